@@ -1,0 +1,132 @@
+#include "platform/runtime/Currency.h"
+
+#include <cmath>
+
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace platform {
+
+namespace {
+std::int64_t Pow10(int n) {
+  std::int64_t p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// Divides by d, rounding half to even.
+std::int64_t DivRoundEven(std::int64_t v, std::int64_t d) {
+  std::int64_t q = v / d, r = v % d;
+  std::int64_t twice = (r < 0 ? -r : r) * 2;
+  if (twice > d || (twice == d && (q % 2 != 0))) q += (v < 0) ? -1 : 1;
+  return q;
+}
+}  // namespace
+
+Currency Currency::FromDouble(double v) {
+  double scaled = v * kScale;
+  if (!std::isfinite(scaled) || scaled >= 9.2233720368547758e18 || scaled <= -9.2233720368547758e18)
+    vb::RaiseVb(vb::kOverflow);
+  // Round the decimal value the double stands for (15 significant digits, as
+  // it is shown), so 2.00005 goes to the even 2.0000 and not by its binary noise.
+  if (auto p = Parse(DoubleToText(v, 15))) return *p;
+  return FromRaw(static_cast<std::int64_t>(std::nearbyint(scaled)));
+}
+
+std::optional<Currency> Currency::Parse(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return std::nullopt;
+  bool neg = false;
+  if (s[0] == '-' || s[0] == '+') {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  // digits
+  std::string digits;
+  int pointPos = -1;
+  std::size_t i = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (IsAsciiDigit(c)) {
+      digits.push_back(c);
+    } else if (c == '.' && pointPos < 0) {
+      pointPos = int(digits.size());
+    } else {
+      break;
+    }
+  }
+  if (digits.empty()) return std::nullopt;
+  int exp10 = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    auto e = ParseInt(s.substr(i + 1));
+    if (!e || *e > 40 || *e < -40) return std::nullopt;
+    exp10 = int(*e);
+    i = s.size();
+  }
+  if (i != s.size()) return std::nullopt;
+  if (pointPos < 0) pointPos = int(digits.size());
+  // value = digits * 10^(exp10 - (len - pointPos)); we want value * 10^4.
+  int shift = exp10 - (int(digits.size()) - pointPos) + 4;
+  // strip leading zeros to avoid overflow on long texts
+  std::size_t nz = digits.find_first_not_of('0');
+  if (nz == std::string::npos) return FromRaw(0);
+  digits.erase(0, nz);
+  if (shift >= 0) {
+    if (digits.size() + shift > 19) vb::RaiseVb(vb::kOverflow);
+    digits.append(std::size_t(shift), '0');
+    unsigned long long u = 0;
+    for (char c : digits) {
+      if (u > (9223372036854775807ULL - (c - '0')) / 10) vb::RaiseVb(vb::kOverflow);
+      u = u * 10 + (c - '0');
+    }
+    return FromRaw(neg ? -std::int64_t(u) : std::int64_t(u));
+  }
+  // Round away the extra decimals, half to even, looking at every cut digit.
+  std::size_t keep = digits.size() > std::size_t(-shift) ? digits.size() - std::size_t(-shift) : 0;
+  std::string head = digits.substr(0, keep), tail = digits.substr(keep);
+  if (tail.size() < std::size_t(-shift)) tail.insert(0, std::size_t(-shift) - tail.size(), '0');
+  if (head.size() > 19) vb::RaiseVb(vb::kOverflow);
+  unsigned long long u = 0;
+  for (char c : head) u = u * 10 + (c - '0');
+  int cmp;  // tail against one half
+  if (tail[0] > '5') cmp = 1;
+  else if (tail[0] < '5') cmp = -1;
+  else cmp = tail.find_first_not_of('0', 1) == std::string::npos ? 0 : 1;
+  if (cmp > 0 || (cmp == 0 && (u % 2 == 1))) ++u;
+  if (u > 9223372036854775807ULL) vb::RaiseVb(vb::kOverflow);
+  return FromRaw(neg ? -std::int64_t(u) : std::int64_t(u));
+}
+
+Currency Currency::Rounded(int decimals) const {
+  if (decimals >= 4) return *this;
+  if (decimals < 0) decimals = 0;
+  std::int64_t p = Pow10(4 - decimals);
+  return FromRaw(DivRoundEven(raw_, p) * p);
+}
+
+std::string Currency::ToFixed(int decimals) const {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 4) decimals = 4;
+  std::int64_t v = Rounded(decimals).raw_;
+  bool neg = v < 0;
+  unsigned long long u = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+  unsigned long long whole = u / kScale, frac = u % kScale;
+  std::string s = std::to_string(whole);
+  if (decimals > 0) {
+    std::string f = std::to_string(frac + 10000).substr(1, decimals);
+    s += "." + f;
+  }
+  if (neg && u != 0) s.insert(0, "-");
+  return s;
+}
+
+std::string Currency::ToText() const {
+  std::string s = ToFixed(4);
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+}  // namespace platform

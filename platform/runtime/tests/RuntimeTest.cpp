@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Event.h"
+#include "platform/runtime/KeyedCollection.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/ThreadContext.h"
+#include "platform/runtime/Variant.h"
+
+using namespace platform;
+
+namespace {
+template <class F>
+ErrNum ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const ComponentError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(KeyedCollection, PositionsKeysAndErrors) {
+  KeyedCollection<int> c;
+  c.Add(10, "Alpha");
+  c.Add(20);
+  c.Add(30, "gamma");
+  c.Add(5, "first", 1);
+  EXPECT_EQ(c.Count(), 4u);
+  EXPECT_EQ(c.Item(1), 5);
+  EXPECT_EQ(c.Item("ALPHA"), 10);
+  EXPECT_EQ(c.Item("Gamma"), 30);
+  EXPECT_EQ(c.PositionOf("gamma"), 4u);
+  EXPECT_EQ(ErrorOf([&] { c.Add(1, "alpha"); }), vb::kKeyAlreadyExists);
+  EXPECT_EQ(ErrorOf([&] { c.Item(0); }), vb::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { c.Item(5); }), vb::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { c.Item("missing"); }), vb::kInvalidProcedureCall);
+  c.Remove("first");
+  EXPECT_EQ(c.Item(1), 10);
+  EXPECT_EQ(c.PositionOf("gamma"), 3u);
+  int sum = 0;
+  for (int v : c) sum += v;
+  EXPECT_EQ(sum, 60);
+  c.Remove(2);
+  EXPECT_EQ(c.Item("gamma"), 30);
+  c.Clear();
+  EXPECT_FALSE(c.Exists("alpha"));
+}
+
+TEST(Currency, ParseRoundAndText) {
+  struct Case {
+    const char* text;
+    std::int64_t raw;
+    const char* shown;
+  } cases[] = {
+      {"12.345", 123450, "12.345"},   {"-0.25", -2500, "-0.25"},   {"1.00005", 10000, "1"},
+      {"1.00015", 10002, "1.0002"},   {"7", 70000, "7"},           {"1e2", 1000000, "100"},
+      {" 3.5 ", 35000, "3.5"},        {"0.000051", 1, "0.0001"},
+  };
+  for (auto& c : cases) {
+    auto v = Currency::Parse(c.text);
+    ASSERT_TRUE(v) << c.text;
+    EXPECT_EQ(v->Raw(), c.raw) << c.text;
+    EXPECT_EQ(v->ToText(), c.shown) << c.text;
+  }
+  EXPECT_FALSE(Currency::Parse(""));
+  EXPECT_FALSE(Currency::Parse("12a"));
+  EXPECT_EQ(Currency::FromDouble(0.1 + 0.2).ToText(), "0.3");
+  EXPECT_EQ(Currency::Parse("0.015")->Rounded(2).ToFixed(2), "0.02");
+  EXPECT_EQ(Currency::Parse("0.005")->Rounded(2).ToFixed(2), "0.00");
+  EXPECT_EQ(Currency::Parse("-2.345")->ToFixed(2), "-2.34");
+  EXPECT_EQ(ErrorOf([] { Currency::FromDouble(1e300); }), vb::kOverflow);
+}
+
+TEST(OleDate, CivilRoundTripAndParts) {
+  EXPECT_EQ(OleDate::FromParts(1899, 12, 30).Value(), 0);
+  EXPECT_EQ(OleDate::FromParts(2000, 1, 1).Value(), 36526);
+  auto d = OleDate::FromParts(2009, 3, 5, 14, 7, 9);
+  EXPECT_EQ(d.ToIsoDateTime(), "2009-03-05T14:07:09");
+  EXPECT_EQ(d.ToIsoDate(), "2009-03-05");
+  EXPECT_EQ(OleDate(-1.25).ToIsoDateTime(), "1899-12-29T06:00:00");
+  EXPECT_EQ(OleDate::ParseIso("2009-03-05T14:07:09-08:00")->ToIsoDateTime(), "2009-03-05T14:07:09");
+  EXPECT_FALSE(OleDate::ParseIso("2009-02-30"));
+  EXPECT_EQ(ErrorOf([] { OleDate::FromParts(2009, 13, 1); }), vb::kInvalidProcedureCall);
+  EXPECT_EQ(d.AddSeconds(51).ToIsoDateTime(), "2009-03-05T14:08:00");
+  EXPECT_EQ(d.SecondsUntil(d.AddSeconds(-15)), -15);
+  EXPECT_EQ(OleDate::FromTimeT(d.ToTimeT()), d);
+}
+
+TEST(Variant, ConversionsAndErrors) {
+  EXPECT_EQ(Variant("42").ToLong(), 42);
+  EXPECT_EQ(Variant(2.5).ToLong(), 2);
+  EXPECT_EQ(Variant(3.5).ToLong(), 4);
+  EXPECT_EQ(Variant(true).ToString(), "True");
+  EXPECT_EQ(Variant(1.5).ToString(), "1.5");
+  EXPECT_EQ(Variant().ToString(), "");
+  EXPECT_TRUE(Variant("true").ToBool());
+  EXPECT_EQ(Variant(Currency::FromInt(3)).ToString(), "3");
+  EXPECT_EQ(ErrorOf([] { Variant("abc").ToLong(); }), vb::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { Variant::Null().ToString(); }), vb::kInvalidUseOfNull);
+  EXPECT_EQ(ErrorOf([] { Variant(3e10).ToLong(); }), vb::kOverflow);
+  EXPECT_TRUE(Variant(1) == Variant(1.0));
+  EXPECT_FALSE(Variant("1") == Variant(1));
+}
+
+TEST(Text, Utf8AndCp1252) {
+  std::string s = "a\xE2\x82\xAC\xCE\xB1z";  // a € α z
+  EXPECT_EQ(Utf8Length(s), 4u);
+  EXPECT_EQ(Utf8Left(s, 2), "a\xE2\x82\xAC");
+  EXPECT_EQ(Cp1252ByteOf(0x20AC), 128);
+  EXPECT_EQ(Cp1252ByteOf(0x2019), 146);
+  EXPECT_EQ(Cp1252ByteOf(0x03B1), -1);
+  EXPECT_EQ(Cp1252ByteOf(0x81), 0x81);
+  EXPECT_EQ(Utf8ToCp1252(s), std::string("a\x80?z"));
+  EXPECT_EQ(Cp1252ToUtf8("\x80\xE9"), "\xE2\x82\xAC\xC3\xA9");
+  EXPECT_TRUE(IEquals("ListID", "listid"));
+  EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
+}
+
+TEST(Dispatch, ByNameWithNamedArgumentsAndMissing) {
+  struct Thing : Dispatchable {
+    Variant Invoke(std::string_view m, const DispatchArgs& a) override {
+      static DispatchTable<Thing> table = [] {
+        DispatchTable<Thing> t;
+        t.Add("GetAll", [](Thing&, const DispatchArgs& a) {
+          Variant p = a.Get(0, "sMDBPath");
+          return Variant(p.IsMissing() ? std::string("none") : p.ToString());
+        });
+        return t;
+      }();
+      return table.Invoke(*this, m, a);
+    }
+  };
+  Variant t(std::shared_ptr<Object>(std::make_shared<Thing>()));
+  EXPECT_EQ(CallByName(t, "getall").ToString(), "none");
+  EXPECT_EQ(CallByName(t, "GETALL", DispatchArgs({}, {{"smdbpath", "x.mdb"}})).ToString(), "x.mdb");
+  EXPECT_EQ(ErrorOf([&] { CallByName(t, "Nope"); }), vb::kObjectDoesntSupport);
+  EXPECT_EQ(ErrorOf([] { ClassFactory::Instance().Create("No.Such"); }), vb::kCantCreateObject);
+}
+
+TEST(Event, SnapshotDisconnectAndCrossThread) {
+  Event<int, bool&> ev;
+  std::vector<int> seen;
+  Connection c2;
+  auto c1 = ev.Connect([&](int v, bool& cancel) {
+    seen.push_back(v);
+    c2.Disconnect();
+    cancel = true;
+  });
+  c2 = ev.Connect([&](int v, bool&) { seen.push_back(-v); });
+  bool cancel = false;
+  ev.Raise(7, cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(seen, std::vector<int>{7});
+
+  // A handler of this thread raised from another thread runs here, in DoEvents.
+  Event<int> ev2;
+  int got = 0;
+  auto c3 = ev2.Connect([&](int v) { got = v; });
+  std::thread([&] { ev2.Raise(5); }).join();
+  EXPECT_EQ(got, 0);
+  DoEvents();
+  EXPECT_EQ(got, 5);
+}
+
+TEST(ThreadContext, SlotsEndInOrderAndWaitsUseTheClock) {
+  static std::vector<std::string> ended;
+  struct Log { ~Log() { ended.push_back("logs"); } };
+  struct Session { ~Session() { ended.push_back("session"); } };
+  ended.clear();
+  ThreadContext::Current().Get<Log>(EndOrder::Logs);
+  ThreadContext::Current().Get<Session>(EndOrder::Session);
+  ThreadContext::EndCurrent();
+  EXPECT_EQ(ended, (std::vector<std::string>{"session", "logs"}));
+
+  Clock::SetDate(OleDate::FromParts(2026, 1, 2, 3, 4, 5));
+  auto q = ThreadContext::Current().Queue();
+  EXPECT_FALSE(q->WaitAndRun(Clock::Now() + std::chrono::seconds(3)));
+  EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:04:08");
+  Clock::Sleep(std::chrono::seconds(60));
+  EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:05:08");
+}
