@@ -1,0 +1,189 @@
+#include "Pavimo60/enums/modQBObjLib.h"
+
+#include <array>
+#include <limits>
+
+#include "Pavimo60/enums/EnumTableData.h"
+#include "Pavimo60/enums/Enumerations.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/PVEnum.h"
+#include "Pavimo60/enums/rptDescriptor.h"
+#include "platform/runtime/ThreadContext.h"
+
+namespace Pavimo60 {
+namespace {
+
+constexpr int kTableCount = 56;
+
+// The enumeration part of the library's per-thread module data. It is ended
+// with the thread's logs, after the session and the company that read it.
+struct EnumThreadData {
+  bool started = false;  // a library object on this thread ran the start-up
+  std::shared_ptr<Enumerations> enumerations;
+  std::array<std::shared_ptr<PVEnum>, kTableCount + 1> tables;  // [n] is table n
+  std::shared_ptr<PVEnum> doneStatus;
+};
+
+EnumThreadData& ThreadData() {
+  return platform::ThreadContext::Current().Get<EnumThreadData>(platform::EndOrder::Logs);
+}
+
+void FillReportCatalogue(PVEnum& table) {
+  for (const auto& row : detail::ReportCatalogueRows()) table.AddObject(rptDescriptor::CreateOver(row));
+}
+
+// Table n of the thread's Enumerations, as the conversions read it.
+std::shared_ptr<PVEnum> ConversionTable(std::int32_t table) {
+  return modQBObjLib::ThreadEnumerations()->Item(table);
+}
+
+[[noreturn]] void RaiseInvalidValue() {
+  platform::Raise(kErrInvalidEnumValue, "Pavimo", "An invalid enumeration value was supplied.");
+}
+[[noreturn]] void RaiseInvalidString() {
+  platform::Raise(kErrInvalidEnumString, "Pavimo", "An invalid enumeration string was supplied.");
+}
+
+// The value with that code in that table; any failure becomes
+// kErrInvalidEnumValue, the failure itself not passed on.
+std::shared_ptr<pvEnumValue> ValueOfCode(std::int32_t code, std::int32_t table) {
+  try {
+    auto t = ConversionTable(table);
+    if (code < std::numeric_limits<std::int16_t>::min() || code > std::numeric_limits<std::int16_t>::max())
+      RaiseInvalidValue();
+    return t->ItemByCode(std::int16_t(code));
+  } catch (const std::exception&) {
+    RaiseInvalidValue();
+  }
+}
+
+}  // namespace
+
+namespace modQBObjLib {
+
+std::string MakeCollectionKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') key.push_back(c);
+  return key;
+}
+
+platform::Variant MakeCollectionKey(const platform::Variant& value) {
+  if (!value.IsString()) return value;
+  return platform::Variant(MakeCollectionKey(value.ToString()));
+}
+
+std::string EnumToText(std::int32_t code, std::int32_t table) {
+  return ValueOfCode(code, table)->Description();
+}
+
+std::string EnumToXMLTag(std::int32_t code, std::int32_t table) {
+  return TagOf(*ValueOfCode(code, table));
+}
+
+std::int32_t TextToEnum(std::string_view text, std::int32_t table) {
+  try {
+    if (const pvEnumValue* v = ConversionTable(table)->FindByKey(text)) return v->Code();
+  } catch (const std::exception&) {
+  }
+  RaiseInvalidString();
+}
+
+std::int32_t XMLTagToEnum(std::string_view tag, std::int32_t table) {
+  try {
+    for (const auto& v : *ConversionTable(table))
+      if (TagOf(*v) == tag) return v->Code();
+  } catch (const std::exception&) {
+  }
+  RaiseInvalidString();
+}
+
+std::shared_ptr<Enumerations> ThreadEnumerations() {
+  auto& data = ThreadData();
+  if (!data.enumerations) data.enumerations = std::make_shared<Enumerations>();
+  return data.enumerations;
+}
+
+std::shared_ptr<PVEnum> EnumTable(std::int32_t table) {
+  if (table < 1 || table > kTableCount) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange);
+  auto& t = ThreadData().tables[std::size_t(table)];
+  if (!t) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+  return t;
+}
+
+std::shared_ptr<PVEnum> DoneStatusTable() {
+  auto& t = ThreadData().doneStatus;
+  if (!t) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+  return t;
+}
+
+std::shared_ptr<pvEnumValue> NewReportDescriptor(std::int32_t code, std::string_view description,
+                                                 qbEnumReportType reportType,
+                                                 qbEnumReportGroups reportGroup, bool needAccount,
+                                                 bool needEntity, bool noCalendarAllowed,
+                                                 bool noDateAllowed, bool hasTxns,
+                                                 std::string_view xmlTag) {
+  auto d = rptDescriptor::Create();
+  d->SetCode(code);
+  d->SetDescription(description);
+  d->SetReportType(reportType);
+  d->SetXMLTag(xmlTag);
+  d->SetReportGroup(reportGroup);
+  d->SetNeedAccount(needAccount);
+  d->SetNeedEntity(needEntity);
+  d->SetNoCalendarAllowed(noCalendarAllowed);
+  d->SetNoDateAllowed(noDateAllowed);
+  d->SetHasTxns(hasTxns);
+  return d;
+}
+
+void InitReportCatalogue() {
+  auto& data = ThreadData();
+  auto& table = data.tables[voeReport];
+  if (!table) table = std::make_shared<PVEnum>();
+  // The descriptors point into the built-in rows and are made when the
+  // catalogue is first read.
+  table->DeferFill(&FillReportCatalogue);
+}
+
+void Main() {
+  auto& switches = ThreadLibrarySwitches();
+  switches.DBUseTxns = true;
+  switches.ErrorMode = true;
+  switches.RecursiveUpdates = false;
+
+  auto enumerations = ThreadEnumerations();
+  if (enumerations->Count() != 0) return;
+
+  auto& data = ThreadData();
+  const auto defs = detail::BuiltInTables();
+  for (int n = 1; n <= kTableCount; ++n) {
+    const auto& def = defs[std::size_t(n - 1)];
+    auto table = PVEnum::CreateOver(def.rows);
+    data.tables[std::size_t(n)] = table;
+    enumerations->AddObject(table, def.key);
+  }
+  data.doneStatus = PVEnum::CreateOver(detail::DoneStatusRows());
+  InitReportCatalogue();
+}
+
+[[noreturn]] void RaiseUnknownCode() { platform::Raise(kErrObjectError, "Pavimo: TypeCodes", "Unknown Code"); }
+
+}  // namespace modQBObjLib
+
+void EnsureLibraryStarted() {
+  auto& data = ThreadData();
+  if (data.started) return;
+  data.started = true;  // first: the start-up itself makes library objects
+  modQBObjLib::Main();
+}
+
+bool LibraryStartedOnThisThread() {
+  auto* data = platform::ThreadContext::Current().Find<EnumThreadData>();
+  return data && data->started;
+}
+
+LibrarySwitches& ThreadLibrarySwitches() { return platform::ThreadContext::Current().Get<LibrarySwitches>(); }
+
+}  // namespace Pavimo60
