@@ -17,15 +17,4 @@ class LibraryObject {
   LibraryObject() { EnsureLibraryStarted(); }
 };
 
-// The library's per-thread switches that the start-up resets on every run.
-// QBConnection.DBUseTxns and .ErrorMode and DBInterface.DatabaseRecursiveUpdates
-// read and write these.
-struct LibrarySwitches {
-  bool DBUseTxns = false;
-  bool ErrorMode = false;
-  bool RecursiveUpdates = false;
-};
-// The calling thread's switches.
-LibrarySwitches& ThreadLibrarySwitches();
-
 }  // namespace Pavimo60

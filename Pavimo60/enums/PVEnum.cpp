@@ -3,6 +3,8 @@
 #include "Pavimo60/enums/EnumTableData.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/modQBObjLib.h"
 #include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60 {
@@ -127,7 +129,7 @@ std::shared_ptr<pvEnumValue> PVEnum::ItemByCode(std::int16_t code) const {
   Build();
   for (const auto& value : std::as_const(values_))
     if (value->Code() == code) return value;
-  modQBObjLib::RaiseUnknownCode();
+  modQBObjLib::RaiseObjectError("TypeCodes", msg::kUnknownCode);
 }
 
 std::int32_t PVEnum::Count() const {

@@ -8,6 +8,8 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/rptDescriptor.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
 #include "platform/runtime/ThreadContext.h"
 
 namespace Pavimo60 {
@@ -38,14 +40,14 @@ std::shared_ptr<PVEnum> ConversionTable(std::int32_t table) {
 }
 
 [[noreturn]] void RaiseInvalidValue() {
-  platform::Raise(kErrInvalidEnumValue, "Pavimo", "An invalid enumeration value was supplied.");
+  platform::Raise(err::kInvalidEnumValue, src::kPavimo, msg::kInvalidEnumValue);
 }
 [[noreturn]] void RaiseInvalidString() {
-  platform::Raise(kErrInvalidEnumString, "Pavimo", "An invalid enumeration string was supplied.");
+  platform::Raise(err::kInvalidEnumString, src::kPavimo, msg::kInvalidEnumString);
 }
 
 // The value with that code in that table; any failure becomes
-// kErrInvalidEnumValue, the failure itself not passed on.
+// err::kInvalidEnumValue, the failure itself not passed on.
 std::shared_ptr<pvEnumValue> ValueOfCode(std::int32_t code, std::int32_t table) {
   try {
     auto t = ConversionTable(table);
@@ -148,10 +150,11 @@ void InitReportCatalogue() {
 }
 
 void Main() {
-  auto& switches = ThreadLibrarySwitches();
-  switches.DBUseTxns = true;
-  switches.ErrorMode = true;
-  switches.RecursiveUpdates = false;
+  // Every run resets these, also on a thread that is already set up.
+  auto& session = SessionState::Current();
+  session.DBUseTxns = true;
+  session.ErrorMode = true;
+  session.DatabaseRecursiveUpdates = false;
 
   auto enumerations = ThreadEnumerations();
   if (enumerations->Count() != 0) return;
@@ -168,8 +171,6 @@ void Main() {
   InitReportCatalogue();
 }
 
-[[noreturn]] void RaiseUnknownCode() { platform::Raise(kErrObjectError, "Pavimo: TypeCodes", "Unknown Code"); }
-
 }  // namespace modQBObjLib
 
 void EnsureLibraryStarted() {
@@ -183,7 +184,5 @@ bool LibraryStartedOnThisThread() {
   auto* data = platform::ThreadContext::Current().Find<EnumThreadData>();
   return data && data->started;
 }
-
-LibrarySwitches& ThreadLibrarySwitches() { return platform::ThreadContext::Current().Get<LibrarySwitches>(); }
 
 }  // namespace Pavimo60

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "Pavimo60/enums/EnumTypes.h"
-#include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Variant.h"
 
 namespace Pavimo60 {
@@ -17,13 +16,6 @@ namespace Pavimo60 {
 class Enumerations;
 class PVEnum;
 class pvEnumValue;
-
-// "An invalid enumeration value was supplied." (a code without a row)
-constexpr platform::ErrNum kErrInvalidEnumValue = platform::HResult(0x800403EFu);
-// "An invalid enumeration string was supplied." (a text or tag without a row)
-constexpr platform::ErrNum kErrInvalidEnumString = platform::HResult(0x800403F0u);
-// An inconsistency inside the library, Source "Pavimo: " and the object's name.
-constexpr platform::ErrNum kErrObjectError = platform::HResult(0x800403EBu);
 
 namespace modQBObjLib {
 
@@ -38,11 +30,11 @@ platform::Variant MakeCollectionKey(const platform::Variant& value);
 // thread's Enumerations. They raise to the caller and never return an empty
 // text or 0 for a miss:
 // a table number out of range, a code outside 16 bits or without a row raises
-// kErrInvalidEnumValue (Source "Pavimo");
+// err::kInvalidEnumValue (Source "Pavimo");
 std::string EnumToText(std::int32_t code, std::int32_t table);
 std::string EnumToXMLTag(std::int32_t code, std::int32_t table);
 // a table number out of range or a text without a row raises
-// kErrInvalidEnumString (Source "Pavimo"). A display text is matched by its
+// err::kInvalidEnumString (Source "Pavimo"). A display text is matched by its
 // key (spaces and letter case ignored); a tag only exactly.
 std::int32_t TextToEnum(std::string_view text, std::int32_t table);
 std::int32_t XMLTagToEnum(std::string_view tag, std::int32_t table);
@@ -73,9 +65,6 @@ void InitReportCatalogue();
 // the 56 tables, the done-status table and the report catalogue. Library
 // objects run it through EnsureLibraryStarted(), once per thread.
 void Main();
-
-// Raises kErrObjectError "Unknown Code" with Source "Pavimo: TypeCodes".
-[[noreturn]] void RaiseUnknownCode();
 
 }  // namespace modQBObjLib
 }  // namespace Pavimo60

@@ -9,6 +9,7 @@
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/enums/rptDescriptor.h"
+#include "Pavimo60/session/SessionState.h"
 #include "platform/runtime/ThreadContext.h"
 
 namespace Pavimo60 {
@@ -28,37 +29,37 @@ platform::ErrNum ErrorOf(const std::function<void()>& body) {
 TEST(EnumStartup, NothingIsThereBeforeTheFirstLibraryObject) {
   EXPECT_FALSE(LibraryStartedOnThisThread());
   EXPECT_EQ(ThreadEnumerations()->Count(), 0);
-  EXPECT_EQ(ErrorOf([] { EnumToText(1, voeObjectState); }), kErrInvalidEnumValue);
-  EXPECT_EQ(ErrorOf([] { TextToEnum("New", voeObjectState); }), kErrInvalidEnumString);
+  EXPECT_EQ(ErrorOf([] { EnumToText(1, voeObjectState); }), platform::HResult(0x800403EFu));
+  EXPECT_EQ(ErrorOf([] { TextToEnum("New", voeObjectState); }), platform::HResult(0x800403F0u));
   EXPECT_EQ(ErrorOf([] { EnumTable(voeObjectState); }), platform::vb::kObjectVariableNotSet);
 }
 
 TEST(EnumStartup, RunsOnceForTheFirstObjectAndMainAgainOnlyResetsTheSwitches) {
   auto mine = PVEnum::Create();
   ASSERT_TRUE(LibraryStartedOnThisThread());
-  auto& switches = ThreadLibrarySwitches();
+  auto& switches = SessionState::Current();
   EXPECT_TRUE(switches.DBUseTxns);
   EXPECT_TRUE(switches.ErrorMode);
-  EXPECT_FALSE(switches.RecursiveUpdates);
+  EXPECT_FALSE(switches.DatabaseRecursiveUpdates);
   EXPECT_EQ(ThreadEnumerations()->Count(), 56);
 
   // A client changes the switches and a table; a second object leaves both.
   switches.DBUseTxns = false;
   switches.ErrorMode = false;
-  switches.RecursiveUpdates = true;
+  switches.DatabaseRecursiveUpdates = true;
   auto accountTypes = EnumTable(voeAccountType);
   accountTypes->Add(99, "Client Row");
   auto second = PVEnum::Create();
   auto descriptor = rptDescriptor::Create();
   EXPECT_FALSE(switches.DBUseTxns);
   EXPECT_FALSE(switches.ErrorMode);
-  EXPECT_TRUE(switches.RecursiveUpdates);
+  EXPECT_TRUE(switches.DatabaseRecursiveUpdates);
 
   // Running the routine again resets the switches and nothing else.
   Main();
   EXPECT_TRUE(switches.DBUseTxns);
   EXPECT_TRUE(switches.ErrorMode);
-  EXPECT_FALSE(switches.RecursiveUpdates);
+  EXPECT_FALSE(switches.DatabaseRecursiveUpdates);
   EXPECT_EQ(ThreadEnumerations()->Count(), 56);
   EXPECT_EQ(EnumTable(voeAccountType), accountTypes);
   EXPECT_EQ(accountTypes->Count(), 17);

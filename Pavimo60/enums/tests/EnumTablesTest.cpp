@@ -17,6 +17,9 @@ namespace {
 
 using namespace modQBObjLib;
 
+constexpr platform::ErrNum kInvalidValue = platform::HResult(0x800403EFu);
+constexpr platform::ErrNum kInvalidString = platform::HResult(0x800403F0u);
+
 class EnumTables : public ::testing::Test {
  protected:
   void SetUp() override { EnsureLibraryStarted(); }
@@ -36,15 +39,15 @@ void ExpectPavimoError(F&& body, platform::ErrNum number, const char* descriptio
 }
 void ExpectBadValue(std::int32_t code, std::int32_t table) {
   SCOPED_TRACE("code " + std::to_string(code) + " table " + std::to_string(table));
-  ExpectPavimoError([&] { EnumToText(code, table); }, kErrInvalidEnumValue,
+  ExpectPavimoError([&] { EnumToText(code, table); }, kInvalidValue,
                     "An invalid enumeration value was supplied.");
-  ExpectPavimoError([&] { EnumToXMLTag(code, table); }, kErrInvalidEnumValue,
+  ExpectPavimoError([&] { EnumToXMLTag(code, table); }, kInvalidValue,
                     "An invalid enumeration value was supplied.");
 }
 void ExpectBadString(std::string_view text, std::int32_t table, bool asTag) {
   SCOPED_TRACE(std::string(asTag ? "tag " : "text ") + std::string(text) + " table " + std::to_string(table));
   ExpectPavimoError([&] { asTag ? XMLTagToEnum(text, table) : TextToEnum(text, table); },
-                    kErrInvalidEnumString, "An invalid enumeration string was supplied.");
+                    kInvalidString, "An invalid enumeration string was supplied.");
 }
 
 TEST_F(EnumTables, EveryTableHasItsKeyAndRowCount) {
