@@ -10,6 +10,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/enums/rptDescriptor.h"
 #include "Pavimo60/session/SessionState.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"
 
 namespace Pavimo60 {
@@ -32,6 +33,13 @@ TEST(EnumStartup, NothingIsThereBeforeTheFirstLibraryObject) {
   EXPECT_EQ(ErrorOf([] { EnumToText(1, voeObjectState); }), platform::HResult(0x800403EFu));
   EXPECT_EQ(ErrorOf([] { TextToEnum("New", voeObjectState); }), platform::HResult(0x800403F0u));
   EXPECT_EQ(ErrorOf([] { EnumTable(voeObjectState); }), platform::vb::kObjectVariableNotSet);
+
+  // A table made by class name is a first library object too.
+  platform::ClassFactory factory;
+  RegisterEnumClasses(factory);
+  EXPECT_TRUE(std::dynamic_pointer_cast<PVEnum>(factory.Create("pavimo60.pvenum")));
+  EXPECT_TRUE(LibraryStartedOnThisThread());
+  EXPECT_EQ(EnumToText(1, voeObjectState), "New");
 }
 
 TEST(EnumStartup, RunsOnceForTheFirstObjectAndMainAgainOnlyResetsTheSwitches) {
