@@ -126,9 +126,13 @@ std::string CurrencyToGrouped(Currency value) {
   std::string s = CurrencyFixedHalfAway(value, 2);
   std::size_t start = (!s.empty() && s[0] == '-') ? 1 : 0;
   std::size_t point = s.find('.');
-  for (std::ptrdiff_t i = std::ptrdiff_t(point) - 3; i > std::ptrdiff_t(start); i -= 3)
-    s.insert(std::size_t(i), ",");
-  return s;
+  std::string out = s.substr(0, start);
+  for (std::size_t i = start; i < point; ++i) {
+    if (i > start && (point - i) % 3 == 0) out += ',';
+    out += s[i];
+  }
+  out += s.substr(point);
+  return out;
 }
 
 std::string BoolToQBText(bool value) { return value ? "1" : "0"; }
