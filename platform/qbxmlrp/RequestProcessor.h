@@ -56,15 +56,39 @@ class RequestProcessor : public virtual Object {
   virtual std::shared_ptr<qbxmlrp::AuthPreferences> AuthPreferences() = 0;
 };
 
-// The processor's error numbers (0x80040400 and its siblings).
+// The processor's error numbers (0x80040400 and its siblings), with the
+// descriptions the processor raises them with.
 namespace rperr {
-constexpr std::int32_t kCouldNotStartQuickBooks = static_cast<std::int32_t>(0x80040408u);
-constexpr std::int32_t kNotConnected = static_cast<std::int32_t>(0x80040401u);
-constexpr std::int32_t kCompanyFileNotFound = static_cast<std::int32_t>(0x80040409u);
-constexpr std::int32_t kNoCompanyOpen = static_cast<std::int32_t>(0x80040416u);
-constexpr std::int32_t kBadTicket = static_cast<std::int32_t>(0x80040402u);
-constexpr std::int32_t kSessionAlreadyBegun = static_cast<std::int32_t>(0x80040410u);
+// "QuickBooks found an error when parsing the provided XML text stream."
 constexpr std::int32_t kRequestParseFailed = static_cast<std::int32_t>(0x80040400u);
+// "Could not access QuickBooks." (no OpenConnection before the call, or the
+// connection was closed)
+constexpr std::int32_t kNotConnected = static_cast<std::int32_t>(0x80040401u);
+// "Unexpected error. Check the qbsdklog.txt file for possible additional information."
+constexpr std::int32_t kUnexpected = static_cast<std::int32_t>(0x80040402u);
+// "Could not open the specified QuickBooks company data file."
+constexpr std::int32_t kCompanyFileNotFound = static_cast<std::int32_t>(0x80040403u);
+// "Could not start QuickBooks."
+constexpr std::int32_t kCouldNotStartQuickBooks = static_cast<std::int32_t>(0x80040408u);
+// "The ticket parameter is invalid."
+constexpr std::int32_t kBadTicket = static_cast<std::int32_t>(0x8004040Du);
+// "A session is already open on this connection." (BeginSession twice)
+constexpr std::int32_t kSessionAlreadyBegun = static_cast<std::int32_t>(0x80040410u);
+// "If the QuickBooks company data file is not open, a call to the
+// "BeginSession" method must include the name of the data file."
+constexpr std::int32_t kNoCompanyOpen = static_cast<std::int32_t>(0x80040416u);
+// The transport failing under a request (the processor's server went away).
+constexpr std::int32_t kTransportFailed = static_cast<std::int32_t>(0x800706BAu);
 }  // namespace rperr
+
+// The identifier the maker's processor ("PavimoRqP.RequestProcessor")
+// expects as the third argument of its OpenConnection.
+constexpr const char* kPavimoRqPIdentifier = "{6F1C2B7A-93D4-4E1B-A5C8-2D7E9B40F315}";
+
+// The document type declaration the online edition writes between the XML
+// declaration and the root of every response; readers remove it.
+constexpr const char* kOnlineResponseDoctype =
+    "<!DOCTYPE QBXML PUBLIC \"-//INTUIT//DTD QBXML QBO 2.0//EN\" "
+    "\"http://qbxml.invalid/dtds/qbxmlops20.dtd\">";
 
 }  // namespace platform::qbxmlrp

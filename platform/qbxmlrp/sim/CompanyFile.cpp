@@ -1,0 +1,522 @@
+#include "platform/qbxmlrp/sim/CompanyFile.h"
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace QbSim {
+
+using platform::IEquals;
+
+namespace {
+
+const std::vector<TypeInfo> kTypes = {
+    // lists
+    {"Account", false, true, "Account"},
+    {"Customer", false, true, "entity"},
+    {"Vendor", false, true, "entity"},
+    {"Employee", false, true, "entity"},
+    {"OtherName", false, true, "entity"},
+    {"StandardTerms", false, true, "terms"},
+    {"DateDrivenTerms", false, true, "terms"},
+    {"Class", false, true, "Class"},
+    {"SalesRep", false, true, "SalesRep"},
+    {"CustomerType", false, true, "CustomerType"},
+    {"VendorType", false, true, "VendorType"},
+    {"JobType", false, true, "JobType"},
+    {"CustomerMsg", false, true, "CustomerMsg"},
+    {"PaymentMethod", false, true, "PaymentMethod"},
+    {"ShipMethod", false, true, "ShipMethod"},
+    {"SalesTaxCode", false, true, "SalesTaxCode"},
+    {"TaxCode", false, true, "TaxCode"},
+    {"ToDo", false, true, "ToDo"},
+    {"ItemService", false, true, "item"},
+    {"ItemNonInventory", false, true, "item"},
+    {"ItemOtherCharge", false, true, "item"},
+    {"ItemInventory", false, true, "item"},
+    {"ItemInventoryAssembly", false, true, "item"},
+    {"ItemFixedAsset", false, true, "item"},
+    {"ItemSubtotal", false, true, "item"},
+    {"ItemDiscount", false, true, "item"},
+    {"ItemPayment", false, true, "item"},
+    {"ItemSalesTax", false, true, "item"},
+    {"ItemSalesTaxGroup", false, true, "item"},
+    {"ItemGroup", false, true, "item"},
+    {"PayrollItemWage", false, true, "PayrollItemWage"},
+    {"PayrollItemNonWage", false, true, "PayrollItemNonWage"},
+    {"PriceLevel", false, true, "PriceLevel"},
+    {"Template", false, true, "Template"},
+    {"Currency", false, true, "Currency"},
+    {"UnitOfMeasureSet", false, true, "UnitOfMeasureSet"},
+    {"Vehicle", false, true, "Vehicle"},
+    {"BillingRate", false, false, "BillingRate"},
+    {"InventorySite", false, true, "InventorySite"},
+    {"DataExtDef", false, false, "DataExtDef"},
+    // transactions
+    {"Invoice", true, false, ""},
+    {"Estimate", true, false, ""},
+    {"SalesReceipt", true, false, ""},
+    {"CreditMemo", true, false, ""},
+    {"SalesOrder", true, false, ""},
+    {"ReceivePayment", true, false, ""},
+    {"Charge", true, false, ""},
+    {"PurchaseOrder", true, false, ""},
+    {"Bill", true, false, ""},
+    {"VendorCredit", true, false, ""},
+    {"ItemReceipt", true, false, ""},
+    {"BillPaymentCheck", true, false, ""},
+    {"BillPaymentCreditCard", true, false, ""},
+    {"SalesTaxPaymentCheck", true, false, ""},
+    {"InventoryAdjustment", true, false, ""},
+    {"TimeTracking", true, false, ""},
+    {"Check", true, false, ""},
+    {"CreditCardCharge", true, false, ""},
+    {"CreditCardCredit", true, false, ""},
+    {"JournalEntry", true, false, ""},
+    {"Deposit", true, false, ""},
+    {"ARRefundCreditCard", true, false, ""},
+    {"BuildAssembly", true, false, ""},
+    {"VehicleMileage", true, false, ""},
+    {"TransferInventory", true, false, ""},
+};
+
+// Reference elements whose FullName names the record's entity and account.
+const char* const kEntityRefs[] = {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef",
+                                   "EmployeeRef"};
+const char* const kAccountRefs[] = {"AccountRef",         "ARAccountRef",         "APAccountRef",
+                                    "DepositToAccountRef", "BankAccountRef",       "CreditCardAccountRef",
+                                    "PayFromAccountRef",   "AssetAccountRef",      "IncomeAccountRef"};
+
+const char* const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS host(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS singles(name TEXT PRIMARY KEY, xml TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS records(
+  rowid INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  type TEXT NOT NULL,
+  grp TEXT,
+  name TEXT,
+  ref_number TEXT,
+  txn_date TEXT,
+  entity_id TEXT, entity_name TEXT,
+  account_id TEXT, account_name TEXT,
+  parent_id TEXT,
+  active INTEGER,
+  paid INTEGER,
+  created INTEGER NOT NULL,
+  modified INTEGER NOT NULL,
+  xml TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS records_type_name ON records(type, name COLLATE NOCASE);
+CREATE INDEX IF NOT EXISTS records_grp_name ON records(grp, name COLLATE NOCASE);
+CREATE INDEX IF NOT EXISTS records_type_modified ON records(type, modified);
+CREATE INDEX IF NOT EXISTS records_type_ref ON records(type, ref_number);
+CREATE INDEX IF NOT EXISTS records_type_date ON records(type, txn_date);
+CREATE TABLE IF NOT EXISTS deleted(
+  rowid INTEGER PRIMARY KEY, kind TEXT NOT NULL, del_type TEXT NOT NULL, id TEXT NOT NULL,
+  name TEXT, created INTEGER, deleted INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS deleted_type ON deleted(kind, del_type, deleted);
+CREATE TABLE IF NOT EXISTS reports(request TEXT NOT NULL, report_type TEXT NOT NULL,
+  xml TEXT NOT NULL, PRIMARY KEY(request, report_type));
+CREATE TABLE IF NOT EXISTS subscriptions(rowid INTEGER PRIMARY KEY, kind TEXT NOT NULL,
+  subscriber TEXT NOT NULL, xml TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS faults(at INTEGER NOT NULL, kind TEXT NOT NULL, code INTEGER,
+  message TEXT, delay INTEGER);
+)SQL";
+
+constexpr const char* kFormatTag = "kelvaro-qbsim-company 1";
+
+[[noreturn]] void NotFound(const std::string& path) {
+  platform::Raise(platform::qbxmlrp::rperr::kCompanyFileNotFound, "QBXMLRP2",
+                  "Could not open the specified QuickBooks company data file. (" + path + ")");
+}
+
+void Pad2(std::string& out, int v) {
+  out.push_back(char('0' + (v / 10) % 10));
+  out.push_back(char('0' + v % 10));
+}
+
+}  // namespace
+
+const std::vector<TypeInfo>& AllTypes() { return kTypes; }
+
+const TypeInfo* FindType(std::string_view name) {
+  for (auto& t : kTypes)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+std::vector<const TypeInfo*> QueryTypes(std::string_view q) {
+  std::vector<const TypeInfo*> out;
+  for (auto& t : kTypes) {
+    std::string_view n = t.name;
+    if ((q == "Entity" && std::string_view(t.nameGroup) == "entity") ||
+        (q == "Item" && std::string_view(t.nameGroup) == "item") ||
+        (q == "Terms" && std::string_view(t.nameGroup) == "terms") || q == n)
+      out.push_back(&t);
+  }
+  return out;
+}
+
+std::int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             platform::Clock::Now().time_since_epoch())
+      .count();
+}
+
+std::string FormatDate(std::int64_t t) {
+  std::time_t tt = t;
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  std::string out = platform::IntToText(tm.tm_year + 1900);
+  out += '-';
+  Pad2(out, tm.tm_mon + 1);
+  out += '-';
+  Pad2(out, tm.tm_mday);
+  return out;
+}
+
+std::string FormatDateTime(std::int64_t t) {
+  std::time_t tt = t;
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  std::string out = FormatDate(t);
+  out += 'T';
+  Pad2(out, tm.tm_hour);
+  out += ':';
+  Pad2(out, tm.tm_min);
+  out += ':';
+  Pad2(out, tm.tm_sec);
+  long off = tm.tm_gmtoff - (tm.tm_isdst > 0 ? 3600 : 0);
+  out += off < 0 ? '-' : '+';
+  if (off < 0) off = -off;
+  Pad2(out, int(off / 3600));
+  out += ':';
+  Pad2(out, int((off % 3600) / 60));
+  return out;
+}
+
+std::optional<std::int64_t> ParseDateTime(std::string_view s, bool endOfDay) {
+  s = platform::Trim(s);
+  auto num = [&](size_t pos, size_t len) -> int {
+    if (pos + len > s.size()) return -1;
+    int v = 0;
+    for (size_t i = pos; i < pos + len; ++i) {
+      if (!platform::IsAsciiDigit(s[i])) return -1;
+      v = v * 10 + (s[i] - '0');
+    }
+    return v;
+  };
+  int y = num(0, 4), mo = num(5, 2), d = num(8, 2);
+  if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || s.size() < 10 || s[4] != '-' || s[7] != '-')
+    return std::nullopt;
+  int h = 0, mi = 0, se = 0;
+  bool hasTime = s.size() > 10;
+  if (hasTime) {
+    if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
+    h = num(11, 2), mi = num(14, 2), se = num(17, 2);
+    if (h < 0 || mi < 0 || se < 0 || h > 23 || mi > 59 || se > 60) return std::nullopt;
+  } else if (endOfDay) {
+    h = 23, mi = 59, se = 59;
+  }
+  if (s.size() > 19) {
+    std::string_view z = s.substr(19);
+    if (z == "Z") {
+      return platform::DaysFromCivil(y, mo, d) * 86400 - 25569LL * 86400 + h * 3600 + mi * 60 + se;
+    }
+    if ((z[0] == '+' || z[0] == '-') && z.size() == 6) {
+      int oh = num(20, 2), om = num(23, 2);
+      if (oh < 0 || om < 0) return std::nullopt;
+      std::int64_t utcWall =
+          (platform::DaysFromCivil(y, mo, d) - 25569) * 86400 + h * 3600 + mi * 60 + se;
+      std::int64_t off = (oh * 3600 + om * 60) * (z[0] == '-' ? -1 : 1);
+      return utcWall - off;
+    }
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d;
+  tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = se, tm.tm_isdst = -1;
+  return std::int64_t(mktime(&tm));
+}
+
+std::string NodeText(pugi::xml_node n) { return platform::xml::Text(n); }
+std::string ChildValue(pugi::xml_node n, std::string_view name) {
+  return platform::xml::ChildText(n, name);
+}
+std::string Serialize(pugi::xml_node n) { return platform::xml::OuterXml(n); }
+
+RecordIndex IndexRecord(pugi::xml_node ret, const TypeInfo& type) {
+  RecordIndex ix;
+  ix.type = type.name;
+  ix.group = type.txn ? std::string() : std::string(type.nameGroup);
+  ix.id = ChildValue(ret, type.txn ? "TxnID" : "ListID");
+  if (!type.txn) {
+    ix.name = ChildValue(ret, "FullName");
+    if (ix.name.empty()) ix.name = ChildValue(ret, "Name");
+    if (ix.name.empty() && type.name == std::string_view("DataExtDef"))
+      ix.name = ChildValue(ret, "DataExtName");
+    auto parent = platform::xml::Child(ret, "ParentRef");
+    if (parent) ix.parentId = ChildValue(parent, "ListID");
+  }
+  ix.refNumber = ChildValue(ret, "RefNumber");
+  ix.txnDate = ChildValue(ret, "TxnDate");
+  for (auto r : kEntityRefs) {
+    auto n = platform::xml::Child(ret, r);
+    if (n) {
+      ix.entityId = ChildValue(n, "ListID");
+      ix.entityName = ChildValue(n, "FullName");
+      break;
+    }
+  }
+  for (auto r : kAccountRefs) {
+    auto n = platform::xml::Child(ret, r);
+    if (n) {
+      ix.accountId = ChildValue(n, "ListID");
+      ix.accountName = ChildValue(n, "FullName");
+      break;
+    }
+  }
+  auto active = platform::xml::Child(ret, "IsActive");
+  if (active) ix.active = IEquals(NodeText(active), "true") ? 1 : 0;
+  else if (type.hasActive) ix.active = 1;
+  auto paid = platform::xml::Child(ret, "IsPaid");
+  if (paid) ix.paid = IEquals(NodeText(paid), "true") ? 1 : 0;
+  auto created = ParseDateTime(ChildValue(ret, "TimeCreated"));
+  auto modified = ParseDateTime(ChildValue(ret, "TimeModified"));
+  ix.created = created.value_or(0);
+  ix.modified = modified.value_or(ix.created);
+  return ix;
+}
+
+// ---------------------------------------------------------------------------
+
+CompanyFile::CompanyFile(std::string path, std::unique_ptr<Db> db)
+    : path_(std::move(path)), db_(std::move(db)) {}
+
+namespace {
+std::mutex g_openMu;
+// One connection per thread and file.
+thread_local std::map<std::string, std::weak_ptr<CompanyFile>> t_open;
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+  return ec ? path : p.string();
+}
+
+void Configure(Db& db) {
+  db.Exec("PRAGMA journal_mode=WAL");
+  db.Exec("PRAGMA synchronous=NORMAL");
+  db.Exec("PRAGMA foreign_keys=OFF");
+}
+}  // namespace
+
+std::shared_ptr<CompanyFile> CompanyFile::Open(const std::string& path) {
+  if (path.empty()) NotFound(path);
+  std::string key = CanonicalPath(path);
+  auto it = t_open.find(key);
+  if (it != t_open.end())
+    if (auto f = it->second.lock()) return f;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(key, ec)) NotFound(path);
+  std::unique_ptr<Db> db;
+  try {
+    db = std::make_unique<Db>(key, false);
+    Configure(*db);
+    Stmt s(*db, "SELECT value FROM meta WHERE key='format'");
+    if (!s.Step() || s.Text(0) != kFormatTag) NotFound(path);
+  } catch (const platform::ComponentError& e) {
+    if (e.Number == platform::qbxmlrp::rperr::kCompanyFileNotFound) throw;
+    NotFound(path);
+  }
+  std::shared_ptr<CompanyFile> f(new CompanyFile(key, std::move(db)));
+  t_open[key] = f;
+  return f;
+}
+
+std::shared_ptr<CompanyFile> CompanyFile::Create(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec))
+    platform::Raise(platform::vb::kFileAlreadyExists, "qbsim", "The file already exists: " + path);
+  auto db = std::make_unique<Db>(path, true);
+  Configure(*db);
+  db->Exec(kSchema);
+  {
+    Txn t(*db, true);
+    Stmt s(*db, "INSERT INTO meta(key,value) VALUES('format',?)");
+    s.Bind(1, kFormatTag).Run();
+    t.Commit();
+  }
+  std::string key = CanonicalPath(path);
+  std::shared_ptr<CompanyFile> f(new CompanyFile(key, std::move(db)));
+  t_open[key] = f;
+  return f;
+}
+
+std::string CompanyFile::Meta(std::string_view key) {
+  Stmt s(*db_, "SELECT value FROM meta WHERE key=?");
+  s.Bind(1, key);
+  return s.Step() ? s.Text(0) : std::string();
+}
+
+void CompanyFile::SetMeta(std::string_view key, std::string_view value) {
+  Stmt s(*db_, "INSERT OR REPLACE INTO meta(key,value) VALUES(?,?)");
+  s.Bind(1, key).Bind(2, value).Run();
+}
+
+HostInfo CompanyFile::Host() {
+  HostInfo h;
+  Stmt s(*db_, "SELECT key, value FROM host");
+  bool any = false;
+  while (s.Step()) {
+    any = true;
+    std::string k = s.Text(0), v = s.Text(1);
+    if (k == "ProductName") h.productName = v;
+    else if (k == "MajorVersion") h.majorVersion = v;
+    else if (k == "MinorVersion") h.minorVersion = v;
+    else if (k == "Country") h.country = v;
+    else if (k == "SupportedQBXMLVersion") h.supportedVersions = platform::Split(v, ",");
+    else if (k == "IsOnline") h.online = v == "1";
+    else if (k == "IsAutomaticLogin") h.automaticLogin = v == "1";
+    else if (k == "QBFileMode") h.fileMode = v;
+  }
+  (void)any;
+  if (h.supportedVersions.empty()) h.supportedVersions = DefaultVersions(h.country);
+  return h;
+}
+
+void CompanyFile::SetHost(const HostInfo& h) {
+  std::string versions;
+  auto list = h.supportedVersions.empty() ? DefaultVersions(h.country) : h.supportedVersions;
+  for (auto& v : list) {
+    if (!versions.empty()) versions += ',';
+    versions += v;
+  }
+  Stmt s(*db_, "INSERT OR REPLACE INTO host(key,value) VALUES(?,?)");
+  auto put = [&](const char* k, const std::string& v) {
+    s.Bind(1, k).Bind(2, v).Run();
+    s.Reset();
+  };
+  put("ProductName", h.productName);
+  put("MajorVersion", h.majorVersion);
+  put("MinorVersion", h.minorVersion);
+  put("Country", h.country);
+  put("SupportedQBXMLVersion", versions);
+  put("IsOnline", h.online ? "1" : "0");
+  put("IsAutomaticLogin", h.automaticLogin ? "1" : "0");
+  put("QBFileMode", h.fileMode);
+}
+
+std::string CompanyFile::Single(std::string_view name) {
+  Stmt s(*db_, "SELECT xml FROM singles WHERE name=?");
+  s.Bind(1, name);
+  return s.Step() ? s.Text(0) : std::string();
+}
+
+void CompanyFile::SetSingle(std::string_view name, const std::string& xml) {
+  Stmt s(*db_, "INSERT OR REPLACE INTO singles(name,xml) VALUES(?,?)");
+  s.Bind(1, name).Bind(2, xml).Run();
+}
+
+std::string CompanyFile::NextId(bool list, std::int64_t now) {
+  const char* key = list ? "next_list" : "next_txn";
+  std::string cur = Meta(key);
+  std::uint64_t n = list ? 0x80000001ull : 0x10ull;
+  if (!cur.empty()) n = std::uint64_t(platform::ParseInt(cur).value_or(std::int64_t(n)));
+  SetMeta(key, platform::IntToText(std::int64_t(n + 1)));
+  static const char* hex = "0123456789ABCDEF";
+  std::string h;
+  for (std::uint64_t v = n; v; v >>= 4) h.insert(h.begin(), hex[v & 15]);
+  if (h.empty()) h = "0";
+  return h + "-" + platform::IntToText(now);
+}
+
+std::int64_t CompanyFile::NextTxnNumber() {
+  std::int64_t n = platform::ParseInt(Meta("next_txn_number")).value_or(1);
+  SetMeta("next_txn_number", platform::IntToText(n + 1));
+  return n;
+}
+
+void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type) {
+  auto ix = IndexRecord(ret, type);
+  if (ix.id.empty())
+    platform::Raise(platform::vb::kInvalidProcedureCall, "QbSim",
+                    std::string("A ") + type.name + " record without its ID cannot be stored.");
+  Stmt s(*db_,
+         "INSERT INTO records(id,type,grp,name,ref_number,txn_date,entity_id,entity_name,"
+         "account_id,account_name,parent_id,active,paid,created,modified,xml) "
+         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16) "
+         "ON CONFLICT(id) DO UPDATE SET type=?2,grp=?3,name=?4,ref_number=?5,txn_date=?6,"
+         "entity_id=?7,entity_name=?8,account_id=?9,account_name=?10,parent_id=?11,active=?12,"
+         "paid=?13,created=?14,modified=?15,xml=?16");
+  auto opt = [](const std::string& v) { return v.empty() ? std::optional<std::string>() : v; };
+  s.Bind(1, ix.id).Bind(2, ix.type).BindOpt(3, opt(ix.group)).BindOpt(4, opt(ix.name));
+  s.BindOpt(5, opt(ix.refNumber)).BindOpt(6, opt(ix.txnDate)).BindOpt(7, opt(ix.entityId));
+  s.BindOpt(8, opt(ix.entityName)).BindOpt(9, opt(ix.accountId)).BindOpt(10, opt(ix.accountName));
+  s.BindOpt(11, opt(ix.parentId));
+  if (ix.active) s.Bind(12, *ix.active); else s.BindNull(12);
+  if (ix.paid) s.Bind(13, *ix.paid); else s.BindNull(13);
+  s.Bind(14, ix.created).Bind(15, ix.modified).Bind(16, Serialize(ret));
+  s.Run();
+}
+
+void CompanyFile::PutText(const std::string& xml, const TypeInfo& type) {
+  pugi::xml_document doc;
+  auto r = platform::xml::Parse(doc, xml);
+  if (!r.ok)
+    platform::Raise(platform::vb::kInvalidProcedureCall, "QbSim", "Bad record text: " + r.error);
+  Put(doc.document_element(), type);
+}
+
+std::optional<CompanyFile::Row> CompanyFile::ById(std::string_view id) {
+  Stmt s(*db_, "SELECT rowid,id,type,name,xml,modified,created FROM records WHERE id=?");
+  s.Bind(1, id);
+  if (!s.Step()) return std::nullopt;
+  return Row{s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5), s.Int(6)};
+}
+
+std::optional<CompanyFile::Row> CompanyFile::ByName(std::string_view fullName,
+                                                    const std::vector<const TypeInfo*>& types) {
+  Stmt s(*db_,
+         "SELECT rowid,id,type,name,xml,modified,created FROM records "
+         "WHERE name=? COLLATE NOCASE AND type=?");
+  for (auto t : types) {
+    s.Bind(1, fullName).Bind(2, t->name);
+    if (s.Step()) return Row{s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5), s.Int(6)};
+    s.Reset();
+  }
+  return std::nullopt;
+}
+
+void CompanyFile::Remove(std::string_view id) {
+  Stmt s(*db_, "DELETE FROM records WHERE id=?");
+  s.Bind(1, id).Run();
+}
+
+void CompanyFile::LogDeleted(bool list, const std::string& delType, const std::string& id,
+                             const std::string& nameOrRef, std::int64_t created,
+                             std::int64_t deleted) {
+  Stmt s(*db_,
+         "INSERT INTO deleted(kind,del_type,id,name,created,deleted) VALUES(?,?,?,?,?,?)");
+  s.Bind(1, list ? "List" : "Txn").Bind(2, delType).Bind(3, id).Bind(4, nameOrRef);
+  s.Bind(5, created).Bind(6, deleted).Run();
+}
+
+std::vector<std::string> DefaultVersions(const std::string& country) {
+  std::vector<std::string> v = {"1.0", "1.1", "2.0", "2.1", "3.0", "4.0", "4.1", "5.0",
+                                "6.0", "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0"};
+  if (IEquals(country, "CA")) v = {"1.0", "1.1", "2.0", "2.1", "3.0", "CA2.0", "CA3.0"};
+  else if (IEquals(country, "UK")) v = {"1.0", "1.1", "2.0", "2.1", "3.0", "UK2.0", "UK3.0"};
+  else if (IEquals(country, "AU")) v = {"1.0", "1.1", "2.0", "OZ2.0"};
+  return v;
+}
+
+}  // namespace QbSim

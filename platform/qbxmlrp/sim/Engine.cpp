@@ -1,0 +1,1010 @@
+#include "platform/qbxmlrp/sim/Engine.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <variant>
+
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace QbSim {
+
+using platform::IEquals;
+namespace xml = platform::xml;
+
+namespace {
+
+[[noreturn]] void ParseFailed() {
+  platform::Raise(platform::qbxmlrp::rperr::kRequestParseFailed, "QBXMLRP2",
+                  "QuickBooks found an error when parsing the provided XML text stream.");
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Numeric references &#128; to &#159; stand for the Windows-1252 characters
+// of those bytes (the escaping rule writes them so); read them back as such.
+void FixCp1252(pugi::xml_node n) {
+  for (auto c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      std::string_view v = c.value();
+      bool has = false;
+      for (size_t i = 0; i + 1 < v.size(); ++i)
+        if (static_cast<unsigned char>(v[i]) == 0xC2 && static_cast<unsigned char>(v[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(v[i + 1]) <= 0x9F)
+          has = true;
+      if (!has) continue;
+      std::string out;
+      for (char32_t cp : platform::Utf8Decode(v)) {
+        if (cp >= 0x80 && cp <= 0x9F) cp = platform::Cp1252CodePoint(static_cast<unsigned char>(cp));
+        platform::Utf8Append(out, cp);
+      }
+      c.set_value(out.c_str());
+    } else if (c.type() == pugi::node_element) {
+      FixCp1252(c);
+    }
+  }
+  for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view v = a.value();
+    if (v.find('\xC2') == std::string_view::npos) continue;
+    std::string out;
+    for (char32_t cp : platform::Utf8Decode(v)) {
+      if (cp >= 0x80 && cp <= 0x9F) cp = platform::Cp1252CodePoint(static_cast<unsigned char>(cp));
+      platform::Utf8Append(out, cp);
+    }
+    a.set_value(out.c_str());
+  }
+}
+
+std::string AttrEscape(std::string_view v) { return xml::EscapeText(v); }
+
+std::string NewGuid() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  static const char* hex = "0123456789abcdef";
+  std::string g = "{";
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) g += '-';
+    g += hex[rng() & 15];
+  }
+  return g + "}";
+}
+
+const char* const kReportRequests[] = {
+    "GeneralSummaryReportQueryRq", "GeneralDetailReportQueryRq", "JobReportQueryRq",
+    "TimeReportQueryRq",           "AgingReportQueryRq",         "BudgetSummaryReportQueryRq",
+    "CustomDetailReportQueryRq",   "CustomSummaryReportQueryRq", "PayrollSummaryReportQueryRq",
+    "PayrollDetailReportQueryRq"};
+
+bool IsLineElement(std::string_view n) {
+  return EndsWith(n, "LineRet") || EndsWith(n, "LineGroupRet") || EndsWith(n, "AppliedToTxnRet") ||
+         n == "JournalDebitLine" || n == "JournalCreditLine" || n == "SalesTaxPaymentCheckLine";
+}
+
+using Param = std::variant<std::string, std::int64_t>;
+
+void BindAll(Stmt& s, const std::vector<Param>& ps) {
+  int i = 1;
+  for (auto& p : ps) {
+    if (auto str = std::get_if<std::string>(&p)) s.Bind(i++, *str);
+    else s.Bind(i++, std::get<std::int64_t>(p));
+  }
+}
+
+// Date ranges of the date macros, relative to today.
+bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std::string& to) {
+  platform::OleDate today = platform::OleDate::FromTimeT(now).DatePart();
+  auto p = today.Parts();
+  auto date = [](int y, int m, int d) { return platform::OleDate::FromParts(y, m, d); };
+  auto monthStart = [&](int y, int m) {
+    while (m < 1) { m += 12; --y; }
+    while (m > 12) { m -= 12; ++y; }
+    return date(y, m, 1);
+  };
+  int wd = p.weekday;  // 1 Sunday
+  platform::OleDate f, t;
+  int q = (p.month - 1) / 3;
+  if (macro == "All") return false;
+  if (macro == "Today") f = t = today;
+  else if (macro == "Yesterday") f = t = today.AddDays(-1);
+  else if (macro == "ThisWeek") { f = today.AddDays(-(wd - 1)); t = f.AddDays(6); }
+  else if (macro == "ThisWeekToDate") { f = today.AddDays(-(wd - 1)); t = today; }
+  else if (macro == "LastWeek") { f = today.AddDays(-(wd - 1) - 7); t = f.AddDays(6); }
+  else if (macro == "LastWeekToDate") { f = today.AddDays(-(wd - 1) - 7); t = today.AddDays(-7); }
+  else if (macro == "NextWeek") { f = today.AddDays(8 - wd); t = f.AddDays(6); }
+  else if (macro == "ThisMonth") { f = monthStart(p.year, p.month); t = monthStart(p.year, p.month + 1).AddDays(-1); }
+  else if (macro == "ThisMonthToDate") { f = monthStart(p.year, p.month); t = today; }
+  else if (macro == "LastMonth") { f = monthStart(p.year, p.month - 1); t = monthStart(p.year, p.month).AddDays(-1); }
+  else if (macro == "LastMonthToDate") { f = monthStart(p.year, p.month - 1); t = today.AddDays(-30); }
+  else if (macro == "NextMonth") { f = monthStart(p.year, p.month + 1); t = monthStart(p.year, p.month + 2).AddDays(-1); }
+  else if (macro == "ThisQuarter" || macro == "ThisFiscalQuarter") { f = monthStart(p.year, q * 3 + 1); t = monthStart(p.year, q * 3 + 4).AddDays(-1); }
+  else if (macro == "ThisQuarterToDate" || macro == "ThisFiscalQuarterToDate") { f = monthStart(p.year, q * 3 + 1); t = today; }
+  else if (macro == "LastQuarter" || macro == "LastFiscalQuarter") { f = monthStart(p.year, q * 3 - 2); t = monthStart(p.year, q * 3 + 1).AddDays(-1); }
+  else if (macro == "ThisYear" || macro == "ThisFiscalYear") { f = date(p.year, 1, 1); t = date(p.year, 12, 31); }
+  else if (macro == "ThisYearToDate" || macro == "ThisFiscalYearToDate") { f = date(p.year, 1, 1); t = today; }
+  else if (macro == "LastYear" || macro == "LastFiscalYear") { f = date(p.year - 1, 1, 1); t = date(p.year - 1, 12, 31); }
+  else if (macro == "LastYearToDate" || macro == "LastFiscalYearToDate") { f = date(p.year - 1, 1, 1); t = date(p.year - 1, p.month, std::min(p.day, 28)); }
+  else if (macro == "NextYear" || macro == "NextFiscalYear") { f = date(p.year + 1, 1, 1); t = date(p.year + 1, 12, 31); }
+  else return false;
+  from = f.ToIsoDate();
+  to = t.ToIsoDate();
+  return true;
+}
+
+}  // namespace
+
+Answer Error(int code, std::string message) {
+  Answer a;
+  a.code = code;
+  a.severity = "Error";
+  a.message = std::move(message);
+  return a;
+}
+
+Answer NoMatch() {
+  Answer a;
+  a.code = 1;
+  a.severity = "Info";
+  a.message = "A query request did not find a matching object in QuickBooks";
+  return a;
+}
+
+std::string StatusMessageFor(int code) {
+  switch (code) {
+    case 0: return "Status OK";
+    case 1: return "A query request did not find a matching object in QuickBooks";
+    case 500: return "The query request has not been fully completed. There was a required element that could not be found in QuickBooks.";
+    case 3100: return "The name of the list element is already in use.";
+    case 3120: return "Object specified in the request cannot be found.";
+    case 3140: return "There is an invalid reference to QuickBooks in the request.";
+    case 3170: return "There was an error when modifying the record. QuickBooks error message: The record is in use.";
+    case 3175: return "There was an error when modifying the record. QuickBooks error message: Cannot perform this operation because the record is being used by another user.";
+    case 3176: return "There was an error when deleting the record. QuickBooks error message: Cannot perform this operation because the record is in use.";
+    case 3180: return "There was an error when saving the record. QuickBooks error message: The record could not be saved.";
+    case 3200: return "The provided edit sequence is out-of-date.";
+    case 3250: return "This feature is not enabled or not available in this version of QuickBooks.";
+    case 3260: return "Insufficient permission level to perform this action.";
+    case 3391: return "The iterator is not valid. It may have expired or been stopped.";
+    default: return "QuickBooks error " + platform::IntToText(code) + ".";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The envelope.
+
+std::string Engine::Process(const std::string& request, bool subscription,
+                            const Fault* statusFault) {
+  pugi::xml_document doc;
+  if (!xml::Parse(doc, request).ok) ParseFailed();
+
+  HostInfo host = file_.Host();
+  country_ = host.country;
+  online_ = host.online;
+
+  std::string version;
+  for (auto n = doc.first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_doctype) {
+      std::string_view v = n.value();
+      for (const char* key : {"QBD ", "QBO "}) {
+        auto p = v.find(key);
+        if (p == std::string_view::npos) continue;
+        auto e = v.find("//EN", p);
+        if (e == std::string_view::npos) ParseFailed();
+        version = std::string(platform::Trim(v.substr(p + 4, e - p - 4)));
+      }
+    } else if (n.type() == pugi::node_pi && IEquals(n.name(), "qbxml")) {
+      std::string_view v = n.value();
+      auto p = v.find("version");
+      if (p == std::string_view::npos) ParseFailed();
+      auto q1 = v.find_first_of("\"'", p);
+      if (q1 == std::string_view::npos) ParseFailed();
+      auto q2 = v.find(v[q1], q1 + 1);
+      if (q2 == std::string_view::npos) ParseFailed();
+      version = std::string(v.substr(q1 + 1, q2 - q1 - 1));
+    }
+  }
+  if (version.empty()) {
+    // The online edition takes requests that begin with the root element.
+    if (!host.online) ParseFailed();
+  } else {
+    auto& vs = host.supportedVersions;
+    if (std::find(vs.begin(), vs.end(), version) == vs.end()) ParseFailed();
+  }
+
+  auto root = doc.document_element();
+  if (std::string_view(root.name()) != "QBXML") ParseFailed();
+  auto msgs = xml::Child(root, subscription ? "QBXMLSubscriptionMsgsRq" : "QBXMLMsgsRq");
+  if (!msgs) msgs = xml::Child(root, subscription ? "QBXMLMsgsRq" : "QBXMLSubscriptionMsgsRq");
+  if (!msgs) ParseFailed();
+  bool subscriptionSet = std::string_view(msgs.name()) == "QBXMLSubscriptionMsgsRq";
+  std::string onError = xml::Attr(msgs, "onError");
+  if (!subscriptionSet && !onError.empty() && onError != "stopOnError" &&
+      onError != "continueOnError" && onError != "rollbackOnError")
+    ParseFailed();
+  bool stop = onError != "continueOnError";
+  FixCp1252(msgs);
+
+  auto requests = xml::ChildElements(msgs);
+  bool write = subscriptionSet;
+  for (auto rq : requests) {
+    std::string_view n = rq.name();
+    if (!EndsWith(n, "Rq")) ParseFailed();
+    if (!EndsWith(n, "QueryRq")) write = true;
+  }
+
+  now_ = NowSeconds();
+  std::string out = "<?xml version=\"1.0\" ?>\n";
+  if (host.online) out += platform::qbxmlrp::kOnlineResponseDoctype;
+  out += subscriptionSet ? "<QBXML><QBXMLSubscriptionMsgsRs>" : "<QBXML><QBXMLMsgsRs>";
+  Txn txn(file_.db(), write);
+  for (auto rq : requests) {
+    std::string name = rq.name();
+    Answer a;
+    if (statusFault && rq == requests.front()) {
+      int code = statusFault->statusCode;
+      a.code = code;
+      a.severity = code == 0 || code == 1 ? "Info" : (code >= 500 && code < 1000) ? "Warn" : "Error";
+      a.message = statusFault->statusMessage.empty() ? StatusMessageFor(code) : statusFault->statusMessage;
+    } else {
+      a = subscriptionSet ? Subscription(rq, name) : Dispatch(rq, name);
+    }
+    std::string rs = name.substr(0, name.size() - 2) + "Rs";
+    out += '<';
+    out += rs;
+    if (auto id = rq.attribute("requestID")) {
+      out += " requestID=\"";
+      out += AttrEscape(id.value());
+      out += '"';
+    }
+    out += " statusCode=\"" + platform::IntToText(a.code) + "\" statusSeverity=\"" + a.severity +
+           "\" statusMessage=\"" + AttrEscape(a.message) + "\"";
+    if (a.retCount) out += " retCount=\"" + platform::IntToText(*a.retCount) + "\"";
+    if (a.remaining) out += " iteratorRemainingCount=\"" + platform::IntToText(*a.remaining) + "\"";
+    if (!a.iteratorID.empty()) out += " iteratorID=\"" + a.iteratorID + "\"";
+    if (a.body.empty()) {
+      out += "/>";
+    } else {
+      out += '>';
+      out += a.body;
+      out += "</" + rs + ">";
+    }
+    if (a.IsError() && stop) break;
+  }
+  out += subscriptionSet ? "</QBXMLSubscriptionMsgsRs></QBXML>\n" : "</QBXMLMsgsRs></QBXML>\n";
+  txn.Commit();
+  return out;
+}
+
+Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
+  std::string_view n = name;
+  if (n == "HostQueryRq") return HostQuery();
+  if (n == "CompanyQueryRq" || n == "PreferencesQueryRq") return SingleQuery(rq, name);
+  if (n == "ListDelRq") return ListDel(rq);
+  if (n == "TxnDelRq") return TxnDel(rq);
+  if (n == "TxnVoidRq") return TxnVoid(rq);
+  if (n == "ListDeletedQueryRq") return DeletedQuery(rq, true);
+  if (n == "TxnDeletedQueryRq") return DeletedQuery(rq, false);
+  if (n == "TransactionQueryRq") return TransactionQuery(rq);
+  if (n == "DataExtDefQueryRq") return DataExtDefQuery(rq);
+  if (n == "DataExtDefAddRq") return DataExtDefAdd(rq);
+  if (n == "DataExtAddRq" || n == "DataExtModRq") return DataExtWrite(rq, false);
+  if (n == "DataExtDelRq") return DataExtWrite(rq, true);
+  if (n == "ListDisplayAddRq" || n == "ListDisplayModRq" || n == "TxnDisplayAddRq" ||
+      n == "TxnDisplayModRq")
+    return Answer{};
+  for (auto r : kReportRequests)
+    if (n == r) return ReportQuery(rq, name);
+  if (n == "ReceivePaymentToDepositQueryRq") {
+    // Payments waiting in undeposited funds, in their summary form.
+    Shape none;
+    std::string body;
+    Stmt s(file_.db(), "SELECT xml FROM records WHERE type='ReceivePayment' ORDER BY rowid");
+    while (s.Step()) {
+      pugi::xml_document d;
+      if (!xml::Parse(d, s.Text(0)).ok) continue;
+      auto r = d.document_element();
+      auto dep = xml::Child(r, "DepositToAccountRef");
+      if (!dep || platform::IFind(ChildValue(dep, "FullName"), "Undeposited") == std::string::npos)
+        continue;
+      std::string id = ChildValue(r, "TxnID");
+      Stmt used(file_.db(), "SELECT 1 FROM records WHERE type='Deposit' AND instr(xml, ?) > 0");
+      used.Bind(1, "<PaymentTxnID>" + id + "</PaymentTxnID>");
+      if (used.Step()) continue;
+      body += "<ReceivePaymentToDepositRet><TxnID>" + id + "</TxnID><TxnType>ReceivePayment</TxnType>";
+      if (auto c = xml::Child(r, "CustomerRef")) body += Serialize(c);
+      body += "<TxnDate>" + xml::EscapeText(ChildValue(r, "TxnDate")) + "</TxnDate>";
+      if (auto ref = xml::Child(r, "RefNumber")) body += Serialize(ref);
+      body += "<Amount>" + xml::EscapeText(ChildValue(r, "TotalAmount")) + "</Amount>";
+      body += "</ReceivePaymentToDepositRet>";
+    }
+    if (body.empty()) return NoMatch();
+    Answer a;
+    a.body = body;
+    return a;
+  }
+  if (EndsWith(n, "QueryRq")) {
+    auto types = QueryTypes(n.substr(0, n.size() - 7));
+    if (!types.empty()) return Query(rq, types);
+  }
+  if (EndsWith(n, "AddRq")) {
+    if (auto t = FindType(n.substr(0, n.size() - 5))) return Add(rq, *t);
+  }
+  if (EndsWith(n, "ModRq")) {
+    if (auto t = FindType(n.substr(0, n.size() - 5))) return Mod(rq, *t);
+  }
+  // QuickBooks validates the request against its DTD and refuses it whole.
+  ParseFailed();
+}
+
+// ---------------------------------------------------------------------------
+// Record shaping.
+
+std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
+  bool cut = !shape.retElements.empty();
+  if (!cut && shape.txn && !shape.includeLines) {
+    for (const char* m : {"LineRet>", "LineGroupRet>", "AppliedToTxnRet>", "<JournalDebitLine>",
+                          "<JournalCreditLine>", "<SalesTaxPaymentCheckLine>"})
+      if (text.find(m) != std::string::npos) cut = true;
+  }
+  if (!cut && !shape.includeLinked && text.find("<LinkedTxn>") != std::string::npos) cut = true;
+  if (!cut && text.find("<DataExtRet>") != std::string::npos) cut = true;
+  if (!cut) return text;
+  pugi::xml_document d;
+  if (!xml::Parse(d, text).ok) return text;
+  auto r = d.document_element();
+  std::vector<pugi::xml_node> drop;
+  for (auto c : xml::ChildElements(r)) {
+    std::string_view n = c.name();
+    bool keep = true;
+    if (shape.txn && !shape.includeLines && IsLineElement(n)) keep = false;
+    if (!shape.includeLinked && n == "LinkedTxn") keep = false;
+    if (n == "DataExtRet") {
+      std::string owner = ChildValue(c, "OwnerID");
+      keep = std::any_of(shape.owners.begin(), shape.owners.end(),
+                         [&](const std::string& o) { return IEquals(o, owner); });
+    }
+    if (!shape.retElements.empty() &&
+        std::find(shape.retElements.begin(), shape.retElements.end(), std::string(n)) ==
+            shape.retElements.end())
+      keep = false;
+    if (!keep) drop.push_back(c);
+  }
+  if (shape.txn && !shape.includeLinked) {
+    // Linked transactions inside lines (sales-order and estimate links) go too.
+    for (auto c : xml::ChildElements(r))
+      for (auto l : xml::Children(c, "LinkedTxn")) c.remove_child(l);
+  }
+  for (auto c : drop) r.remove_child(c);
+  return Serialize(r);
+}
+
+// ---------------------------------------------------------------------------
+// List and transaction queries.
+
+Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& types) {
+  std::string metaData = xml::Attr(rq, "metaData");
+  std::string iterator = xml::Attr(rq, "iterator");
+  std::string iteratorID = xml::Attr(rq, "iteratorID");
+  std::optional<std::int64_t> maxReturned;
+  if (auto m = xml::Child(rq, "MaxReturned")) {
+    maxReturned = platform::ParseInt(platform::Trim(NodeText(m)));
+    if (!maxReturned || *maxReturned < 0) ParseFailed();
+  }
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+
+  auto emit = [&](Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from,
+                  std::size_t count, const Shape& shape) {
+    if (metaOnly) return;
+    Stmt s(file_.db(), "SELECT xml FROM records WHERE rowid=?");
+    for (std::size_t i = from; i < from + count && i < rowids.size(); ++i) {
+      s.Bind(1, rowids[i]);
+      if (s.Step()) a.body += ShapeRecord(s.Text(0), shape);
+      s.Reset();
+    }
+  };
+
+  if (iterator == "Continue" || iterator == "Stop") {
+    auto it = session_.iterators.find(iteratorID);
+    if (it == session_.iterators.end())
+      return Error(3391, "The iterator \"" + iteratorID +
+                             "\" is not valid. It may have expired or been stopped.");
+    Answer a;
+    if (iterator == "Stop") {
+      session_.iterators.erase(it);
+      a.remaining = 0;
+      a.iteratorID = iteratorID;
+      return a;
+    }
+    Iterator& iter = it->second;
+    std::size_t left = iter.rowids.size() - iter.pos;
+    std::size_t n = maxReturned ? std::min<std::size_t>(left, std::size_t(*maxReturned)) : left;
+    emit(a, iter.rowids, iter.pos, n, iter.shape);
+    iter.pos += n;
+    if (withMeta) a.retCount = std::int64_t(n);
+    a.remaining = std::int64_t(iter.rowids.size() - iter.pos);
+    a.iteratorID = iteratorID;
+    if (iter.pos >= iter.rowids.size()) session_.iterators.erase(it);
+    if (n == 0 && !metaOnly) {
+      Answer none = NoMatch();
+      none.remaining = a.remaining;
+      none.iteratorID = a.iteratorID;
+      if (withMeta) none.retCount = 0;
+      return none;
+    }
+    return a;
+  }
+  if (!iterator.empty() && iterator != "Start") ParseFailed();
+
+  bool txn = types.front()->txn;
+  Shape shape;
+  shape.txn = txn;
+  shape.includeLines = IEquals(platform::Trim(ChildValue(rq, "IncludeLineItems")), "true") ||
+                       platform::Trim(ChildValue(rq, "IncludeLineItems")) == "1";
+  shape.includeLinked = IEquals(platform::Trim(ChildValue(rq, "IncludeLinkedTxns")), "true") ||
+                        platform::Trim(ChildValue(rq, "IncludeLinkedTxns")) == "1";
+  for (auto o : xml::Children(rq, "OwnerID")) shape.owners.push_back(std::string(platform::Trim(NodeText(o))));
+  for (auto e : xml::Children(rq, "IncludeRetElement"))
+    shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
+
+  std::string where;
+  std::vector<Param> ps;
+  auto add = [&](const std::string& clause) {
+    where += where.empty() ? " WHERE " : " AND ";
+    where += clause;
+  };
+  {
+    std::string in = "type IN (";
+    for (size_t i = 0; i < types.size(); ++i) {
+      in += i ? ",?" : "?";
+      ps.push_back(std::string(types[i]->name));
+    }
+    add(in + ")");
+  }
+
+  // Asked for by ID or name: those records, in the order asked, whatever
+  // their status; the ones QuickBooks cannot find make the answer partial.
+  std::vector<std::string> ids, names;
+  for (auto c : xml::Children(rq, txn ? "TxnID" : "ListID")) ids.push_back(std::string(platform::Trim(NodeText(c))));
+  if (!txn)
+    for (auto c : xml::Children(rq, "FullName")) names.push_back(NodeText(c));
+  if (!ids.empty() || !names.empty()) {
+    std::vector<std::int64_t> rowids;
+    std::string missing;
+    Stmt byId(file_.db(), "SELECT rowid FROM records" + where + " AND id=?");
+    for (auto& id : ids) {
+      auto p = ps;
+      p.push_back(id);
+      BindAll(byId, p);
+      if (byId.Step()) rowids.push_back(byId.Int(0));
+      else if (missing.empty()) missing = id;
+      byId.Reset();
+    }
+    Stmt byName(file_.db(), "SELECT rowid FROM records" + where + " AND name=? COLLATE NOCASE");
+    for (auto& nm : names) {
+      auto p = ps;
+      p.push_back(nm);
+      BindAll(byName, p);
+      if (byName.Step()) rowids.push_back(byName.Int(0));
+      else if (missing.empty()) missing = nm;
+      byName.Reset();
+    }
+    Answer a;
+    if (maxReturned && rowids.size() > std::size_t(*maxReturned)) rowids.resize(std::size_t(*maxReturned));
+    emit(a, rowids, 0, rowids.size(), shape);
+    if (withMeta) a.retCount = std::int64_t(rowids.size());
+    if (!missing.empty()) {
+      a.code = 500;
+      a.severity = "Warn";
+      a.message = "The query request has not been fully completed. There was a required element (\"" +
+                  missing + "\") that could not be found in QuickBooks.";
+    }
+    return a;
+  }
+
+  // Filters.
+  if (!txn && types.front()->hasActive) {
+    std::string status = std::string(platform::Trim(ChildValue(rq, "ActiveStatus")));
+    if (status.empty() || status == "ActiveOnly") add("active=1");
+    else if (status == "InactiveOnly") add("active=0");
+    else if (status != "All") ParseFailed();
+  }
+  auto modifiedRange = [&](pugi::xml_node holder) {
+    auto f = xml::Child(holder, "FromModifiedDate");
+    auto t = xml::Child(holder, "ToModifiedDate");
+    if (f) {
+      auto v = ParseDateTime(NodeText(f));
+      if (!v) ParseFailed();
+      add("modified >= ?");
+      ps.push_back(*v);
+    }
+    if (t) {
+      auto v = ParseDateTime(NodeText(t), true);
+      if (!v) ParseFailed();
+      add("modified <= ?");
+      ps.push_back(*v);
+    }
+  };
+  modifiedRange(rq);
+  if (auto m = xml::Child(rq, "ModifiedDateRangeFilter")) modifiedRange(m);
+  if (auto d = xml::Child(rq, "TxnDateRangeFilter")) {
+    std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
+    std::string macro = ChildValue(d, "DateMacro");
+    if (!macro.empty()) MacroRange(platform::Trim(macro), now_, from, to);
+    if (!from.empty()) {
+      if (!ParseDateTime(from)) ParseFailed();
+      add("txn_date >= ?");
+      ps.push_back(std::string(platform::Trim(from)).substr(0, 10));
+    }
+    if (!to.empty()) {
+      if (!ParseDateTime(to)) ParseFailed();
+      add("txn_date <= ?");
+      ps.push_back(std::string(platform::Trim(to)).substr(0, 10));
+    }
+  }
+  auto refFilter = [&](pugi::xml_node f, const char* idCol, const char* nameCol) {
+    if (!f) return;
+    std::string clause;
+    auto orAdd = [&](const std::string& c) { clause += clause.empty() ? c : " OR " + c; };
+    for (auto c : xml::Children(f, "ListID")) {
+      orAdd(std::string(idCol) + "=?");
+      ps.push_back(std::string(platform::Trim(NodeText(c))));
+    }
+    for (auto c : xml::Children(f, "FullName")) {
+      orAdd(std::string(nameCol) + "=? COLLATE NOCASE");
+      ps.push_back(NodeText(c));
+    }
+    std::string withChildren = ChildValue(f, "FullNameWithChildren");
+    if (auto lc = xml::Child(f, "ListIDWithChildren")) {
+      if (auto row = file_.ById(platform::Trim(NodeText(lc)))) withChildren = row->name;
+      else withChildren = "\x01no such record";
+    }
+    if (!withChildren.empty()) {
+      orAdd(std::string("(") + nameCol + "=? COLLATE NOCASE OR substr(" + nameCol + ",1,length(?)+1)=?||':' COLLATE NOCASE)");
+      ps.push_back(withChildren);
+      ps.push_back(withChildren);
+      ps.push_back(withChildren);
+    }
+    if (!clause.empty()) add("(" + clause + ")");
+  };
+  refFilter(xml::Child(rq, "EntityFilter"), "entity_id", "entity_name");
+  refFilter(xml::Child(rq, "AccountFilter"), "account_id", "account_name");
+  auto textFilter = [&](pugi::xml_node f, const char* valueName, const char* col) {
+    if (!f) return;
+    std::string crit = std::string(platform::Trim(ChildValue(f, "MatchCriterion")));
+    std::string v = ChildValue(f, valueName);
+    std::string c = col;
+    if (crit == "StartsWith") add("substr(" + c + ",1,length(?))=? COLLATE NOCASE");
+    else if (crit == "Contains") add("instr(lower(" + c + "),lower(?))>0");
+    else if (crit == "EndsWith") add("substr(" + c + ",-length(?))=? COLLATE NOCASE");
+    else ParseFailed();
+    ps.push_back(v);
+    if (crit != "Contains") ps.push_back(v);
+  };
+  textFilter(xml::Child(rq, "NameFilter"), "Name", "name");
+  textFilter(xml::Child(rq, "RefNumberFilter"), "RefNumber", "ref_number");
+  auto rangeFilter = [&](pugi::xml_node f, const char* fromName, const char* toName, const char* col) {
+    if (!f) return;
+    if (auto fr = xml::Child(f, fromName)) {
+      add(std::string(col) + ">=? COLLATE NOCASE");
+      ps.push_back(NodeText(fr));
+    }
+    if (auto to = xml::Child(f, toName)) {
+      add(std::string(col) + "<=? COLLATE NOCASE");
+      ps.push_back(NodeText(to));
+    }
+  };
+  rangeFilter(xml::Child(rq, "NameRangeFilter"), "FromName", "ToName", "name");
+  rangeFilter(xml::Child(rq, "RefNumberRangeFilter"), "FromRefNumber", "ToRefNumber", "ref_number");
+  {
+    auto refs = xml::Children(rq, "RefNumber");
+    auto refsCase = xml::Children(rq, "RefNumberCaseSensitive");
+    if (!refs.empty() || !refsCase.empty()) {
+      std::string clause;
+      for (auto r : refs) {
+        clause += clause.empty() ? "ref_number=? COLLATE NOCASE" : " OR ref_number=? COLLATE NOCASE";
+        ps.push_back(NodeText(r));
+      }
+      for (auto r : refsCase) {
+        clause += clause.empty() ? "ref_number=?" : " OR ref_number=?";
+        ps.push_back(NodeText(r));
+      }
+      add("(" + clause + ")");
+    }
+  }
+  std::string paid = std::string(platform::Trim(ChildValue(rq, "PaidStatus")));
+  if (paid == "PaidOnly") add("paid=1");
+  else if (paid == "NotPaidOnly") add("(paid IS NULL OR paid=0)");
+
+  std::string order = txn ? " ORDER BY rowid" : " ORDER BY name COLLATE NOCASE, rowid";
+  std::vector<std::int64_t> rowids;
+  {
+    Stmt s(file_.db(), "SELECT rowid FROM records" + where + order);
+    BindAll(s, ps);
+    while (s.Step()) rowids.push_back(s.Int(0));
+  }
+
+  if (iterator == "Start") {
+    Answer a;
+    std::size_t n = maxReturned ? std::min<std::size_t>(rowids.size(), std::size_t(*maxReturned))
+                                : rowids.size();
+    if (metaOnly) {
+      a.retCount = std::int64_t(rowids.size());
+      if (rowids.empty()) {
+        Answer none = NoMatch();
+        none.retCount = 0;
+        return none;
+      }
+      return a;
+    }
+    if (rowids.empty()) {
+      Answer none = NoMatch();
+      if (withMeta) none.retCount = 0;
+      none.remaining = 0;
+      none.iteratorID = NewGuid();
+      return none;
+    }
+    emit(a, rowids, 0, n, shape);
+    if (withMeta) a.retCount = std::int64_t(n);
+    a.remaining = std::int64_t(rowids.size() - n);
+    a.iteratorID = NewGuid();
+    if (n < rowids.size()) {
+      Iterator it;
+      it.rowids = std::move(rowids);
+      it.pos = n;
+      it.shape = shape;
+      session_.iterators[a.iteratorID] = std::move(it);
+    }
+    return a;
+  }
+
+  if (maxReturned && rowids.size() > std::size_t(*maxReturned)) rowids.resize(std::size_t(*maxReturned));
+  if (rowids.empty()) {
+    Answer none = NoMatch();
+    if (withMeta) none.retCount = 0;
+    return none;
+  }
+  Answer a;
+  if (withMeta) a.retCount = std::int64_t(rowids.size());
+  emit(a, rowids, 0, rowids.size(), shape);
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Host, company, preferences.
+
+Answer Engine::HostQuery() {
+  HostInfo h = file_.Host();
+  Answer a;
+  std::string b = "<HostRet><ProductName>" + xml::EscapeText(h.productName) + "</ProductName>";
+  b += "<MajorVersion>" + xml::EscapeText(h.majorVersion) + "</MajorVersion>";
+  b += "<MinorVersion>" + xml::EscapeText(h.minorVersion) + "</MinorVersion>";
+  b += "<Country>" + xml::EscapeText(h.country) + "</Country>";
+  for (auto& v : h.supportedVersions) b += "<SupportedQBXMLVersion>" + xml::EscapeText(v) + "</SupportedQBXMLVersion>";
+  b += std::string("<IsAutomaticLogin>") + (h.automaticLogin ? "true" : "false") + "</IsAutomaticLogin>";
+  b += "<QBFileMode>" + xml::EscapeText(h.fileMode) + "</QBFileMode></HostRet>";
+  a.body = b;
+  return a;
+}
+
+Answer Engine::SingleQuery(pugi::xml_node rq, const std::string& name) {
+  bool company = name == "CompanyQueryRq";
+  if (!company && online_) return Error(3250, StatusMessageFor(3250));
+  std::string text = file_.Single(company ? "Company" : "Preferences");
+  if (text.empty()) return NoMatch();
+  Shape shape;
+  for (auto o : xml::Children(rq, "OwnerID")) shape.owners.push_back(std::string(platform::Trim(NodeText(o))));
+  for (auto e : xml::Children(rq, "IncludeRetElement"))
+    shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
+  Answer a;
+  a.body = ShapeRecord(text, shape);
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Deleted records.
+
+Answer Engine::DeletedQuery(pugi::xml_node rq, bool list) {
+  const char* typeTag = list ? "ListDelType" : "TxnDelType";
+  std::string where = " WHERE kind=?";
+  std::vector<Param> ps{std::string(list ? "List" : "Txn")};
+  auto types = xml::Children(rq, typeTag);
+  if (types.empty()) ParseFailed();
+  where += " AND del_type IN (";
+  for (size_t i = 0; i < types.size(); ++i) {
+    where += i ? ",?" : "?";
+    ps.push_back(std::string(platform::Trim(NodeText(types[i]))));
+  }
+  where += ")";
+  if (auto f = xml::Child(rq, "DeletedDateRangeFilter")) {
+    if (auto fr = xml::Child(f, "FromDeletedDate")) {
+      auto v = ParseDateTime(NodeText(fr));
+      if (!v) ParseFailed();
+      where += " AND deleted >= ?";
+      ps.push_back(*v);
+    }
+    if (auto to = xml::Child(f, "ToDeletedDate")) {
+      auto v = ParseDateTime(NodeText(to), true);
+      if (!v) ParseFailed();
+      where += " AND deleted <= ?";
+      ps.push_back(*v);
+    }
+  }
+  Stmt s(file_.db(), "SELECT del_type,id,name,created,deleted FROM deleted" + where + " ORDER BY rowid");
+  BindAll(s, ps);
+  Answer a;
+  while (s.Step()) {
+    std::string b = list ? "<ListDeletedRet><ListDelType>" : "<TxnDeletedRet><TxnDelType>";
+    b += xml::EscapeText(s.Text(0));
+    b += list ? "</ListDelType><ListID>" : "</TxnDelType><TxnID>";
+    b += xml::EscapeText(s.Text(1));
+    b += list ? "</ListID>" : "</TxnID>";
+    b += "<TimeCreated>" + FormatDateTime(s.Int(3)) + "</TimeCreated>";
+    b += "<TimeDeleted>" + FormatDateTime(s.Int(4)) + "</TimeDeleted>";
+    if (!s.IsNull(2) && !s.Text(2).empty()) {
+      b += list ? "<FullName>" : "<RefNumber>";
+      b += xml::EscapeText(s.Text(2));
+      b += list ? "</FullName>" : "</RefNumber>";
+    }
+    b += list ? "</ListDeletedRet>" : "</TxnDeletedRet>";
+    a.body += b;
+  }
+  if (a.body.empty()) return NoMatch();
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Every transaction in its summary form.
+
+Answer Engine::TransactionQuery(pugi::xml_node rq) {
+  std::string where = " WHERE grp IS NULL";
+  std::vector<Param> ps;
+  auto f = xml::Child(rq, "TransactionModifiedDateRangeFilter");
+  if (f) {
+    if (auto fr = xml::Child(f, "FromModifiedDate")) {
+      auto v = ParseDateTime(NodeText(fr));
+      if (!v) ParseFailed();
+      where += " AND modified >= ?";
+      ps.push_back(*v);
+    }
+    if (auto to = xml::Child(f, "ToModifiedDate")) {
+      auto v = ParseDateTime(NodeText(to), true);
+      if (!v) ParseFailed();
+      where += " AND modified <= ?";
+      ps.push_back(*v);
+    }
+  }
+  if (auto d = xml::Child(rq, "TransactionDateRangeFilter")) {
+    std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
+    std::string macro = ChildValue(d, "DateMacro");
+    if (!macro.empty()) MacroRange(platform::Trim(macro), now_, from, to);
+    if (!from.empty()) { where += " AND txn_date >= ?"; ps.push_back(from.substr(0, 10)); }
+    if (!to.empty()) { where += " AND txn_date <= ?"; ps.push_back(to.substr(0, 10)); }
+  }
+  std::set<std::string> typeFilter;
+  if (auto t = xml::Child(rq, "TransactionTypeFilter"))
+    for (auto n : xml::Children(t, "TxnTypeFilter")) typeFilter.insert(std::string(platform::Trim(NodeText(n))));
+  std::optional<std::int64_t> maxReturned;
+  if (auto m = xml::Child(rq, "MaxReturned")) maxReturned = platform::ParseInt(platform::Trim(NodeText(m)));
+  Stmt s(file_.db(), "SELECT type, xml FROM records" + where + " ORDER BY rowid");
+  BindAll(s, ps);
+  Answer a;
+  std::int64_t count = 0;
+  while (s.Step()) {
+    std::string type = s.Text(0);
+    auto ti = FindType(type);
+    if (!ti || !ti->txn) continue;
+    if (!typeFilter.empty() && !typeFilter.count(type) && !typeFilter.count("All")) continue;
+    if (maxReturned && count >= *maxReturned) break;
+    pugi::xml_document d;
+    if (!xml::Parse(d, s.Text(1)).ok) continue;
+    auto r = d.document_element();
+    std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
+    for (const char* e : {"TxnID", "TimeCreated", "TimeModified"})
+      if (auto c = xml::Child(r, e)) b += Serialize(c);
+    for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
+      if (auto c = xml::Child(r, e)) {
+        b += "<EntityRef>" + xml::InnerXml(c) + "</EntityRef>";
+        break;
+      }
+    for (const char* e : {"ARAccountRef", "APAccountRef", "AccountRef", "BankAccountRef",
+                          "DepositToAccountRef", "CreditCardAccountRef"})
+      if (auto c = xml::Child(r, e)) {
+        b += "<AccountRef>" + xml::InnerXml(c) + "</AccountRef>";
+        break;
+      }
+    for (const char* e : {"TxnDate", "RefNumber"})
+      if (auto c = xml::Child(r, e)) b += Serialize(c);
+    for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal"})
+      if (auto c = xml::Child(r, e)) {
+        b += "<Amount>" + xml::EscapeText(NodeText(c)) + "</Amount>";
+        break;
+      }
+    if (auto c = xml::Child(r, "Memo")) b += Serialize(c);
+    b += "</TransactionRet>";
+    a.body += b;
+    ++count;
+  }
+  if (count == 0) return NoMatch();
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Custom fields.
+
+Answer Engine::DataExtDefQuery(pugi::xml_node rq) {
+  std::vector<std::string> owners;
+  for (auto o : xml::Children(rq, "OwnerID")) owners.push_back(std::string(platform::Trim(NodeText(o))));
+  std::vector<std::string> assigned;
+  for (auto o : xml::Children(rq, "AssignToObject")) assigned.push_back(std::string(platform::Trim(NodeText(o))));
+  Stmt s(file_.db(), "SELECT xml FROM records WHERE type='DataExtDef' ORDER BY rowid");
+  Answer a;
+  while (s.Step()) {
+    pugi::xml_document d;
+    if (!xml::Parse(d, s.Text(0)).ok) continue;
+    auto r = d.document_element();
+    std::string owner = ChildValue(r, "OwnerID");
+    if (!owners.empty() && std::none_of(owners.begin(), owners.end(),
+                                        [&](auto& o) { return IEquals(o, owner); }))
+      continue;
+    if (!assigned.empty()) {
+      bool any = false;
+      for (auto t : xml::Children(r, "AssignToObject"))
+        if (std::find(assigned.begin(), assigned.end(), NodeText(t)) != assigned.end()) any = true;
+      if (!any) continue;
+    }
+    // The ID is the simulator's own key; QuickBooks' record has none.
+    if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
+    a.body += Serialize(r);
+  }
+  if (a.body.empty()) return NoMatch();
+  return a;
+}
+
+Answer Engine::DataExtDefAdd(pugi::xml_node rq) {
+  auto add = xml::Child(rq, "DataExtDefAdd");
+  if (!add) ParseFailed();
+  std::string owner = ChildValue(add, "OwnerID"), name = ChildValue(add, "DataExtName");
+  if (name.empty()) ParseFailed();
+  std::string key = "DEF-" + owner + "-" + name;
+  if (file_.ById(key))
+    return Error(3100, "The name \"" + name + "\" of the list element is already in use.");
+  pugi::xml_document d;
+  auto r = d.append_child("DataExtDefRet");
+  r.append_child("ListID").text().set(key.c_str());
+  for (auto c : xml::ChildElements(add)) r.append_copy(c);
+  file_.Put(r, *FindType("DataExtDef"));
+  r.remove_child("ListID");
+  Answer a;
+  a.body = Serialize(r);
+  return a;
+}
+
+Answer Engine::DataExtWrite(pugi::xml_node rq, bool del) {
+  auto op = xml::Child(rq, del ? "DataExtDel" : (xml::Child(rq, "DataExtAdd") ? "DataExtAdd" : "DataExtMod"));
+  if (!op) ParseFailed();
+  std::string owner = ChildValue(op, "OwnerID"), name = ChildValue(op, "DataExtName");
+  std::string id;
+  if (auto ref = xml::Child(op, "ListObjRef")) {
+    id = ChildValue(ref, "ListID");
+    if (id.empty()) {
+      std::string type = ChildValue(op, "ListDataExtType");
+      std::vector<const TypeInfo*> ts = QueryTypes(type == "Item" ? "Item" : type);
+      if (auto row = file_.ByName(ChildValue(ref, "FullName"), ts)) id = row->id;
+    }
+  } else {
+    id = ChildValue(op, "TxnID");
+  }
+  auto row = file_.ById(id);
+  if (!row) return Error(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+  Stmt def(file_.db(), "SELECT xml FROM records WHERE id=?");
+  def.Bind(1, "DEF-" + owner + "-" + name);
+  if (!def.Step())
+    return Error(3120, "Object \"" + name + "\" specified in the request cannot be found.");
+  pugi::xml_document dd;
+  xml::Parse(dd, def.Text(0));
+  std::string dataType = ChildValue(dd.document_element(), "DataExtType");
+
+  pugi::xml_document d;
+  xml::Parse(d, row->xml);
+  auto r = d.document_element();
+  pugi::xml_node existing;
+  for (auto e : xml::Children(r, "DataExtRet"))
+    if (IEquals(ChildValue(e, "OwnerID"), owner) && ChildValue(e, "DataExtName") == name) existing = e;
+  if (existing) r.remove_child(existing);
+  std::string body;
+  if (!del) {
+    auto e = r.append_child("DataExtRet");
+    e.append_child("OwnerID").text().set(owner.c_str());
+    e.append_child("DataExtName").text().set(name.c_str());
+    e.append_child("DataExtType").text().set(dataType.c_str());
+    e.append_child("DataExtValue").text().set(ChildValue(op, "DataExtValue").c_str());
+    body = Serialize(e);
+  } else {
+    body = "<DataExtDelRet><OwnerID>" + xml::EscapeText(owner) + "</OwnerID><DataExtName>" +
+           xml::EscapeText(name) + "</DataExtName><TimeDeleted>" + FormatDateTime(now_) +
+           "</TimeDeleted></DataExtDelRet>";
+  }
+  file_.Put(r, *FindType(row->type));
+  Answer a;
+  a.body = body;
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Reports: the canned answer stored for the report, else an empty report.
+
+Answer Engine::ReportQuery(pugi::xml_node rq, const std::string& name) {
+  std::string reportType;
+  for (auto c : xml::ChildElements(rq))
+    if (EndsWith(c.name(), "ReportType")) reportType = std::string(platform::Trim(NodeText(c)));
+  Stmt s(file_.db(),
+         "SELECT xml FROM reports WHERE request=? AND (report_type=? OR report_type='') "
+         "ORDER BY report_type DESC");
+  s.Bind(1, name).Bind(2, reportType);
+  Answer a;
+  if (s.Step()) {
+    a.body = s.Text(0);
+    return a;
+  }
+  a.body = "<ReportRet><ReportTitle>" + xml::EscapeText(reportType) +
+           "</ReportTitle><ReportSubtitle></ReportSubtitle><ReportBasis>Accrual</ReportBasis>"
+           "<NumRows>0</NumRows><NumColumns>0</NumColumns><NumColTitleRows>0</NumColTitleRows>"
+           "</ReportRet>";
+  return a;
+}
+
+// ---------------------------------------------------------------------------
+// Subscriptions.
+
+Answer Engine::Subscription(pugi::xml_node rq, const std::string& name) {
+  std::string_view n = name;
+  Answer a;
+  if (EndsWith(n, "SubscriptionAddRq")) {
+    std::string kind(n.substr(0, n.size() - 5));  // "DataEventSubscription"
+    auto add = xml::Child(rq, (kind + "Add").c_str());
+    if (!add) ParseFailed();
+    std::string subscriber = ChildValue(add, "SubscriberID");
+    Stmt dup(file_.db(), "SELECT 1 FROM subscriptions WHERE kind=? AND subscriber=?");
+    dup.Bind(1, kind).Bind(2, subscriber);
+    if (dup.Step())
+      return Error(3100, "The name \"" + subscriber + "\" of the list element is already in use.");
+    pugi::xml_document d;
+    auto r = d.append_child((kind + "Ret").c_str());
+    for (auto c : xml::ChildElements(add)) r.append_copy(c);
+    a.body = Serialize(r);
+    Stmt s(file_.db(), "INSERT INTO subscriptions(kind,subscriber,xml) VALUES(?,?,?)");
+    s.Bind(1, kind).Bind(2, subscriber).Bind(3, a.body).Run();
+    return a;
+  }
+  if (EndsWith(n, "SubscriptionQueryRq")) {
+    std::string kind(n.substr(0, n.size() - 7));
+    std::string subscriber = ChildValue(rq, "SubscriberID");
+    Stmt s(file_.db(), "SELECT xml FROM subscriptions WHERE kind=? AND (?='' OR subscriber=?) ORDER BY rowid");
+    s.Bind(1, kind).Bind(2, subscriber).Bind(3, subscriber);
+    while (s.Step()) a.body += s.Text(0);
+    if (a.body.empty()) return NoMatch();
+    return a;
+  }
+  if (n == "SubscriptionDelRq") {
+    std::string type = ChildValue(rq, "SubscriptionType"), subscriber = ChildValue(rq, "SubscriberID");
+    std::string kind = type == "Data" ? "DataEventSubscription"
+                       : type == "UIExtension" ? "UIExtensionSubscription"
+                                               : "UIEventSubscription";
+    Stmt s(file_.db(), "DELETE FROM subscriptions WHERE kind=? AND subscriber=?");
+    s.Bind(1, kind).Bind(2, subscriber).Run();
+    if (sqlite3_changes(file_.db().Handle()) == 0)
+      return Error(3120, "Object \"" + subscriber + "\" specified in the request cannot be found.");
+    a.body = "<SubscriptionDelRet><SubscriptionType>" + xml::EscapeText(type) +
+             "</SubscriptionType><SubscriberID>" + xml::EscapeText(subscriber) +
+             "</SubscriberID></SubscriptionDelRet>";
+    return a;
+  }
+  ParseFailed();
+}
+
+}  // namespace QbSim

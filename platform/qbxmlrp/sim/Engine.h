@@ -1,0 +1,93 @@
+#pragma once
+// Request handling of the simulated QuickBooks (library-internal): the
+// envelope, the request families and the statuses QuickBooks answers with.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/qbxmlrp/sim/CompanyFile.h"
+
+namespace QbSim {
+
+// What a query's answer keeps of each record.
+struct Shape {
+  bool txn = false;
+  bool includeLines = false;
+  bool includeLinked = false;
+  std::vector<std::string> owners;      // OwnerID values: DataExtRet kept for these
+  std::vector<std::string> retElements; // IncludeRetElement: only these children
+};
+
+struct Iterator {
+  std::vector<std::int64_t> rowids;
+  std::size_t pos = 0;
+  Shape shape;
+};
+
+// Per session: its iterators (an iteratorID is valid only in its session).
+struct SessionState {
+  std::map<std::string, Iterator> iterators;
+};
+
+struct Answer {
+  int code = 0;
+  std::string severity = "Info";
+  std::string message = "Status OK";
+  std::optional<std::int64_t> retCount, remaining;
+  std::string iteratorID;
+  std::string body;
+  bool IsError() const { return severity == "Error"; }
+};
+Answer Error(int code, std::string message);
+Answer NoMatch();
+std::string StatusMessageFor(int code);
+
+class Engine {
+ public:
+  Engine(CompanyFile& file, SessionState& session) : file_(file), session_(session) {}
+  // One request document in, one response document out. Raises
+  // kRequestParseFailed for text that is not a qbXML request of a version
+  // this QuickBooks supports.
+  // statusFault forces the status of the first response (the fault plan).
+  std::string Process(const std::string& request, bool subscription,
+                      const Fault* statusFault = nullptr);
+
+  // Library-internal pieces shared with the writers.
+  Answer Dispatch(pugi::xml_node rq, const std::string& name);
+  Answer Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& types);
+  Answer Add(pugi::xml_node rq, const TypeInfo& type);
+  Answer Mod(pugi::xml_node rq, const TypeInfo& type);
+  Answer ListDel(pugi::xml_node rq);
+  Answer TxnDel(pugi::xml_node rq);
+  Answer TxnVoid(pugi::xml_node rq);
+  Answer DeletedQuery(pugi::xml_node rq, bool list);
+  Answer SingleQuery(pugi::xml_node rq, const std::string& name);
+  Answer HostQuery();
+  Answer ReportQuery(pugi::xml_node rq, const std::string& name);
+  Answer TransactionQuery(pugi::xml_node rq);
+  Answer DataExtDefQuery(pugi::xml_node rq);
+  Answer DataExtDefAdd(pugi::xml_node rq);
+  Answer DataExtWrite(pugi::xml_node rq, bool del);
+  Answer Subscription(pugi::xml_node rq, const std::string& name);
+
+  std::string ShapeRecord(const std::string& xml, const Shape& shape);
+  std::string Country() { return country_; }
+
+ private:
+  CompanyFile& file_;
+  SessionState& session_;
+  std::string country_ = "US";
+  bool online_ = false;
+  std::int64_t now_ = 0;
+};
+
+// Orders the children of a Ret element as QuickBooks writes them.
+void OrderRecord(pugi::xml_node ret, const std::string& country);
+// The layout record used for generated records, nullptr without templates.
+bool HaveTemplates();
+
+}  // namespace QbSim

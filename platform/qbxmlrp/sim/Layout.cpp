@@ -1,0 +1,108 @@
+// Element order of stored records: QuickBooks writes every record in the
+// order of its response layout, whatever order a request gave.
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "platform/qbxmlrp/sim/Engine.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+#ifdef QBSIM_HAVE_TEMPLATES
+#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
+#endif
+
+namespace QbSim {
+
+namespace xml = platform::xml;
+
+namespace {
+
+// The header fields every record begins with, for records the layouts lack.
+const char* const kHeader[] = {"ListID", "TxnID", "TimeCreated", "TimeModified", "EditSequence",
+                               "TxnNumber", "Name", "FullName", "IsActive", "ParentRef", "Sublevel"};
+
+int HeaderRank(std::string_view n) {
+  for (int i = 0; i < int(std::size(kHeader)); ++i)
+    if (n == kHeader[i]) return i;
+  return -1;
+}
+
+#ifdef QBSIM_HAVE_TEMPLATES
+// Layout names that differ from the element names QuickBooks sends: the
+// layouts give repeating sub-records a "Ret" ending.
+bool SameName(std::string_view wire, std::string_view layout) {
+  if (wire == layout) return true;
+  return layout.size() == wire.size() + 3 && layout.substr(0, wire.size()) == wire &&
+         layout.substr(wire.size()) == "Ret";
+}
+
+void OrderBy(pugi::xml_node node, const PavimoDB60::LayoutField& layout) {
+  auto kids = xml::ChildElements(node);
+  if (kids.size() < 2 && kids.empty()) return;
+  std::vector<std::pair<int, pugi::xml_node>> ranked;
+  int last = -1;
+  for (auto k : kids) {
+    int rank = -1;
+    for (int i = 0; i < int(layout.children.size()); ++i)
+      if (SameName(k.name(), layout.children[size_t(i)].name)) {
+        rank = i;
+        break;
+      }
+    if (rank >= 0) {
+      if (layout.children[size_t(rank)].IsAggregate()) OrderBy(k, layout.children[size_t(rank)]);
+      last = rank;
+    } else {
+      rank = last;  // an element the layout lacks stays behind its predecessor
+    }
+    ranked.push_back({rank, k});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [rank, k] : ranked) node.append_move(k);
+}
+#endif
+
+void OrderByHeader(pugi::xml_node node) {
+  std::vector<std::pair<int, pugi::xml_node>> ranked;
+  for (auto k : xml::ChildElements(node)) {
+    int r = HeaderRank(k.name());
+    ranked.push_back({r < 0 ? 100 : r, k});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [rank, k] : ranked) node.append_move(k);
+}
+
+}  // namespace
+
+bool HaveTemplates() {
+#ifdef QBSIM_HAVE_TEMPLATES
+  return true;
+#else
+  return false;
+#endif
+}
+
+void OrderRecord(pugi::xml_node ret, const std::string& country) {
+#ifdef QBSIM_HAVE_TEMPLATES
+  try {
+    auto edition = platform::IEquals(country, "CA") ? PavimoDB60::TemplateEdition::Canada
+                                                    : PavimoDB60::TemplateEdition::US;
+    const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(ret.name());
+    if (!layout && edition == PavimoDB60::TemplateEdition::Canada)
+      layout = PavimoDB60::QbxmlTemplate::Get(PavimoDB60::TemplateEdition::US).Record(ret.name());
+    if (layout) {
+      OrderBy(ret, *layout);
+      return;
+    }
+  } catch (...) {
+    // Without a layout the record keeps the header order below.
+  }
+#else
+  (void)country;
+#endif
+  OrderByHeader(ret);
+}
+
+}  // namespace QbSim

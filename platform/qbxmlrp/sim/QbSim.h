@@ -1,0 +1,76 @@
+#pragma once
+// The simulated QuickBooks: company files of its own format and the request
+// processor that serves them. Tests, the demo and the benchmarks reach
+// "QuickBooks" through the classes registered here; the functions below are
+// the hooks they use to shape a company file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+class ClassFactory;
+}
+
+namespace QbSim {
+
+// Registers "QBXMLRP.RequestProcessor", "QBXMLRP2.RequestProcessor",
+// "QbXMLRP2e.RequestProcessor" and "PavimoRqP.RequestProcessor".
+void RegisterClasses(platform::ClassFactory& factory);
+
+// The host record: what QuickBooks says of itself.
+struct HostInfo {
+  std::string productName = "QuickBooks Pro 2013";
+  std::string majorVersion = "23";
+  std::string minorVersion = "0";
+  std::string country = "US";  // US, CA, UK or AU
+  std::vector<std::string> supportedVersions;  // empty: the edition's defaults
+  bool online = false;
+  bool automaticLogin = false;
+  std::string fileMode = "SingleUser";
+};
+// The qbXML versions an edition lists when none are given.
+std::vector<std::string> DefaultVersions(const std::string& country);
+
+// Creates a new, empty company file (company and preferences records for the
+// edition). Raises when the file exists or cannot be created.
+void CreateCompany(const std::string& path, const HostInfo& host,
+                   const std::string& companyName = "Sample Company");
+HostInfo GetHost(const std::string& path);
+void SetHost(const std::string& path, const HostInfo& host);
+
+// Stores every record of a qbXML response document (the Ret elements of
+// each response) as it stands. Returns the number of records stored.
+int ImportResponse(const std::string& path, const std::string& xmlText);
+// The stored records as one response document; typeName ("Customer" or
+// "CustomerRet") limits them to one record type.
+std::string Dump(const std::string& path, const std::string& typeName = "");
+
+struct GenerateOptions {
+  int scale = 100;  // roughly the number of transactions
+  std::uint32_t seed = 1;
+  bool sample = false;  // marks the company as a sample company
+};
+// Fills a new company file with a deterministic company. Returns the number
+// of records written.
+int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options);
+
+// A canned report answer: the ReportRet element returned for a report query
+// (requestName "GeneralSummaryReportQueryRq", reportType its report type,
+// empty for any).
+void SetReport(const std::string& path, const std::string& requestName,
+               const std::string& reportType, const std::string& reportRetXml);
+
+// Faults injected into the answers of one company file, counted over every
+// ProcessRequest made on it from now on (1 = the next request).
+struct Fault {
+  enum class Kind { Transport, Malformed, Truncated, Status, Delay };
+  int atRequest = 1;
+  Kind kind = Kind::Transport;
+  int statusCode = 0;         // Kind::Status: the status of the first response
+  std::string statusMessage;  // optional; QuickBooks' text for the code when empty
+  int delayMs = 0;            // Kind::Delay: through the Clock, then answered normally
+};
+void SetFaultPlan(const std::string& path, const std::vector<Fault>& faults);
+void ClearFaultPlan(const std::string& path);
+
+}  // namespace QbSim

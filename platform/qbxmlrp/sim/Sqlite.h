@@ -1,0 +1,74 @@
+#pragma once
+// A thin layer over the SQLite C API for the company files: statements with
+// bound parameters, and transactions that writers open with BEGIN IMMEDIATE.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace QbSim {
+
+class Db;
+
+class Stmt {
+ public:
+  Stmt(Db& db, std::string_view sql);
+  ~Stmt();
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& Bind(int i, std::string_view v);
+  Stmt& Bind(int i, std::int64_t v);
+  Stmt& Bind(int i, int v) { return Bind(i, std::int64_t(v)); }
+  Stmt& BindNull(int i);
+  Stmt& BindOpt(int i, const std::optional<std::string>& v) {
+    return v ? Bind(i, *v) : BindNull(i);
+  }
+  // True while a row is there.
+  bool Step();
+  void Run() { while (Step()) {} }
+  void Reset();
+  std::string Text(int col) const;
+  std::int64_t Int(int col) const;
+  bool IsNull(int col) const;
+
+ private:
+  Db& db_;
+  sqlite3_stmt* s_ = nullptr;
+};
+
+class Db {
+ public:
+  // Opens an existing file (create=false) or creates it. Raises
+  // ComponentError with the given number when it cannot.
+  Db(const std::string& path, bool create);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void Exec(std::string_view sql);
+  sqlite3* Handle() { return db_; }
+  const std::string& Path() const { return path_; }
+  [[noreturn]] void Fail(std::string_view what);
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+};
+
+// BEGIN IMMEDIATE (writer) or BEGIN (reader); rolls back unless committed.
+class Txn {
+ public:
+  Txn(Db& db, bool write);
+  ~Txn();
+  void Commit();
+
+ private:
+  Db& db_;
+  bool open_ = false;
+};
+
+}  // namespace QbSim

@@ -1,0 +1,607 @@
+// Add, Mod, Del and Void of list and transaction records.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/qbxmlrp/sim/Engine.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace QbSim {
+
+using platform::IEquals;
+namespace xml = platform::xml;
+
+namespace {
+
+[[noreturn]] void ParseFailed() {
+  platform::Raise(platform::qbxmlrp::rperr::kRequestParseFailed, "QBXMLRP2",
+                  "QuickBooks found an error when parsing the provided XML text stream.");
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The records a reference element may point at.
+std::vector<const TypeInfo*> RefTargets(std::string_view ref, const TypeInfo& owner) {
+  std::string_view base = ref.substr(0, ref.size() - 3);  // without "Ref"
+  if (base == "Parent") return QueryTypes(std::string_view(owner.nameGroup) == "item" ? "Item" : owner.name);
+  if (EndsWith(base, "Account")) return QueryTypes("Account");
+  if (base == "Customer" || base == "Job") return QueryTypes("Customer");
+  if (base == "Entity" || base == "PayeeEntity" || base == "ReceivePayee") return QueryTypes("Entity");
+  if (base == "Item" || base == "ItemGroup" || base == "Overhead") return QueryTypes("Item");
+  if (base == "Terms") return QueryTypes("Terms");
+  if (EndsWith(base, "SalesTaxCode")) return QueryTypes("SalesTaxCode");
+  if (base == "ItemSalesTax") {
+    auto a = QueryTypes("ItemSalesTax");
+    auto b = QueryTypes("ItemSalesTaxGroup");
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  if (base == "PayrollItem" || base == "PayrollItemWage") return QueryTypes("PayrollItemWage");
+  if (base == "ServiceItem") return QueryTypes("ItemService");
+  return QueryTypes(base);  // CustomerMsg, Class, SalesRep, Template, Vendor, ...
+}
+
+std::string Money(double v) {
+  return platform::FormatFixed(std::round(v * 100.0) / 100.0, 2);
+}
+double Num(std::string_view s) { return platform::ParseDouble(platform::Trim(s)).value_or(0); }
+
+void SetChild(pugi::xml_node parent, const char* name, const std::string& value) {
+  auto c = parent.child(name);
+  if (!c) c = parent.append_child(name);
+  c.text().set(value.c_str());
+}
+
+const char* const kSalesTypes[] = {"Invoice", "SalesReceipt", "CreditMemo", "Estimate", "SalesOrder"};
+
+bool IsSalesType(std::string_view t) {
+  return std::find(std::begin(kSalesTypes), std::end(kSalesTypes), t) != std::end(kSalesTypes);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct Writer {
+  Writer(Engine& e, CompanyFile& f, std::int64_t n, const TypeInfo& t)
+      : engine(e), file(f), now(n), type(t) {}
+  Engine& engine;
+  CompanyFile& file;
+  std::int64_t now;
+  std::string error;  // set with errorCode when a reference fails
+  int errorCode = 0;
+  const TypeInfo& type;
+
+  void Fail(int code, std::string msg) {
+    if (!errorCode) {
+      errorCode = code;
+      error = std::move(msg);
+    }
+  }
+
+  // Copies a request element into the record, resolving references and
+  // turning line adds into line records.
+  void CopyInto(pugi::xml_node dst, pugi::xml_node src, bool lineLevel) {
+    std::string_view n = src.name();
+    if (EndsWith(n, "Ref") && src.first_child().type() == pugi::node_element) {
+      ResolveRef(dst, src);
+      return;
+    }
+    if (n == "AppliedToTxnAdd") {
+      ApplyTo(dst, src);
+      return;
+    }
+    if (n == "LinkToTxnID" || n == "LinkToTxn") {
+      Link(dst, src);
+      return;
+    }
+    if (EndsWith(n, "Add") && src.first_child().type() == pugi::node_element) {
+      std::string retName = std::string(n.substr(0, n.size() - 3)) + "Ret";
+      auto line = dst.append_child(retName.c_str());
+      line.append_child("TxnLineID").text().set(file.NextId(false, now).c_str());
+      for (auto c : xml::ChildElements(src)) CopyInto(line, c, true);
+      FinishLine(line);
+      return;
+    }
+    if ((n == "JournalDebitLine" || n == "JournalCreditLine") && !lineLevel) {
+      auto line = dst.append_child(src.name());
+      line.append_child("TxnLineID").text().set(file.NextId(false, now).c_str());
+      for (auto c : xml::ChildElements(src)) CopyInto(line, c, true);
+      return;
+    }
+    if (src.first_child().type() == pugi::node_element) {
+      auto agg = dst.append_child(src.name());
+      for (auto c : xml::ChildElements(src)) CopyInto(agg, c, lineLevel);
+      return;
+    }
+    dst.append_copy(src);
+  }
+
+  void ResolveRef(pugi::xml_node dst, pugi::xml_node ref) {
+    std::string_view n = ref.name();
+    std::string id = ChildValue(ref, "ListID"), name = ChildValue(ref, "FullName");
+    auto targets = RefTargets(n, type);
+    std::optional<CompanyFile::Row> row;
+    if (!id.empty()) row = file.ById(id);
+    else if (!name.empty() && !targets.empty()) row = file.ByName(name, targets);
+    if (row && !targets.empty() &&
+        std::none_of(targets.begin(), targets.end(), [&](auto t) { return row->type == t->name; }))
+      row.reset();
+    if (!row) {
+      std::string what = std::string(n.substr(0, n.size() - 3));
+      if (!targets.empty()) what = targets.size() == 1 ? targets[0]->name : what;
+      Fail(3140, "There is an invalid reference to QuickBooks " + what + " \"" +
+                     (id.empty() ? name : id) + "\" in the " + type.name +
+                     ". QuickBooks error message: Invalid argument.  The specified record does "
+                     "not exist in the list.");
+      return;
+    }
+    auto out = dst.append_child(ref.name());
+    out.append_child("ListID").text().set(row->id.c_str());
+    out.append_child("FullName").text().set(row->name.c_str());
+  }
+
+  void FinishLine(pugi::xml_node line) {
+    auto amount = line.child("Amount");
+    auto qty = line.child("Quantity"), rate = line.child("Rate");
+    if (!amount && qty && rate) {
+      auto a = line.insert_child_after("Amount", rate);
+      a.text().set(Money(Num(qty.text().get()) * Num(rate.text().get())).c_str());
+    }
+  }
+
+  // A payment applied to an invoice or bill: the payment's line, and the
+  // open balance and link on the paid transaction.
+  void ApplyTo(pugi::xml_node dst, pugi::xml_node src) {
+    std::string id = ChildValue(src, "TxnID");
+    auto row = file.ById(id);
+    if (!row) {
+      Fail(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+      return;
+    }
+    double amount = Num(ChildValue(src, "PaymentAmount"));
+    pugi::xml_document td;
+    xml::Parse(td, row->xml);
+    auto t = td.document_element();
+    const char* balanceName = t.child("BalanceRemaining") ? "BalanceRemaining" : "OpenAmount";
+    double balance = t.child(balanceName) ? Num(t.child(balanceName).text().get())
+                                          : Num(ChildValue(t, "AmountDue"));
+    balance -= amount;
+    auto ret = dst.append_child("AppliedToTxnRet");
+    ret.append_child("TxnID").text().set(id.c_str());
+    ret.append_child("TxnType").text().set(row->type.c_str());
+    if (auto d = t.child("TxnDate")) ret.append_copy(d);
+    if (auto r = t.child("RefNumber")) ret.append_copy(r);
+    ret.append_child("BalanceRemaining").text().set(Money(balance).c_str());
+    ret.append_child("Amount").text().set(Money(amount).c_str());
+    pending.push_back({id, balanceName, balance, amount});
+  }
+
+  void Link(pugi::xml_node dst, pugi::xml_node src) {
+    std::string id = src.first_child().type() == pugi::node_element ? ChildValue(src, "TxnID")
+                                                                     : NodeText(src);
+    auto row = file.ById(platform::Trim(id));
+    if (!row) {
+      Fail(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+      return;
+    }
+    links.push_back(row->id);
+    (void)dst;
+  }
+
+  struct Pending {
+    std::string id, balanceName;
+    double balance, amount;
+  };
+  std::vector<Pending> pending;
+  std::vector<std::string> links;
+
+  // After the new record is stored: the other side of its links.
+  void UpdateLinked(pugi::xml_node ret) {
+    std::string myId = ChildValue(ret, "TxnID"), myRef = ChildValue(ret, "RefNumber");
+    std::string myDate = ChildValue(ret, "TxnDate");
+    auto linkTo = [&](pugi::xml_node t, const std::string& txnType, const std::string& date,
+                      const std::string& ref, const std::string& linkType, double amount) {
+      auto l = t.append_child("LinkedTxn");
+      l.append_child("TxnID").text().set(txnType == type.name ? myId.c_str() : "");
+      l.append_child("TxnType").text().set(txnType.c_str());
+      l.append_child("TxnDate").text().set(date.c_str());
+      if (!ref.empty()) l.append_child("RefNumber").text().set(ref.c_str());
+      l.append_child("LinkType").text().set(linkType.c_str());
+      l.append_child("Amount").text().set(Money(amount).c_str());
+      return l;
+    };
+    for (auto& p : pending) {
+      auto row = file.ById(p.id);
+      if (!row) continue;
+      pugi::xml_document td;
+      xml::Parse(td, row->xml);
+      auto t = td.document_element();
+      SetChild(t, p.balanceName.c_str(), Money(p.balance));
+      if (auto paid = t.child("IsPaid")) paid.text().set(p.balance <= 0.004 ? "true" : "false");
+      if (auto applied = t.child("AppliedAmount"))
+        applied.text().set(Money(Num(applied.text().get()) - p.amount).c_str());
+      linkTo(t, type.name, myDate, myRef, "AMTTYPE", -p.amount);
+      Touch(t);
+      OrderRecord(t, engine.Country());
+      file.Put(t, *FindType(row->type));
+    }
+    for (auto& id : links) {
+      auto row = file.ById(id);
+      if (!row) continue;
+      pugi::xml_document td;
+      xml::Parse(td, row->xml);
+      auto t = td.document_element();
+      double amount = Num(ChildValue(ret, "TotalAmount"));
+      linkTo(t, type.name, myDate, myRef, "QUANTYPE", amount);
+      Touch(t);
+      OrderRecord(t, engine.Country());
+      file.Put(t, *FindType(row->type));
+      auto l = linkTo(ret, row->type, ChildValue(t, "TxnDate"), ChildValue(t, "RefNumber"),
+                      "QUANTYPE", amount);
+      l.child("TxnID").text().set(id.c_str());
+    }
+  }
+
+  void Touch(pugi::xml_node t) {
+    std::int64_t seq = platform::ParseInt(ChildValue(t, "EditSequence")).value_or(0);
+    std::int64_t next = std::max(now, seq + 1);
+    SetChild(t, "TimeModified", FormatDateTime(next));
+    SetChild(t, "EditSequence", platform::IntToText(next));
+  }
+
+  // Totals QuickBooks works out itself.
+  void Totals(pugi::xml_node ret) {
+    double sum = 0;
+    bool anyLine = false;
+    for (auto c : xml::ChildElements(ret)) {
+      std::string_view n = c.name();
+      if (EndsWith(n, "LineRet") && n != "JournalDebitLine") {
+        anyLine = true;
+        sum += Num(ChildValue(c, "Amount"));
+      } else if (EndsWith(n, "LineGroupRet")) {
+        anyLine = true;
+        for (auto l : xml::ChildElements(c)) sum += Num(ChildValue(l, "Amount"));
+      }
+    }
+    std::string_view t = type.name;
+    auto set = [&](const char* name, const std::string& v) {
+      if (!ret.child(name)) ret.append_child(name).text().set(v.c_str());
+    };
+    if (IsSalesType(t)) {
+      double taxPct = Num(ChildValue(ret, "SalesTaxPercentage"));
+      double tax = std::round(sum * taxPct) / 100.0;
+      set("Subtotal", Money(sum));
+      set("SalesTaxTotal", Money(tax));
+      set("TotalAmount", Money(sum + tax));
+      if (t == "Invoice") {
+        set("AppliedAmount", "0.00");
+        set("BalanceRemaining", Money(sum + tax));
+        set("IsPaid", sum + tax <= 0.004 ? "true" : "false");
+      }
+      if (t == "CreditMemo") set("CreditRemaining", Money(sum + tax));
+    } else if (t == "Bill") {
+      set("AmountDue", Money(sum));
+      set("OpenAmount", Money(sum));
+      set("IsPaid", sum <= 0.004 ? "true" : "false");
+    } else if (t == "VendorCredit") {
+      set("CreditAmount", Money(sum));
+    } else if (t == "Check" || t == "CreditCardCharge" || t == "CreditCardCredit" ||
+               t == "ItemReceipt") {
+      if (anyLine) set(t == "ItemReceipt" ? "TotalAmount" : "Amount", Money(sum));
+    } else if (t == "PurchaseOrder") {
+      set("TotalAmount", Money(sum));
+    } else if (t == "Deposit") {
+      set("DepositTotal", Money(sum));
+    } else if (t == "ReceivePayment") {
+      double applied = 0;
+      for (auto a : xml::Children(ret, "AppliedToTxnRet")) applied += Num(ChildValue(a, "Amount"));
+      double total = Num(ChildValue(ret, "TotalAmount"));
+      set("UnusedPayment", Money(total - applied));
+      set("UnusedCredits", "0.00");
+    } else if (t == "BillPaymentCheck" || t == "BillPaymentCreditCard") {
+      double applied = 0;
+      for (auto a : xml::Children(ret, "AppliedToTxnRet")) applied += Num(ChildValue(a, "Amount"));
+      set("Amount", Money(applied));
+    }
+  }
+};
+
+// Checks that a list name is free within its group.
+static bool NameTaken(CompanyFile& file, const TypeInfo& type, const std::string& fullName,
+                      const std::string& exceptId) {
+  Stmt s(file.db(),
+         "SELECT id FROM records WHERE grp=? AND name=? COLLATE NOCASE AND id<>?");
+  s.Bind(1, type.nameGroup).Bind(2, fullName).Bind(3, exceptId);
+  return s.Step();
+}
+
+Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
+  auto add = xml::Child(rq, std::string(type.name) + "Add");
+  if (!add) ParseFailed();
+  Writer w(*this, file_, now_, type);
+  pugi::xml_document d;
+  auto ret = d.append_child((std::string(type.name) + "Ret").c_str());
+  std::string id = file_.NextId(!type.txn, now_);
+  ret.append_child(type.txn ? "TxnID" : "ListID").text().set(id.c_str());
+  ret.append_child("TimeCreated").text().set(FormatDateTime(now_).c_str());
+  ret.append_child("TimeModified").text().set(FormatDateTime(now_).c_str());
+  ret.append_child("EditSequence").text().set(platform::IntToText(now_).c_str());
+  if (type.txn && std::string_view(type.name) != "TimeTracking")
+    ret.append_child("TxnNumber").text().set(platform::IntToText(file_.NextTxnNumber()).c_str());
+
+  std::string name = ChildValue(add, "Name");
+  std::string fullName = name;
+  int sublevel = 0;
+  if (!type.txn) {
+    if (auto parent = xml::Child(add, "ParentRef")) {
+      auto targets = QueryTypes(std::string_view(type.nameGroup) == "item" ? "Item" : type.name);
+      std::string pid = ChildValue(parent, "ListID"), pname = ChildValue(parent, "FullName");
+      auto row = pid.empty() ? file_.ByName(pname, targets) : file_.ById(pid);
+      if (!row)
+        return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) +
+                               " \"" + (pid.empty() ? pname : pid) + "\" in the " + type.name +
+                               ". QuickBooks error message: Invalid argument.  The specified "
+                               "record does not exist in the list.");
+      fullName = row->name + ":" + name;
+      pugi::xml_document pd;
+      xml::Parse(pd, row->xml);
+      sublevel = int(platform::ParseInt(ChildValue(pd.document_element(), "Sublevel")).value_or(0)) + 1;
+    }
+    if (!name.empty()) {
+      if (NameTaken(file_, type, fullName, id))
+        return Error(3100, "The name \"" + fullName + "\" of the list element is already in use.");
+    }
+  }
+
+  for (auto c : xml::ChildElements(add)) {
+    std::string_view n = c.name();
+    if (n == "Name" && !type.txn) {
+      ret.append_copy(c);
+      ret.append_child("FullName").text().set(fullName.c_str());
+      if (type.hasActive && !xml::Child(add, "IsActive")) ret.append_child("IsActive").text().set("true");
+      continue;
+    }
+    if (n == "ParentRef") {
+      w.CopyInto(ret, c, false);
+      ret.append_child("Sublevel").text().set(platform::IntToText(sublevel).c_str());
+      continue;
+    }
+    w.CopyInto(ret, c, false);
+  }
+  if (w.errorCode) return Error(w.errorCode, w.error);
+  if (!type.txn) {
+    if (!ret.child("Sublevel") && !name.empty()) ret.append_child("Sublevel").text().set("0");
+    std::string_view t = type.name;
+    if (t == "Customer" || t == "Account") {
+      if (!ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
+      if (!ret.child("TotalBalance")) ret.append_child("TotalBalance").text().set("0.00");
+    }
+    if (t == "Vendor" && !ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
+    if (t == "Customer" && !ret.child("JobStatus")) ret.append_child("JobStatus").text().set("None");
+  } else {
+    if (!ret.child("TxnDate")) ret.append_child("TxnDate").text().set(FormatDate(now_).c_str());
+    if (!ret.child("RefNumber") &&
+        (IsSalesType(type.name) || std::string_view(type.name) == "PurchaseOrder")) {
+      Stmt s(file_.db(),
+             "SELECT max(CAST(ref_number AS INTEGER)) FROM records WHERE type=? AND "
+             "ref_number GLOB '[0-9]*'");
+      s.Bind(1, type.name);
+      std::int64_t next = s.Step() ? s.Int(0) + 1 : 1;
+      ret.append_child("RefNumber").text().set(platform::IntToText(next).c_str());
+    }
+    w.Totals(ret);
+  }
+  w.UpdateLinked(ret);
+  OrderRecord(ret, country_);
+  file_.Put(ret, type);
+  Answer a;
+  a.body = Serialize(ret);
+  return a;
+}
+
+Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
+  auto mod = xml::Child(rq, std::string(type.name) + "Mod");
+  if (!mod) ParseFailed();
+  std::string id = ChildValue(mod, type.txn ? "TxnID" : "ListID");
+  std::string seq = ChildValue(mod, "EditSequence");
+  auto row = file_.ById(platform::Trim(id));
+  if (!row || row->type != type.name)
+    return Error(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+  pugi::xml_document d;
+  xml::Parse(d, row->xml);
+  auto ret = d.document_element();
+  if (platform::Trim(seq) != ChildValue(ret, "EditSequence"))
+    return Error(3200, "The provided edit sequence \"" + seq + "\" is out-of-date.");
+
+  Writer w(*this, file_, now_, type);
+  std::string oldFullName = ChildValue(ret, "FullName");
+  bool linesGiven = false;
+  std::vector<pugi::xml_node> newLines;
+  pugi::xml_document scratch;
+  auto holder = scratch.append_child("x");
+  for (auto c : xml::ChildElements(mod)) {
+    std::string_view n = c.name();
+    if (n == "ListID" || n == "TxnID" || n == "EditSequence") continue;
+    if (EndsWith(n, "LineMod") || EndsWith(n, "LineGroupMod")) {
+      linesGiven = true;
+      std::string retName = std::string(n.substr(0, n.size() - 3)) + "Ret";
+      std::string lineId = ChildValue(c, "TxnLineID");
+      pugi::xml_node line;
+      if (lineId != "-1") {
+        for (auto l : xml::Children(ret, retName))
+          if (ChildValue(l, "TxnLineID") == lineId) line = holder.append_copy(l);
+        if (!line)
+          return Error(3120, "Object \"" + lineId + "\" specified in the request cannot be found.");
+      } else {
+        line = holder.append_child(retName.c_str());
+        line.append_child("TxnLineID").text().set(file_.NextId(false, now_).c_str());
+      }
+      for (auto f : xml::ChildElements(c)) {
+        if (std::string_view(f.name()) == "TxnLineID") continue;
+        if (auto old = line.child(f.name())) line.remove_child(old);
+        w.CopyInto(line, f, true);
+      }
+      if (!xml::Child(c, "Amount")) line.remove_child("Amount");
+      w.FinishLine(line);
+      newLines.push_back(line);
+      continue;
+    }
+    // A field of the record: replaces the one stored, or joins it.
+    std::vector<pugi::xml_node> olds = xml::Children(ret, n);
+    for (auto o : olds) ret.remove_child(o);
+    w.CopyInto(ret, c, false);
+  }
+  if (w.errorCode) return Error(w.errorCode, w.error);
+  if (linesGiven) {
+    std::vector<pugi::xml_node> oldLines;
+    for (auto c : xml::ChildElements(ret))
+      if (EndsWith(c.name(), "LineRet") || EndsWith(c.name(), "LineGroupRet")) oldLines.push_back(c);
+    for (auto l : oldLines) ret.remove_child(l);
+    for (auto l : newLines) ret.append_copy(l);
+  }
+  if (!type.txn && xml::Child(mod, "Name")) {
+    std::string name = ChildValue(ret, "Name");
+    std::string full = name;
+    auto p = oldFullName.rfind(':');
+    if (auto parent = xml::Child(ret, "ParentRef")) full = ChildValue(parent, "FullName") + ":" + name;
+    else if (p != std::string::npos && !xml::Child(mod, "ParentRef")) full = oldFullName.substr(0, p + 1) + name;
+    if (NameTaken(file_, type, full, row->id))
+      return Error(3100, "The name \"" + full + "\" of the list element is already in use.");
+    SetChild(ret, "FullName", full);
+    if (full != oldFullName) {
+      // Sub-records keep their place under the renamed parent.
+      Stmt kids(file_.db(),
+                "SELECT id, xml FROM records WHERE grp=? AND substr(name,1,length(?)+1)=?||':'");
+      kids.Bind(1, type.nameGroup).Bind(2, oldFullName).Bind(3, oldFullName);
+      std::vector<std::pair<std::string, std::string>> list;
+      while (kids.Step()) list.push_back({kids.Text(0), kids.Text(1)});
+      for (auto& [kid, kidXml] : list) {
+        pugi::xml_document kd;
+        xml::Parse(kd, kidXml);
+        auto k = kd.document_element();
+        std::string kf = ChildValue(k, "FullName");
+        SetChild(k, "FullName", full + kf.substr(oldFullName.size()));
+        if (auto pr = k.child("ParentRef"); pr && ChildValue(pr, "FullName") == oldFullName)
+          SetChild(pr, "FullName", full);
+        else if (pr && platform::IStartsWith(ChildValue(pr, "FullName"), oldFullName + ":"))
+          SetChild(pr, "FullName", full + ChildValue(pr, "FullName").substr(oldFullName.size()));
+        file_.Put(k, *FindType(std::string(k.name()).substr(0, std::strlen(k.name()) - 3)));
+      }
+    }
+  }
+  if (type.txn) {
+    // Totals follow the new lines.
+    for (const char* t : {"Subtotal", "SalesTaxTotal", "TotalAmount", "BalanceRemaining", "AmountDue",
+                          "OpenAmount", "DepositTotal", "CreditAmount", "CreditRemaining"})
+      if (linesGiven && !xml::Child(mod, t)) ret.remove_child(t);
+    if (linesGiven && (std::string_view(type.name) == "Check" ||
+                       std::string_view(type.name) == "CreditCardCharge" ||
+                       std::string_view(type.name) == "CreditCardCredit") &&
+        !xml::Child(mod, "Amount"))
+      ret.remove_child("Amount");
+    if (linesGiven) {
+      if (std::string_view(type.name) == "Invoice") {
+        ret.remove_child("AppliedAmount");
+        ret.remove_child("IsPaid");
+      }
+      w.Totals(ret);
+    }
+  }
+  w.Touch(ret);
+  OrderRecord(ret, country_);
+  file_.Put(ret, type);
+  Answer a;
+  a.body = Serialize(ret);
+  return a;
+}
+
+Answer Engine::ListDel(pugi::xml_node rq) {
+  std::string delType = std::string(platform::Trim(ChildValue(rq, "ListDelType")));
+  std::string id = std::string(platform::Trim(ChildValue(rq, "ListID")));
+  auto type = FindType(delType);
+  if (!type || type->txn) ParseFailed();
+  auto row = file_.ById(id);
+  if (!row || row->type != delType)
+    return Error(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+  // A record that others still point at, or that has sub-records, stays.
+  Stmt used(file_.db(), "SELECT 1 FROM records WHERE id<>? AND (parent_id=? OR instr(xml, ?)>0) LIMIT 1");
+  used.Bind(1, id).Bind(2, id).Bind(3, "<ListID>" + id + "</ListID>");
+  if (used.Step())
+    return Error(3170, "There was an error when deleting a " + delType + " list, element \"" +
+                           row->name + "\". QuickBooks error message: This list element is in use.");
+  file_.Remove(id);
+  file_.LogDeleted(true, delType, id, row->name, row->created, now_);
+  Answer a;
+  a.body = "<ListDelType>" + delType + "</ListDelType><ListID>" + xml::EscapeText(id) +
+           "</ListID><TimeDeleted>" + FormatDateTime(now_) + "</TimeDeleted><FullName>" +
+           xml::EscapeText(row->name) + "</FullName>";
+  return a;
+}
+
+Answer Engine::TxnDel(pugi::xml_node rq) {
+  std::string delType = std::string(platform::Trim(ChildValue(rq, "TxnDelType")));
+  std::string id = std::string(platform::Trim(ChildValue(rq, "TxnID")));
+  auto type = FindType(delType);
+  if (!type || !type->txn) ParseFailed();
+  auto row = file_.ById(id);
+  if (!row || row->type != delType)
+    return Error(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+  pugi::xml_document d;
+  xml::Parse(d, row->xml);
+  std::string ref = ChildValue(d.document_element(), "RefNumber");
+  file_.Remove(id);
+  file_.LogDeleted(false, delType, id, ref, row->created, now_);
+  Answer a;
+  a.body = "<TxnDelType>" + delType + "</TxnDelType><TxnID>" + xml::EscapeText(id) +
+           "</TxnID><TimeDeleted>" + FormatDateTime(now_) + "</TimeDeleted>";
+  if (!ref.empty()) a.body += "<RefNumber>" + xml::EscapeText(ref) + "</RefNumber>";
+  return a;
+}
+
+Answer Engine::TxnVoid(pugi::xml_node rq) {
+  std::string voidType = std::string(platform::Trim(ChildValue(rq, "TxnVoidType")));
+  std::string id = std::string(platform::Trim(ChildValue(rq, "TxnID")));
+  auto type = FindType(voidType);
+  if (!type || !type->txn) ParseFailed();
+  auto row = file_.ById(id);
+  if (!row || row->type != voidType)
+    return Error(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+  pugi::xml_document d;
+  xml::Parse(d, row->xml);
+  auto ret = d.document_element();
+  // A voided transaction keeps its lines but no longer moves any money.
+  static const char* const kAmounts[] = {"Amount", "TotalAmount", "Subtotal", "SalesTaxTotal",
+                                         "BalanceRemaining", "AmountDue", "OpenAmount",
+                                         "DepositTotal", "AppliedAmount", "CreditAmount",
+                                         "CreditRemaining", "Debit", "Credit"};
+  std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node n) {
+    for (auto c : xml::ChildElements(n)) {
+      if (std::find_if(std::begin(kAmounts), std::end(kAmounts),
+                       [&](const char* a) { return std::string_view(c.name()) == a; }) != std::end(kAmounts) &&
+          c.first_child().type() != pugi::node_element)
+        c.text().set("0.00");
+      else if (std::string_view(c.name()) != "LinkedTxn")
+        zero(c);
+    }
+  };
+  zero(ret);
+  std::string memo = ChildValue(ret, "Memo");
+  if (!platform::IStartsWith(memo, "VOID:")) SetChild(ret, "Memo", "VOID: " + memo);
+  Writer w(*this, file_, now_, *type);
+  w.Touch(ret);
+  OrderRecord(ret, country_);
+  file_.Put(ret, *type);
+  Answer a;
+  a.body = "<TxnVoidType>" + voidType + "</TxnVoidType><TxnID>" + xml::EscapeText(id) + "</TxnID>";
+  return a;
+}
+
+}  // namespace QbSim

@@ -1,0 +1,5 @@
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/testing/TestEnv.h"
+
+extern "C" void KelvaroRegisterTestClasses() { QbSim::RegisterClasses(platform::ClassFactory::Instance()); }
