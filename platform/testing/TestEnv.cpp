@@ -53,7 +53,12 @@ std::filesystem::path MakeTempDir(const std::string& name) {
 std::filesystem::path SourceDir() { return KELVARO_SOURCE_DIR; }
 
 std::filesystem::path FixturesDir() {
-  return std::filesystem::path(KELVARO_SOURCE_DIR) / ".." / "shared" / "fixtures" / "qbxml-public";
+  // The shared folder sits beside the project; a checkout elsewhere names it
+  // with KELVARO_SHARED.
+  std::filesystem::path shared = std::filesystem::path(KELVARO_SOURCE_DIR) / ".." / "shared";
+  if (const char* env = std::getenv("KELVARO_SHARED")) shared = env;
+  else if (!std::filesystem::exists(shared)) shared = "/work/shared";
+  return shared / "fixtures" / "qbxml-public";
 }
 
 void InstallListener() {
