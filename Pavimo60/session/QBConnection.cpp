@@ -1,0 +1,677 @@
+#include "Pavimo60/session/QBConnection.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/RequestTrace.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using platform::ComponentError;
+using platform::Currency;
+using platform::qbxmlrp::RequestProcessor;
+
+namespace {
+
+constexpr const char* kRP1 = "QBXMLRP.RequestProcessor";
+constexpr const char* kRP2 = "QBXMLRP2.RequestProcessor";
+constexpr const char* kMakersRP = "PavimoRqP.RequestProcessor";
+// By this the maker's own processor recognises the library.
+constexpr const char* kMakersRPIdentifier = "{6F1C0B7E-3A52-4D8B-9E61-2C4A7D90B513}";
+constexpr const char* kLibraryVersion = "6.0.1";
+// A QuickBooks that answered nothing must not pass as connected: before a
+// named file opens, the processor is given time to start QuickBooks.
+constexpr std::chrono::milliseconds kOpenFileWait{3000};
+
+std::shared_ptr<RequestProcessor> MakeProcessor(const std::string& className) {
+  return platform::ClassFactory::Instance().CreateAs<RequestProcessor>(className);
+}
+
+std::shared_ptr<RequestProcessor> TryMakeProcessor(const std::string& className) {
+  try {
+    return MakeProcessor(className);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+ComponentError AsComponentError(const std::exception& e) {
+  if (auto* ce = dynamic_cast<const ComponentError*>(&e)) return *ce;
+  return ComponentError(platform::HResult(0x80004005u), src::kPavimo, e.what());
+}
+
+// Ends the session and the connection a thread holds, ignoring every failure,
+// and forgets them, so that nothing can be sent on them afterwards.
+void EndSessionQuietly(SessionState& s) {
+  if (s.RequestProcessor) {
+    if (!s.SessionTicket.empty() && !s.SubscriptionOnly) {
+      try {
+        s.RequestProcessor->EndSession(s.SessionTicket);
+      } catch (...) {
+      }
+    }
+    try {
+      s.RequestProcessor->CloseConnection();
+    } catch (...) {
+    }
+  }
+  s.RequestProcessor.reset();
+  s.SessionTicket.clear();
+  if (s.SecondRequestProcessor) {
+    if (!s.SecondSessionTicket.empty()) {
+      try {
+        s.SecondRequestProcessor->EndSession(s.SecondSessionTicket);
+      } catch (...) {
+      }
+    }
+    try {
+      s.SecondRequestProcessor->CloseConnection();
+    } catch (...) {
+    }
+  }
+  s.SecondRequestProcessor.reset();
+  s.SecondSessionTicket.clear();
+  s.SubscriptionOnly = false;
+}
+
+// The end of the session when the last QBConnection of the thread goes, or
+// when the thread's library data is released.
+void EndSessionOfThread(SessionState& s) {
+  EndSessionQuietly(s);
+  if (!s.DebugLogPath.empty()) {
+    RequestTrace::CloseSessionTrace(s.DebugLogPath);
+    s.DebugLogPath.clear();
+  }
+  s.CompanyPath.clear();
+  s.OpenedByConnect = false;
+  s.Company.reset();
+}
+
+bool TextToBoolean(const std::string& text) {
+  if (platform::IEquals(text, "true")) return true;
+  if (platform::IEquals(text, "false")) return false;
+  auto v = platform::ParseDouble(platform::Trim(text));
+  if (!v) platform::vb::RaiseVb(platform::vb::kTypeMismatch, src::kPavimo);
+  return *v != 0;
+}
+
+std::int16_t RoundedInt16(Currency c) { return platform::Variant(c).ToInt(); }
+
+}  // namespace
+
+Currency LeadingDecimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t start = i;
+  bool point = false;
+  while (i < text.size()) {
+    if (platform::IsAsciiDigit(text[i])) {
+      ++i;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  std::string_view number = text.substr(start, i - start);
+  if (!number.empty() && number.back() == '.') number.remove_suffix(1);
+  if (number.empty() || number == ".") return {};
+  auto c = Currency::Parse(number);
+  return c ? *c : Currency();
+}
+
+// ---------------------------------------------------------------- lifetime
+
+std::shared_ptr<QBConnection> QBConnection::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<QBConnection>();
+}
+
+QBConnection::QBConnection() : thread_(std::this_thread::get_id()) {
+  SessionState::OnThreadEnd = &EndSessionOfThread;
+  auto& s = SessionState::Current();
+  ++s.LiveConnectionCount;
+}
+
+QBConnection::~QBConnection() {
+  // Only the own thread's session is touched; while the thread's library
+  // data is being released there is none to touch.
+  if (std::this_thread::get_id() != thread_) return;
+  SessionState* s = SessionState::Find();
+  if (!s) return;
+  if (--s->LiveConnectionCount > 0) return;
+  try {
+    EndSessionOfThread(*s);
+  } catch (...) {
+  }
+}
+
+void QBConnection::RequireOwnThread() const {
+  if (std::this_thread::get_id() != thread_)
+    platform::Raise(platform::HResult(0x8001010Eu), src::kQBConnection,
+                    "The object belongs to another thread.");
+}
+
+std::shared_ptr<Pavimo60::AuthPreferences> QBConnection::AuthPreferences() {
+  if (!authPreferences_) authPreferences_ = AuthPreferences::Create();
+  return authPreferences_;
+}
+
+void QBConnection::RaiseRecordProcessed2(std::int32_t& currentRecord, std::int32_t& totalRecord,
+                                         bool& cancel) {
+  auto keep = shared_from_this();
+  RecordProcessed2.Raise(currentRecord, totalRecord, cancel);
+}
+
+// ---------------------------------------------------------------- processor choice
+
+std::shared_ptr<RequestProcessor> QBConnection::CreateRequestProcessor() {
+  if (!requestProcessorProgId_.empty()) return MakeProcessor(requestProcessorProgId_);
+  auto first = TryMakeProcessor(kRP1);
+  if (first) {
+    if (useRequestProcessor1_) return first;
+    try {
+      if (first->MajorVersion() >= 3) {
+        if (auto second = TryMakeProcessor(kRP2)) return second;
+      }
+    } catch (const std::exception&) {
+    }
+    return MakeProcessor(kRP1);
+  }
+  if (auto second = TryMakeProcessor(kRP2)) return second;
+  return MakeProcessor(kRP1);
+}
+
+// ---------------------------------------------------------------- connect
+
+void QBConnection::WriteAuthPreferences(RequestProcessor& rp, bool withFlags) {
+  auto mine = AuthPreferences();
+  auto theirs = rp.AuthPreferences();
+  if (!theirs) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+  if (withFlags) theirs->PutAuthFlags(mine->GetAuthFlags());
+  theirs->PutPersonalDataPref(mine->GetPersonalDataPref());
+  theirs->PutIsReadOnly(mine->GetIsReadOnly());
+  theirs->PutUnattendedModePref(mine->GetUnattendedModePref());
+}
+
+void QBConnection::ReadAuthPreferences() {
+  if (!useOpenConnection2_) return;
+  auto& s = SessionState::Current();
+  auto theirs = s.RequestProcessor->AuthPreferences();
+  if (!theirs) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+  auto mine = AuthPreferences();
+  mine->PutIsReadOnly(theirs->GetIsReadOnly(s.SessionTicket));
+  mine->PutPersonalDataPref(theirs->GetPersonalDataPref(s.SessionTicket));
+  mine->PutUnattendedModePref(theirs->GetUnattendedModePref(s.SessionTicket));
+  mine->SetWasAuthPreferencesObeyed(theirs->WasAuthPreferencesObeyed(s.SessionTicket));
+}
+
+void QBConnection::OpenSession(const std::string& appID, const std::string& appName,
+                               qbEnumFileOpenMode openMode, const std::string& companyPath) {
+  auto& s = SessionState::Current();
+  if (companyPath == "QBOE") {
+    s.IsQBOnline = true;
+    useOpenConnection2_ = true;
+    s.RequestProcessor = CreateRequestProcessor();
+    connectionPreference_ = qbConnectionType::RemoteQBOE;
+    s.RequestProcessor->OpenConnection2(appID, appName, qbConnectionType::RemoteQBOE);
+    s.SessionTicket = s.RequestProcessor->BeginSession("", openMode);
+    s.CompanyPath = s.RequestProcessor->GetCurrentCompanyFileName(s.SessionTicket);
+    return;
+  }
+  s.RequestProcessor = CreateRequestProcessor();
+  auto& rp = *s.RequestProcessor;
+  if (requestProcessorProgId_ == kMakersRP) {
+    rp.OpenConnection(appID, appName, kMakersRPIdentifier);
+  } else if (useOpenConnection2_) {
+    rp.OpenConnection2(appID, appName, connectionPreference_);
+    WriteAuthPreferences(rp, true);
+  } else {
+    rp.OpenConnection(appID, appName);
+  }
+  if (!companyPath.empty()) {
+    platform::Clock::Sleep(kOpenFileWait);
+    s.SessionTicket = rp.BeginSession(companyPath, openMode);
+    ReadAuthPreferences();
+    s.CompanyPath = companyPath;
+  } else {
+    s.SessionTicket = rp.BeginSession("", openMode);
+    s.CompanyPath = rp.GetCurrentCompanyFileName(s.SessionTicket);
+  }
+}
+
+void QBConnection::ReadVersionsForSession() {
+  auto& s = SessionState::Current();
+  auto versions = s.RequestProcessor->QBXMLVersionsForSession(s.SessionTicket);
+  if (versions.empty()) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange);
+  s.SessionQBXMLVersion = versions.back();
+}
+
+std::int32_t QBConnection::Connect(const std::string& appID, const std::string& appName,
+                                   qbEnumFileOpenMode openMode, const std::string& companyPath) {
+  RequireOwnThread();
+  auto& s = SessionState::Current();
+  // A session left open here would stay open in QuickBooks with nobody to
+  // end it.
+  EndSessionQuietly(s);
+  try {
+    s.SessionAppName = appName;
+    s.IsQBOnline = false;
+    OpenSession(appID, appName, openMode, companyPath);
+    ReadVersionsForSession();
+    LoadHostInfo(Via::Connect);
+    LoadCompany();
+    if (!s.IsQBOnline) LoadPreferences();
+  } catch (const std::exception& e) {
+    FailConnect(AsComponentError(e), Via::Connect);
+  }
+  {
+    auto keep = shared_from_this();
+    ConnectionOpened.Raise();
+  }
+  s.OpenedByConnect = true;
+  return 0;
+}
+
+std::int32_t QBConnection::Connect2(const std::string& appID, const std::string& appName,
+                                    qbEnumFileOpenMode openMode, const std::string& companyPath,
+                                    qbConnectionType connectionPreference) {
+  connectionPreference_ = connectionPreference;
+  useOpenConnection2_ = true;
+  return Connect(appID, appName, openMode, companyPath);
+}
+
+std::int32_t QBConnection::ConnectForWeb(const std::string& appID, const std::string& appName,
+                                         qbEnumFileOpenMode openMode,
+                                         const std::string& companyPath) {
+  return Connect(appID, appName, openMode, companyPath);
+}
+
+void QBConnection::RegisterQBOEApp(const std::string& appID, const std::string& appName,
+                                   const std::string& appLogin) {
+  // The name becomes one key below the online processor's key: it may not
+  // reach a key of another application or above.
+  bool bad = appName.empty() || appName == "." || appName == "..";
+  for (char c : appName)
+    if (c == '\\' || c == '/' || static_cast<unsigned char>(c) < 0x20) bad = true;
+  if (bad)
+    platform::Raise(platform::vb::kInvalidProcedureCall, src::kPavimo,
+                    "The application name cannot be used as a registry key name: \"" + appName +
+                        "\"");
+  namespace reg = platform::registry;
+  // The registration is a convenience for the online processor: a registry
+  // that cannot be written does not stop the connect.
+  try {
+    std::string key = "Software\\Intuit\\QBOEQBXMLRP\\" + appName;
+    if (reg::CreateKey(reg::Root::LocalMachine, key) != reg::status::kSuccess) return;
+    reg::SetValue(reg::Root::LocalMachine, key, "AppID", reg::Value::Text(appID));
+    reg::SetValue(reg::Root::LocalMachine, key, "AppLogin", reg::Value::Text(appLogin));
+  } catch (const std::exception&) {
+  }
+}
+
+std::int32_t QBConnection::ConnectQBOE(const std::string& appID, const std::string& appName,
+                                       qbEnumFileOpenMode openMode, const std::string& appLogin) {
+  RequireOwnThread();
+  RegisterQBOEApp(appID, appName, appLogin);
+  return Connect(appID, appName, openMode, "QBOE");
+}
+
+platform::Variant QBConnection::ConnectForSubscriptions(const std::string& appID,
+                                                        const std::string& appName) {
+  RequireOwnThread();
+  auto& s = SessionState::Current();
+  EndSessionQuietly(s);
+  s.RequestProcessor = CreateRequestProcessor();
+  s.RequestProcessor->OpenConnection(appID, appName);
+  s.SubscriptionOnly = true;
+  qbxmlVersion_ = platform::IntToText(s.RequestProcessor->MajorVersion()) + "." +
+                  platform::IntToText(s.RequestProcessor->MinorVersion());
+  s.SessionQBXMLVersion = qbxmlVersion_;
+  return {};
+}
+
+std::int32_t QBConnection::ConnectForSubscriptions2(const std::string& appID,
+                                                    const std::string& appName,
+                                                    qbConnectionType connectionPreference) {
+  RequireOwnThread();
+  auto& s = SessionState::Current();
+  EndSessionQuietly(s);
+  s.RequestProcessor = CreateRequestProcessor();
+  WriteAuthPreferences(*s.RequestProcessor, false);
+  s.RequestProcessor->OpenConnection2(appID, appName, connectionPreference);
+  s.SubscriptionOnly = true;
+  qbxmlVersion_ = platform::IntToText(s.RequestProcessor->MajorVersion()) + "." +
+                  platform::IntToText(s.RequestProcessor->MinorVersion());
+  s.SessionQBXMLVersion = qbxmlVersion_;
+  return 0;
+}
+
+std::int32_t QBConnection::ConnectForDB(const std::string& appID, const std::string& appName,
+                                        qbEnumFileOpenMode openMode,
+                                        const std::string& companyPath) {
+  RequireOwnThread();
+  auto& s = SessionState::Current();
+  EndSessionQuietly(s);
+  try {
+    s.SessionAppName = appName;
+    if (!companyPath.empty()) s.CompanyPath = companyPath;
+    s.RequestProcessor = CreateRequestProcessor();
+    s.RequestProcessor->OpenConnection(appID, appName);
+    s.SessionTicket = s.RequestProcessor->BeginSession(companyPath, openMode);
+    if (companyPath.empty())
+      s.CompanyPath = s.RequestProcessor->GetCurrentCompanyFileName(s.SessionTicket);
+    ReadVersionsForSession();
+    LoadHostInfo(Via::ForDB);
+    LoadCompany();
+    LoadPreferences();
+  } catch (const std::exception& e) {
+    FailConnect(AsComponentError(e), Via::ForDB);
+  }
+  return 0;
+}
+
+void QBConnection::FailConnect(const ComponentError& e, Via via) {
+  auto& s = SessionState::Current();
+  // No request may go out on the ticket of a connect that failed: the
+  // session it began (if any) is ended and the processor released.
+  EndSessionQuietly(s);
+  if (via == Via::Connect) {
+    s.CompanyPath.clear();
+    if (e.Number == platform::vb::kObjectVariableNotSet)
+      throw ComponentError(err::kQuickBooksNotInstalled, src::kPavimoLower,
+                           "QuickBooks is not installed.");
+    throw ComponentError(e.Number, src::kPavimo, e.Description);
+  }
+  throw ComponentError(e.Number, src::kPavimoDB, e.Description);
+}
+
+// ---------------------------------------------------------------- host, company, preferences
+
+void QBConnection::LoadHostInfo(Via via) {
+  auto& s = SessionState::Current();
+  auto b = xmlBldr::Create();
+  auto doc = b->QueryFullTableExecute("HostQueryRq", 0);
+  auto rs = RequireFirstResponseElement(*doc);
+  auto hostRet = rs.first_child();
+  while (hostRet && hostRet.type() != pugi::node_element) hostRet = hostRet.next_sibling();
+  if (!hostRet) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+  ParseHostRet(hostRet);
+
+  if (platform::Variant(majorVersion_).ToInt() < 10)
+    platform::Raise(err::kQuickBooksTooOld, via == Via::ForDB ? src::kPavimoDB : src::kPavimo,
+                    "Pavimo must have QuickBooks Pro 2002 or higher installed");
+  s.SessionQBXMLVersion = qbxmlVersion_;
+  std::string_view prefix = std::string_view(s.SessionQBXMLVersion).substr(0, 2);
+  s.IsNonUSEdition = prefix == "CA" || prefix == "UK" || prefix == "OZ" || prefix == "AU";
+  s.IsUKEdition = prefix == "UK";
+  s.IsAustralianEdition = prefix == "OZ" || prefix == "AU";
+  s.SessionQBXMLVersionNumber =
+      s.IsNonUSEdition ? LeadingDecimal(platform::Utf8Mid(s.SessionQBXMLVersion, 2, 10))
+                       : LeadingDecimal(s.SessionQBXMLVersion);
+}
+
+void QBConnection::ParseHostRet(pugi::xml_node hostRet) {
+  // A host record describes one QuickBooks; nothing of an earlier one stays.
+  productName_.clear();
+  majorVersion_.clear();
+  minorVersion_.clear();
+  qbxmlVersion_.clear();
+  isAutomaticLogin_ = false;
+  qbFileMode_.clear();
+  auto& s = SessionState::Current();
+  for (auto c = hostRet.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = c.name();
+    std::string text = c.text().get();
+    if (name == "ProductName") productName_ = text;
+    else if (name == "MajorVersion") majorVersion_ = text;
+    else if (name == "MinorVersion") minorVersion_ = text;
+    else if (name == "SupportedQBXMLVersion") qbxmlVersion_ = text;
+    else if (name == "Country") s.Country = text;
+    else if (name == "IsAutomaticLogin") isAutomaticLogin_ = TextToBoolean(text);
+    else if (name == "QBFileMode") qbFileMode_ = text;
+  }
+}
+
+void QBConnection::LoadCompany() {
+  auto& s = SessionState::Current();
+  // The previous company's record never stands in for this one.
+  s.Company.reset();
+  try {
+    auto b = xmlBldr::Create();
+    b->NewClear();
+    b->OpenAggregateOnly("CompanyQueryRq");
+    if (!s.DataExtensionOwnerID.empty()) b->CreateElement("OwnerID", s.DataExtensionOwnerID);
+    b->EndAggregate("CompanyQueryRq");
+    auto doc = b->NewSendRequest();
+    if (b->ErrNumber() != 0) return;
+    auto company = Pavimo60::Company::Create();
+    s.Company = company;
+    company->LoadFromDom(RequireFirstResponseElement(*doc));
+  } catch (const std::exception&) {
+    // A company record that cannot be read does not fail the connect.
+  }
+}
+
+void QBConnection::LoadPreferences() {
+  auto& s = SessionState::Current();
+  if (s.SessionQBXMLVersionNumber > QbVersion(1)) {
+    auto b = xmlBldr::Create();
+    auto doc = b->QueryFullTableExecute("PreferencesQueryRq", 0);
+    auto rs = FirstResponseElement(*doc);
+    pugi::xml_node record;
+    for (auto c = rs.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) {
+        record = c;
+        break;
+      }
+    if (s.Company && record) s.Company->Preferences()->LoadFromDom(record);
+  }
+  // Without a company record there is nothing to ask; the connect stands.
+  if (s.SessionQBXMLVersionNumber >= QbVersion(7) && s.Company)
+    s.Company->Preferences()->IsUOMEnabled();
+}
+
+std::string QBConnection::LastOpenCompanyFile() const {
+  try {
+    std::ifstream f("c:\\Program Files\\Intuit\\QuickBooks Pro\\qbw.ini", std::ios::binary);
+    if (!f) return {};
+    std::string line;
+    bool inPrefs = false;
+    while (std::getline(f, line)) {
+      std::string_view t = platform::Trim(line);
+      if (!t.empty() && t.front() == '[') {
+        inPrefs = platform::IEquals(t, "[PREFS]");
+        continue;
+      }
+      if (!inPrefs) continue;
+      auto eq = t.find('=');
+      if (eq == std::string_view::npos) continue;
+      if (!platform::IEquals(platform::Trim(t.substr(0, eq)), "DataFile")) continue;
+      std::string value(platform::Trim(t.substr(eq + 1)));
+      auto nul = value.find('\0');
+      if (nul != std::string::npos) value.resize(nul);
+      return platform::Utf8Left(platform::Cp1252ToUtf8(value), 254);
+    }
+  } catch (...) {
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- close
+
+void QBConnection::CloseConnection() {
+  RequireOwnThread();
+  auto& s = SessionState::Current();
+  // The processor is released and the event raised even when QuickBooks
+  // refuses to end the session; the first failure is reported afterwards.
+  std::exception_ptr failure;
+  if (s.RequestProcessor) {
+    if (!s.SubscriptionOnly && !s.SessionTicket.empty()) {
+      try {
+        s.RequestProcessor->EndSession(s.SessionTicket);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    try {
+      s.RequestProcessor->CloseConnection();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  s.RequestProcessor.reset();
+  s.SessionTicket.clear();
+  s.SubscriptionOnly = false;
+  if (!s.SecondSessionTicket.empty() || s.SecondRequestProcessor) {
+    if (s.SecondRequestProcessor) {
+      try {
+        if (!s.SecondSessionTicket.empty()) s.SecondRequestProcessor->EndSession(s.SecondSessionTicket);
+        s.SecondRequestProcessor->CloseConnection();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    s.SecondRequestProcessor.reset();
+    s.SecondSessionTicket.clear();
+  }
+  s.CompanyPath.clear();
+  {
+    auto keep = shared_from_this();
+    ConnectionClosed.Raise();
+  }
+  s.OpenedByConnect = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+platform::Variant QBConnection::CloseConnectionDB() {
+  if (!SessionState::Current().OpenedByConnect) CloseConnection();
+  return {};
+}
+
+// ---------------------------------------------------------------- session facts
+
+void QBConnection::qbxmlVersionOverride(const std::string& vData) {
+  SessionState::Current().SessionQBXMLVersion = vData;
+}
+
+std::string QBConnection::CompanyPath() const { return SessionState::Current().CompanyPath; }
+
+std::shared_ptr<Pavimo60::Company> QBConnection::Company() const {
+  auto c = SessionState::Current().Company;
+  if (!c)
+    platform::Raise(err::kNotConnected, src::kQBConnection,
+                    "QBConnect has not been called, or it failed");
+  return c;
+}
+
+bool QBConnection::IsQBOnline() const { return SessionState::Current().IsQBOnline; }
+
+std::int16_t QBConnection::QBMajorVersion() const { return RoundedInt16(LeadingDecimal(majorVersion_)); }
+std::int16_t QBConnection::QBMinorVersion() const { return RoundedInt16(LeadingDecimal(minorVersion_)); }
+
+float QBConnection::qbXMLVersionNumber() const {
+  return static_cast<float>(SessionState::Current().SessionQBXMLVersionNumber.ToDouble());
+}
+
+platform::Variant QBConnection::Country() const {
+  return platform::Variant(SessionState::Current().Country);
+}
+
+bool QBConnection::IsUSProduct() const { return !SessionState::Current().IsNonUSEdition; }
+
+// ---------------------------------------------------------------- settings
+
+voEnumDatabaseMode QBConnection::DatabaseMode() const {
+  return static_cast<voEnumDatabaseMode>(SessionState::Current().DatabaseMode);
+}
+void QBConnection::SetDatabaseMode(voEnumDatabaseMode mode) {
+  SessionState::Current().DatabaseMode = mode;
+}
+std::string QBConnection::adoConnStr() const { return SessionState::Current().adoConnStr; }
+void QBConnection::SetAdoConnStr(const std::string& v) { SessionState::Current().adoConnStr = v; }
+std::shared_ptr<LogFile> QBConnection::DBLog() const { return SessionState::Current().DBLog; }
+bool QBConnection::DBLogDetail() const { return SessionState::Current().DBLogDetail; }
+void QBConnection::SetDBLogDetail(bool v) { SessionState::Current().DBLogDetail = v; }
+bool QBConnection::DBUseTxns() const { return SessionState::Current().DBUseTxns; }
+void QBConnection::SetDBUseTxns(bool v) { SessionState::Current().DBUseTxns = v; }
+bool QBConnection::DBExcludeJobs() const { return SessionState::Current().DBExcludeJobs; }
+void QBConnection::SetDBExcludeJobs(bool v) { SessionState::Current().DBExcludeJobs = v; }
+bool QBConnection::IsRemote() const { return SessionState::Current().IsRemote; }
+void QBConnection::SetIsRemote(bool v) { SessionState::Current().IsRemote = v; }
+bool QBConnection::ErrorMode() const { return SessionState::Current().ErrorMode; }
+void QBConnection::SetErrorMode(bool v) { SessionState::Current().ErrorMode = v; }
+
+void QBConnection::SetDebugLogPath(const std::string& path) {
+  auto& s = SessionState::Current();
+  if (!s.DebugLogPath.empty()) {
+    bool closed = RequestTrace::CloseSessionTrace(s.DebugLogPath);
+    s.DebugLogPath.clear();
+    // A trace that could not be closed is not continued under a new name.
+    if (!closed || path.empty()) return;
+  } else if (path.empty()) {
+    return;
+  }
+  RequestTrace::Header h{s.CompanyPath, qbxmlVersion_, productName_, majorVersion_, minorVersion_,
+                         version()};
+  if (RequestTrace::OpenSessionTrace(path, h)) s.DebugLogPath = path;
+}
+
+std::int32_t QBConnection::RegisterEventGUID(const std::string& guid) {
+  SessionState::Current().EventSubscriberID = guid;
+  return 0;
+}
+
+std::int32_t QBConnection::RegisterDataExtensionsGUID(const std::string& guid) {
+  SessionState::Current().DataExtensionOwnerID = guid;
+  return 0;
+}
+
+std::string QBConnection::version() { return kLibraryVersion; }
+
+// ---------------------------------------------------------------- database pass-throughs
+
+platform::Variant QBConnection::UpdateDatabase(const pugi::xml_document& xmlDom,
+                                               const std::string& databasePath,
+                                               const std::string& tableName,
+                                               platform::OleDate startTime) {
+  HandToDatabaseWriter(xmlDom, databasePath, tableName, startTime);
+  return {};
+}
+
+void QBConnection::SendOutputToDB(const pugi::xml_document& domDoc, const std::string& mdbPath,
+                                  const std::string& tableName, std::int32_t, std::int32_t,
+                                  bool& cancelRet, platform::OleDate& startDate) {
+  HandToDatabaseWriter(domDoc, mdbPath, tableName, startDate);
+  cancelRet = SessionState::Current().WriterCancel;
+}
+
+void QBConnection::DBInitDynamicRefresh() {
+  SessionState::Current().DatabaseRecursiveUpdates = true;
+  RequireDatabaseWriter()->InitDynamicRefresh();
+}
+
+void QBConnection::DBUpdateDynamicRefresh() { RequireDatabaseWriter()->ProcessDynamicRefresh(); }
+
+// ---------------------------------------------------------------- classes
+
+void RegisterSessionClasses(platform::ClassFactory& factory) {
+  factory.Register("QBConnection", [] { return QBConnection::Create(); });
+  factory.Register("XMLBLDR", [] { return xmlBldr::Create(); });
+  factory.Register("AuthPreferences", [] { return AuthPreferences::Create(); });
+  factory.Register("DBInterface", [] { return DBInterface::Create(); });
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,185 @@
+#include "Pavimo60/session/RequestTrace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "Pavimo60/session/SessionState.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+namespace {
+
+// Opens, writes and closes; the file is the owner's alone whether it was
+// created now or existed before (a trace holds whole company records).
+bool WriteFile(const std::string& path, std::string_view bytes, bool truncate) {
+  if (path.empty()) return false;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  int fd = ::open(path.c_str(), flags, 0600);
+  if (fd < 0) return false;
+  (void)::fchmod(fd, 0600);
+  bool ok = true;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool WriteLine(const std::string& path, std::string_view utf8, bool truncate) {
+  std::string bytes = SingleByteFileText(utf8);
+  bytes += "\r\n";
+  return WriteFile(path, bytes, truncate);
+}
+
+constexpr std::array<std::string_view, 16> kDoctypeVersions = {
+    "1.0", "1.1", "2.0", "CA2.0", "CA3.0", "2.1", "3.0", "4.0",
+    "4.1", "5.0", "6.0", "7.0",   "8.0",   "9.0", "10.0", "11.0"};
+
+enum class Mask { None, KeepLastFour, Whole };
+
+Mask MaskOf(std::string_view name) {
+  if (name == "CreditCardNumber") return Mask::KeepLastFour;
+  static constexpr std::array<std::string_view, 8> whole = {
+      "CardSecurityCode", "SSN", "SIN", "NiNumber", "TFN", "TaxFileNumber", "AppLogin",
+      "ConnectionTicket"};
+  for (auto w : whole)
+    if (name == w) return Mask::Whole;
+  if (platform::IFind(name, "password") != std::string_view::npos) return Mask::Whole;
+  return Mask::None;
+}
+
+void RaiseFileError(const std::string& path) {
+  platform::Raise(platform::vb::kPathFileAccessError, "XMLBldr",
+                  std::string(platform::vb::Description(platform::vb::kPathFileAccessError)) +
+                      ": " + path);
+}
+
+}  // namespace
+
+std::string SingleByteFileText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool ascii = true;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return std::string(utf8);
+  for (char32_t cp : platform::Utf8Decode(utf8)) {
+    int b = platform::Cp1252ByteOf(cp);
+    if (b >= 0) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out += "&#";
+      out += platform::IntToText(static_cast<std::int64_t>(cp));
+      out += ';';
+    }
+  }
+  return out;
+}
+
+namespace RequestTrace {
+
+std::string StripDeclarations(std::string_view text) {
+  std::string out = platform::ReplaceAll(text, "<?xml version=\"1.0\" ?>", "");
+  if (out.find("<!DOCTYPE") == std::string::npos) return out;
+  for (auto v : kDoctypeVersions)
+    out = platform::ReplaceAll(
+        out, "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD " + std::string(v) + "//EN' >", "");
+  return out;
+}
+
+std::string MaskSecrets(std::string_view t) {
+  std::string out;
+  std::size_t copied = 0;
+  std::size_t i = 0;
+  while ((i = t.find('<', i)) != std::string_view::npos) {
+    std::size_t s = i + 1;
+    std::size_t e = s;
+    while (e < t.size() && t[e] != '>' && t[e] != '/' && !platform::IsAsciiSpace(t[e])) ++e;
+    std::string_view name = t.substr(s, e - s);
+    Mask m = (name.empty() || !platform::IsAsciiAlpha(name[0])) ? Mask::None : MaskOf(name);
+    if (m == Mask::None) {
+      i = e;
+      continue;
+    }
+    auto gt = t.find('>', e);
+    if (gt == std::string_view::npos) break;
+    if (t[gt - 1] == '/') {  // an empty element holds nothing
+      i = gt + 1;
+      continue;
+    }
+    std::size_t contentStart = gt + 1;
+    std::string closeTag = "</" + std::string(name) + ">";
+    auto close = t.find(closeTag, contentStart);
+    if (close == std::string_view::npos) {
+      // A cut-off text: hide everything after the opening tag.
+      close = t.size();
+    }
+    std::string_view content = t.substr(contentStart, close - contentStart);
+    out.append(t.substr(copied, contentStart - copied));
+    if (!content.empty()) {
+      if (m == Mask::KeepLastFour && content.size() > 4) {
+        std::string_view last = content.substr(content.size() - 4);
+        bool digits = true;
+        for (char c : last) digits = digits && platform::IsAsciiDigit(c);
+        out += digits ? "************" + std::string(last) : std::string("********");
+      } else {
+        out += "********";
+      }
+    }
+    copied = close;
+    i = close;
+  }
+  out.append(t.substr(copied));
+  return out;
+}
+
+void WriteEntry(std::string_view text, const std::string& builderTracePath) {
+  try {
+    const std::string& sessionPath = SessionState::Current().DebugLogPath;
+    if (sessionPath.empty() && builderTracePath.empty()) return;
+    const std::string& path = sessionPath.empty() ? builderTracePath : sessionPath;
+    WriteLine(path, MaskSecrets(StripDeclarations(text)), false);
+  } catch (...) {
+    // A lost entry never stops a send.
+  }
+}
+
+void StartBuilderTrace(const std::string& path) {
+  if (!WriteLine(path, "<Trace>", true)) RaiseFileError(path);
+}
+
+void EndBuilderTrace(const std::string& path) {
+  if (!WriteLine(path, "</Trace>", false)) RaiseFileError(path);
+}
+
+bool OpenSessionTrace(const std::string& path, const Header& h) {
+  std::string line = "<PavimoLog CompanyPath=\"" + platform::ReplaceAll(h.companyPath, "&", "+") +
+                     "\" qbXMLVersion=\"" + h.qbxmlVersion + "\" ProductName=\"" + h.productName +
+                     "\" MajorVersion=\"" + h.majorVersion + "\" MinorVersion = \"" +
+                     h.minorVersion + "\" PavimoVersion=\"" + h.libraryVersion + "\">";
+  return WriteLine(path, line, true);
+}
+
+bool CloseSessionTrace(const std::string& path) { return WriteLine(path, "</PavimoLog>", false); }
+
+}  // namespace RequestTrace
+
+}  // namespace Pavimo60

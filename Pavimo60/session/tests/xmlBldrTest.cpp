@@ -1,0 +1,275 @@
+// The request builder's text: every writer byte for byte, the version gate,
+// the headers and envelopes, the filters, the checks on names, and request
+// files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/testing/TestEnv.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+namespace {
+
+using platform::OleDate;
+
+void SetSession(const std::string& versionText, platform::Currency number, bool online = false) {
+  auto& s = SessionState::Current();
+  s.SessionQBXMLVersion = versionText;
+  s.SessionQBXMLVersionNumber = number;
+  s.IsQBOnline = online;
+}
+
+std::string Text(xmlBldr& b) { return b.GetXML().ToString(); }
+
+struct Case {
+  const char* name;
+  const char* version;  // session version text; "" for no session
+  double number;        // session version number
+  bool online;
+  std::function<void(xmlBldr&)> write;
+  const char* expected;
+};
+
+class TextCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TextCases, WritesExactly) {
+  const Case& c = GetParam();
+  SetSession(c.version, platform::Currency::FromDouble(c.number), c.online);
+  auto b = xmlBldr::Create();
+  c.write(*b);
+  EXPECT_EQ(Text(*b), c.expected);
+}
+
+const char* k60Header =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML "
+    "QBD 6.0//EN' >";
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, TextCases,
+    ::testing::Values(
+        Case{"NewBuilderIsEmpty", "6.0", 6, false, [](xmlBldr&) {}, ""},
+        Case{"EmptyValueGivesEmptyElement", "6.0", 6, false,
+             [](xmlBldr& b) { b.CreateElement("Memo", ""); }, "<Memo></Memo>"},
+        Case{"Element2SkipsEmptyWithoutForce", "6.0", 6, false,
+             [](xmlBldr& b) { b.CreateElement2("Memo", "", false, {}); }, ""},
+        Case{"Element2ForcesEmpty", "6.0", 6, false,
+             [](xmlBldr& b) { b.CreateElement2("Memo", "", true, {}); }, "<Memo></Memo>"},
+        Case{"ValuesAreEscaped", "6.0", 6, false,
+             [](xmlBldr& b) { b.CreateElement("Name", "A&B <\"x\"> o'k @"); },
+             "<Name>A&amp;B &lt;&quot;x&quot;&gt; o&apos;k &#64;</Name>"},
+        Case{"GateSkipsNewerElement", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.CreateElement("A", "1", QbVersion(7));
+               b.CreateElement("B", "2", QbVersion(6));
+               b.CreateElement2("C", "3", false, QbVersion(6, 1));
+             },
+             "<B>2</B>"},
+        Case{"GateBeforeAnySession", "", 0, false,
+             [](xmlBldr& b) {
+               b.CreateElement("A", "1", QbVersion(2));
+               b.CreateElement("B", "2");
+             },
+             "<B>2</B>"},
+        Case{"DateElementOfNoDateWritesNothing", "6.0", 6, false,
+             [](xmlBldr& b) { b.CreateDateElement("TxnDate", OleDate(), {}); }, ""},
+        Case{"DateElement", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.CreateDateElement("TxnDate", OleDate::FromParts(2009, 3, 5, 14, 7, 9), {});
+             },
+             "<TxnDate>2009-03-05</TxnDate>"},
+        Case{"BlankTagAndValueOnly", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.CreateBlankTag("Empty");
+               b.EnterValueOnly("a<b");
+             },
+             "<Empty/>a&lt;b"},
+        Case{"HeaderWithoutSession", "", 0, false, [](xmlBldr& b) { b.CreateTop(); },
+             "<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' >"},
+        Case{"HeaderOnlineHasNone", "6.0", 6, true, [](xmlBldr& b) { b.CreateTop(); }, ""},
+        Case{"HeaderOnline10StillHasOne", "1.0", 1, true, [](xmlBldr& b) { b.CreateTop(); },
+             "<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' >"},
+        Case{"Header60", "6.0", 6, false, [](xmlBldr& b) { b.CreateTop(); }, k60Header},
+        Case{"HeaderCanadian", "CA3.0", 3, false, [](xmlBldr& b) { b.CreateTop(); },
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC "
+             "'-//INTUIT//DTD QBXML QBD CA3.0//EN' >"},
+        Case{"HeaderClearsFirst", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.CreateElement("Lost", "x");
+               b.CreateTop();
+             },
+             k60Header},
+        Case{"ReportTopTwiceDoesNotClear", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.CreateRptTop();
+               b.CreateRptTop();
+             },
+             "<?xml version=\"1.0\" ?><?xml version=\"1.0\" ?>"},
+        Case{"AggregateWithAttribute", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.OpenAggregate("CustomerQueryRq", "requestID", "1");
+               b.EndAggregate();
+             },
+             "<CustomerQueryRq requestID = \"1\"></CustomerQueryRq>"},
+        Case{"LastAggregateIsOneName", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.OpenAggregateOnly("A");
+               b.OpenAggregateOnly("B");
+               b.EndAggregate();
+               b.EndAggregate();
+             },
+             "<A><B></B></B>"},
+        Case{"MetaDataAttributes", "6.0", 6, false,
+             [](xmlBldr& b) { b.OpenAggregateOnly("ItemQueryRq", "MetaDataOnly"); },
+             "<ItemQueryRq metaData=\"MetaDataOnly\" iterator=\"\" >"},
+        Case{"IteratorIdFromResponseIsEscaped", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.OpenAggregateOnly("InvoiceQueryRq", "NoMetaData", "Continue", "{a\"><x y=\"}");
+             },
+             "<InvoiceQueryRq metaData=\"NoMetaData\" iterator=\"Continue\" "
+             "iteratorID=\"{a&quot;&gt;&lt;x y=&quot;}\" >"},
+        Case{"RawXmlUnchanged", "6.0", 6, false,
+             [](xmlBldr& b) { b.InsertRawXML("<Memo>A & B</Memo>"); }, "<Memo>A & B</Memo>"},
+        Case{"NewClearTwiceOneEnvelope", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.NewClear();
+               b.NewClear();
+             },
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC "
+             "'-//INTUIT//DTD QBXML QBD 6.0//EN' ><QBXML><QBXMLMsgsRq onError = "
+             "\"continueOnError\">"},
+        Case{"SubscriptionEnvelope", "", 0, false, [](xmlBldr& b) { b.NewClearSubscriptions(); },
+             "<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' "
+             "><QBXML><QBXMLSubscriptionMsgsRq>"},
+        Case{"RequestFileEnvelope", "6.0", 6, false, [](xmlBldr& b) { b.IOClear(); },
+             "<Pavimo><QBXMLMsgsRq onError = \"continueOnError\">"},
+        Case{"AccountFilterByNames", "6.0", 6, false,
+             [](xmlBldr& b) { b.InsertAccountFilter({"Bank", "Cash"}, false); },
+             "<AccountFilter><FullName>Bank</FullName><FullName>Cash</FullName></AccountFilter>"},
+        Case{"EntityFilterWithChildrenTakesFirst", "6.0", 6, false,
+             [](xmlBldr& b) { b.InsertEntityFilter({"Smith", "Jones"}, true); },
+             "<EntityFilter><FullNameWithChildren>Smith</FullNameWithChildren></EntityFilter>"},
+        Case{"TxnDateFilterToOnly", "6.0", 6, false,
+             [](xmlBldr& b) { b.InsertDateFilter("Txn", {}, OleDate::FromParts(2009, 3, 5)); },
+             "<TxnDateRangeFilter><ToTxnDate>2009-03-05</ToTxnDate></TxnDateRangeFilter>"},
+        Case{"ModifiedDateFilterHasTime", "2.0", 2, false,
+             [](xmlBldr& b) {
+               b.InsertDateFilter("Modified", {}, OleDate::FromParts(2009, 3, 5));
+             },
+             "<ModifiedDateRangeFilter><ToModifiedDate>2009-03-05T00:00:00</ToModifiedDate>"
+             "</ModifiedDateRangeFilter>"},
+        Case{"TransactionModifiedDateFilter", "6.0", 6, false,
+             [](xmlBldr& b) {
+               b.InsertDateFilter("TransactionModified", OleDate::FromParts(2009, 3, 5, 8, 0, 1));
+             },
+             "<TransactionModifiedDateRangeFilter><FromModifiedDate>2009-03-05T08:00:01"
+             "</FromModifiedDate></TransactionModifiedDateRangeFilter>"},
+        Case{"DateMacroFilter", "6.0", 6, false,
+             [](xmlBldr& b) { b.InsertDateFilter("Txn", {}, {}, 6); },
+             "<TxnDateRangeFilter><DateMacro>LastMonth</DateMacro></TxnDateRangeFilter>"},
+        Case{"EmptyDateFilterStillWritten", "6.0", 6, false,
+             [](xmlBldr& b) { b.InsertDateFilter("Txn"); },
+             "<TxnDateRangeFilter></TxnDateRangeFilter>"},
+        Case{"DataExtTagNeedsVersion2", "1.1", 1.1, false,
+             [](xmlBldr& b) { b.AddDataExtTag(true, 14); }, ""},
+        Case{"DataExtTagPublicOwner", "2.0", 2, false,
+             [](xmlBldr& b) {
+               b.AddDataExtTag(false, 14);
+               b.AddDataExtTag(true, 14);
+             },
+             "<OwnerID>0</OwnerID>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(xmlBldrText, NamesThatAreNotXmlNamesAreRefused) {
+  SetSession("6.0", QbVersion(6));
+  auto b = xmlBldr::Create();
+  std::vector<std::function<void()>> writes = {
+      [&] { b->CreateElement("Name><Evil", "x"); },
+      [&] { b->CreateElement2("", "x", true, {}); },
+      [&] { b->OpenAggregate("A", "id\" x=\"", "1"); },
+      [&] { b->OpenAggregateOnly("A B"); },
+      [&] { b->CreateBlankTag("<x"); },
+      [&] { b->InsertDateFilter("Txn><Evil"); },
+      [&] { b->EndAggregate("A>"); },
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    try {
+      writes[i]();
+      ADD_FAILURE() << "write " << i << " was not refused";
+    } catch (const platform::ComponentError& e) {
+      EXPECT_EQ(e.Number, platform::vb::kInvalidProcedureCall) << i;
+      EXPECT_EQ(e.Source, "XMLBldr") << i;
+    }
+  }
+  EXPECT_EQ(Text(*b), "");
+}
+
+TEST(xmlBldrText, UnknownDateMacroWritesNothing) {
+  auto b = xmlBldr::Create();
+  EXPECT_THROW(b->InsertDateFilter("Txn", {}, {}, 999), platform::ComponentError);
+  EXPECT_EQ(Text(*b), "");
+}
+
+TEST(xmlBldrText, EndAggregateGivesBackTheNameItClosed) {
+  auto b = xmlBldr::Create();
+  b->OpenAggregateOnly("Outer");
+  std::string name;
+  b->EndAggregate(name);
+  EXPECT_EQ(name, "Outer");
+}
+
+TEST(xmlBldrText, ClearKeepsTracePathAndStatus) {
+  auto b = xmlBldr::Create();
+  auto trace = (platform::testing::TestDir() / "x.trace").string();
+  b->SetTracePath(trace);
+  b->XMLInsertFinish("A", "B");  // no session: the failure is stored
+  auto number = b->ErrNumber();
+  EXPECT_NE(number, 0);
+  b->CreateElement("A", "1");
+  b->Clear();
+  EXPECT_EQ(Text(*b), "");
+  EXPECT_EQ(b->TracePath(), trace);
+  EXPECT_EQ(b->ErrNumber(), number);
+}
+
+TEST(xmlBldrFile, RequestFileRoundTripKeepsEveryCharacter) {
+  SetSession("6.0", QbVersion(6));
+  auto path = (platform::testing::TestDir() / "saved.xml").string();
+  auto b = xmlBldr::Create();
+  b->IOClear();
+  b->OpenAggregate("CustomerQueryRs", "requestID", "1");
+  b->OpenAggregateOnly("CustomerRet");
+  // Windows-1252 letters go out as references; a Greek letter has no byte.
+  b->CreateElement("Name", "Caf\xC3\xA9 \xE2\x82\xAC \xCE\xA9 & Co");
+  b->EndAggregate("CustomerRet");
+  b->EndAggregate("CustomerQueryRs");
+  EXPECT_EQ(b->SaveToFile(path), 0);
+
+  std::ifstream f(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  EXPECT_EQ(bytes.find('\n'), bytes.size() - 1) << "one line";
+  EXPECT_EQ(bytes.rfind("<Pavimo><QBXMLMsgsRq onError = \"continueOnError\"><", 0), 0u);
+  EXPECT_NE(bytes.find("</QBXMLMsgsRq></Pavimo>\r\n"), std::string::npos);
+
+  auto doc = b->ReadXml(path);
+  auto name = platform::xml::Descendant(*doc, "Name");
+  EXPECT_EQ(platform::xml::Text(name), "Caf\xC3\xA9 \xE2\x82\xAC \xCE\xA9 & Co");
+}
+
+TEST(xmlBldrFile, ReadingAMissingOrBrokenFileGivesAnEmptyDocument) {
+  auto b = xmlBldr::Create();
+  auto missing = b->ReadXml((platform::testing::TestDir() / "none.xml").string());
+  EXPECT_FALSE(missing->document_element());
+  auto broken = platform::testing::TestDir() / "broken.xml";
+  std::ofstream(broken) << "<Pavimo><QBXMLMsgsRq>";
+  EXPECT_FALSE(b->ReadXml(broken.string())->document_element());
+}
+
+}  // namespace
+}  // namespace Pavimo60
