@@ -237,6 +237,15 @@ std::optional<std::int64_t> ParseDateTime(std::string_view s, bool endOfDay) {
       std::int64_t utcWall =
           (platform::DaysFromCivil(y, mo, d) - 25569) * 86400 + h * 3600 + mi * 60 + se;
       std::int64_t off = (oh * 3600 + om * 60) * (z[0] == '-' ? -1 : 1);
+      // QuickBooks writes local wall-clock time with the standard offset
+      // even in summer: with this zone's standard offset the wall time is
+      // the local time it says.
+      std::tm tm{};
+      tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d;
+      tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = se, tm.tm_isdst = -1;
+      std::time_t local = mktime(&tm);
+      long standard = tm.tm_gmtoff - (tm.tm_isdst > 0 ? 3600 : 0);
+      if (standard == off) return std::int64_t(local);
       return utcWall - off;
     }
     return std::nullopt;
