@@ -114,8 +114,8 @@ TEST(TemplateLayout, ResponsesComeInTheirTemplateOrder) {
   auto ca = ResponseNames(Ca());
   EXPECT_TRUE(IsSubsequence(us, kUsResponses));
   EXPECT_TRUE(IsSubsequence(ca, kCaResponses));
-  if (!Complete(Us(), 101) || !Complete(Ca(), 84)) GTEST_SKIP() << "transaction responses not all in yet";
   EXPECT_EQ(us, kUsResponses);
+  if (!Complete(Ca(), 84)) GTEST_SKIP() << "Canadian transaction responses not all in yet";
   EXPECT_EQ(ca, kCaResponses);
 }
 
@@ -207,7 +207,10 @@ TEST(TemplateLayout, EveryLeafIsAKnownPlaceholderAndEveryRetIsATable) {
     int leaves = 0;
     for (const auto& r : t->Responses())
       for (const auto& rec : r.records) {
-        EXPECT_TRUE(rec.name.ends_with("Ret")) << r.name << "/" << rec.name;
+        // A void response holds the voided transaction's fields directly.
+        if (!r.name.ends_with("VoidRs")) {
+          EXPECT_TRUE(rec.name.ends_with("Ret")) << r.name << "/" << rec.name;
+        }
         CheckLeaves(rec, r.name, leaves);
         CheckRetNames(rec, r.name + "/" + rec.name);
       }
@@ -398,9 +401,9 @@ TEST(TemplateDerivation, ServerTablesOfEachEdition) {
       EXPECT_EQ(t.hasCustomFields, t.record->Child("DataExtRet") != nullptr) << t.name;
     }
 
-  if (!Complete(Us(), 101) || !Complete(Ca(), 84)) GTEST_SKIP() << "transaction responses not all in yet";
   EXPECT_EQ(Names(us, DerivedTable::Kind::Main), usMain);
   EXPECT_EQ(Names(us, DerivedTable::Kind::Detail), usDetail);
+  if (!Complete(Ca(), 84)) GTEST_SKIP() << "Canadian transaction responses not all in yet";
   EXPECT_EQ(Names(ca, DerivedTable::Kind::Main), caMain);
   // The Canadian detail tables are those of its main tables.
   std::set<std::string> caDetail;
@@ -461,10 +464,10 @@ TEST(TemplateDerivation, AccessTablesOfEachEdition) {
   EXPECT_TRUE(IsSubsequence(Names(us, DerivedTable::Kind::SubDetail), usNested));
   EXPECT_TRUE(IsSubsequence(Names(ca, DerivedTable::Kind::Main), caMain));
 
-  if (!Complete(Us(), 101) || !Complete(Ca(), 84)) GTEST_SKIP() << "transaction responses not all in yet";
   EXPECT_EQ(Names(us, DerivedTable::Kind::Main), usMain);
   EXPECT_EQ(Names(us, DerivedTable::Kind::Detail), usDetail);
   EXPECT_EQ(Names(us, DerivedTable::Kind::SubDetail), usNested);
+  if (!Complete(Ca(), 84)) GTEST_SKIP() << "Canadian transaction responses not all in yet";
   EXPECT_EQ(Names(ca, DerivedTable::Kind::Main), caMain);
   std::vector<std::string> caDetail;
   const std::set<std::string> notCa = {
