@@ -1,10 +1,20 @@
+#include "Pavimo60/session/RegisterClasses.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/pvIdList.h"
+#include "Pavimo60/session/pvTimeInterval.h"
 #include "platform/runtime/ClassFactory.h"
 
 namespace Pavimo60 {
 
-// The library's creatable classes, by class name. Each subsystem adds its own.
-void RegisterClasses(platform::ClassFactory& factory);
+// The library's creatable classes, by class name. Each subsystem registers its own.
+void RegisterClasses(platform::ClassFactory& factory) {
+  factory.Register("Pavimo60.LogFile", [] { return std::shared_ptr<platform::Object>(LogFile::Create()); });
+  factory.Register("Pavimo60.pvIdList", [] { return std::shared_ptr<platform::Object>(pvIdList::Create()); });
+  factory.Register("Pavimo60.pvTimeInterval",
+                   [] { return std::shared_ptr<platform::Object>(pvTimeInterval::Create()); });
+  RegisterEnumClasses(factory);
+}
 
 }  // namespace Pavimo60
-
-void Pavimo60::RegisterClasses(platform::ClassFactory&) {}

@@ -1,0 +1,141 @@
+#include "Pavimo60/session/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+namespace Pavimo60 {
+
+namespace {
+
+// A lock on the log's folder: writers hold it shared while they append, the
+// roll-over holds it exclusively, so no entry is written into a copy that a
+// second roll-over is about to replace. The folder is locked rather than a
+// file beside the log, so nothing but the log and its copy appear there.
+class FolderLock {
+ public:
+  FolderLock(const std::filesystem::path& folder, int how) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;  // unlockable folder: write without the lock
+    while (::flock(fd_, how) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+std::string Two(int v) {
+  std::string s = platform::IntToText(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+std::string TimeStamp() {
+  platform::DateParts p = platform::Clock::NowDate().Parts();
+  std::string year = platform::IntToText(p.year);
+  while (year.size() < 4) year.insert(year.begin(), '0');
+  return year + "-" + Two(p.month) + "-" + Two(p.day) + " " + Two(p.hour) + ":" + Two(p.minute) +
+         ":" + Two(p.second);
+}
+
+platform::ErrNum FileError(int e) {
+  switch (e) {
+    case ENOENT: case ENOTDIR: case ENAMETOOLONG: return platform::vb::kPathNotFound;
+    case EACCES: case EPERM: case EROFS: return platform::vb::kPermissionDenied;
+    default: return platform::vb::kPathFileAccessError;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<LogFile> LogFile::Create() {
+  EnsureLibraryStarted();
+  return std::shared_ptr<LogFile>(new LogFile());
+}
+
+void LogFile::SetLogPath(std::string_view path) {
+  if (path.find_first_of("\\/") == std::string_view::npos)
+    platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange, src::kLibrary);
+  std::filesystem::path file = platform::shell::NativePath(path);
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) platform::vb::RaiseVb(platform::vb::kPathFileAccessError, src::kLibrary);
+  } else {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) platform::vb::RaiseVb(FileError(errno), src::kLibrary);
+    ::close(fd);
+  }
+  logPath_ = std::string(path);
+}
+
+platform::Variant LogFile::Clear() {
+  if (!logPath_.empty()) {
+    std::filesystem::path file = platform::shell::NativePath(logPath_);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  return platform::Variant();
+}
+
+void LogFile::LogEntry(std::int32_t StatusCode, std::string_view Description) {
+  if (logPath_.empty()) return;
+  std::string line = TimeStamp();
+  line += '\t';
+  line += platform::IntToText(StatusCode);
+  line += '\t';
+  line += source_;
+  line += '\t';
+  line += Description;
+  line += "\r\n";
+
+  std::filesystem::path file = platform::shell::NativePath(logPath_);
+  std::filesystem::path folder = file.parent_path();
+  off_t size = 0;
+  {
+    FolderLock shared(folder, LOCK_SH);
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    // One write per entry: with O_APPEND the kernel places it whole at the end.
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      ssize_t n = ::write(fd, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      rest.remove_prefix(std::size_t(n));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) size = st.st_size;
+    ::close(fd);
+  }
+  const off_t limit = off_t(maxKB_) * 1000;
+  if (size <= limit) return;
+
+  // Roll over, once: whoever gets the lock first renames the file; a writer
+  // that waited finds a new (small) file or none, and leaves it.
+  FolderLock exclusive(folder, LOCK_EX);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || st.st_size <= limit) return;
+  std::string old = file.string() + "-old";
+  ::rename(file.c_str(), old.c_str());  // replaces any older copy; a failure is retried next entry
+}
+
+}  // namespace Pavimo60
