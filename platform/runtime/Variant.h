@@ -67,6 +67,8 @@ class Variant {
   std::string ToString() const;  // numbers in their shortest form, booleans "True"/"False"
   std::shared_ptr<Object> ToObject() const;  // raises 13 when not an object
   const VariantArray& ToArray() const;
+  // The held text without a copy, or nullptr when the value is not text.
+  const std::string* StringPtr() const { return std::get_if<std::string>(&v_); }
   template <class T> std::shared_ptr<T> As() const { return std::dynamic_pointer_cast<T>(ToObject()); }
 
   // Value equality of the same kind; numbers compare by value across kinds.

@@ -1,0 +1,27 @@
+#pragma once
+// The error numbers of the database access layer that callers branch on.
+#include "platform/runtime/ComponentError.h"
+
+namespace platform::ado::err {
+
+constexpr ErrNum kUnspecified = HResult(0x80004005u);        // cannot reach or log in; file cannot be opened
+constexpr ErrNum kNoValueGiven = HResult(0x80040E10u);       // a name in the SQL text is no column
+constexpr ErrNum kStatementFailed = HResult(0x80040E14u);    // the database refused the statement
+constexpr ErrNum kValueRejected = HResult(0x80040E21u);      // multiple-step error: a value the column cannot take
+constexpr ErrNum kIntegrityViolation = HResult(0x80040E2Fu);
+constexpr ErrNum kTimeout = HResult(0x80040E31u);
+constexpr ErrNum kNoSuchTable = HResult(0x80040E37u);
+constexpr ErrNum kRowNotFound = HResult(0x80040E38u);        // the fetched row to update is gone
+constexpr ErrNum kWrongThread = HResult(0x8001010Eu);
+constexpr ErrNum kProviderNotFound = HResult(0x800A0E7Au);   // no provider or driver for the string
+constexpr ErrNum kTableExists = vb::kTableExists;            // 3010, DAO
+constexpr ErrNum kItemNotFound = vb::kItemNotFound;          // 3265, no such field
+constexpr ErrNum kNoCurrentRecord = 3021;                    // BOF or EOF is true
+constexpr ErrNum kDatabaseExists = 3204;                     // DAO: the file is there already
+constexpr ErrNum kFieldExists = 3191;                        // DAO: a field of that name is there
+constexpr ErrNum kIndexExists = 3284;                        // DAO
+constexpr ErrNum kNotUpdatable = 3251;                       // the recordset was opened read-only
+constexpr ErrNum kObjectClosed = 3704;                       // operation on a closed object
+constexpr ErrNum kObjectOpen = 3705;                         // operation on an open object
+
+}  // namespace platform::ado::err

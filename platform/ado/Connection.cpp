@@ -1,0 +1,187 @@
+#include <functional>
+#include <thread>
+
+#include "platform/ado/Backend.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+namespace {
+
+constexpr const char* kSource = "ADODB.Connection";
+
+std::uintptr_t ThisThread() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+
+ColumnInfo TextColumn(const char* name) { return ColumnFromDeclaredType(name, "VARCHAR(255)"); }
+
+}  // namespace
+
+std::shared_ptr<Connection> Connection::Create() { return std::shared_ptr<Connection>(new Connection()); }
+
+Connection::Connection() : thread_(ThisThread()) {}
+
+Connection::~Connection() {
+  try {
+    if (backend_ && transDepth_ > 0) backend_->Rollback();
+  } catch (...) {
+  }
+  backend_.reset();
+}
+
+void Connection::CheckThread() const {
+  if (ThisThread() != thread_)
+    Raise(err::kWrongThread, kSource, "The connection belongs to another thread and cannot be used from this one.");
+}
+
+void Connection::SetConnectionString(std::string text) {
+  if (backend_) Raise(err::kObjectOpen, kSource, "Operation is not allowed when the object is open.");
+  connectionString_ = std::move(text);
+}
+
+void Connection::SetCommandTimeout(int seconds) {
+  commandTimeout_ = seconds < 0 ? 0 : seconds;
+  if (backend_) backend_->SetTimeout(commandTimeout_);
+}
+
+ObjectStateEnum Connection::State() const { return backend_ ? adStateOpen : adStateClosed; }
+
+std::string Connection::Provider() const {
+  if (!provider_.empty()) return provider_;
+  std::string p = ParseTarget(connectionString_).provider;
+  return p.empty() ? "MSDASQL.1" : p;
+}
+
+Backend& Connection::backend() {
+  if (!backend_) Raise(err::kObjectClosed, kSource, "Operation is not allowed when the object is closed.");
+  return *backend_;
+}
+
+void Connection::Open(std::string_view connectionString, std::string_view user, std::string_view password, int) {
+  CheckThread();
+  if (backend_) Raise(err::kObjectOpen, kSource, "Operation is not allowed when the object is open.");
+  if (!connectionString.empty()) connectionString_ = std::string(connectionString);
+  ConnectionTarget t = ParseTarget(connectionString_);
+  if (!user.empty()) t.user = std::string(user);
+  if (!password.empty()) t.password = std::string(password);
+  try {
+    switch (t.kind) {
+      case DatabaseKind::Access:
+        backend_ = OpenSqliteBackend(t.filePath, false, commandTimeout_);
+        break;
+      case DatabaseKind::MySQL:
+      case DatabaseKind::SqlServer:
+      case DatabaseKind::Oracle:
+        backend_ = OpenOdbcBackend(OdbcConnectionString(t, InstalledOdbcDrivers()), t.kind, commandTimeout_,
+                                   t.password);
+        break;
+      case DatabaseKind::Unknown:
+        if (connectionString_.empty()) Raise(err::kUnspecified, kSource, "No connection string was given.");
+        if (!t.provider.empty())
+          Raise(err::kProviderNotFound, kSource,
+                "Provider cannot be found. It may not be properly installed. (Provider=" + t.provider + ")");
+        Raise(err::kUnspecified, kSource,
+              "The connection string names no provider and no driver this system can use: " +
+                  MaskPasswords(connectionString_));
+    }
+  } catch (ComponentError& e) {
+    // Whatever a driver says, the password stays out of the text.
+    throw ComponentError(e.Number, e.Source, MaskSecret(e.Description, t.password));
+  }
+  kind_ = t.kind;
+  provider_ = t.provider;
+  transDepth_ = 0;
+}
+
+long Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {
+  CheckThread();
+  return backend().Run(sql, params, nullptr);
+}
+
+std::vector<std::string> Connection::TableNames() {
+  CheckThread();
+  return backend().Tables();
+}
+
+bool Connection::TableExists(std::string_view table) {
+  for (auto& t : TableNames())
+    if (IEquals(t, table)) return true;
+  return false;
+}
+
+std::vector<ColumnInfo> Connection::Columns(std::string_view table) {
+  CheckThread();
+  auto cols = backend().Columns(table);
+  if (cols.empty()) Raise(err::kNoSuchTable, kSource, "No table named '" + std::string(table) + "' was found.");
+  return cols;
+}
+
+std::shared_ptr<Recordset> Connection::OpenSchema(SchemaEnum schema, const std::vector<Variant>& restrictions) {
+  auto restriction = [&](std::size_t i) {
+    return i < restrictions.size() && restrictions[i].IsString() ? restrictions[i].ToString() : std::string();
+  };
+  if (schema == adSchemaTables) {
+    std::vector<ColumnInfo> cols{TextColumn("TABLE_CATALOG"), TextColumn("TABLE_SCHEMA"), TextColumn("TABLE_NAME"),
+                                 TextColumn("TABLE_TYPE")};
+    std::vector<std::vector<Variant>> rows;
+    std::string name = restriction(2), type = restriction(3);
+    if (type.empty() || IEquals(type, "TABLE"))
+      for (auto& t : TableNames())
+        if (name.empty() || IEquals(name, t))
+          rows.push_back({Variant::Null(), Variant::Null(), Variant(t), Variant("TABLE")});
+    return Recordset::FromRows(std::move(cols), std::move(rows));
+  }
+  if (schema == adSchemaColumns) {
+    std::vector<ColumnInfo> cols{TextColumn("TABLE_NAME"), TextColumn("COLUMN_NAME"),
+                                 ColumnFromDeclaredType("ORDINAL_POSITION", "INTEGER"),
+                                 ColumnFromDeclaredType("DATA_TYPE", "INTEGER"),
+                                 ColumnFromDeclaredType("CHARACTER_MAXIMUM_LENGTH", "INTEGER")};
+    std::vector<std::vector<Variant>> rows;
+    std::string table = restriction(2);
+    for (auto& t : TableNames()) {
+      if (!table.empty() && !IEquals(table, t)) continue;
+      int pos = 0;
+      for (auto& c : backend().Columns(t)) {
+        bool text = c.cls == TypeClass::Text || c.cls == TypeClass::LongText;
+        rows.push_back({Variant(t), Variant(c.name), Variant(++pos), Variant(int(c.type)),
+                        text ? Variant(int(c.definedSize)) : Variant::Null()});
+      }
+    }
+    return Recordset::FromRows(std::move(cols), std::move(rows));
+  }
+  Raise(err::kStatementFailed, kSource, "This schema is not supported.");
+}
+
+void Connection::BeginTrans() {
+  CheckThread();
+  auto& b = backend();
+  if (transDepth_ == 0) b.Begin();
+  ++transDepth_;
+}
+
+void Connection::CommitTrans() {
+  CheckThread();
+  auto& b = backend();
+  if (transDepth_ == 0) Raise(err::kStatementFailed, kSource, "No transaction is active.");
+  if (--transDepth_ == 0) b.Commit();
+}
+
+void Connection::RollbackTrans() {
+  CheckThread();
+  auto& b = backend();
+  if (transDepth_ == 0) Raise(err::kStatementFailed, kSource, "No transaction is active.");
+  transDepth_ = 0;
+  b.Rollback();
+}
+
+void Connection::Close() {
+  CheckThread();
+  if (!backend_) Raise(err::kObjectClosed, kSource, "Operation is not allowed when the object is closed.");
+  try {
+    if (transDepth_ > 0) backend_->Rollback();
+  } catch (...) {
+  }
+  transDepth_ = 0;
+  backend_.reset();
+}
+
+}  // namespace platform::ado

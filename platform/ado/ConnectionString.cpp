@@ -1,0 +1,317 @@
+#include "platform/ado/ConnectionString.h"
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+namespace {
+
+// A key compared without case and without inner blanks ("User Id" == "USERID").
+std::string NormKey(std::string_view k) {
+  std::string out;
+  for (char c : k)
+    if (!IsAsciiSpace(c)) out += AsciiLower(c);
+  return out;
+}
+
+// Reads a value starting at s[i] (after the '=' and leading blanks); returns
+// the value and leaves i after it (on the ';' or the end).
+std::string ReadValue(std::string_view s, std::size_t& i) {
+  std::string v;
+  if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+    char q = s[i++];
+    while (i < s.size()) {
+      if (s[i] == q) {
+        if (i + 1 < s.size() && s[i + 1] == q) {
+          v += q;
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      v += s[i++];
+    }
+    while (i < s.size() && s[i] != ';') ++i;
+    return v;
+  }
+  if (i < s.size() && s[i] == '{') {
+    ++i;
+    while (i < s.size()) {
+      if (s[i] == '}') {
+        if (i + 1 < s.size() && s[i + 1] == '}') {
+          v += '}';
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      v += s[i++];
+    }
+    while (i < s.size() && s[i] != ';') ++i;
+    return v;
+  }
+  std::size_t start = i;
+  while (i < s.size() && s[i] != ';') ++i;
+  return std::string(Trim(s.substr(start, i - start)));
+}
+
+bool Contains(std::string_view s, std::string_view needle) { return IFind(s, needle) != std::string_view::npos; }
+
+// An ODBC value as the driver manager reads it: braced when it holds characters
+// that would end or confuse it.
+std::string OdbcValue(std::string_view v) {
+  bool plain = v.find_first_of(";{}=") == std::string_view::npos && Trim(v).size() == v.size();
+  if (plain) return std::string(v);
+  return "{" + ReplaceAll(v, "}", "}}") + "}";
+}
+
+std::string FirstDriver(const std::vector<std::string>& installed, std::initializer_list<std::string_view> parts) {
+  for (auto part : parts)
+    for (auto& d : installed)
+      if (Contains(d, part)) return d;
+  return {};
+}
+
+std::string DriverList(const std::vector<std::string>& installed) {
+  if (installed.empty()) return "none";
+  std::string s;
+  for (auto& d : installed) s += (s.empty() ? "" : ", ") + d;
+  return s;
+}
+
+void AppendPair(std::string& out, std::string_view key, std::string_view value) {
+  if (value.empty()) return;
+  out += key;
+  out += '=';
+  out += OdbcValue(value);
+  out += ';';
+}
+
+}  // namespace
+
+std::vector<ConnectionPair> ParseConnectionString(std::string_view s) {
+  std::vector<ConnectionPair> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ';' || IsAsciiSpace(s[i]))) ++i;
+    if (i >= s.size()) break;
+    std::size_t eq = s.find('=', i);
+    std::size_t semi = s.find(';', i);
+    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+      // A segment without '=': skip it.
+      i = semi == std::string_view::npos ? s.size() : semi + 1;
+      continue;
+    }
+    ConnectionPair p;
+    p.key = std::string(Trim(s.substr(i, eq - i)));
+    i = eq + 1;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
+    p.value = ReadValue(s, i);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string ConnectionValue(const std::vector<ConnectionPair>& pairs,
+                            std::initializer_list<std::string_view> keys) {
+  for (auto& p : pairs) {
+    std::string k = NormKey(p.key);
+    for (auto want : keys)
+      if (k == NormKey(want)) return p.value;
+  }
+  return {};
+}
+
+ConnectionTarget ParseTarget(std::string_view text) {
+  ConnectionTarget t;
+  t.pairs = ParseConnectionString(text);
+  const auto& ps = t.pairs;
+  std::string provider = ConnectionValue(ps, {"Provider"});
+  t.driver = ConnectionValue(ps, {"Driver"});
+  std::string lp = ToLower(provider);
+
+  auto serverKeys = [&] {
+    t.server = ConnectionValue(ps, {"Server", "Data Source", "Address", "Addr", "Host"});
+    t.port = ConnectionValue(ps, {"Port"});
+    t.database = ConnectionValue(ps, {"Database", "Initial Catalog", "DB"});
+    t.user = ConnectionValue(ps, {"UID", "User Id", "User", "User Name"});
+    t.password = ConnectionValue(ps, {"PWD", "Password"});
+  };
+
+  if (!provider.empty() && !IStartsWith(lp, "msdasql")) {
+    if (IStartsWith(lp, "microsoft.jet.oledb") || IStartsWith(lp, "microsoft.ace.oledb")) {
+      t.kind = DatabaseKind::Access;
+      t.provider = provider;
+      t.filePath = ConnectionValue(ps, {"Data Source"});
+    } else if (IStartsWith(lp, "sqloledb") || IStartsWith(lp, "sqlncli") || IStartsWith(lp, "msoledbsql")) {
+      t.kind = DatabaseKind::SqlServer;
+      t.provider = "SQLOLEDB.1";
+      serverKeys();
+      std::string integrated = ToLower(ConnectionValue(ps, {"Integrated Security"}));
+      std::string trusted = ToLower(ConnectionValue(ps, {"Trusted_Connection"}));
+      t.integratedSecurity = integrated == "sspi" || integrated == "true" || integrated == "yes" ||
+                             trusted == "yes" || trusted == "true";
+    } else if (IStartsWith(lp, "oraoledb.oracle") || IStartsWith(lp, "msdaora")) {
+      t.kind = DatabaseKind::Oracle;
+      t.provider = "OraOLEDB.Oracle.1";
+      t.server = ConnectionValue(ps, {"Data Source", "dbq"});
+      t.user = ConnectionValue(ps, {"User Id", "UID", "User"});
+      t.password = ConnectionValue(ps, {"Password", "PWD"});
+      t.database = ConnectionValue(ps, {"Database"});
+    } else {
+      t.provider = provider;
+    }
+  } else if (!t.driver.empty()) {
+    t.provider = "MSDASQL.1";
+    std::string ld = ToLower(t.driver);
+    if (Contains(ld, "access") || Contains(ld, "*.mdb")) {
+      t.kind = DatabaseKind::Access;
+      t.filePath = ConnectionValue(ps, {"Dbq", "Data Source", "DefaultDir"});
+    } else if (Contains(ld, "mysql") || Contains(ld, "mariadb")) {
+      t.kind = DatabaseKind::MySQL;
+      serverKeys();
+    } else if (Contains(ld, "sql server") || Contains(ld, "freetds") || Contains(ld, "sql native")) {
+      t.kind = DatabaseKind::SqlServer;
+      serverKeys();
+      std::string trusted = ToLower(ConnectionValue(ps, {"Trusted_Connection", "Integrated Security"}));
+      t.integratedSecurity = trusted == "yes" || trusted == "true" || trusted == "sspi";
+    } else if (Contains(ld, "oracle")) {
+      t.kind = DatabaseKind::Oracle;
+      t.server = ConnectionValue(ps, {"DBQ", "Server", "Data Source"});
+      t.user = ConnectionValue(ps, {"UID", "User Id"});
+      t.password = ConnectionValue(ps, {"PWD", "Password"});
+    }
+  }
+  // Stored paths may use either separator.
+  if (!t.filePath.empty()) t.filePath = ReplaceAll(t.filePath, "\\", "/");
+  return t;
+}
+
+std::string MaskPasswords(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // Look for the end of a password key: "...pwd" or "...password", then blanks and '='.
+    std::size_t keyLen = 0;
+    if (i + 8 <= s.size() && IEquals(s.substr(i, 8), "password")) keyLen = 8;
+    else if (i + 3 <= s.size() && IEquals(s.substr(i, 3), "pwd")) keyLen = 3;
+    if (keyLen) {
+      std::size_t j = i + keyLen;
+      while (j < s.size() && s[j] == ' ') ++j;
+      if (j < s.size() && s[j] == '=') {
+        out.append(s.substr(i, j + 1 - i));
+        std::size_t v = j + 1;
+        while (v < s.size() && s[v] == ' ') out += s[v++];
+        std::size_t end = v;
+        ReadValue(s, end);
+        // The unquoted reader stops at ';'; quoted and braced ones consume their closer.
+        bool empty = true;
+        for (std::size_t k = v; k < end; ++k)
+          if (!IsAsciiSpace(s[k])) empty = false;
+        if (!empty) out += "********";
+        else out.append(s.substr(v, end - v));
+        i = end;
+        continue;
+      }
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+std::string MaskSecret(std::string_view text, std::string_view secret) {
+  std::string masked = MaskPasswords(text);
+  if (secret.size() >= 4) masked = ReplaceAll(masked, secret, "********");
+  return masked;
+}
+
+std::string FindMySqlOdbcDriver(std::string_view requested) {
+  auto installed = InstalledOdbcDrivers();
+  if (!requested.empty())
+    for (auto& d : installed)
+      if (IEquals(d, requested)) return d;
+  return FirstDriver(installed, {"MySQL", "MariaDB"});
+}
+
+std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<std::string>& installed) {
+  std::string out;
+  auto passThrough = [&](std::initializer_list<std::string_view> known) {
+    for (auto& p : t.pairs) {
+      std::string k = NormKey(p.key);
+      bool skip = false;
+      for (auto kk : known)
+        if (k == NormKey(kk)) skip = true;
+      if (!skip) AppendPair(out, p.key, p.value);
+    }
+  };
+  switch (t.kind) {
+    case DatabaseKind::MySQL: {
+      std::string driver;
+      for (auto& d : installed)
+        if (IEquals(d, t.driver)) driver = d;
+      if (driver.empty()) driver = FirstDriver(installed, {"MySQL", "MariaDB"});
+      if (driver.empty())
+        Raise(err::kProviderNotFound, "ADODB.Connection",
+              "No MySQL or MariaDB ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
+                  "). Install the MariaDB ODBC driver (package odbc-mariadb) and register it with odbcinst.");
+      out = "DRIVER={" + driver + "};";
+      AppendPair(out, "SERVER", t.server);
+      AppendPair(out, "PORT", t.port);
+      AppendPair(out, "DATABASE", t.database);
+      AppendPair(out, "UID", t.user);
+      AppendPair(out, "PWD", t.password);
+      passThrough({"Driver", "Server", "Data Source", "Address", "Addr", "Host", "Port", "Database",
+                   "Initial Catalog", "DB", "UID", "User Id", "User", "User Name", "PWD", "Password"});
+      // Text crosses the driver as UTF-8, whatever the server's own default.
+      if (ConnectionValue(t.pairs, {"CHARSET"}).empty()) out += "CHARSET=utf8mb4;";
+      return out;
+    }
+    case DatabaseKind::SqlServer: {
+      if (t.integratedSecurity)
+        Raise(err::kUnspecified, "Microsoft OLE DB Provider for SQL Server",
+              "Windows authentication (Integrated Security=SSPI) is not available on this system. "
+              "Give the database a SQL Server user name and password.");
+      std::string driver = FirstDriver(installed, {"FreeTDS", "SQL Server"});
+      if (driver.empty())
+        Raise(err::kProviderNotFound, "ADODB.Connection",
+              "No SQL Server ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
+                  "). Install FreeTDS (package tdsodbc) and register it with odbcinst.");
+      std::string server = t.server, port = t.port;
+      if (auto comma = server.find(','); comma != std::string::npos) {
+        port = std::string(Trim(std::string_view(server).substr(comma + 1)));
+        server = std::string(Trim(std::string_view(server).substr(0, comma)));
+      }
+      if (IEquals(server, "(local)") || server == "." || IEquals(server, "localhost")) server = "127.0.0.1";
+      if (port.empty() && server.find('\\') == std::string::npos) port = "1433";
+      out = "DRIVER={" + driver + "};";
+      AppendPair(out, "SERVER", server);
+      AppendPair(out, "PORT", port);
+      AppendPair(out, "DATABASE", t.database);
+      AppendPair(out, "UID", t.user);
+      AppendPair(out, "PWD", t.password);
+      out += "ClientCharset=UTF-8;";
+      return out;
+    }
+    case DatabaseKind::Oracle: {
+      std::string driver = FirstDriver(installed, {"Oracle"});
+      if (driver.empty())
+        Raise(err::kProviderNotFound, "ADODB.Connection",
+              "No Oracle ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
+                  "). Install Oracle's ODBC driver (Instant Client ODBC) and register it with odbcinst.");
+      out = "DRIVER={" + driver + "};";
+      AppendPair(out, "DBQ", t.server);
+      AppendPair(out, "UID", t.user);
+      AppendPair(out, "PWD", t.password);
+      return out;
+    }
+    default:
+      Raise(err::kProviderNotFound, "ADODB.Connection",
+            "Provider cannot be found. It may not be properly installed.");
+  }
+}
+
+}  // namespace platform::ado

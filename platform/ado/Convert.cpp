@@ -1,0 +1,461 @@
+// Column types, the conversion table, identifiers and the Access-to-SQLite
+// statement forms: the pieces every backend shares.
+#include <cmath>
+#include <limits>
+
+#include "platform/ado/Backend.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+namespace {
+
+bool Has(std::string_view s, std::string_view word) { return IFind(s, word) != std::string_view::npos; }
+
+// The numbers in "(50)" or "(19,4)" of a declared type.
+void SizeArgs(std::string_view decl, long& a, long& b) {
+  a = b = -1;
+  auto open = decl.find('(');
+  if (open == std::string_view::npos) return;
+  auto close = decl.find(')', open);
+  auto inner = decl.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+  auto comma = inner.find(',');
+  if (auto v = ParseInt(Trim(inner.substr(0, comma)))) a = long(*v);
+  if (IEquals(Trim(inner.substr(0, comma)), "max")) a = -2;
+  if (comma != std::string_view::npos)
+    if (auto v = ParseInt(Trim(inner.substr(comma + 1)))) b = long(*v);
+}
+
+void SetInt(ColumnInfo& c, DataTypeEnum t, long size, std::int64_t lo, std::int64_t hi) {
+  c.type = t;
+  c.cls = TypeClass::Integer;
+  c.definedSize = size;
+  c.minInt = lo;
+  c.maxInt = hi;
+}
+
+constexpr long kLongTextSize = 2147483647;
+
+}  // namespace
+
+ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared) {
+  ColumnInfo c;
+  c.name = std::move(name);
+  c.declaredType = std::string(Trim(declared));
+  std::string_view d = c.declaredType;
+  long a, b;
+  SizeArgs(d, a, b);
+  // The word before any '(' or blank decides.
+  std::string head = ToUpper(d.substr(0, d.find_first_of("( ")));
+  auto textCol = [&](long size) {
+    c.type = adVarWChar;
+    c.cls = TypeClass::Text;
+    c.definedSize = size;
+  };
+  auto longText = [&] {
+    c.type = adLongVarWChar;
+    c.cls = TypeClass::LongText;
+    c.definedSize = kLongTextSize;
+  };
+  if (head.empty()) {
+    textCol(255);
+  } else if (head == "BIT" || head == "BOOLEAN" || head == "BOOL" || head == "YESNO" || head == "LOGICAL") {
+    c.type = adBoolean;
+    c.cls = TypeClass::Boolean;
+    c.definedSize = 2;
+  } else if (head == "TINYINT" || head == "BYTE") {
+    if (a == 1 && Has(d, "TINYINT")) {  // MySQL's TINYINT(1) is its boolean
+      c.type = adBoolean;
+      c.cls = TypeClass::Boolean;
+      c.definedSize = 2;
+    } else {
+      SetInt(c, adUnsignedTinyInt, 1, 0, 255);
+    }
+  } else if (head == "SMALLINT" || head == "SHORT" || head == "INT2") {
+    SetInt(c, adSmallInt, 2, -32768, 32767);
+  } else if (head == "INT" || head == "INTEGER" || head == "LONG" || head == "INT4" || head == "MEDIUMINT" ||
+             head == "COUNTER" || head == "AUTOINCREMENT") {
+    SetInt(c, adInteger, 4, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  } else if (head == "BIGINT" || head == "INT8") {
+    // Variants carry 53 bits exactly at most.
+    SetInt(c, adBigInt, 8, -(std::int64_t(1) << 53), std::int64_t(1) << 53);
+  } else if (head == "CURRENCY" || head == "MONEY" || head == "SMALLMONEY") {
+    c.type = adCurrency;
+    c.cls = TypeClass::Currency;
+    c.definedSize = 8;
+    c.precision = 19;
+    c.scale = 4;
+  } else if (head == "DECIMAL" || head == "NUMERIC" || head == "NUMBER" || head == "DEC") {
+    if (head == "NUMBER" && a < 0) {  // Oracle's NUMBER without precision is a float
+      c.type = adDouble;
+      c.cls = TypeClass::Double;
+      c.definedSize = 8;
+    } else if (head == "NUMBER" && b <= 0 && a > 0 && a <= 9) {
+      SetInt(c, adInteger, 4, -999999999, 999999999);
+    } else {
+      c.type = adNumeric;
+      c.cls = TypeClass::Numeric;
+      c.definedSize = 19;
+      c.precision = a > 0 ? int(a) : 18;
+      c.scale = b >= 0 ? int(b) : 0;
+    }
+  } else if (head == "DOUBLE" || head == "FLOAT" || head == "FLOAT8" || head == "BINARY_DOUBLE") {
+    c.type = adDouble;
+    c.cls = TypeClass::Double;
+    c.definedSize = 8;
+  } else if (head == "REAL" || head == "SINGLE" || head == "FLOAT4" || head == "BINARY_FLOAT") {
+    c.type = adSingle;
+    c.cls = TypeClass::Double;
+    c.definedSize = 4;
+  } else if (head == "DATETIME" || head == "DATE" || head == "TIMESTAMP" || head == "TIME" ||
+             head == "SMALLDATETIME" || head == "DATETIME2") {
+    c.type = adDate;
+    c.cls = TypeClass::Date;
+    c.definedSize = 8;
+  } else if (head == "MEMO" || head == "LONGTEXT" || head == "MEDIUMTEXT" || head == "NTEXT" || head == "CLOB" ||
+             head == "NCLOB" || head == "LONGCHAR" || head == "LONG" || head == "TINYTEXT") {
+    longText();
+  } else if (head == "TEXT") {
+    // TEXT(n) is Access's sized text; bare TEXT is a long text on servers and
+    // in SQLite.
+    if (a > 0) textCol(a);
+    else longText();
+  } else if (Has(head, "CHAR") || head == "STRING") {
+    if (a == -2) longText();  // VARCHAR(MAX)
+    else textCol(a > 0 ? a : (Has(head, "VAR") ? 255 : 1));
+  } else if (Has(head, "BLOB") || Has(head, "BINARY") || head == "IMAGE" || head == "RAW" || head == "BYTEA") {
+    c.type = adLongVarBinary;
+    c.cls = TypeClass::Binary;
+    c.definedSize = kLongTextSize;
+  } else {
+    textCol(255);
+  }
+  return c;
+}
+
+void RaiseValueRejected(const ColumnInfo& column, std::string_view why) {
+  std::string desc = "Multiple-step operation generated errors. Check each status value. (column " + column.name;
+  if (!column.declaredType.empty()) desc += " " + column.declaredType;
+  desc += ": ";
+  desc += why;
+  desc += ")";
+  Raise(err::kValueRejected, "Microsoft Cursor Engine", desc);
+}
+
+namespace {
+
+std::optional<double> NumberOf(const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Bool:
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Date:
+      return v.ToDouble();
+    case VarType::String: {
+      auto t = Trim(v.ToString());
+      if (t.empty()) return std::nullopt;
+      return ParseDouble(t);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<bool> BoolOf(const Variant& v) {
+  if (v.Type() == VarType::Bool) return v.ToBool();
+  if (v.Type() == VarType::String) {
+    std::string s = v.ToString();
+    auto t = Trim(s);
+    if (IEquals(t, "true") || IEquals(t, "yes") || IEquals(t, "on")) return true;
+    if (IEquals(t, "false") || IEquals(t, "no") || IEquals(t, "off")) return false;
+    if (auto d = ParseDouble(t)) return *d != 0;
+    return std::nullopt;
+  }
+  if (auto d = NumberOf(v)) return *d != 0;
+  return std::nullopt;
+}
+
+std::optional<OleDate> DateOf(const Variant& v) {
+  if (v.Type() == VarType::Date) return v.ToDate();
+  if (v.Type() == VarType::String) {
+    std::string s = v.ToString();
+    std::string t(Trim(s));
+    if (t.size() >= 19 && t[10] == ' ') t[10] = 'T';
+    if (t.size() < 10) return std::nullopt;
+    // Reject "2009-02-30": the date must read back as written.
+    auto d = OleDate::ParseIso(t);
+    if (!d) return std::nullopt;
+    auto p = d->Parts();
+    auto y = ParseInt(std::string_view(t).substr(0, 4)), m = ParseInt(std::string_view(t).substr(5, 2)),
+         dd = ParseInt(std::string_view(t).substr(8, 2));
+    if (!y || !m || !dd || p.year != *y || p.month != *m || p.day != *dd) return std::nullopt;
+    return d;
+  }
+  switch (v.Type()) {
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Single:
+    case VarType::Double:
+      return OleDate(v.ToDouble());
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string TextOf(const Variant& v) {
+  if (v.Type() == VarType::Date) {
+    OleDate d = v.ToDate();
+    return d.TimePart().Value() == 0 ? d.ToIsoDate() : ReplaceAll(d.ToIsoDateTime(), "T", " ");
+  }
+  return v.ToString();
+}
+
+}  // namespace
+
+Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
+  switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+    case VarType::Missing:
+      return Variant::Null();
+    case VarType::Object:
+    case VarType::Array:
+      RaiseValueRejected(col, "an object or array is no column value");
+    default:
+      break;
+  }
+  switch (col.cls) {
+    case TypeClass::Text:
+    case TypeClass::LongText: {
+      if (const std::string* s = v.StringPtr()) {
+        // Bytes bound the characters from above, so the count is only needed for long texts.
+        if (col.cls == TypeClass::Text && col.definedSize > 0 && s->size() > std::size_t(col.definedSize) &&
+            Utf8Length(*s) > std::size_t(col.definedSize))
+          RaiseValueRejected(col, "text of " + IntToText(std::int64_t(Utf8Length(*s))) + " characters, " +
+                                      IntToText(col.definedSize) + " allowed");
+        return v;
+      }
+      std::string s = TextOf(v);
+      if (col.cls == TypeClass::Text && col.definedSize > 0 && Utf8Length(s) > std::size_t(col.definedSize))
+        RaiseValueRejected(col, "text too long");
+      return Variant(std::move(s));
+    }
+    case TypeClass::Boolean: {
+      auto b = BoolOf(v);
+      if (!b) RaiseValueRejected(col, "not a yes/no value");
+      return Variant(*b);
+    }
+    case TypeClass::Integer: {
+      std::optional<std::int64_t> i;
+      if (v.Type() == VarType::Int32 || v.Type() == VarType::Int16) i = v.ToLong();
+      else if (v.Type() == VarType::Bool) i = v.ToBool() ? 1 : 0;
+      else if (v.Type() == VarType::String) {
+        std::string s = v.ToString();
+        i = ParseInt(Trim(s));
+      }
+      if (!i) {
+        auto d = NumberOf(v);
+        if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
+        double r = std::nearbyint(*d);  // half to even in the default rounding mode
+        if (r < double(col.minInt) || r > double(col.maxInt)) RaiseValueRejected(col, "number out of range");
+        i = std::int64_t(r);
+      }
+      if (*i < col.minInt || *i > col.maxInt) RaiseValueRejected(col, "number out of range");
+      if (*i >= std::numeric_limits<std::int32_t>::min() && *i <= std::numeric_limits<std::int32_t>::max())
+        return Variant(int(*i));
+      return Variant(double(*i));
+    }
+    case TypeClass::Double: {
+      auto d = NumberOf(v);
+      if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
+      if (col.type == adSingle && std::fabs(*d) > double(std::numeric_limits<float>::max()))
+        RaiseValueRejected(col, "number out of range");
+      return Variant(*d);
+    }
+    case TypeClass::Currency:
+    case TypeClass::Numeric: {
+      std::optional<Currency> c;
+      if (v.Type() == VarType::Currency) c = v.ToCurrency();
+      else if (v.Type() == VarType::String) {
+        std::string s = v.ToString();
+        c = Currency::Parse(Trim(s));
+      } else if (auto d = NumberOf(v)) {
+        try {
+          c = Currency::FromDouble(*d);
+        } catch (const ComponentError&) {
+          c.reset();
+        }
+      }
+      if (!c) RaiseValueRejected(col, "not an amount");
+      if (col.cls == TypeClass::Numeric) {
+        if (col.scale < 4) *c = c->Rounded(col.scale);
+        // Whole digits allowed: precision less scale.
+        int whole = col.precision - col.scale;
+        if (whole < 15) {
+          double limit = std::pow(10.0, whole);
+          if (std::fabs(c->ToDouble()) >= limit) RaiseValueRejected(col, "number out of range");
+        }
+        if (col.scale == 0 && col.precision > 0) return Variant(c->ToDouble());
+      }
+      return Variant(*c);
+    }
+    case TypeClass::Date: {
+      auto d = DateOf(v);
+      if (!d) RaiseValueRejected(col, "not a date");
+      if (d->Value() < -657434.0 || d->Value() >= 2958466.0) RaiseValueRejected(col, "date out of range");
+      return Variant(*d);
+    }
+    case TypeClass::Binary:
+      return Variant(v.ToString());
+  }
+  return v;
+}
+
+bool IsValidIdentifier(std::string_view name) {
+  if (name.empty() || Utf8Length(name) > 128) return false;
+  if (IsAsciiSpace(name.front()) || IsAsciiSpace(name.back())) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) return false;
+    switch (c) {
+      case '"': case '`': case '[': case ']': case ';': case '\'':
+        return false;
+      default:
+        break;
+    }
+  }
+  return Utf8Valid(name);
+}
+
+std::string QuoteIdentifier(DatabaseKind kind, std::string_view name) {
+  if (!IsValidIdentifier(name))
+    Raise(err::kStatementFailed, "ADODB.Connection",
+          "Invalid table or column name '" + Utf8Left(name, 64) + "'");
+  switch (kind) {
+    case DatabaseKind::MySQL: return "`" + std::string(name) + "`";
+    case DatabaseKind::Oracle: return "\"" + std::string(name) + "\"";
+    // SQLite takes a double-quoted name that matches no column as a string
+    // literal; a bracketed one is always a name.
+    default: return "[" + std::string(name) + "]";
+  }
+}
+
+namespace {
+
+// Index of the first character after leading blanks and comments.
+std::size_t SkipBlank(std::string_view s, std::size_t i) {
+  while (i < s.size()) {
+    if (IsAsciiSpace(s[i])) ++i;
+    else if (s.compare(i, 2, "--") == 0) {
+      auto nl = s.find('\n', i);
+      i = nl == std::string_view::npos ? s.size() : nl + 1;
+    } else if (s.compare(i, 2, "/*") == 0) {
+      auto e = s.find("*/", i + 2);
+      i = e == std::string_view::npos ? s.size() : e + 2;
+    } else break;
+  }
+  return i;
+}
+
+bool WordAt(std::string_view s, std::size_t i, std::string_view word) {
+  if (i + word.size() > s.size() || !IEquals(s.substr(i, word.size()), word)) return false;
+  std::size_t e = i + word.size();
+  return e == s.size() || !(IsAsciiAlpha(s[e]) || IsAsciiDigit(s[e]) || s[e] == '_');
+}
+
+// Reads one identifier (bare, [..], `..` or ".."), returns it unquoted.
+std::string ReadIdent(std::string_view s, std::size_t& i) {
+  if (i >= s.size()) return {};
+  char open = s[i];
+  char close = open == '[' ? ']' : (open == '`' || open == '"') ? open : 0;
+  if (close) {
+    auto e = s.find(close, i + 1);
+    if (e == std::string_view::npos) return {};
+    std::string r(s.substr(i + 1, e - i - 1));
+    i = e + 1;
+    return r;
+  }
+  std::size_t st = i;
+  while (i < s.size() && (IsAsciiAlpha(s[i]) || IsAsciiDigit(s[i]) || s[i] == '_' || s[i] == '$' ||
+                          static_cast<unsigned char>(s[i]) >= 0x80))
+    ++i;
+  return std::string(s.substr(st, i - st));
+}
+
+// Position of the keyword FROM at nesting level 0 outside literals, or npos.
+std::size_t FindFrom(std::string_view s, std::size_t i) {
+  int depth = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      char close = c == '[' ? ']' : c;
+      auto e = s.find(close, i + 1);
+      if (e == std::string_view::npos) return std::string_view::npos;
+      i = e + 1;
+      continue;
+    }
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && (i == 0 || !(IsAsciiAlpha(s[i - 1]) || s[i - 1] == '_')) && WordAt(s, i, "FROM"))
+      return i;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string AccessSqlToSqlite(std::string_view sql) {
+  std::size_t i = SkipBlank(sql, 0);
+  if (WordAt(sql, i, "DELETE")) {
+    std::size_t j = SkipBlank(sql, i + 6);
+    if (j < sql.size() && sql[j] == '*') {
+      std::size_t k = SkipBlank(sql, j + 1);
+      if (WordAt(sql, k, "FROM"))
+        return std::string(sql.substr(0, i + 6)) + " " + std::string(sql.substr(k));
+    }
+    return std::string(sql);
+  }
+  if (WordAt(sql, i, "SELECT")) {
+    std::size_t j = SkipBlank(sql, i + 6);
+    if (WordAt(sql, j, "TOP")) {
+      std::size_t k = SkipBlank(sql, j + 3);
+      std::size_t n = k;
+      while (n < sql.size() && IsAsciiDigit(sql[n])) ++n;
+      if (n > k) {
+        std::string count(sql.substr(k, n - k));
+        std::string rest(Trim(sql.substr(n)));
+        while (!rest.empty() && rest.back() == ';') rest.pop_back();
+        return std::string(sql.substr(0, i + 6)) + " " + rest + " LIMIT " + count;
+      }
+    }
+  }
+  return std::string(sql);
+}
+
+SelectShape ParseSelect(std::string_view sql) {
+  SelectShape shape;
+  std::size_t i = SkipBlank(sql, 0);
+  if (!WordAt(sql, i, "SELECT")) return shape;
+  std::size_t from = FindFrom(sql, i + 6);
+  if (from == std::string_view::npos) return shape;
+  std::string_view list = sql.substr(i + 6, from - i - 6);
+  shape.plainList = list.find('(') == std::string_view::npos && IFind(list, "DISTINCT") == std::string_view::npos;
+  std::size_t t = SkipBlank(sql, from + 4);
+  std::string name = ReadIdent(sql, t);
+  if (name.empty()) return shape;
+  // schema.table is not ours to write into.
+  if (t < sql.size() && sql[t] == '.') return shape;
+  std::size_t after = SkipBlank(sql, t);
+  bool ok = after >= sql.size() || sql[after] == ';' || WordAt(sql, after, "WHERE") || WordAt(sql, after, "ORDER") ||
+            WordAt(sql, after, "LIMIT");
+  if (!ok) return shape;
+  if (IFind(sql.substr(after), "GROUP BY") != std::string_view::npos) shape.plainList = false;
+  shape.table = std::move(name);
+  shape.fromPos = from;
+  return shape;
+}
+
+}  // namespace platform::ado

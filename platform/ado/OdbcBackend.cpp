@@ -1,0 +1,593 @@
+// Server databases through unixODBC: MySQL/MariaDB, SQL Server (FreeTDS) and
+// Oracle (whatever Oracle driver is installed).
+//
+// One commit per row runs about 2,500 rows/s into MariaDB on loopback, one
+// transaction per block about 20,000, parameter arrays of 100 about 200,000:
+// blocks run in transactions (autocommit off, SQLEndTran) and UpdateBatch
+// sends parameter arrays.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/ado/Backend.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+namespace {
+
+SQLHENV Env() {
+  static SQLHENV env = [] {
+    SQLHENV e = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e)))
+      Raise(err::kUnspecified, "ODBC", "The ODBC driver manager could not be started.");
+    SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return e;
+  }();
+  return env;
+}
+
+struct Diag {
+  std::string state;
+  SQLINTEGER native = 0;
+  std::string text;
+};
+
+std::vector<Diag> Diags(SQLSMALLINT type, SQLHANDLE h) {
+  std::vector<Diag> out;
+  for (SQLSMALLINT i = 1;; ++i) {
+    SQLCHAR state[6] = {0};
+    SQLCHAR text[2048];
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len);
+    if (!SQL_SUCCEEDED(rc)) break;
+    out.push_back({reinterpret_cast<char*>(state), native,
+                   std::string(reinterpret_cast<char*>(text), std::size_t(std::min<int>(len, sizeof text - 1)))});
+  }
+  return out;
+}
+
+const char* SourceOf(DatabaseKind kind) {
+  switch (kind) {
+    case DatabaseKind::SqlServer: return "Microsoft OLE DB Provider for SQL Server";
+    case DatabaseKind::Oracle: return "OraOLEDB";
+    default: return "Microsoft OLE DB Provider for ODBC Drivers";
+  }
+}
+
+bool In(SQLINTEGER n, std::initializer_list<SQLINTEGER> set) {
+  for (auto v : set)
+    if (v == n) return true;
+  return false;
+}
+
+[[noreturn]] void RaiseOdbc(SQLSMALLINT type, SQLHANDLE h, DatabaseKind kind, const std::string& secret,
+                            bool connecting = false) {
+  auto diags = Diags(type, h);
+  Diag d = diags.empty() ? Diag{"HY000", 0, "The ODBC driver reported an error without a description."} : diags[0];
+  // The first record that is not a mere warning tells what failed.
+  for (auto& x : diags)
+    if (x.state.compare(0, 2, "01") != 0) {
+      d = x;
+      break;
+    }
+  const std::string& st = d.state;
+  ErrNum n = err::kStatementFailed;
+  if (connecting || st.compare(0, 2, "08") == 0 || st.compare(0, 2, "28") == 0 ||
+      In(d.native, {1044, 1045, 1049, 2002, 2003, 2005, 2006, 2013, 18456, 4060, 1017, 12154}))
+    n = err::kUnspecified;
+  else if (st == "42S02" || In(d.native, {1146, 208, 942}))
+    n = err::kNoSuchTable;
+  else if (st == "42S22" || In(d.native, {1054, 207, 904}))
+    n = err::kNoValueGiven;
+  else if (st == "HYT00" || st == "HYT01")
+    n = err::kTimeout;
+  else if (st.compare(0, 2, "22") == 0 || In(d.native, {1264, 1265, 1292, 1366, 1406, 8152, 245}))
+    n = err::kValueRejected;
+  else if (st.compare(0, 2, "23") == 0)
+    n = err::kIntegrityViolation;
+  std::string text = d.text;
+  if (kind == DatabaseKind::MySQL) {
+    // The system recognises these two conditions by the words MySQL's own
+    // client gives them; MariaDB's client words them without "MySQL".
+    if (In(d.native, {2002, 2003}) && IFind(text, "Can't connect to MySQL server") == std::string::npos)
+      text = IFind(text, "Can't connect to server") != std::string::npos
+                 ? ReplaceAll(text, "Can't connect to server", "Can't connect to MySQL server")
+                 : text + " (Can't connect to MySQL server)";
+    if (In(d.native, {2013}) && IFind(text, "Lost connection to MySQL server during query") == std::string::npos)
+      text = IFind(text, "Lost connection to server during query") != std::string::npos
+                 ? ReplaceAll(text, "Lost connection to server during query",
+                              "Lost connection to MySQL server during query")
+                 : text + " (Lost connection to MySQL server during query)";
+  }
+  Raise(n, SourceOf(kind), MaskSecret(text, secret));
+}
+
+struct StmtHandle {
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  ~StmtHandle() {
+    if (h) SQLFreeHandle(SQL_HANDLE_STMT, h);
+  }
+};
+
+std::string StripTrailingSemicolons(std::string_view sql) {
+  std::string s(Trim(sql));
+  while (!s.empty() && (s.back() == ';' || IsAsciiSpace(s.back()))) s.pop_back();
+  return s;
+}
+
+SQL_TIMESTAMP_STRUCT Timestamp(OleDate d) {
+  DateParts p = d.Parts();
+  SQL_TIMESTAMP_STRUCT ts{};
+  ts.year = SQLSMALLINT(p.year);
+  ts.month = SQLUSMALLINT(p.month);
+  ts.day = SQLUSMALLINT(p.day);
+  ts.hour = SQLUSMALLINT(p.hour);
+  ts.minute = SQLUSMALLINT(p.minute);
+  ts.second = SQLUSMALLINT(p.second);
+  return ts;
+}
+
+// Buffers of one statement's bound parameters, kept until it has run.
+struct ParamBuffers {
+  std::vector<SQLBIGINT> ints;
+  std::vector<double> dbls;
+  std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+  std::vector<std::string> texts;
+  std::vector<SQLLEN> inds;
+  explicit ParamBuffers(std::size_t n) {
+    ints.reserve(n);
+    dbls.reserve(n);
+    stamps.reserve(n);
+    texts.reserve(n);
+    inds.reserve(n);
+  }
+};
+
+SQLRETURN BindOne(SQLHSTMT st, SQLUSMALLINT pos, const Variant& v, ParamBuffers& b) {
+  switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+    case VarType::Missing:
+      b.inds.push_back(SQL_NULL_DATA);
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &b.inds.back());
+    case VarType::Bool:
+    case VarType::Int16:
+    case VarType::Int32:
+      b.ints.push_back(v.Type() == VarType::Bool ? (v.ToBool() ? 1 : 0) : v.ToLong());
+      b.inds.push_back(0);
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.ints.back(), 0,
+                              &b.inds.back());
+    case VarType::Single:
+    case VarType::Double:
+      b.dbls.push_back(v.ToDouble());
+      b.inds.push_back(0);
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &b.dbls.back(), 0,
+                              &b.inds.back());
+    case VarType::Date:
+      b.stamps.push_back(Timestamp(v.ToDate()));
+      b.inds.push_back(0);
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                              &b.stamps.back(), 0, &b.inds.back());
+    case VarType::Currency:
+      b.texts.push_back(v.ToCurrency().ToText());
+      b.inds.push_back(SQLLEN(b.texts.back().size()));
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, b.texts.back().data(),
+                              SQLLEN(b.texts.back().size()), &b.inds.back());
+    default: {
+      const std::string* s = v.StringPtr();
+      if (!s) {
+        b.texts.push_back(v.ToString());
+        s = &b.texts.back();
+      }
+      b.inds.push_back(SQLLEN(s->size()));
+      SQLSMALLINT type = s->size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, type, std::max<SQLULEN>(1, s->size()), 0,
+                              const_cast<char*>(s->data()), SQLLEN(s->size()), &b.inds.back());
+    }
+  }
+}
+
+ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i) {
+  SQLCHAR name[256];
+  SQLSMALLINT nameLen = 0, dataType = 0, decimals = 0, nullable = 0;
+  SQLULEN size = 0;
+  SQLDescribeCol(st, i, name, sizeof name, &nameLen, &dataType, &size, &decimals, &nullable);
+  SQLCHAR typeName[128] = {0};
+  SQLSMALLINT tnLen = 0;
+  SQLColAttribute(st, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &tnLen, nullptr);
+  std::string tn = reinterpret_cast<char*>(typeName);
+  std::string decl;
+  bool stamp = false;
+  switch (dataType) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+      decl = size == 0 || size > 65535 ? "LONGTEXT" : "VARCHAR(" + IntToText(std::int64_t(size)) + ")";
+      break;
+    case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR: decl = "LONGTEXT"; break;
+    case SQL_BIT: decl = "BIT"; break;
+    case SQL_TINYINT: decl = "TINYINT"; break;
+    case SQL_SMALLINT: decl = "SMALLINT"; break;
+    case SQL_INTEGER: decl = "INTEGER"; break;
+    case SQL_BIGINT: decl = "BIGINT"; break;
+    case SQL_DECIMAL: case SQL_NUMERIC:
+      decl = IFind(tn, "money") != std::string::npos
+                 ? "MONEY"
+                 : "DECIMAL(" + IntToText(std::int64_t(size)) + "," + IntToText(decimals) + ")";
+      break;
+    case SQL_REAL: decl = "REAL"; break;
+    case SQL_FLOAT: case SQL_DOUBLE: decl = "DOUBLE"; break;
+    case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATETIME: case SQL_TIMESTAMP:
+      decl = "DATETIME";
+      stamp = true;
+      break;
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: decl = "BLOB"; break;
+    case SQL_GUID: decl = "VARCHAR(36)"; break;
+    default: decl = "VARCHAR(255)"; break;
+  }
+  ColumnInfo c = ColumnFromDeclaredType(std::string(reinterpret_cast<char*>(name), std::size_t(nameLen)), decl);
+  if (stamp) c.type = adDBTimeStamp;
+  return c;
+}
+
+std::optional<std::string> GetText(SQLHSTMT st, SQLUSMALLINT i, bool binary) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(st, i, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, sizeof buf, &ind);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) return out;
+    if (ind == SQL_NULL_DATA) return std::nullopt;
+    std::size_t room = binary ? sizeof buf : sizeof buf - 1;
+    if (ind == SQL_NO_TOTAL || std::size_t(ind) > room) {
+      out.append(buf, room);
+      continue;
+    }
+    out.append(buf, std::size_t(ind));
+    break;
+  }
+  return out;
+}
+
+Variant FromText(std::string&& t, const ColumnInfo& c) {
+  switch (c.cls) {
+    case TypeClass::Boolean:
+      if (t == "1" || IEquals(t, "true")) return Variant(true);
+      if (t == "0" || IEquals(t, "false")) return Variant(false);
+      break;
+    case TypeClass::Integer:
+      if (auto v = ParseInt(t)) {
+        if (*v >= INT32_MIN && *v <= INT32_MAX) return Variant(int(*v));
+        return Variant(double(*v));
+      }
+      break;
+    case TypeClass::Double:
+      if (auto v = ParseDouble(t)) return Variant(*v);
+      break;
+    case TypeClass::Currency:
+    case TypeClass::Numeric:
+      if (auto v = Currency::Parse(t)) return Variant(*v);
+      if (auto v = ParseDouble(t)) return Variant(*v);
+      break;
+    case TypeClass::Date: {
+      // A zero date is the servers' "no date", as 0 is the system's.
+      if (t.compare(0, 10, "0000-00-00") == 0) return Variant(OleDate(0));
+      std::string iso = t.substr(0, 19);
+      if (iso.size() >= 19) iso[10] = 'T';
+      if (auto d = OleDate::ParseIso(iso)) return Variant(*d);
+      break;
+    }
+    default:
+      break;
+  }
+  return Variant(std::move(t));
+}
+
+struct OdbcPrepared : PreparedStatement {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  ~OdbcPrepared() override {
+    if (st) SQLFreeHandle(SQL_HANDLE_STMT, st);
+  }
+};
+
+class OdbcBackend : public Backend {
+ public:
+  OdbcBackend(const std::string& cs, DatabaseKind kind, int timeout, std::string secret)
+      : kind_(kind), timeout_(timeout), secret_(std::move(secret)) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Env(), &dbc_)))
+      Raise(err::kUnspecified, SourceOf(kind), "No ODBC connection handle could be made.");
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout > 0 ? timeout : 15)),
+                      0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(cs.c_str())),
+                                    SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+      try {
+        RaiseOdbc(SQL_HANDLE_DBC, dbc_, kind_, secret_, true);
+      } catch (...) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        dbc_ = SQL_NULL_HDBC;
+        throw;
+      }
+    }
+    connected_ = true;
+  }
+
+  ~OdbcBackend() override {
+    prepared_.clear();
+    if (connected_) {
+      if (inTrans_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+      SQLDisconnect(dbc_);
+    }
+    if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+  }
+
+  void SetTimeout(int seconds) override { timeout_ = seconds; }
+
+  long Run(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) override {
+    std::string sql = StripTrailingSemicolons(sqlIn);
+    StmtHandle s;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s.h), SQL_HANDLE_DBC, dbc_);
+    if (timeout_ > 0)
+      SQLSetStmtAttr(s.h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
+    Check(SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQLINTEGER(sql.size())), SQL_HANDLE_STMT, s.h);
+    ParamBuffers b(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i)
+      Check(BindOne(s.h, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, s.h);
+    SQLRETURN rc = SQLExecute(s.h);
+    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, s.h);
+    SQLSMALLINT ncol = 0;
+    SQLNumResultCols(s.h, &ncol);
+    if (ncol > 0) {
+      if (out) Fetch(s.h, ncol, *out);
+      return 0;
+    }
+    SQLLEN count = 0;
+    SQLRowCount(s.h, &count);
+    return long(count < 0 ? 0 : count);
+  }
+
+  PreparedStatement& Prepare(const std::string& sql) override {
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return *it->second;
+    auto p = std::make_unique<OdbcPrepared>();
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &p->st), SQL_HANDLE_DBC, dbc_);
+    std::string text = StripTrailingSemicolons(sql);
+    Check(SQLPrepare(p->st, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())), SQL_HANDLE_STMT,
+          p->st);
+    auto& ref = *p;
+    prepared_.emplace(sql, std::move(p));
+    return ref;
+  }
+
+  void Exec(PreparedStatement& ps, const Variant* values, const int* indices, std::size_t n) override {
+    SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    ParamBuffers b(n);
+    for (std::size_t i = 0; i < n; ++i)
+      Check(BindOne(st, SQLUSMALLINT(i + 1), values[indices ? indices[i] : i], b), SQL_HANDLE_STMT, st);
+    SQLRETURN rc = SQLExecute(st);
+    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
+    SQLFreeStmt(st, SQL_CLOSE);
+  }
+
+  void ExecBatch(PreparedStatement& ps, const std::vector<std::vector<Variant>>& rows) override {
+    if (rows.empty()) return;
+    SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
+    const std::size_t r = rows.size(), n = rows[0].size();
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    // Column-wise arrays: one buffer per parameter, typed by what its values are.
+    enum class K { Int, Dbl, Stamp, Text, Decimal };
+    struct Col {
+      K kind = K::Int;
+      std::vector<SQLBIGINT> ints;
+      std::vector<double> dbls;
+      std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+      std::vector<char> text;
+      std::size_t width = 1;
+      std::vector<SQLLEN> ind;
+    };
+    std::vector<Col> cols(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      Col& c = cols[k];
+      bool any = false, allInt = true, allDbl = true, allDate = true, allCur = true;
+      for (auto& row : rows) {
+        const Variant& v = row[k];
+        VarType t = v.Type();
+        if (t == VarType::Null || t == VarType::Empty || t == VarType::Missing) continue;
+        any = true;
+        allInt &= t == VarType::Bool || t == VarType::Int16 || t == VarType::Int32;
+        allDbl &= t == VarType::Single || t == VarType::Double;
+        allDate &= t == VarType::Date;
+        allCur &= t == VarType::Currency;
+      }
+      c.kind = !any ? K::Text : allInt ? K::Int : allDbl ? K::Dbl : allDate ? K::Stamp : allCur ? K::Decimal : K::Text;
+      c.ind.resize(r);
+      std::vector<std::string> texts;
+      if (c.kind == K::Text || c.kind == K::Decimal) {
+        texts.resize(r);
+        for (std::size_t j = 0; j < r; ++j) {
+          const Variant& v = rows[j][k];
+          if (v.IsNull() || v.IsEmpty() || v.IsMissing()) continue;
+          texts[j] = v.Type() == VarType::Currency ? v.ToCurrency().ToText() : v.ToString();
+          c.width = std::max(c.width, texts[j].size() + 1);
+        }
+        c.text.assign(r * c.width, 0);
+      }
+      for (std::size_t j = 0; j < r; ++j) {
+        const Variant& v = rows[j][k];
+        bool null = v.IsNull() || v.IsEmpty() || v.IsMissing();
+        c.ind[j] = null ? SQL_NULL_DATA : 0;
+        switch (c.kind) {
+          case K::Int:
+            c.ints.push_back(null ? 0 : v.Type() == VarType::Bool ? (v.ToBool() ? 1 : 0) : v.ToLong());
+            break;
+          case K::Dbl: c.dbls.push_back(null ? 0 : v.ToDouble()); break;
+          case K::Stamp: c.stamps.push_back(null ? SQL_TIMESTAMP_STRUCT{} : Timestamp(v.ToDate())); break;
+          default:
+            if (!null) {
+              std::copy(texts[j].begin(), texts[j].end(), c.text.begin() + long(j * c.width));
+              c.ind[j] = SQLLEN(texts[j].size());
+            }
+            break;
+        }
+      }
+    }
+    std::vector<SQLUSMALLINT> status(r);
+    SQLULEN processed = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(r)), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    auto restore = [&] {
+      SQLFreeStmt(st, SQL_CLOSE);
+      SQLFreeStmt(st, SQL_RESET_PARAMS);
+      SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+      SQLSetStmtAttr(st, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    };
+    try {
+      for (std::size_t k = 0; k < n; ++k) {
+        Col& c = cols[k];
+        SQLUSMALLINT pos = SQLUSMALLINT(k + 1);
+        SQLRETURN rc;
+        switch (c.kind) {
+          case K::Int:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, c.ints.data(), 0,
+                                  c.ind.data());
+            break;
+          case K::Dbl:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, c.dbls.data(), 0,
+                                  c.ind.data());
+            break;
+          case K::Stamp:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                                  c.stamps.data(), sizeof(SQL_TIMESTAMP_STRUCT), c.ind.data());
+            break;
+          case K::Decimal:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, c.text.data(),
+                                  SQLLEN(c.width), c.ind.data());
+            break;
+          default:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                  c.width > 4001 ? SQL_LONGVARCHAR : SQL_VARCHAR, c.width - 1 ? c.width - 1 : 1, 0,
+                                  c.text.data(), SQLLEN(c.width), c.ind.data());
+            break;
+        }
+        Check(rc, SQL_HANDLE_STMT, st);
+      }
+      SQLRETURN rc = SQLExecute(st);
+      if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
+      for (std::size_t j = 0; j < processed && j < r; ++j)
+        if (status[j] == SQL_PARAM_ERROR) RaiseOdbc(SQL_HANDLE_STMT, st, kind_, secret_);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  }
+
+  void Begin() override {
+    Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+          SQL_HANDLE_DBC, dbc_);
+    inTrans_ = true;
+  }
+  void Commit() override { End(SQL_COMMIT); }
+  void Rollback() override {
+    if (inTrans_) End(SQL_ROLLBACK);
+  }
+
+  std::vector<std::string> Tables() override {
+    const char* sql = nullptr;
+    switch (kind_) {
+      case DatabaseKind::MySQL:
+        sql = "SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+              "AND table_type = 'BASE TABLE' ORDER BY table_name";
+        break;
+      case DatabaseKind::Oracle: sql = "SELECT table_name FROM user_tables ORDER BY table_name"; break;
+      default:
+        sql = "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME";
+        break;
+    }
+    ResultData r;
+    Run(sql, {}, &r);
+    std::vector<std::string> names;
+    for (auto& row : r.rows) names.push_back(row[0].ToString());
+    return names;
+  }
+
+  std::vector<ColumnInfo> Columns(std::string_view table) override {
+    ResultData r;
+    try {
+      Run("SELECT * FROM " + QuoteIdentifier(kind_, table) + " WHERE 1 = 0", {}, &r);
+    } catch (const ComponentError& e) {
+      if (e.Number == err::kNoSuchTable) return {};
+      throw;
+    }
+    return r.columns;
+  }
+
+ private:
+  void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h) {
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(type, h, kind_, secret_);
+  }
+
+  void End(SQLSMALLINT how) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
+    inTrans_ = false;
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    Check(rc, SQL_HANDLE_DBC, dbc_);
+  }
+
+  void Fetch(SQLHSTMT st, SQLSMALLINT ncol, ResultData& out) {
+    out.columns.clear();
+    out.rows.clear();
+    for (SQLSMALLINT i = 1; i <= ncol; ++i) out.columns.push_back(DescribeColumn(st, SQLUSMALLINT(i)));
+    for (;;) {
+      SQLRETURN rc = SQLFetch(st);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc, SQL_HANDLE_STMT, st);
+      std::vector<Variant> row;
+      row.reserve(std::size_t(ncol));
+      for (SQLSMALLINT i = 1; i <= ncol; ++i) {
+        const ColumnInfo& c = out.columns[std::size_t(i - 1)];
+        auto t = GetText(st, SQLUSMALLINT(i), c.cls == TypeClass::Binary);
+        row.push_back(t ? FromText(std::move(*t), c) : Variant::Null());
+      }
+      out.rows.push_back(std::move(row));
+    }
+  }
+
+  DatabaseKind kind_;
+  int timeout_;
+  std::string secret_;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  bool inTrans_ = false;
+  std::map<std::string, std::unique_ptr<OdbcPrepared>, std::less<>> prepared_;
+};
+
+}  // namespace
+
+std::vector<std::string> InstalledOdbcDrivers() {
+  std::vector<std::string> out;
+  SQLCHAR desc[512], attrs[2048];
+  SQLSMALLINT dlen = 0, alen = 0;
+  SQLUSMALLINT dir = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDrivers(Env(), dir, desc, sizeof desc, &dlen, attrs, sizeof attrs, &alen))) {
+    out.emplace_back(reinterpret_cast<char*>(desc));
+    dir = SQL_FETCH_NEXT;
+  }
+  return out;
+}
+
+std::unique_ptr<Backend> OpenOdbcBackend(const std::string& cs, DatabaseKind kind, int timeout,
+                                         const std::string& secret) {
+  return std::make_unique<OdbcBackend>(cs, kind, timeout, secret);
+}
+
+}  // namespace platform::ado

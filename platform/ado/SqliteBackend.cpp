@@ -1,0 +1,367 @@
+// The Access kind: an SQLite file.
+//
+// The program, its loader threads and the writer open one file at once, so
+// the file runs in WAL mode with a busy timeout longer than the longest block,
+// and writers begin their transactions with BEGIN IMMEDIATE (a deferred
+// transaction that read first fails at once with SQLITE_BUSY_SNAPSHOT,
+// whatever the timeout). No callback is installed, so no exception can cross
+// SQLite's C frames.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/ado/Backend.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+namespace {
+
+constexpr const char* kSource = "SQLite";
+
+[[noreturn]] void RaiseSqlite(sqlite3* db, int rc, std::string_view context = {}) {
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int primary = rc & 0xff;
+  ErrNum n = err::kStatementFailed;
+  if (IFind(msg, "no such table") != std::string::npos) n = err::kNoSuchTable;
+  else if (IFind(msg, "no such column") != std::string::npos || IFind(msg, "has no column named") != std::string::npos)
+    n = err::kNoValueGiven;
+  else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) n = err::kTimeout;
+  else if (primary == SQLITE_CONSTRAINT) n = err::kIntegrityViolation;
+  else if (primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG || primary == SQLITE_RANGE) n = err::kValueRejected;
+  else if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
+           primary == SQLITE_READONLY || primary == SQLITE_FULL || primary == SQLITE_CORRUPT ||
+           primary == SQLITE_PERM || primary == SQLITE_AUTH || primary == SQLITE_NOMEM)
+    n = err::kUnspecified;
+  if (!context.empty()) msg += " (" + std::string(context) + ")";
+  Raise(n, kSource, msg);
+}
+
+struct Stmt {
+  sqlite3_stmt* st = nullptr;
+  ~Stmt() { sqlite3_finalize(st); }
+};
+
+// "yyyy-mm-dd hh:mm:ss": sortable, and what SQLite's date functions read.
+void FormatDate(OleDate d, char out[20]) {
+  DateParts p = d.Parts();
+  auto put = [&](int pos, int v, int width) {
+    for (int k = width - 1; k >= 0; --k) {
+      out[pos + k] = char('0' + v % 10);
+      v /= 10;
+    }
+  };
+  put(0, p.year, 4);
+  out[4] = '-';
+  put(5, p.month, 2);
+  out[7] = '-';
+  put(8, p.day, 2);
+  out[10] = ' ';
+  put(11, p.hour, 2);
+  out[13] = ':';
+  put(14, p.minute, 2);
+  out[16] = ':';
+  put(17, p.second, 2);
+  out[19] = 0;
+}
+
+int Digits(const unsigned char* s, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+std::optional<OleDate> ParseStoredDate(const unsigned char* s, int len) {
+  if (len < 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+  int y = Digits(s, 4), m = Digits(s + 5, 2), d = Digits(s + 8, 2);
+  int hh = 0, mm = 0, ss = 0;
+  if (len >= 19 && (s[10] == ' ' || s[10] == 'T') && s[13] == ':' && s[16] == ':') {
+    hh = Digits(s + 11, 2);
+    mm = Digits(s + 14, 2);
+    ss = Digits(s + 17, 2);
+  }
+  if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31 || hh < 0 || mm < 0 || ss < 0) return std::nullopt;
+  try {
+    return OleDate::FromParts(y, m, d, hh, mm, ss);
+  } catch (const ComponentError&) {
+    return std::nullopt;
+  }
+}
+
+Variant IntValue(sqlite3_int64 x) {
+  if (x >= INT32_MIN && x <= INT32_MAX) return Variant(int(x));
+  return Variant(double(x));
+}
+
+Variant ReadColumn(sqlite3_stmt* st, int i, const ColumnInfo& c) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+      return Variant::Null();
+    case SQLITE_INTEGER: {
+      sqlite3_int64 x = sqlite3_column_int64(st, i);
+      switch (c.cls) {
+        case TypeClass::Boolean: return Variant(x != 0);
+        case TypeClass::Currency: return Variant(Currency::FromInt(x));
+        case TypeClass::Date: return Variant(OleDate(double(x)));
+        case TypeClass::Double: return Variant(double(x));
+        case TypeClass::Text:
+        case TypeClass::LongText: return Variant(IntToText(x));
+        default: return IntValue(x);
+      }
+    }
+    case SQLITE_FLOAT: {
+      double x = sqlite3_column_double(st, i);
+      switch (c.cls) {
+        case TypeClass::Currency:
+        case TypeClass::Numeric:
+          try {
+            return Variant(Currency::FromDouble(x));
+          } catch (const ComponentError&) {
+            return Variant(x);
+          }
+        case TypeClass::Date: return Variant(OleDate(x));
+        case TypeClass::Boolean: return Variant(x != 0);
+        case TypeClass::Text:
+        case TypeClass::LongText: return Variant(DoubleToText(x));
+        default: return Variant(x);
+      }
+    }
+    case SQLITE_TEXT: {
+      const unsigned char* t = sqlite3_column_text(st, i);
+      int n = sqlite3_column_bytes(st, i);
+      std::string_view sv(reinterpret_cast<const char*>(t), std::size_t(n));
+      switch (c.cls) {
+        case TypeClass::Date:
+          if (auto d = ParseStoredDate(t, n)) return Variant(*d);
+          break;
+        case TypeClass::Currency:
+        case TypeClass::Numeric:
+          if (auto cur = Currency::Parse(sv)) return Variant(*cur);
+          break;
+        case TypeClass::Boolean:
+          if (IEquals(sv, "true")) return Variant(true);
+          if (IEquals(sv, "false")) return Variant(false);
+          break;
+        default:
+          break;
+      }
+      return Variant(std::string(sv));
+    }
+    default: {
+      const void* b = sqlite3_column_blob(st, i);
+      int n = sqlite3_column_bytes(st, i);
+      return Variant(std::string(static_cast<const char*>(b), std::size_t(n)));
+    }
+  }
+}
+
+// Binds a value already converted for its column. Text is bound without a
+// copy: the caller keeps the values alive until the statement has stepped.
+int BindValue(sqlite3_stmt* st, int pos, const Variant& v, std::vector<std::string>& scratch) {
+  switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+    case VarType::Missing:
+      return sqlite3_bind_null(st, pos);
+    case VarType::Bool:
+      return sqlite3_bind_int(st, pos, v.ToBool() ? 1 : 0);
+    case VarType::Int16:
+    case VarType::Int32:
+      return sqlite3_bind_int64(st, pos, v.ToLong());
+    case VarType::Single:
+    case VarType::Double:
+      return sqlite3_bind_double(st, pos, v.ToDouble());
+    case VarType::Currency: {
+      Currency c = v.ToCurrency();
+      if (c.Raw() % Currency::kScale == 0) return sqlite3_bind_int64(st, pos, c.Raw() / Currency::kScale);
+      return sqlite3_bind_double(st, pos, c.ToDouble());
+    }
+    case VarType::Date: {
+      char buf[20];
+      FormatDate(v.ToDate(), buf);
+      return sqlite3_bind_text(st, pos, buf, 19, SQLITE_TRANSIENT);
+    }
+    case VarType::String: {
+      const std::string* s = v.StringPtr();
+      return sqlite3_bind_text(st, pos, s->data(), int(s->size()), SQLITE_STATIC);
+    }
+    default:
+      scratch.push_back(v.ToString());
+      return sqlite3_bind_text(st, pos, scratch.back().data(), int(scratch.back().size()), SQLITE_STATIC);
+  }
+}
+
+struct SqlitePrepared : PreparedStatement {
+  sqlite3_stmt* st = nullptr;
+  ~SqlitePrepared() override { sqlite3_finalize(st); }
+};
+
+class SqliteBackend : public Backend {
+ public:
+  SqliteBackend(const std::string& path, bool create, int timeoutSeconds) : path_(path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) Raise(err::kUnspecified, kSource, "The connection string names no database file.");
+    std::error_code ec;
+    if (!create && !fs::exists(path, ec))
+      Raise(err::kUnspecified, kSource, "Could not find file '" + path + "'.");
+    if (create && fs::exists(path, ec))
+      Raise(err::kDatabaseExists, kSource, "Database already exists: '" + path + "'.");
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      Raise(err::kUnspecified, kSource, "Cannot open database file '" + path + "': " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    SetTimeout(timeoutSeconds);
+    // Reading the schema tells a database from any other file.
+    rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = sqlite3_errmsg(db_);
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
+    }
+    Simple("PRAGMA journal_mode=WAL");
+    Simple("PRAGMA synchronous=NORMAL");
+  }
+
+  ~SqliteBackend() override {
+    prepared_.clear();
+    if (db_) sqlite3_close_v2(db_);
+  }
+
+  void SetTimeout(int seconds) override {
+    // Longer than any block of the writer: a waiting reader or loader gets its turn.
+    int ms = seconds <= 0 ? 600000 : std::max(seconds, 60) * 1000;
+    sqlite3_busy_timeout(db_, ms);
+  }
+
+  long Run(std::string_view sql, const std::vector<Variant>& params, ResultData* out) override {
+    std::string text = AccessSqlToSqlite(sql);
+    Stmt s;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, text.data(), int(text.size()), &s.st, &tail);
+    if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+    if (!s.st) return 0;
+    for (const char* p = tail; p && p < text.data() + text.size(); ++p)
+      if (!IsAsciiSpace(*p) && *p != ';')
+        Raise(err::kStatementFailed, kSource, "Only one statement can run at a time.");
+    int expected = sqlite3_bind_parameter_count(s.st);
+    if (expected != int(params.size()))
+      Raise(err::kNoValueGiven, kSource,
+            "The statement has " + IntToText(expected) + " parameters; " + IntToText(std::int64_t(params.size())) +
+                " values were given.");
+    std::vector<std::string> scratch;
+    scratch.reserve(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) BindValue(s.st, int(i) + 1, params[i], scratch);
+    int ncol = sqlite3_column_count(s.st);
+    std::vector<bool> inferred;
+    if (out) {
+      out->columns.clear();
+      out->rows.clear();
+      for (int i = 0; i < ncol; ++i) {
+        const char* decl = sqlite3_column_decltype(s.st, i);
+        out->columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(s.st, i), decl ? decl : ""));
+        inferred.push_back(decl == nullptr);
+      }
+    }
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+      if (!out) continue;
+      // An expression's type is the type of its first value that is not Null.
+      for (int i = 0; i < ncol; ++i) {
+        if (!inferred[i] || sqlite3_column_type(s.st, i) == SQLITE_NULL) continue;
+        ColumnInfo& c = out->columns[i];
+        switch (sqlite3_column_type(s.st, i)) {
+          case SQLITE_INTEGER: c = ColumnFromDeclaredType(c.name, "INTEGER"); break;
+          case SQLITE_FLOAT: c = ColumnFromDeclaredType(c.name, "DOUBLE"); break;
+          case SQLITE_BLOB: c = ColumnFromDeclaredType(c.name, "BLOB"); break;
+          default: c = ColumnFromDeclaredType(c.name, "TEXT(255)"); break;
+        }
+        inferred[i] = false;
+      }
+      std::vector<Variant> row;
+      row.reserve(ncol);
+      for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(s.st, i, out->columns[i]));
+      out->rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) RaiseSqlite(db_, rc);
+    return ncol == 0 ? long(sqlite3_changes(db_)) : 0;
+  }
+
+  PreparedStatement& Prepare(const std::string& sql) override {
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return *it->second;
+    auto p = std::make_unique<SqlitePrepared>();
+    std::string text = AccessSqlToSqlite(sql);
+    int rc = sqlite3_prepare_v3(db_, text.data(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->st, nullptr);
+    if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+    auto& ref = *p;
+    prepared_.emplace(sql, std::move(p));
+    return ref;
+  }
+
+  void Exec(PreparedStatement& ps, const Variant* values, const int* indices, std::size_t n) override {
+    sqlite3_stmt* st = static_cast<SqlitePrepared&>(ps).st;
+    sqlite3_reset(st);
+    std::vector<std::string> scratch;
+    for (std::size_t i = 0; i < n; ++i) BindValue(st, int(i) + 1, values[indices ? indices[i] : i], scratch);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      sqlite3_reset(st);
+      RaiseSqlite(db_, rc);
+    }
+    sqlite3_reset(st);
+  }
+
+  void ExecBatch(PreparedStatement& ps, const std::vector<std::vector<Variant>>& rows) override {
+    for (auto& r : rows) Exec(ps, r.data(), nullptr, r.size());
+  }
+
+  void Begin() override { Simple("BEGIN IMMEDIATE"); }
+  void Commit() override { Simple("COMMIT"); }
+  void Rollback() override {
+    if (!sqlite3_get_autocommit(db_)) Simple("ROLLBACK");
+  }
+
+  std::vector<std::string> Tables() override {
+    ResultData r;
+    Run("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name",
+        {}, &r);
+    std::vector<std::string> names;
+    for (auto& row : r.rows) names.push_back(row[0].ToString());
+    return names;
+  }
+
+  std::vector<ColumnInfo> Columns(std::string_view table) override {
+    ResultData r;
+    Run("SELECT name, type FROM pragma_table_info(?)", {Variant(table)}, &r);
+    std::vector<ColumnInfo> cols;
+    for (auto& row : r.rows) cols.push_back(ColumnFromDeclaredType(row[0].ToString(), row[1].ToString()));
+    return cols;
+  }
+
+ private:
+  void Simple(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+  }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<SqlitePrepared>, std::less<>> prepared_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenSqliteBackend(const std::string& path, bool create, int timeoutSeconds) {
+  return std::make_unique<SqliteBackend>(path, create, timeoutSeconds);
+}
+
+}  // namespace platform::ado
