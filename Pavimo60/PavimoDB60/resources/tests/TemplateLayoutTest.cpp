@@ -207,8 +207,8 @@ TEST(TemplateLayout, EveryLeafIsAKnownPlaceholderAndEveryRetIsATable) {
     int leaves = 0;
     for (const auto& r : t->Responses())
       for (const auto& rec : r.records) {
-        // A void response holds the voided transaction's fields directly.
-        if (!r.name.ends_with("VoidRs")) {
+        // Void and transaction-delete responses hold the transaction's fields directly.
+        if (!r.name.ends_with("VoidRs") && r.name != "TxnDelRs") {
           EXPECT_TRUE(rec.name.ends_with("Ret")) << r.name << "/" << rec.name;
         }
         CheckLeaves(rec, r.name, leaves);
@@ -386,9 +386,14 @@ TEST(TemplateDerivation, ServerTablesOfEachEdition) {
   std::vector<std::string> caMain;
   for (const auto& t : usMain)
     if (!caMissing.count(t)) caMain.push_back(t);
-  // The Canadian currency record comes after the ship methods.
+  // The Canadian currency record comes after the ship methods, and item
+  // receipts and templates before sales orders.
   caMain.erase(std::find(caMain.begin(), caMain.end(), "currency"));
   caMain.insert(std::find(caMain.begin(), caMain.end(), "todo"), "currency");
+  auto tail = std::find(caMain.begin(), caMain.end(), "salesorder");
+  ASSERT_EQ(std::vector<std::string>(tail, caMain.end()), Words("salesorder template itemreceipt payrollitemnonwage"));
+  caMain.erase(tail, caMain.end());
+  for (const auto& t : Words("itemreceipt template salesorder payrollitemnonwage")) caMain.push_back(t);
   ASSERT_EQ(caMain.size(), 53u);
 
   EXPECT_TRUE(IsSubsequence(Names(us, DerivedTable::Kind::Main), usMain));
@@ -481,4 +486,19 @@ TEST(TemplateDerivation, AccessTablesOfEachEdition) {
   EXPECT_EQ(Names(ca, DerivedTable::Kind::Detail), caDetail);
   EXPECT_EQ(Names(ca, DerivedTable::Kind::SubDetail),
             Words("EarningsDetail SickHoursDetail VacationHoursDetail ItemLineDetail"));
+}
+
+TEST(TemplateLayout, CanadianTransactionsCarryCanadianTaxes) {
+  const auto* invoice = Ca().Record("InvoiceRet");
+  if (!invoice) GTEST_SKIP() << "Canadian transaction responses not in yet";
+  for (auto name : {"Tax1Total", "Tax2Total", "IsTaxIncluded", "CustomerTaxCodeRef"})
+    EXPECT_TRUE(invoice->Child(name)) << name;
+  for (auto name : {"ItemSalesTaxRef", "SalesTaxPercentage", "SalesTaxTotal", "CustomerSalesTaxCodeRef"})
+    EXPECT_FALSE(invoice->Child(name)) << name;
+  EXPECT_TRUE(invoice->Child("InvoiceLineRet")->Child("TaxCodeRef"));
+  EXPECT_FALSE(invoice->Child("InvoiceLineGroupRet")->Child("TxnLineID"));
+  EXPECT_TRUE(Us().Record("InvoiceRet")->Child("InvoiceLineGroupRet")->Child("TxnLineID"));
+  EXPECT_FALSE(invoice->Child("LinkedTxnRet")->Child("TxnLineDetailRet"));
+  EXPECT_EQ(ClassifyField(*invoice->Child("BillAddress")), FieldKind::Address);
+  EXPECT_TRUE(invoice->Child("BillAddress")->Child("Province"));
 }
