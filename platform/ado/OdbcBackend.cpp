@@ -555,6 +555,14 @@ class OdbcBackend : public Backend {
       row.reserve(std::size_t(ncol));
       for (SQLSMALLINT i = 1; i <= ncol; ++i) {
         const ColumnInfo& c = out.columns[std::size_t(i - 1)];
+        if (c.cls == TypeClass::Boolean) {
+          // BIT comes as a raw byte when read as text; as a number every driver gives it right.
+          SQLBIGINT v = 0;
+          SQLLEN ind = 0;
+          Check(SQLGetData(st, SQLUSMALLINT(i), SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, st);
+          row.push_back(ind == SQL_NULL_DATA ? Variant::Null() : Variant(v != 0));
+          continue;
+        }
         auto t = GetText(st, SQLUSMALLINT(i), c.cls == TypeClass::Binary);
         row.push_back(t ? FromText(std::move(*t), c) : Variant::Null());
       }

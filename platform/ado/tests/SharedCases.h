@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,8 @@ inline const std::vector<SharedCase>& SharedCases() {
   };
   return cases;
 }
+
+inline void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
 
 struct SharedCaseName {
   std::string operator()(const ::testing::TestParamInfo<SharedCase>& info) const { return info.param.name; }

@@ -1,0 +1,105 @@
+// The database layer against a live MariaDB server (scripts/test starts one
+// and sets KELVARO_TEST_MYSQL). Without it every test here skips.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/ado/Ado.h"
+#include "platform/ado/tests/SharedCases.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+namespace {
+
+using testing::ErrorOf;
+
+std::string ServerString() {
+  const char* s = std::getenv("KELVARO_TEST_MYSQL");
+  return s ? s : "";
+}
+
+// Each test works in a database of its own, made and dropped around it.
+class MariaDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = ServerString();
+    if (base_.empty()) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
+    target_ = ParseTarget(base_);
+    static int n = 0;
+    db_ = "kelvaro_ado_" + IntToText(getpid()) + "_" + IntToText(++n);
+    admin_ = Connection::Create();
+    admin_->Open(base_);
+    admin_->Execute("CREATE DATABASE " + QuoteIdentifier(DatabaseKind::MySQL, db_) + " CHARACTER SET utf8mb4");
+  }
+  void TearDown() override {
+    if (admin_) admin_->Execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(DatabaseKind::MySQL, db_));
+  }
+  // The form the system stores: a driver name of its own, blanks after the semicolons.
+  std::string StoredForm(const std::string& password) const {
+    return "DRIVER={MySQL ODBC 5.1 Driver}; SERVER=" + target_.server + "; DATABASE=" + db_ + "; UID=" + target_.user +
+           ";PWD=" + password + "; PORT=" + target_.port + "; OPTION=3;";
+  }
+  std::shared_ptr<Connection> Open() {
+    auto c = Connection::Create();
+    c->SetCommandTimeout(60);
+    c->Open(StoredForm(target_.password));
+    return c;
+  }
+
+  std::string base_, db_;
+  ConnectionTarget target_;
+  std::shared_ptr<Connection> admin_;
+};
+
+class MariaDbShared : public MariaDb, public ::testing::WithParamInterface<testing::SharedCase> {};
+
+TEST_P(MariaDbShared, Runs) {
+  auto conn = Open();
+  GetParam().run(conn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ado, MariaDbShared, ::testing::ValuesIn(testing::SharedCases()),
+                         testing::SharedCaseName());
+
+TEST_F(MariaDb, StoredStringOpensThroughTheInstalledDriver) {
+  auto c = Open();
+  EXPECT_EQ(c->State(), adStateOpen);
+  EXPECT_EQ(c->Kind(), DatabaseKind::MySQL);
+  EXPECT_EQ(c->Provider(), "MSDASQL.1");
+  EXPECT_NE(c->ConnectionString().find("MySQL ODBC"), std::string::npos);  // kept as stored
+}
+
+TEST_F(MariaDb, RefusedLoginAndUnreachableServerAre80004005WithoutThePassword) {
+  const std::string wrong = "Wrong-" + IntToText(getpid()) + "-pw";
+  try {
+    auto c = Connection::Create();
+    c->Open(StoredForm(wrong));
+    FAIL() << "logged in with a wrong password";
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kUnspecified);
+    EXPECT_EQ(e.Description.find(wrong), std::string::npos) << e.Description;
+    EXPECT_NE(IFind(e.Description, "denied"), std::string::npos) << e.Description;
+  }
+  try {
+    auto c = Connection::Create();
+    c->SetCommandTimeout(5);
+    c->Open("DRIVER={MySQL ODBC 5.1 Driver}; SERVER=127.0.0.1; DATABASE=x; UID=u;PWD=" + wrong + "; PORT=1; OPTION=3;");
+    FAIL() << "reached a closed port";
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kUnspecified);
+    EXPECT_NE(e.Description.find("Can't connect to MySQL server"), std::string::npos) << e.Description;
+    EXPECT_EQ(e.Description.find(wrong), std::string::npos);
+  }
+}
+
+TEST_F(MariaDb, ServerSideRejectionsMapToTheLayersNumbers) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (Name VARCHAR(5) NULL, Amount DECIMAL(19,4) NULL)");
+  // Statements the server itself refuses (not the layer's own conversions).
+  EXPECT_EQ(ErrorOf([&] { c->Execute("INSERT INTO t (Name) VALUES (?)", {Variant("abcdefgh")}); }), err::kValueRejected);
+  EXPECT_EQ(ErrorOf([&] { c->Execute("SELECT TOP 1 * FROM  t"); }), err::kStatementFailed);
+}
+
+}  // namespace
+}  // namespace platform::ado
