@@ -279,6 +279,13 @@ std::string Engine::Process(const std::string& request, bool subscription,
   return out;
 }
 
+void Engine::Refresh() {
+  HostInfo host = file_.Host();
+  country_ = host.country;
+  online_ = host.online;
+  now_ = NowSeconds();
+}
+
 Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   std::string_view n = name;
   if (n == "HostQueryRq") return HostQuery();

@@ -74,6 +74,8 @@ class Engine {
   Answer DataExtWrite(pugi::xml_node rq, bool del);
   Answer Subscription(pugi::xml_node rq, const std::string& name);
 
+  // For callers of Dispatch outside Process: the clock and the edition now.
+  void Refresh();
   std::string ShapeRecord(const std::string& xml, const Shape& shape);
   std::string Country() { return country_; }
 

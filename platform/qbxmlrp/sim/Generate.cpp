@@ -1,11 +1,387 @@
+// A deterministic company of any size. Every record is made by the same Add
+// requests a client would send, so generated records are what QuickBooks'
+// own answers look like: IDs, times, references, lines, links and element
+// order included.
+#include <algorithm>
+#include <random>
+
 #include "platform/qbxmlrp/sim/CompanyFile.h"
+#include "platform/qbxmlrp/sim/Engine.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
 
 namespace QbSim {
 
+namespace xml = platform::xml;
+using platform::IntToText;
+
+namespace {
+
+struct Gen {
+  CompanyFile& file;
+  SessionState state;
+  Engine engine;
+  std::mt19937 rng;
+  int written = 0;
+  std::int64_t baseDay = 0;
+
+  Gen(CompanyFile& f, std::uint32_t seed) : file(f), engine(f, state), rng(seed) {}
+
+  int Pick(int n) { return n <= 1 ? 0 : int(rng() % std::uint32_t(n)); }
+  std::string Amount(int lo, int hi) {
+    int cents = lo * 100 + Pick((hi - lo) * 100 + 1);
+    return platform::FormatFixed(cents / 100.0, 2);
+  }
+  std::string Date(int dayOffset) {
+    return FormatDate(baseDay + std::int64_t(dayOffset) * 86400);
+  }
+
+  // Runs one Add and returns its ID (empty when QuickBooks refused it).
+  std::string Add(const std::string& type, const std::string& body) {
+    pugi::xml_document d;
+    std::string text = "<" + type + "AddRq><" + type + "Add>" + body + "</" + type + "Add></" + type + "AddRq>";
+    if (!xml::Parse(d, text).ok)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "generator request: " + text);
+    engine.Refresh();
+    Answer a = engine.Dispatch(d.document_element(), type + "AddRq");
+    if (a.code != 0)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim",
+                      "generating a " + type + ": " + a.message);
+    ++written;
+    pugi::xml_document r;
+    xml::Parse(r, a.body);
+    auto ret = r.document_element();
+    std::string id = ChildValue(ret, "ListID");
+    return id.empty() ? ChildValue(ret, "TxnID") : id;
+  }
+  static std::string Ref(const char* el, const std::string& name) {
+    return std::string("<") + el + "><FullName>" + xml::EscapeText(name) + "</FullName></" + el + ">";
+  }
+};
+
+const char* const kFirst[] = {"Alice", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Grace", "Hiro",
+                              "Ines", "Jonas", "Keiko", "Liam", "Maya", "Nils", "Olga", "Pedro"};
+const char* const kLast[] = {"Anders", "Baker", "Costa", "Dubois", "Eriksen", "Fischer", "Garcia",
+                             "Huang", "Ivanova", "Jensen", "Kowalski", "Lopez", "Moreau", "Novak"};
+const char* const kTrade[] = {"Plumbing", "Catering", "Design", "Freight", "Roofing", "Print", "Software",
+                              "Landscaping", "Bakery", "Electric"};
+
+}  // namespace
+
 int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
-  CreateCompanyFile(path, host, "Generated Company", options.sample);
-  return 0;
+  if (options.scale < 1)
+    platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
+  auto f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
+                             options.sample);
+  // A fixed clock for the records' times: the same seed gives the same file.
+  bool wasFixed = platform::Clock::IsFixed();
+  auto before = platform::Clock::Now();
+  platform::Clock::SetDate(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
+  Gen g(*f, options.seed);
+  g.baseDay = NowSeconds();
+  Txn t(f->db(), true);
+  try {
+    const int n = options.scale;
+    auto tick = [&] { platform::Clock::Advance(std::chrono::seconds(1)); };
+
+    // Accounts in a hierarchy.
+    struct Acc { const char* name; const char* type; const char* parent; };
+    const Acc accounts[] = {{"Checking", "Bank", nullptr}, {"Savings", "Bank", nullptr},
+                            {"Accounts Receivable", "AccountsReceivable", nullptr},
+                            {"Undeposited Funds", "OtherCurrentAsset", nullptr},
+                            {"Inventory Asset", "OtherCurrentAsset", nullptr},
+                            {"Furniture and Equipment", "FixedAsset", nullptr},
+                            {"Accounts Payable", "AccountsPayable", nullptr},
+                            {"Company Visa", "CreditCard", nullptr},
+                            {"Payroll Liabilities", "OtherCurrentLiability", nullptr},
+                            {"Owner's Equity", "Equity", nullptr},
+                            {"Sales", "Income", nullptr}, {"Services", "Income", "Sales"},
+                            {"Products", "Income", "Sales"},
+                            {"Cost of Goods Sold", "CostOfGoodsSold", nullptr},
+                            {"Expenses", "Expense", nullptr}, {"Rent", "Expense", "Expenses"},
+                            {"Utilities", "Expense", "Expenses"}, {"Payroll Expenses", "Expense", nullptr}};
+    for (auto& a : accounts) {
+      std::string body = "<Name>" + xml::EscapeText(a.name) + "</Name>";
+      if (a.parent) body += Gen::Ref("ParentRef", a.parent);
+      body += std::string("<AccountType>") + a.type + "</AccountType>";
+      g.Add("Account", body);
+    }
+    tick();
+    bool us = !platform::IEquals(host.country, "CA") && !platform::IEquals(host.country, "UK") &&
+              !platform::IEquals(host.country, "AU");
+    // Small lists.
+    for (auto c : {"Office", "Field", "Field:North", "Field:South"}) {
+      std::string s = c, name = s.substr(s.rfind(':') + 1);
+      std::string body = "<Name>" + name + "</Name>";
+      if (s.find(':') != std::string::npos) body += Gen::Ref("ParentRef", s.substr(0, s.rfind(':')));
+      g.Add("Class", body);
+    }
+    g.Add("StandardTerms", "<Name>Net 30</Name><StdDueDays>30</StdDueDays>");
+    g.Add("StandardTerms", "<Name>Due on receipt</Name><StdDueDays>0</StdDueDays>");
+    g.Add("DateDrivenTerms", "<Name>15th of month</Name><DayOfMonthDue>15</DayOfMonthDue>");
+    for (auto v : {"Check", "Cash", "Visa"}) g.Add("PaymentMethod", std::string("<Name>") + v + "</Name>");
+    for (auto v : {"UPS", "Courier"}) g.Add("ShipMethod", std::string("<Name>") + v + "</Name>");
+    for (auto v : {"Retail", "Wholesale"}) g.Add("CustomerType", std::string("<Name>") + v + "</Name>");
+    g.Add("VendorType", "<Name>Suppliers</Name>");
+    g.Add("JobType", "<Name>Repair</Name>");
+    g.Add("CustomerMsg", "<Name>Thank you for your business.</Name>");
+    if (us) {
+      g.Add("SalesTaxCode", "<Name>Tax</Name><IsTaxable>1</IsTaxable>");
+      g.Add("SalesTaxCode", "<Name>Non</Name><IsTaxable>0</IsTaxable>");
+    }
+    g.Add("SalesRep", "<Initial>AB</Initial>");
+    g.Add("PriceLevel", "<Name>Discount 10%</Name><PriceLevelFixedPercentage>-10.0</PriceLevelFixedPercentage>");
+    for (auto tpl : {"Intuit Service Invoice", "Custom Sales Receipt"})
+      g.Add("Template", std::string("<Name>") + tpl + "</Name>");
+    g.Add("PayrollItemWage", "<Name>Salary</Name><WageType>Salary</WageType>" + Gen::Ref("ExpenseAccountRef", "Payroll Expenses"));
+    g.Add("PayrollItemNonWage", "<Name>Health insurance</Name>");
+    g.Add("ToDo", "<Notes>Call the accountant</Notes>");
+    tick();
+
+    // Items of every type.
+    auto sp = [](const char* desc, const char* price, const char* account) {
+      return std::string("<SalesOrPurchase><Desc>") + desc + "</Desc><Price>" + price + "</Price>" +
+             Gen::Ref("AccountRef", account) + "</SalesOrPurchase>";
+    };
+    std::string tax = us ? Gen::Ref("SalesTaxCodeRef", "Tax") : "";
+    g.Add("ItemService", "<Name>Consulting</Name>" + tax + sp("Consulting hour", "95.00", "Sales:Services"));
+    g.Add("ItemService", "<Name>Installation</Name>" + tax + sp("Installation", "60.00", "Sales:Services"));
+    g.Add("ItemService", "<Name>Evening</Name>" + Gen::Ref("ParentRef", "Installation") + tax +
+                             sp("Evening installation", "80.00", "Sales:Services"));
+    g.Add("ItemNonInventory", "<Name>Cable</Name>" + tax + sp("Cable, per metre", "2.50", "Sales:Products"));
+    g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
+    for (int i = 0; i < 3; ++i)
+      g.Add("ItemInventory", "<Name>Part " + IntToText(100 + i) + "</Name>" + tax +
+                                 "<SalesDesc>Part</SalesDesc><SalesPrice>" + g.Amount(10, 80) + "</SalesPrice>" +
+                                 Gen::Ref("IncomeAccountRef", "Sales:Products") + "<PurchaseCost>5.00</PurchaseCost>" +
+                                 Gen::Ref("COGSAccountRef", "Cost of Goods Sold") +
+                                 Gen::Ref("AssetAccountRef", "Inventory Asset"));
+    g.Add("ItemInventoryAssembly", "<Name>Kit</Name>" + Gen::Ref("IncomeAccountRef", "Sales:Products") +
+                                       Gen::Ref("COGSAccountRef", "Cost of Goods Sold") +
+                                       Gen::Ref("AssetAccountRef", "Inventory Asset") +
+                                       "<ItemInventoryAssemblyLine>" + Gen::Ref("ItemInventoryRef", "Part 100") +
+                                       "<Quantity>2</Quantity></ItemInventoryAssemblyLine>");
+    g.Add("ItemFixedAsset", "<Name>Truck</Name><AcquiredAs>New</AcquiredAs><PurchaseDesc>Truck</PurchaseDesc>"
+                            "<PurchaseDate>2011-06-01</PurchaseDate><PurchaseCost>30000.00</PurchaseCost>" +
+                                Gen::Ref("AssetAccountRef", "Furniture and Equipment"));
+    g.Add("ItemSubtotal", "<Name>Subtotal</Name><ItemDesc>Subtotal</ItemDesc>");
+    g.Add("ItemDiscount", "<Name>Loyalty</Name><DiscountRate>5.0</DiscountRate>" + Gen::Ref("AccountRef", "Sales"));
+    g.Add("ItemPayment", "<Name>Deposit</Name>" + Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
+    if (us) {
+      g.Add("ItemSalesTax", "<Name>State Tax</Name><TaxRate>6.25</TaxRate>");
+      g.Add("ItemSalesTax", "<Name>City Tax</Name><TaxRate>1.0</TaxRate>");
+      g.Add("ItemSalesTaxGroup", "<Name>Combined Tax</Name>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
+                                     Gen::Ref("ItemSalesTaxRef", "City Tax"));
+    }
+    g.Add("ItemGroup", "<Name>Install Pack</Name><ItemDesc>Installation with cable</ItemDesc>"
+                       "<ItemGroupLine>" + Gen::Ref("ItemRef", "Installation") + "<Quantity>1</Quantity></ItemGroupLine>"
+                       "<ItemGroupLine>" + Gen::Ref("ItemRef", "Cable") + "<Quantity>10</Quantity></ItemGroupLine>");
+    tick();
+
+    // Names: customers with jobs, vendors, employees with payroll data, other names.
+    int customers = std::max(3, n / 10), vendors = std::max(2, n / 25), employees = std::max(1, n / 100);
+    std::vector<std::string> customerNames, vendorNames, employeeNames;
+    auto person = [&](int i) {
+      return std::string(kFirst[i % std::size(kFirst)]) + " " + kLast[(i / std::size(kFirst)) % std::size(kLast)];
+    };
+    auto address = [&](const std::string& name) {
+      return "<BillAddress><Addr1>" + xml::EscapeText(name) + "</Addr1><Addr2>" + IntToText(10 + g.Pick(900)) +
+             " Market Street</Addr2><City>Springfield</City>" +
+             std::string(us ? "<State>IL</State>" : "<Province>ON</Province>") + "<PostalCode>" +
+             IntToText(60000 + g.Pick(9999)) + "</PostalCode></BillAddress>";
+    };
+    for (int i = 0; i < customers; ++i) {
+      std::string name = std::string(kTrade[i % std::size(kTrade)]) + " " + kLast[i % std::size(kLast)] + " " + IntToText(i + 1);
+      g.Add("Customer", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName><FirstName>" +
+                            kFirst[i % std::size(kFirst)] + "</FirstName><LastName>" + kLast[i % std::size(kLast)] +
+                            "</LastName>" + address(name) + "<Phone>555-" + IntToText(1000 + i % 9000) + "</Phone>" +
+                            Gen::Ref("CustomerTypeRef", i % 2 ? "Retail" : "Wholesale") +
+                            Gen::Ref("TermsRef", "Net 30") + (us ? Gen::Ref("SalesTaxCodeRef", "Tax") : std::string()));
+      customerNames.push_back(name);
+      if (i % 4 == 0) {
+        std::string job = "Job " + IntToText(i + 1);
+        g.Add("Customer", "<Name>" + job + "</Name>" + Gen::Ref("ParentRef", name) + Gen::Ref("JobTypeRef", "Repair"));
+        customerNames.push_back(name + ":" + job);
+      }
+    }
+    for (int i = 0; i < vendors; ++i) {
+      std::string name = std::string(kTrade[(i + 3) % std::size(kTrade)]) + " Supply " + IntToText(i + 1);
+      g.Add("Vendor", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName>" +
+                          "<VendorAddress><Addr1>" + name + "</Addr1><City>Springfield</City></VendorAddress>" +
+                          Gen::Ref("VendorTypeRef", "Suppliers") + Gen::Ref("TermsRef", "Net 30"));
+      vendorNames.push_back(name);
+    }
+    for (int i = 0; i < employees; ++i) {
+      std::string name = person(i + 7);
+      g.Add("Employee", "<FirstName>" + std::string(kFirst[(i + 7) % std::size(kFirst)]) + "</FirstName><LastName>" +
+                            kLast[((i + 7) / std::size(kFirst)) % std::size(kLast)] + " " + IntToText(i + 1) +
+                            "</LastName><Name>" + name + " " + IntToText(i + 1) + "</Name>"
+                            "<EmployeePayrollInfo><PayPeriod>Biweekly</PayPeriod><Earnings>" +
+                            Gen::Ref("PayrollItemWageRef", "Salary") + "<Rate>52000.00</Rate></Earnings>"
+                            "</EmployeePayrollInfo>");
+      employeeNames.push_back(name + " " + IntToText(i + 1));
+    }
+    g.Add("OtherName", "<Name>Owner</Name>");
+    g.Add("Vehicle", "<Name>Van 1</Name>");
+
+    // Custom fields: a definition and values on customers and invoices.
+    {
+      pugi::xml_document d;
+      xml::Parse(d, "<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
+                    "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
+                    "<AssignToObject>Invoice</AssignToObject></DataExtDefAdd></DataExtDefAddRq>");
+      g.engine.Refresh();
+      g.engine.Dispatch(d.document_element(), "DataExtDefAddRq");
+    }
+    tick();
+
+    // Transactions, spread over the year before the company's clock.
+    std::vector<std::string> openInvoices, openBills, salesOrders;
+    std::string memoTag = "<Memo>generated</Memo>";
+    auto itemLines = [&](const char* lineTag, int count) {
+      static const char* const items[] = {"Consulting", "Installation", "Installation:Evening", "Cable",
+                                          "Delivery", "Part 100", "Part 101", "Part 102"};
+      std::string out;
+      for (int l = 0; l < count; ++l)
+        out += std::string("<") + lineTag + ">" + Gen::Ref("ItemRef", items[g.Pick(int(std::size(items)))]) +
+               "<Desc>Line " + IntToText(l + 1) + "</Desc><Quantity>" + IntToText(1 + g.Pick(5)) +
+               "</Quantity><Rate>" + g.Amount(5, 120) + "</Rate></" + lineTag + ">";
+      return out;
+    };
+    for (int i = 0; i < n; ++i) {
+      int day = -365 + (i * 360) / n;
+      std::string date = "<TxnDate>" + g.Date(day) + "</TxnDate>";
+      const std::string& cust = customerNames[size_t(g.Pick(int(customerNames.size())))];
+      const std::string& vend = vendorNames[size_t(g.Pick(int(vendorNames.size())))];
+      std::string cref = Gen::Ref("CustomerRef", cust), vref = Gen::Ref("VendorRef", vend);
+      int kind = i % 20;
+      switch (kind) {
+        case 0: case 1: case 2: case 3: case 4: case 5: {
+          std::string link;
+          if (kind == 5 && !salesOrders.empty()) {
+            link = "<LinkToTxnID>" + salesOrders.back() + "</LinkToTxnID>";
+            salesOrders.pop_back();
+          }
+          std::string id = g.Add("Invoice", cref + Gen::Ref("ClassRef", "Office") + Gen::Ref("ARAccountRef", "Accounts Receivable") +
+                                                Gen::Ref("TemplateRef", "Intuit Service Invoice") + date +
+                                                Gen::Ref("TermsRef", "Net 30") + memoTag + link +
+                                                itemLines("InvoiceLineAdd", 5) +
+                                                (i % 10 == 0 ? "<InvoiceLineGroupAdd>" + Gen::Ref("ItemGroupRef", "Install Pack") +
+                                                                   "<Quantity>1</Quantity></InvoiceLineGroupAdd>"
+                                                             : std::string()));
+          openInvoices.push_back(id);
+          break;
+        }
+        case 6:
+          if (!openInvoices.empty()) {
+            std::string inv = openInvoices.front();
+            openInvoices.erase(openInvoices.begin());
+            auto row = f->ById(inv);
+            pugi::xml_document d;
+            xml::Parse(d, row->xml);
+            std::string due = ChildValue(d.document_element(), "BalanceRemaining");
+            std::string customer = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+            g.Add("ReceivePayment", Gen::Ref("CustomerRef", customer) + date + "<TotalAmount>" + due + "</TotalAmount>" +
+                                        Gen::Ref("PaymentMethodRef", "Check") +
+                                        Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
+                                        "<AppliedToTxnAdd><TxnID>" + inv + "</TxnID><PaymentAmount>" + due +
+                                        "</PaymentAmount></AppliedToTxnAdd>");
+          } else {
+            g.Add("SalesReceipt", cref + date + itemLines("SalesReceiptLineAdd", 2) +
+                                      Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
+          }
+          break;
+        case 7: g.Add("SalesReceipt", cref + date + Gen::Ref("PaymentMethodRef", "Cash") +
+                                          Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
+                                          itemLines("SalesReceiptLineAdd", 2)); break;
+        case 8: g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3)); break;
+        case 9: salesOrders.push_back(g.Add("SalesOrder", cref + date + itemLines("SalesOrderLineAdd", 3))); break;
+        case 10: g.Add("CreditMemo", cref + date + itemLines("CreditMemoLineAdd", 1)); break;
+        case 11: {
+          std::string id = g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-" + IntToText(i) +
+                                             "</RefNumber><ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Rent") +
+                                             "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" +
+                                             itemLines("ItemLineAdd", 1));
+          openBills.push_back(id);
+          break;
+        }
+        case 12:
+          if (!openBills.empty()) {
+            std::string bill = openBills.front();
+            openBills.erase(openBills.begin());
+            auto row = f->ById(bill);
+            pugi::xml_document d;
+            xml::Parse(d, row->xml);
+            std::string due = ChildValue(d.document_element(), "AmountDue");
+            std::string vendor = ChildValue(d.document_element().child("VendorRef"), "FullName");
+            if ((i / 20) % 2 == 0)
+              g.Add("BillPaymentCheck", Gen::Ref("PayeeEntityRef", vendor) + date + Gen::Ref("BankAccountRef", "Checking") +
+                                            "<IsToBePrinted>0</IsToBePrinted><AppliedToTxnAdd><TxnID>" + bill +
+                                            "</TxnID><PaymentAmount>" + due + "</PaymentAmount></AppliedToTxnAdd>");
+            else
+              g.Add("BillPaymentCreditCard", Gen::Ref("PayeeEntityRef", vendor) + date +
+                                                 Gen::Ref("CreditCardAccountRef", "Company Visa") +
+                                                 "<AppliedToTxnAdd><TxnID>" + bill + "</TxnID><PaymentAmount>" + due +
+                                                 "</PaymentAmount></AppliedToTxnAdd>");
+          } else {
+            g.Add("VendorCredit", vref + date + "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
+                                      "<Amount>" + g.Amount(10, 90) + "</Amount></ExpenseLineAdd>");
+          }
+          break;
+        case 13: g.Add("PurchaseOrder", vref + date + itemLines("PurchaseOrderLineAdd", 2)); break;
+        case 14: g.Add("Check", Gen::Ref("AccountRef", "Checking") + Gen::Ref("PayeeEntityRef", vend) + date +
+                                    "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" +
+                                    g.Amount(40, 300) + "</Amount></ExpenseLineAdd>"); break;
+        case 15: g.Add((i / 20) % 2 == 0 ? "CreditCardCharge" : "CreditCardCredit",
+                       Gen::Ref("AccountRef", "Company Visa") + Gen::Ref("PayeeEntityRef", vend) + date +
+                           "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" + g.Amount(5, 150) +
+                           "</Amount></ExpenseLineAdd>"); break;
+        case 16: g.Add("JournalEntry", date + "<JournalDebitLine>" + Gen::Ref("AccountRef", "Expenses:Rent") + "<Amount>100.00</Amount>"
+                                       "</JournalDebitLine><JournalCreditLine>" + Gen::Ref("AccountRef", "Checking") +
+                                       "<Amount>100.00</Amount></JournalCreditLine>"); break;
+        case 17: g.Add("Deposit", date + Gen::Ref("DepositToAccountRef", "Checking") + "<DepositLineAdd>" +
+                                      Gen::Ref("AccountRef", "Owner's Equity") + "<Amount>" + g.Amount(100, 1000) +
+                                      "</Amount></DepositLineAdd>"); break;
+        case 18: g.Add("TimeTracking", date + Gen::Ref("EntityRef", employeeNames[0]) + cref +
+                                           Gen::Ref("ItemServiceRef", "Consulting") + "<Duration>PT" + IntToText(1 + g.Pick(8)) +
+                                           "H0M0S</Duration>"); break;
+        case 19: {
+          if (i % 40 == 19)
+            g.Add("Charge", cref + date + Gen::Ref("ItemRef", "Delivery") + "<Quantity>1</Quantity><Rate>25.00</Rate><Amount>25.00</Amount>");
+          else
+            g.Add("InventoryAdjustment", Gen::Ref("AccountRef", "Cost of Goods Sold") + date +
+                                             "<InventoryAdjustmentLineAdd>" + Gen::Ref("ItemRef", "Part 101") +
+                                             "<QuantityAdjustment><NewQuantity>" + IntToText(10 + g.Pick(50)) +
+                                             "</NewQuantity></QuantityAdjustment></InventoryAdjustmentLineAdd>");
+          break;
+        }
+      }
+      if (i % 50 == 49) tick();
+    }
+    // One deleted record of each kind, for the deleted-record queries.
+    {
+      std::string id = g.Add("Customer", "<Name>Closed Account</Name>");
+      pugi::xml_document d;
+      xml::Parse(d, "<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + id + "</ListID></ListDelRq>");
+      g.engine.Refresh();
+      g.engine.Dispatch(d.document_element(), "ListDelRq");
+      std::string txn = g.Add("Estimate", Gen::Ref("CustomerRef", customerNames[0]) + "<TxnDate>" + g.Date(-1) + "</TxnDate>");
+      xml::Parse(d, "<TxnDelRq><TxnDelType>Estimate</TxnDelType><TxnID>" + txn + "</TxnID></TxnDelRq>");
+      g.engine.Refresh();
+      g.engine.Dispatch(d.document_element(), "TxnDelRq");
+      g.written -= 2;
+    }
+  } catch (...) {
+    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+    throw;
+  }
+  t.Commit();
+  if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+  return g.written;
 }
 
 }  // namespace QbSim

@@ -1,0 +1,229 @@
+// qbsim: the command-line tool of the simulated QuickBooks.
+//   qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]
+//   qbsim generate FILE --scale N [--seed S] [--sample] [--country ...]
+//   qbsim import FILE FIXTURE.xml
+//   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss]
+//   qbsim dump FILE [--type RecordName]
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage:\n"
+    "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
+    "  qbsim generate FILE --scale N [--seed S] [--sample] [--country US|CA|UK|AU]\n"
+    "  qbsim import FILE FIXTURE.xml\n"
+    "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss]   (requests on standard input, each ended by a line \".\")\n"
+    "  qbsim dump FILE [--type RecordName]\n";
+
+struct Usage {
+  std::string message;
+};
+
+struct Args {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+  bool Has(const std::string& k) const {
+    for (auto& o : options)
+      if (o.first == k) return true;
+    return false;
+  }
+  std::string Get(const std::string& k) const {
+    for (auto& o : options)
+      if (o.first == k) return o.second;
+    return "";
+  }
+};
+
+Args Parse(int argc, char** argv, const std::vector<std::string>& valued, const std::vector<std::string>& flags) {
+  Args a;
+  for (int i = 2; i < argc; ++i) {
+    std::string s = argv[i];
+    if (s.rfind("--", 0) == 0) {
+      bool isValued = std::find(valued.begin(), valued.end(), s) != valued.end();
+      bool isFlag = std::find(flags.begin(), flags.end(), s) != flags.end();
+      if (!isValued && !isFlag) throw Usage{"unknown option " + s};
+      if (isValued) {
+        if (i + 1 >= argc) throw Usage{"option " + s + " needs a value"};
+        a.options.push_back({s, argv[++i]});
+      } else {
+        a.options.push_back({s, ""});
+      }
+    } else {
+      a.positional.push_back(s);
+    }
+  }
+  return a;
+}
+
+QbSim::HostInfo HostFrom(const Args& a) {
+  QbSim::HostInfo h;
+  if (a.Has("--country")) {
+    h.country = platform::ToUpper(a.Get("--country"));
+    if (h.country != "US" && h.country != "CA" && h.country != "UK" && h.country != "AU")
+      throw Usage{"--country takes US, CA, UK or AU"};
+  }
+  if (a.Has("--versions")) {
+    for (auto& v : platform::Split(a.Get("--versions"), ","))
+      if (!platform::Trim(v).empty()) h.supportedVersions.push_back(std::string(platform::Trim(v)));
+    if (h.supportedVersions.empty()) throw Usage{"--versions needs at least one version"};
+  }
+  if (a.Has("--product")) h.productName = a.Get("--product");
+  h.online = a.Has("--online");
+  return h;
+}
+
+std::string ReadFile(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) throw platform::ComponentError(platform::vb::kFileNotFound, "qbsim", "cannot read " + path);
+  std::string s;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  bool bad = ferror(f);
+  fclose(f);
+  if (bad) throw platform::ComponentError(platform::vb::kPathFileAccessError, "qbsim", "cannot read " + path);
+  return s;
+}
+
+void NeedFile(const Args& a, size_t count) {
+  if (a.positional.size() != count) throw Usage{"wrong number of arguments"};
+}
+
+// A new file is written under a temporary name and moved into place only
+// when the whole command succeeded, so a failed command leaves nothing.
+template <class F>
+void CreateAtomically(const std::string& path, F&& fill) {
+  if (std::filesystem::exists(path)) throw Usage{"the file already exists: " + path};
+  std::string tmp = path + ".part";
+  std::error_code ec;
+  for (auto ext : {"", "-wal", "-shm"}) std::filesystem::remove(tmp + ext, ec);
+  try {
+    fill(tmp);
+  } catch (...) {
+    for (auto ext : {"", "-wal", "-shm"}) std::filesystem::remove(tmp + ext, ec);
+    throw;
+  }
+  std::filesystem::rename(tmp, path);
+  for (auto ext : {"-wal", "-shm"}) std::filesystem::remove(tmp + ext, ec);
+}
+
+int Request(const Args& a) {
+  NeedFile(a, 1);
+  if (a.Has("--at")) {
+    auto d = platform::OleDate::ParseIso(a.Get("--at"));
+    if (!d || a.Get("--at").size() < 10) throw Usage{"--at takes yyyy-mm-ddThh:mm:ss"};
+    platform::Clock::SetDate(*d);
+  }
+  auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
+      "QBXMLRP2.RequestProcessor");
+  rp->OpenConnection("", "qbsim");
+  std::string ticket = rp->BeginSession(a.positional[0], platform::qbxmlrp::FileOpenMode::DontCare);
+  std::string line, request;
+  bool any = false;
+  int failures = 0;
+  auto run = [&] {
+    if (platform::Trim(request).empty()) return;
+    try {
+      std::cout << rp->ProcessRequest(ticket, request);
+    } catch (const platform::ComponentError& e) {
+      ++failures;
+      std::cerr << "qbsim: request failed: " << e.Description << "\n";
+    }
+    std::cout << ".\n" << std::flush;
+    request.clear();
+    any = true;
+  };
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == ".") run();
+    else request += line + "\n";
+  }
+  run();
+  rp->EndSession(ticket);
+  rp->CloseConnection();
+  if (!any) std::cerr << "qbsim: no request on standard input\n";
+  return failures || !any ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QbSim::RegisterClasses(platform::ClassFactory::Instance());
+  if (argc < 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  std::string cmd = argv[1];
+  try {
+    if (cmd == "create") {
+      Args a = Parse(argc, argv, {"--country", "--versions", "--product"}, {"--online"});
+      NeedFile(a, 1);
+      auto host = HostFrom(a);
+      CreateAtomically(a.positional[0], [&](const std::string& p) { QbSim::CreateCompany(p, host); });
+      return 0;
+    }
+    if (cmd == "generate") {
+      Args a = Parse(argc, argv, {"--scale", "--seed", "--country", "--versions", "--product"}, {"--sample", "--online"});
+      NeedFile(a, 1);
+      if (!a.Has("--scale")) throw Usage{"generate needs --scale N"};
+      QbSim::GenerateOptions o;
+      auto scale = platform::ParseInt(a.Get("--scale"));
+      if (!scale || *scale < 1 || *scale > 10000000) throw Usage{"--scale takes a whole number of at least 1"};
+      o.scale = int(*scale);
+      if (a.Has("--seed")) {
+        auto seed = platform::ParseInt(a.Get("--seed"));
+        if (!seed || *seed < 0 || *seed > 0xFFFFFFFFLL) throw Usage{"--seed takes a whole number"};
+        o.seed = std::uint32_t(*seed);
+      }
+      o.sample = a.Has("--sample");
+      auto host = HostFrom(a);
+      int n = 0;
+      CreateAtomically(a.positional[0], [&](const std::string& p) { n = QbSim::Generate(p, host, o); });
+      std::cerr << "qbsim: " << n << " records written to " << a.positional[0] << "\n";
+      return 0;
+    }
+    if (cmd == "import") {
+      Args a = Parse(argc, argv, {}, {});
+      NeedFile(a, 2);
+      std::string text = ReadFile(a.positional[1]);
+      int n = QbSim::ImportResponse(a.positional[0], text);
+      std::cerr << "qbsim: " << n << " records imported\n";
+      return 0;
+    }
+    if (cmd == "request") return Request(Parse(argc, argv, {"--at"}, {}));
+    if (cmd == "dump") {
+      Args a = Parse(argc, argv, {"--type"}, {});
+      NeedFile(a, 1);
+      std::cout << QbSim::Dump(a.positional[0], a.Get("--type")) << std::flush;
+      return 0;
+    }
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << "qbsim: unknown command " << cmd << "\n" << kUsage;
+    return 2;
+  } catch (const Usage& u) {
+    std::cerr << "qbsim: " << u.message << "\n" << kUsage;
+    return 2;
+  } catch (const platform::ComponentError& e) {
+    std::cerr << "qbsim: " << e.Description << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "qbsim: " << e.what() << "\n";
+    return 1;
+  }
+}
