@@ -1,5 +1,6 @@
 #include "Pavimo60/session/ModConvertDtypes.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "Pavimo60/session/SessionState.h"
@@ -32,11 +33,15 @@ std::string PadInteger(std::string s, std::size_t width) {
   return s;
 }
 
-// A Single as its shortest decimal text says it (seven significant digits),
-// so 1234.567f is written 1234.56700 and not with its binary tail.
+// A Single as its shortest decimal text says it (the shortest text that reads
+// back as the same Single), so 1234.567f is written 1234.56700 and not with
+// the binary tail its double value has.
 std::string SingleFixed(float v, int decimals) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
   double d = v;
-  if (auto p = platform::ParseDouble(platform::DoubleToText(v, 7))) d = *p;
+  if (r.ec == std::errc())
+    if (auto p = platform::ParseDouble(std::string_view(buf, std::size_t(r.ptr - buf)))) d = *p;
   return platform::FormatFixed(d, decimals);
 }
 

@@ -43,6 +43,7 @@ TEST(ValueTexts, FixedAndGroupedForms) {
   // A Single is written as its decimal text says, not with its binary tail.
   EXPECT_EQ(SingleToFixed5b(1234.567f), "0001234.56700");
   EXPECT_EQ(SingleToFixed5(0.1f), "0000000.10000");
+  EXPECT_EQ(SingleToFixed5(16777216.0f), "16777216.00000");  // more than seven digits stay whole
   EXPECT_EQ(SingleToFixed6(1.25f), "1.250000");
   EXPECT_EQ(SingleToFixed6(0.000001f), "0.000001");
   EXPECT_EQ(CurrencyToGrouped(Cur("1234.5")), "1,234.50");
