@@ -8,9 +8,12 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/rptDescriptor.h"
+#include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/modSystem.h"
 #include "platform/runtime/ThreadContext.h"
+#include "platform/shell/Folders.h"
 
 namespace Pavimo60 {
 namespace {
@@ -37,6 +40,34 @@ void FillReportCatalogue(PVEnum& table) {
 // Table n of the thread's Enumerations, as the conversions read it.
 std::shared_ptr<PVEnum> ConversionTable(std::int32_t table) {
   return modQBObjLib::ThreadEnumerations()->Item(table);
+}
+
+// The thread's database log, shared by the writer and the database library.
+// A failure in any step leaves the log as far as it got and is not reported:
+// the library works without a log.
+void CreateDatabaseLog() {
+  std::shared_ptr<LogFile> log;
+  try {
+    log = LogFile::Create();
+    SessionState::Current().DBLog = log;
+  } catch (...) {
+    return;
+  }
+  try {
+    log->SetMaxKB(100);
+  } catch (...) {
+  }
+  try {
+    log->SetSource("ModAccess");
+  } catch (...) {
+  }
+  try {
+    std::string folder = modSystem::GetCommonAppDataPath();
+    // Without the folder the log would go to the root of the file system.
+    if (folder.empty()) folder = platform::shell::CommonAppDataFolder();
+    log->SetLogPath(folder + "\\Kelvaro\\PavimoDB.Log");
+  } catch (...) {
+  }
 }
 
 [[noreturn]] void RaiseInvalidValue() {
@@ -156,10 +187,11 @@ void Main() {
   session.ErrorMode = true;
   session.DatabaseRecursiveUpdates = false;
 
+  auto& data = ThreadData();
+  data.started = true;  // the objects made below must not start it again
   auto enumerations = ThreadEnumerations();
   if (enumerations->Count() != 0) return;
 
-  auto& data = ThreadData();
   const auto defs = detail::BuiltInTables();
   for (int n = 1; n <= kTableCount; ++n) {
     const auto& def = defs[std::size_t(n - 1)];
@@ -169,15 +201,13 @@ void Main() {
   }
   data.doneStatus = PVEnum::CreateOver(detail::DoneStatusRows());
   InitReportCatalogue();
+  CreateDatabaseLog();
 }
 
 }  // namespace modQBObjLib
 
 void EnsureLibraryStarted() {
-  auto& data = ThreadData();
-  if (data.started) return;
-  data.started = true;  // first: the start-up itself makes library objects
-  modQBObjLib::Main();
+  if (!ThreadData().started) modQBObjLib::Main();
 }
 
 bool LibraryStartedOnThisThread() {

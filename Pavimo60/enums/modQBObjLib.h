@@ -62,7 +62,8 @@ void InitReportCatalogue();
 
 // The start-up routine. Sets the library defaults on every run; on the first
 // run of a thread (while its Enumerations is empty) also registers and fills
-// the 56 tables, the done-status table and the report catalogue. Library
+// the 56 tables, the done-status table and the report catalogue, and makes the
+// thread's database log (SessionState::DBLog). Library
 // objects run it through EnsureLibraryStarted(), once per thread.
 void Main();
 

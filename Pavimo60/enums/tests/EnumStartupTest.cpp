@@ -1,6 +1,7 @@
 // The start-up of the library on a thread, and PVEnum as a client uses it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <latch>
 #include <thread>
 
@@ -9,9 +10,11 @@
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/enums/rptDescriptor.h"
+#include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"
+#include "platform/shell/Folders.h"
 
 namespace Pavimo60 {
 namespace {
@@ -51,6 +54,14 @@ TEST(EnumStartup, RunsOnceForTheFirstObjectAndMainAgainOnlyResetsTheSwitches) {
   EXPECT_FALSE(switches.DatabaseRecursiveUpdates);
   EXPECT_EQ(ThreadEnumerations()->Count(), 56);
 
+  auto log = switches.DBLog;
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->MaxKB(), 100);
+  EXPECT_EQ(log->Source(), "ModAccess");
+  EXPECT_TRUE(log->LogPath().ends_with("\\Kelvaro\\PavimoDB.Log")) << log->LogPath();
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(platform::shell::CommonAppDataFolder()) /
+                                      "Kelvaro" / "PavimoDB.Log"));
+
   // A client changes the switches and a table; a second object leaves both.
   switches.DBUseTxns = false;
   switches.ErrorMode = false;
@@ -73,6 +84,7 @@ TEST(EnumStartup, RunsOnceForTheFirstObjectAndMainAgainOnlyResetsTheSwitches) {
   EXPECT_EQ(accountTypes->Count(), 17);
   EXPECT_EQ(TextToEnum("ClientRow", voeAccountType), 99);
   EXPECT_EQ(EnumTable(voeReport)->Count(), 89);
+  EXPECT_EQ(switches.DBLog, log);
 }
 
 TEST(EnumStartup, EachThreadHasItsOwnTables) {
@@ -82,6 +94,7 @@ TEST(EnumStartup, EachThreadHasItsOwnTables) {
     int tables = 0, accountTypes = 0, reports = 0, fields = 0;
     bool clientRow = false;
     const void* table = nullptr;
+    const void* log = nullptr;
   };
   std::latch phase1(2), phase2(2);
   auto runPhased = [&](bool addRow, Seen& seen) {
@@ -94,6 +107,7 @@ TEST(EnumStartup, EachThreadHasItsOwnTables) {
     seen.fields = EnumTable(voeFieldNames)->Count();
     seen.clientRow = EnumTable(voeAccountType)->ItemExists("ClientRow");
     seen.table = EnumTable(voeAccountType).get();
+    seen.log = SessionState::Current().DBLog.get();
     phase2.arrive_and_wait();
     platform::ThreadContext::EndCurrent();
   };
@@ -113,6 +127,8 @@ TEST(EnumStartup, EachThreadHasItsOwnTables) {
   EXPECT_EQ(b.accountTypes, 16);
   EXPECT_FALSE(b.clientRow);
   EXPECT_NE(a.table, b.table);
+  EXPECT_TRUE(a.log && b.log);
+  EXPECT_NE(a.log, b.log);
   // This thread has not started the library at all.
   EXPECT_FALSE(LibraryStartedOnThisThread());
 }

@@ -95,9 +95,11 @@ TEST(LogFile, SettingThePathMakesFoldersAndAnOwnerOnlyFile) {
 }
 
 TEST(LogFile, WithoutAPathNothingHappens) {
+  // Made first: the first library object of a thread starts the library,
+  // which makes the thread's database log in the data folder.
+  auto log = LogFile::Create();
   auto before = fs::directory_iterator(platform::testing::TestDir());
   std::size_t entries = std::distance(before, fs::directory_iterator());
-  auto log = LogFile::Create();
   EXPECT_NO_THROW(log->LogEntry(0, "nowhere"));
   EXPECT_NO_THROW(log->Clear());
   auto after = fs::directory_iterator(platform::testing::TestDir());
