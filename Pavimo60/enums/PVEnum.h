@@ -8,15 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "Pavimo60/enums/EnumTableData.h"
 #include "Pavimo60/enums/pvEnumValue.h"
 #include "platform/runtime/KeyedCollection.h"
 #include "platform/runtime/Variant.h"
 
 namespace Pavimo60 {
-
-namespace detail {
-struct EnumRow;
-}
 
 class PVEnum : public virtual platform::Object {
  public:

@@ -23,7 +23,7 @@ constexpr int kTableCount = 56;
 // The enumeration part of the library's per-thread module data. It is ended
 // with the thread's logs, after the session and the company that read it.
 struct EnumThreadData {
-  bool started = false;  // a library object on this thread ran the start-up
+  bool started = false;  // the start-up has run on this thread
   std::shared_ptr<Enumerations> enumerations;
   std::array<std::shared_ptr<PVEnum>, kTableCount + 1> tables;  // [n] is table n
   std::shared_ptr<PVEnum> doneStatus;
