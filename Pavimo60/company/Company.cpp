@@ -1,5 +1,6 @@
 #include "Pavimo60/company/Company.h"
 
+#include "Pavimo60/session/Lists.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
@@ -34,7 +35,8 @@ bool Preferences::IsUOMEnabled() {
 
 std::shared_ptr<Company> Company::Create() { return std::make_shared<Company>(); }
 
-Company::Company() : preferences_(std::make_shared<Pavimo60::Preferences>()) {}
+Company::Company()
+    : preferences_(std::make_shared<Pavimo60::Preferences>()), lists_(Lists::Create()) {}
 
 void Company::LoadFromDom(pugi::xml_node companyQueryRs) {
   auto ret = platform::xml::Child(companyQueryRs, "CompanyRet");

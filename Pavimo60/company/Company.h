@@ -15,6 +15,8 @@
 
 namespace Pavimo60 {
 
+class Lists;
+
 class Preferences : public virtual platform::Object {
  public:
   // Reads a preferences record (the first child of the preferences response).
@@ -39,11 +41,15 @@ class Company : public virtual platform::Object {
   void LoadFromDom(pugi::xml_node companyQueryRs);
   std::shared_ptr<Pavimo60::Preferences> Preferences() const { return preferences_; }
   std::string CompanyName() const;
+  // The keyed set of the company's master list collections, through which
+  // list references resolve; made with the company and kept for its lifetime.
+  std::shared_ptr<Pavimo60::Lists> Lists() const { return lists_; }
   pugi::xml_node Record() const { return record_.document_element(); }
 
  private:
   pugi::xml_document record_;
   std::shared_ptr<Pavimo60::Preferences> preferences_;
+  std::shared_ptr<Pavimo60::Lists> lists_;
 };
 
 }  // namespace Pavimo60

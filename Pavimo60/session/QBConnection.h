@@ -92,6 +92,11 @@ class QBConnection : public virtual platform::Object,
   void CloseConnection();
   platform::Variant CloseConnectionDB();
 
+  // Asks QuickBooks to show its own form for an object type (a
+  // voEnumListObjectType): the empty add form, or with an ID the form of that
+  // record. Needs qbXML 3.0; the answer is not examined. (QBConnectionForms.cpp)
+  void DisplayQBForm(std::int32_t FormType, const std::string& ListOrTxnId = {});
+
   // Session facts.
   void qbxmlVersionOverride(const std::string& vData);
   std::string CompanyPath() const;
