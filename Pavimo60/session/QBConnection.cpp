@@ -26,8 +26,6 @@ namespace {
 constexpr const char* kRP1 = "QBXMLRP.RequestProcessor";
 constexpr const char* kRP2 = "QBXMLRP2.RequestProcessor";
 constexpr const char* kMakersRP = "PavimoRqP.RequestProcessor";
-// By this the maker's own processor recognises the library.
-constexpr const char* kMakersRPIdentifier = "{6F1C0B7E-3A52-4D8B-9E61-2C4A7D90B513}";
 constexpr const char* kLibraryVersion = "6.0.1";
 // A QuickBooks that answered nothing must not pass as connected: before a
 // named file opens, the processor is given time to start QuickBooks.
@@ -82,6 +80,8 @@ void EndSessionQuietly(SessionState& s) {
   s.SecondRequestProcessor.reset();
   s.SecondSessionTicket.clear();
   s.SubscriptionOnly = false;
+  // The session a client opened with Connect is gone with it.
+  s.OpenedByConnect = false;
 }
 
 // The end of the session when the last QBConnection of the thread goes, or
@@ -233,7 +233,7 @@ void QBConnection::OpenSession(const std::string& appID, const std::string& appN
   s.RequestProcessor = CreateRequestProcessor();
   auto& rp = *s.RequestProcessor;
   if (requestProcessorProgId_ == kMakersRP) {
-    rp.OpenConnection(appID, appName, kMakersRPIdentifier);
+    rp.OpenConnection(appID, appName, platform::qbxmlrp::kPavimoRqPIdentifier);
   } else if (useOpenConnection2_) {
     rp.OpenConnection2(appID, appName, connectionPreference_);
     WriteAuthPreferences(rp, true);
@@ -668,10 +668,10 @@ void QBConnection::DBUpdateDynamicRefresh() { RequireDatabaseWriter()->ProcessDy
 // ---------------------------------------------------------------- classes
 
 void RegisterSessionClasses(platform::ClassFactory& factory) {
-  factory.Register("QBConnection", [] { return QBConnection::Create(); });
-  factory.Register("XMLBLDR", [] { return xmlBldr::Create(); });
-  factory.Register("AuthPreferences", [] { return AuthPreferences::Create(); });
-  factory.Register("DBInterface", [] { return DBInterface::Create(); });
+  factory.Register("Pavimo60.QBConnection", [] { return QBConnection::Create(); });
+  factory.Register("Pavimo60.XMLBLDR", [] { return xmlBldr::Create(); });
+  factory.Register("Pavimo60.AuthPreferences", [] { return AuthPreferences::Create(); });
+  factory.Register("Pavimo60.DBInterface", [] { return DBInterface::Create(); });
 }
 
 }  // namespace Pavimo60

@@ -186,8 +186,8 @@ class QBConnection : public virtual platform::Object,
 // with at most one point), 0 when there is none, held to four places.
 platform::Currency LeadingDecimal(std::string_view text);
 
-// Registers the session's creatable classes ("QBConnection", "XMLBLDR",
-// "AuthPreferences", "DBInterface").
+// Registers the session's creatable classes ("Pavimo60.QBConnection",
+// "Pavimo60.XMLBLDR", "Pavimo60.AuthPreferences", "Pavimo60.DBInterface").
 void RegisterSessionClasses(platform::ClassFactory& factory);
 
 }  // namespace Pavimo60

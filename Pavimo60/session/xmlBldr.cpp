@@ -45,12 +45,6 @@ pugi::xml_node FirstElementChild(pugi::xml_node n) {
   return {};
 }
 
-// The online edition's responses carry a DOCTYPE between the XML declaration
-// and the root; it is taken out before the response is loaded.
-constexpr std::string_view kOnlineDoctype =
-    "<!DOCTYPE QBXML PUBLIC \"-//INTUIT//DTD QBXML QBO 2.0//EN\" "
-    "\"http://qbxml.invalid/dtds/qbxmlops20.dtd\">";
-
 // The element right inside <QBXML> of a request text, found by scanning the
 // prolog (declaration, DOCTYPE, comments, processing instructions). Empty
 // when the text has no QBXML root.
@@ -574,8 +568,10 @@ XmlDocumentPtr xmlBldr::SendToQB() {
   WriteTrace(response);
   WriteTrace("</RETURNS>");
   if (SessionState::Current().IsQBOnline)
-    response = platform::ReplaceAll(response, kOnlineDoctype, "");
+    response = platform::ReplaceAll(response, platform::qbxmlrp::kOnlineResponseDoctype, "");
   auto r = platform::xml::Parse(*doc, response);
+  // Half a response must not be walked as if it were whole.
+  if (!r.ok) doc->reset();
   ReadStatus(*doc, r.ok, r.error);
   return doc;
 }

@@ -273,3 +273,188 @@ TEST(xmlBldrFile, ReadingAMissingOrBrokenFileGivesAnEmptyDocument) {
 
 }  // namespace
 }  // namespace Pavimo60
+
+// ---------------------------------------------------------------- sending
+
+#include "Pavimo60/session/QBConnection.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Clock.h"
+
+namespace Pavimo60 {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A connected session on a fresh company at qbXML 6.0 (online on request).
+class xmlBldrSend : public ::testing::Test {
+ protected:
+  void Connect(bool online = false) {
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    QbSim::HostInfo host;
+    host.supportedVersions = {"2.0", "6.0"};
+    host.online = online;
+    path_ = (platform::testing::TestDir() / "send.qbw").string();
+    QbSim::CreateCompany(path_, host);
+    ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "App", qbEnumFileOpenMode::DontCare, online ? "QBOE" : path_);
+  }
+  void FaultNext(QbSim::Fault::Kind kind, int status = 0) {
+    QbSim::SetFaultPlan(path_, {{1, kind, status, "", 0}});
+  }
+  std::string path_;
+  std::shared_ptr<QBConnection> qb_;
+};
+
+TEST_F(xmlBldrSend, QueriesGoOutExactlyAndStatusesAreStoredNotRaised) {
+  Connect();
+  auto b = xmlBldr::Create();
+  auto doc = b->QuerySingleExecute("ClassQueryRq", "Office", "FullName", 0, 0);
+  EXPECT_EQ(b->RequestText(),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC "
+            "'-//INTUIT//DTD QBXML QBD 6.0//EN' ><QBXML><QBXMLMsgsRq onError = "
+            "\"continueOnError\"><ClassQueryRq requestID = \"1\"><FullName>Office</FullName>"
+            "</ClassQueryRq></QBXMLMsgsRq></QBXML>");
+  // A name QuickBooks does not know: its status is stored, nothing raised.
+  EXPECT_EQ(b->ErrNumber(), 500);
+  EXPECT_NE(b->ErrMsg().find("Office"), std::string::npos);
+  EXPECT_EQ(b->FragmentCount(), 0u);
+
+  // No match is status 1, which counts as success; the message is kept.
+  doc = b->QueryFullTableExecute("CustomerQueryRq", 0);
+  EXPECT_EQ(platform::xml::Attr(FirstResponseElement(*doc), "statusCode"), "1");
+  EXPECT_EQ(b->ErrNumber(), 0);
+  EXPECT_FALSE(b->ErrMsg().empty());
+
+  FaultNext(QbSim::Fault::Kind::Status, 3100);
+  b->QueryFullTableExecute("TimeTrackingQueryRq", 100);
+  EXPECT_NE(b->RequestText().find("<TimeTrackingQueryRq requestID = \"1\"><MaxReturned>100"
+                                  "</MaxReturned></TimeTrackingQueryRq>"),
+            std::string::npos);
+  EXPECT_EQ(b->ErrNumber(), 3100);
+
+  // The next send reports its own status, not the one before it.
+  b->QueryFullTableExecute("HostQueryRq", 0);
+  EXPECT_EQ(b->ErrNumber(), 0);
+
+  b->QuerySingleExecute("InvoiceQueryRq", "Smith", "FullName", 10, 36, "EntityFilter", true);
+  EXPECT_NE(b->RequestText().find("<InvoiceQueryRq requestID = \"1\"><MaxReturned>10</MaxReturned>"
+                                  "<EntityFilter><FullName>Smith</FullName></EntityFilter>"
+                                  "<OwnerID>0</OwnerID></InvoiceQueryRq>"),
+            std::string::npos);
+}
+
+TEST_F(xmlBldrSend, AnUnreadableResponseIsNeverSuccess) {
+  Connect();
+  auto b = xmlBldr::Create();
+  for (auto kind : {QbSim::Fault::Kind::Malformed, QbSim::Fault::Kind::Truncated}) {
+    b->QueryFullTableExecute("HostQueryRq", 0);
+    ASSERT_EQ(b->ErrNumber(), 0);
+    FaultNext(kind);
+    auto doc = b->QueryFullTableExecute("HostQueryRq", 0);
+    EXPECT_EQ(b->ErrNumber(), kErrResponseUnreadable);
+    EXPECT_FALSE(b->ErrMsg().empty());
+    EXPECT_FALSE(FirstResponseElement(*doc));
+  }
+}
+
+TEST_F(xmlBldrSend, TransportFailuresAreRaisedAndStored) {
+  Connect();
+  auto b = xmlBldr::Create();
+  FaultNext(QbSim::Fault::Kind::Transport);
+  b->NewClear();
+  b->OpenAggregate("HostQueryRq", "requestID", "1");
+  b->EndAggregate();
+  try {
+    b->NewSendRequest();
+    FAIL();
+  } catch (const platform::ComponentError& e) {
+    EXPECT_EQ(e.Source, "XMLBldr");
+    EXPECT_EQ(b->ErrNumber(), e.Number);
+    EXPECT_EQ(b->ErrMsg(), e.Description);
+  }
+  // The request stays in the buffer for another try.
+  EXPECT_GT(b->FragmentCount(), 0u);
+
+  // XMLInsertFinish stores the failure and raises nothing.
+  FaultNext(QbSim::Fault::Kind::Transport);
+  b->XMLInsertBegin("CustomerAddRq", "CustomerAdd");
+  b->CreateElement("Name", "New");
+  EXPECT_EQ(b->XMLInsertFinish("CustomerAddRq", "CustomerAdd"), nullptr);
+  EXPECT_NE(b->ErrNumber(), 0);
+}
+
+TEST_F(xmlBldrSend, WithoutASessionNothingIsSent) {
+  auto b = xmlBldr::Create();
+  try {
+    b->QueryFullTableExecute("HostQueryRq", 0);
+    FAIL();
+  } catch (const platform::ComponentError& e) {
+    EXPECT_EQ(e.Number, platform::vb::kObjectVariableNotSet);
+    EXPECT_EQ(e.Source, "XMLBldr");
+    EXPECT_EQ(b->ErrNumber(), platform::vb::kObjectVariableNotSet);
+  }
+}
+
+TEST_F(xmlBldrSend, ARequestIsASubscriptionByItsMessageSetOnly) {
+  Connect();
+  auto b = xmlBldr::Create();
+  // A value that merely names the subscription message set.
+  auto doc = b->QuerySingleExecute("CustomerQueryRq", "QBXMLSubscriptionMsgsRq", "FullName", 0, 0);
+  EXPECT_STREQ(FirstResponseElement(*doc).name(), "CustomerQueryRs");
+
+  b->NewClearSubscriptions();
+  b->OpenAggregate("UIEventSubscriptionQueryRq", "requestID", "1");
+  b->CreateElement("SubscriberID", "{00000000-0000-0000-0000-000000000001}");
+  b->EndAggregate();
+  doc = b->NewSendSubscriptionRequest();
+  EXPECT_STREQ(doc->document_element().first_child().name(), "QBXMLSubscriptionMsgsRs");
+}
+
+TEST_F(xmlBldrSend, BuilderTraceHoldsTheLastRequestUnlessASessionTraceIsOpen) {
+  Connect();
+  auto dir = platform::testing::TestDir();
+  auto b = xmlBldr::Create();
+  b->SetTracePath((dir / "b.trace").string());
+  b->NewClear();
+  b->OpenAggregate("HostQueryRq", "requestID", "1");
+  b->EndAggregate();
+  b->NewSendRequest();
+  std::string t = ReadFile(dir / "b.trace");
+  EXPECT_EQ(t.rfind("<Trace>\r\n<OUTGOING>\r\n<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                    "<QBXML><QBXMLMsgsRq",
+                    0),
+            0u)
+      << t;
+  EXPECT_NE(t.find("</OUTGOING>\r\n<RETURNS>\r\n"), std::string::npos);
+  EXPECT_EQ(t.substr(t.size() - 22), "</RETURNS>\r\n</Trace>\r\n");
+
+  qb_->SetDebugLogPath((dir / "s.trace").string());
+  b->NewClear();
+  b->OpenAggregate("HostQueryRq", "requestID", "1");
+  b->EndAggregate();
+  b->NewSendRequest();
+  qb_->SetDebugLogPath("");
+  EXPECT_EQ(ReadFile(dir / "b.trace"), "<Trace>\r\n</Trace>\r\n");
+  EXPECT_NE(ReadFile(dir / "s.trace").find("<HostQueryRq"), std::string::npos);
+}
+
+TEST_F(xmlBldrSend, OnlineResponsesLoseTheirDoctypeOnlyWhenParsed) {
+  Connect(true);
+  auto b = xmlBldr::Create();
+  auto doc = b->QueryFullTableExecute("HostQueryRq", 0);
+  EXPECT_STREQ(FirstResponseElement(*doc).name(), "HostQueryRs");
+  EXPECT_EQ(b->ErrNumber(), 0);
+  b->NewClear();
+  b->OpenAggregate("HostQueryRq", "requestID", "1");
+  b->EndAggregate();
+  std::string text = b->XMLSendToQB();
+  EXPECT_NE(text.find(platform::qbxmlrp::kOnlineResponseDoctype), std::string::npos);
+  EXPECT_GT(b->FragmentCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Pavimo60
