@@ -157,6 +157,10 @@ class Field {
   // Converts by the column's type (0x80040E21 when it does not fit) and starts
   // an edit of the current row when none is in progress.
   void SetValue(const Variant& value);
+  // The same for a text as it came (a qbXML element's text): a text that fits
+  // a text column is kept without a Variant of its own, the fast path of the
+  // writer's rows.
+  void SetText(std::string_view text);
   long DefinedSize() const { return info_.definedSize; }
   DataTypeEnum Type() const { return info_.type; }
   TypeClass Class() const { return info_.cls; }
@@ -243,8 +247,11 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   void Load(const std::vector<Variant>& params);
   void CheckOpen() const;
   void CheckUpdatable() const;
-  const Variant& CurrentValue(int index) const;
-  void SetFieldValue(int index, const Variant& converted);
+  Variant CurrentValue(int index) const;
+  void BeginEdit();
+  void SetFieldValue(int index, Variant&& converted);
+  void SetFieldText(int index, std::string_view text);
+  Variant Pending(std::size_t index) const;
   void StoreNew();
   void StoreEdit();
   void FlushQueue();
@@ -267,6 +274,9 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   bool onAdded_ = false;              // the current row is the one last added
   EditModeEnum editMode_ = adEditNone;
   std::vector<Variant> buffer_;
+  // Texts of the row being edited, kept apart so their storage is reused row after row.
+  std::vector<std::string> textBuf_;
+  std::vector<char> isText_;
   std::vector<bool> changed_;
   struct Queued {
     std::string sql;
@@ -275,7 +285,7 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
   std::size_t queuedRows_ = 0;
   // The INSERT of the column set last added (the writer's rows mostly share one).
-  std::vector<int> lastCols_;
+  std::vector<int> lastCols_, cols_;
   std::string lastSql_;
   PreparedStatement* lastStmt_ = nullptr;
 };

@@ -15,6 +15,17 @@ struct ResultData {
   std::vector<std::vector<Variant>> rows;
 };
 
+// The values of one row to bind, without copying them.
+struct RowView {
+  const Variant* values = nullptr;
+  const std::string* texts = nullptr;  // may be null: no texts apart
+  const char* isText = nullptr;
+  const int* indices = nullptr;        // null: the values in order
+  std::size_t count = 0;
+  std::size_t Index(std::size_t k) const { return indices ? std::size_t(indices[k]) : k; }
+  bool IsText(std::size_t i) const { return texts && isText[i]; }
+};
+
 class PreparedStatement {
  public:
   virtual ~PreparedStatement() = default;
@@ -29,8 +40,8 @@ class Backend {
   virtual long Run(std::string_view sql, const std::vector<Variant>& params, ResultData* out) = 0;
   // A statement prepared once and kept for the connection's life.
   virtual PreparedStatement& Prepare(const std::string& sql) = 0;
-  // Binds values[indices[k]] (values[k] when indices is null) to parameter k+1 and runs.
-  virtual void Exec(PreparedStatement& stmt, const Variant* values, const int* indices, std::size_t count) = 0;
+  // Binds value i = indices[k] to parameter k+1 and runs: texts[i] when isText[i], else values[i].
+  virtual void Exec(PreparedStatement& stmt, const RowView& row) = 0;
   // Every row through the same statement (parameter arrays where the engine has them).
   virtual void ExecBatch(PreparedStatement& stmt, const std::vector<std::vector<Variant>>& rows) = 0;
   virtual void Begin() = 0;

@@ -155,7 +155,7 @@ std::optional<double> NumberOf(const Variant& v) {
     case VarType::Date:
       return v.ToDouble();
     case VarType::String: {
-      auto t = Trim(v.ToString());
+      auto t = Trim(*v.StringPtr());
       if (t.empty()) return std::nullopt;
       return ParseDouble(t);
     }
@@ -166,9 +166,8 @@ std::optional<double> NumberOf(const Variant& v) {
 
 std::optional<bool> BoolOf(const Variant& v) {
   if (v.Type() == VarType::Bool) return v.ToBool();
-  if (v.Type() == VarType::String) {
-    std::string s = v.ToString();
-    auto t = Trim(s);
+  if (const std::string* s = v.StringPtr()) {
+    auto t = Trim(*s);
     if (IEquals(t, "true") || IEquals(t, "yes") || IEquals(t, "on")) return true;
     if (IEquals(t, "false") || IEquals(t, "no") || IEquals(t, "off")) return false;
     if (auto d = ParseDouble(t)) return *d != 0;
@@ -252,10 +251,8 @@ Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
       std::optional<std::int64_t> i;
       if (v.Type() == VarType::Int32 || v.Type() == VarType::Int16) i = v.ToLong();
       else if (v.Type() == VarType::Bool) i = v.ToBool() ? 1 : 0;
-      else if (v.Type() == VarType::String) {
-        std::string s = v.ToString();
-        i = ParseInt(Trim(s));
-      }
+      else if (const std::string* s = v.StringPtr())
+        i = ParseInt(Trim(*s));
       if (!i) {
         auto d = NumberOf(v);
         if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
@@ -279,10 +276,9 @@ Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
     case TypeClass::Numeric: {
       std::optional<Currency> c;
       if (v.Type() == VarType::Currency) c = v.ToCurrency();
-      else if (v.Type() == VarType::String) {
-        std::string s = v.ToString();
-        c = Currency::Parse(Trim(s));
-      } else if (auto d = NumberOf(v)) {
+      else if (const std::string* s = v.StringPtr())
+        c = Currency::Parse(Trim(*s));
+      else if (auto d = NumberOf(v)) {
         try {
           c = Currency::FromDouble(*d);
         } catch (const ComponentError&) {

@@ -364,12 +364,24 @@ class OdbcBackend : public Backend {
     return ref;
   }
 
-  void Exec(PreparedStatement& ps, const Variant* values, const int* indices, std::size_t n) override {
+  void Exec(PreparedStatement& ps, const RowView& row) override {
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
-    ParamBuffers b(n);
-    for (std::size_t i = 0; i < n; ++i)
-      Check(BindOne(st, SQLUSMALLINT(i + 1), values[indices ? indices[i] : i], b), SQL_HANDLE_STMT, st);
+    ParamBuffers b(row.count);
+    for (std::size_t k = 0; k < row.count; ++k) {
+      std::size_t i = row.Index(k);
+      SQLRETURN rc;
+      if (row.IsText(i)) {
+        const std::string& s = row.texts[i];
+        b.inds.push_back(SQLLEN(s.size()));
+        rc = SQLBindParameter(st, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                              s.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR, std::max<SQLULEN>(1, s.size()), 0,
+                              const_cast<char*>(s.data()), SQLLEN(s.size()), &b.inds.back());
+      } else {
+        rc = BindOne(st, SQLUSMALLINT(k + 1), row.values[i], b);
+      }
+      Check(rc, SQL_HANDLE_STMT, st);
+    }
     SQLRETURN rc = SQLExecute(st);
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
     SQLFreeStmt(st, SQL_CLOSE);

@@ -43,7 +43,9 @@ Field* Fields::Find(std::string_view name) {
   std::size_t n = fields_.size();
   for (std::size_t k = 0; k < n; ++k) {
     std::size_t i = hint_ + k < n ? hint_ + k : hint_ + k - n;
-    if (IEquals(fields_[i].Name(), name)) {
+    const std::string& fn = fields_[i].Name();
+    // Callers nearly always spell the name as the table does: try the exact bytes first.
+    if (fn.size() == name.size() && (fn.compare(name) == 0 || IEquals(fn, name))) {
       hint_ = i + 1 < n ? i + 1 : 0;
       return &fields_[i];
     }
@@ -60,9 +62,31 @@ Field& Fields::Item(std::string_view name) {
 
 Variant Field::Value() const { return rs_->CurrentValue(index_); }
 
+namespace {
+// A text that fits its text column is stored as it is: no conversion, no copy.
+bool FitsAsIs(const Variant& v, const ColumnInfo& c) {
+  const std::string* s = v.StringPtr();
+  if (!s) return false;
+  if (c.cls == TypeClass::LongText) return true;
+  return c.cls == TypeClass::Text && (c.definedSize <= 0 || s->size() <= std::size_t(c.definedSize));
+}
+}  // namespace
+
 void Field::SetValue(const Variant& value) {
   rs_->CheckUpdatable();
-  rs_->SetFieldValue(index_, ConvertForColumn(value, info_));
+  if (FitsAsIs(value, info_)) rs_->SetFieldText(index_, *value.StringPtr());
+  else rs_->SetFieldValue(index_, ConvertForColumn(value, info_));
+}
+
+void Field::SetText(std::string_view text) {
+  rs_->CheckUpdatable();
+  bool textColumn = info_.cls == TypeClass::Text || info_.cls == TypeClass::LongText;
+  if (textColumn && (info_.cls == TypeClass::LongText || info_.definedSize <= 0 ||
+                     text.size() <= std::size_t(info_.definedSize) ||
+                     Utf8Length(text) <= std::size_t(info_.definedSize)))
+    rs_->SetFieldText(index_, text);
+  else
+    rs_->SetFieldValue(index_, ConvertForColumn(Variant(text), info_));
 }
 
 // ---- Recordset ----
@@ -219,23 +243,40 @@ ado::Fields& Recordset::Fields() {
   return fields_;
 }
 
-const Variant& Recordset::CurrentValue(int index) const {
+Variant Recordset::Pending(std::size_t i) const {
+  return isText_[i] ? Variant(textBuf_[i]) : buffer_[i];
+}
+
+Variant Recordset::CurrentValue(int index) const {
   CheckOpen();
-  if (editMode_ != adEditNone || onAdded_) return buffer_[std::size_t(index)];
+  if (editMode_ != adEditNone || onAdded_) return Pending(std::size_t(index));
   if (pos_ < 0 || std::size_t(pos_) >= rows_.size()) NoCurrentRecord();
   return rows_[std::size_t(pos_)][std::size_t(index)];
 }
 
-void Recordset::SetFieldValue(int index, const Variant& converted) {
-  if (editMode_ == adEditNone) {
-    if (onAdded_)
-      Raise(err::kNotUpdatable, kSource, "The row just added cannot be edited before the recordset is requeried.");
-    if (pos_ < 0 || std::size_t(pos_) >= rows_.size()) NoCurrentRecord();
-    editMode_ = adEditInProgress;
-    buffer_ = rows_[std::size_t(pos_)];
-    changed_.assign(buffer_.size(), false);
-  }
-  buffer_[std::size_t(index)] = converted;
+void Recordset::BeginEdit() {
+  if (editMode_ != adEditNone) return;
+  if (onAdded_)
+    Raise(err::kNotUpdatable, kSource, "The row just added cannot be edited before the recordset is requeried.");
+  if (pos_ < 0 || std::size_t(pos_) >= rows_.size()) NoCurrentRecord();
+  editMode_ = adEditInProgress;
+  buffer_ = rows_[std::size_t(pos_)];
+  textBuf_.resize(buffer_.size());
+  isText_.assign(buffer_.size(), 0);
+  changed_.assign(buffer_.size(), false);
+}
+
+void Recordset::SetFieldValue(int index, Variant&& converted) {
+  BeginEdit();
+  buffer_[std::size_t(index)] = std::move(converted);
+  isText_[std::size_t(index)] = 0;
+  changed_[std::size_t(index)] = true;
+}
+
+void Recordset::SetFieldText(int index, std::string_view text) {
+  BeginEdit();
+  textBuf_[std::size_t(index)].assign(text);
+  isText_[std::size_t(index)] = 1;
   changed_[std::size_t(index)] = true;
 }
 
@@ -246,8 +287,15 @@ void Recordset::AddNew() {
   Update();
   editMode_ = adEditAdd;
   onAdded_ = false;
-  buffer_.assign(fields_.fields_.size(), Variant::Null());
-  changed_.assign(fields_.fields_.size(), false);
+  std::size_t n = fields_.fields_.size();
+  // The texts keep their storage for the next row; only the values are reset.
+  if (buffer_.size() != n) buffer_.assign(n, Variant::Null());
+  else
+    for (auto& v : buffer_)
+      if (!v.IsNull()) v = Variant::Null();
+  textBuf_.resize(n);
+  isText_.assign(n, 0);
+  changed_.assign(n, false);
 }
 
 void Recordset::CancelUpdate() {
@@ -272,14 +320,17 @@ void Recordset::Update() {
     onAdded_ = true;
   } else {
     StoreEdit();
+    for (std::size_t i = 0; i < buffer_.size(); ++i)
+      if (isText_[i]) buffer_[i] = Variant(textBuf_[i]);
+    isText_.assign(buffer_.size(), 0);
     rows_[std::size_t(pos_)] = buffer_;
   }
 }
 
 void Recordset::StoreNew() {
   conn_->CheckThread();
-  std::vector<int> cols;
-  cols.reserve(changed_.size());
+  std::vector<int>& cols = cols_;
+  cols.clear();
   for (std::size_t i = 0; i < changed_.size(); ++i)
     if (changed_[i]) cols.push_back(int(i));
   // The INSERT is prepared once per column set; callers give the same set row after row.
@@ -306,14 +357,20 @@ void Recordset::StoreNew() {
   if (lock_ == adLockBatchOptimistic) {
     std::vector<Variant> vals;
     vals.reserve(cols.size());
-    for (int i : cols) vals.push_back(buffer_[std::size_t(i)]);
+    for (int i : cols) vals.push_back(Pending(std::size_t(i)));
     if (queue_.empty() || queue_.back().sql != lastSql_) queue_.push_back({lastSql_, {}});
     queue_.back().rows.push_back(std::move(vals));
     // Inside the caller's transaction the queue goes out in parts, so memory stays bounded.
     if (++queuedRows_ >= 10 * kBatchRows && conn_->InTransaction()) FlushQueue();
     return;
   }
-  conn_->backend().Exec(*lastStmt_, buffer_.data(), cols.data(), cols.size());
+  RowView row;
+  row.values = buffer_.data();
+  row.texts = textBuf_.data();
+  row.isText = isText_.data();
+  row.indices = cols.data();
+  row.count = cols.size();
+  conn_->backend().Exec(*lastStmt_, row);
 }
 
 std::string Recordset::WhereForRow(std::size_t row, std::vector<Variant>& params) const {
@@ -353,7 +410,7 @@ void Recordset::StoreEdit() {
     if (!changed_[i]) continue;
     if (!sets.empty()) sets += ", ";
     sets += conn_->QuoteIdentifier(fields_.fields_[i].Name()) + " = ?";
-    params.push_back(buffer_[i]);
+    params.push_back(Pending(i));
   }
   if (sets.empty()) return;
   std::string head = conn_->Kind() == DatabaseKind::SqlServer ? "UPDATE TOP (1) " : "UPDATE ";

@@ -159,9 +159,15 @@ Variant ReadColumn(sqlite3_stmt* st, int i, const ColumnInfo& c) {
   }
 }
 
+// Date texts of one statement's run, so they too are bound without a copy.
+struct DateSlots {
+  char text[16][20];
+  int used = 0;
+};
+
 // Binds a value already converted for its column. Text is bound without a
 // copy: the caller keeps the values alive until the statement has stepped.
-int BindValue(sqlite3_stmt* st, int pos, const Variant& v, std::vector<std::string>& scratch) {
+int BindValue(sqlite3_stmt* st, int pos, const Variant& v, std::vector<std::string>& scratch, DateSlots& dates) {
   switch (v.Type()) {
     case VarType::Empty:
     case VarType::Null:
@@ -181,6 +187,11 @@ int BindValue(sqlite3_stmt* st, int pos, const Variant& v, std::vector<std::stri
       return sqlite3_bind_double(st, pos, c.ToDouble());
     }
     case VarType::Date: {
+      if (dates.used < 16) {
+        char* buf = dates.text[dates.used++];
+        FormatDate(v.ToDate(), buf);
+        return sqlite3_bind_text(st, pos, buf, 19, SQLITE_STATIC);
+      }
       char buf[20];
       FormatDate(v.ToDate(), buf);
       return sqlite3_bind_text(st, pos, buf, 19, SQLITE_TRANSIENT);
@@ -260,7 +271,8 @@ class SqliteBackend : public Backend {
                 " values were given.");
     std::vector<std::string> scratch;
     scratch.reserve(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) BindValue(s.st, int(i) + 1, params[i], scratch);
+    DateSlots dates;
+    for (std::size_t i = 0; i < params.size(); ++i) BindValue(s.st, int(i) + 1, params[i], scratch, dates);
     int ncol = sqlite3_column_count(s.st);
     std::vector<bool> inferred;
     if (out) {
@@ -307,11 +319,18 @@ class SqliteBackend : public Backend {
     return ref;
   }
 
-  void Exec(PreparedStatement& ps, const Variant* values, const int* indices, std::size_t n) override {
+  void Exec(PreparedStatement& ps, const RowView& row) override {
     sqlite3_stmt* st = static_cast<SqlitePrepared&>(ps).st;
     sqlite3_reset(st);
     std::vector<std::string> scratch;
-    for (std::size_t i = 0; i < n; ++i) BindValue(st, int(i) + 1, values[indices ? indices[i] : i], scratch);
+    DateSlots dates;
+    for (std::size_t k = 0; k < row.count; ++k) {
+      std::size_t i = row.Index(k);
+      if (row.IsText(i))
+        sqlite3_bind_text(st, int(k) + 1, row.texts[i].data(), int(row.texts[i].size()), SQLITE_STATIC);
+      else
+        BindValue(st, int(k) + 1, row.values[i], scratch, dates);
+    }
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
       sqlite3_reset(st);
@@ -321,7 +340,12 @@ class SqliteBackend : public Backend {
   }
 
   void ExecBatch(PreparedStatement& ps, const std::vector<std::vector<Variant>>& rows) override {
-    for (auto& r : rows) Exec(ps, r.data(), nullptr, r.size());
+    for (auto& r : rows) {
+      RowView v;
+      v.values = r.data();
+      v.count = r.size();
+      Exec(ps, v);
+    }
   }
 
   void Begin() override { Simple("BEGIN IMMEDIATE"); }

@@ -53,10 +53,10 @@ inline void CaseCreateAddNewReadBack(const std::shared_ptr<Connection>& conn) {
   EXPECT_EQ(rs->SourceTable(), "customer");
   // The writer assigns qbXML texts and lets the layer convert them.
   rs->AddNew();
-  rs->Fields()["ListID"].SetValue("80000001-1234567890");
+  rs->Fields()["ListID"].SetText("80000001-1234567890");
   rs->Fields()["name"].SetValue("Ελληνικά & Co");  // any case of the name finds the column
-  rs->Fields()["Balance"].SetValue("1234.5678");
-  rs->Fields()["IsActive"].SetValue("true");
+  rs->Fields()["Balance"].SetText("1234.5678");
+  rs->Fields()["IsActive"].SetText("true");
   rs->Fields()["TimeModified"].SetValue(Variant(OleDate::FromParts(2009, 3, 5, 14, 7, 9)));
   rs->Fields()["Sublevel"].SetValue("2");
   rs->AddNew();  // stores the first row
@@ -107,8 +107,10 @@ inline void CaseValueRejected(const std::shared_ptr<Connection>& conn) {
       {"Sublevel", Variant("3000000000")},
       {"Sublevel", Variant("two")},
   };
-  for (auto& r : rejected)
+  for (auto& r : rejected) {
     EXPECT_EQ(ErrorOf([&] { rs->Fields()[r.column].SetValue(r.value); }), err::kValueRejected) << r.column;
+    EXPECT_EQ(ErrorOf([&] { rs->Fields()[r.column].SetText(r.value.ToString()); }), err::kValueRejected) << r.column;
+  }
   // Fifty Greek letters are fifty characters, whatever their bytes.
   std::string greek;
   for (int i = 0; i < 50; ++i) greek += "λ";
