@@ -5,6 +5,8 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/PVEnum.h"
+#include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/RequestTrace.h"
@@ -12,6 +14,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
+#include "platform/ado/Ado.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
 
@@ -640,6 +643,41 @@ std::int32_t QBConnection::RegisterDataExtensionsGUID(const std::string& guid) {
 }
 
 std::string QBConnection::version() { return kLibraryVersion; }
+
+// ---------------------------------------------------------------- enumeration tables
+
+std::shared_ptr<PVEnum> QBConnection::MatchTypes() const { return modQBObjLib::EnumTable(20); }
+std::shared_ptr<PVEnum> QBConnection::Operators() const { return modQBObjLib::EnumTable(11); }
+std::shared_ptr<PVEnum> QBConnection::FieldNames() const { return modQBObjLib::EnumTable(56); }
+std::shared_ptr<PVEnum> QBConnection::ItemTypes() const { return modQBObjLib::EnumTable(6); }
+std::shared_ptr<PVEnum> QBConnection::AccountTypes() const { return modQBObjLib::EnumTable(7); }
+std::shared_ptr<PVEnum> QBConnection::Months() const { return modQBObjLib::EnumTable(10); }
+std::shared_ptr<PVEnum> QBConnection::ListTypes() const { return modQBObjLib::EnumTable(3); }
+std::shared_ptr<PVEnum> QBConnection::DateMacros() const { return modQBObjLib::EnumTable(14); }
+std::shared_ptr<PVEnum> QBConnection::AvailableFields() const { return modQBObjLib::EnumTable(31); }
+std::shared_ptr<PVEnum> QBConnection::AvailableReports() const { return modQBObjLib::EnumTable(30); }
+std::shared_ptr<PVEnum> QBConnection::ReportGroups() const { return modQBObjLib::EnumTable(36); }
+std::shared_ptr<PVEnum> QBConnection::ReportDateMacros() const { return modQBObjLib::EnumTable(32); }
+std::shared_ptr<PVEnum> QBConnection::ReportColumnSortFields() const { return modQBObjLib::EnumTable(39); }
+std::shared_ptr<PVEnum> QBConnection::EmployeeTypes() const { return modQBObjLib::EnumTable(18); }
+std::shared_ptr<PVEnum> QBConnection::GenderTypes() const { return modQBObjLib::EnumTable(17); }
+std::shared_ptr<PVEnum> QBConnection::EntityTypes() const { return modQBObjLib::EnumTable(34); }
+std::shared_ptr<PVEnum> QBConnection::DataExtensionDataTypes() const { return modQBObjLib::EnumTable(40); }
+std::shared_ptr<PVEnum> QBConnection::ObjectTypes() const { return modQBObjLib::EnumTable(2); }
+std::shared_ptr<PVEnum> QBConnection::ReportAccountFilters() const { return modQBObjLib::EnumTable(44); }
+platform::Variant QBConnection::TxnTypes() const {
+  return platform::Variant(std::shared_ptr<platform::Object>(modQBObjLib::EnumTable(33)));
+}
+
+std::shared_ptr<platform::ado::Connection> QBConnection::adoConnection() const {
+  auto& s = SessionState::Current();
+  if (!s.adoConnection) s.adoConnection = platform::ado::Connection::Create();
+  return s.adoConnection;
+}
+
+void QBConnection::SetAdoConnection(std::shared_ptr<platform::ado::Connection> c) {
+  SessionState::Current().adoConnection = std::move(c);
+}
 
 // ---------------------------------------------------------------- database pass-throughs
 

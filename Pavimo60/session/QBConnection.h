@@ -24,12 +24,16 @@
 
 namespace platform {
 class ClassFactory;
+namespace ado {
+class Connection;
 }
+}  // namespace platform
 
 namespace Pavimo60 {
 
 class Company;
 class LogFile;
+class PVEnum;
 struct SessionState;
 
 using qbEnumFileOpenMode = platform::qbxmlrp::FileOpenMode;
@@ -139,6 +143,33 @@ class QBConnection : public virtual platform::Object,
   std::int32_t RegisterDataExtensionsGUID(const std::string& guid);
   static std::string version();
   static std::string PavimoVersion() { return version(); }
+
+  // The thread's enumeration tables. FieldNames gives the table that holds the
+  // field names' rows (56), not the empty one of the same enumeration.
+  std::shared_ptr<PVEnum> MatchTypes() const;
+  std::shared_ptr<PVEnum> Operators() const;
+  std::shared_ptr<PVEnum> FieldNames() const;
+  std::shared_ptr<PVEnum> ItemTypes() const;
+  std::shared_ptr<PVEnum> AccountTypes() const;
+  std::shared_ptr<PVEnum> Months() const;
+  std::shared_ptr<PVEnum> ListTypes() const;
+  std::shared_ptr<PVEnum> DateMacros() const;
+  std::shared_ptr<PVEnum> AvailableFields() const;
+  std::shared_ptr<PVEnum> AvailableReports() const;
+  std::shared_ptr<PVEnum> ReportGroups() const;
+  std::shared_ptr<PVEnum> ReportDateMacros() const;
+  std::shared_ptr<PVEnum> ReportColumnSortFields() const;
+  std::shared_ptr<PVEnum> EmployeeTypes() const;
+  std::shared_ptr<PVEnum> GenderTypes() const;
+  std::shared_ptr<PVEnum> EntityTypes() const;
+  std::shared_ptr<PVEnum> DataExtensionDataTypes() const;
+  std::shared_ptr<PVEnum> ObjectTypes() const;
+  std::shared_ptr<PVEnum> ReportAccountFilters() const;
+  platform::Variant TxnTypes() const;
+
+  // The thread's database connection, made (closed) on first read.
+  std::shared_ptr<platform::ado::Connection> adoConnection() const;
+  void SetAdoConnection(std::shared_ptr<platform::ado::Connection> c);
 
   // Hand-over of a query response to the database writer.
   platform::Variant UpdateDatabase(const pugi::xml_document& xmlDom, const std::string& databasePath,

@@ -15,6 +15,10 @@
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/ThreadContext.h"
 
+namespace platform::ado {
+class Connection;
+}
+
 namespace Pavimo60 {
 
 class Company;
@@ -63,7 +67,7 @@ struct SessionState {
   // DBInterface sets and reads around a hand-over.
   std::int32_t DatabaseMode = 0;
   std::string adoConnStr;
-  std::shared_ptr<platform::Object> adoConnection;
+  std::shared_ptr<platform::ado::Connection> adoConnection;
   std::shared_ptr<LogFile> DBLog;
   bool DBLogDetail = false;
   bool DatabaseRecursiveUpdates = false;

@@ -8,9 +8,7 @@
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/RequestTrace.h"
 #include "Pavimo60/session/SessionState.h"
-#if __has_include("Pavimo60/session/pvBase.h")
 #include "Pavimo60/session/pvBase.h"
-#endif
 #include "Pavimo60/session/xmlBldrServices.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "platform/runtime/Text.h"
@@ -318,7 +316,6 @@ XmlDocumentPtr xmlBldr::ReadXml(const std::string& path) {
 
 // ---------------------------------------------------------------- object blocks
 
-#if __has_include("Pavimo60/session/pvBase.h")
 void xmlBldr::InsertBlock(pvBase& o, std::int16_t requestId, std::string_view outer,
                           std::string_view inner, int writer) {
   std::string key = ObjectTypeKey(o.ObjectType());
@@ -342,7 +339,6 @@ void xmlBldr::InsertModRq(pvBase& o, std::int16_t requestId) {
 void xmlBldr::InsertQueryRs(pvBase& o, std::int16_t requestId) {
   InsertBlock(o, requestId, "QueryRs", "Ret", 2);
 }
-#endif
 
 // ---------------------------------------------------------------- one-shot requests
 

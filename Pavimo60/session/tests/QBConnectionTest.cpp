@@ -12,6 +12,8 @@
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "Pavimo60/enums/PVEnum.h"
+#include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ClassFactory.h"
@@ -368,6 +370,18 @@ TEST_F(QBConnectionTest, SettingsAreSharedByTheThreadOnly) {
     platform::ThreadContext::EndCurrent();
   }).join();
   EXPECT_TRUE(otherThread);
+}
+
+TEST_F(QBConnectionTest, TablesAndTheDatabaseConnectionOfTheThread) {
+  auto qb = QBConnection::Create();
+  EXPECT_EQ(qb->ObjectTypes()->Count(), 71);
+  EXPECT_EQ(qb->FieldNames()->Count(), 35);
+  EXPECT_EQ(qb->AvailableReports()->Count(), 89);
+  EXPECT_EQ(qb->TxnTypes().As<PVEnum>()->Count(), 29);
+  auto c = qb->adoConnection();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->State(), platform::ado::adStateClosed);
+  EXPECT_EQ(QBConnection::Create()->adoConnection(), c);
 }
 
 TEST_F(QBConnectionTest, SessionTraceOpenAndClose) {

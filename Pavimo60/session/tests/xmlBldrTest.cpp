@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvBase.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
@@ -206,6 +207,34 @@ TEST(xmlBldrText, NamesThatAreNotXmlNamesAreRefused) {
     }
   }
   EXPECT_EQ(Text(*b), "");
+}
+
+// An object that writes one element of its own into whatever block it is given.
+class OneField : public pvBase {
+ public:
+  explicit OneField(voEnumListObjectType t) : type_(t) {}
+  std::int32_t XMLInsert(xmlBldr& b) override { b.CreateElement("Name", "Add"); return 0; }
+  std::int32_t XMLQueryRs(xmlBldr& b) override { b.CreateElement("Name", "Ret"); return 0; }
+  std::int32_t XMLModify(xmlBldr& b) override { b.CreateElement("Name", "Mod"); return 0; }
+  voEnumListObjectType ObjectType() const override { return type_; }
+  platform::Variant FromDom(pugi::xml_node) override { return {}; }
+
+ private:
+  voEnumListObjectType type_;
+};
+
+TEST(xmlBldrText, ObjectBlocksAreNamedByTheObjectType) {
+  auto b = xmlBldr::Create();
+  OneField customer(voObjectTypeCustomer);
+  OneField item(voObjectTypeItemInventory);
+  b->InsertAddRq(customer, 1);
+  b->InsertModRq(item, 2);
+  b->InsertQueryRs(customer, 3);
+  EXPECT_EQ(Text(*b),
+            "<CustomerAddRq requestID = \"1\"><CustomerAdd><Name>Add</Name></CustomerAdd>"
+            "</CustomerAddRq><ItemInventoryModRq requestID = \"2\"><ItemInventoryMod><Name>Mod"
+            "</Name></ItemInventoryMod></ItemInventoryModRq><CustomerQueryRs requestID = \"3\">"
+            "<CustomerRet><Name>Ret</Name></CustomerRet></CustomerQueryRs>");
 }
 
 TEST(xmlBldrText, UnknownDateMacroWritesNothing) {
