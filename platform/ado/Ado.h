@@ -272,6 +272,7 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   std::vector<std::int64_t> rowids_;  // SQLite rows, for updates of fetched rows
   long pos_ = 0;                      // 0..rows: rows_.size() is EOF; -1 is BOF
   bool onAdded_ = false;              // the current row is the one last added
+  long added_ = 0;                    // rows added since the query ran
   EditModeEnum editMode_ = adEditNone;
   std::vector<Variant> buffer_;
   // Texts of the row being edited, kept apart so their storage is reused row after row.

@@ -181,6 +181,7 @@ void Recordset::Load(const std::vector<Variant>& params) {
   for (auto& c : r.columns) fields_.fields_.push_back(Field(this, i++, std::move(c)));
   rows_ = std::move(r.rows);
   pos_ = 0;
+  added_ = 0;
   onAdded_ = false;
   editMode_ = adEditNone;
 }
@@ -199,7 +200,7 @@ bool Recordset::Bof() const {
 
 long Recordset::RecordCount() const {
   CheckOpen();
-  return long(rows_.size());
+  return long(rows_.size()) + added_;
 }
 
 void Recordset::MoveFirst() {
@@ -318,6 +319,7 @@ void Recordset::Update() {
       throw;
     }
     onAdded_ = true;
+    ++added_;
   } else {
     StoreEdit();
     for (std::size_t i = 0; i < buffer_.size(); ++i)

@@ -63,6 +63,8 @@ inline void CaseCreateAddNewReadBack(const std::shared_ptr<Connection>& conn) {
   rs->Fields()["ListID"].SetValue("80000002-1234567890");
   rs->Fields()["Notes"].SetValue("");
   rs->Update();
+  EXPECT_EQ(rs->RecordCount(), 2);
+  EXPECT_EQ(rs->Fields()["ListID"].Value().ToString(), "80000002-1234567890");  // the added row is current
   rs->Close();
 
   auto rd = Recordset::Create();
