@@ -2,6 +2,7 @@
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvIdList.h"
 #include "Pavimo60/session/pvTimeInterval.h"
 #include "platform/runtime/ClassFactory.h"
@@ -15,6 +16,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
   factory.Register("Pavimo60.pvTimeInterval",
                    [] { return std::shared_ptr<platform::Object>(pvTimeInterval::Create()); });
   RegisterEnumClasses(factory);
+  RegisterSessionClasses(factory);
 }
 
 }  // namespace Pavimo60

@@ -27,7 +27,6 @@ void RegisterClasses(platform::ClassFactory& factory);
 extern "C" void KelvaroRegisterTestClasses() {
   QbSim::RegisterClasses(platform::ClassFactory::Instance());
   Pavimo60::RegisterClasses(platform::ClassFactory::Instance());
-  Pavimo60::RegisterSessionClasses(platform::ClassFactory::Instance());
 }
 
 namespace Pavimo60 {
@@ -370,6 +369,11 @@ TEST_F(QBConnectionTest, SettingsAreSharedByTheThreadOnly) {
     platform::ThreadContext::EndCurrent();
   }).join();
   EXPECT_TRUE(otherThread);
+}
+
+TEST_F(QBConnectionTest, CreatableByClassName) {
+  auto o = platform::ClassFactory::Instance().Create("Pavimo60.QBConnection");
+  EXPECT_TRUE(std::dynamic_pointer_cast<QBConnection>(o));
 }
 
 TEST_F(QBConnectionTest, TablesAndTheDatabaseConnectionOfTheThread) {
