@@ -239,8 +239,9 @@ class SqliteBackend : public Backend {
       db_ = nullptr;
       Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
     }
-    Simple("PRAGMA journal_mode=WAL");
-    Simple("PRAGMA synchronous=NORMAL");
+    // A file on a read-only share cannot switch its journal; it still opens for reading.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   }
 
   ~SqliteBackend() override {

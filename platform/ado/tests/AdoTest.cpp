@@ -237,6 +237,31 @@ TEST(Sqlite, AccessStatementsRunInTheirSqliteForm) {
   EXPECT_EQ(testing::CountRows(conn, "check"), 1);
 }
 
+TEST(Sqlite, FetchedRowsAreFoundByRowidWhateverTheTableKeys) {
+  auto conn = OpenNewSqlite();
+  conn->Execute("CREATE TABLE k (ID INTEGER PRIMARY KEY, Name VARCHAR(10) NULL)");
+  conn->Execute("CREATE TABLE twins (Name VARCHAR(10) NULL)");
+  conn->Execute("INSERT INTO k (ID, Name) VALUES (7, 'a'), (9, 'b')");
+  conn->Execute("INSERT INTO twins (Name) VALUES ('same'), ('same')");
+  auto rs = Recordset::Create();
+  rs->Open("SELECT * FROM k WHERE ID = 9", conn, adOpenDynamic, adLockOptimistic);
+  ASSERT_EQ(rs->Fields().Count(), 2);  // the rowid rides along unseen
+  rs->Fields()["Name"].SetValue("B");
+  rs->Update();
+  rs->Close();
+  // Two identical rows: the edit changes the one that was fetched, not both.
+  auto tw = Recordset::Create();
+  tw->Open("twins", conn, adOpenDynamic, adLockOptimistic);
+  tw->Fields()["Name"].SetValue("changed");
+  tw->Update();
+  tw->Close();
+  auto rd = Recordset::Create();
+  rd->Open("SELECT (SELECT Name FROM k WHERE ID = 9) AS n, (SELECT count(*) FROM twins WHERE Name = 'same') AS c",
+           conn);
+  EXPECT_EQ(rd->Fields()["n"].Value().ToString(), "B");
+  EXPECT_EQ(rd->Fields()["c"].Value().ToLong(), 1);
+}
+
 TEST(Sqlite, AConnectionStaysOnItsThread) {
   auto conn = OpenNewSqlite();
   ErrNum seen = 0;

@@ -158,7 +158,9 @@ inline void CaseErrorNumbers(const std::shared_ptr<Connection>& conn) {
 // The history row: found and updated in place, or added when missing.
 inline void CaseUpdateFetchedRow(const std::shared_ptr<Connection>& conn) {
   conn->Execute("CREATE TABLE history (TableName VARCHAR(200) NULL, ModifiedDate DATETIME NULL, QBWFile VARCHAR(200) NULL)");
-  conn->Execute("INSERT INTO history (TableName, QBWFile) VALUES (?, ?)", {Variant("vendor"), Variant("x.qbw")});
+  // Two identical rows: an edit or a delete of one of them must leave the other.
+  for (int i = 0; i < 2; ++i)
+    conn->Execute("INSERT INTO history (TableName, QBWFile) VALUES (?, ?)", {Variant("vendor"), Variant("x.qbw")});
   auto write = [&](const char* table, OleDate when) {
     auto rs = Recordset::Create();
     rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM history WHERE tablename = ?", conn, adOpenDynamic,
@@ -175,7 +177,7 @@ inline void CaseUpdateFetchedRow(const std::shared_ptr<Connection>& conn) {
   auto rd = Recordset::Create();
   rd->Open("SELECT TableName, ModifiedDate, QBWFile FROM history ORDER BY TableName", conn, adOpenStatic,
            adLockReadOnly);
-  ASSERT_EQ(rd->RecordCount(), 2);
+  ASSERT_EQ(rd->RecordCount(), 3);
   EXPECT_EQ(rd->Fields()["TableName"].Value().ToString(), "customer");
   EXPECT_EQ(rd->Fields()["ModifiedDate"].Value().ToDate(), OleDate::FromParts(2009, 2, 2, 10, 30, 0));
   EXPECT_EQ(rd->Fields()["QBWFile"].Value().ToString(), "C:\\Books\\o'brien.qbw");
@@ -188,6 +190,7 @@ inline void CaseUpdateFetchedRow(const std::shared_ptr<Connection>& conn) {
             {Variant("vendor")});
   del->Delete();
   del->Close();
+  EXPECT_EQ(conn->Execute("DELETE FROM history WHERE TableName = ?", {Variant("vendor")}), 1);
   EXPECT_EQ(conn->Execute("DELETE FROM history WHERE TableName = ?", {Variant("customer")}), 1);
   EXPECT_EQ(conn->Execute("DELETE FROM history"), 0);
 }
