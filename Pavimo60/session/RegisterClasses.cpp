@@ -2,6 +2,7 @@
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvIdList.h"
 #include "Pavimo60/session/pvTimeInterval.h"
@@ -17,6 +18,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
                    [] { return std::shared_ptr<platform::Object>(pvTimeInterval::Create()); });
   RegisterEnumClasses(factory);
   RegisterSessionClasses(factory);
+  RegisterGlobalsClasses(factory);
 }
 
 }  // namespace Pavimo60
