@@ -1,0 +1,161 @@
+#pragma once
+// What differs between the database kinds a sync database lives in: one row
+// per kind (type names, reserved names and their forms, identifier limits,
+// quoting, the first-row query), read by the table builders of this library
+// and by the database writer, which must name every table and column exactly
+// as they were created. Header-only on purpose: the writer's library cannot
+// link this one (it is linked by it), yet both must share one set of rules.
+//
+// The Access kind is an SQLite file here: its row quotes every table name in
+// brackets, since Check and Transaction are keywords to SQLite.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/runtime/Text.h"
+
+namespace PavimoDB60 {
+
+enum QBDBVersion : std::int32_t { USVersion = 0, CanadianVersion = 1 };
+enum DatabaseType : std::int32_t { Access2000 = 0, MySQL = 1, SQLServer = 2, Oracle = 3 };
+
+struct SchemaDialect {
+  DatabaseType kind;
+  // Column types by placeholder; every other placeholder is textType.
+  const char* intType;    // INTTYPE
+  const char* amtType;    // AMTTYPE
+  const char* boolType;   // BOOLTYPE
+  const char* floatType;  // FLOATTYPE
+  const char* dateType;   // DATETYPE
+  const char* textType;
+  const char* notesType;      // a main-table column named Notes
+  const char* timestampType;  // the date-time columns of the system tables
+  const char* errorDescType;  // error_table.Error_Desc
+  // How reserved names are written.
+  const char* checkTable;
+  const char* transactionTable;
+  const char* descColumn;     // main and detail tables
+  const char* memoColumn;     // main tables
+  const char* initialColumn;  // main tables
+  // Every table name quoted with these (empty: written bare, lower case).
+  const char* tableQuoteOpen;
+  const char* tableQuoteClose;
+  // Longest identifier the kind takes; 0 for no limit the schema reaches.
+  std::size_t identifierLimit;
+  // The statement that makes a database current ("Use "), or empty.
+  const char* useStatement;
+  // SELECT of at most one row: head + table + tail.
+  const char* firstRowHead;
+  const char* firstRowTail;
+};
+
+// The one table of differences.
+inline constexpr SchemaDialect kDialects[] = {
+    {Access2000, "INTEGER", "LONG", "BOOLEAN", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(255)", "DATETIME",
+     "Varchar(255)", "Check", "Transaction", "Desc", "Memo", "Initial", "[", "]", 0, "", "SELECT TOP 1 * FROM ",
+     ""},
+    {MySQL, "INTEGER", "FLOAT", "VARCHAR(255)", "float", "DATETIME", "VARCHAR(255)", "LONGTEXT", "DATETIME",
+     "Varchar(255)", "`check`", "`transaction`", "Description", "Memo", "Initial", "", "", 0, "Use ",
+     "SELECT * FROM ", " LIMIT 1"},
+    {SQLServer, "INTEGER", "FLOAT", "[bit] ", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(2000)", "DATETIME",
+     "Varchar(500)", "[check]", "[transaction]", "[Desc]", "[Memo]", "Initial", "", "", 0, "Use ",
+     "SELECT TOP 1 * FROM ", ""},
+    {Oracle, "NUMBER(9,0)", "NUMBER(15,6)", "VARCHAR(5)", "float", "TIMESTAMP(0)", "VARCHAR(255)",
+     "VarChar(4000)", "TIMESTAMP(0)", "Varchar(500)", "check", "transaction", "Description", "\"Memo\"",
+     "\"Initial\"", "\"", "\"", 30, "", "SELECT * FROM ", " WHERE ROWNUM <= 1"},
+};
+
+// Any value other than MySQL, SQLServer and Access2000 is taken as Oracle.
+inline const SchemaDialect& DialectFor(DatabaseType kind) {
+  switch (kind) {
+    case Access2000: return kDialects[0];
+    case MySQL: return kDialects[1];
+    case SQLServer: return kDialects[2];
+    default: return kDialects[3];
+  }
+}
+
+// The kind a connection of the access layer is.
+inline DatabaseType TypeForKind(platform::ado::DatabaseKind kind) {
+  switch (kind) {
+    case platform::ado::DatabaseKind::Access: return Access2000;
+    case platform::ado::DatabaseKind::MySQL: return MySQL;
+    case platform::ado::DatabaseKind::Oracle: return Oracle;
+    default: return SQLServer;
+  }
+}
+
+// A name the kind cannot take at its length, shortened: the first character
+// stays and every later lower-case vowel is dropped; what is still too long
+// is cut at the limit (a name the server would refuse helps nobody). Kinds
+// without a limit keep every name.
+inline std::string ShortenName(const SchemaDialect& d, std::string_view name, std::size_t limit) {
+  if (!d.identifierLimit || name.size() <= limit) return std::string(name);
+  std::string out(name.substr(0, 1));
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    char c = name[i];
+    if (c != 'a' && c != 'e' && c != 'i' && c != 'o' && c != 'u') out.push_back(c);
+  }
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+// Limits of the name parts, so that the suffixes still fit.
+inline constexpr std::size_t kColumnLimit = 30;
+inline constexpr std::size_t kReferenceLimit = 21;     // + "_FullName"
+inline constexpr std::size_t kAddressLimit = 19;       // + "_PostalCode"
+inline constexpr std::size_t kDetailBaseLimit = 24;    // + "detail"
+inline constexpr std::size_t kDetailIndexLimit = 28;   // + "ID"
+
+// A plain table name as statements write it: lower case, and quoted where
+// the kind quotes table names.
+inline std::string FormatTableName(const SchemaDialect& d, std::string_view name) {
+  std::string lower = platform::ToLower(name);
+  if (!*d.tableQuoteOpen) return lower;
+  return d.tableQuoteOpen + lower + d.tableQuoteClose;
+}
+
+// A sync table's name as statements write it, reserved names in their forms
+// (check, transaction) included.
+inline std::string TableNameInStatements(const SchemaDialect& d, std::string_view table) {
+  if (platform::IEquals(table, "check") || platform::IEquals(table, "transaction")) {
+    const char* form = platform::IEquals(table, "check") ? d.checkTable : d.transactionTable;
+    if (*d.tableQuoteOpen) return FormatTableName(d, form);
+    return form;
+  }
+  return FormatTableName(d, table);
+}
+
+// The column type a placeholder gives (exact comparison).
+inline std::string PlaceholderType(const SchemaDialect& d, std::string_view placeholder) {
+  if (placeholder == "INTTYPE") return d.intType;
+  if (placeholder == "AMTTYPE") return d.amtType;
+  if (placeholder == "BOOLTYPE") return d.boolType;
+  if (placeholder == "FLOATTYPE") return d.floatType;
+  if (placeholder == "DATETYPE") return d.dateType;
+  return d.textType;
+}
+
+// A column of a main table as statements write it: reserved names in their
+// forms, then the kind's length limit.
+inline std::string MainColumnName(const SchemaDialect& d, std::string_view name) {
+  if (platform::IEquals(name, "Desc")) return d.descColumn;
+  if (platform::IEquals(name, "Memo")) return d.memoColumn;
+  if (platform::IEquals(name, "Initial")) return d.initialColumn;
+  return ShortenName(d, name, kColumnLimit);
+}
+// A column of a detail table: only Desc has another form there.
+inline std::string DetailColumnName(const SchemaDialect& d, std::string_view name) {
+  if (platform::IEquals(name, "Desc")) return d.descColumn;
+  return ShortenName(d, name, kColumnLimit);
+}
+
+// The query that reads at most the first row of a table (a table name as
+// TableNameInStatements gives it).
+inline std::string FirstRowQuery(const SchemaDialect& d, std::string_view quotedTable) {
+  return d.firstRowHead + std::string(quotedTable) + d.firstRowTail;
+}
+
+}  // namespace PavimoDB60

@@ -1,0 +1,38 @@
+#pragma once
+// The statements that build a sync database on a server (SQL Server, MySQL,
+// Oracle), generated from a qbXML response template by the rules of the
+// dialect table: main tables, their detail tables, the payroll sub-detail
+// tables, the system and history tables and every index, in the order they
+// must run. Pure text: running them, and what to do when the server refuses
+// one, is the creator's business (PvDatabase).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+
+namespace PavimoDB60 {
+
+class QbxmlTemplate;
+
+struct SchemaStatement {
+  enum class Role { MainTable, DetailTable, SubDetailTable, HistoryTable, SystemTable, Index };
+  Role role = Role::MainTable;
+  // The plain lower-case name of the table the statement makes or indexes
+  // ("check", "invoicelinedetail"; Oracle names shortened).
+  std::string table;
+  std::string sql;
+  bool IsTable() const { return role != Role::Index; }
+};
+
+// Every statement for one template and kind. namesCatalogueRow tells whether
+// a record's base name (any case) names a row of the table catalogue; only
+// those records give tables.
+std::vector<SchemaStatement> ServerSchemaStatements(const QbxmlTemplate& tmpl, DatabaseType kind,
+                                                    const std::function<bool(std::string_view)>& namesCatalogueRow);
+
+// The history and system tables with their indexes, as every server run ends.
+std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind);
+
+}  // namespace PavimoDB60
