@@ -70,4 +70,10 @@ void DBInterface::SendOutputToDB(const pugi::xml_document& domDoc, const std::st
   cancelRet = s.WriterCancel;
 }
 
+void DBInterface::BeginTableLoad() { RequireDatabaseWriter()->BeginTableLoad(); }
+
+void DBInterface::EndTableLoad(bool completed) { RequireDatabaseWriter()->EndTableLoad(completed); }
+
+bool DBInterface::TableWasEmpty() const { return RequireDatabaseWriter()->LastTableWasEmpty(); }
+
 }  // namespace Pavimo60

@@ -30,6 +30,13 @@ class DatabaseWriter {
                              const std::string& tableName, platform::OleDate& startDate) = 0;
   virtual void InitDynamicRefresh() = 0;
   virtual void ProcessDynamicRefresh() = 0;
+  // A table written in several calls (blocks): its history rows wait until
+  // the caller says whether the whole load completed.
+  virtual void BeginTableLoad() {}
+  virtual void EndTableLoad(bool /*completed*/) {}
+  // Whether the last update-mode write found its table empty and wrote
+  // nothing (the caller then loads the table in full).
+  virtual bool LastTableWasEmpty() const { return false; }
 };
 
 // Process-wide; the writer's library installs its entry at registration.
@@ -62,6 +69,13 @@ class DBInterface : public virtual platform::Object {
   void SendOutputToDB(const pugi::xml_document& domDoc, const std::string& mdbPath,
                       const std::string& tableName, std::int32_t totalRecs,
                       std::int32_t currentRec, bool& cancelRet, platform::OleDate& startDate);
+  // Brackets the blocks of one table: history is written at EndTableLoad(true)
+  // only, so a load that stopped part-way leaves the table's history as it was.
+  void BeginTableLoad();
+  void EndTableLoad(bool completed);
+  // After an update-mode SendOutputToDB: the table was empty and nothing was
+  // written; load it in full.
+  bool TableWasEmpty() const;
 };
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/session/RegisterClasses.h"
 
+#include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -17,6 +18,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
   factory.Register("Pavimo60.pvTimeInterval",
                    [] { return std::shared_ptr<platform::Object>(pvTimeInterval::Create()); });
   RegisterEnumClasses(factory);
+  RegisterDbWriterClasses(factory);
   RegisterSessionClasses(factory);
   RegisterGlobalsClasses(factory);
 }

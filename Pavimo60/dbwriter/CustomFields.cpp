@@ -1,0 +1,92 @@
+// The lists of custom-field names by owner kind, from which the numbered
+// CustomField columns take their positions.
+#include <mutex>
+
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess {
+
+namespace {
+std::mutex g_sourceMu;
+std::function<std::vector<CustomFieldDefinition>()> g_source;
+
+std::int32_t OwnerKind(std::string_view assignTo) {
+  if (assignTo == "Customer") return 14;
+  if (assignTo == "Vendor") return 20;
+  if (assignTo == "Employee") return 26;
+  if (assignTo == "Item") return 45;
+  return 0;
+}
+
+// The company's own custom fields (owner "0"), asked of QuickBooks.
+std::vector<CustomFieldDefinition> AskQuickBooks() {
+  std::vector<CustomFieldDefinition> out;
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly("DataExtDefQueryRq");
+  b->CreateElement("OwnerID", "0");
+  b->EndAggregate("DataExtDefQueryRq");
+  auto doc = b->NewSendRequest();
+  if (!doc) return out;
+  auto rs = FirstResponseElement(*doc);
+  for (auto def = rs.child("DataExtDefRet"); def; def = def.next_sibling("DataExtDefRet")) {
+    CustomFieldDefinition d;
+    d.name = def.child("DataExtName").text().get();
+    for (auto a = def.child("AssignToObject"); a; a = a.next_sibling("AssignToObject"))
+      if (auto k = OwnerKind(a.text().get())) d.assignedTo.push_back(k);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+}  // namespace
+
+void SetCustomFieldSource(std::function<std::vector<CustomFieldDefinition>()> source) {
+  std::lock_guard<std::mutex> lock(g_sourceMu);
+  g_source = std::move(source);
+}
+
+namespace detail {
+
+void LoadCustomFieldNames() {
+  auto& st = State();
+  std::function<std::vector<CustomFieldDefinition>()> source;
+  {
+    std::lock_guard<std::mutex> lock(g_sourceMu);
+    source = g_source;
+  }
+  std::vector<CustomFieldDefinition> defs;
+  if (source) {
+    defs = source();
+  } else {
+    auto& s = SessionState::Current();
+    // Without a session there is nobody to ask: the lists keep what they hold.
+    if (!s.RequestProcessor || s.SessionTicket.empty()) return;
+    std::string session = s.CompanyPath + "|" + s.SessionTicket;
+    if (st.cfSession == session) return;
+    try {
+      defs = AskQuickBooks();
+    } catch (platform::ComponentError& e) {
+      LogErrorLine(e.Number, e.Description, "LoadCustomFieldNames", "dataextdef", "", "", "");
+      return;
+    }
+    st.cfSession = session;
+  }
+  st.cfItems.clear();
+  st.cfCustomers.clear();
+  st.cfVendors.clear();
+  st.cfEmployees.clear();
+  for (const auto& d : defs)
+    for (auto kind : d.assignedTo) {
+      if (kind == 45) st.cfItems.push_back(d.name);
+      if (kind == 14) st.cfCustomers.push_back(d.name);
+      if (kind == 20) st.cfVendors.push_back(d.name);
+      if (kind == 26) st.cfEmployees.push_back(d.name);
+    }
+}
+
+}  // namespace detail
+}  // namespace Pavimo60::modAccess

@@ -1,0 +1,244 @@
+#include "Pavimo60/dbwriter/DeletedItems.h"
+
+#include <map>
+
+#include "Pavimo60/dbwriter/TableLayout.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using platform::OleDate;
+using platform::Variant;
+
+namespace {
+
+constexpr std::int32_t kBillPayment = 42;
+
+// Object types asked for with ListDeletedQueryRq. Currencies, non-wage
+// payroll items and fixed-asset items are lists too.
+constexpr std::int32_t kListTypes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                       17, 18, 19, 20, 21, 24, 25, 26, 28, 30, 31, 49, 53, 55, 60, 61, 64};
+
+constexpr const char* kAllListTypes[] = {
+    "Account",        "Customer",      "Employee",          "OtherName",       "Vendor",
+    "StandardTerms",  "DateDrivenTerms", "Class",           "SalesRep",        "CustomerType",
+    "VendorType",     "JobType",       "CustomerMsg",       "PaymentMethod",   "ShipMethod",
+    "SalesTaxCode",   "ToDo",          "ItemService",       "ItemNonInventory", "ItemOtherCharge",
+    "ItemInventory",  "ItemInventoryAssembly", "ItemSubtotal", "ItemDiscount", "ItemPayment",
+    "ItemSalesTax",   "ItemSalesTaxGroup", "ItemGroup"};
+constexpr const char* kAllTxnTypes[] = {
+    "Bill",       "BillPaymentCheck", "BillPaymentCreditCard", "Charge",         "Check",
+    "CreditCardCharge", "CreditCardCredit", "CreditMemo",      "Deposit",        "Estimate",
+    "Invoice",    "InventoryAdjustment", "JournalEntry",       "PurchaseOrder",  "ReceivePayment",
+    "SalesReceipt", "TimeTracking",   "VendorCredit"};
+
+void DateFilter(xmlBldr& b, OleDate from, OleDate to) {
+  if (from.IsNone() && to.IsNone()) return;
+  b.OpenAggregateOnly("DeletedDateRangeFilter");
+  if (!from.IsNone()) b.CreateElement("FromDeletedDate", ModConvertDtypes::DateToQBDate(from));
+  if (!to.IsNone()) b.CreateElement("ToDeletedDate", ModConvertDtypes::DateToQBDate(to));
+  b.EndAggregate("DeletedDateRangeFilter");
+}
+
+}  // namespace
+
+std::shared_ptr<DeletedItem> DeletedItem::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<DeletedItem>();
+}
+
+void DeletedItem::LoadFromDom(pugi::xml_node ret) {
+  for (auto c = ret.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view n = c.name();
+    std::string text = c.text().get();
+    if (n == "ListDelType" || n == "TxnDelType") {
+      if (text == "BillPaymentCheck" || text == "BillPaymentCreditCard")
+        type_ = kBillPayment;
+      else
+        type_ = modQBObjLib::TextToEnum(text, voeObjectType);
+    } else if (n == "ListID" || n == "TxnID") {
+      id_ = text;
+    } else if (n == "TimeCreated") {
+      created_ = ModConvertDtypes::TextToDate(text);
+    } else if (n == "TimeDeleted") {
+      deleted_ = ModConvertDtypes::TextToDate(text);
+    } else if (n == "FullName" || n == "RefNumber") {
+      name_ = text;
+    } else {
+      modQBObjLib::ReportUnknownField("DeletedItem", std::string(msg::kUnknownFieldPrefix) + std::string(n));
+    }
+  }
+}
+
+std::shared_ptr<DeletedItems> DeletedItems::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<DeletedItems>();
+}
+
+std::shared_ptr<pvErrors> DeletedItems::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
+}
+
+bool DeletedItems::ItemExists(const Variant& indexOrKey) const {
+  if (!indexOrKey.IsNumeric()) return false;
+  auto i = indexOrKey.ToLong();
+  return i >= 1 && i <= Count();
+}
+
+std::shared_ptr<DeletedItem> DeletedItems::Item(const Variant& indexOrKey) const {
+  if (!indexOrKey.IsNumeric()) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall, "DeletedItems");
+  auto i = indexOrKey.ToLong();
+  if (i < 1 || i > Count()) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange, "DeletedItems");
+  return items_[std::size_t(i - 1)];
+}
+
+bool DeletedItems::IsListType(std::int32_t objectType) {
+  for (auto t : kListTypes)
+    if (t == objectType) return true;
+  return false;
+}
+
+void DeletedItems::AddFromResponse(pugi::xml_node response) {
+  for (auto c = response.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    auto item = DeletedItem::Create();
+    item->LoadFromDom(c);
+    items_.push_back(std::move(item));
+  }
+}
+
+std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::int32_t objectType) {
+  Errors()->Clear();
+  if (!builder_) builder_ = xmlBldr::Create();
+  auto& b = *builder_;
+  b.NewClear();
+  items_.clear();
+  bool list = objectType == 0 || IsListType(objectType);
+  bool txn = objectType == 0 || !IsListType(objectType);
+  if (list) {
+    b.OpenAggregateOnly("ListDeletedQueryRq");
+    if (objectType != 0)
+      b.CreateElement("ListDelType", modQBObjLib::EnumToXMLTag(objectType, voeObjectType));
+    else
+      for (auto t : kAllListTypes) b.CreateElement("ListDelType", t);
+    DateFilter(b, fromDate, toDate);
+    b.EndAggregate("ListDeletedQueryRq");
+  }
+  if (txn) {
+    b.OpenAggregateOnly("TxnDeletedQueryRq");
+    if (objectType == kBillPayment) {
+      b.CreateElement("TxnDelType", "BillPaymentCheck");
+      b.CreateElement("TxnDelType", "BillPaymentCreditCard");
+    } else if (objectType != 0) {
+      b.CreateElement("TxnDelType", modQBObjLib::EnumToXMLTag(objectType, voeObjectType));
+    } else {
+      for (auto t : kAllTxnTypes) b.CreateElement("TxnDelType", t);
+    }
+    DateFilter(b, fromDate, toDate);
+    b.EndAggregate("TxnDeletedQueryRq");
+  }
+  auto doc = b.NewSendRequest();
+  if (doc) {
+    auto msgs = doc->child("QBXML").child("QBXMLMsgsRs");
+    int k = 0;
+    for (auto r = msgs.first_child(); r && k < 2; r = r.next_sibling()) {
+      if (r.type() != pugi::node_element) continue;
+      ++k;
+      // An error status leaves no ...DeletedRet children: nothing is added.
+      AddFromResponse(r);
+    }
+  }
+  return Count();
+}
+
+namespace modAccess {
+
+std::int32_t TableToDeletedType(std::string_view tableName) {
+  static const std::map<std::string, std::int32_t> kTypes = {
+      {"account", 1}, {"salestaxcode", 2}, {"itemservice", 3}, {"iteminventory", 4},
+      {"itemnoninventory", 5}, {"itemothercharge", 6}, {"itemsubtotal", 7}, {"itemgroup", 8},
+      {"itemdiscount", 9}, {"itempayment", 10}, {"itemsalestax", 11}, {"itemsalestaxgroup", 12},
+      {"class", 13}, {"customer", 14}, {"paymentmethod", 15}, {"customertype", 16}, {"jobtype", 17},
+      {"vendortype", 18}, {"shipmethod", 19}, {"vendor", 20}, {"othername", 21}, {"journalentry", 22},
+      {"bill", 23}, {"standardterms", 24}, {"datedriventerms", 25}, {"employee", 26}, {"check", 27},
+      {"[check]", 27}, {"`check`", 27}, {"salesrep", 28}, {"purchaseorder", 29}, {"customermessage", 30},
+      {"customermsg", 30}, {"todo", 31}, {"vendorcredit", 32}, {"creditcardcharge", 33},
+      {"creditcardcredit", 34}, {"timetracking", 35}, {"invoice", 36}, {"payrollitemwage", 37},
+      {"salesreceipt", 38}, {"creditmemo", 39}, {"estimate", 40}, {"receivepayment", 41},
+      {"billpaymentcheck", 42}, {"billpaymentcreditcard", 42}, {"receivepaymenttodeposit", 43},
+      {"deposit", 44}, {"item", 45}, {"dataextensiondefinition", 46}, {"dataextension", 47},
+      {"charge", 48}, {"itemassembly", 49}, {"iteminventoryassembly", 49}, {"inventoryadjustment", 50},
+      {"salestaxpaymentcheck", 51}, {"salesorder", 52}, {"pricelevel", 64},
+      // The object types of these tables themselves (not the numbers of the
+      // table-name list, which are other types to QuickBooks).
+      {"currency", 53}, {"template", 55}, {"itemreceipt", 59}, {"payrollitemnonwage", 60},
+      {"itemfixedasset", 61}};
+  std::string t = platform::ToLower(tableName);
+  auto it = kTypes.find(t);
+  if (it != kTypes.end()) return it->second;
+  // Any other table: its own object type, by name.
+  return modQBObjLib::TextToEnum(t, voeObjectType);
+}
+
+}  // namespace modAccess
+
+namespace modAccess::detail {
+
+std::string IndexTableFor(std::string_view type);
+
+void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
+  auto& st = State();
+  std::string table = platform::ToLower(tableName);
+  if (table == "template") return;
+  std::string id;
+  try {
+    auto h = Recordset::Create();
+    h->SetCursorLocation(platform::ado::adUseClient);
+    h->Open("SELECT * FROM " + QuoteTable("history") + " WHERE TableName = ?", st.conn,
+            platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {Variant(table)});
+    if (h->Eof()) return;  // never written: nothing to sweep
+    OleDate from = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
+    h->Close();
+    OleDate to = platform::Clock::NowDate();
+    auto items = DeletedItems::Create();
+    items->GetByDateSpan(from, to, TableToDeletedType(table));
+    if (keyName.empty()) keyName = KeyColumnOf(table);
+    if (keyName.empty()) keyName = "ListID";
+    std::string index = IndexTableFor(table);
+    for (const auto& d : *items) {
+      id = d->ListOrTxnId();
+      if (id.empty()) continue;
+      try {
+        Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + keyName + " = ?", {Variant(id)});
+      } catch (platform::ComponentError& e) {
+        bool columnError = e.Number == platform::ado::err::kNoValueGiven ||
+                           e.Number == platform::ado::err::kStatementFailed;
+        if (!columnError || keyName == "TxnID") throw;
+        keyName = "TxnID";
+        Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + keyName + " = ?", {Variant(id)});
+      }
+      DeleteDetailRows(table, id);
+      if (!index.empty() && TableExists(index))
+        Exec("DELETE FROM " + QuoteTable(index) + " WHERE ListID = ?", {Variant(id)});
+    }
+  } catch (platform::ComponentError& e) {
+    LogErrorLine(e.Number, e.Description, "DoDeleteQuery", table, "", "", id);
+  }
+}
+
+}  // namespace modAccess::detail
+
+}  // namespace Pavimo60

@@ -1,0 +1,453 @@
+// Record-to-row mapping: which column each element of a record goes to, the
+// flattened aggregates (addresses, references, card and unit parts), the
+// detail rows of lines, groups and payroll aggregates, and the numbered
+// custom-field columns.
+#include <algorithm>
+
+#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
+#include "Pavimo60/dbwriter/TableLayout.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess::detail {
+
+using platform::Variant;
+namespace ado = platform::ado;
+
+namespace {
+
+std::string Lower(std::string_view s) { return platform::ToLower(s); }
+bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.ends_with(t); }
+
+// An element's text as the document object gives it: a leaf's own text, an
+// aggregate's descendant texts joined with single blanks.
+std::string ElementText(pugi::xml_node e) {
+  bool hasElements = false;
+  for (auto c = e.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) {
+      hasElements = true;
+      break;
+    }
+  if (!hasElements) return e.text().get();
+  std::string out;
+  for (auto n : e.select_nodes(".//text()")) {
+    if (!out.empty()) out += ' ';
+    out += n.node().value();
+  }
+  return out;
+}
+
+std::string ColumnName(std::string_view name) {
+  auto& st = State();
+  if (name == "Desc" && (st.isMySQL || st.isOracle)) return "Description";
+  return std::string(name);
+}
+
+// The text that may be stored for an element: card numbers keep their last
+// four digits only.
+std::string Storable(std::string_view name, std::string text) {
+  if (platform::IFind(name, "CreditCardNumber") != std::string_view::npos ||
+      platform::IEquals(name, "CardNumber"))
+    return MaskCardNumber(text);
+  return text;
+}
+
+void SetIdKey(Recordset& row, const std::string& key, std::string_view table) {
+  if (!key.empty()) SetColumnValue(row, "IDKEY", Variant(key), table);
+}
+
+void SetDate(Recordset& row, std::string_view column, std::string_view text, std::string_view table) {
+  auto t = platform::Trim(text);
+  if (t.empty() || t == "None") {
+    SetColumnValue(row, column, Variant::Null(), table);
+    return;
+  }
+  platform::OleDate d;
+  try {
+    d = ModConvertDtypes::TextToDate(t);
+  } catch (platform::ComponentError&) {
+    // Not a date after all: stored as its text, which the column may take.
+    SetColumn(row, column, std::string(t), false, table);
+    return;
+  }
+  SetColumnValue(row, column, d.IsNone() ? Variant::Null() : Variant(d), table);
+}
+
+// Reference columns by the reference's child names (ListID, FullName), never
+// by splitting its text at blanks, so a FullName with blanks stays whole and a
+// reference without a FullName writes its ListID alone.
+void WriteRefColumns(pugi::xml_node ref, Recordset& row, std::string_view table, std::size_t maxPrefix) {
+  std::string prefix = ShortenOracleName(ref.name(), maxPrefix);
+  for (auto c = ref.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view cn = c.name();
+    std::string v(platform::Trim(c.text().get()));
+    if (EndsWith(cn, "ID"))
+      SetColumn(row, prefix + "_ListID", v, false, table);
+    else if (EndsWith(cn, "FullName"))
+      SetColumn(row, prefix + "_FullName", v, false, table);
+  }
+}
+
+void WriteAddressColumns(pugi::xml_node addr, Recordset& row, std::string_view table) {
+  std::string prefix = addr.name();
+  for (auto c = addr.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string cn = c.name();
+    if (cn == "County") cn = "Province";
+    SetColumn(row, prefix + "_" + cn, c.text().get(), true, table);
+  }
+}
+
+// The owner kind's list of custom-field names for the caller's table.
+const std::vector<std::string>* CustomFieldList(bool& items) {
+  auto& st = State();
+  std::string t = platform::ToUpper(st.lastTable);
+  items = false;
+  if (t.starts_with("ITEM") && t != "ITEMRECEIPT") {
+    items = true;
+    return &st.cfItems;
+  }
+  if (t == "CUSTOMER" || t == "INVOICE" || t == "ESTIMATE" || t == "SALESORDER" || t == "SALESRECEIPT" ||
+      t == "CREDITMEMO")
+    return &st.cfCustomers;
+  if (t == "VENDOR" || t == "PURCHASEORDER") return &st.cfVendors;
+  if (t == "EMPLOYEE") return &st.cfEmployees;
+  return nullptr;
+}
+
+void WriteCustomFieldByName(const std::vector<std::string>& names, pugi::xml_node dataExt, Recordset& row,
+                            std::string_view table, bool items) {
+  auto owner = dataExt.child("OwnerID");
+  if (owner && std::string_view(owner.text().get()) != "0") return;  // another application's field
+  std::string name = dataExt.child("DataExtName").text().get();
+  if (name == "Other1" || name == "Other2" || (!items && name == "Other")) return;
+  auto value = dataExt.child("DataExtValue");
+  if (!value) return;
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) return;
+  std::string column = "CustomField" + platform::IntToText(std::int64_t(it - names.begin()) + 1);
+  SetColumn(row, column, value.text().get(), false, table);
+}
+
+void WriteRecordCustomField(pugi::xml_node dataExt, Recordset& row, std::string_view table) {
+  bool items = false;
+  const auto* names = CustomFieldList(items);
+  if (names) WriteCustomFieldByName(*names, dataExt, row, table, items);
+}
+
+void WriteLineCustomField(pugi::xml_node dataExt, Recordset& row, std::string_view table) {
+  WriteCustomFieldByName(State().cfItems, dataExt, row, table, true);
+}
+
+// A plain or date child of a detail row.
+void WriteDetailValue(pugi::xml_node e, Recordset& row, std::string_view table, bool clean) {
+  std::string_view name = e.name();
+  std::string column = ColumnName(name);
+  State().curElement = std::string(name);
+  if (IsDateElement(name)) {
+    SetDate(row, column, e.text().get(), table);
+    return;
+  }
+  std::string v = Storable(name, ElementText(e));
+  State().curValue = v;
+  SetColumn(row, column, clean ? v : std::string(platform::Trim(v)), clean, table);
+}
+
+// A payroll aggregate (Earnings, SickHours, VacationHours) with two or more
+// children: one row of its own table.
+void WritePayrollRow(pugi::xml_node e, const std::string& key) {
+  int children = 0;
+  for (auto c = e.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) ++children;
+  if (children < 2) return;
+  std::string table = Lower(e.name());
+  if (EndsWith(table, "ret")) table.resize(table.size() - 3);
+  table += "detail";
+  Recordset* rs = DetailSet(table);
+  if (!rs) return;
+  rs->AddNew();
+  SetIdKey(*rs, key, table);
+  for (auto c = e.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (EndsWith(c.name(), "Ref"))
+      WriteRefColumns(c, *rs, table, 30);
+    else
+      WriteDetailValue(c, *rs, table, false);
+  }
+}
+
+void WriteGroupLines(pugi::xml_node firstLine, const std::string& key, const std::string& groupKey,
+                     Recordset& groupRow, const std::string& groupTable, Path path) {
+  std::string base = firstLine.name();
+  base = base.substr(0, base.size() - 3);
+  if (base == "ItemLine") base = "TxnItemLine";
+  std::string lineTable = Lower(base) + "detail";
+  Recordset* rs = DetailSet(lineTable);
+  for (auto e = firstLine; e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    std::string_view en = e.name();
+    if (!EndsWith(en, "LineRet")) {
+      // The group's own elements after its lines stay with the group row.
+      WriteDetailValue(e, groupRow, groupTable, path != Path::Index);
+      continue;
+    }
+    if (!rs) continue;
+    rs->AddNew();
+    SetIdKey(*rs, key, lineTable);
+    if (!groupKey.empty()) SetColumnValue(*rs, "GroupIDKEY", Variant(groupKey), lineTable);
+    for (auto c = e.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      std::string_view cn = c.name();
+      if (cn == "DataExtRet" || cn == "DataExt")
+        WriteLineCustomField(c, *rs, lineTable);
+      else if (EndsWith(cn, "Ref")) {
+        WriteRefColumns(c, *rs, lineTable, 30);
+        RememberReference(Lower(base), c);
+      } else
+        WriteDetailValue(c, *rs, lineTable, path != Path::Index);
+    }
+  }
+}
+
+// One row of a detail table for one aggregate occurrence (and the rows of a
+// group's lines and of payroll aggregates inside it).
+void WriteDetailRow(pugi::xml_node agg, const std::string& detailBase, const std::string& key,
+                    const std::string& tableName, Path path) {
+  std::string aggLower = Lower(detailBase);
+  std::string table = (path == Path::Index ? Lower(ShortenOracleName(aggLower, 24)) : aggLower) + "detail";
+  bool dataExt = aggLower == "dataext";
+  if (dataExt && path != Path::Index) return;  // its value went to the record's CustomField column
+  Recordset* rs = DetailSet(table);
+  if (!rs) return;
+  rs->AddNew();
+  SetIdKey(*rs, key, table);
+  if (dataExt) SetColumnValue(*rs, "OwnerType", Variant(tableName), table);
+  bool group = EndsWith(aggLower, "linegroup") || EndsWith(aggLower, "groupline");
+  std::string groupKey;
+  for (auto e = agg.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    std::string_view n = e.name();
+    if (EndsWith(n, "Ref")) {
+      WriteRefColumns(e, *rs, table, 30);
+      if (path != Path::Index) RememberReference(aggLower, e);
+    } else if (n == "DataExtRet" || n == "DataExt") {
+      WriteLineCustomField(e, *rs, table);
+    } else if (platform::IEquals(n, "Earnings") || platform::IEquals(n, "SickHours") ||
+               platform::IEquals(n, "VacationHours") || platform::IEquals(n, "EarningsRet") ||
+               platform::IEquals(n, "SickHoursRet") || platform::IEquals(n, "VacationHoursRet")) {
+      WritePayrollRow(e, key);
+    } else if (group && EndsWith(n, "LineRet")) {
+      WriteGroupLines(e, key, groupKey, *rs, table, path);
+      break;
+    } else {
+      if (platform::IEquals(aggLower, "linkedtxn") && n == "TxnID")
+        RememberLinkedOrder(e.text().get(), e.next_sibling().text().get());
+      if (group && n == "TxnLineID") groupKey = e.text().get();
+      if (aggLower == "appliedtotxn" && n == "TxnID") RememberAppliedToTxn(tableName, agg);
+      WriteDetailValue(e, *rs, table, path != Path::Index);
+    }
+  }
+}
+
+// An item sales-tax group's tax items: one row each.
+void WriteSalesTaxGroupLine(pugi::xml_node ref, const std::string& key) {
+  const std::string table = "itemsalestaxgrouplinedetail";
+  Recordset* rs = DetailSet(table);
+  if (!rs) return;
+  rs->AddNew();
+  SetIdKey(*rs, key, table);
+  WriteRefColumns(ref, *rs, table, 30);
+}
+
+}  // namespace
+
+bool IsDateElement(std::string_view n) {
+  return n == "TimeCreated" || n == "TimeModified" || n == "DueDate" || n == "TxnDate" || n == "ShipDate" ||
+         n == "SuggestedDiscountDate" || n == "BirthDate" || n == "HiredDate" || EndsWith(n, "Date");
+}
+
+bool IsDetailAggregate(std::string_view n, Path path) {
+  if (EndsWith(n, "Ret") || EndsWith(n, "Line")) return true;
+  if (n == "SalesOrPurchase" || n == "SalesAndPurchase" || n == "LinkedTxn" || n == "EmployeePayrollInfo" ||
+      n == "FixedAssetSalesInfo")
+    return true;
+  if (path != Path::Index && (n == "RelatedUnit" || n == "DefaultUnit")) return true;
+  return false;
+}
+
+std::string DetailBaseFor(std::string_view responseName, std::string_view agg, std::string_view tableName) {
+  std::string ret(agg);
+  if (!EndsWith(ret, "Ret")) ret += "Ret";
+  std::string response(responseName);
+  if (Lower(tableName) == "itemgroup") response = "ItemGroupQueryRs";
+  return PavimoDB60::DetailTableBase(response, ret);
+}
+
+std::string ShortenOracleName(std::string_view name, std::size_t maxLength) {
+  if (!State().isOracle) return std::string(name);
+  if (EndsWith(name, "Ref") && maxLength > 9) maxLength -= 9;
+  if (name.size() <= maxLength) return std::string(name);
+  std::string out(name.substr(0, 1));
+  for (char c : name.substr(1))
+    if (c != 'a' && c != 'e' && c != 'i' && c != 'o' && c != 'u') out += c;
+  return out;
+}
+
+std::string CleanText(std::string text) {
+  // Quote look-alikes of the single-byte page (U+0090, U+2018, U+00B4) become
+  // apostrophes; characters the page cannot hold become blanks.
+  bool plainAscii = true;
+  for (unsigned char c : text)
+    if (c >= 0x80) {
+      plainAscii = false;
+      break;
+    }
+  if (plainAscii) return text;
+  std::u32string cps = platform::Utf8Decode(text);
+  for (auto& cp : cps) {
+    if (cp == 0x90 || cp == 0x2018 || cp == 0xB4)
+      cp = U'\'';
+    else if (platform::Cp1252ByteOf(cp) < 0)
+      cp = U' ';
+  }
+  return platform::Utf8Encode(cps);
+}
+
+void SetColumnValue(Recordset& row, std::string_view column, const Variant& value, std::string_view table) {
+  auto& st = State();
+  ado::Field* f = row.Fields().Find(column);
+  if (!f) {
+    // A column the table lacks: logged once per call, and the element is passed over.
+    std::string key = std::string(table) + "." + std::string(column);
+    if (st.loggedMissing.insert(key).second)
+      LogErrorLine(ado::err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.",
+                   "GenMakeDBRecs", table, column, "", st.curRecordId);
+    return;
+  }
+  try {
+    f->SetValue(value);
+  } catch (platform::ComponentError& e) {
+    if (e.Number != ado::err::kValueRejected) throw;
+    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column,
+                 value.IsString() ? value.ToString() : std::string(), st.curRecordId);
+  }
+}
+
+void SetColumn(Recordset& row, std::string_view column, const std::string& text, bool clean,
+               std::string_view table) {
+  auto& st = State();
+  ado::Field* f = row.Fields().Find(column);
+  if (!f) {
+    SetColumnValue(row, column, Variant(), table);
+    return;
+  }
+  std::string v = text;
+  if (f->Class() == ado::TypeClass::Text && f->DefinedSize() > 0 &&
+      platform::Utf8Length(v) > std::size_t(f->DefinedSize())) {
+    v = platform::Utf8Left(v, std::size_t(f->DefinedSize()));
+    std::string key = std::string(table) + "." + std::string(column);
+    if (st.loggedCut.insert(key).second)
+      LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(f->DefinedSize()) +
+                          " characters", "GenMakeDBRecs", table, column, "", st.curRecordId);
+  }
+  if (clean) v = CleanText(std::move(v));
+  SetColumnValue(row, column, Variant(std::move(v)), table);
+}
+
+void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
+  auto& st = State();
+  std::string_view n = e.name();
+  st.curElement = std::string(n);
+  st.curSensitive = IsSensitiveField(n);
+  const std::string& key = st.curRecordId;
+
+  if (n == "TaxLineInfoRet" && path != Path::Index) {
+    for (auto c = e.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      std::string col = c.name();
+      if (col == "TaxLineName") col = "TaxLineInfo";
+      SetColumn(row, col, CleanText(c.text().get()), false, tableName);
+    }
+    return;
+  }
+  if (n == "DataExtRet" || n == "DataExt") {
+    if (SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000) ||
+        path == Path::Update)
+      WriteRecordCustomField(e, row, tableName);
+    if (path == Path::Index) WriteDetailRow(e, "DataExt", key, tableName, path);
+    return;
+  }
+  if (n == "CreditCardTxnInfo") return;  // card data of a payment stays out of the database
+  if (IsDetailAggregate(n, path)) {
+    std::string base = DetailBaseFor(ResponseNameOf(tableName), n, tableName);
+    WriteDetailRow(e, base, key, tableName, path);
+    return;
+  }
+  if (EndsWith(n, "Ref")) {
+    if (Lower(tableName) == "itemsalestaxgroup" && n == "ItemSalesTaxRef") {
+      WriteSalesTaxGroupLine(e, key);
+      return;
+    }
+    WriteRefColumns(e, row, tableName, 30);
+    if (path != Path::Index) RememberReference(tableName, e);
+    return;
+  }
+  std::string upper = platform::ToUpper(n);
+  if (EndsWith(upper, "ADDRESSBLOCK")) return;
+  if (EndsWith(upper, "ADDRESS")) {
+    WriteAddressColumns(e, row, tableName);
+    return;
+  }
+  if (upper == "CREDITCARDINFO" || upper == "CURRENCYFORMAT" || upper == "BASEUNIT") {
+    std::string prefix = upper == "BASEUNIT" ? "Baseunit" : "";
+    for (auto c = e.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      SetColumn(row, prefix + c.name(), Storable(c.name(), c.text().get()), false, tableName);
+    }
+    return;
+  }
+  if (IsDateElement(n)) {
+    SetDate(row, n, e.text().get(), tableName);
+    return;
+  }
+  std::string v = ElementText(e);
+  if (path == Path::Main) v = std::string(platform::Trim(v));
+  v = Storable(n, std::move(v));
+  st.curValue = v;
+  if (n == "ListID" && path == Path::Update) {
+    SetColumnValue(row, "ListID", Variant(v), tableName);
+    return;
+  }
+  SetColumn(row, ColumnName(n), v, true, tableName);
+}
+
+void FillEmptyLongText(Recordset& row) {
+  if (!State().isMySQL) return;
+  for (auto& f : row.Fields()) {
+    if (f.Class() != ado::TypeClass::LongText) continue;
+    Variant v = f.Value();
+    if (v.IsNull() || v.IsEmpty()) f.SetValue(Variant(std::string()));
+  }
+}
+
+void WriteCustomFieldDefinition(pugi::xml_node record, Recordset& row) {
+  std::string assigned;
+  for (auto c = record.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view n = c.name();
+    if (n == "AssignToObject") {
+      if (!assigned.empty()) assigned += ", ";
+      assigned += c.text().get();
+      continue;
+    }
+    SetColumn(row, n, ElementText(c), true, "dataextdef");
+  }
+  if (!assigned.empty()) SetColumn(row, "AssignToObject", assigned, false, "dataextdef");
+}
+
+}  // namespace Pavimo60::modAccess::detail

@@ -1,0 +1,121 @@
+#include "Pavimo60/dbwriter/TableLayout.h"
+
+#include <map>
+
+#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess::detail {
+
+namespace {
+
+struct TableInfo {
+  std::string response;
+  std::string key;
+  std::vector<std::string> details;
+};
+
+struct Layout {
+  std::map<std::string, TableInfo> tables;
+  std::map<std::string, std::vector<std::string>> owners;
+};
+
+void AddDetail(Layout& l, TableInfo& info, const std::string& table, std::string detail) {
+  for (auto& d : info.details)
+    if (d == detail) return;
+  info.details.push_back(detail);
+  auto& o = l.owners[detail];
+  for (auto& t : o)
+    if (t == table) return;
+  o.push_back(table);
+}
+
+// Both editions: a name only one of them has simply finds no table elsewhere.
+const Layout& TheLayout() {
+  static const Layout layout = [] {
+    using namespace PavimoDB60;
+    Layout l;
+    for (auto edition : {TemplateEdition::US, TemplateEdition::Canada}) {
+      const auto& tmpl = QbxmlTemplate::Get(edition);
+      for (const auto& r : tmpl.Responses()) {
+        if (ResponseGivesNoTable(r) || r.records.empty()) continue;
+        const auto& rec = r.records.front();
+        if (rec.name.size() <= 3) continue;
+        std::string table = platform::ToLower(rec.name.substr(0, rec.name.size() - 3));
+        auto [it, fresh] = l.tables.try_emplace(table);
+        auto& info = it->second;
+        if (fresh) {
+          info.response = r.name;
+          if (!rec.children.empty() && (rec.children.front().name == "ListID" || rec.children.front().name == "TxnID"))
+            info.key = rec.children.front().name;
+        }
+        for (const auto& f : rec.children) {
+          if (ClassifyField(f) != FieldKind::LineRecord) continue;
+          std::string detail = platform::ToLower(DetailTableBase(r.name, f.name)) + "detail";
+          AddDetail(l, info, table, detail);
+          if (detail == "employeepayrollinfodetail")
+            for (const auto& sub : f.children)
+              if (ClassifyField(sub) == FieldKind::LineRecord)
+                AddDetail(l, info, table, platform::ToLower(sub.name.substr(0, sub.name.size() - 3)) + "detail");
+        }
+      }
+    }
+    return l;
+  }();
+  return layout;
+}
+
+}  // namespace
+
+const std::set<std::string>& TablesOf(platform::ado::Connection& conn) {
+  auto& st = State();
+  if (!st.tablesLoaded || st.tablesConn != &conn) {
+    st.tables.clear();
+    for (auto& t : conn.TableNames()) st.tables.insert(platform::ToLower(t));
+    st.tablesLoaded = true;
+    st.tablesConn = &conn;
+    st.detailCache.clear();
+  }
+  return st.tables;
+}
+
+const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, const std::string& table) {
+  auto& st = State();
+  const auto& tables = TablesOf(conn);
+  auto it = st.detailCache.find(table);
+  if (it != st.detailCache.end()) return it->second;
+  std::vector<std::string> out;
+  const auto& l = TheLayout();
+  auto t = l.tables.find(table == "[check]" || table == "`check`" ? "check" : table);
+  if (t != l.tables.end())
+    for (auto& d : t->second.details)
+      if (tables.count(d)) out.push_back(d);
+  return st.detailCache.emplace(table, std::move(out)).first->second;
+}
+
+bool IsSharedDetail(std::string_view detailTable) {
+  const auto& l = TheLayout();
+  auto it = l.owners.find(std::string(detailTable));
+  return it != l.owners.end() && it->second.size() > 1;
+}
+
+std::vector<std::string> OwnersOfDetail(std::string_view detailTable) {
+  const auto& l = TheLayout();
+  auto it = l.owners.find(std::string(detailTable));
+  return it == l.owners.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::string KeyColumnOf(std::string_view table) {
+  const auto& l = TheLayout();
+  auto it = l.tables.find(platform::ToLower(table));
+  return it == l.tables.end() ? std::string() : it->second.key;
+}
+
+std::string ResponseNameOf(std::string_view table) {
+  const auto& l = TheLayout();
+  auto it = l.tables.find(platform::ToLower(table));
+  return it == l.tables.end() ? std::string() : it->second.response;
+}
+
+}  // namespace Pavimo60::modAccess::detail

@@ -1,0 +1,29 @@
+#pragma once
+// What the writer needs to know of the sync layout, read from the qbXML
+// response templates (the same derivation that builds the tables): the key
+// column of a table and the detail tables that hold rows of its records.
+// Internal to the writer.
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/Ado.h"
+
+namespace Pavimo60::modAccess::detail {
+
+// The lower-case names of the connection's tables (read once per call).
+const std::set<std::string>& TablesOf(platform::ado::Connection& conn);
+// The detail tables (lower case, existing on the connection) that hold rows
+// keyed by the records of a table, in template order.
+const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, const std::string& table);
+// Whether several record types write rows into the detail table.
+bool IsSharedDetail(std::string_view detailTable);
+// "ListID", "TxnID" or "" for a table without one.
+std::string KeyColumnOf(std::string_view table);
+// The query response a table's records come in ("InvoiceQueryRs"); "" when unknown.
+std::string ResponseNameOf(std::string_view table);
+// Every table (lower case) whose records have this detail table.
+std::vector<std::string> OwnersOfDetail(std::string_view detailTable);
+
+}  // namespace Pavimo60::modAccess::detail

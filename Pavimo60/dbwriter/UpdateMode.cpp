@@ -1,0 +1,252 @@
+// Table clearing before an overwrite, update mode (each returned record
+// replaces its row), the index tables in update mode, and the history rows.
+#include <algorithm>
+
+#include "Pavimo60/dbwriter/TableLayout.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/SessionState.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess::detail {
+
+using platform::Variant;
+namespace ado = platform::ado;
+
+namespace {
+
+std::string Lower(std::string_view s) { return platform::ToLower(s); }
+
+bool SweepAllowed() {
+  return SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromRaw(20000) &&
+         !State().passRunning;
+}
+
+std::vector<pugi::xml_node> Records(pugi::xml_node response) {
+  std::vector<pugi::xml_node> out;
+  for (auto c = response.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) out.push_back(c);
+  return out;
+}
+
+pugi::xml_node FirstElement(pugi::xml_node record) {
+  for (auto c = record.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) return c;
+  return {};
+}
+
+bool ProgressCancelled(std::int32_t i, std::int32_t n) {
+  auto& s = SessionState::Current();
+  std::int32_t cur = i + 1, total = n;
+  if (s.WriterProgressTotal != 0) {
+    cur = s.WriterProgressBase + i + 1;
+    total = s.WriterProgressTotal;
+  }
+  bool cancel = s.WriterCancel;
+  if (auto qb = s.SharedConnection) qb->RaiseRecordProcessed2(cur, total, cancel);
+  s.WriterCancel = cancel;
+  platform::DoEvents();
+  return cancel;
+}
+
+// The table must be one of the sync layout's: a name that is not is refused
+// before anything is written.
+void RequireKnownTable(const std::string& table) {
+  if (!TableExists(table))
+    platform::Raise(err::kInvalidEnumString, src::kPavimo,
+                    std::string(msg::kInvalidEnumString) + " (" + table + ")");
+}
+
+// One record in update mode: its old detail rows go, then every element is
+// written into the new row.
+void UpdateEntryDB(pugi::xml_node record, Recordset& row, const std::string& table, const std::string& key) {
+  auto& st = State();
+  st.curRecordId = key;
+  st.curName.clear();
+  if (!key.empty()) DeleteDetailRows(table, key);
+  for (auto e = record.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    std::string_view n = e.name();
+    if (n == "FullName" || n == "Name" || n == "RefNumber") st.curName = e.text().get();
+    WriteElement(e, row, table, Path::Update);
+  }
+  FillEmptyLongText(row);
+}
+
+// The index table that lists a type table's records, "" when none does.
+std::string IndexTableOf(std::string_view type) {
+  std::string t = Lower(type);
+  if (t.starts_with("item") && t != "itemreceipt") return "items";
+  if (t == "standardterms" || t == "datedriventerms") return "terms";
+  if (t == "customer" || t == "vendor" || t == "employee" || t == "othername") return "entity";
+  return "";
+}
+
+constexpr const char* kItemTables[] = {"itemdiscount", "itemfixedasset", "itemgroup", "iteminventory",
+                                       "iteminventoryassembly", "itemnoninventory", "itemothercharge",
+                                       "itempayment", "itemsalestax", "itemsalestaxgroup", "itemservice",
+                                       "itemsubtotal"};
+constexpr const char* kTermsTables[] = {"standardterms", "datedriventerms"};
+constexpr const char* kEntityTables[] = {"customer", "employee", "othername", "vendor"};
+
+}  // namespace
+
+std::string IndexTableFor(std::string_view type) { return IndexTableOf(type); }
+
+void GenDeleteTable(const std::string& tableName) {
+  auto& s = SessionState::Current();
+  auto& st = State();
+  if (s.DatabaseMode == voDatabaseModeAppend) return;
+  std::string table = Lower(tableName);
+  if (!st.once.emptied.insert(table).second) return;
+  if (!TableExists(table)) return;
+  // The rows that belong to the table's records go with them: a detail table
+  // of this table alone is emptied whole, a shared one loses the rows keyed by
+  // this table's records only.
+  std::string key = KeyColumnOf(table);
+  for (const auto& d : DetailTablesOf(*st.conn, table)) {
+    if (st.once.emptied.count(d)) continue;
+    if (IsSharedDetail(d)) {
+      if (!key.empty())
+        Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) +
+             ")");
+    } else {
+      Exec("DELETE FROM " + QuoteTable(d));
+      st.once.emptied.insert(d);
+    }
+  }
+  Exec("DELETE FROM " + QuoteTable(table));
+}
+
+bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpdate) {
+  auto& st = State();
+  table = Lower(table);
+  RequireKnownTable(table);
+  auto records = Records(response);
+  std::string keyName;
+  if (records.empty()) {
+    if (SweepAllowed()) DoDeleteQuery(table, keyName);
+    UpdateHistory(table, lastUpdate);
+    return true;
+  }
+  {
+    auto count = Recordset::Create();
+    count->Open("SELECT count(*) FROM " + QuoteTable(table), st.conn, ado::adOpenKeyset, ado::adLockReadOnly);
+    Variant v = count->Fields().Item(0L).Value();
+    count->Close();
+    // An empty table is not filled with the changes alone: the caller loads
+    // it in full, and nothing (history included) is written here.
+    if (v.ToLong() == 0) return false;
+  }
+  Recordset* rs = DetailSet(table);
+  std::int32_t n = std::int32_t(records.size());
+  LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
+  SessionState::Current().WriterCancel = false;
+  for (std::int32_t i = 0; i < n; ++i) {
+    LogInfoLine("Processing record " + platform::IntToText(i + 1));
+    if (ProgressCancelled(i, n)) {
+      FlushDetailSets();
+      st.lastCancelled = true;
+      return true;
+    }
+    auto record = records[std::size_t(i)];
+    auto first = FirstElement(record);
+    std::string key, column;
+    std::string_view fn = first ? first.name() : "";
+    if (fn == "TxnType") {
+      auto second = first.next_sibling();
+      while (second && second.type() != pugi::node_element) second = second.next_sibling();
+      key = second ? second.text().get() : "";
+      column = "TxnID";
+    } else if (fn == "ListID" || fn == "TxnID") {
+      key = first.text().get();
+      column = std::string(fn);
+      if (keyName.empty()) keyName = column;
+    }
+    if (!column.empty()) {
+      NoteKey(table + ":" + key);
+      Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " = ?", {Variant(key)});
+    } else if (st.replacedWhole.insert(table).second) {
+      // Records without an ID (the company record, the custom-field
+      // definitions) come back whole: they replace the table's rows.
+      FlushDetailSets();
+      Exec("DELETE FROM " + QuoteTable(table));
+    }
+    rs->AddNew();
+    if (table == "dataextdef")
+      WriteCustomFieldDefinition(record, *rs);
+    else
+      UpdateEntryDB(record, *rs, table, key);
+  }
+  FlushDetailSets();
+  if (SweepAllowed()) DoDeleteQuery(table, keyName);
+  UpdateHistory(table, lastUpdate);
+  return true;
+}
+
+void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate) {
+  auto& st = State();
+  auto records = Records(response);
+  std::int32_t n = std::int32_t(records.size());
+  bool withType = indexTable != "entity";
+  std::vector<std::string> types;
+  SessionState::Current().WriterCancel = false;
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (ProgressCancelled(i, n)) {
+      FlushDetailSets();
+      st.lastCancelled = true;
+      return;
+    }
+    auto record = records[std::size_t(i)];
+    std::string name = record.name();
+    std::string type = Lower(name.size() > 3 ? name.substr(0, name.size() - 3) : name);
+    st.curType = type;
+    if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    auto first = FirstElement(record);
+    std::string listId = first && std::string_view(first.name()) == "ListID" ? first.text().get() : "";
+    if (listId.empty()) continue;
+    std::string fullName = record.child("FullName").text().get();
+    if (fullName.empty()) fullName = record.child("Name").text().get();
+    NoteKey(type + ":" + listId);
+    if (withType && TableExists(type)) {
+      Exec("DELETE FROM " + QuoteTable(type) + " WHERE ListID = ?", {Variant(listId)});
+      Recordset* rs = DetailSet(type);
+      rs->AddNew();
+      UpdateEntryDB(record, *rs, type, listId);
+    }
+    if (TableExists(indexTable)) {
+      Exec("DELETE FROM " + QuoteTable(indexTable) + " WHERE ListID = ?", {Variant(listId)});
+      Recordset* idx = DetailSet(indexTable);
+      idx->AddNew();
+      SetColumnValue(*idx, "ListID", Variant(listId), indexTable);
+      if (!platform::Trim(fullName).empty()) SetColumn(*idx, "FullName", fullName, false, indexTable);
+      SetColumnValue(*idx, "TableName", Variant(type), indexTable);
+      if (indexTable == "terms" && record.child("Notes"))
+        SetColumn(*idx, "Notes", record.child("Notes").text().get(), true, indexTable);
+    }
+  }
+  FlushDetailSets();
+  // Deletions are swept from every type table the index covers, and with them
+  // from the index itself.
+  std::vector<std::string> all;
+  if (indexTable == "items")
+    all.assign(std::begin(kItemTables), std::end(kItemTables));
+  else if (indexTable == "terms")
+    all.assign(std::begin(kTermsTables), std::end(kTermsTables));
+  else
+    all.assign(std::begin(kEntityTables), std::end(kEntityTables));
+  if (SweepAllowed())
+    for (auto& t : all) {
+      if (!TableExists(t)) continue;
+      std::string keyName = "ListID";
+      DoDeleteQuery(t, keyName);
+    }
+  UpdateHistory(indexTable, lastUpdate);
+  // The entity index holds no name's own row: the name tables keep their history.
+  if (withType)
+    for (auto& t : all) UpdateHistory(t, lastUpdate);
+}
+
+}  // namespace Pavimo60::modAccess::detail

@@ -1,0 +1,554 @@
+// The writer's entry: connection choice, the overwrite and append loop, the
+// index tables, progress and cancel, the transaction of a call, the error
+// reactions and the database log.
+#include "Pavimo60/dbwriter/modAccess.h"
+
+#include <filesystem>
+
+#include "Pavimo60/dbwriter/TableLayout.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/SessionState.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess {
+
+using namespace detail;
+using platform::ComponentError;
+using platform::OleDate;
+using platform::Variant;
+namespace ado = platform::ado;
+
+namespace detail {
+
+WriterState& State() {
+  return platform::ThreadContext::Current().Get<WriterState>(platform::EndOrder::Session);
+}
+
+namespace {
+constexpr const char* kSource = "Pavimo:ModAccess";
+std::string Lower(std::string_view s) { return platform::ToLower(s); }
+}  // namespace
+
+std::string QuoteTable(std::string_view name) {
+  auto& st = State();
+  std::string lower = Lower(name);
+  // Names from the templates only; anything else is refused before it reaches SQL.
+  if (!ado::IsValidIdentifier(lower))
+    platform::Raise(ado::err::kStatementFailed, kSource, "Invalid table name: " + lower);
+  if (st.isOracle) {
+    std::string n = lower;
+    if (n.size() > 6 && n.ends_with("detail"))
+      n = ShortenOracleName(n.substr(0, n.size() - 6), 24) + "detail";
+    else
+      n = ShortenOracleName(n, 30);
+    return "\"" + n + "\"";
+  }
+  if (st.isMySQL) return "`" + lower + "`";
+  // The common dialect (the Access kind and SQL Server): brackets are safe for
+  // every name, reserved words (check, transaction, currency) included.
+  return "[" + lower + "]";
+}
+
+std::string FirstRow(std::string_view name) {
+  auto& st = State();
+  if (st.isMySQL) return "SELECT * FROM " + QuoteTable(name) + " LIMIT 0,1";
+  if (st.isOracle) return "SELECT * FROM " + QuoteTable(name) + " WHERE rownum <= 1";
+  return "SELECT TOP 1 * FROM " + QuoteTable(name);
+}
+
+long Exec(const std::string& sql, const std::vector<Variant>& params) {
+  auto& st = State();
+  if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
+  return st.conn->Execute(sql, params);
+}
+
+bool IsSensitiveField(std::string_view name) {
+  using platform::IFind;
+  return IFind(name, "CreditCardNumber") != std::string_view::npos ||
+         IFind(name, "CardNumber") != std::string_view::npos || IFind(name, "SSN") != std::string_view::npos ||
+         IFind(name, "Password") != std::string_view::npos || IFind(name, "TaxID") != std::string_view::npos ||
+         IFind(name, "BankAccountNumber") != std::string_view::npos;
+}
+
+std::string MaskCardNumber(std::string_view text) {
+  std::string t(platform::Trim(text));
+  // Keep the last four digits; every other character that is a digit or a
+  // letter becomes 'x' (QuickBooks' own mask), so a full number never lands.
+  int keep = 4;
+  std::string out = t;
+  for (std::size_t i = out.size(); i-- > 0;) {
+    char c = out[i];
+    bool alnum = platform::IsAsciiDigit(c) || platform::IsAsciiAlpha(c);
+    if (!alnum) continue;
+    if (keep > 0 && platform::IsAsciiDigit(c)) {
+      --keep;
+      continue;
+    }
+    out[i] = 'x';
+  }
+  return out;
+}
+
+void LogErrorLine(platform::ErrNum number, std::string_view description, std::string_view routine,
+                  std::string_view table, std::string_view element, std::string_view value,
+                  std::string_view recordId) {
+  auto log = SessionState::Current().DBLog;
+  if (!log) return;
+  std::string v(value);
+  if (State().curSensitive || IsSensitiveField(element)) v = "(value not logged)";
+  std::string text = "ERROR: " + std::string(description) + "(" + std::string(routine) + " " +
+                     std::string(element) + " in table " + std::string(table) + " " + v + " " +
+                     std::string(recordId) + ")";
+  log->LogEntry(number, ado::MaskPasswords(text));
+}
+
+void LogInfoLine(std::string_view text) {
+  auto& s = SessionState::Current();
+  if (!s.DBLogDetail || !s.DBLog) return;
+  s.DBLog->LogEntry(0, "INFO: " + std::string(text));
+}
+
+bool TableExists(std::string_view table) {
+  auto& st = State();
+  return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
+}
+
+Recordset* DetailSet(const std::string& table) {
+  auto& st = State();
+  auto it = st.detailSets.find(table);
+  if (it != st.detailSets.end()) return it->second.get();
+  if (!TableExists(table)) {
+    if (st.loggedMissing.insert("table:" + table).second)
+      LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
+                   table, "", "", st.curRecordId);
+    st.detailSets[table] = nullptr;
+    return nullptr;
+  }
+  auto rs = Recordset::Create();
+  rs->SetCursorLocation(ado::adUseClient);
+  rs->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+  auto* p = rs.get();
+  st.detailSets[table] = std::move(rs);
+  return p;
+}
+
+void FlushDetailSets() {
+  for (auto& [name, rs] : State().detailSets)
+    if (rs) rs->UpdateBatch();
+}
+
+void NoteKey(const std::string& key) {
+  auto& st = State();
+  // A record met twice in one call: its earlier rows must be stored before
+  // its old detail rows are deleted again.
+  if (!st.keysWritten.insert(key).second) FlushDetailSets();
+}
+
+void DeleteDetailRows(std::string_view tableName, const std::string& recordId) {
+  auto& st = State();
+  if (recordId.empty() || !st.conn) return;
+  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName)))
+    Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY = ?", {Variant(recordId)});
+}
+
+void UpdateHistory(std::string table, OleDate modified) {
+  auto& s = SessionState::Current();
+  auto& st = State();
+  if (s.DatabaseMode == voDatabaseModeResync) return;
+  table = Lower(table);
+  if (st.deferHistory) {
+    for (auto& p : st.pendingHistory)
+      if (p.first == table) {
+        p.second = modified;
+        return;
+      }
+    st.pendingHistory.emplace_back(table, modified);
+    return;
+  }
+  if (!TableExists("history")) {
+    LogErrorLine(ado::err::kNoSuchTable, "The database has no history table.", "UpdateHistory", table, "", "",
+                 "");
+    return;
+  }
+  auto rs = Recordset::Create();
+  rs->SetCursorLocation(ado::adUseClient);
+  rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable("history") + " WHERE TableName = ?",
+           st.conn, ado::adOpenDynamic, ado::adLockOptimistic, -1, {Variant(table)});
+  if (rs->Eof()) rs->AddNew();
+  (*rs)["TableName"].SetValue(Variant(table));
+  (*rs)["ModifiedDate"].SetValue(Variant(modified));
+  (*rs)["QBWFile"].SetValue(Variant(s.CompanyPath));
+  rs->Update();
+  rs->Close();
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr const char* kInvalidConnection =
+    "Not a valid connection.If you are trying to populate SQL Server database, then please set the \r\n"
+    "ADOConnection property of the Connection object to your SQL database connection and then try again.";
+
+bool IsIndexTable(std::string_view lower) { return lower == "items" || lower == "terms" || lower == "entity"; }
+
+std::vector<pugi::xml_node> Records(pugi::xml_node response) {
+  std::vector<pugi::xml_node> out;
+  for (auto c = response.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) out.push_back(c);
+  return out;
+}
+
+std::string TypeOf(pugi::xml_node record) {
+  std::string n = record.name();
+  return n.size() > 3 ? n.substr(0, n.size() - 3) : n;
+}
+
+void RaiseProgress(std::int32_t i, std::int32_t n, bool& cancel) {
+  auto& s = SessionState::Current();
+  std::int32_t cur = i + 1, total = n;
+  if (s.WriterProgressTotal != 0) {
+    cur = s.WriterProgressBase + i + 1;
+    total = s.WriterProgressTotal;
+  }
+  if (auto qb = s.SharedConnection) qb->RaiseRecordProcessed2(cur, total, cancel);
+}
+
+// A QuickBooks error in the response is no empty answer: nothing is touched.
+// Status 1 (no match) is an empty answer; warnings (500s) carry records.
+void CheckStatus(pugi::xml_node response, const std::string& table) {
+  auto code = response.attribute("statusCode");
+  if (!code) return;
+  std::string c = code.value();
+  if (c == "0" || c == "1" || c.empty()) return;
+  std::string severity = response.attribute("statusSeverity").value();
+  if (platform::IEquals(severity, "Info") || platform::IEquals(severity, "Warn") ||
+      platform::IEquals(severity, "Warning"))
+    return;
+  std::string text = "QuickBooks returned status " + c + " (" + response.attribute("statusMessage").value() +
+                     ") for table " + table + "; the table was left as it was.";
+  if (auto log = SessionState::Current().DBLog) log->LogEntry(kErrQuickBooksStatus, "ERROR: " + text);
+  platform::Raise(kErrQuickBooksStatus, kSource, text);
+}
+
+// Picks and opens the call's connection. False when there is none to use
+// (the invalid-connection case: logged, nothing written).
+bool OpenConnection(WriterState& st, std::string& path, const std::string& table) {
+  auto& s = SessionState::Current();
+  st.isMySQL = st.isOracle = false;
+  st.fileMode = false;
+  if (path == "ADOCON") {
+    st.DropConnection();
+    auto given = std::dynamic_pointer_cast<ado::Connection>(s.adoConnection);
+    if (given && !given->ConnectionString().empty()) {
+      st.conn = given;
+      st.ownConnection = false;
+      if (st.conn->State() != ado::adStateOpen) st.conn->Open();
+    } else if (!s.adoConnStr.empty()) {
+      auto c = ado::Connection::Create();
+      c->Open(s.adoConnStr);
+      if (c->State() != ado::adStateOpen)
+        platform::Raise(err::kQuickBooksRefused, src::kPavimo, msg::kUnableToOpenDatabase);
+      st.conn = c;
+      st.ownConnection = true;
+    } else {
+      // A library shows no message box: the log carries it and nothing is written.
+      if (s.DBLog) s.DBLog->LogEntry(err::kQuickBooksRefused, std::string("ERROR: ") + kInvalidConnection);
+      return false;
+    }
+    // The dialect is the connection's kind, never a guess from a failed probe.
+    st.isMySQL = st.conn->Kind() == ado::DatabaseKind::MySQL;
+    st.isOracle = st.conn->Kind() == ado::DatabaseKind::Oracle;
+    return true;
+  }
+  st.DropConnection();
+  std::error_code ec;
+  std::string file = platform::ReplaceAll(path, "\\", "/");
+  if (!std::filesystem::is_regular_file(file, ec))
+    platform::Raise(err::kValidateFailed, table, msg::kDatabaseFileNotFound);
+  auto c = ado::Connection::Create();
+  c->Open(ConnectionStringForFile(path), "", "");
+  st.conn = c;
+  st.ownConnection = true;
+  st.fileMode = true;
+  return true;
+}
+
+void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std::string& lower) {
+  main.AddNew();
+  st.curRecordId.clear();
+  st.curName.clear();
+  for (auto f = record.first_child(); f; f = f.next_sibling()) {
+    if (f.type() != pugi::node_element) continue;
+    std::string_view name = f.name();
+    if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
+      if (st.curRecordId.empty() || name != "TxnLineID") {
+        st.curRecordId = std::string(platform::Trim(f.text().get()));
+        NoteKey(lower + ":" + st.curRecordId);
+        DeleteDetailRows(lower, st.curRecordId);
+      }
+    }
+    if (name == "FullName" || name == "RefNumber" || name == "Name") st.curName = f.text().get();
+    WriteElement(f, main, lower, Path::Main);
+  }
+  FillEmptyLongText(main);
+}
+
+struct IndexCursor {
+  std::shared_ptr<Recordset> type;
+  std::string typeTable;
+  std::string previousElement;
+};
+
+void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const std::string& lower,
+               IndexCursor& cur, OleDate lastUpdate) {
+  if (!st.historyWritten) {
+    UpdateHistory(lower, lastUpdate);
+    st.historyWritten = true;
+  }
+  bool withType = lower != "entity";
+  if (record.name() != cur.previousElement) {
+    if (withType && cur.type) {
+      cur.type->UpdateBatch();
+      cur.type.reset();
+      UpdateHistory(cur.typeTable, lastUpdate);
+    }
+    cur.previousElement = record.name();
+    cur.typeTable = Lower(TypeOf(record));
+    st.curType = cur.typeTable;
+    if (withType) {
+      // Each type table is emptied once per call, however the types alternate.
+      GenDeleteTable(cur.typeTable);
+      if (TableExists(cur.typeTable)) {
+        cur.type = Recordset::Create();
+        cur.type->SetCursorLocation(ado::adUseClient);
+        cur.type->Open(FirstRow(cur.typeTable), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+      } else if (st.loggedMissing.insert("table:" + cur.typeTable).second) {
+        LogErrorLine(ado::err::kNoSuchTable, "No table named '" + cur.typeTable + "' was found.",
+                     "GenMakeDBRecs", cur.typeTable, "", "", "");
+      }
+    }
+  }
+  if (cur.type) cur.type->AddNew();
+  index.AddNew();
+  std::string listId, fullName;
+  st.curRecordId.clear();
+  for (auto f = record.first_child(); f; f = f.next_sibling()) {
+    if (f.type() != pugi::node_element) continue;
+    std::string_view name = f.name();
+    std::string text = f.text().get();
+    if (name == "ListID") {
+      listId = text;
+      st.curRecordId = text;
+      NoteKey(cur.typeTable + ":" + text);
+      DeleteDetailRows(cur.typeTable, text);
+    } else if (name == "FullName" || (name == "Name" && fullName.empty())) {
+      fullName = text;
+      st.curName = text;
+    }
+    if (!withType) continue;
+    if (name == "Notes" && lower == "terms") SetColumn(index, "Notes", text, true, lower);
+    if (cur.type) {
+      st.ownerTable = cur.typeTable;
+      WriteElement(f, *cur.type, cur.typeTable, Path::Index);
+    }
+  }
+  if (cur.type) FillEmptyLongText(*cur.type);
+  if (!platform::Trim(listId).empty()) SetColumnValue(index, "ListID", Variant(listId), lower);
+  if (!platform::Trim(fullName).empty()) SetColumn(index, "FullName", fullName, false, lower);
+  if (!cur.typeTable.empty()) SetColumnValue(index, "TableName", Variant(cur.typeTable), lower);
+  FillEmptyLongText(index);
+}
+
+void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string& callerTable,
+                     const std::string& lower, OleDate lastUpdate) {
+  st.once = OnceFlags{};
+  st.ownerTable = callerTable;
+  GenDeleteTable(lower);
+  if (lower == "entity") {
+    // The index rows of the name types are replaced with the entity response.
+  }
+  auto records = Records(response);
+  std::int32_t n = std::int32_t(records.size());
+  auto main = Recordset::Create();
+  main->SetCursorLocation(ado::adUseClient);
+  main->Open(FirstRow(lower), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+  bool cancel = false;
+  SessionState::Current().WriterCancel = false;
+  LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + callerTable);
+  IndexCursor cur;
+  bool index = IsIndexTable(lower);
+  for (std::int32_t i = 0; i < n; ++i) {
+    platform::DoEvents();
+    LogInfoLine("Processing record " + platform::IntToText(i + 1));
+    if (i % 10 == 0) {
+      RaiseProgress(i, n, cancel);
+      SessionState::Current().WriterCancel = cancel;
+      platform::DoEvents();
+    }
+    if (cancel) {
+      // The rows of the records before stay (the call's transaction is
+      // committed); no history row, and the session's connection is cleared.
+      main->UpdateBatch();
+      if (cur.type) cur.type->UpdateBatch();
+      FlushDetailSets();
+      st.lastCancelled = true;
+      return;
+    }
+    auto record = records[std::size_t(i)];
+    if (lower == "dataextdef") {
+      main->AddNew();
+      WriteCustomFieldDefinition(record, *main);
+    } else if (index) {
+      IndexStep(st, record, *main, lower, cur, lastUpdate);
+    } else {
+      MainStep(st, record, *main, lower);
+    }
+  }
+  main->UpdateBatch();
+  main->Close();
+  if (cur.type) {
+    cur.type->UpdateBatch();
+    cur.type.reset();
+  }
+  FlushDetailSets();
+  if (lower == "items" || lower == "terms") {
+    if (!st.historyWritten) UpdateHistory(lower, lastUpdate);
+    if (!cur.typeTable.empty()) UpdateHistory(cur.typeTable, lastUpdate);
+  } else {
+    UpdateHistory(lower, lastUpdate);
+  }
+  if (lower == "entity")
+    for (const char* t : {"customer", "employee", "othername", "vendor"}) UpdateHistory(t, lastUpdate);
+}
+
+void UpdateDispatch(WriterState& st, pugi::xml_node response, const std::string& lower, OleDate lastUpdate) {
+  if (IsIndexTable(lower)) {
+    UpdateIndexTable(response, lower, lastUpdate);
+    return;
+  }
+  if (!RefreshDatabase(response, lower, lastUpdate)) st.lastTableEmpty = true;
+}
+
+struct RunningGuard {
+  WriterState& st;
+  explicit RunningGuard(WriterState& s) : st(s) { st.running = true; }
+  ~RunningGuard() {
+    st.running = false;
+    st.ResetCall();
+  }
+};
+
+}  // namespace
+
+std::string ConnectionStringForFile(std::string_view path) {
+  std::string p(path);
+  if (p.size() >= 4 && platform::ToUpper(p.substr(p.size() - 4)) == ".MDB")
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + p;
+  return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + p;
+}
+
+std::string QuoteTableName(std::string_view name) { return QuoteTable(name); }
+std::string FirstRowQuery(std::string_view name) { return FirstRow(name); }
+
+bool LastTableWasEmpty() { return State().lastTableEmpty; }
+bool LastCallCancelled() { return State().lastCancelled; }
+
+void BeginTableLoad() {
+  auto& st = State();
+  st.deferHistory = true;
+  st.pendingHistory.clear();
+  st.deferredPath.clear();
+}
+
+void EndTableLoad(bool completed) {
+  auto& st = State();
+  auto pending = std::move(st.pendingHistory);
+  std::string path = st.deferredPath;
+  st.pendingHistory.clear();
+  st.deferHistory = false;
+  if (!completed || pending.empty() || path.empty()) return;
+  if (!OpenConnection(st, path, "history")) return;
+  bool txn = SessionState::Current().DBUseTxns;
+  try {
+    if (txn) st.conn->BeginTrans();
+    for (auto& [table, date] : pending) UpdateHistory(table, date);
+    if (txn) st.conn->CommitTrans();
+  } catch (...) {
+    if (txn && st.conn && st.conn->InTransaction()) st.conn->RollbackTrans();
+    st.DropConnection();
+    throw;
+  }
+  if (!st.passRunning) st.DropConnection();
+}
+
+void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::string& tableName,
+                   OleDate& lastUpdate) {
+  auto& st = State();
+  if (st.running)
+    platform::Raise(kErrWriterBusy, kSource, "The database writer is already writing on this thread.");
+  RunningGuard guard(st);
+  auto& s = SessionState::Current();
+  st.historyWritten = false;
+  st.lastTableEmpty = false;
+  st.lastCancelled = false;
+  s.WriterCancel = false;
+  platform::DoEvents();
+  if (lastUpdate.IsNone()) lastUpdate = platform::Clock::NowDate();
+  std::string callerTable = tableName;
+  tableName = Lower(tableName);
+  const std::string lower = tableName;
+  CheckStatus(responseNode, callerTable);
+
+  if (!OpenConnection(st, databasePath, callerTable)) return;
+  st.lastPath = databasePath;
+  st.lastTable = callerTable;
+  if (st.deferHistory) st.deferredPath = databasePath;
+  if (s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000)) LoadCustomFieldNames();
+
+  bool txn = s.DBUseTxns;
+  bool update = s.DatabaseMode == voDatabaseModeUpdate || s.DatabaseMode == voDatabaseModeResync;
+  try {
+    if (txn) st.conn->BeginTrans();
+    if (update)
+      UpdateDispatch(st, responseNode, lower, lastUpdate);
+    else
+      OverwriteAppend(st, responseNode, callerTable, lower, lastUpdate);
+    if (txn) st.conn->CommitTrans();
+  } catch (ComponentError& e) {
+    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + st.curName, callerTable, st.curElement,
+                 st.curValue, st.curRecordId);
+    if (st.conn && st.conn->InTransaction()) {
+      try {
+        st.conn->RollbackTrans();
+      } catch (...) {
+      }
+    }
+    std::string context = st.curType + " " + st.curElement;
+    bool lost = e.Number == ado::err::kUnspecified &&
+                platform::IFind(e.Description, "lost connection to mysql server during query") !=
+                    std::string::npos;
+    st.DropConnection();
+    if (lost) {
+      s.adoConnection.reset();
+      throw ComponentError(e.Number, e.Source,
+                           e.Description + "\r\n(Please reconnect to your database server and try again.)");
+    }
+    throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
+  }
+  if (st.lastCancelled) {
+    st.DropConnection();
+    s.adoConnection.reset();
+    return;
+  }
+  if (!st.passRunning) st.DropConnection();
+  else st.detailSets.clear();
+}
+
+}  // namespace Pavimo60::modAccess

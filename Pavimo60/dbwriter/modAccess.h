@@ -1,0 +1,86 @@
+#pragma once
+// The database writer: turns the records of one qbXML query response into rows
+// of the sync database, in the thread's write mode (overwrite, append, update,
+// resynchronise), keeps the history table and sweeps deleted records.
+//
+// One call writes one response (or one block of a table read in blocks) in one
+// transaction: committed at the end and when the user cancels from the
+// progress event, rolled back when the call fails, so a table is never left
+// half-replaced by a failed call.
+//
+// Every table name reaching SQL is checked and quoted for the connection's
+// dialect; every ID and value is a bound parameter.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/OleDate.h"
+
+namespace Pavimo60::modAccess {
+
+// Raised when a response carries a QuickBooks error status: the table is left
+// as it was. The description holds the status code and message.
+constexpr platform::ErrNum kErrQuickBooksStatus = platform::HResult(0x80040B60u);
+// Raised when the writer is entered again from one of its own event handlers.
+constexpr platform::ErrNum kErrWriterBusy = platform::HResult(0x80040B61u);
+
+// Writes the records of `responseNode` (a ...QueryRs element). `databasePath`
+// is an Access (SQLite) file path or "ADOCON" for the session's connection;
+// `tableName` the object name ("Customer", "Items"); a zero `lastUpdate`
+// becomes the current time (and the caller's variable holds it afterwards).
+// The table name comes back in lower case.
+void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::string& tableName,
+                   platform::OleDate& lastUpdate);
+
+// Whether the last GenMakeDBRecs in update mode found its table empty and
+// wrote nothing: the caller then loads the table in full.
+bool LastTableWasEmpty();
+// Whether the last call stopped because a progress handler cancelled.
+bool LastCallCancelled();
+
+// A table written in several calls (a populate in blocks): between these two,
+// history rows wait, and EndTableLoad(true) writes them when the caller's load
+// completed; EndTableLoad(false) drops them, so a load that stopped part-way
+// leaves the table's history as it was.
+void BeginTableLoad();
+void EndTableLoad(bool completed);
+
+// Dynamic refresh: begin a pass, and fetch what the update-mode writes
+// referred to, writing it in resynchronise mode.
+void InitDynamicRefresh();
+void ProcessDynamicRefresh();
+// The IDs remembered in the current pass (for tests and diagnostics).
+struct RememberedIds {
+  std::vector<std::string> entities, items, invoices, bills, salesOrders, purchaseOrders;
+};
+RememberedIds Remembered();
+
+// The custom-field definitions the numbered CustomField columns follow: each
+// definition's name with the owner kinds it is assigned to (voEnumListObjectType:
+// 14 customer, 20 vendor, 26 employee, 45 item).
+struct CustomFieldDefinition {
+  std::string name;
+  std::vector<std::int32_t> assignedTo;
+};
+// Where the definitions come from (the company's custom fields); the writer
+// asks at the start of each call from qbXML 2.0 on. Without a source the
+// writer asks QuickBooks itself for the definitions of owner "0".
+void SetCustomFieldSource(std::function<std::vector<CustomFieldDefinition>()> source);
+
+// The operations the Parts name, for callers and tests.
+std::string ConnectionStringForFile(std::string_view path);
+// The name as the writer's current dialect quotes it.
+std::string QuoteTableName(std::string_view name);
+std::string FirstRowQuery(std::string_view name);
+// The object-type code of the deleted-records query for a table.
+std::int32_t TableToDeletedType(std::string_view tableName);
+// Text clean-up: quote look-alikes become apostrophes; characters with no
+// single-byte form become blanks.
+std::string CleanText(std::string text);
+
+}  // namespace Pavimo60::modAccess

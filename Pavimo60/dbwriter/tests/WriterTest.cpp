@@ -1,0 +1,352 @@
+// The database writer against real SQLite sync databases made from the
+// templates: overwrite, append and update of customers, invoices, mixed items,
+// entities and custom-field definitions, with rows, detail rows, index rows and
+// history rows checked; progress and cancel; the refusals that keep a table as
+// it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/SessionState.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+#include "platform/testing/TestEnv.h"
+
+namespace Pavimo60 {
+namespace {
+
+using namespace writertest;
+using platform::OleDate;
+
+const char* kCustomers = R"(<?xml version="1.0" ?>
+<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode="0" statusSeverity="Info" statusMessage="Status OK">
+<CustomerRet><ListID>80000001-1</ListID><TimeCreated>2008-05-19T18:37:02-05:00</TimeCreated>
+<TimeModified>2008-06-10T23:35:56-05:00</TimeModified><EditSequence>1</EditSequence>
+<Name>Palmer</Name><FullName>Palmer</FullName><IsActive>true</IsActive>
+<BillAddress><Addr1>134 Stonemill Road</Addr1><City>Storrs</City><County>Tolland</County></BillAddress>
+<BillAddressBlock><Addr1>ignored</Addr1></BillAddressBlock>
+<Balance>250.00</Balance>
+<SalesTaxCodeRef><ListID>20000-1</ListID><FullName>Non</FullName></SalesTaxCodeRef>
+<CreditCardInfo><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12</ExpirationMonth></CreditCardInfo>
+<JobStatus>None</JobStatus>
+<DataExtRet><OwnerID>0</OwnerID><DataExtName>Region</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>North</DataExtValue></DataExtRet>
+<DataExtRet><OwnerID>{6B063959-81B0-4622-8F53-7A1B8B6A9B9C}</OwnerID><DataExtName>Region</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>Foreign</DataExtValue></DataExtRet>
+<DataExtRet><OwnerID>0</OwnerID><DataExtName>Other</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>x</DataExtValue></DataExtRet>
+</CustomerRet>
+<CustomerRet><ListID>80000002-1</ListID><Name>Job 1</Name><FullName>Palmer Group: Job 1</FullName>
+<ParentRef><ListID>80000001-1</ListID></ParentRef>
+<DataExtRet><OwnerID>0</OwnerID><DataExtName>Rating</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>A</DataExtValue></DataExtRet>
+</CustomerRet>
+</CustomerQueryRs></QBXMLMsgsRs></QBXML>)";
+
+const char* kInvoices = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0" statusSeverity="Info" statusMessage="Status OK">
+<InvoiceRet><TxnID>100-1</TxnID><TxnNumber>1</TxnNumber>
+<CustomerRef><ListID>80000002-1</ListID><FullName>Palmer Group: Job 1</FullName></CustomerRef>
+<TxnDate>2024-03-10</TxnDate><RefNumber>1001</RefNumber><DueDate>None</DueDate><Subtotal>30.00</Subtotal>
+<LinkedTxn><TxnID>900-1</TxnID><TxnType>SalesOrder</TxnType><TxnDate>2024-03-01</TxnDate><RefNumber>SO1</RefNumber><LinkType>QUANTYPE</LinkType><Amount>10.00</Amount></LinkedTxn>
+<InvoiceLineRet><TxnLineID>L1</TxnLineID><ItemRef><ListID>I1</ListID><FullName>Hours</FullName></ItemRef><Desc>Work</Desc><Quantity>2</Quantity><Amount>20.00</Amount>
+<DataExtRet><OwnerID>0</OwnerID><DataExtName>Color</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>Red</DataExtValue></DataExtRet></InvoiceLineRet>
+<InvoiceLineGroupRet><TxnLineID>G1</TxnLineID><ItemGroupRef><ListID>IG</ListID><FullName>Kit</FullName></ItemGroupRef><Desc>Kit</Desc><Quantity>1</Quantity>
+<InvoiceLineRet><TxnLineID>G1a</TxnLineID><ItemRef><ListID>I2</ListID><FullName>Part A</FullName></ItemRef><Amount>5.00</Amount></InvoiceLineRet>
+<InvoiceLineRet><TxnLineID>G1b</TxnLineID><ItemRef><ListID>I3</ListID><FullName>Part B</FullName></ItemRef><Amount>5.00</Amount></InvoiceLineRet>
+</InvoiceLineGroupRet>
+</InvoiceRet>
+<InvoiceRet><TxnID>100-2</TxnID><RefNumber>1002</RefNumber>
+<InvoiceLineRet><TxnLineID>L2</TxnLineID><ItemRef><ListID>I1</ListID><FullName>Hours</FullName></ItemRef><Amount>7.00</Amount></InvoiceLineRet>
+</InvoiceRet>
+</InvoiceQueryRs></QBXMLMsgsRs></QBXML>)";
+
+const char* kItems = R"(<QBXML><QBXMLMsgsRs><ItemQueryRs statusCode="0" statusSeverity="Info" statusMessage="Status OK">
+<ItemServiceRet><ListID>S1</ListID><Name>Hours</Name><FullName>Hours</FullName>
+<SalesOrPurchase><Desc>Labour</Desc><Price>50.00</Price><AccountRef><ListID>A1</ListID><FullName>Income</FullName></AccountRef></SalesOrPurchase></ItemServiceRet>
+<ItemInventoryRet><ListID>V1</ListID><Name>Widget</Name><FullName>Widget</FullName><SalesDesc>A widget</SalesDesc></ItemInventoryRet>
+<ItemServiceRet><ListID>S2</ListID><Name>Design</Name><FullName>Design</FullName></ItemServiceRet>
+</ItemQueryRs></QBXMLMsgsRs></QBXML>)";
+
+const char* kEntities = R"(<QBXML><QBXMLMsgsRs><EntityQueryRs statusCode="0" statusSeverity="Info" statusMessage="Status OK">
+<CustomerRet><ListID>C1</ListID><Name>Ann</Name><FullName>Ann</FullName><Phone>1</Phone></CustomerRet>
+<VendorRet><ListID>V9</ListID><Name>Supply Co</Name></VendorRet>
+</EntityQueryRs></QBXMLMsgsRs></QBXML>)";
+
+const char* kDataExtDefs = R"(<QBXML><QBXMLMsgsRs><DataExtDefQueryRs statusCode="0" statusSeverity="Info" statusMessage="Status OK">
+<DataExtDefRet><OwnerID>0</OwnerID><DataExtName>Region</DataExtName><DataExtType>STR255TYPE</DataExtType>
+<AssignToObject>Customer</AssignToObject><AssignToObject>Vendor</AssignToObject></DataExtDefRet>
+</DataExtDefQueryRs></QBXMLMsgsRs></QBXML>)";
+
+std::string ManyCustomers(int n) {
+  std::string x = "<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\">";
+  for (int i = 1; i <= n; ++i)
+    x += "<CustomerRet><ListID>K" + platform::IntToText(i) + "</ListID><Name>N" + platform::IntToText(i) +
+         "</Name></CustomerRet>";
+  return x + "</CustomerQueryRs></QBXMLMsgsRs></QBXML>";
+}
+
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureLibraryStarted();
+    qb_ = QBConnection::Create();
+    SessionState::Current().SharedConnection = qb_;
+    SessionState::Current().SessionQBXMLVersionNumber = platform::Currency::FromRaw(130000);
+    path_ = (platform::testing::TestDir() / "sync.mdb").string();
+    CreateSyncFile(path_);
+    modAccess::SetCustomFieldSource([] {
+      return std::vector<modAccess::CustomFieldDefinition>{
+          {"Color", {45}}, {"Region", {14, 20}}, {"Size", {20}}, {"Rating", {14}}};
+    });
+    Mode(voDatabaseModeOverwrite);
+  }
+  void TearDown() override { modAccess::SetCustomFieldSource(nullptr); }
+
+  void Mode(voEnumDatabaseMode m) { SessionState::Current().DatabaseMode = m; }
+  OleDate Write(const std::string& xml, std::string table, OleDate when = OleDate(45000.5)) {
+    Response r(xml);
+    std::string p = path_;
+    modAccess::GenMakeDBRecs(r.First(), p, table, when);
+    return when;
+  }
+  std::shared_ptr<platform::ado::Connection> Db() { return OpenFile(path_); }
+  std::string History(const std::string& table) {
+    return Scalar(*Db(), "SELECT ModifiedDate FROM history WHERE TableName = ?", {platform::Variant(table)});
+  }
+
+  std::shared_ptr<QBConnection> qb_;
+  std::string path_;
+};
+
+TEST_F(WriterTest, CustomerRowsAddressesReferencesCustomFieldsAndMaskedCard) {
+  OleDate when;  // zero: the writer stamps the time of the call
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  when = Write(kCustomers, "Customer", OleDate());
+  EXPECT_EQ(when, platform::Clock::NowDate());
+  auto db = Db();
+  auto rows = Rows(*db,
+                   "SELECT ListID, BillAddress_Addr1, BillAddress_City, SalesTaxCodeRef_ListID, "
+                   "SalesTaxCodeRef_FullName, CreditCardNumber, ExpirationMonth, CustomField1, CustomField2, "
+                   "ParentRef_ListID, ParentRef_FullName, FullName FROM customer ORDER BY ListID");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"80000001-1", "134 Stonemill Road", "Storrs", "20000-1", "Non",
+                                               "xxxxxxxxxxxx1111", "12", "North", "<null>", "<null>", "<null>",
+                                               "Palmer"}));
+  // A job's FullName keeps its blanks; a reference without FullName writes its ListID alone;
+  // Rating is the customers' second custom field.
+  EXPECT_EQ(rows[1][7], "<null>");
+  EXPECT_EQ(rows[1][8], "A");
+  EXPECT_EQ(rows[1][9], "80000001-1");
+  EXPECT_EQ(rows[1][10], "<null>");
+  EXPECT_EQ(rows[1][11], "Palmer Group: Job 1");
+  EXPECT_EQ(Count(*db, "dataextdetail"), 0);
+  EXPECT_NE(History("customer"), "<none>");
+  // The full card number is nowhere: not in the database, not in the log.
+  std::ifstream log(SessionState::Current().DBLog->LogPath());
+  std::stringstream ss;
+  ss << log.rdbuf();
+  EXPECT_EQ(ss.str().find("4111111111111111"), std::string::npos);
+}
+
+TEST_F(WriterTest, InvoiceLinesGroupsAndLinkedTxnsReplaceTheirRowsOnRewrite) {
+  for (int pass = 0; pass < 2; ++pass) {
+    Write(kInvoices, "Invoice");
+    auto db = Db();
+    EXPECT_EQ(Count(*db, "invoice"), 2);
+    EXPECT_EQ(Rows(*db, "SELECT IDKEY, GroupIDKEY, ItemRef_FullName, CustomField1 FROM invoicelinedetail ORDER BY TxnLineID"),
+              (std::vector<std::vector<std::string>>{{"100-1", "G1", "Part A", "<null>"},
+                                                     {"100-1", "G1", "Part B", "<null>"},
+                                                     {"100-1", "<null>", "Hours", "Red"},
+                                                     {"100-2", "<null>", "Hours", "<null>"}}));
+    EXPECT_EQ(Rows(*db, "SELECT IDKEY, TxnLineID, ItemGroupRef_FullName FROM invoicelinegroupdetail"),
+              (std::vector<std::vector<std::string>>{{"100-1", "G1", "Kit"}}));
+    EXPECT_EQ(Rows(*db, "SELECT IDKEY, TxnID, TxnType FROM linkedtxndetail"),
+              (std::vector<std::vector<std::string>>{{"100-1", "900-1", "SalesOrder"}}));
+    EXPECT_EQ(Scalar(*db, "SELECT DueDate FROM invoice WHERE TxnID='100-1'"), "<null>");
+  }
+  // Append writes the rows again; each record's own detail rows are replaced, not doubled.
+  Mode(voDatabaseModeAppend);
+  Write(kInvoices, "Invoice");
+  auto db = Db();
+  EXPECT_EQ(Count(*db, "invoice"), 4);
+  EXPECT_EQ(Count(*db, "invoicelinedetail"), 4);
+}
+
+TEST_F(WriterTest, MixedItemsFillTypeTablesIndexRowsAndHistory) {
+  Write(kItems, "Items");
+  auto db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT ListID, FullName, TableName FROM items ORDER BY rowid"),
+            (std::vector<std::vector<std::string>>{
+                {"S1", "Hours", "itemservice"}, {"V1", "Widget", "iteminventory"}, {"S2", "Design", "itemservice"}}));
+  // The service table is emptied once per call, though its records come in two runs.
+  EXPECT_EQ(Count(*db, "itemservice"), 2);
+  EXPECT_EQ(Count(*db, "iteminventory"), 1);
+  EXPECT_EQ(Rows(*db, "SELECT IDKEY, Desc, Price, AccountRef_FullName FROM salesorpurchasedetail"),
+            (std::vector<std::vector<std::string>>{{"S1", "Labour", "50.00", "Income"}}));
+  for (const char* t : {"items", "itemservice", "iteminventory"}) EXPECT_NE(History(t), "<none>") << t;
+}
+
+TEST_F(WriterTest, EntityWritesIndexRowsOnlyAndDataExtDefJoinsAssignments) {
+  Write(kEntities, "Entity");
+  Write(kDataExtDefs, "DataExtDef");
+  auto db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT ListID, FullName, TableName FROM entity ORDER BY ListID"),
+            (std::vector<std::vector<std::string>>{{"C1", "Ann", "customer"}, {"V9", "Supply Co", "vendor"}}));
+  EXPECT_EQ(Count(*db, "customer"), 0);
+  for (const char* t : {"entity", "customer", "employee", "othername", "vendor", "dataextdef"})
+    EXPECT_NE(History(t), "<none>") << t;
+  EXPECT_EQ(Scalar(*db, "SELECT AssignToObject FROM dataextdef"), "Customer, Vendor");
+}
+
+TEST_F(WriterTest, UpdateReplacesReturnedRecordsAndReportsAnEmptyTable) {
+  Mode(voDatabaseModeUpdate);
+  Write(kInvoices, "Invoice");
+  EXPECT_TRUE(modAccess::LastTableWasEmpty());
+  EXPECT_EQ(Count(*Db(), "invoice"), 0);
+  EXPECT_EQ(History("invoice"), "<none>");
+
+  Mode(voDatabaseModeOverwrite);
+  Write(kInvoices, "Invoice", OleDate(45000));
+  Mode(voDatabaseModeUpdate);
+  std::string changed = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0">
+<InvoiceRet><TxnID>100-1</TxnID><RefNumber>1001-B</RefNumber>
+<InvoiceLineRet><TxnLineID>L9</TxnLineID><Amount>1.00</Amount></InvoiceLineRet></InvoiceRet>
+</InvoiceQueryRs></QBXMLMsgsRs></QBXML>)";
+  Write(changed, "Invoice", OleDate(45001));
+  EXPECT_FALSE(modAccess::LastTableWasEmpty());
+  auto db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT TxnID, RefNumber FROM invoice ORDER BY TxnID"),
+            (std::vector<std::vector<std::string>>{{"100-1", "1001-B"}, {"100-2", "1002"}}));
+  // The record's old lines, group rows and links went with it.
+  EXPECT_EQ(Rows(*db, "SELECT IDKEY, TxnLineID FROM invoicelinedetail ORDER BY TxnLineID"),
+            (std::vector<std::vector<std::string>>{{"100-2", "L2"}, {"100-1", "L9"}}));
+  EXPECT_EQ(Count(*db, "invoicelinegroupdetail"), 0);
+  EXPECT_EQ(Count(*db, "linkedtxndetail"), 0);
+  EXPECT_EQ(Rows(*db, "SELECT count(*) FROM history WHERE TableName='invoice'")[0][0], "1");
+}
+
+TEST_F(WriterTest, UpdateRefreshesKeylessRecordsAndTheIndexTables) {
+  Write(kDataExtDefs, "DataExtDef");
+  Write(kItems, "Items");
+  Mode(voDatabaseModeUpdate);
+  std::string defs = R"(<QBXML><QBXMLMsgsRs><DataExtDefQueryRs statusCode="0">
+<DataExtDefRet><OwnerID>0</OwnerID><DataExtName>Region</DataExtName><AssignToObject>Customer</AssignToObject></DataExtDefRet>
+<DataExtDefRet><OwnerID>0</OwnerID><DataExtName>Size</DataExtName><AssignToObject>Item</AssignToObject></DataExtDefRet>
+</DataExtDefQueryRs></QBXMLMsgsRs></QBXML>)";
+  Write(defs, "DataExtDef");
+  std::string items = R"(<QBXML><QBXMLMsgsRs><ItemQueryRs statusCode="0">
+<ItemInventoryRet><ListID>V1</ListID><Name>Widget2</Name><FullName>Widget2</FullName></ItemInventoryRet>
+<ItemServiceRet><ListID>S3</ListID><Name>New</Name><FullName>New</FullName></ItemServiceRet>
+</ItemQueryRs></QBXMLMsgsRs></QBXML>)";
+  Write(items, "Items");
+  auto db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT DataExtName, AssignToObject FROM dataextdef ORDER BY DataExtName"),
+            (std::vector<std::vector<std::string>>{{"Region", "Customer"}, {"Size", "Item"}}));
+  EXPECT_EQ(Rows(*db, "SELECT ListID, FullName, TableName FROM items ORDER BY ListID"),
+            (std::vector<std::vector<std::string>>{{"S1", "Hours", "itemservice"},
+                                                   {"S2", "Design", "itemservice"},
+                                                   {"S3", "New", "itemservice"},
+                                                   {"V1", "Widget2", "iteminventory"}}));
+  EXPECT_EQ(Scalar(*db, "SELECT FullName FROM iteminventory"), "Widget2");
+  EXPECT_EQ(Count(*db, "itemservice"), 3);
+}
+
+TEST_F(WriterTest, ProgressEveryTenthRecordAndCancelAtTwentyOne) {
+  std::vector<std::pair<int, int>> seen;
+  auto c = qb_->RecordProcessed2.Connect([&](std::int32_t& cur, std::int32_t& total, bool& cancel) {
+    seen.emplace_back(cur, total);
+    if (cur == 21) cancel = true;
+  });
+  Write(ManyCustomers(30), "Customer");
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 30}, {11, 30}, {21, 30}}));
+  EXPECT_TRUE(modAccess::LastCallCancelled());
+  EXPECT_EQ(Count(*Db(), "customer"), 20);
+  EXPECT_EQ(History("customer"), "<none>");
+
+  // Through DBInterface the count runs on across blocks.
+  seen.clear();
+  auto dbi = DBInterface::Create();
+  Response r(ManyCustomers(25));
+  pugi::xml_document doc;
+  doc.append_child(pugi::node_declaration);
+  doc.append_copy(r.doc.child("QBXML"));
+  bool cancelled = true;
+  OleDate start(45000);
+  c = qb_->RecordProcessed2.Connect([&](std::int32_t& cur, std::int32_t& total, bool&) { seen.emplace_back(cur, total); });
+  dbi->SendOutputToDB(doc, path_, "Customer", 500, 200, cancelled, start);
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{201, 500}, {211, 500}, {221, 500}}));
+}
+
+TEST_F(WriterTest, ErrorStatusLeavesTheTableAsItWas) {
+  Write(kInvoices, "Invoice", OleDate(45000));
+  std::string before = History("invoice");
+  std::string error = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="3120" statusSeverity="Error" statusMessage="Object not found"/></QBXMLMsgsRs></QBXML>)";
+  EXPECT_THROW(Write(error, "Invoice", OleDate(45010)), platform::ComponentError);
+  auto db = Db();
+  EXPECT_EQ(Count(*db, "invoice"), 2);
+  EXPECT_EQ(Count(*db, "invoicelinedetail"), 4);
+  EXPECT_EQ(History("invoice"), before);
+  // Status 1 is an empty answer: an overwrite empties the table.
+  Write(R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="1" statusSeverity="Info"/></QBXMLMsgsRs></QBXML>)",
+        "Invoice");
+  EXPECT_EQ(Count(*Db(), "invoice"), 0);
+  EXPECT_EQ(Count(*Db(), "invoicelinedetail"), 0);
+}
+
+TEST_F(WriterTest, FailedCallRollsBackAndLongTextIsCutToTheColumn) {
+  Write(kInvoices, "Invoice");
+  // A text longer than its column keeps the column's full size.
+  std::string name(300, 'n');
+  Write("<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\"><CustomerRet><ListID>L</ListID><Name>" + name +
+            "</Name><Notes>" + name + "</Notes></CustomerRet></CustomerQueryRs></QBXMLMsgsRs></QBXML>",
+        "Customer");
+  auto db = Db();
+  EXPECT_EQ(Scalar(*db, "SELECT length(Name) FROM customer"), "255");
+  EXPECT_EQ(Scalar(*db, "SELECT length(Notes) FROM customer"), "300");
+  // A missing file is reported, never created.
+  std::string missing = (platform::testing::TestDir() / "none.mdb").string(), t = "Customer";
+  Response r(kCustomers);
+  OleDate d;
+  EXPECT_THROW(modAccess::GenMakeDBRecs(r.First(), missing, t, d), platform::ComponentError);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(WriterTest, HistoryWaitsForTheCallerToCompleteTheLoad) {
+  modAccess::BeginTableLoad();
+  Write(kInvoices, "Invoice", OleDate(45000));
+  Mode(voDatabaseModeAppend);
+  Write(kInvoices, "Invoice", OleDate(45000));
+  modAccess::EndTableLoad(false);
+  EXPECT_EQ(History("invoice"), "<none>");
+  Mode(voDatabaseModeOverwrite);
+  modAccess::BeginTableLoad();
+  Write(kInvoices, "Invoice", OleDate(45000));
+  EXPECT_EQ(History("invoice"), "<none>");
+  modAccess::EndTableLoad(true);
+  EXPECT_NE(History("invoice"), "<none>");
+}
+
+TEST(WriterNames, QuotingAndDeletedTypes) {
+  EnsureLibraryStarted();
+  EXPECT_EQ(modAccess::ConnectionStringForFile("C:\\a\\b.MDB"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\a\\b.MDB");
+  EXPECT_EQ(modAccess::ConnectionStringForFile("b.accdb"), "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=b.accdb");
+  EXPECT_EQ(modAccess::QuoteTableName("Check"), "[check]");
+  EXPECT_THROW(modAccess::QuoteTableName("x; DROP TABLE history"), platform::ComponentError);
+  struct Case {
+    const char* table;
+    int code;
+  } cases[] = {{"invoice", 36}, {"billpaymentcreditcard", 42}, {"payrollitemnonwage", 60}, {"itemfixedasset", 61},
+               {"itemreceipt", 59}, {"currency", 53}, {"customermsg", 30}, {"[check]", 27}};
+  for (auto& c : cases) EXPECT_EQ(modAccess::TableToDeletedType(c.table), c.code) << c.table;
+  // Quote look-alikes become apostrophes; what the single-byte page cannot hold becomes a blank.
+  EXPECT_EQ(modAccess::CleanText("it\xE2\x80\x98s \xCE\xB1? caf\xC3\xA9"), "it's  ? caf\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace Pavimo60
