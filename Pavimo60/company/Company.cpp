@@ -1,7 +1,21 @@
 #include "Pavimo60/company/Company.h"
 
+#include <optional>
+#include <vector>
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/PVEnum.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/namelists/ShipMethod.h"
+#include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/Lists.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvList.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -9,44 +23,341 @@
 
 namespace Pavimo60 {
 
-void Preferences::LoadFromDom(pugi::xml_node record) {
-  record_.reset();
-  if (!record) return;
-  record_.append_copy(record);
-  auto& s = SessionState::Current();
-  if (s.SessionQBXMLVersionNumber > QbVersion(1)) {
-    auto n = platform::xml::Descendant(record, "IsPersonalDataAccessAllowed");
-    if (n) s.PersonalDataAccessAllowed = platform::IEquals(platform::xml::Text(n), "true");
-  }
+using platform::Variant;
+using Slot = Company::Slot;
+
+namespace {
+
+using Factory = std::shared_ptr<platform::Object> (*)();
+
+// One row per collection property. A type the library does not model yet
+// has no factory; it joins by getting one.
+struct CollectionRow {
+  Slot slot;
+  const char* property;
+  const char* listsKey;  // null: not in Lists
+  bool madeAtConstruction;
+  bool master;
+  Factory make;
+};
+
+template <class T>
+std::shared_ptr<platform::Object> Make() {
+  return T::Create();
 }
 
-bool Preferences::IsUOMEnabled() {
-  auto& s = SessionState::Current();
-  if (!s.Company) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
-  if (s.CompanyPath != uomCheckedPath_) {
-    uomCheckedPath_ = s.CompanyPath;
-    auto b = xmlBldr::Create();
-    auto doc = b->QueryFullTableExecute("UnitOfMeasureSetQueryRq", 1);
-    auto rs = FirstResponseElement(*doc);
-    uomEnabled_ = b->ErrNumber() == 0 && platform::xml::Child(rs, "UnitOfMeasureSetRet");
-  }
-  return uomEnabled_;
+constexpr CollectionRow kCollections[] = {
+    {Slot::SalesOrders, "SalesOrders", nullptr, true, true, nullptr},
+    {Slot::Customers, "Customers", "Customer", true, true, nullptr},
+    {Slot::Accounts, "Accounts", "Account", true, true, nullptr},
+    {Slot::Classes, "Classes", "Class", true, true, nullptr},
+    {Slot::SalesTaxCodes, "SalesTaxCodes", "SalesTaxCode", true, true, nullptr},
+    {Slot::Items, "Items", "Item", true, true, nullptr},
+    {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, nullptr},
+    {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, nullptr},
+    {Slot::JournalEntries, "JournalEntries", nullptr, true, true, nullptr},
+    {Slot::Vendors, "Vendors", "Vendor", true, true, nullptr},
+    {Slot::OtherNames, "OtherNames", "OtherName", true, true, nullptr},
+    {Slot::Bills, "Bills", nullptr, true, true, nullptr},
+    {Slot::Terms, "Terms", "Terms", true, true, nullptr},
+    {Slot::Employees, "Employees", "Employee", true, true, nullptr},
+    {Slot::Checks, "Checks", nullptr, true, true, nullptr},
+    {Slot::SalesReps, "SalesReps", "SalesRep", true, true, nullptr},
+    {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, nullptr},
+    {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, nullptr},
+    {Slot::ToDoList, "ToDoList", "ToDo", true, true, nullptr},
+    {Slot::VendorCredits, "VendorCredits", nullptr, true, true, nullptr},
+    {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, nullptr},
+    {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, nullptr},
+    {Slot::Invoices, "Invoices", nullptr, true, true, nullptr},
+    {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, nullptr},
+    {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
+    {Slot::JobTypes, "JobTypes", "JobType", true, true, nullptr},
+    {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, nullptr},
+    {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, nullptr},
+    {Slot::CreditMemos, "CreditMemos", nullptr, true, true, nullptr},
+    {Slot::Estimates, "Estimates", nullptr, true, true, nullptr},
+    {Slot::Entities, "Entities", "Entity", true, true, nullptr},
+    {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, nullptr},
+    {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, nullptr},
+    {Slot::BillPayments, "BillPayments", nullptr, true, true, nullptr},
+    {Slot::UndepositedFunds, "UndepositedFunds", nullptr, true, true, nullptr},
+    {Slot::Deposits, "Deposits", nullptr, true, true, nullptr},
+    {Slot::CustomFields, "CustomFields", nullptr, true, true, nullptr},
+    {Slot::ApplicationFields, "ApplicationFields", nullptr, true, true, nullptr},
+    {Slot::StatementCharges, "StatementCharges", nullptr, true, true, nullptr},
+    {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, nullptr},
+    {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, nullptr},
+    {Slot::Templates, "Templates", "Template", true, false, nullptr},
+    {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, nullptr},
+    {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, nullptr},
+    {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, nullptr},
+    {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, nullptr},
+    {Slot::AssemblyBuilds, "AssemblyBuilds", nullptr, true, true, nullptr},
+    {Slot::UnitOfMeasureSets, "UnitOfMeasureSets", nullptr, false, false, nullptr},
+    {Slot::CurrencyTypes, "CurrencyTypes", nullptr, false, false, nullptr},
+};
+static_assert(std::size(kCollections) == std::size_t(Slot::Count_));
+
+// The order in which the collections stand in Lists (and ValidateAll walks them).
+constexpr Slot kListsOrder[] = {
+    Slot::Accounts,   Slot::Customers,        Slot::SalesTaxCodes, Slot::Items,
+    Slot::Vendors,    Slot::OtherNames,       Slot::Terms,         Slot::Employees,
+    Slot::SalesReps,  Slot::CustomerMessages, Slot::ToDoList,      Slot::Classes,
+    Slot::PaymentMethods, Slot::CustomerTypes, Slot::JobTypes,     Slot::VendorTypes,
+    Slot::ShipMethods, Slot::Templates,       Slot::Entities,      Slot::PayrollItemWages,
+    Slot::TaxCodes,   Slot::PriceLevels,
+};
+
+const CollectionRow& Row(Slot s) { return kCollections[int(s)]; }
+
+// The collection's master flag, for the collection types of the engine.
+void FlagMaster(const std::shared_ptr<platform::Object>& c) {
+  if (auto list = std::dynamic_pointer_cast<ListCollection>(c)) list->SetIsMaster(true);
 }
 
-std::shared_ptr<Company> Company::Create() { return std::make_shared<Company>(); }
+std::int32_t MonthFromName(const std::string& text) {
+  return modQBObjLib::EnumTable(voeMonth)->Item(Variant(text))->Code();
+}
+
+}  // namespace
+
+std::shared_ptr<Company> Company::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Company>();
+}
 
 Company::Company()
-    : preferences_(std::make_shared<Pavimo60::Preferences>()), lists_(Lists::Create()) {}
-
-void Company::LoadFromDom(pugi::xml_node companyQueryRs) {
-  auto ret = platform::xml::Child(companyQueryRs, "CompanyRet");
-  if (!ret) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
-  record_.reset();
-  record_.append_copy(ret);
+    : addressForCustomers_(Address::Create()),
+      legalAddress_(Address::Create()),
+      address_(Address::Create()),
+      lists_(Lists::Create()) {
+  for (Slot s : kListsOrder) {
+    const auto& row = Row(s);
+    if (!row.make) continue;
+    collections_[int(s)] = row.make();
+    lists_->AddObject(std::dynamic_pointer_cast<pvList>(collections_[int(s)]), row.listsKey);
+  }
+  for (const auto& row : kCollections) {
+    if (!row.make || !row.madeAtConstruction) continue;
+    auto& c = collections_[int(row.slot)];
+    if (!c) c = row.make();
+    if (row.master) FlagMaster(c);
+  }
 }
 
-std::string Company::CompanyName() const {
-  return platform::xml::ChildText(record_.document_element(), "CompanyName");
+Company::~Company() = default;
+
+std::string Company::FirstMonthFiscalYear() const { return platform::IntToText(firstMonthFiscalYear_); }
+std::string Company::FirstMonthIncomeTaxYear() const {
+  return platform::IntToText(firstMonthIncomeTaxYear_);
+}
+
+std::shared_ptr<Pavimo60::Preferences> Company::Preferences() {
+  if (!preferences_) preferences_ = Preferences::Create();
+  return preferences_;
+}
+
+std::shared_ptr<pvErrors> Company::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
+}
+
+xmlBldr& Company::Builder() {
+  if (!builder_) builder_ = xmlBldr::Create();
+  return *builder_;
+}
+
+std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
+  if (slot == Slot::TaxCodes) modQBObjLib::RequireNonUSVersion(true);
+  const auto& row = Row(slot);
+  auto& c = collections_[int(slot)];
+  if (!c && row.make) c = row.make();
+  return c;
+}
+
+std::shared_ptr<platform::Object> Company::Collection(std::string_view propertyName) {
+  for (const auto& row : kCollections)
+    if (platform::IEquals(row.property, propertyName)) return Collection(row.slot);
+  return nullptr;
+}
+
+std::shared_ptr<Pavimo60::ShipMethods> Company::ShipMethods() {
+  return std::dynamic_pointer_cast<Pavimo60::ShipMethods>(Collection(Slot::ShipMethods));
+}
+
+// ---------------------------------------------------------------- the record
+
+std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
+  // Convert everything first: a record that fails part-way must not leave a
+  // company that looks read (the sample-company guard reads it).
+  struct Staged {
+    std::string* field;
+    std::string text;
+  };
+  std::vector<Staged> texts;
+  std::vector<std::pair<Pavimo60::Address*, pugi::xml_node>> addresses;
+  std::optional<std::int32_t> fiscal, incomeTax;
+  std::optional<bool> sample;
+  bool sawRecord = false;
+  for (auto ret : platform::xml::ChildElements(companyQueryRs)) {
+    sawRecord = true;
+    for (auto child : platform::xml::ChildElements(ret)) {
+      std::string_view n = child.name();
+      std::string text = platform::xml::Text(child);
+      std::string* field = nullptr;
+      if (n == "CompanyName") field = &name_;
+      else if (n == "LegalCompanyName") field = &legalName_;
+      else if (n == "Phone") field = &phone_;
+      else if (n == "Fax") field = &fax_;
+      else if (n == "Email") field = &email_;
+      else if (n == "CompanyEmailForCustomer") field = &emailForCustomers_;
+      else if (n == "CompanyWebSite") field = &webSite_;
+      else if (n == "TaxForm") field = &taxForm_;
+      else if (n == "CompanyType") field = &companyType_;
+      else if (n == "EIN") field = &ein_;
+      if (field) {
+        texts.push_back({field, std::move(text)});
+      } else if (n == "Address") {
+        addresses.emplace_back(address_.get(), child);
+      } else if (n == "LegalAddress") {
+        addresses.emplace_back(legalAddress_.get(), child);
+      } else if (n == "CompanyAddressForCustomer") {
+        addresses.emplace_back(addressForCustomers_.get(), child);
+      } else if (n == "FirstMonthFiscalYear") {
+        fiscal = MonthFromName(text);
+      } else if (n == "FirstMonthIncomeTaxYear") {
+        incomeTax = MonthFromName(text);
+      } else if (n == "IsSampleCompany") {
+        sample = Variant(text).ToBool();
+      } else {
+        // DataExtRet values wait for the custom-field values of the company.
+        modQBObjLib::ReportUnknownField("Companies", std::string(msg::kUnknownFieldPrefix) + std::string(n));
+      }
+    }
+  }
+  if (!sawRecord) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet, "Company");
+  for (auto& t : texts) *t.field = std::move(t.text);
+  for (auto& [address, node] : addresses) address->FromDom(node);
+  if (fiscal) firstMonthFiscalYear_ = *fiscal;
+  if (incomeTax) firstMonthIncomeTaxYear_ = *incomeTax;
+  if (sample) isSampleCompany_ = *sample;
+  loaded_ = true;
+  return 0;
+}
+
+void Company::Refresh() {
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly("CompanyQueryRq");
+  const auto& guid = SessionState::Current().DataExtensionOwnerID;
+  if (!guid.empty()) b.CreateElement("OwnerID", guid);
+  b.EndAggregate("CompanyQueryRq");
+  auto doc = b.NewSendRequest();
+  if (b.ErrNumber() != 0) platform::Raise(b.ErrNumber(), "Company:Refresh", b.ErrMsg());
+  LoadFromDom(RequireFirstResponseElement(*doc));
+}
+
+// ---------------------------------------------------------------- requests
+
+std::string Company::DefaultAccount(std::string& cache, std::int32_t accountType) {
+  if (!cache.empty()) return cache;
+  // The first account of the type in QuickBooks' answer.
+  std::string type = modQBObjLib::EnumToXMLTag(accountType, voeAccountType);
+  auto b = xmlBldr::Create();
+  auto doc = b->QuerySingleExecute("AccountQueryRq", type, "AccountType", 0, voObjectTypeAccount);
+  if (b->ErrNumber() != 0) return cache;
+  // The type is checked on each record too: an account of another type must
+  // never become a transaction's default.
+  for (auto ret : platform::xml::Children(FirstResponseElement(*doc), "AccountRet"))
+    if (platform::xml::ChildText(ret, "AccountType") == type) {
+      cache = platform::xml::ChildText(ret, "FullName");
+      break;
+    }
+  return cache;
+}
+
+std::string Company::DefaultARAccount() { return DefaultAccount(defaultAR_, qbAccountsReceivable); }
+std::string Company::DefaultAPAccount() { return DefaultAccount(defaultAP_, qbAccountsPayable); }
+std::string Company::DefaultBankAccount() { return DefaultAccount(defaultBank_, qbBank); }
+
+platform::OleDate Company::ActivityTime(pugi::xml_node activityRet, std::string_view element) {
+  auto n = platform::xml::Child(activityRet, element);
+  if (!n) return {};
+  return ModConvertDtypes::TextToDate(platform::xml::Text(n));
+}
+
+platform::OleDate Company::AskActivityTime(std::string_view element) {
+  Errors()->Clear();
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly("CompanyActivityQueryRq");
+  b.EndAggregate("CompanyActivityQueryRq");
+  auto doc = b.NewSendRequest();
+  if (b.ErrNumber() != 0) {
+    Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
+    return {};
+  }
+  return ActivityTime(platform::xml::Child(FirstResponseElement(*doc), "CompanyActivityRet"),
+                      element);
+}
+
+platform::OleDate Company::LastCondenseTime() { return AskActivityTime("LastCondenseTime"); }
+platform::OleDate Company::LastRestoreTime() { return AskActivityTime("LastRestoreTime"); }
+
+std::int32_t Company::SetClearedStatus(qbClearedStatusType ClearedStatus, const std::string& TxnId,
+                                       const std::string& TxnLineId) {
+  // The status word is checked before anything is written.
+  std::string status = modQBObjLib::EnumToXMLTag(ClearedStatus, voeClearedStatus);
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregate("ClearedStatusModRq", "requestID", "1");
+  b.OpenAggregateOnly("ClearedStatusMod");
+  b.CreateElement("TxnID", TxnId);
+  if (!TxnLineId.empty()) b.CreateElement("TxnLineID", TxnLineId);
+  b.CreateElement("ClearedStatus", status);
+  b.EndAggregate("ClearedStatusMod");
+  b.EndAggregate("ClearedStatusModRq");
+  b.NewSendRequest();
+  Errors()->Clear();
+  if (b.ErrNumber() != 0) Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
+  return b.ErrNumber();
+}
+
+std::int32_t Company::XMLVendorQueryRs(xmlBldr& b, std::int16_t iRequestId) {
+  b.OpenAggregate("VendorQueryRs", "requestID", platform::IntToText(iRequestId));
+  b.OpenAggregateOnly("VendorRet");
+  b.CreateElement("Name", name_);
+  b.CreateElement("CompanyName", name_);
+  b.OpenAggregateOnly("VendorAddress");
+  addressForCustomers_->WriteXml(b, true);
+  b.EndAggregate("VendorAddress");
+  b.CreateElement("Phone", phone_);
+  b.CreateElement("Fax", fax_);
+  b.CreateElement("Email", email_);
+  b.EndAggregate("VendorRet");
+  b.EndAggregate("VendorQueryRs");
+  return 0;
+}
+
+// ---------------------------------------------------------------- validation
+
+bool Company::ValidateAll() {
+  auto errors = Errors();
+  errors->Clear();
+  bool ok = true;
+  for (Slot s : kListsOrder) {
+    auto list = std::dynamic_pointer_cast<pvList>(collections_[int(s)]);
+    if (!list || list->Validate()) continue;
+    ok = false;
+    // A collection outside the list-type table is named by its key in Lists,
+    // so one such collection cannot stop the others from being checked.
+    std::string field = Row(s).listsKey;
+    if (auto* v = modQBObjLib::EnumTable(voeListType)->FindByCode(std::int16_t(list->ListType())))
+      field = v->CollectionKey();
+    errors->Add(err::kValidateFailed, field, msg::kValidateFailed);
+  }
+  return ok;
 }
 
 }  // namespace Pavimo60

@@ -1,55 +1,164 @@
 #pragma once
-// The company record of the open company file and its preferences, as the
-// session reads them at connect.
+// Company: the root of a QuickBooks session's object model. It holds the
+// company record as QuickBooks reports it, the preferences, the master
+// collection of every list and transaction type the library models (through
+// which clients query, add and commit), and the Lists directory through which
+// list references find their targets.
 //
-// This is the small core the session needs: the records are kept as QuickBooks
-// returned them, with the few facts the rest of the library asks for. The
-// company subsystem builds the full object (fields, master collections,
-// custom fields) on this.
+// Making a Company sends nothing: the collections are made and the masters
+// flagged; preferences, default accounts and the builder come on first use.
+// A collection type joins by filling its row of the collection table in
+// Company.cpp (and adding its typed getter here).
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"
 
 namespace Pavimo60 {
 
+class Address;
 class Lists;
-
-class Preferences : public virtual platform::Object {
- public:
-  // Reads a preferences record (the first child of the preferences response).
-  void LoadFromDom(pugi::xml_node record);
-  // Whether units of measure are in use: asked of QuickBooks once per company
-  // path (at most one unit-of-measure set).
-  bool IsUOMEnabled();
-  pugi::xml_node Record() const { return record_.document_element(); }
-
- private:
-  pugi::xml_document record_;
-  std::string uomCheckedPath_;
-  bool uomEnabled_ = false;
-};
+class ShipMethods;
+class pvErrors;
+class pvList;
+class xmlBldr;
 
 class Company : public virtual platform::Object {
  public:
+  // Every collection property, in the order of the interface.
+  enum class Slot : int {
+    SalesOrders, Customers, Accounts, Classes, SalesTaxCodes, Items, PaymentMethods,
+    CustomerTypes, JournalEntries, Vendors, OtherNames, Bills, Terms, Employees, Checks,
+    SalesReps, PurchaseOrders, CustomerMessages, ToDoList, VendorCredits, CreditCardCharges,
+    CreditCardCredits, Invoices, TimeTrackings, ShipMethods, JobTypes, VendorTypes,
+    SalesReceipts, CreditMemos, Estimates, Entities, PayrollItemWages, ReceivePayments,
+    BillPayments, UndepositedFunds, Deposits, CustomFields, ApplicationFields, StatementCharges,
+    InventoryAdjustments, SalesTaxPaymentChecks, Templates, ItemReceipts, PayrollItemNonWages,
+    TaxCodes, PriceLevels, AssemblyBuilds, UnitOfMeasureSets, CurrencyTypes,
+    Count_
+  };
+
   static std::shared_ptr<Company> Create();
   Company();
-  // Reads the CompanyRet record of a company query's response element;
-  // raises 91 when the element holds none.
-  void LoadFromDom(pugi::xml_node companyQueryRs);
-  std::shared_ptr<Pavimo60::Preferences> Preferences() const { return preferences_; }
-  std::string CompanyName() const;
-  // The keyed set of the company's master list collections, through which
-  // list references resolve; made with the company and kept for its lifetime.
+  ~Company() override;
+  Company(const Company&) = delete;
+  Company& operator=(const Company&) = delete;
+
+  voEnumListObjectType ObjectType() const { return voObjectTypeCompany; }
+
+  // The record. Texts are empty and months 0 until it is read.
+  const std::string& Name() const { return name_; }
+  // The same as Name.
+  const std::string& CompanyName() const { return name_; }
+  const std::string& LegalName() const { return legalName_; }
+  std::shared_ptr<Pavimo60::Address> Address() const { return address_; }
+  std::shared_ptr<Pavimo60::Address> LegalAddress() const { return legalAddress_; }
+  std::shared_ptr<Pavimo60::Address> AddressForCustomers() const { return addressForCustomers_; }
+  const std::string& Phone() const { return phone_; }
+  const std::string& Fax() const { return fax_; }
+  const std::string& Email() const { return email_; }
+  const std::string& EmailForCustomers() const { return emailForCustomers_; }
+  const std::string& WebSite() const { return webSite_; }
+  // The month number as decimal text ("1" to "12"; "0" before reading).
+  std::string FirstMonthFiscalYear() const;
+  std::string FirstMonthIncomeTaxYear() const;
+  // As QuickBooks sends it.
+  const std::string& qbEnumTaxForm() const { return taxForm_; }
+  const std::string& CompanyType() const { return companyType_; }
+  const std::string& EIN() const { return ein_; }
+  bool IsSampleCompany() const { return isSampleCompany_; }
+  // True once a company record was read completely.
+  bool IsLoaded() const { return loaded_; }
+
+  // Library only: the record is filled by the readers.
+  void SetName(std::string v) { name_ = std::move(v); }
+  void SetLegalName(std::string v) { legalName_ = std::move(v); }
+  void SetPhone(std::string v) { phone_ = std::move(v); }
+  void SetFax(std::string v) { fax_ = std::move(v); }
+  void SetEmail(std::string v) { email_ = std::move(v); }
+  void SetEmailForCustomers(std::string v) { emailForCustomers_ = std::move(v); }
+  void SetWebSite(std::string v) { webSite_ = std::move(v); }
+  void SetqbEnumTaxForm(std::string v) { taxForm_ = std::move(v); }
+  void SetCompanyType(std::string v) { companyType_ = std::move(v); }
+
+  // Made on first use.
+  std::shared_ptr<Pavimo60::Preferences> Preferences();
   std::shared_ptr<Pavimo60::Lists> Lists() const { return lists_; }
-  pugi::xml_node Record() const { return record_.document_element(); }
+  std::shared_ptr<pvErrors> Errors();
+
+  // Collections.
+  std::shared_ptr<Pavimo60::ShipMethods> ShipMethods();
+  // Any collection by its slot: made first if it is made on first use; none
+  // for a type the library does not model yet.
+  std::shared_ptr<platform::Object> Collection(Slot slot);
+  // By property name ("ShipMethods"), letter case ignored; none when unknown.
+  std::shared_ptr<platform::Object> Collection(std::string_view propertyName);
+
+  // Full names of the default accounts, asked of QuickBooks until found.
+  std::string DefaultARAccount();
+  std::string DefaultAPAccount();
+  std::string DefaultBankAccount();
+
+  // Validates every collection of Lists; each that fails adds 0x800403F3 with
+  // its list's key to Errors. True when all passed.
+  bool ValidateAll();
+  // The application's custom-field values of the company; 0.
+  std::int32_t SaveApplicationFields() { return 0; }
+  std::int32_t Commit() { return SaveApplicationFields(); }
+  // Writes the company as a vendor answer into the caller's builder; 0.
+  std::int32_t XMLVendorQueryRs(xmlBldr& cxmlbldr, std::int16_t iRequestId);
+  // Sends a cleared-status change. 0 when QuickBooks took it, else its status
+  // code (also added to Errors with its message).
+  std::int32_t SetClearedStatus(qbClearedStatusType ClearedStatus, const std::string& TxnId,
+                                const std::string& TxnLineId = {});
+  // Asked of QuickBooks at each read; no date (0) when QuickBooks gives none
+  // or refuses (the status then goes into Errors).
+  platform::OleDate LastCondenseTime();
+  platform::OleDate LastRestoreTime();
+  // Reads the record again; a status other than 0 raises it (Source
+  // "Company:Refresh") and leaves the record as it was.
+  void Refresh();
+
+  // Library only. Reads the record from the CompanyRet of a company query's
+  // response element. Every value is converted before any is stored, so a
+  // record that fails to read (a month name or flag that does not convert, no
+  // CompanyRet at all) raises and leaves the record as it was. 0.
+  std::int32_t LoadFromDom(pugi::xml_node companyQueryRs);
+
+  // The time of one element of a CompanyActivityRet, by its name; 0 when
+  // absent.
+  static platform::OleDate ActivityTime(pugi::xml_node activityRet, std::string_view element);
 
  private:
-  pugi::xml_document record_;
+  xmlBldr& Builder();
+  std::string DefaultAccount(std::string& cache, std::int32_t accountType);
+  platform::OleDate AskActivityTime(std::string_view element);
+
+  std::string name_, legalName_, phone_, fax_, email_, emailForCustomers_, webSite_;
+  std::string taxForm_, companyType_, ein_;
+  std::int32_t firstMonthFiscalYear_ = 0;
+  std::int32_t firstMonthIncomeTaxYear_ = 0;
+  bool isSampleCompany_ = false;
+  bool loaded_ = false;
+  // Made in this order, never replaced.
+  std::shared_ptr<Pavimo60::Address> addressForCustomers_;
+  std::shared_ptr<Pavimo60::Address> legalAddress_;
+  std::shared_ptr<Pavimo60::Address> address_;
+
+  std::string defaultAR_, defaultAP_, defaultBank_;
+
+  std::shared_ptr<xmlBldr> builder_;
+  std::shared_ptr<pvErrors> errors_;
   std::shared_ptr<Pavimo60::Preferences> preferences_;
   std::shared_ptr<Pavimo60::Lists> lists_;
+  std::shared_ptr<platform::Object> collections_[int(Slot::Count_)];
 };
 
 }  // namespace Pavimo60

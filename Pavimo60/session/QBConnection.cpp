@@ -461,10 +461,13 @@ void QBConnection::LoadCompany() {
     auto doc = b->NewSendRequest();
     if (b->ErrNumber() != 0) return;
     auto company = Pavimo60::Company::Create();
-    s.Company = company;
     company->LoadFromDom(RequireFirstResponseElement(*doc));
+    // Only a record read whole stands for the company: a half-read one would
+    // pass checks such as the sample-company guard.
+    s.Company = company;
   } catch (const std::exception&) {
-    // A company record that cannot be read does not fail the connect.
+    // The session is left without a Company, so QBConnection.Company raises
+    // 0x800403E8 rather than hand out a record that could not be read.
   }
 }
 

@@ -1,0 +1,509 @@
+#include "Pavimo60/namelists/ListCollection.h"
+
+#include <limits>
+
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+
+namespace {
+
+// A position is a number; anything else is a key.
+bool IsPosition(const Variant& v) { return v.IsNumeric(); }
+
+std::string KeyText(const Variant& v) { return v.ToString(); }
+
+// The message QuickBooks gave, without its "QuickBooks error message: " lead.
+std::string StatusMessage(std::string text) {
+  std::string_view lead = msg::kQuickBooksErrorPrefix;
+  auto at = text.find(lead);
+  if (at != std::string::npos) text = text.substr(at + lead.size());
+  return text;
+}
+
+}  // namespace
+
+ListCollection::ListCollection(const schema::CollectionProfile& profile)
+    : profile_(&profile), errors_(pvErrors::Create()) {}
+
+ListCollection::~ListCollection() = default;
+
+xmlBldr& ListCollection::Builder() {
+  if (!builder_) builder_ = xmlBldr::Create();
+  return *builder_;
+}
+
+// ---------------------------------------------------------------- members
+
+std::shared_ptr<ListObject> ListCollection::Member(const Variant& key) const {
+  if (IsPosition(key)) return members_.Item(std::size_t(std::max(0, key.ToLong())));
+  return members_.Item(KeyText(key));
+}
+
+std::shared_ptr<pvListObject> ListCollection::Item(const Variant& key) { return Member(key); }
+
+bool ListCollection::ItemExists(const Variant& key) {
+  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
+  if (IsPosition(key)) {
+    double p = key.ToDouble();
+    return p >= 1 && p <= double(members_.Count());
+  }
+  return members_.Exists(KeyText(key));
+}
+
+void ListCollection::Remove(const Variant& key) {
+  if (IsPosition(key)) members_.Remove(std::size_t(std::max(0, key.ToLong())));
+  else members_.Remove(KeyText(key));
+}
+
+std::int32_t ListCollection::AddMember(const std::shared_ptr<ListObject>& member) {
+  std::string key = member->CollectionKey();
+  if (profile_->addSkipsHeldKey && members_.Exists(key)) return 0;
+  members_.Add(member, key);
+  return Count();
+}
+
+std::int32_t ListCollection::IndexOf(const ListObject& member) const {
+  std::int32_t i = 0;
+  for (const auto& m : members_) {
+    ++i;
+    if (m.get() == &member) return i;
+  }
+  return 0;
+}
+
+void ListCollection::RequireMaster() const {
+  if (!isMaster_) platform::Raise(err::kMasterOnly, profile_->className, msg::kMasterOnly);
+}
+
+void ListCollection::AddNew(const std::shared_ptr<ListObject>& member) {
+  members_.Add(member, member->CollectionKey());
+  if (member->SupportsChildren()) modQBObjLib::LinkChild(*this, *member);
+}
+
+void ListCollection::SetIncludeDataExtensions(bool v) {
+  modQBObjLib::RequireQBXMLVersion(2);
+  includeDataExtensions_ = v;
+}
+
+// ---------------------------------------------------------------- loading
+
+void ListCollection::LoadFromDom(pugi::xml_node queryRs) {
+  members_.Clear();
+  pugi::xml_node records = profile_->responseRecords ? profile_->responseRecords(queryRs) : queryRs;
+  for (auto child : platform::xml::ChildElements(records)) {
+    auto m = NewMember();
+    m->LoadFromDom(child);
+    AddMember(m);
+  }
+  if (profile_->afterLoad) profile_->afterLoad(*this);
+  else if (profile_->record->hierarchical) modQBObjLib::LinkChildren(*this);
+}
+
+void ListCollection::LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes) {
+  members_.Clear();
+  for (auto node : nodes) {
+    auto m = NewMember();
+    for (auto c = node.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) {
+        m->LoadFromDom(c);
+        break;
+      }
+    m->SetObjectState(voObjectStateNew);
+    AddMember(m);
+  }
+}
+
+void ListCollection::AddBuilderError(const xmlBldr& b) {
+  if (b.ErrNumber() != 0) errors_->Add(b.ErrNumber(), "", b.ErrMsg());
+}
+
+void ListCollection::SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath) {
+  platform::OleDate lastUpdate;
+  RequireDatabaseWriter()->GenMakeDBRecs(queryRs, sMDBPath, profile_->tableName, lastUpdate);
+}
+
+std::int32_t ListCollection::QueryOutcome(const pugi::xml_document& doc,
+                                          const std::string& sMDBPath) {
+  auto& b = Builder();
+  if (b.ErrNumber() != 0) {
+    AddBuilderError(b);
+  } else if (!sMDBPath.empty()) {
+    SaveResponseToMdb(RequireFirstResponseElement(doc), sMDBPath);
+  } else {
+    LoadFromDom(RequireFirstResponseElement(doc));
+  }
+  return Count();
+}
+
+std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml_document& doc,
+                                                                 const std::string& sMDBPath) {
+  auto& b = Builder();
+  if (b.ErrNumber() != 0) {
+    AddBuilderError(b);
+    return nullptr;
+  }
+  auto rs = RequireFirstResponseElement(doc);
+  if (!sMDBPath.empty()) {
+    SaveResponseToMdb(rs, sMDBPath);
+    return nullptr;
+  }
+  pugi::xml_node records = profile_->responseRecords ? profile_->responseRecords(rs) : rs;
+  pugi::xml_node ret;
+  for (auto c : platform::xml::ChildElements(records)) {
+    ret = c;
+    break;
+  }
+  if (!ret) return nullptr;
+  auto m = NewMember();
+  m->LoadFromDom(ret);
+  if (profile_->fullNameKeepsHeld)
+    for (const auto& held : members_)
+      if (held->ListID() == m->ListID()) return held;
+  AddMember(m);
+  if (m->SupportsChildren()) modQBObjLib::LinkChild(*this, *m);
+  return m;
+}
+
+// ---------------------------------------------------------------- queries
+
+std::int32_t ListCollection::QueryByActiveStatus(qbEnumActiveStatus status,
+                                                 std::int32_t MaxReturned,
+                                                 const std::string& sMDBPath) {
+  members_.Clear();
+  errors_->Clear();
+  auto& b = Builder();
+  b.Clear();
+  auto doc = b.QuerySingleExecute(profile_->queryRequest,
+                                  modQBObjLib::EnumToText(status, voeActiveStatus), "ActiveStatus",
+                                  std::max<std::int32_t>(MaxReturned, 0), profile_->objectType, {},
+                                  profile_->dataExtensions && includeDataExtensions_);
+  return QueryOutcome(*doc, sMDBPath);
+}
+
+std::int32_t ListCollection::GetAll(std::int32_t MaxReturned, const std::string& sMDBPath) {
+  return QueryByActiveStatus(qbStatusAny, MaxReturned, sMDBPath);
+}
+
+std::int32_t ListCollection::GetActive(std::int32_t MaxReturned, const std::string& sMDBPath) {
+  return QueryByActiveStatus(qbStatusActive, MaxReturned, sMDBPath);
+}
+
+std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
+                                           std::int32_t MaxReturned, const std::string& sMDBPath) {
+  errors_->Clear();
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly(profile_->queryRequest);
+  if (MaxReturned > 0) b.CreateElement("MaxReturned", platform::IntToText(MaxReturned));
+  // A list query without a status answers active records only: a refresh or
+  // a load by name range would never see an inactive record.
+  b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(qbStatusAny, voeActiveStatus));
+  filter(b, arg);
+  b.EndAggregate(profile_->queryRequest);
+  auto doc = b.NewSendRequest();
+  return QueryOutcome(*doc, sMDBPath);
+}
+
+std::int32_t ListCollection::GetByNameRange(const std::string& FromName, const std::string& ToName,
+                                            std::int32_t MaxReturned, const std::string& sMDBPath) {
+  const std::string* names[2] = {&FromName, &ToName};
+  return FilteredQuery(
+      [](xmlBldr& b, const void* p) {
+        auto n = static_cast<const std::string* const*>(p);
+        b.OpenAggregateOnly("NameRangeFilter");
+        b.CreateElement("FromName", *n[0]);
+        b.CreateElement("ToName", *n[1]);
+        b.EndAggregate("NameRangeFilter");
+      },
+      names, MaxReturned, sMDBPath);
+}
+
+std::int32_t ListCollection::GetByNameMatch(const std::string& MatchString,
+                                            qbEnumMatchType MatchType, std::int32_t MaxReturned,
+                                            const std::string& sMDBPath) {
+  // The criterion is checked before anything is sent.
+  std::string criterion = modQBObjLib::EnumToXMLTag(MatchType, voeMatchType);
+  const std::string* texts[2] = {&criterion, &MatchString};
+  return FilteredQuery(
+      [](xmlBldr& b, const void* p) {
+        auto t = static_cast<const std::string* const*>(p);
+        b.OpenAggregateOnly("NameFilter");
+        b.CreateElement("MatchCriterion", *t[0]);
+        b.CreateElement("Name", *t[1]);
+        b.EndAggregate("NameFilter");
+      },
+      texts, MaxReturned, sMDBPath);
+}
+
+std::int32_t ListCollection::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
+                                           std::int32_t MaxReturned, const std::string& sMDBPath) {
+  // A bound left out (no date) is no bound: "None" is no date QuickBooks
+  // takes, and the whole query would be refused.
+  std::string texts[2] = {FromDate.IsNone() ? std::string() : ModConvertDtypes::DateToQBDateTime(FromDate),
+                          ToDate.IsNone() ? std::string() : ModConvertDtypes::DateToQBDateTime(ToDate)};
+  return FilteredQuery(
+      [](xmlBldr& b, const void* p) {
+        auto t = static_cast<const std::string*>(p);
+        if (!t[0].empty()) b.CreateElement("FromModifiedDate", t[0]);
+        if (!t[1].empty()) b.CreateElement("ToModifiedDate", t[1]);
+      },
+      texts, MaxReturned, sMDBPath);
+}
+
+std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& sFullName,
+                                                            const std::string& sMDBPath) {
+  if (sFullName.empty()) return nullptr;
+  auto& b = Builder();
+  b.Clear();
+  errors_->Clear();
+  if (members_.Exists(sFullName)) return members_.Item(sFullName);
+  bool dataExt = profile_->dataExtensions && includeDataExtensions_;
+  XmlDocumentPtr doc;
+  if (profile_->fullNameRequestId) {
+    doc = b.QuerySingleExecute(profile_->queryRequest, sFullName, "FullName", 0,
+                               profile_->objectType, {}, dataExt);
+  } else {
+    b.NewClear();
+    b.OpenAggregateOnly(profile_->queryRequest);
+    b.CreateElement("FullName", sFullName);
+    b.AddDataExtTag(dataExt, profile_->objectType);
+    b.EndAggregate(profile_->queryRequest);
+    doc = b.NewSendRequest();
+  }
+  return SingleQueryOutcome(*doc, sMDBPath);
+}
+
+std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sListID,
+                                                          const std::string& sMDBPath) {
+  if (sListID.empty()) return nullptr;
+  auto& b = Builder();
+  b.Clear();
+  errors_->Clear();
+  for (const auto& m : members_)
+    if (m->ListID() == sListID) return m;
+  auto doc = b.QuerySingleExecute(profile_->queryRequest, sListID, "ListID", 0,
+                                  profile_->objectType, {}, false);
+  return SingleQueryOutcome(*doc, sMDBPath);
+}
+
+// ---------------------------------------------------------------- delete
+
+std::int32_t ListCollection::Delete(const std::string& ListID, bool bRemove) {
+  std::string key;
+  bool held = false;
+  if (auto found = GetByListID(ListID, {})) {
+    key = found->FullName();
+    held = members_.Exists(key);
+  }
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregate("ListDelRq", "requestID", "1");
+  b->CreateElement("ListDelType", modQBObjLib::EnumToText(profile_->objectType, voeObjectType));
+  b->CreateElement("ListID", ListID);
+  b->EndAggregate("ListDelRq");
+  b->NewSendRequest();
+  if (b->ErrNumber() != 0) platform::Raise(err::kDeleteRefused, profile_->className, b->ErrMsg());
+  if (bRemove && held) members_.Remove(key);
+  return 0;
+}
+
+// ---------------------------------------------------------------- validate and commit
+
+bool ListCollection::Validate() {
+  errors_->Clear();
+  bool ok = true;
+  for (const auto& m : members_)
+    if (!m->Validate()) {
+      ok = false;
+      errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
+    }
+  return ok;
+}
+
+bool ListCollection::AddRequest(ListObject& member, xmlBldr& b, bool bAsQueryRs,
+                                std::int16_t requestID) {
+  if (bAsQueryRs) {
+    b.InsertQueryRs(member, requestID);
+    return true;
+  }
+  switch (member.ObjectState()) {
+    case voObjectStateNew:
+      b.InsertAddRq(member, requestID);
+      return true;
+    case voObjectStateClean:
+      return false;
+    case voObjectStateDirty:
+      // Refused before anything of the request is written.
+      if (member.Schema().mod.refusal)
+        modQBObjLib::RaiseObjectError(profile_->className, member.Schema().mod.refusal);
+      b.InsertModRq(member, requestID);
+      return true;
+  }
+  modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
+}
+
+std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs) {
+  errors_->Clear();
+  std::int32_t added = 0;
+  std::int32_t position = 0;
+  for (const auto& m : members_) {
+    ++position;
+    if (!m->Validate()) {
+      errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
+      continue;
+    }
+    if (position > std::numeric_limits<std::int16_t>::max())
+      modQBObjLib::RaiseObjectError(profile_->className, "Too many members for one commit");
+    if (AddRequest(*m, b, bAsQueryRs, std::int16_t(position))) ++added;
+  }
+  return added;
+}
+
+void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
+  // Read as attributes: an apostrophe-quoted or reordered attribute, or a
+  // quote inside a message, cannot shift one value into another.
+  std::string requestID = platform::xml::Attr(node, "requestID");
+  auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(node, "statusCode")));
+  std::string message = StatusMessage(platform::xml::Attr(node, "statusMessage"));
+  auto position = platform::ParseInt(platform::Trim(requestID));
+  if (!position || *position < 1 || *position > std::int64_t(members_.Count())) {
+    // An answer that names no member is not lost: the commit reports it.
+    if (!status || *status != 0)
+      errors_->Add(status ? ErrNum(*status) : err::kQuickBooksRefused, requestID, message);
+    return;
+  }
+  auto member = members_.Item(std::size_t(*position));
+  if (status && *status == 0) {
+    for (auto c : platform::xml::ChildElements(node)) {
+      member->LoadFromDom(c);
+      break;
+    }
+    return;
+  }
+  errors_->Add(err::kCommitFailed, member->CollectionKey(), msg::kCommitFailed);
+  if (status && *status == 3100)
+    member->Errors()->Add(err::kNameExists, "Name", msg::kNameExists);
+  else
+    member->Errors()->Add(err::kQuickBooksRefused, profile_->refusedField, message);
+}
+
+std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
+  RequireMaster();
+  errors_->Clear();
+  // A builder of the commit's own: a status left by an earlier query never
+  // passes for the commit's.
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  bool send = false;
+  if (!member) {
+    send = AddAllRequests(*b, false) > 0;
+  } else if (!member->Validate()) {
+    errors_->Add(err::kValidateFailed, member->CollectionKey(), msg::kValidateFailed);
+  } else if (std::int32_t pos = IndexOf(*member); pos == 0) {
+    errors_->Add(err::kNotMember, profile_->className, msg::kNotMember);
+  } else {
+    send = AddRequest(*member, *b, false, std::int16_t(pos));
+  }
+  if (send) {
+    auto doc = b->NewSendRequest();
+    auto first = FirstResponseElement(*doc);
+    for (auto rs = first; rs; rs = rs.next_sibling())
+      if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
+  }
+  // A reply that could not be matched to the members (unreadable, cut off)
+  // still fails the commit.
+  bool unmatched = send && errors_->Count() == 0 && b->ErrNumber() != 0;
+  if (SessionState::Current().ErrorMode) {
+    if (errors_->Count() != 0)
+      platform::Raise(err::kCommitErrors, profile_->className, msg::kCommitErrors);
+    if (unmatched) platform::Raise(b->ErrNumber(), profile_->className, b->ErrMsg());
+  }
+  if (unmatched) AddBuilderError(*b);
+  return errors_->Count();
+}
+
+// ---------------------------------------------------------------- by name
+
+namespace {
+
+std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
+}
+std::string ArgText(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? std::string() : v.ToString();
+}
+platform::OleDate ArgDate(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? platform::OleDate() : v.ToDate();
+}
+Variant ObjectOrNothing(std::shared_ptr<pvListObject> o) {
+  if (!o) return Variant::Null();
+  return Variant(std::shared_ptr<platform::Object>(std::move(o)));
+}
+
+const platform::DispatchTable<ListCollection>& Table() {
+  using A = const platform::DispatchArgs&;
+  static const auto table = [] {
+    platform::DispatchTable<ListCollection> t;
+    t.Add("GetAll", [](ListCollection& c, A a) {
+      return Variant(c.GetAll(ArgLong(a, 0, "MaxReturned"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("GetActive", [](ListCollection& c, A a) {
+      return Variant(c.GetActive(ArgLong(a, 0, "MaxReturned"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("GetByDateSpan", [](ListCollection& c, A a) {
+      return Variant(c.GetByDateSpan(ArgDate(a, 0, "FromDate"), ArgDate(a, 1, "ToDate"),
+                                     ArgLong(a, 2, "MaxReturned"), ArgText(a, 3, "sMDBPath")));
+    });
+    t.Add("GetByNameRange", [](ListCollection& c, A a) {
+      return Variant(c.GetByNameRange(ArgText(a, 0, "FromName"), ArgText(a, 1, "ToName"),
+                                      ArgLong(a, 2, "MaxReturned"), ArgText(a, 3, "sMDBPath")));
+    });
+    t.Add("GetByNameMatch", [](ListCollection& c, A a) {
+      return Variant(c.GetByNameMatch(ArgText(a, 0, "MatchString"),
+                                      qbEnumMatchType(ArgLong(a, 1, "MatchType")),
+                                      ArgLong(a, 2, "MaxReturned"), ArgText(a, 3, "sMDBPath")));
+    });
+    t.Add("GetByListID", [](ListCollection& c, A a) {
+      return ObjectOrNothing(c.GetByListID(ArgText(a, 0, "sListID"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("GetByFullName", [](ListCollection& c, A a) {
+      return ObjectOrNothing(
+          c.GetByFullName(ArgText(a, 0, "sFullName"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("Count", [](ListCollection& c, A) { return Variant(c.Count()); });
+    t.Add("Commit", [](ListCollection& c, A) { return Variant(c.Commit(nullptr)); });
+    t.Add("Validate", [](ListCollection& c, A) { return Variant(c.Validate()); });
+    t.Add("Clear", [](ListCollection& c, A) {
+      c.Clear();
+      return Variant();
+    });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Variant ListCollection::Invoke(std::string_view member, const platform::DispatchArgs& args) {
+  return Table().Invoke(*this, member, args);
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,145 @@
+#pragma once
+// ListCollection: the collection of one QuickBooks list, for every list type.
+// It queries the list through its request builder and either turns the answer
+// into members or hands it to the database writer (when a database path is
+// given), adds New members, deletes records, validates, and commits: one
+// message with one request per New (or, where the type allows it, Dirty)
+// member, each carrying its member's position as requestID, every answer
+// matched back by that attribute.
+//
+// A type's collection is this class with the type's profile (request and
+// table names, the switches where collections differ) and a typed Add.
+// Queries are also callable by name (GetAll, GetActive, GetByDateSpan,
+// GetByNameRange, GetByNameMatch, GetByListID, GetByFullName, each with
+// sMDBPath), which is how the loader and the database library reach every
+// collection.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Pavimo60/namelists/ListObject.h"
+#include "Pavimo60/namelists/RecordSchema.h"
+#include "Pavimo60/session/pvList.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/KeyedCollection.h"
+#include "platform/runtime/OleDate.h"
+
+namespace Pavimo60 {
+
+class pvErrors;
+class xmlBldr;
+
+class ListCollection : public virtual pvList, public virtual platform::Dispatchable {
+ public:
+  ~ListCollection() override;
+  const schema::CollectionProfile& Profile() const { return *profile_; }
+
+  // pvList
+  voEnumListType ListType() const override { return profile_->listType; }
+  std::shared_ptr<pvListObject> Item(const platform::Variant& vntIndexKey) override;
+  std::shared_ptr<pvErrors> Errors() override { return errors_; }
+  bool ItemExists(const platform::Variant& vntIndexKey) override;
+  std::int32_t Count() const override { return std::int32_t(members_.Count()); }
+  void Remove(const platform::Variant& vntIndexKey) override;
+  void Clear() override { members_.Clear(); }
+  std::int32_t Commit() override { return Commit(nullptr); }
+  bool Validate() override;
+  std::int32_t GetActive(std::int32_t MaxReturned = 0, const std::string& sMDBPath = {}) override;
+  std::int32_t GetAll(std::int32_t MaxReturned = 0, const std::string& sMDBPath = {}) override;
+  std::shared_ptr<pvListObject> GetByFullName(const std::string& sFullName) override {
+    return GetByFullName(sFullName, std::string());
+  }
+  std::shared_ptr<pvListObject> GetByListID(const std::string& sListID) override {
+    return GetByListID(sListID, std::string());
+  }
+
+  // The member with that key or 1-based position, as the list object.
+  std::shared_ptr<ListObject> Member(const platform::Variant& vntIndexKey) const;
+
+  // Queries. With a database path the answer goes to the database writer and
+  // no member is loaded; a QuickBooks status goes into Errors, never raised.
+  std::shared_ptr<pvListObject> GetByFullName(const std::string& sFullName,
+                                              const std::string& sMDBPath);
+  std::shared_ptr<pvListObject> GetByListID(const std::string& sListID,
+                                            const std::string& sMDBPath);
+  std::int32_t GetByNameRange(const std::string& FromName, const std::string& ToName,
+                              std::int32_t MaxReturned = 0, const std::string& sMDBPath = {});
+  std::int32_t GetByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
+                              std::int32_t MaxReturned = 0, const std::string& sMDBPath = {});
+  std::int32_t GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
+                             std::int32_t MaxReturned = 0, const std::string& sMDBPath = {});
+
+  // Deletes the record in QuickBooks (raises 0x80040402 with QuickBooks'
+  // message when refused) and, with bRemove, removes it from the members.
+  std::int32_t Delete(const std::string& ListID, bool bRemove = true);
+  // Master only. Sends every New member that validates (or only `member`);
+  // returns the number of errors in Errors. In error mode (the session's,
+  // on by default) errors left by the commit raise 0x800403FF.
+  std::int32_t Commit(const std::shared_ptr<ListObject>& member);
+  std::int32_t Commit2() { return Commit(nullptr); }
+
+  bool IncludeDataExtensions() const { return includeDataExtensions_; }
+  // Raises 0x800403ED on a session older than qbXML 2.0.
+  void SetIncludeDataExtensions(bool v);
+
+  // By-name calls of the queries, Count, Commit, Validate and Clear; a
+  // missing argument takes its default, an unknown member raises 438.
+  platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
+
+  auto begin() const { return members_.begin(); }
+  auto end() const { return members_.end(); }
+
+  // Library only.
+  bool IsMaster() const { return isMaster_; }
+  void SetIsMaster(bool v) { isMaster_ = v; }
+  // The query builder (made on first use; its last status stays readable).
+  xmlBldr& Builder();
+  // A new member of the collection's type (New, not added).
+  std::shared_ptr<ListObject> NewMember() const { return profile_->newMember(); }
+  // Adds under the member's key; returns Count (0 when the profile passes
+  // over a key already held). A key already held raises 457 otherwise.
+  std::int32_t AddMember(const std::shared_ptr<ListObject>& member);
+  // The typed Add's start: raises 0x800403FD unless master.
+  void RequireMaster() const;
+  // The typed Add's end: adds the New member and links it to its parent.
+  void AddNew(const std::shared_ptr<ListObject>& member);
+  std::int32_t IndexOf(const ListObject& member) const;
+  std::int32_t AddAllRequests(xmlBldr& builder, bool bAsQueryRs);
+  bool AddRequest(ListObject& member, xmlBldr& builder, bool bAsQueryRs, std::int16_t requestID);
+  // Replaces the members by the records of a query response element.
+  void LoadFromDom(pugi::xml_node queryRs);
+  // Replaces the members by New ones read from Add bodies (each node's first
+  // child element), as a saved request file holds them.
+  void LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes);
+
+ protected:
+  explicit ListCollection(const schema::CollectionProfile& profile);
+
+  // The common end of the queries that return Count.
+  std::int32_t QueryOutcome(const pugi::xml_document& doc, const std::string& sMDBPath);
+  void SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath);
+  std::int32_t QueryByActiveStatus(qbEnumActiveStatus status, std::int32_t MaxReturned,
+                                   const std::string& sMDBPath);
+  // A filtered query: the query request with MaxReturned, ActiveStatus "All"
+  // and what `filter` writes.
+  std::int32_t FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
+                             std::int32_t MaxReturned, const std::string& sMDBPath);
+  std::shared_ptr<pvListObject> SingleQueryOutcome(const pugi::xml_document& doc,
+                                                   const std::string& sMDBPath);
+  void AddBuilderError(const xmlBldr& builder);
+  void ProcessCommitResponse(pugi::xml_node node);
+
+ private:
+  const schema::CollectionProfile* profile_;
+  platform::KeyedCollection<std::shared_ptr<ListObject>> members_;
+  std::shared_ptr<pvErrors> errors_;
+  std::shared_ptr<xmlBldr> builder_;
+  bool isMaster_ = false;
+  bool includeDataExtensions_ = false;
+};
+
+}  // namespace Pavimo60

@@ -1,0 +1,342 @@
+#pragma once
+// Record schemas: a QuickBooks record type described by data.
+//
+// A type is
+//   - its fields: plain descriptors (qbXML element, kind, setter rule, limit)
+//     whose get and set functions are generated from one X-macro list in the
+//     type's header (PV_RECORD_FIELDS) and its .cpp (PV_RECORD_FIELD_TABLE);
+//   - the ordered Add, Mod and Ret element lists, each entry a field or a hook
+//     with its condition and minimum qbXML version;
+//   - the elements its reader accepts (every other one is reported as unknown
+//     and passed over);
+//   - its validation rules;
+//   - for a collection, its profile (request and table names, the switches in
+//     which collections differ).
+// One reader, one writer and one validator (RecordEngine.cpp) interpret every
+// schema, so adding a type is a schema plus its hooks, never a copied class.
+// The descriptors are plain aggregates with function pointers: nothing here
+// is a template, so the engine is compiled once.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Variant.h"
+
+namespace Pavimo60 {
+
+class ListObject;
+class ListCollection;
+class pvListObjectRef;
+class xmlBldr;
+
+namespace schema {
+
+// How a field's value is held and how its element text converts.
+enum class Kind : std::uint8_t {
+  Text,      // as written
+  Bool,      // "true"/"false" in any case, or a number (not 0 is true)
+  Int16,     // decimal text, 16 bits
+  Int32,     // decimal text, 32 bits
+  Currency,  // ModConvertDtypes::TextToCurrency (a trailing "%" dropped)
+  Date,      // ModConvertDtypes::TextToDate; written "yyyy-mm-dd"
+  DateTime,  // ModConvertDtypes::TextToDate; written as a date-time from qbXML 2.0 on
+  Enum,      // the element text is the qbXML tag or key of a row of `arg`'s table
+  Ref,       // a ...Ref aggregate (ListID, FullName); `arg` is its list type
+  Value,     // a Variant as given (UserData); written only when it holds a value
+};
+
+// What a public setter does before it stores (CheckModify).
+enum class Setter : std::uint8_t {
+  None,        // no public setter: the reader (and the collection's Add) fill it
+  InsertOnly,  // refused (0x800403EA) once the record is not New
+  Modify,      // a Clean record becomes Dirty
+};
+
+struct Field {
+  const char* name;     // the property name, also the field of validation errors
+  const char* element;  // the qbXML element it is read from and written as
+  Kind kind;
+  Setter setter;
+  std::int32_t arg;     // Enum: the enumeration table; Ref: the list type
+  // Generated accessors. get gives the value as a Variant (a Ref gives its
+  // FullName); set stores a converted value without any check; ref gives the
+  // reference object of a Ref field.
+  platform::Variant (*get)(const ListObject&);
+  void (*set)(ListObject&, const platform::Variant&);
+  pvListObjectRef* (*ref)(ListObject&);
+};
+
+// When an element of a body is written.
+enum class When : std::uint8_t {
+  Always,    // also when empty
+  NotEmpty,  // text not empty, number not 0, date not 0, reference set
+  Hook,      // the entry's `when` hook decides
+};
+
+// A hook writes what no descriptor can (an aggregate, a computed value).
+using WriteHook = void (*)(const ListObject&, xmlBldr&);
+using WhenHook = bool (*)(const ListObject&);
+
+struct Element {
+  const Field* field = nullptr;  // the field written; none for a hook entry
+  When when = When::Always;
+  platform::Currency minVersion{};  // not written on an older session
+  WriteHook write = nullptr;        // replaces the field's own writing
+  WhenHook whenHook = nullptr;
+  bool dateOnly = false;            // a DateTime written as a date alone
+};
+
+// How Booleans are spelled in one body: "1"/"0" or "true"/"false".
+enum class BoolText : std::uint8_t { Digit, Word };
+
+struct ElementList {
+  std::span<const Element> elements;
+  BoolText boolText = BoolText::Digit;
+  // Without a list the body is refused: 0x800403EB with this text.
+  const char* refusal = nullptr;
+};
+
+// A reader hook sees each child element first; true when it handled it.
+using ReadHook = bool (*)(ListObject&, pugi::xml_node child);
+// Runs after a record was read (Clean) or before it is validated.
+using RecordHook = void (*)(ListObject&);
+// A type's own validation step; adds to the record's Errors.
+using ValidateHook = void (*)(ListObject&);
+
+enum class Check : std::uint8_t {
+  Required,   // empty text: number, field label, message
+  MaxLength,  // more than `limit` characters (a non-empty text only)
+  Parent,     // a hierarchical record's parent must exist (0x800403F2)
+  Hook,       // the rule's hook
+};
+
+struct Rule {
+  Check check;
+  const Field* field;
+  std::int32_t limit;
+  ErrNum number;
+  const char* errorField;  // the pvError's field; the field's name when null
+  const char* message;
+  ValidateHook hook = nullptr;
+};
+
+struct RecordSchema {
+  const char* className;  // "ShipMethod": error source and unknown-field owner
+  voEnumListObjectType objectType;
+  voEnumListType listType;  // of its own list (its parent reference)
+  bool hierarchical;
+  Setter nameSetter;  // the rule of SetName
+  std::span<const Field* const> read;  // the elements the reader accepts
+  ElementList add;
+  ElementList mod;
+  ElementList ret;
+  std::span<const Rule> rules;
+  ReadHook readHook = nullptr;
+  RecordHook afterRead = nullptr;
+};
+
+// The switches in which list collections differ.
+struct CollectionProfile {
+  const char* className;     // the object-type text: error source, 0x800403FE field
+  const char* queryRequest;  // "ShipMethodQueryRq"
+  const char* tableName;     // the sync database table handed to the writer
+  voEnumListType listType;   // 0 for a collection outside the list-type table
+  voEnumListObjectType objectType;
+  const RecordSchema* record;
+  std::shared_ptr<ListObject> (*newMember)();
+  // The field of a member's error when QuickBooks refuses its commit.
+  const char* refusedField = msg::kQuickBooksField;
+  // Queries carry the data-extension owner tags (IncludeDataExtensions).
+  bool dataExtensions = false;
+  // GetByFullName's query carries requestID "1".
+  bool fullNameRequestId = true;
+  // A record read by GetByFullName whose ListID a member already has gives
+  // that member instead of a second one.
+  bool fullNameKeepsHeld = false;
+  // AddMember passes over a record whose key is already held (result 0).
+  bool addSkipsHeldKey = false;
+  // The response element a load reads records from; the query response when null.
+  pugi::xml_node (*responseRecords)(pugi::xml_node queryRs) = nullptr;
+  // Runs after a load replaced the members (hierarchies link their children).
+  void (*afterLoad)(ListCollection&) = nullptr;
+};
+
+// ---------------------------------------------------------------- the engine
+
+// Reads a Ret element into the record: every child element in document
+// order, by its local name; an unknown one goes to the unknown-field hook. A
+// failed conversion leaves the reader; the fields read before stay set. The
+// record ends Clean.
+void ReadRecord(ListObject& record, pugi::xml_node ret);
+// Writes one body of the record into the builder.
+void WriteBody(const ListObject& record, const ElementList& body, xmlBldr& builder);
+// Applies the schema's rules and the parent check into the record's Errors;
+// a Clean record is valid at once. True when Errors is empty.
+bool ValidateRecord(ListObject& record);
+
+// A field value as the text qbXML carries (Bool in the body's style).
+std::string FieldText(const ListObject& record, const Field& field, BoolText boolText,
+                      bool dateOnly = false);
+// An element's text converted to the field's kind.
+platform::Variant ConvertText(const Field& field, std::string_view text);
+
+}  // namespace schema
+
+// ---------------------------------------------------------------- field lists
+//
+// A type lists its own fields once:
+//   #define PAYMENTMETHOD_FIELDS(X) X(PaymentMethodType, "PaymentMethodType", Enum, InsertOnly, 0)
+// In the class: PV_RECORD_FIELDS(PAYMENTMETHOD_FIELDS) declares the members,
+// the getters, the public setters of the fields whose setter rule has one
+// (SetPaymentMethodType, checked by CheckModify), and the descriptors'
+// accessors. In the .cpp: PV_RECORD_FIELD_TABLE(PaymentMethod,
+// PAYMENTMETHOD_FIELDS) defines PaymentMethod::kFields, indexed by
+// PaymentMethod::F_PaymentMethodType.
+
+namespace schema {
+// A new reference of the list type, for a Ref field's member.
+std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
+}  // namespace schema
+
+#define PV_KIND_TYPE_Text std::string
+#define PV_KIND_TYPE_Bool bool
+#define PV_KIND_TYPE_Int16 std::int16_t
+#define PV_KIND_TYPE_Int32 std::int32_t
+#define PV_KIND_TYPE_Currency platform::Currency
+#define PV_KIND_TYPE_Date platform::OleDate
+#define PV_KIND_TYPE_DateTime platform::OleDate
+#define PV_KIND_TYPE_Enum std::int32_t
+#define PV_KIND_TYPE_Value platform::Variant
+
+#define PV_KIND_FROM_Text(v) (v).ToString()
+#define PV_KIND_FROM_Bool(v) (v).ToBool()
+#define PV_KIND_FROM_Int16(v) (v).ToInt()
+#define PV_KIND_FROM_Int32(v) (v).ToLong()
+#define PV_KIND_FROM_Currency(v) (v).ToCurrency()
+#define PV_KIND_FROM_Date(v) (v).ToDate()
+#define PV_KIND_FROM_DateTime(v) (v).ToDate()
+#define PV_KIND_FROM_Enum(v) (v).ToLong()
+#define PV_KIND_FROM_Value(v) (v)
+
+// Members and accessors of one field. A Ref field holds a reference object:
+// its getter gives the FullName, its setter sets the FullName.
+#define PV_FIELD_DECL_Plain(Prop, Kind_)                                             \
+ public:                                                                             \
+  const PV_KIND_TYPE_##Kind_& Prop() const { return m_##Prop; }                      \
+                                                                                     \
+ private:                                                                            \
+  PV_KIND_TYPE_##Kind_ m_##Prop{};                                                   \
+  static platform::Variant Get_##Prop(const ::Pavimo60::ListObject& o);             \
+  static void Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v);
+
+#define PV_FIELD_DECL_Text(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Text)
+#define PV_FIELD_DECL_Bool(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Bool)
+#define PV_FIELD_DECL_Int16(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Int16)
+#define PV_FIELD_DECL_Int32(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Int32)
+#define PV_FIELD_DECL_Currency(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Currency)
+#define PV_FIELD_DECL_Date(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Date)
+#define PV_FIELD_DECL_DateTime(Prop, Arg) PV_FIELD_DECL_Plain(Prop, DateTime)
+#define PV_FIELD_DECL_Enum(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Enum)
+#define PV_FIELD_DECL_Value(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Value)
+#define PV_FIELD_DECL_Ref(Prop, Arg)                                                   \
+ public:                                                                             \
+  std::string Prop() const;                                                          \
+  ::Pavimo60::pvListObjectRef& Prop##Ref() const { return *m_##Prop; }              \
+                                                                                     \
+ private:                                                                            \
+  std::shared_ptr<::Pavimo60::pvListObjectRef> m_##Prop = ::Pavimo60::schema::NewRef(Arg); \
+  static platform::Variant Get_##Prop(const ::Pavimo60::ListObject& o);             \
+  static void Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v);    \
+  static ::Pavimo60::pvListObjectRef* RefOf_##Prop(::Pavimo60::ListObject& o);
+
+// The public setter, per setter rule.
+#define PV_FIELD_SETTER_None(Prop, Kind_)
+#define PV_FIELD_SETTER_InsertOnly(Prop, Kind_) PV_FIELD_SETTER_Checked(Prop, Kind_, true)
+#define PV_FIELD_SETTER_Modify(Prop, Kind_) PV_FIELD_SETTER_Checked(Prop, Kind_, false)
+#define PV_FIELD_SETTER_Checked(Prop, Kind_, insertOnly) \
+ public:                                                 \
+  void Set##Prop(const platform::Variant& v) {           \
+    CheckModify(insertOnly);                             \
+    Set_##Prop(*this, v);                                \
+  }
+
+#define PV_FIELD_ENUM_ENTRY(Prop, Elem, Kind_, Setter_, Arg) F_##Prop,
+#define PV_FIELD_DECL_ENTRY(Prop, Elem, Kind_, Setter_, Arg) \
+  PV_FIELD_DECL_##Kind_(Prop, Arg) PV_FIELD_SETTER_##Setter_(Prop, Kind_)
+
+#define PV_RECORD_FIELDS(LIST)                                   \
+ public:                                                         \
+  enum FieldIndex { LIST(PV_FIELD_ENUM_ENTRY) F_Count_ };        \
+  static const ::Pavimo60::schema::Field kFields[];              \
+  LIST(PV_FIELD_DECL_ENTRY)                                      \
+ public:
+
+// ---- in the type's .cpp
+
+#define PV_FIELD_DEF_Plain(Class, Prop, Kind_)                                             \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::ListObject& o) {                  \
+    return platform::Variant(static_cast<const Class&>(o).m_##Prop);                      \
+  }                                                                                        \
+  void Class::Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v) {         \
+    static_cast<Class&>(o).m_##Prop = PV_KIND_FROM_##Kind_(v);                            \
+  }
+#define PV_FIELD_DEF_Text(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Text)
+#define PV_FIELD_DEF_Bool(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Bool)
+#define PV_FIELD_DEF_Int16(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Int16)
+#define PV_FIELD_DEF_Int32(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Int32)
+#define PV_FIELD_DEF_Currency(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Currency)
+#define PV_FIELD_DEF_Date(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Date)
+#define PV_FIELD_DEF_DateTime(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, DateTime)
+#define PV_FIELD_DEF_Enum(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Enum)
+#define PV_FIELD_DEF_Value(Class, Prop)                                                    \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::ListObject& o) {                  \
+    return static_cast<const Class&>(o).m_##Prop;                                          \
+  }                                                                                        \
+  void Class::Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v) {         \
+    static_cast<Class&>(o).m_##Prop = v;                                                   \
+  }
+#define PV_FIELD_DEF_Ref(Class, Prop)                                                      \
+  std::string Class::Prop() const { return m_##Prop->FullName(); }                         \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::ListObject& o) {                  \
+    return platform::Variant(static_cast<const Class&>(o).m_##Prop->FullName());          \
+  }                                                                                        \
+  void Class::Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v) {         \
+    static_cast<Class&>(o).m_##Prop->SetFullName(v.ToString());                           \
+  }                                                                                        \
+  ::Pavimo60::pvListObjectRef* Class::RefOf_##Prop(::Pavimo60::ListObject& o) {           \
+    return static_cast<Class&>(o).m_##Prop.get();                                          \
+  }
+
+#define PV_FIELD_REF_FN_Text(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Bool(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Int16(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Int32(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Currency(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Date(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_DateTime(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Enum(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Value(Class, Prop) nullptr
+#define PV_FIELD_REF_FN_Ref(Class, Prop) &Class::RefOf_##Prop
+
+#define PV_FIELD_TABLE_ROW(Class, Prop, Elem, Kind_, Setter_, Arg)                        \
+  {#Prop, Elem, ::Pavimo60::schema::Kind::Kind_, ::Pavimo60::schema::Setter::Setter_,     \
+   std::int32_t(Arg), &Class::Get_##Prop, &Class::Set_##Prop, PV_FIELD_REF_FN_##Kind_(Class, Prop)},
+
+// Defines the accessors and the descriptor table of a type's field list.
+// `PV_CLASS` must name the class while the table is expanded.
+#define PV_FIELD_DEF_ENTRY(Prop, Elem, Kind_, Setter_, Arg) PV_FIELD_DEF_##Kind_(PV_CLASS, Prop)
+#define PV_FIELD_ROW_ENTRY(Prop, Elem, Kind_, Setter_, Arg) \
+  PV_FIELD_TABLE_ROW(PV_CLASS, Prop, Elem, Kind_, Setter_, Arg)
+#define PV_RECORD_FIELD_TABLE(LIST)    \
+  LIST(PV_FIELD_DEF_ENTRY)             \
+  const ::Pavimo60::schema::Field PV_CLASS::kFields[] = {LIST(PV_FIELD_ROW_ENTRY)};
+
+}  // namespace Pavimo60

@@ -1,0 +1,93 @@
+#include "Pavimo60/namelists/ShipMethod.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+
+#define PV_CLASS ShipMethod
+PV_RECORD_FIELD_TABLE(PV_SHIPMETHOD_FIELDS)
+#undef PV_CLASS
+
+namespace {
+
+const Field* const kRead[] = {
+    &ListObject::kEditSequence, &ShipMethod::kFields[ShipMethod::F_IsActive],
+    &ListObject::kListID,       &ListObject::kName,
+    &ListObject::kTimeCreated,  &ListObject::kTimeModified,
+    &ListObject::kUserData,
+};
+
+const Element kAdd[] = {
+    {&ListObject::kName},
+    {&ShipMethod::kFields[ShipMethod::F_IsActive]},
+};
+
+const Element kRet[] = {
+    {&ListObject::kListID},
+    {.field = &ListObject::kTimeCreated, .dateOnly = true},
+    {.field = &ListObject::kTimeModified, .dateOnly = true},
+    {&ListObject::kEditSequence},
+    {&ListObject::kName},
+    {&ShipMethod::kFields[ShipMethod::F_IsActive]},
+    {&ListObject::kUserData},
+};
+
+const Rule kRules[] = {
+    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
+};
+
+}  // namespace
+
+const RecordSchema ShipMethod::kSchema{
+    .className = "ShipMethod",
+    .objectType = voObjectTypeShipMethod,
+    .listType = voListShipMethods,
+    .hierarchical = false,
+    .nameSetter = Setter::InsertOnly,
+    .read = kRead,
+    .add = {kAdd},
+    .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
+    .ret = {kRet},
+    .rules = kRules,
+};
+
+std::shared_ptr<ShipMethod> ShipMethod::Create() { return std::make_shared<ShipMethod>(); }
+
+ShipMethod::ShipMethod() : ListObject(kSchema) { m_IsActive = true; }
+
+const CollectionProfile ShipMethods::kProfile{
+    .className = "ShipMethod",
+    .queryRequest = "ShipMethodQueryRq",
+    .tableName = "ShipMethod",
+    .listType = voListShipMethods,
+    .objectType = voObjectTypeShipMethod,
+    .record = &ShipMethod::kSchema,
+    .newMember = [] { return std::shared_ptr<ListObject>(ShipMethod::Create()); },
+};
+
+std::shared_ptr<ShipMethods> ShipMethods::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<ShipMethods>();
+}
+
+ShipMethods::ShipMethods() : ListCollection(kProfile) {}
+
+std::shared_ptr<ShipMethod> ShipMethods::Add(const std::string& Name, bool IsActive) {
+  RequireMaster();
+  auto m = ShipMethod::Create();
+  m->SetName(Name);
+  m->SetIsActive(IsActive);
+  AddNew(m);
+  return m;
+}
+
+std::shared_ptr<ShipMethod> ShipMethods::ShipMethodAt(const platform::Variant& key) const {
+  return std::static_pointer_cast<ShipMethod>(Member(key));
+}
+
+}  // namespace Pavimo60

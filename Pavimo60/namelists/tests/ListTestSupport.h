@@ -1,0 +1,60 @@
+#pragma once
+// A connected session on a fresh simulated company file, for the tests of the
+// list engine and the company.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Pavimo60/session/QBConnection.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Clock.h"
+#include "platform/testing/TestEnv.h"
+
+namespace Pavimo60::testing {
+
+// The records of one response, wrapped as QuickBooks answers them.
+inline std::string Response(const std::string& rsName, const std::string& records) {
+  return "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><" + rsName +
+         " requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">" +
+         records + "</" + rsName + "></QBXMLMsgsRs></QBXML>";
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Opening a named file waits on the clock; a fixed one passes at once.
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    path_ = (platform::testing::TestDir() / "company.qbw").string();
+    QbSim::HostInfo host;
+    host.supportedVersions = {"2.0", "6.0", "13.0"};
+    QbSim::CreateCompany(path_, host, "Kelvaro Test Co");
+    ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
+  }
+  void Import(const std::string& rsName, const std::string& records) {
+    QbSim::ImportResponse(path_, Response(rsName, records));
+  }
+  void Connect() {
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+  }
+  // The next request sent fails as a transport error: a test that expects
+  // nothing to be sent would see it raise.
+  void FailNextRequest() {
+    QbSim::Fault f;
+    f.kind = QbSim::Fault::Kind::Transport;
+    QbSim::SetFaultPlan(path_, {f});
+  }
+  void StatusAtNextRequest(int code, std::string message = {}) {
+    QbSim::Fault f;
+    f.kind = QbSim::Fault::Kind::Status;
+    f.statusCode = code;
+    f.statusMessage = std::move(message);
+    QbSim::SetFaultPlan(path_, {f});
+  }
+
+  std::string path_;
+  std::shared_ptr<QBConnection> qb_;
+};
+
+}  // namespace Pavimo60::testing
