@@ -50,8 +50,8 @@ std::string ColumnName(std::string_view name) {
 // The text that may be stored for an element: card numbers keep their last
 // four digits only.
 std::string Storable(std::string_view name, std::string text) {
-  if (platform::IFind(name, "CreditCardNumber") != std::string_view::npos ||
-      platform::IEquals(name, "CardNumber"))
+  if (name.size() >= 10 && (platform::IFind(name, "CreditCardNumber") != std::string_view::npos ||
+                            platform::IEquals(name, "CardNumber")))
     return MaskCardNumber(text);
   return text;
 }
@@ -219,7 +219,8 @@ void WriteGroupLines(pugi::xml_node firstLine, const std::string& key, const std
 void WriteDetailRow(pugi::xml_node agg, const std::string& detailBase, const std::string& key,
                     const std::string& tableName, Path path) {
   std::string aggLower = Lower(detailBase);
-  std::string table = (path == Path::Index ? Lower(ShortenOracleName(aggLower, 24)) : aggLower) + "detail";
+  std::string table = (path == Path::Index && State().isOracle ? Lower(ShortenOracleName(aggLower, 24)) : aggLower) +
+                      "detail";
   bool dataExt = aggLower == "dataext";
   if (dataExt && path != Path::Index) return;  // its value went to the record's CustomField column
   Recordset* rs = DetailSet(table);
@@ -362,8 +363,7 @@ void SetColumn(Recordset& row, std::string_view column, const std::string& text,
 void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
   auto& st = State();
   std::string_view n = e.name();
-  st.curElement = std::string(n);
-  st.curSensitive = IsSensitiveField(n);
+  st.curElement.assign(n);
   const std::string& key = st.curRecordId;
 
   if (n == "TaxLineInfoRet" && path != Path::Index) {
@@ -384,12 +384,16 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
   }
   if (n == "CreditCardTxnInfo") return;  // card data of a payment stays out of the database
   if (IsDetailAggregate(n, path)) {
-    std::string base = DetailBaseFor(ResponseNameOf(tableName), n, tableName);
-    WriteDetailRow(e, base, key, tableName, path);
+    // The detail table of an aggregate, worked out once per table and name.
+    std::string cacheKey = tableName + "|" + std::string(n);
+    auto it = st.detailNames.find(cacheKey);
+    if (it == st.detailNames.end())
+      it = st.detailNames.emplace(cacheKey, DetailBaseFor(ResponseNameOf(tableName), n, tableName)).first;
+    WriteDetailRow(e, it->second, key, tableName, path);
     return;
   }
   if (EndsWith(n, "Ref")) {
-    if (Lower(tableName) == "itemsalestaxgroup" && n == "ItemSalesTaxRef") {
+    if (n == "ItemSalesTaxRef" && platform::IEquals(tableName, "itemsalestaxgroup")) {
       WriteSalesTaxGroupLine(e, key);
       return;
     }
@@ -397,14 +401,14 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
     if (path != Path::Index) RememberReference(tableName, e);
     return;
   }
-  std::string upper = platform::ToUpper(n);
-  if (EndsWith(upper, "ADDRESSBLOCK")) return;
-  if (EndsWith(upper, "ADDRESS")) {
+  if (platform::IEndsWith(n, "AddressBlock")) return;
+  if (platform::IEndsWith(n, "Address")) {
     WriteAddressColumns(e, row, tableName);
     return;
   }
-  if (upper == "CREDITCARDINFO" || upper == "CURRENCYFORMAT" || upper == "BASEUNIT") {
-    std::string prefix = upper == "BASEUNIT" ? "Baseunit" : "";
+  bool baseUnit = platform::IEquals(n, "BaseUnit");
+  if (baseUnit || platform::IEquals(n, "CreditCardInfo") || platform::IEquals(n, "CurrencyFormat")) {
+    std::string prefix = baseUnit ? "Baseunit" : "";
     for (auto c = e.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       SetColumn(row, prefix + c.name(), Storable(c.name(), c.text().get()), false, tableName);

@@ -76,6 +76,14 @@ struct WriterState {
   std::map<std::string, std::shared_ptr<Recordset>> detailSets;
   // Per call: record keys written; a key seen twice sends the queued rows first.
   std::unordered_set<std::string> keysWritten;
+  // Per call: detail rows to delete by IDKEY, run just before the queued
+  // detail rows are sent (one statement per table and batch of keys).
+  std::map<std::string, std::vector<std::string>> pendingDeletes;
+  // The file the writer's own connection is open on, and its identity: the
+  // connection is kept between calls on one file and reopened when the file
+  // was replaced.
+  std::string openFile;
+  std::uintmax_t openFileId = 0;
   // Per call: tables whose keyless records replaced the table (update mode).
   std::set<std::string> replacedWhole;
   // Per call: the connection's tables and the detail tables of each table.
@@ -83,6 +91,8 @@ struct WriterState {
   bool tablesLoaded = false;
   const Connection* tablesConn = nullptr;
   std::map<std::string, std::vector<std::string>> detailCache;
+  // The detail table base of each (table, aggregate) met.
+  std::map<std::string, std::string> detailNames;
 
   // The outcome of the last call, for the caller.
   bool lastTableEmpty = false;
@@ -116,6 +126,7 @@ struct WriterState {
     loggedMissing.clear();
     detailSets.clear();
     keysWritten.clear();
+    pendingDeletes.clear();
     replacedWhole.clear();
     tables.clear();
     tablesLoaded = false;
@@ -138,6 +149,8 @@ struct WriterState {
     }
     conn.reset();
     ownConnection = false;
+    openFile.clear();
+    openFileId = 0;
   }
   ~WriterState() { DropConnection(); }
 };

@@ -3,6 +3,9 @@
 // reactions and the database log.
 #include "Pavimo60/dbwriter/modAccess.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
@@ -139,7 +142,25 @@ Recordset* DetailSet(const std::string& table) {
 }
 
 void FlushDetailSets() {
-  for (auto& [name, rs] : State().detailSets)
+  auto& st = State();
+  // Old detail rows of the records go first, then the new rows are sent.
+  auto pending = std::move(st.pendingDeletes);
+  st.pendingDeletes.clear();
+  constexpr std::size_t kChunk = 200;
+  for (auto& [table, keys] : pending) {
+    for (std::size_t i = 0; i < keys.size(); i += kChunk) {
+      std::size_t n = std::min(kChunk, keys.size() - i);
+      std::string sql = "DELETE FROM " + QuoteTable(table) + " WHERE IDKEY IN (";
+      std::vector<Variant> params;
+      params.reserve(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        sql += k ? ",?" : "?";
+        params.emplace_back(keys[i + k]);
+      }
+      Exec(sql + ")", params);
+    }
+  }
+  for (auto& [name, rs] : st.detailSets)
     if (rs) rs->UpdateBatch();
 }
 
@@ -153,8 +174,7 @@ void NoteKey(const std::string& key) {
 void DeleteDetailRows(std::string_view tableName, const std::string& recordId) {
   auto& st = State();
   if (recordId.empty() || !st.conn) return;
-  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName)))
-    Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY = ?", {Variant(recordId)});
+  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) st.pendingDeletes[d].push_back(recordId);
 }
 
 void UpdateHistory(std::string table, OleDate modified) {
@@ -237,6 +257,12 @@ void CheckStatus(pugi::xml_node response, const std::string& table) {
   platform::Raise(kErrQuickBooksStatus, kSource, text);
 }
 
+std::uintmax_t FileIdentity(const std::string& file) {
+  struct stat sb {};
+  if (::stat(file.c_str(), &sb) != 0) return 0;
+  return (std::uintmax_t(sb.st_dev) << 40) ^ std::uintmax_t(sb.st_ino);
+}
+
 // Picks and opens the call's connection. False when there is none to use
 // (the invalid-connection case: logged, nothing written).
 bool OpenConnection(WriterState& st, std::string& path, const std::string& table) {
@@ -267,16 +293,26 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
     st.isOracle = st.conn->Kind() == ado::DatabaseKind::Oracle;
     return true;
   }
-  st.DropConnection();
   std::error_code ec;
   std::string file = platform::ReplaceAll(path, "\\", "/");
-  if (!std::filesystem::is_regular_file(file, ec))
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    st.DropConnection();
     platform::Raise(err::kValidateFailed, table, msg::kDatabaseFileNotFound);
+  }
+  st.fileMode = true;
+  std::uintmax_t id = FileIdentity(file);
+  // The same file as the last call: its connection is kept, unless the file
+  // was replaced meanwhile (a new database copied over it).
+  if (st.conn && st.ownConnection && st.openFile == file && st.openFileId == id &&
+      st.conn->State() == ado::adStateOpen)
+    return true;
+  st.DropConnection();
   auto c = ado::Connection::Create();
   c->Open(ConnectionStringForFile(path), "", "");
   st.conn = c;
   st.ownConnection = true;
-  st.fileMode = true;
+  st.openFile = file;
+  st.openFileId = id;
   return true;
 }
 
@@ -520,6 +556,7 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
       UpdateDispatch(st, responseNode, lower, lastUpdate);
     else
       OverwriteAppend(st, responseNode, callerTable, lower, lastUpdate);
+    FlushDetailSets();
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + st.curName, callerTable, st.curElement,
@@ -547,8 +584,10 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
     s.adoConnection.reset();
     return;
   }
-  if (!st.passRunning) st.DropConnection();
-  else st.detailSets.clear();
+  st.detailSets.clear();
+  // A borrowed connection goes back to its owner; the writer's own file
+  // connection stays for the next call on the same file.
+  if (!st.passRunning && !st.ownConnection) st.DropConnection();
 }
 
 }  // namespace Pavimo60::modAccess

@@ -6,7 +6,6 @@
 
 #include "platform/ado/Dao.h"
 #include "platform/runtime/Text.h"
-#include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60::writertest {
@@ -149,12 +148,5 @@ long Count(platform::ado::Connection& conn, const std::string& table) {
 Response::Response(const std::string& xml) { platform::xml::Parse(doc, xml); }
 
 pugi::xml_node Response::First() const { return doc.child("QBXML").child("QBXMLMsgsRs").first_child(); }
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream f(platform::testing::FixturesDir() / name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 }  // namespace Pavimo60::writertest

@@ -33,6 +33,5 @@ struct Response {
   explicit Response(const std::string& xml);
   pugi::xml_node First() const;
 };
-std::string ReadFixture(const std::string& name);
 
 }  // namespace Pavimo60::writertest
