@@ -2,6 +2,7 @@
 
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/namelists/RegisterNameLists.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -21,6 +22,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
   RegisterDbWriterClasses(factory);
   RegisterSessionClasses(factory);
   RegisterGlobalsClasses(factory);
+  RegisterNameListClasses(factory);
 }
 
 }  // namespace Pavimo60

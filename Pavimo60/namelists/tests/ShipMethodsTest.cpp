@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/namelists/ShipMethod.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/DBInterface.h"
@@ -13,6 +14,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/xml/Xml.h"
@@ -369,7 +371,10 @@ class HandOverTest : public ShipMethodsTest {
 };
 
 TEST_F(HandOverTest, ByNameQueriesHandTheResponseToTheWriter) {
-  auto list = ShipMethods::Create();
+  // Made by class name, as the loader makes it.
+  auto list = std::dynamic_pointer_cast<ShipMethods>(
+      platform::ClassFactory::Instance().Create("Pavimo60.ShipMethods"));
+  ASSERT_NE(list, nullptr);
   Variant target{std::shared_ptr<platform::Object>(list)};
   using platform::DispatchArgs;
   auto r = platform::CallByName(target, "getall", DispatchArgs({}, {{"sMDBPath", Variant("ADOCON")}}));
@@ -405,6 +410,30 @@ TEST_F(HandOverTest, ARefusedQueryHandsNothingOver) {
   StatusAtNextRequest(3260);
   EXPECT_EQ(ShipMethods::Create()->GetAll(0, "x.mdb"), 0);
   EXPECT_EQ(writer_->calls, 0);
+}
+
+// Through the real writer into a sync database made from the templates.
+TEST_F(ShipMethodsTest, GetAllWithADatabasePathFillsTheShipMethodTable) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  auto list = ShipMethods::Create();
+  EXPECT_EQ(list->GetAll(0, db), 0);
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(list->Errors()->Count(), 0);
+  auto conn = writertest::OpenFile(db);
+  EXPECT_EQ(writertest::Count(*conn, "shipmethod"), 3);
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT Name FROM shipmethod WHERE ListID = ?",
+                               {Variant("80000002-1700000002")}),
+            "FedEx");
+
+  // A refresh by date span replaces the changed record, adds none twice.
+  qb_->SetDatabaseMode(voDatabaseModeUpdate);
+  master_->Add("Pigeon Post");
+  master_->Commit();
+  // The simulated clock stands in November 2023.
+  EXPECT_EQ(list->GetByDateSpan(platform::OleDate::FromParts(2023, 11, 1), {}, 0, db), 0);
+  EXPECT_EQ(writertest::Count(*conn, "shipmethod"), 4);
 }
 
 }  // namespace
