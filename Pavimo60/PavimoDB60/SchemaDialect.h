@@ -49,22 +49,28 @@ struct SchemaDialect {
   // SELECT of at most one row: head + table + tail.
   const char* firstRowHead;
   const char* firstRowTail;
+  // The widest row the kind stores (0: no limit the schema reaches), the
+  // bytes a text character may take in it, and the long text type that a
+  // too-wide table's text columns take instead.
+  std::size_t maxRowBytes;
+  std::size_t bytesPerChar;
+  const char* wideTextType;
 };
 
 // The one table of differences.
 inline constexpr SchemaDialect kDialects[] = {
     {Access2000, "INTEGER", "LONG", "BOOLEAN", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(255)", "DATETIME",
      "Varchar(255)", "Check", "Transaction", "Desc", "Memo", "Initial", "[", "]", 0, "", "SELECT TOP 1 * FROM ",
-     ""},
+     "", 0, 1, ""},
     {MySQL, "INTEGER", "FLOAT", "VARCHAR(255)", "float", "DATETIME", "VARCHAR(255)", "LONGTEXT", "DATETIME",
      "Varchar(255)", "`check`", "`transaction`", "Description", "Memo", "Initial", "", "", 0, "Use ",
-     "SELECT * FROM ", " LIMIT 1"},
+     "SELECT * FROM ", " LIMIT 1", 65535, 4, "TEXT"},
     {SQLServer, "INTEGER", "FLOAT", "[bit] ", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(2000)", "DATETIME",
      "Varchar(500)", "[check]", "[transaction]", "[Desc]", "[Memo]", "Initial", "", "", 0, "Use ",
-     "SELECT TOP 1 * FROM ", ""},
+     "SELECT TOP 1 * FROM ", "", 0, 1, ""},
     {Oracle, "NUMBER(9,0)", "NUMBER(15,6)", "VARCHAR(5)", "float", "TIMESTAMP(0)", "VARCHAR(255)",
      "VarChar(4000)", "TIMESTAMP(0)", "Varchar(500)", "check", "transaction", "Description", "\"Memo\"",
-     "\"Initial\"", "\"", "\"", 30, "", "SELECT * FROM ", " WHERE ROWNUM <= 1"},
+     "\"Initial\"", "\"", "\"", 30, "", "SELECT * FROM ", " WHERE ROWNUM <= 1", 0, 1, ""},
 };
 
 // Any value other than MySQL, SQLServer and Access2000 is taken as Oracle.

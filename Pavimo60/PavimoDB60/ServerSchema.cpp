@@ -1,5 +1,7 @@
 #include "Pavimo60/PavimoDB60/ServerSchema.h"
 
+#include <set>
+
 #include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/runtime/Text.h"
 
@@ -27,8 +29,9 @@ class Builder {
     std::string name = platform::ToLower(ShortenName(d_, base, kDetailBaseLimit) + "Detail");
     std::vector<std::string> cols;
     bool hasTxnLineID = false;
+    std::set<std::string, platform::ILess> seen;
     for (const auto& c : line.children) {
-      if (c.name.empty()) continue;
+      if (c.name.empty() || !seen.insert(c.name).second) continue;
       if (EndsWith(c.name, "Ref")) {
         // Room for "_FullName" within the kind's limit.
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
@@ -59,31 +62,35 @@ class Builder {
   void Main(const LayoutField& rec, bool customFields) {
     std::string table = platform::ToLower(RecordBase(rec.name));
     std::string ft = TableNameInStatements(d_, table);
-    std::string sql;
-    bool head = false, listID = false, txnID = false;
+    // Each column as its parts, so that a row too wide for the kind can
+    // still change types before the text is put together.
+    struct Col {
+      std::string sep, name, gap, type, tail;
+    };
+    std::vector<Col> cols;
+    bool listID = false, txnID = false;
     for (const auto& f : rec.children) {
       if (f.name.empty()) continue;
       std::string upper = platform::ToUpper(ShortenName(d_, f.name, kColumnLimit));
       if (upper == "LISTID") listID = true;
       if (upper == "TXNID") txnID = true;
       auto kind = ClassifyField(f);
-      if (!head) {
+      if (cols.empty()) {
         // The record's first field is always a text column.
-        sql = "CREATE TABLE " + ft + " (" + MainColumnName(d_, f.name) + kNullText;
-        head = true;
+        cols.push_back({"", MainColumnName(d_, f.name), " ", d_.textType, "      NULL"});
         if (kind == FieldKind::Plain) continue;
       }
       switch (kind) {
         case FieldKind::Address: {
           std::string prefix = ShortenName(d_, f.name, kAddressLimit);
           for (const auto& s : f.children)
-            if (!s.name.empty()) sql += ", " + prefix + "_" + s.name + kNullText;
+            if (!s.name.empty()) cols.push_back({", ", prefix + "_" + s.name, " ", d_.textType, "      NULL"});
           break;
         }
         case FieldKind::Reference: {
           std::string r = ShortenName(d_, f.name, kReferenceLimit);
-          sql += "," + r + "_ListID  VARCHAR(255)      NULL";
-          sql += "," + r + "_FullName  VARCHAR(255)      NULL";
+          cols.push_back({",", r + "_ListID", "  ", d_.textType, "      NULL"});
+          cols.push_back({",", r + "_FullName", "  ", d_.textType, "      NULL"});
           break;
         }
         case FieldKind::LineRecord:  // a detail table, made before this one
@@ -97,20 +104,53 @@ class Builder {
             type = d_.notesType;
           else
             type = PlaceholderType(d_, f.placeholder);
-          sql += ", " + MainColumnName(d_, f.name) + " " + type + "    NULL";
+          cols.push_back({", ", MainColumnName(d_, f.name), " ", type, "    NULL"});
           break;
         }
       }
     }
-    if (!head) return;
+    if (cols.empty()) return;
+    // A name the record lists twice (alternative layouts) is one column.
+    std::set<std::string, platform::ILess> seen;
+    std::erase_if(cols, [&](const Col& c) { return !seen.insert(c.name).second; });
+    if (!cols.empty()) cols.front().sep.clear();
     if (customFields)
-      for (int k = 1; k <= 10; ++k) sql += ", CustomField" + platform::IntToText(k) + " VARCHAR(50)    NULL";
-    sql += ", Status VARCHAR(10) NULL";
-    if (table == "journalentry") sql += ", Name VARCHAR(200) NULL, TxnType VARCHAR(200) NULL";
+      for (int k = 1; k <= 10; ++k)
+        cols.push_back({", ", "CustomField" + platform::IntToText(k), " ", "VARCHAR(50)", "    NULL"});
+    cols.push_back({", ", "Status", " ", "VARCHAR(10)", " NULL"});
+    if (table == "journalentry") {
+      cols.push_back({", ", "Name", " ", "VARCHAR(200)", " NULL"});
+      cols.push_back({", ", "TxnType", " ", "VARCHAR(200)", " NULL"});
+    }
+    if (d_.maxRowBytes) {
+      std::size_t bytes = 0;
+      for (const auto& c : cols) bytes += ColumnBytes(c.type);
+      // Too wide for one row: the text columns that are no keys become long
+      // texts, which the row holds by reference.
+      if (bytes > d_.maxRowBytes)
+        for (std::size_t i = 1; i < cols.size(); ++i) {
+          auto& c = cols[i];
+          if (c.type == std::string(d_.textType) && c.name != "ListID" && c.name != "TxnID" &&
+              !c.name.ends_with("_ListID"))
+            c.type = d_.wideTextType;
+        }
+    }
+    std::string sql = "CREATE TABLE " + ft + " (";
+    for (const auto& c : cols) sql += c.sep + c.name + c.gap + c.type + c.tail;
     sql += ")";
     out.push_back({Role::MainTable, table, sql});
     if (listID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (ListID)"});
     if (txnID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (TxnID)"});
+  }
+
+  // What a column of that type takes of a row at most, in bytes.
+  std::size_t ColumnBytes(const std::string& type) const {
+    auto open = type.find("CHAR(");
+    if (open != std::string::npos) {
+      auto n = platform::ParseInt(std::string_view(type).substr(open + 5, type.find(')') - open - 5)).value_or(255);
+      return std::size_t(n) * d_.bytesPerChar + 2;
+    }
+    return 12;
   }
 
   std::string IdKeyIndex(const std::string& name) const {

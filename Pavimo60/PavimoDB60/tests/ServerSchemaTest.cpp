@@ -111,7 +111,12 @@ TEST(ServerSchema, DialectForms) {
   EXPECT_TRUE(sql[SQLServer]["check"].starts_with("CREATE TABLE [check] ("));
   EXPECT_TRUE(sql[Oracle]["check"].starts_with("CREATE TABLE \"check\" ("));
   EXPECT_TRUE(sql[MySQL]["transaction"].starts_with("CREATE TABLE `transaction` ("));
-  EXPECT_NE(sql[MySQL]["invoice"].find(" IsPending VARCHAR(255)    NULL"), std::string::npos);
+  EXPECT_NE(sql[MySQL]["class"].find(" IsActive VARCHAR(255)    NULL"), std::string::npos);
+  // MariaDB rows hold at most 64 KB: a wide table keeps its keys as VARCHAR
+  // and holds its other text columns by reference.
+  EXPECT_NE(sql[MySQL]["invoice"].find(" IsPending TEXT    NULL"), std::string::npos);
+  EXPECT_TRUE(sql[MySQL]["invoice"].starts_with("CREATE TABLE invoice (TxnID VARCHAR(255)      NULL"));
+  EXPECT_NE(sql[MySQL]["invoice"].find(",CustomerRef_ListID  VARCHAR(255)"), std::string::npos);
   EXPECT_NE(sql[SQLServer]["invoice"].find(" IsPending [bit]     NULL"), std::string::npos);
   EXPECT_NE(sql[Oracle]["invoice"].find(" IsPending VARCHAR(5)    NULL"), std::string::npos);
   EXPECT_NE(sql[MySQL]["customer"].find(" Notes LONGTEXT    NULL"), std::string::npos);
