@@ -1,0 +1,354 @@
+#include "dunmere_rt/cmdline/CommandLine.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "dunmere_rt/common/UiPort.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+namespace dunmere_rt::cmdline {
+
+using platform::IEquals;
+using platform::IEndsWith;
+using platform::IFind;
+using platform::IStartsWith;
+using platform::ToUpper;
+using platform::Trim;
+
+namespace {
+
+bool HasAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// A piece the grammar reads whole: quoted when it holds one of `breakers`.
+std::string Piece(std::string_view s, std::string_view breakers) {
+  if (s.find('"') != std::string_view::npos || !HasAny(s, breakers)) return std::string(s);
+  return Quoted(s);
+}
+
+std::vector<std::string> SplitCommas(std::string_view s) { return platform::Split(s, ","); }
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(platform::shell::NativePath(path), ec);
+}
+
+Refusal Box(std::string text, int style) { return Refusal{std::move(text), style, false, 0, {}}; }
+
+bool IsAppend(std::string_view mode) { return IEquals(Trim(mode), "APPEND"); }
+
+std::string Param(const std::vector<std::string>& p, std::size_t i) { return i < p.size() ? p[i] : std::string(); }
+
+// /CONNECT="...": the connection and its database name. False when invalid.
+bool ReadConnect(std::string& line, CommandPlan& plan) {
+  // The tenth character is the opening quote; the string runs to the next quote.
+  if (line.size() < 10) return false;
+  auto close = line.find('"', 10);
+  if (close == std::string::npos) return false;
+  std::string conn = line.substr(10, close - 10);
+  std::string name;
+  bool oracle = false;
+  if (conn.rfind("DRIVER=", 0) == 0) {
+    auto at = conn.find("DATABASE=");
+    if (at == std::string::npos) return false;
+    at += 9;
+    auto end = conn.find(';', at);
+    if (end == std::string::npos) return false;
+    name = conn.substr(at, end - at);
+  } else if (IStartsWith(conn, "PROVIDER=ORAOLEDB")) {
+    oracle = true;
+  } else {
+    auto at = conn.find("Catalog=");
+    if (at == std::string::npos) return false;
+    at += 8;
+    auto end = conn.find(';', at + 1);
+    if (end == std::string::npos) return false;
+    name = conn.substr(at, end - at);
+  }
+  plan.connection = conn;
+  plan.isOracle = oracle;
+  if (!oracle) plan.databaseName = name;
+  plan.connectionFromCommandLine = true;
+  plan.isAccess = false;
+  line = std::string(Trim(std::string_view(line).substr(close + 1)));
+  return true;
+}
+
+void ParseGetAll(CommandPlan& plan) {
+  std::string params(Trim(plan.parameterText));
+  std::vector<std::string> p = params.empty() ? std::vector<std::string>{} : SplitCommas(params);
+  if (!p.empty() && IsAccessFile(StripQuotes(p[0]))) plan.isAccess = true;
+  if (plan.isAccess) {
+    if (p.empty() || Trim(p[0]).empty()) {
+      plan.refusal = Box(std::string(text::kNeedAccessPath), mb::kExclamation);
+      return;
+    }
+    if (p.size() > 3) {
+      plan.refusal = Box(std::string(text::kTooMany), mb::kExclamation);
+      return;
+    }
+    plan.databaseParameter = p[0];
+    plan.databasePath = StripQuotes(p[0]);
+    plan.append = IsAppend(Param(p, 1));
+    plan.table = StripQuotes(Param(p, 2));
+    return;
+  }
+  if (p.size() > 4) {
+    plan.refusal = Box(std::string(text::kTooMany), mb::kExclamation);
+    return;
+  }
+  plan.append = IsAppend(Param(p, 0));
+  if (p.size() <= 2) plan.table = StripQuotes(Param(p, 1));
+}
+
+void ParseGetByDate(CommandPlan& plan) {
+  std::string params(Trim(plan.parameterText));
+  if (params.empty()) {
+    plan.refusal = Box(std::string(text::kNotSufficient), mb::kExclamation);
+    return;
+  }
+  std::vector<std::string> p = SplitCommas(params);
+  std::size_t modeAt = 2, tableAt = 3;
+  if (plan.isAccess) {
+    if (p.size() < 3) {
+      plan.refusal = Box(std::string(text::kNotSufficient), mb::kExclamation);
+      return;
+    }
+    if (p.size() > 5) {
+      plan.refusal = Box(std::string(text::kTooMany), mb::kExclamation);
+      return;
+    }
+    plan.databaseParameter = p[2];
+    plan.databasePath = StripQuotes(p[2]);
+    modeAt = 3;
+    tableAt = 4;
+  } else {
+    if (p.size() < 2) {
+      plan.refusal = Box(std::string(text::kInsufficient), mb::kExclamation);
+      return;
+    }
+    if (p.size() > 4) {
+      plan.refusal = Box(std::string(text::kTooMany), mb::kExclamation);
+      return;
+    }
+  }
+  auto from = ParseCommandDate(Trim(p[0]));
+  auto to = ParseCommandDate(Trim(p[1]));
+  if (!from || !to) {
+    plan.refusal = Box(std::string(text::kInvalidDate), mb::kCritical);
+    return;
+  }
+  if (*from > *to) std::swap(from, to);
+  plan.startDate = *from;
+  plan.endDate = *to;
+  plan.append = IsAppend(Param(p, modeAt));
+  plan.table = StripQuotes(Param(p, tableAt));
+}
+
+void ParseRefreshDatabase(CommandPlan& plan) {
+  std::string params(Trim(plan.parameterText));
+  std::vector<std::string> p;
+  if (params.empty()) {
+    p.push_back("");
+  } else {
+    for (auto& part : SplitCommas(params)) {
+      std::string t(Trim(part));
+      if (!t.empty() && t.back() == '"') t = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
+      p.push_back(t);
+    }
+  }
+  plan.isAccess = IsAccessFile(p[0]);
+  if (plan.isAccess) {
+    plan.databaseParameter = p[0];
+    plan.databasePath = StripQuotes(p[0]);
+    if (p.size() > 1) plan.table = StripQuotes(p[1]);
+    return;
+  }
+  // A server database keeps the place of the database empty: ",Customer".
+  // A single name there is the database place, so nothing names a table.
+  auto raw = SplitCommas(plan.parameterText);
+  if (!Trim(plan.parameterText).empty() && raw.size() > 1) plan.table = StripQuotes(raw[1]);
+}
+
+void ParseDatabaseFile(std::string_view line, CommandPlan& plan) {
+  std::string path(Trim(line));
+  if (!path.empty() && path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : "";
+  if (!IsAccessFile(path)) {
+    plan.refusal = Box(text::UnrecognizedCommand(plan.commandWord), mb::kExclamation);
+    return;
+  }
+  plan.command = Command::OpenDatabase;
+  plan.databaseParameter = path;
+  auto parts = SplitCommas(path);
+  plan.databasePath = parts.size() == 3 ? parts[2] : path;
+  plan.isAccess = true;
+  if (parts.size() == 3 && !FileExists(plan.databasePath))
+    plan.refusal = Box(text::DatabaseFileNotFound(plan.databasePath), mb::kCritical);
+}
+
+}  // namespace
+
+std::string text::CompanyFileNotFound(std::string_view path) {
+  return "The specified company file " + std::string(path) + " was not found";
+}
+std::string text::DatabaseFileNotFound(std::string_view parameter) {
+  return "The specified database file " + std::string(parameter) + " was not found";
+}
+std::string text::UnrecognizedCommand(std::string_view commandWord) {
+  return "Unrecognized command. The specified command " + std::string(commandWord) +
+         " is not recognized by the application.\r\n"
+         "Please refer to the topic 'Command line parameter' in Dunmere Real Time help file for more details.";
+}
+
+std::string StripQuotes(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != '"') out += c;
+  return std::string(Trim(out));
+}
+
+bool IsAccessFile(std::string_view path) { return IEndsWith(path, ".ACCDB") || IEndsWith(path, ".MDB"); }
+
+std::optional<platform::OleDate> ParseCommandDate(std::string_view text) {
+  int y = 0, m = 0, d = 0;
+  auto num = [](std::string_view s, int& out) {
+    if (s.empty() || s.size() > 4) return false;
+    auto v = platform::ParseInt(s);
+    if (!v) return false;
+    out = int(*v);
+    return true;
+  };
+  std::vector<std::string> parts;
+  if (text.find('-') != std::string_view::npos) {
+    parts = platform::Split(text, "-");
+    if (parts.size() != 3 || parts[0].size() != 4 || !num(parts[0], y) || !num(parts[1], m) || !num(parts[2], d))
+      return std::nullopt;
+  } else {
+    parts = platform::Split(text, "/");
+    if (parts.size() != 3 || parts[2].size() != 4 || !num(parts[0], m) || !num(parts[1], d) || !num(parts[2], y))
+      return std::nullopt;
+  }
+  if (m < 1 || m > 12 || d < 1 || y < 100) return std::nullopt;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] || (m == 2 && d == 29 && !leap)) return std::nullopt;
+  return platform::OleDate::FromParts(y, m, d);
+}
+
+std::string BuildCommandLine(const std::vector<std::string>& args) {
+  std::string line;
+  bool afterCompany = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string piece;
+    if (afterCompany) {
+      piece = Piece(a, " \t,;");
+    } else if (IStartsWith(a, "/CONNECT=") && a.size() > 9 && a[9] != '"') {
+      piece = a.substr(0, 9) + Quoted(std::string_view(a).substr(9));
+    } else if (args.size() == 1 && !a.empty() && a[0] != '/') {
+      piece = Piece(a, " \t,;");  // a lone database file, as a shortcut passes it
+    } else {
+      bool first = true;
+      for (auto& part : SplitCommas(a)) {
+        if (!first) piece += ',';
+        piece += Piece(part, " \t;");
+        first = false;
+      }
+    }
+    afterCompany = IEquals(a, "/QBWFILE");
+    if (!line.empty()) line += ' ';
+    line += piece;
+  }
+  return line;
+}
+
+bool CommandPlan::ConnectsQuickBooks() const {
+  switch (command) {
+    case Command::GetAll:
+    case Command::GetByDate:
+    case Command::RefreshDatabase:
+    case Command::RefreshReport:
+    case Command::RefreshUserReport:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CommandPlan::RunsCommand() const {
+  if (refusal) return true;
+  return command != Command::None && command != Command::DisablePopulate && command != Command::OpenDatabase;
+}
+
+CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
+  CommandPlan plan;
+  plan.isAccess = configuredAccess;
+  if (ToUpper(input) == "/DISABLEPOPULATE") {
+    plan.command = Command::DisablePopulate;
+    return plan;
+  }
+  std::string line(Trim(input));
+  if (IStartsWith(line, "/CONNECT=") && !ReadConnect(line, plan)) {
+    plan.refusal = Box(std::string(text::kInvalidConnect), mb::kOkOnly);
+    return plan;
+  }
+  if (auto at = IFind(line, "/QBWFILE"); at != std::string::npos) {
+    std::string company = line.substr(at);
+    line = std::string(Trim(std::string_view(line).substr(0, at)));
+    // Exactly one blank between the word and the path.
+    if (company.find(' ') != 8 || company.size() < 10 || company[9] == ' ') {
+      plan.refusal = Box(std::string(text::kInvalidCompanyFile), mb::kOkOnly);
+      return plan;
+    }
+    std::string path = StripQuotes(std::string_view(company).substr(9));
+    plan.companyPath = path;
+    if (!FileExists(path)) {
+      plan.refusal = Box(text::CompanyFileNotFound(path), mb::kCritical);
+      return plan;
+    }
+  }
+  if (line.empty()) return plan;
+
+  auto blank = line.find(' ');
+  plan.commandWord = blank == std::string::npos ? line : line.substr(0, blank);
+  plan.parameterText = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  if (!plan.commandWord.empty() && plan.commandWord.back() == ',') {
+    plan.commandWord.pop_back();
+    plan.parameterText = "," + plan.parameterText;
+  }
+  std::string word = ToUpper(plan.commandWord);
+  if (word == "/GETALL") {
+    plan.command = Command::GetAll;
+    ParseGetAll(plan);
+  } else if (word == "/GETBYDATE") {
+    plan.command = Command::GetByDate;
+    ParseGetByDate(plan);
+  } else if (word == "/CREATEDATABASE") {
+    plan.command = Command::CreateDatabase;
+    std::string param(Trim(plan.parameterText));
+    if (param.empty()) {
+      plan.refusal = Box(std::string(text::kNeedDatabasePath), mb::kExclamation);
+      return plan;
+    }
+    plan.databaseParameter = param;
+    plan.databasePath = StripQuotes(param);
+    plan.isAccess = plan.isAccess || IsAccessFile(plan.databasePath);
+  } else if (word == "/REFRESHDATABASE") {
+    plan.command = Command::RefreshDatabase;
+    ParseRefreshDatabase(plan);
+  } else if (word == "/HELP") {
+    plan.command = Command::Help;
+  } else if (word == "/REFRESHUSERREPORT" || word == "/REFRESHREPORT") {
+    plan.command = word == "/REFRESHREPORT" ? Command::RefreshReport : Command::RefreshUserReport;
+    plan.reportName = std::string(Trim(plan.parameterText));
+  } else if (word == "/VIEWLOG") {
+    plan.command = Command::ViewLog;
+  } else {
+    ParseDatabaseFile(line, plan);
+  }
+  return plan;
+}
+
+}  // namespace dunmere_rt::cmdline
