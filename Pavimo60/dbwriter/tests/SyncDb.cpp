@@ -1,5 +1,6 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -24,10 +25,17 @@ std::string TypeOf(const LayoutField& f) {
 }
 
 struct Columns {
+  platform::ado::Connection* conn = nullptr;
   std::vector<std::string> defs;
   std::set<std::string, platform::ILess> names;
-  void Add(const std::string& name, const std::string& type) {
-    if (names.insert(name).second) defs.push_back("\"" + name + "\" " + type + " NULL");
+  void Add(std::string name, const std::string& type) {
+    // MySQL and Oracle have no column Desc: theirs is Description.
+    if (name == "Desc" && conn->Kind() == platform::ado::DatabaseKind::MySQL) name = "Description";
+    // MariaDB counts 4 bytes a character of utf8mb4 against its 65535-byte row:
+    // the test tables keep their text columns in utf8mb3 to fit.
+    std::string t = type;
+    if (conn->Kind() == platform::ado::DatabaseKind::MySQL && t.starts_with("VARCHAR")) t += " CHARACTER SET utf8mb3";
+    if (names.insert(name).second) defs.push_back(conn->QuoteIdentifier(name) + " " + t + " NULL");
   }
 };
 
@@ -64,11 +72,14 @@ void AddFields(Columns& cols, const LayoutField& rec, bool main) {
 
 }  // namespace
 
-void CreateSyncTables(platform::ado::Connection& conn, TemplateEdition edition) {
+void CreateSyncTables(platform::ado::Connection& conn, TemplateEdition edition,
+                      const std::vector<std::string>& only) {
   const auto& tmpl = QbxmlTemplate::Get(edition);
   auto tables = DeriveServerTables(tmpl, [](std::string_view) { return true; });
   for (const auto& t : tables) {
+    if (!only.empty() && std::find(only.begin(), only.end(), t.name) == only.end()) continue;
     Columns cols;
+    cols.conn = &conn;
     AddFields(cols, *t.record, t.kind == DerivedTable::Kind::Main);
     if (t.kind == DerivedTable::Kind::Main) {
       if (t.hasCustomFields)

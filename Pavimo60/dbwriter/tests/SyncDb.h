@@ -14,8 +14,10 @@
 namespace Pavimo60::writertest {
 
 // Creates the tables on the connection (the server layout of the template).
+// `only` limits the template tables made (the system tables are always made).
 void CreateSyncTables(platform::ado::Connection& conn,
-                      PavimoDB60::TemplateEdition edition = PavimoDB60::TemplateEdition::US);
+                      PavimoDB60::TemplateEdition edition = PavimoDB60::TemplateEdition::US,
+                      const std::vector<std::string>& only = {});
 // A new SQLite sync database at `path`.
 void CreateSyncFile(const std::string& path);
 std::shared_ptr<platform::ado::Connection> OpenFile(const std::string& path);

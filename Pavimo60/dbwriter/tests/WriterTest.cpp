@@ -17,6 +17,8 @@
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
@@ -346,6 +348,44 @@ TEST(WriterNames, QuotingAndDeletedTypes) {
   for (auto& c : cases) EXPECT_EQ(modAccess::TableToDeletedType(c.table), c.code) << c.table;
   // Quote look-alikes become apostrophes; what the single-byte page cannot hold becomes a blank.
   EXPECT_EQ(modAccess::CleanText("it\xE2\x80\x98s \xCE\xB1? caf\xC3\xA9"), "it's  ? caf\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace Pavimo60
+
+namespace Pavimo60 {
+namespace {
+
+// The sweep asks the simulated QuickBooks which records were deleted since the
+// table's last update and removes their rows with their detail rows.
+TEST_F(WriterTest, UpdateSweepsDeletedRecordsWithTheirDetailRows) {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1710000000));
+  auto company = (platform::testing::TestDir() / "co.qbw").string();
+  QbSim::CreateCompany(company, QbSim::HostInfo{}, "Sweep Co");
+  ASSERT_EQ(QbSim::ImportResponse(company, kInvoices), 2);
+  ::setenv("QBSIM_COMPANY", company.c_str(), 1);
+  ASSERT_EQ(qb_->Connect("", "Writer Test", qbEnumFileOpenMode::DontCare, company), 0);
+  SessionState::Current().SharedConnection = qb_;
+
+  Write(kInvoices, "Invoice", platform::Clock::NowDate());
+  platform::Clock::Advance(std::chrono::minutes(5));
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->InsertRawXML("<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>100-1</TxnID></TxnDelRq>");
+  auto answer = b->NewSendRequest();
+  ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
+
+  Mode(voDatabaseModeUpdate);
+  platform::OleDate now = platform::Clock::NowDate();
+  Write(R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="1" statusSeverity="Info"/></QBXMLMsgsRs></QBXML>)",
+        "Invoice", now);
+  auto db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT TxnID FROM invoice"), (std::vector<std::vector<std::string>>{{"100-2"}}));
+  EXPECT_EQ(Rows(*db, "SELECT DISTINCT IDKEY FROM invoicelinedetail"), (std::vector<std::vector<std::string>>{{"100-2"}}));
+  EXPECT_EQ(Count(*db, "invoicelinegroupdetail"), 0);
+  EXPECT_EQ(Count(*db, "linkedtxndetail"), 0);
+  EXPECT_EQ(History("invoice"), platform::Variant(now).ToString());
+  qb_->CloseConnection();
 }
 
 }  // namespace

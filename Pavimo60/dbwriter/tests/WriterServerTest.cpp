@@ -1,0 +1,101 @@
+// The writer on a live MariaDB server through the session's connection
+// ("ADOCON"): one case of each mode. Skipped when KELVARO_TEST_MYSQL is unset.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/RegisterClasses.h"
+#include "Pavimo60/session/SessionState.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Text.h"
+
+extern "C" void KelvaroRegisterTestClasses() {
+  QbSim::RegisterClasses(platform::ClassFactory::Instance());
+  Pavimo60::RegisterClasses(platform::ClassFactory::Instance());
+}
+
+namespace Pavimo60 {
+namespace {
+
+using namespace writertest;
+using platform::ado::Connection;
+using platform::ado::DatabaseKind;
+
+const char* kInvoices = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0">
+<InvoiceRet><TxnID>100-1</TxnID><RefNumber>1001</RefNumber><TxnDate>2024-03-10</TxnDate>
+<CustomerRef><ListID>C1</ListID><FullName>Ann: Job 1</FullName></CustomerRef><Subtotal>20.00</Subtotal>
+<InvoiceLineRet><TxnLineID>L1</TxnLineID><Desc>Work</Desc><Amount>20.00</Amount></InvoiceLineRet></InvoiceRet>
+<InvoiceRet><TxnID>100-2</TxnID><RefNumber>1002</RefNumber>
+<InvoiceLineRet><TxnLineID>L2</TxnLineID><Desc>More &#x3b1;</Desc><Amount>7.00</Amount></InvoiceLineRet></InvoiceRet>
+</InvoiceQueryRs></QBXMLMsgsRs></QBXML>)";
+
+class WriterServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* s = std::getenv("KELVARO_TEST_MYSQL");
+    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
+    base_ = s;
+    auto target = platform::ado::ParseTarget(base_);
+    db_ = "kelvaro_writer_" + platform::IntToText(getpid());
+    admin_ = Connection::Create();
+    admin_->Open(base_);
+    admin_->Execute("DROP DATABASE IF EXISTS " + admin_->QuoteIdentifier(db_));
+    admin_->Execute("CREATE DATABASE " + admin_->QuoteIdentifier(db_) + " CHARACTER SET utf8mb4");
+    conn_ = Connection::Create();
+    conn_->SetCommandTimeout(60);
+    conn_->Open("DRIVER={MySQL ODBC 5.1 Driver}; SERVER=" + target.server + "; DATABASE=" + db_ +
+                "; UID=" + target.user + ";PWD=" + target.password + "; PORT=" + target.port + "; OPTION=3;");
+    CreateSyncTables(*conn_, PavimoDB60::TemplateEdition::US,
+                     {"invoice", "invoicelinedetail", "invoicelinegroupdetail", "linkedtxndetail", "dataextdetail"});
+    EnsureLibraryStarted();
+    auto& st = SessionState::Current();
+    st.adoConnection = conn_;
+    st.SessionQBXMLVersionNumber = platform::Currency::FromRaw(20000);  // no sweep: no QuickBooks here
+  }
+  void TearDown() override {
+    if (admin_) admin_->Execute("DROP DATABASE IF EXISTS " + admin_->QuoteIdentifier(db_));
+  }
+  void Write(voEnumDatabaseMode mode, const std::string& xml) {
+    SessionState::Current().DatabaseMode = mode;
+    Response r(xml);
+    std::string path = "ADOCON", table = "Invoice";
+    platform::OleDate when(45000.25);
+    modAccess::GenMakeDBRecs(r.First(), path, table, when);
+  }
+  std::string base_, db_;
+  std::shared_ptr<Connection> admin_, conn_;
+};
+
+TEST_F(WriterServer, OverwriteAppendAndUpdate) {
+  Write(voDatabaseModeOverwrite, kInvoices);
+  EXPECT_EQ(Rows(*conn_, "SELECT TxnID, CustomerRef_FullName FROM invoice ORDER BY TxnID"),
+            (std::vector<std::vector<std::string>>{{"100-1", "Ann: Job 1"}, {"100-2", "<null>"}}));
+  EXPECT_EQ(Rows(*conn_, "SELECT IDKEY, Description FROM invoicelinedetail ORDER BY TxnLineID"),
+            (std::vector<std::vector<std::string>>{{"100-1", "Work"}, {"100-2", "More  "}}));
+  EXPECT_EQ(Scalar(*conn_, "SELECT count(*) FROM history WHERE TableName = 'invoice'"), "1");
+
+  Write(voDatabaseModeAppend, kInvoices);
+  EXPECT_EQ(Count(*conn_, "invoice"), 4);
+  EXPECT_EQ(Count(*conn_, "invoicelinedetail"), 2);
+
+  Write(voDatabaseModeOverwrite, kInvoices);
+  Write(voDatabaseModeUpdate, R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0">
+<InvoiceRet><TxnID>100-2</TxnID><RefNumber>1002-B</RefNumber></InvoiceRet></InvoiceQueryRs></QBXMLMsgsRs></QBXML>)");
+  EXPECT_FALSE(modAccess::LastTableWasEmpty());
+  EXPECT_EQ(Rows(*conn_, "SELECT TxnID, RefNumber FROM invoice ORDER BY TxnID"),
+            (std::vector<std::vector<std::string>>{{"100-1", "1001"}, {"100-2", "1002-B"}}));
+  EXPECT_EQ(Rows(*conn_, "SELECT IDKEY FROM invoicelinedetail"), (std::vector<std::vector<std::string>>{{"100-1"}}));
+  // The session's connection is still the caller's.
+  EXPECT_EQ(SessionState::Current().adoConnection, conn_);
+}
+
+}  // namespace
+}  // namespace Pavimo60
