@@ -147,6 +147,8 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   std::shared_ptr<Pavimo60::DBInterface> writerEntry_;
   // Populate and refresh.
   bool cancelRefresh_ = false;
+  // The loads of populate and refresh work on this object's state.
+  friend class TableLoader;
 };
 
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" for a path ending .mdb (any

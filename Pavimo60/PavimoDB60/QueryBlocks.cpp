@@ -1,0 +1,182 @@
+#include "Pavimo60/PavimoDB60/QueryBlocks.h"
+
+#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace PavimoDB60 {
+
+using platform::Currency;
+using platform::OleDate;
+using Pavimo60::QbVersion;
+using Pavimo60::xmlBldr;
+
+namespace {
+
+constexpr std::int32_t kObjectTypeTable = Pavimo60::voeObjectType;
+constexpr std::int32_t kTableNameTable = Pavimo60::voeDataBaseTableName;
+
+// Tables whose queries take no ActiveStatus: undeposited payments, templates,
+// the company record, billing rates and the custom-field definitions.
+bool TakesActiveStatus(const QuerySpec& q) {
+  if (q.online || q.isTxn) return false;
+  switch (q.table) {
+    case tbl::kReceivePaymentToDeposit:
+    case tbl::kTemplate:
+    case tbl::kCompany:
+    case tbl::kBillingRate:
+      return false;
+    default:
+      return !platform::IEquals(q.tableName, "dataextdef");
+  }
+}
+
+void WriteTxnDateRange(xmlBldr& b, const QuerySpec& q) {
+  if (q.startTxnDate.IsNone() || q.endTxnDate.IsNone()) return;
+  b.OpenAggregateOnly("TxnDateRangeFilter");
+  b.CreateElement("FromTxnDate", q.startTxnDate.ToIsoDate());
+  b.CreateElement("ToTxnDate", q.endTxnDate.ToIsoDate());
+  b.EndAggregate("TxnDateRangeFilter");
+}
+
+void WriteLineSwitches(xmlBldr& b, const QuerySpec& q) {
+  if (q.hasLineItems) b.CreateElement("IncludeLineItems", "1");
+  if (q.hasLinkedTxns) b.CreateElement("IncludeLinkedTxns", "1");
+}
+
+void WriteOwnerId(xmlBldr& b, const QuerySpec& q) {
+  // Left out below qbXML 2.0, which has no custom fields.
+  if (q.hasDataExts && !q.online) b.CreateElement2("OwnerID", "0", false, QbVersion(2));
+}
+
+// The entity table keeps only the index of every name.
+void WriteEntityElements(xmlBldr& b, const QuerySpec& q) {
+  if (q.table != tbl::kEntity || q.online) return;
+  b.CreateElement("IncludeRetElement", "ListID");
+  b.CreateElement("IncludeRetElement", "FullName");
+}
+
+}  // namespace
+
+std::string CatalogueKey(std::int32_t table) {
+  return RemoveSeparators(Pavimo60::PavimoGlobals::EStr(table, kTableNameTable));
+}
+
+std::string QueryRequestName(std::int32_t table, std::int32_t objectType) {
+  std::string name;
+  if (table == tbl::kBillPaymentCheck) name = "BillPaymentCheck";
+  else if (table == tbl::kBillPaymentCreditCard) name = "BillPaymentCreditCard";
+  else if (objectType != 0) name = RemoveSeparators(Pavimo60::PavimoGlobals::EStr(objectType, kObjectTypeTable));
+  else name = Pavimo60::PavimoGlobals::EXMLStr(table, kTableNameTable);
+  return name + "QueryRq";
+}
+
+QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, OleDate startTxnDate,
+                        OleDate endTxnDate) {
+  QuerySpec q;
+  q.table = table;
+  q.key = CatalogueKey(table);
+  q.rowName = row.Name();
+  q.tableName = row.TableName();
+  q.requestName = QueryRequestName(table, row.ObjectType());
+  q.isTxn = row.IsTxn();
+  q.hasLineItems = row.HasLineItems();
+  q.hasLinkedTxns = row.HasLinkedTxns();
+  q.hasDataExts = row.HasDataExts();
+  q.online = online;
+  q.startTxnDate = startTxnDate;
+  q.endTxnDate = endTxnDate;
+  return q;
+}
+
+bool UsesIteratorBlocks(Currency sessionVersion, bool online) { return !online && sessionVersion >= QbVersion(5); }
+
+bool IncludesDataExtensions(Currency sessionVersion) { return sessionVersion >= QbVersion(2); }
+
+void WritePopulateRequest(xmlBldr& b, const QuerySpec& q, PopulateRequest kind, std::string_view iteratorId) {
+  b.NewClear();
+  switch (kind) {
+    case PopulateRequest::Single: b.OpenAggregateOnly(q.requestName); break;
+    case PopulateRequest::Count: b.OpenAggregateOnly(q.requestName, "MetaDataOnly", "Start"); break;
+    case PopulateRequest::Start: b.OpenAggregateOnly(q.requestName, "MetaDataAndResponseData", "Start"); break;
+    case PopulateRequest::Continue:
+      b.OpenAggregateOnly(q.requestName, "MetaDataAndResponseData", "Continue", iteratorId);
+      break;
+  }
+  if (kind == PopulateRequest::Count) b.CreateElement("MaxReturned", "2147483647");
+  else if (kind != PopulateRequest::Single) b.CreateElement("MaxReturned", platform::IntToText(kBlockSize));
+
+  if (q.isTxn) {
+    // The count carries the date range too, so that it counts what the blocks
+    // will bring and the progress is measured against that.
+    WriteTxnDateRange(b, q);
+    if (kind != PopulateRequest::Count && !q.online) WriteLineSwitches(b, q);
+  } else if (TakesActiveStatus(q)) {
+    b.CreateElement("ActiveStatus", "All");
+  }
+  if (kind != PopulateRequest::Count) {
+    WriteOwnerId(b, q);
+    if (kind != PopulateRequest::Continue) WriteEntityElements(b, q);
+  }
+  b.EndAggregate(q.requestName);
+}
+
+void WriteRefreshRequest(xmlBldr& b, const QuerySpec& q, OleDate from, OleDate to) {
+  b.NewClear();
+  b.OpenAggregateOnly(q.requestName);
+  if (q.isTxn) {
+    b.InsertDateFilter(q.rowName == "Transaction" ? "TransactionModified" : "Modified", from, to, 0);
+    WriteLineSwitches(b, q);
+  } else {
+    bool filtered = true;
+    switch (q.table) {
+      case tbl::kReceivePaymentToDeposit:
+      case tbl::kTemplate:
+      case tbl::kCompany:
+      case tbl::kBillingRate:
+        filtered = false;
+        break;
+      default:
+        filtered = !platform::IEquals(q.tableName, "dataextdef");
+    }
+    if (filtered) {
+      // Inactive records change too: a list query would default to active ones only.
+      b.CreateElement("ActiveStatus", "All");
+      b.CreateElement("FromModifiedDate", from.ToIsoDateTime());
+      b.CreateElement("ToModifiedDate", to.ToIsoDateTime());
+    }
+  }
+  WriteOwnerId(b, q);
+  WriteEntityElements(b, q);
+  b.EndAggregate(q.requestName);
+}
+
+bool QueryAnswer::Failed() const {
+  if (statusCode == 0 || statusCode == 1) return false;
+  return !(platform::IEquals(severity, "Warn") || platform::IEquals(severity, "Warning") ||
+           platform::IEquals(severity, "Info"));
+}
+
+QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc) {
+  QueryAnswer a;
+  a.response = Pavimo60::FirstResponseElement(doc);
+  if (!a.response) return a;
+  auto number = [&](const char* name) -> std::optional<std::int64_t> {
+    auto attr = a.response.attribute(name);
+    if (!attr) return std::nullopt;
+    return platform::ParseInt(platform::Trim(attr.value()));
+  };
+  if (auto code = number("statusCode")) a.statusCode = std::int32_t(*code);
+  a.severity = a.response.attribute("statusSeverity").value();
+  a.message = a.response.attribute("statusMessage").value();
+  a.retCount = number("retCount");
+  a.remaining = number("iteratorRemainingCount");
+  a.iteratorId = a.response.attribute("iteratorID").value();
+  for (auto c = a.response.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) ++a.records;
+  return a;
+}
+
+}  // namespace PavimoDB60

@@ -1,0 +1,103 @@
+#pragma once
+// The query requests of populate and refresh, and what is read back from
+// their answers. The request text of a table follows from its catalogue row
+// alone (plus the session's version for the version-gated elements), so these
+// are plain functions over a builder, separate from the loops that send them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/OleDate.h"
+
+namespace Pavimo60 {
+class xmlBldr;
+}
+
+namespace PavimoDB60 {
+
+class QBTable;
+
+// Records per iterator block.
+constexpr std::int32_t kBlockSize = 100;
+
+// QuickBooks refused or broke off a load: an error status, an answer that
+// cannot be read, or an iterator that stopped making progress. The
+// description names the table and the block.
+constexpr platform::ErrNum kErrQuickBooksAnswer = platform::kComponentErrorBase + 3001;
+// A history row matched the table but holds no time of its last update.
+constexpr platform::ErrNum kErrHistoryWithoutDate = platform::kComponentErrorBase + 3002;
+
+// Table values with a rule of their own.
+namespace tbl {
+constexpr std::int32_t kBillPayment = 42;
+constexpr std::int32_t kEntity = 45;
+constexpr std::int32_t kReceivePaymentToDeposit = 50;
+constexpr std::int32_t kTemplate = 56;
+constexpr std::int32_t kBillPaymentCheck = 58;
+constexpr std::int32_t kBillPaymentCreditCard = 59;
+constexpr std::int32_t kCustomFieldDefinitions = 64;
+constexpr std::int32_t kCompany = 67;
+constexpr std::int32_t kBillingRate = 68;
+constexpr std::int32_t kItemSites = 71;
+}  // namespace tbl
+
+// What the requests of one table are built from.
+struct QuerySpec {
+  std::int32_t table = 0;   // voEnumTableName
+  std::string key;          // its catalogue key ("Invoice", "Items")
+  std::string rowName;      // the row's display name
+  std::string tableName;    // the database table the writer fills
+  std::string requestName;  // "InvoiceQueryRq"
+  bool isTxn = false, hasLineItems = false, hasLinkedTxns = false, hasDataExts = false;
+  bool online = false;
+  platform::OleDate startTxnDate, endTxnDate;
+};
+
+// The catalogue key of a table value: its text in the table-name enumeration
+// without spaces; empty for a value the enumeration does not hold.
+std::string CatalogueKey(std::int32_t table);
+// "InvoiceQueryRq", "ItemQueryRq" (items), "CustomerMsgQueryRq",
+// "DataExtDefQueryRq", "BillPaymentCheckQueryRq".
+std::string QueryRequestName(std::int32_t table, std::int32_t objectType);
+QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, platform::OleDate startTxnDate,
+                        platform::OleDate endTxnDate);
+
+// Whether a full load may use the count request and iterator blocks, and
+// whether the table's master collection is switched to custom fields. Both
+// compare the session's version as a number (10.0 is above 2.0).
+bool UsesIteratorBlocks(platform::Currency sessionVersion, bool online);
+bool IncludesDataExtensions(platform::Currency sessionVersion);
+
+enum class PopulateRequest {
+  Single,    // every record in one answer
+  Count,     // the number of records only
+  Start,     // the first block of an iterator
+  Continue,  // a further block of the iterator named by iteratorId
+};
+// Writes a whole request (NewClear to the closing of the query element) into
+// the builder; NewSendRequest sends it.
+void WritePopulateRequest(Pavimo60::xmlBldr& b, const QuerySpec& q, PopulateRequest kind,
+                          std::string_view iteratorId = {});
+// The refresh request: the records modified from `from` to `to`.
+void WriteRefreshRequest(Pavimo60::xmlBldr& b, const QuerySpec& q, platform::OleDate from, platform::OleDate to);
+
+// The query-response element of an answer, read by attribute name (QuickBooks
+// puts requestID first when the request had one, so positions would shift).
+struct QueryAnswer {
+  pugi::xml_node response;  // empty when the answer has none
+  std::int32_t statusCode = 0;
+  std::string severity, message;
+  std::optional<std::int64_t> retCount, remaining;
+  std::string iteratorId;
+  std::int32_t records = 0;  // the record elements it holds
+  // An error status (not 0, not 1 "no match", not a warning).
+  bool Failed() const;
+};
+QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc);
+
+}  // namespace PavimoDB60
