@@ -22,8 +22,9 @@ using platform::Variant;
 
 namespace {
 
-// A position is a number; anything else is a key.
-bool IsPosition(const Variant& v) { return v.IsNumeric(); }
+// A position is a number; a text is always a key, so an entry named "100"
+// is found by its name.
+bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 
 std::string KeyText(const Variant& v) { return v.ToString(); }
 

@@ -192,14 +192,19 @@ platform::Variant ConvertText(const Field& field, std::string_view text);
 
 // ---------------------------------------------------------------- field lists
 //
-// A type lists its own fields once:
-//   #define PAYMENTMETHOD_FIELDS(X) X(PaymentMethodType, "PaymentMethodType", Enum, InsertOnly, 0)
-// In the class: PV_RECORD_FIELDS(PAYMENTMETHOD_FIELDS) declares the members,
-// the getters, the public setters of the fields whose setter rule has one
-// (SetPaymentMethodType, checked by CheckModify), and the descriptors'
-// accessors. In the .cpp: PV_RECORD_FIELD_TABLE(PaymentMethod,
-// PAYMENTMETHOD_FIELDS) defines PaymentMethod::kFields, indexed by
-// PaymentMethod::F_PaymentMethodType.
+// A type lists its own fields once, one X(Property, "Element", Kind, Setter,
+// Arg) per field (Arg: the enumeration table of an Enum, the list type of a
+// Ref, else 0):
+//   #define PV_PAYMENTMETHOD_FIELDS(X) X(PaymentMethodType, "PaymentMethodType", Enum, Modify, 0)
+// In the class, PV_RECORD_FIELDS(PV_PAYMENTMETHOD_FIELDS) declares the
+// members, the getters, a public setter for each field whose rule has one
+// (SetPaymentMethodType, through CheckModify), the descriptors' accessors and
+// the index F_PaymentMethodType into kFields. In the .cpp:
+//   #define PV_CLASS PaymentMethod
+//   PV_RECORD_FIELD_TABLE(PV_PAYMENTMETHOD_FIELDS)
+//   #undef PV_CLASS
+// defines the accessors and PaymentMethod::kFields. A field list needs one
+// field at least; the fields every list has are ListObject's.
 
 namespace schema {
 // A new reference of the list type, for a Ref field's member.

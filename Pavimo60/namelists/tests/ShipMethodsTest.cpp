@@ -62,6 +62,12 @@ TEST_F(ShipMethodsTest, GetAllReadsEveryRecordIntoCleanMembers) {
   EXPECT_EQ(list->ShipMethodAt(Variant(1))->Name(), "Courier");  // QuickBooks answers by name
   EXPECT_NE(list->Builder().RequestText().find("<ActiveStatus>All</ActiveStatus>"), std::string::npos);
 
+  // A name that reads as a number is still a name.
+  master_->Add("2024");
+  EXPECT_EQ(master_->ShipMethodAt(Variant("2024"))->Name(), "2024");
+  EXPECT_TRUE(master_->ItemExists(Variant("2024")));
+  EXPECT_FALSE(master_->ItemExists(Variant(2)));
+
   // GetActive replaces the members by the active ones; MaxReturned limits.
   EXPECT_EQ(list->GetActive(), 2);
   EXPECT_FALSE(list->ItemExists(Variant("FedEx")));
