@@ -300,8 +300,10 @@ std::string ShortenOracleName(std::string_view name, std::size_t maxLength) {
 }
 
 std::string CleanText(std::string text) {
-  // Quote look-alikes of the single-byte page (U+0090, U+2018, U+00B4) become
-  // apostrophes; characters the page cannot hold become blanks.
+  // Quote look-alikes (U+0090, U+2018, U+00B4) become apostrophes, as users'
+  // queries expect. Every other character is kept: the sync database holds
+  // UTF-8, so a Greek or CJK name is stored as QuickBooks gave it instead of
+  // being blanked out for a single-byte code page.
   bool plainAscii = true;
   for (unsigned char c : text)
     if (c >= 0x80) {
@@ -310,12 +312,8 @@ std::string CleanText(std::string text) {
     }
   if (plainAscii) return text;
   std::u32string cps = platform::Utf8Decode(text);
-  for (auto& cp : cps) {
-    if (cp == 0x90 || cp == 0x2018 || cp == 0xB4)
-      cp = U'\'';
-    else if (platform::Cp1252ByteOf(cp) < 0)
-      cp = U' ';
-  }
+  for (auto& cp : cps)
+    if (cp == 0x90 || cp == 0x2018 || cp == 0xB4) cp = U'\'';
   return platform::Utf8Encode(cps);
 }
 

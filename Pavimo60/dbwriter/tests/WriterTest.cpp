@@ -346,8 +346,8 @@ TEST(WriterNames, QuotingAndDeletedTypes) {
   } cases[] = {{"invoice", 36}, {"billpaymentcreditcard", 42}, {"payrollitemnonwage", 60}, {"itemfixedasset", 61},
                {"itemreceipt", 59}, {"currency", 53}, {"customermsg", 30}, {"[check]", 27}};
   for (auto& c : cases) EXPECT_EQ(modAccess::TableToDeletedType(c.table), c.code) << c.table;
-  // Quote look-alikes become apostrophes; what the single-byte page cannot hold becomes a blank.
-  EXPECT_EQ(modAccess::CleanText("it\xE2\x80\x98s \xCE\xB1? caf\xC3\xA9"), "it's  ? caf\xC3\xA9");
+  // Quote look-alikes become apostrophes; letters outside the single-byte page are kept.
+  EXPECT_EQ(modAccess::CleanText("it\xE2\x80\x98s \xCE\xB1? caf\xC3\xA9"), "it's \xCE\xB1? caf\xC3\xA9");
 }
 
 }  // namespace
