@@ -538,4 +538,62 @@ Status DeleteKeyImpl(Root root, std::string_view subKey, bool tree) {
 Status DeleteKey(Root root, std::string_view subKey) { return DeleteKeyImpl(root, subKey, false); }
 Status DeleteTree(Root root, std::string_view subKey) { return DeleteKeyImpl(root, subKey, true); }
 
+Status Apply(Root root, const std::vector<Change>& changes) {
+  for (auto& c : changes)
+    if (c.kind == Change::Kind::SetValue) switch (c.value.type) {
+        case ValueType::String: case ValueType::ExpandString: case ValueType::Binary:
+        case ValueType::DWord: case ValueType::MultiString: break;
+        default: return status::kInvalidParameter;
+      }
+  return Modify(root, [&](Node& tree, bool& changed) {
+    for (auto& c : changes) {
+      auto parts = PathParts(c.key);
+      switch (c.kind) {
+        case Change::Kind::SetValue:
+        case Change::Kind::CreateKey: {
+          bool made = false;
+          Node* n = &tree;
+          for (auto& p : parts) n = &n->MakeChild(p, made);
+          changed = changed || made;
+          if (c.kind == Change::Kind::CreateKey) break;
+          if (auto* v = n->FindValue(c.name)) {
+            if (v->value == c.value) break;
+            v->value = c.value;
+          } else {
+            n->values.push_back({c.name, c.value});
+          }
+          changed = true;
+          break;
+        }
+        case Change::Kind::DeleteValue: {
+          Node* n = Find(tree, c.key);
+          if (!n) break;
+          for (auto it = n->values.begin(); it != n->values.end(); ++it)
+            if (IEquals(it->name, c.name)) {
+              n->values.erase(it);
+              changed = true;
+              break;
+            }
+          break;
+        }
+        case Change::Kind::DeleteTree: {
+          if (parts.empty()) return status::kAccessDenied;  // a root is never deleted
+          std::string last = parts.back();
+          parts.pop_back();
+          Node* parent = &tree;
+          for (auto& p : parts)
+            if (parent) parent = parent->Child(p);
+          if (!parent) break;
+          auto it = parent->children.find(last);
+          if (it == parent->children.end()) break;
+          parent->children.erase(it);
+          changed = true;
+          break;
+        }
+      }
+    }
+    return status::kSuccess;
+  });
+}
+
 }  // namespace platform::registry

@@ -83,6 +83,20 @@ Status DeleteValue(Root root, std::string_view subKey, std::string_view valueNam
 Status DeleteKey(Root root, std::string_view subKey);
 Status DeleteTree(Root root, std::string_view subKey);
 
+// Several changes of one hive made as one: all land, or none does (the hive
+// is replaced once, under its lock). Kinds: SetValue (the key made when
+// missing), DeleteValue and DeleteTree (a missing value or key is no error),
+// CreateKey. Stops at the first change that fails and returns its status,
+// leaving the hive as it was.
+struct Change {
+  enum class Kind { SetValue, DeleteValue, DeleteTree, CreateKey };
+  Kind kind = Kind::SetValue;
+  std::string key;
+  std::string name;
+  Value value;
+};
+Status Apply(Root root, const std::vector<Change>& changes);
+
 // The file that holds a hive; empty for a root this registry does not keep.
 std::filesystem::path HiveFile(Root root);
 

@@ -1,0 +1,37 @@
+#include "dunmere_rt/common/UiPort.h"
+
+#include "platform/runtime/ComponentError.h"
+
+namespace dunmere_rt {
+
+MsgResult DefaultAnswer(int style) {
+  switch (style & 7) {
+    case mb::kYesNo: return MsgResult::No;
+    case mb::kYesNoCancel: case mb::kOkCancel: return MsgResult::Cancel;
+    default: return MsgResult::Ok;
+  }
+}
+
+MsgResult HeadlessUi::MsgBox(const std::string& text, int style, const std::string& title) {
+  shown.push_back({text, style, title});
+  if (!answers.empty()) {
+    MsgResult r = answers.front();
+    answers.erase(answers.begin());
+    return r;
+  }
+  return DefaultAnswer(style);
+}
+
+std::string HeadlessUi::OpenFileDialog(const std::string&, const std::string&) {
+  if (chosenFiles.empty()) platform::Raise(32755, "CommonDialog", "Cancel was selected.");
+  std::string f = chosenFiles.front();
+  chosenFiles.erase(chosenFiles.begin());
+  return f;
+}
+
+void HeadlessUi::SetStatusPanel(int panel, const std::string& text) {
+  if (panel >= 0 && std::size_t(panel) >= panels.size()) panels.resize(std::size_t(panel) + 1);
+  if (panel >= 0) panels[std::size_t(panel)] = text;
+}
+
+}  // namespace dunmere_rt

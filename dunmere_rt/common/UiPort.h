@@ -1,0 +1,57 @@
+#pragma once
+// The main program's seam to its user: message boxes, file dialogs and the
+// status bar. The windows bind a Qt implementation; the command line and the
+// tests use their own. Without one installed, HeadlessUi answers every box
+// with its safe default (OK, No, Cancel) and keeps the texts, so nothing ever waits.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dunmere_rt {
+
+// Message-box styles as the program has always numbered them: buttons in the
+// low bits, the icon above them.
+namespace mb {
+constexpr int kOkOnly = 0, kOkCancel = 1, kYesNoCancel = 3, kYesNo = 4;
+constexpr int kCritical = 16, kQuestion = 32, kExclamation = 48, kInformation = 64;
+}  // namespace mb
+// Answers.
+enum class MsgResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+  // Shows a message box; an empty title means the program's title.
+  virtual MsgResult MsgBox(const std::string& text, int style, const std::string& title = {}) = 0;
+  // An open-file dialog: the chosen path, or raises 32755 when cancelled.
+  virtual std::string OpenFileDialog(const std::string& title, const std::string& filter) = 0;
+  // A panel of the main window's status bar (1-based).
+  virtual void SetStatusPanel(int panel, const std::string& text) = 0;
+};
+
+// What HeadlessUi was asked, for the command line and the tests.
+struct ShownMessage {
+  std::string text;
+  int style = 0;
+  std::string title;
+};
+
+class HeadlessUi : public UiPort {
+ public:
+  MsgResult MsgBox(const std::string& text, int style, const std::string& title = {}) override;
+  // Raises 32755: there is nobody to choose, unless a path was queued.
+  std::string OpenFileDialog(const std::string& title, const std::string& filter) override;
+  void SetStatusPanel(int panel, const std::string& text) override;
+
+  // Queued answers, used in order; when none is left the default button.
+  std::vector<MsgResult> answers;
+  std::vector<std::string> chosenFiles;
+  std::vector<ShownMessage> shown;
+  std::vector<std::string> panels = std::vector<std::string>(6);
+};
+
+// The answer nobody gave: Ok for OK boxes, No for Yes/No questions and
+// Cancel where there is one, so no destructive step runs unattended.
+MsgResult DefaultAnswer(int style);
+
+}  // namespace dunmere_rt

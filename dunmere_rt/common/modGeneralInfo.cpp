@@ -1,0 +1,230 @@
+#include "dunmere_rt/common/modGeneralInfo.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/UiPort.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/Ado.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+extern char** environ;
+
+namespace dunmere_rt::modGeneralInfo {
+
+namespace reg = platform::registry;
+using platform::ComponentError;
+
+namespace {
+std::string MruKey() { return std::string(modRegistry::kSettingsKey) + "\\MRUDB"; }
+
+// Starts the desktop's opener on a file or address; no shell sees the argument.
+bool SpawnOpener(const std::string& target, const std::string& folder) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::string prog = "xdg-open";
+  char* argv[] = {prog.data(), const_cast<char*>(target.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);  // xdg-open hands the file over and returns at once
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+bool IsShowInSysTray() {
+  std::string v = modRegistry::GetSetting("ShowInSysTray");
+  return v.empty() || v == "true";
+}
+
+bool ShellExecuteFile(std::string_view file, std::string_view /*verb*/, std::string_view folder, int /*showMode*/) {
+  std::string target(file);
+  if (target.empty()) return false;
+  if (!folder.empty() && !platform::shell::NativePath(target).is_absolute())
+    target = platform::shell::JoinPath(folder, target);
+  return SpawnOpener(platform::shell::NativePath(target).string(),
+                     folder.empty() ? std::string() : platform::shell::NativePath(folder).string());
+}
+
+void SplitFilePath(std::string_view path) {
+  if (platform::Trim(path).empty()) return;
+  std::size_t pos = path.find_last_of("\\/");
+  auto& g = G();
+  if (pos == std::string_view::npos) {
+    g.gFileName = std::string(path);
+    return;
+  }
+  g.gFileName = std::string(path.substr(pos + 1));
+  g.gFolderPath = std::string(path.substr(0, pos + 1));
+}
+
+std::string GetFreeMRUName(std::string& name, std::string_view database) {
+  try {
+    reg::Status s = reg::CreateKey(reg::Root::LocalMachine, MruKey());
+    if (s != reg::status::kSuccess)
+      platform::Raise(s + modRegistry::kResultBase, "modGeneralInfo", "The recently-used list cannot be opened.");
+    std::vector<reg::NamedValue> values;
+    reg::EnumValues(reg::Root::LocalMachine, MruKey(), values);
+    std::string wanted = platform::ToUpper(database);
+    for (auto& v : values)
+      if (platform::ToUpper(v.value.data) == wanted) return name = std::string();
+    std::string base = name;
+    int counter = 1;
+    for (bool clash = true; clash;) {
+      clash = false;
+      for (auto& v : values)
+        if (v.name == name) {
+          clash = true;
+          name = base + platform::IntToText(++counter);
+          break;
+        }
+    }
+    return name;
+  } catch (const ComponentError& e) {
+    Ui().MsgBox(e.Description, mb::kCritical);
+    return name = std::string();
+  }
+}
+
+void AddToMRUList(std::string_view database, std::string& name) {
+  try {
+    GetFreeMRUName(name, database);
+    if (name.empty()) return;
+    modRegistry::SetRegValue(platform::Variant(std::string(database)), modRegistry::kRegSz, MruKey(), name);
+  } catch (...) {
+  }
+}
+
+bool ConfirmTableSelection(TickGrid& grid, std::string_view operation) {
+  auto& g = G();
+  try {
+    bool ticked = false;
+    for (int row = 1; row <= grid.RowCount(); ++row) {
+      if (!grid.Ticked(row)) continue;
+      if (grid.TableName(row) == "Items") g.gItemsSelected = true;
+      ticked = true;
+    }
+    if (ticked) return true;
+    std::string op(operation);
+    if (Ui().MsgBox("You have not selected any table to " + op + ". Do you want to " + op + " all the tables?",
+                    mb::kYesNo | mb::kExclamation, g.gAppTitle) != MsgResult::Yes)
+      return false;
+    grid.SelectAll();
+    return true;
+  } catch (const ComponentError& e) {
+    Ui().MsgBox(e.Description, mb::kCritical);
+    return false;
+  }
+}
+
+std::string GetAccessConnectString(std::string_view path) {
+  std::string p(path);
+  if (platform::IEndsWith(p, ".MDB")) return "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + p + ";Uid=admin;Pwd=;";
+  return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + p + ";Persist Security Info=False;";
+}
+
+bool FindCatalogTablesInDB(const std::shared_ptr<platform::ado::Connection>& connection) {
+  auto& g = G();
+  std::vector<std::string> catalogue = g.gTableNames;
+  g.gDatabaseTables.clear();
+  try {
+    if (!connection) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+    if (connection->State() != platform::ado::adStateOpen) {
+      connection->SetCommandTimeout(g.gCommandTimeout);
+      connection->Open();
+    }
+    auto rs = connection->OpenSchema(platform::ado::adSchemaTables,
+                                     {platform::Variant(), platform::Variant(), platform::Variant(),
+                                      platform::Variant("TABLE")});
+    if (rs) {
+      for (; !rs->Eof(); rs->MoveNext()) {
+        std::string name = rs->Fields().Item("Table_name").Value().ToString();
+        if (platform::IEquals(name, "BillPaymentCreditCard")) continue;
+        bool inCatalogue = false;
+        for (auto& c : catalogue) inCatalogue = inCatalogue || platform::IEquals(c, name);
+        if (!inCatalogue) continue;
+        std::string listed = platform::IEquals(name, "BillPaymentCheck") ? std::string("BillPayment") : name;
+        // One entry per table, so the grid gets one row per table even when
+        // the database holds both bill-payment names.
+        bool already = false;
+        for (auto& d : g.gDatabaseTables) already = already || platform::IEquals(d, listed);
+        if (!already) g.gDatabaseTables.push_back(listed);
+      }
+      rs->Close();
+    }
+    return !IsRecognisedTableCount(g.gDatabaseTables.size());
+  } catch (const ComponentError& e) {
+    Ui().MsgBox(platform::ado::MaskPasswords(e.Description), mb::kCritical);
+    return true;
+  }
+}
+
+bool IsFirstRun() {
+  if (!modRegistry::GetSetting("FirstTimer9").empty()) return false;
+  modRegistry::CreateRegKey(modRegistry::kSettingsKey);
+  modRegistry::SetRegValue(platform::Variant("False"), modRegistry::kRegSz, modRegistry::kSettingsKey, "FirstTimer9");
+  return true;
+}
+
+bool CreateFolderPath(std::string_view path) {
+  if (platform::Trim(path).empty()) return false;
+  std::string p(path);
+  for (auto& c : p)
+    if (c == '\\') c = '/';
+  auto parts = platform::Split(p, "/");
+  std::string built = parts[0];
+  bool absolute = p[0] == '/';
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i].empty()) continue;
+    built = built.empty() ? (absolute ? "/" + parts[i] : parts[i]) : built + "/" + parts[i];
+    auto native = platform::shell::NativePath(built);
+    std::error_code ec;
+    if (std::filesystem::exists(native, ec)) continue;
+    if (!std::filesystem::create_directory(native, ec)) {
+      if (ec) platform::Raise(platform::vb::kPathNotFound, "modGeneralInfo", ec.message() + ": " + built);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsAutoConnect() { return !modRegistry::GetSetting("AutoConnect").empty(); }
+
+bool IsInternetConnected() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return false;
+  bool up = false;
+  for (ifaddrs* a = list; a && !up; a = a->ifa_next)
+    up = a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
+  ::freeifaddrs(list);
+  return up;
+}
+
+void OpenWebPage(std::string_view address) {
+  // The permission notice is a window: it sets gInternetAllowed before this runs.
+  if (!IsAutoConnect() && !G().gInternetAllowed) return;
+  if (!IsInternetConnected()) {
+    Ui().MsgBox("No connection to the Internet found.", mb::kCritical);
+    return;
+  }
+  if (!platform::IStartsWith(address, "http://") && !platform::IStartsWith(address, "https://")) return;
+  SpawnOpener(std::string(address), {});
+}
+
+int ResetFileAttributes(std::string_view path) {
+  return ::chmod(platform::shell::NativePath(path).c_str(), 0600) == 0 ? 1 : 0;
+}
+
+}  // namespace dunmere_rt::modGeneralInfo

@@ -1,0 +1,142 @@
+#include "dunmere_rt/common/modMistrel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/UiPort.h"
+#include "dunmere_rt/common/modGeneralInfo.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+namespace dunmere_rt::modMistrel {
+
+using platform::ComponentError;
+using platform::Variant;
+
+namespace {
+constexpr int kMajor = 6, kMinor = 0, kRevision = 12;
+
+void Set(const std::shared_ptr<platform::Object>& o, std::string_view member, Variant v) {
+  platform::CallByName(Variant(o), member, platform::DispatchArgs({std::move(v)}));
+}
+}  // namespace
+
+std::string VersionText() {
+  using platform::IntToText;
+  return IntToText(kMajor) + "." + IntToText(kMinor) + "  (" + IntToText(kMajor) + "." + IntToText(kMinor) +
+         "." + IntToText(kRevision) + ")";
+}
+
+void InitMistrel() {
+  auto& g = G();
+  std::string data = modRegistry::GetAppDataPath();
+  g.gLogFolder = data + "/Logs/";
+  bool made = false;
+  try {
+    // A file of that name is passed over by the folder maker: check for a folder.
+    made = modGeneralInfo::CreateFolderPath(data + "/Logs") &&
+           std::filesystem::is_directory(platform::shell::NativePath(data + "/Logs"));
+  } catch (const std::exception&) {
+    made = false;
+  }
+  if (!made) g.gLogFolder = data + "/";
+  try {
+    if (!g.gMistrel) g.gMistrel = platform::ClassFactory::Instance().Create(kMistrelClass);
+    Set(g.gMistrel, "Template", Variant(1));
+    std::string address = modRegistry::GetSetting(kReportAddressValue);
+    Set(g.gMistrel, "Email", Variant(address.empty() ? std::string(kDefaultReportAddress) : address));
+  } catch (const ComponentError& e) {
+    // The report library is optional: without it errors are only logged.
+    if (e.Number == platform::HResult(0x80040416u)) Ui().MsgBox(e.Description, mb::kOkOnly);
+  }
+}
+
+std::string ErrorLogPath() {
+  if (G().gLogFolder.empty()) InitMistrel();
+  return G().gLogFolder + "dunlog.txt";
+}
+
+void WriteErrorLog(std::string_view message, std::int32_t number, std::string_view source) {
+  try {
+    std::string path = ErrorLogPath();
+    auto native = platform::shell::NativePath(path);
+    // A log folder left without write permission for its owner gets it back.
+    struct stat st {};
+    if (::stat(native.parent_path().c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+      ::chmod(native.parent_path().c_str(), st.st_mode | S_IWUSR);
+    std::string line = "\r\n" + Variant(platform::Clock::NowDate()).ToString() + "\t" +
+                       platform::IntToText(number) + "\t" + platform::ado::MaskPasswords(source) + "\t" +
+                       platform::ado::MaskPasswords(message) + "\r\n";
+    line = platform::Utf8ToCp1252(line);
+    // One write on a file opened for appending: entries of two writers never interleave.
+    int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) platform::Raise(platform::vb::kPathFileAccessError, "modMistrel", std::strerror(errno));
+    ssize_t n = ::write(fd, line.data(), line.size());
+    int e = errno;
+    ::close(fd);
+    if (n != ssize_t(line.size())) platform::Raise(platform::vb::kPathFileAccessError, "modMistrel", std::strerror(e));
+  } catch (const ComponentError& e) {
+    Ui().MsgBox(e.Description, mb::kOkOnly);
+  } catch (const std::exception& e) {
+    Ui().MsgBox(e.what(), mb::kOkOnly);
+  }
+}
+
+void HandleError(std::string_view message, std::int32_t number, std::string_view source,
+                 std::string_view attachmentPath) {
+  auto& g = G();
+  if (g.gCommandLineMode) {
+    WriteErrorLog(message, number, source);
+    return;
+  }
+  if (!g.gReportErrors) {
+    WriteErrorLog(message, number, source);
+    Ui().SetStatusPanel(1, "ERROR(S) LOGGED.");
+    return;
+  }
+  try {
+    if (g.gLogFolder.empty()) InitMistrel();
+    if (!g.gMistrel) platform::vb::RaiseVb(platform::vb::kCantCreateObject, "Mistrel");
+    Set(g.gMistrel, "Subject", Variant(std::string(source)));
+    if (!attachmentPath.empty()) Set(g.gMistrel, "AttachmentPath", Variant(std::string(attachmentPath)));
+    Set(g.gMistrel, "LogPath", Variant(g.gLogFolder + "dunErrorSend.txt"));
+    platform::CallByName(Variant(g.gMistrel), "RaiseErrorToSend",
+                         platform::DispatchArgs({Variant(g.gAppTitle),
+                                                 Variant(platform::ado::MaskPasswords(message)),
+                                                 Variant(std::int32_t(number)), Variant(VersionText()),
+                                                 Variant(std::string())}));
+  } catch (const ComponentError& e) {
+    Ui().MsgBox(e.Description, mb::kOkOnly);
+  } catch (const std::exception& e) {
+    Ui().MsgBox(e.what(), mb::kOkOnly);
+  }
+  // Logged also when the report dialog could not be shown: an error is never lost.
+  WriteErrorLog(message, number, source);
+}
+
+void OpenErrorLog() {
+  try {
+    std::string path = ErrorLogPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(platform::shell::NativePath(path), ec)) {
+      Ui().MsgBox("No log file exist.", mb::kExclamation);
+      return;
+    }
+    modGeneralInfo::SplitFilePath(path);
+    modGeneralInfo::ShellExecuteFile(G().gFileName, "Open", G().gFolderPath, 4);
+  } catch (...) {
+  }
+}
+
+}  // namespace dunmere_rt::modMistrel

@@ -1,0 +1,36 @@
+#pragma once
+// The database operations the main program calls, on the platform's database
+// layer: one connection object per operation, the command timeout set before
+// every open, the tables schema, and recordsets for reading and writing.
+// Values always travel as bound parameters.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Variant.h"
+
+namespace platform::ado {
+class Connection;
+class Recordset;
+}  // namespace platform::ado
+
+namespace dunmere_rt::dbaccess {
+
+// A new connection set up with the string and gCommandTimeout; not opened.
+std::shared_ptr<platform::ado::Connection> NewConnection(std::string_view connectionString);
+// Opens it unless it is open already (state 1 means reuse); the provider's
+// error (0x80004005 for a server that refuses) reaches the caller.
+void EnsureOpen(const std::shared_ptr<platform::ado::Connection>& connection);
+// The user tables (field "Table_name").
+std::shared_ptr<platform::ado::Recordset> OpenTablesSchema(const std::shared_ptr<platform::ado::Connection>& c);
+// Static, read-only.
+std::shared_ptr<platform::ado::Recordset> OpenForReading(std::string_view sql,
+                                                         const std::shared_ptr<platform::ado::Connection>& c,
+                                                         const std::vector<platform::Variant>& params = {});
+// Dynamic, optimistic: AddNew/Update store rows at once.
+std::shared_ptr<platform::ado::Recordset> OpenForWriting(std::string_view sql,
+                                                         const std::shared_ptr<platform::ado::Connection>& c,
+                                                         const std::vector<platform::Variant>& params = {});
+
+}  // namespace dunmere_rt::dbaccess

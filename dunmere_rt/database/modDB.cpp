@@ -1,0 +1,81 @@
+#include "dunmere_rt/database/modDB.h"
+
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/database/DbAccess.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/Text.h"
+
+namespace dunmere_rt::modDB {
+
+std::string AbbreviateName(std::string_view name, std::int16_t& maxLength) {
+  if (!G().gIsOracle) return std::string(name);
+  if (name.size() >= 3 && name.substr(name.size() - 3) == "Ref") maxLength = std::int16_t(maxLength - 9);
+  if (platform::Utf8Length(name) <= std::size_t(maxLength < 0 ? 0 : maxLength)) return std::string(name);
+  std::u32string cps = platform::Utf8Decode(name), out;
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    char32_t c = cps[i];
+    if (i > 0 && (c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u')) continue;
+    out += c;
+  }
+  return platform::Utf8Encode(out);
+}
+
+std::string QuoteTableName(std::string_view name) {
+  auto& g = G();
+  if (g.gIsOracle) {
+    if (name.size() < 6 || name.substr(name.size() - 6) != "detail") {
+      std::int16_t max = 30;
+      return "\"" + platform::ToLower(AbbreviateName(name, max)) + "\"";
+    }
+    std::int16_t max = 24;
+    return "\"" + platform::ToLower(AbbreviateName(name.substr(0, name.size() - 6), max)) + "detail\"";
+  }
+  std::string lower = platform::ToLower(name);
+  if (lower == "check") return g.gIsMySQL ? "`check`" : "[check]";
+  if (lower == "transaction") return g.gIsMySQL ? "`transaction`" : "[transaction]";
+  if (lower == "currency") return g.gIsMySQL ? std::string(name) : "[currency]";
+  return std::string(name);
+}
+
+void GetUniqueTableName(std::string_view baseName) {
+  auto& g = G();
+  g.gReportTableName = std::string(baseName);
+  try {
+    if (!g.gConnection) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
+    g.gTableNameExisted = false;
+    auto rs = dbaccess::OpenTablesSchema(g.gConnection);
+    if (!rs) return;
+    std::vector<std::string> names;
+    for (; !rs->Eof(); rs->MoveNext()) names.push_back(platform::ToUpper(rs->Fields().Item("Table_name").Value().ToString()));
+    rs->Close();
+    std::string candidate(baseName);
+    for (int n = 1;; ++n) {
+      bool taken = false;
+      for (auto& t : names) taken = taken || t == platform::ToUpper(candidate);
+      if (!taken) break;
+      g.gTableNameExisted = true;
+      candidate = std::string(baseName) + platform::IntToText(n);
+    }
+    g.gReportTableName = candidate;
+  } catch (const platform::ComponentError& e) {
+    modMistrel::WriteErrorLog(platform::ado::MaskPasswords(e.Description), e.Number, "Command line error.");
+    g.gReportTableName = std::string(baseName);
+  }
+}
+
+std::string RemoveSpecialChars(std::string& name) {
+  name = std::string(platform::Trim(name));
+  std::string out;
+  for (char c : name)
+    if (c != '/' && c != ' ' && c != '.' && c != ';' && c != ':' && c != '\'' && c != '#') out += c;
+  return out;
+}
+
+std::string FindMySqlDriver() {
+  for (auto& d : platform::ado::InstalledOdbcDrivers())
+    if (platform::IFind(d, "MYSQL") != std::string::npos) return d;
+  return {};
+}
+
+}  // namespace dunmere_rt::modDB
