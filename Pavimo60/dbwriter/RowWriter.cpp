@@ -4,6 +4,7 @@
 // custom-field columns.
 #include <algorithm>
 
+#include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -291,12 +292,11 @@ std::string DetailBaseFor(std::string_view responseName, std::string_view agg, s
 
 std::string ShortenOracleName(std::string_view name, std::size_t maxLength) {
   if (!State().isOracle) return std::string(name);
+  // A reference keeps room for its "_FullName" column. The shortening itself
+  // is the schema's own rule, so the writer names exactly the columns that
+  // database creation made.
   if (EndsWith(name, "Ref") && maxLength > 9) maxLength -= 9;
-  if (name.size() <= maxLength) return std::string(name);
-  std::string out(name.substr(0, 1));
-  for (char c : name.substr(1))
-    if (c != 'a' && c != 'e' && c != 'i' && c != 'o' && c != 'u') out += c;
-  return out;
+  return PavimoDB60::ShortenName(PavimoDB60::DialectFor(PavimoDB60::Oracle), name, maxLength);
 }
 
 std::string CleanText(std::string text) {

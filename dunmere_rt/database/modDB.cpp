@@ -3,6 +3,7 @@
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/DbAccess.h"
+#include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
 
@@ -11,14 +12,10 @@ namespace dunmere_rt::modDB {
 std::string AbbreviateName(std::string_view name, std::int16_t& maxLength) {
   if (!G().gIsOracle) return std::string(name);
   if (name.size() >= 3 && name.substr(name.size() - 3) == "Ref") maxLength = std::int16_t(maxLength - 9);
-  if (platform::Utf8Length(name) <= std::size_t(maxLength < 0 ? 0 : maxLength)) return std::string(name);
-  std::u32string cps = platform::Utf8Decode(name), out;
-  for (std::size_t i = 0; i < cps.size(); ++i) {
-    char32_t c = cps[i];
-    if (i > 0 && (c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u')) continue;
-    out += c;
-  }
-  return platform::Utf8Encode(out);
+  // The schema's own shortening, so the program names the tables and columns
+  // that database creation made.
+  return PavimoDB60::ShortenName(PavimoDB60::DialectFor(PavimoDB60::Oracle), name,
+                                 std::size_t(maxLength < 0 ? 0 : maxLength));
 }
 
 std::string QuoteTableName(std::string_view name) {
