@@ -103,11 +103,21 @@ void ListCollection::SetIncludeDataExtensions(bool v) {
 
 // ---------------------------------------------------------------- loading
 
+std::shared_ptr<ListObject> ListCollection::NewMemberFor(pugi::xml_node ret) const {
+  if (!profile_->memberFor) return NewMember();
+  auto m = profile_->memberFor(ret);
+  if (!m)
+    modQBObjLib::ReportUnknownField(profile_->className,
+                                    std::string(msg::kUnknownFieldPrefix) + ret.name());
+  return m;
+}
+
 void ListCollection::LoadFromDom(pugi::xml_node queryRs) {
   members_.Clear();
   pugi::xml_node records = profile_->responseRecords ? profile_->responseRecords(queryRs) : queryRs;
   for (auto child : platform::xml::ChildElements(records)) {
-    auto m = NewMember();
+    auto m = NewMemberFor(child);
+    if (!m) continue;
     m->LoadFromDom(child);
     AddMember(m);
   }
@@ -170,7 +180,8 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
     break;
   }
   if (!ret) return nullptr;
-  auto m = NewMember();
+  auto m = NewMemberFor(ret);
+  if (!m) return nullptr;
   m->LoadFromDom(ret);
   if (profile_->fullNameKeepsHeld)
     for (const auto& held : members_)
@@ -185,7 +196,7 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
 std::int32_t ListCollection::QueryByActiveStatus(qbEnumActiveStatus status,
                                                  std::int32_t MaxReturned,
                                                  const std::string& sMDBPath) {
-  members_.Clear();
+  if (!profile_->keepMembersUnlessLoaded) members_.Clear();
   errors_->Clear();
   auto& b = Builder();
   b.Clear();

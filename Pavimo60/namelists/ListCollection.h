@@ -100,6 +100,9 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   xmlBldr& Builder();
   // A new member of the collection's type (New, not added).
   std::shared_ptr<ListObject> NewMember() const { return profile_->newMember(); }
+  // The member for one Ret element (by its name where the profile says so);
+  // none for an element of no type the collection holds.
+  std::shared_ptr<ListObject> NewMemberFor(pugi::xml_node ret) const;
   // Adds under the member's key; returns Count (0 when the profile passes
   // over a key already held). A key already held raises 457 otherwise.
   std::int32_t AddMember(const std::shared_ptr<ListObject>& member);

@@ -15,25 +15,27 @@ using schema::Setter;
 
 // The shared fields' accessors: the descriptors below point here.
 struct ListObjectFields {
-  static Variant GetListID(const ListObject& o) { return Variant(o.listId_); }
-  static void SetListID(ListObject& o, const Variant& v) { o.listId_ = v.ToString(); }
-  static Variant GetTimeCreated(const ListObject& o) { return Variant(o.timeCreated_); }
-  static void SetTimeCreated(ListObject& o, const Variant& v) { o.timeCreated_ = v.ToDate(); }
-  static Variant GetTimeModified(const ListObject& o) { return Variant(o.timeModified_); }
-  static void SetTimeModified(ListObject& o, const Variant& v) { o.timeModified_ = v.ToDate(); }
-  static Variant GetEditSequence(const ListObject& o) { return Variant(o.editSequence_); }
-  static void SetEditSequence(ListObject& o, const Variant& v) { o.editSequence_ = v.ToString(); }
-  static Variant GetName(const ListObject& o) { return Variant(o.name_); }
-  static void SetName(ListObject& o, const Variant& v) { o.name_ = v.ToString(); }
-  static Variant GetFullName(const ListObject& o) { return Variant(o.FullName()); }
-  static void SetFullName(ListObject& o, const Variant& v) { o.fullName_ = v.ToString(); }
-  static Variant GetParent(const ListObject& o) { return Variant(o.parent_->FullName()); }
-  static void SetParent(ListObject& o, const Variant& v) { o.parent_->SetFullName(v.ToString()); }
-  static pvListObjectRef* RefParent(ListObject& o) { return o.parent_.get(); }
-  static Variant GetSublevel(const ListObject& o) { return Variant(o.sublevel_); }
-  static void SetSublevel(ListObject& o, const Variant& v) { o.sublevel_ = v.ToInt(); }
-  static Variant GetUserData(const ListObject& o) { return o.userData_; }
-  static void SetUserData(ListObject& o, const Variant& v) { o.userData_ = v; }
+  static const ListObject& L(const Record& r) { return static_cast<const ListObject&>(r); }
+  static ListObject& L(Record& r) { return static_cast<ListObject&>(r); }
+  static Variant GetListID(const Record& r) { return Variant(L(r).listId_); }
+  static void SetListID(Record& r, const Variant& v) { L(r).listId_ = v.ToString(); }
+  static Variant GetTimeCreated(const Record& r) { return Variant(L(r).timeCreated_); }
+  static void SetTimeCreated(Record& r, const Variant& v) { L(r).timeCreated_ = v.ToDate(); }
+  static Variant GetTimeModified(const Record& r) { return Variant(L(r).timeModified_); }
+  static void SetTimeModified(Record& r, const Variant& v) { L(r).timeModified_ = v.ToDate(); }
+  static Variant GetEditSequence(const Record& r) { return Variant(L(r).editSequence_); }
+  static void SetEditSequence(Record& r, const Variant& v) { L(r).editSequence_ = v.ToString(); }
+  static Variant GetName(const Record& r) { return Variant(L(r).name_); }
+  static void SetName(Record& r, const Variant& v) { L(r).name_ = v.ToString(); }
+  static Variant GetFullName(const Record& r) { return Variant(L(r).FullName()); }
+  static void SetFullName(Record& r, const Variant& v) { L(r).fullName_ = v.ToString(); }
+  static Variant GetParent(const Record& r) { return Variant(L(r).parent_->FullName()); }
+  static void SetParent(Record& r, const Variant& v) { L(r).parent_->SetFullName(v.ToString()); }
+  static pvListObjectRef* RefParent(Record& r) { return L(r).parent_.get(); }
+  static Variant GetSublevel(const Record& r) { return Variant(L(r).sublevel_); }
+  static void SetSublevel(Record& r, const Variant& v) { L(r).sublevel_ = v.ToInt(); }
+  static Variant GetUserData(const Record& r) { return L(r).userData_; }
+  static void SetUserData(Record& r, const Variant& v) { L(r).userData_ = v; }
 };
 
 using F = ListObjectFields;
@@ -60,7 +62,7 @@ const schema::Field ListObject::kUserData{"UserData", "UserData", Kind::Value, S
                                           &F::GetUserData, &F::SetUserData, nullptr};
 
 ListObject::ListObject(const schema::RecordSchema& s)
-    : schema_(&s),
+    : Record(s),
       parent_(schema::NewRef(s.listType)),
       children_(pvListObjectRefs::Create()),
       errors_(pvErrors::Create()) {
@@ -87,15 +89,15 @@ Variant ListObject::FromDom(pugi::xml_node obj) {
 }
 
 std::string ListObject::Parent() const {
-  return schema_->hierarchical ? parent_->FullName() : std::string();
+  return Schema().hierarchical ? parent_->FullName() : std::string();
 }
 
 std::shared_ptr<pvListObjectRefs> ListObject::Children() {
-  return schema_->hierarchical ? children_ : nullptr;
+  return Schema().hierarchical ? children_ : nullptr;
 }
 
 std::string ListObject::FullName() const {
-  if (!schema_->hierarchical) return name_;
+  if (!Schema().hierarchical) return name_;
   if (!fullName_.empty()) return fullName_;
   const std::string& parent = parent_->FullName();
   return parent.empty() ? name_ : parent + ":" + name_;
@@ -103,15 +105,15 @@ std::string ListObject::FullName() const {
 
 bool ListObject::Validate() { return schema::ValidateRecord(*this); }
 
-void ListObject::CheckModify(bool insertOnly) {
-  if (state_ == voObjectStateNew) return;
+void Record::CheckModify(bool insertOnly) {
+  if (ObjectState() == voObjectStateNew) return;
   if (insertOnly)
-    platform::Raise(err::kFieldCannotBeModified, schema_->className, msg::kFieldCannotBeModified);
-  state_ = voObjectStateDirty;
+    platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
+  SetObjectState(voObjectStateDirty);
 }
 
 void ListObject::SetName(const std::string& name) {
-  if (schema_->nameSetter != Setter::None) CheckModify(schema_->nameSetter == Setter::InsertOnly);
+  if (Schema().nameSetter != Setter::None) CheckModify(Schema().nameSetter == Setter::InsertOnly);
   name_ = name;
   // A renamed record's full name follows its new name.
   fullName_.clear();
@@ -134,8 +136,8 @@ void ListObject::PlaceUnder(const std::string& parentFullName) {
 }
 
 void ListObject::LoadFromDom(pugi::xml_node node) { schema::ReadRecord(*this, node); }
-void ListObject::BuildAddXml(xmlBldr& b) const { schema::WriteBody(*this, schema_->add, b); }
-void ListObject::BuildModXml(xmlBldr& b) const { schema::WriteBody(*this, schema_->mod, b); }
-void ListObject::BuildRetXml(xmlBldr& b) const { schema::WriteBody(*this, schema_->ret, b); }
+void ListObject::BuildAddXml(xmlBldr& b) const { schema::WriteBody(*this, Schema().add, b); }
+void ListObject::BuildModXml(xmlBldr& b) const { schema::WriteBody(*this, Schema().mod, b); }
+void ListObject::BuildRetXml(xmlBldr& b) const { schema::WriteBody(*this, Schema().ret, b); }
 
 }  // namespace Pavimo60

@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "Pavimo60/namelists/Record.h"
 #include "Pavimo60/namelists/RecordSchema.h"
 #include "Pavimo60/session/pvListObject.h"
 #include "platform/runtime/OleDate.h"
@@ -24,17 +25,16 @@ class pvErrors;
 class pvListObjectRef;
 class pvListObjectRefs;
 
-class ListObject : public virtual pvListObject {
+class ListObject : public Record, public virtual pvListObject {
  public:
   ~ListObject() override;
-  const schema::RecordSchema& Schema() const { return *schema_; }
 
   // pvBase
   std::int32_t XMLInsert(xmlBldr& cxmlbldr) override;
   std::int32_t XMLQueryRs(xmlBldr& cxmlbldr) override;
   // A type without a Mod body raises 0x800403EB with its refusal text.
   std::int32_t XMLModify(xmlBldr& cxmlbldr) override;
-  voEnumListObjectType ObjectType() const override { return schema_->objectType; }
+  voEnumListObjectType ObjectType() const override { return Schema().objectType; }
   platform::Variant FromDom(pugi::xml_node obj) override;
 
   // pvListObject
@@ -42,7 +42,7 @@ class ListObject : public virtual pvListObject {
   std::string Name() const override { return name_; }
   std::string CollectionKey() const override { return FullName(); }
   std::shared_ptr<pvErrors> Errors() override { return errors_; }
-  bool SupportsChildren() const override { return schema_->hierarchical; }
+  bool SupportsChildren() const override { return Schema().hierarchical; }
   // The parent's full name; empty in a flat list.
   std::string Parent() const override;
   // None in a flat list.
@@ -62,11 +62,7 @@ class ListObject : public virtual pvListObject {
   void SetUserData(const platform::Variant& v) { userData_ = v; }
 
   // Library only.
-  void SetObjectState(voEnumObjectState state) { state_ = state; }
-  // Before a field is stored: an insert-only field of a record that is not
-  // New raises 0x800403EA (Source the class name); any other change makes a
-  // Clean record Dirty.
-  void CheckModify(bool insertOnly);
+  void SetObjectState(voEnumObjectState state) override { state_ = state; }
   // By the schema's rule for the name.
   void SetName(const std::string& name);
   // The parent's full name (hierarchical lists).
@@ -98,7 +94,6 @@ class ListObject : public virtual pvListObject {
   explicit ListObject(const schema::RecordSchema& schema);
 
  private:
-  const schema::RecordSchema* schema_;
   std::string listId_;
   platform::OleDate timeCreated_;
   platform::OleDate timeModified_;

@@ -3,7 +3,8 @@
 
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/namelists/ListObject.h"
+#include "Pavimo60/namelists/Record.h"
+#include "Pavimo60/session/pvListObject.h"
 #include "Pavimo60/namelists/RecordSchema.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
@@ -43,9 +44,9 @@ bool SessionHasVersion(platform::Currency minVersion) {
   return SessionState::Current().SessionQBXMLVersionNumber >= minVersion;
 }
 
-bool IsEmptyValue(const ListObject& record, const Field& f) {
+bool IsEmptyValue(const Record& record, const Field& f) {
   if (f.kind == Kind::Ref) {
-    auto& ref = *f.ref(const_cast<ListObject&>(record));
+    auto& ref = *f.ref(const_cast<Record&>(record));
     return ref.FullName().empty() && ref.ListID().empty();
   }
   Variant v = f.get(record);
@@ -77,7 +78,7 @@ Variant ConvertText(const Field& f, std::string_view text) {
   return Variant(text);
 }
 
-std::string FieldText(const ListObject& record, const Field& f, BoolText boolText, bool dateOnly) {
+std::string FieldText(const Record& record, const Field& f, BoolText boolText, bool dateOnly) {
   Variant v = f.get(record);
   switch (f.kind) {
     case Kind::Text:
@@ -98,7 +99,7 @@ std::string FieldText(const ListObject& record, const Field& f, BoolText boolTex
   return v.ToString();
 }
 
-void ReadRecord(ListObject& record, pugi::xml_node ret) {
+void ReadRecord(Record& record, pugi::xml_node ret) {
   const RecordSchema& s = record.Schema();
   for (auto child : platform::xml::ChildElements(ret)) {
     if (s.readHook && s.readHook(record, child)) continue;
@@ -124,7 +125,7 @@ void ReadRecord(ListObject& record, pugi::xml_node ret) {
   if (s.afterRead) s.afterRead(record);
 }
 
-void WriteBody(const ListObject& record, const ElementList& body, xmlBldr& builder) {
+void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) {
   if (body.refusal) modQBObjLib::RaiseObjectError(record.Schema().className, body.refusal);
   for (const Element& e : body.elements) {
     if (!SessionHasVersion(e.minVersion)) continue;
@@ -141,7 +142,7 @@ void WriteBody(const ListObject& record, const ElementList& body, xmlBldr& build
       continue;
     }
     if (f.kind == Kind::Ref) {
-      modQBObjLib::WriteListRef(*f.ref(const_cast<ListObject&>(record)), builder, f.element,
+      modQBObjLib::WriteListRef(*f.ref(const_cast<Record&>(record)), builder, f.element,
                                 e.when == When::Always, e.minVersion);
       continue;
     }
@@ -149,7 +150,7 @@ void WriteBody(const ListObject& record, const ElementList& body, xmlBldr& build
   }
 }
 
-bool ValidateRecord(ListObject& record) {
+bool ValidateRecord(Record& record) {
   auto errors = record.Errors();
   errors->Clear();
   if (record.ObjectState() == voObjectStateClean) return true;
@@ -167,7 +168,7 @@ bool ValidateRecord(ListObject& record) {
         break;
       }
       case Check::Parent:
-        modQBObjLib::ResolveParent(record, s.listType);
+        modQBObjLib::ResolveParent(dynamic_cast<pvListObject&>(record), s.listType);
         break;
       case Check::Hook:
         r.hook(record);

@@ -2,7 +2,7 @@
 // Record schemas: a QuickBooks record type described by data.
 //
 // A type is
-//   - its fields: plain descriptors (qbXML element, kind, setter rule, limit)
+//   - its fields: plain descriptors (qbXML element, kind, setter rule, table)
 //     whose get and set functions are generated from one X-macro list in the
 //     type's header (PV_RECORD_FIELDS) and its .cpp (PV_RECORD_FIELD_TABLE);
 //   - the ordered Add, Mod and Ret element lists, each entry a field or a hook
@@ -34,6 +34,7 @@ namespace Pavimo60 {
 
 class ListObject;
 class ListCollection;
+class Record;
 class pvListObjectRef;
 class xmlBldr;
 
@@ -69,9 +70,9 @@ struct Field {
   // Generated accessors. get gives the value as a Variant (a Ref gives its
   // FullName); set stores a converted value without any check; ref gives the
   // reference object of a Ref field.
-  platform::Variant (*get)(const ListObject&);
-  void (*set)(ListObject&, const platform::Variant&);
-  pvListObjectRef* (*ref)(ListObject&);
+  platform::Variant (*get)(const Record&);
+  void (*set)(Record&, const platform::Variant&);
+  pvListObjectRef* (*ref)(Record&);
 };
 
 // When an element of a body is written.
@@ -82,8 +83,8 @@ enum class When : std::uint8_t {
 };
 
 // A hook writes what no descriptor can (an aggregate, a computed value).
-using WriteHook = void (*)(const ListObject&, xmlBldr&);
-using WhenHook = bool (*)(const ListObject&);
+using WriteHook = void (*)(const Record&, xmlBldr&);
+using WhenHook = bool (*)(const Record&);
 
 struct Element {
   const Field* field = nullptr;  // the field written; none for a hook entry
@@ -105,11 +106,11 @@ struct ElementList {
 };
 
 // A reader hook sees each child element first; true when it handled it.
-using ReadHook = bool (*)(ListObject&, pugi::xml_node child);
+using ReadHook = bool (*)(Record&, pugi::xml_node child);
 // Runs after a record was read (Clean) or before it is validated.
-using RecordHook = void (*)(ListObject&);
+using RecordHook = void (*)(Record&);
 // A type's own validation step; adds to the record's Errors.
-using ValidateHook = void (*)(ListObject&);
+using ValidateHook = void (*)(Record&);
 
 enum class Check : std::uint8_t {
   Required,   // empty text: number, field label, message
@@ -152,6 +153,9 @@ struct CollectionProfile {
   voEnumListObjectType objectType;
   const RecordSchema* record;
   std::shared_ptr<ListObject> (*newMember)();
+  // A collection of several record types (terms, entities) makes each
+  // member by its Ret element's name; none passes the element over.
+  std::shared_ptr<ListObject> (*memberFor)(pugi::xml_node ret) = nullptr;
   // The field of a member's error when QuickBooks refuses its commit.
   const char* refusedField = msg::kQuickBooksField;
   // Queries carry the data-extension owner tags (IncludeDataExtensions).
@@ -161,6 +165,9 @@ struct CollectionProfile {
   // A record read by GetByFullName whose ListID a member already has gives
   // that member instead of a second one.
   bool fullNameKeepsHeld = false;
+  // GetAll and GetActive keep the members when QuickBooks refuses the query
+  // or the answer goes to the database (otherwise they are emptied first).
+  bool keepMembersUnlessLoaded = false;
   // AddMember passes over a record whose key is already held (result 0).
   bool addSkipsHeldKey = false;
   // The response element a load reads records from; the query response when null.
@@ -175,15 +182,16 @@ struct CollectionProfile {
 // order, by its local name; an unknown one goes to the unknown-field hook. A
 // failed conversion leaves the reader; the fields read before stay set. The
 // record ends Clean.
-void ReadRecord(ListObject& record, pugi::xml_node ret);
+void ReadRecord(Record& record, pugi::xml_node ret);
 // Writes one body of the record into the builder.
-void WriteBody(const ListObject& record, const ElementList& body, xmlBldr& builder);
-// Applies the schema's rules and the parent check into the record's Errors;
-// a Clean record is valid at once. True when Errors is empty.
-bool ValidateRecord(ListObject& record);
+void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder);
+// Applies the schema's rules, in their order, into the record's Errors (a
+// Clean record is valid at once); raises only what a lookup rule raises.
+// True when Errors is empty.
+bool ValidateRecord(Record& record);
 
 // A field value as the text qbXML carries (Bool in the body's style).
-std::string FieldText(const ListObject& record, const Field& field, BoolText boolText,
+std::string FieldText(const Record& record, const Field& field, BoolText boolText,
                       bool dateOnly = false);
 // An element's text converted to the field's kind.
 platform::Variant ConvertText(const Field& field, std::string_view text);
@@ -239,8 +247,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
                                                                                      \
  private:                                                                            \
   PV_KIND_TYPE_##Kind_ m_##Prop{};                                                   \
-  static platform::Variant Get_##Prop(const ::Pavimo60::ListObject& o);             \
-  static void Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v);
+  static platform::Variant Get_##Prop(const ::Pavimo60::Record& o);             \
+  static void Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v);
 
 #define PV_FIELD_DECL_Text(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Text)
 #define PV_FIELD_DECL_Bool(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Bool)
@@ -258,9 +266,9 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
                                                                                      \
  private:                                                                            \
   std::shared_ptr<::Pavimo60::pvListObjectRef> m_##Prop = ::Pavimo60::schema::NewRef(Arg); \
-  static platform::Variant Get_##Prop(const ::Pavimo60::ListObject& o);             \
-  static void Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v);    \
-  static ::Pavimo60::pvListObjectRef* RefOf_##Prop(::Pavimo60::ListObject& o);
+  static platform::Variant Get_##Prop(const ::Pavimo60::Record& o);             \
+  static void Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v);    \
+  static ::Pavimo60::pvListObjectRef* RefOf_##Prop(::Pavimo60::Record& o);
 
 // The public setter, per setter rule.
 #define PV_FIELD_SETTER_None(Prop, Kind_)
@@ -287,10 +295,10 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 // ---- in the type's .cpp
 
 #define PV_FIELD_DEF_Plain(Class, Prop, Kind_)                                             \
-  platform::Variant Class::Get_##Prop(const ::Pavimo60::ListObject& o) {                  \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::Record& o) {                  \
     return platform::Variant(static_cast<const Class&>(o).m_##Prop);                      \
   }                                                                                        \
-  void Class::Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v) {         \
+  void Class::Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v) {         \
     static_cast<Class&>(o).m_##Prop = PV_KIND_FROM_##Kind_(v);                            \
   }
 #define PV_FIELD_DEF_Text(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Text)
@@ -302,21 +310,21 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_DEF_DateTime(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, DateTime)
 #define PV_FIELD_DEF_Enum(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Enum)
 #define PV_FIELD_DEF_Value(Class, Prop)                                                    \
-  platform::Variant Class::Get_##Prop(const ::Pavimo60::ListObject& o) {                  \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::Record& o) {                  \
     return static_cast<const Class&>(o).m_##Prop;                                          \
   }                                                                                        \
-  void Class::Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v) {         \
+  void Class::Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v) {         \
     static_cast<Class&>(o).m_##Prop = v;                                                   \
   }
 #define PV_FIELD_DEF_Ref(Class, Prop)                                                      \
   std::string Class::Prop() const { return m_##Prop->FullName(); }                         \
-  platform::Variant Class::Get_##Prop(const ::Pavimo60::ListObject& o) {                  \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::Record& o) {                  \
     return platform::Variant(static_cast<const Class&>(o).m_##Prop->FullName());          \
   }                                                                                        \
-  void Class::Set_##Prop(::Pavimo60::ListObject& o, const platform::Variant& v) {         \
+  void Class::Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v) {         \
     static_cast<Class&>(o).m_##Prop->SetFullName(v.ToString());                           \
   }                                                                                        \
-  ::Pavimo60::pvListObjectRef* Class::RefOf_##Prop(::Pavimo60::ListObject& o) {           \
+  ::Pavimo60::pvListObjectRef* Class::RefOf_##Prop(::Pavimo60::Record& o) {           \
     return static_cast<Class&>(o).m_##Prop.get();                                          \
   }
 

@@ -72,7 +72,7 @@ const Rule kRules[] = {
     {Check::Required, &ListObject::kName, 0, err::kNameNull, nullptr, msg::kNameNull},
     {Check::MaxLength, &F(Sample::F_Note), 5, kNoteTooLong, nullptr, "Note too long"},
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr,
-     [](ListObject& o) {
+     [](Record& o) {
        if (static_cast<Sample&>(o).Amount() < platform::Currency{})
          o.Errors()->Add(kNegative, "Amount", "Amount cannot be negative");
      }},
@@ -104,7 +104,18 @@ const CollectionProfile kSamples{
 class Samples : public ListCollection {
  public:
   Samples() : ListCollection(kSamples) {}
+  explicit Samples(const CollectionProfile& p) : ListCollection(p) {}
 };
+
+// A collection of several record types makes each member by element name.
+const CollectionProfile kMixed = [] {
+  CollectionProfile p = kSamples;
+  p.memberFor = [](pugi::xml_node ret) -> std::shared_ptr<ListObject> {
+    if (std::string_view(ret.name()) == "ClassRet") return std::make_shared<Sample>();
+    return nullptr;
+  };
+  return p;
+}();
 
 pugi::xml_node Parse(pugi::xml_document& doc, const std::string& xml) {
   EXPECT_TRUE(platform::xml::Parse(doc, xml).ok) << xml;
@@ -241,6 +252,17 @@ TEST(RecordEngine, AHierarchyLoadsWithItsChildrenLinked) {
   EXPECT_EQ(mid->Children()->Item(Variant(1))->FullName(), "Top:Mid:Leaf");
   EXPECT_EQ(list.Member(Variant("Top:Mid:Leaf"))->Sublevel(), 2);
   EXPECT_EQ(list.Member(Variant("Top:Mid:Leaf"))->Children()->Count(), 0);
+}
+
+TEST(RecordEngine, AMixedResponseMakesMembersByElementName) {
+  pugi::xml_document doc;
+  Samples list(kMixed);
+  list.LoadFromDom(Parse(doc, "<ClassQueryRs><ClassRet><Name>A</Name></ClassRet>"
+                              "<OtherRet><Name>B</Name></OtherRet><ClassRet><Name>C</Name></ClassRet>"
+                              "</ClassQueryRs>"));
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_TRUE(list.ItemExists(Variant("C")));
+  EXPECT_FALSE(list.ItemExists(Variant("B")));
 }
 
 }  // namespace

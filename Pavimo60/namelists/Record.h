@@ -1,0 +1,38 @@
+#pragma once
+// Record: what the record engine needs of any record a schema describes (a
+// list entry, and later a transaction or a line): its schema, its errors,
+// its state, and the setter check. Field accessors and hooks receive a
+// Record and cast it to their own type.
+#include <memory>
+
+#include "Pavimo60/enums/EnumTypes.h"
+#include "platform/runtime/Variant.h"
+
+namespace Pavimo60 {
+
+class pvErrors;
+
+namespace schema {
+struct RecordSchema;
+}
+
+class Record : public virtual platform::Object {
+ public:
+  const schema::RecordSchema& Schema() const { return *schema_; }
+  virtual std::shared_ptr<pvErrors> Errors() = 0;
+  virtual voEnumObjectState ObjectState() const = 0;
+  // Library only.
+  virtual void SetObjectState(voEnumObjectState state) = 0;
+  // Before a field is stored: an insert-only field of a record that is not
+  // New raises 0x800403EA (Source the class name); any other change makes a
+  // Clean record Dirty.
+  void CheckModify(bool insertOnly);
+
+ protected:
+  explicit Record(const schema::RecordSchema& schema) : schema_(&schema) {}
+
+ private:
+  const schema::RecordSchema* schema_;
+};
+
+}  // namespace Pavimo60
