@@ -1,0 +1,311 @@
+// Block population: the large transaction tables, read 100 records at a time
+// and handed response by response to the database writer, with progress
+// numbers that run over the whole table.
+//
+// From qbXML 5.0 on with the qbXML iterator: a metadata-only request for the
+// count, a first block that starts the iterator, and continuing blocks for as
+// long as QuickBooks reports records remaining. Before 5.0 the IDs are listed
+// first and fetched 100 at a time by the collection; the tables whose listing
+// cannot work there are read by one plain query of the whole table.
+//
+// The table's history row advances only when the whole load completed: a
+// cancelled or failed load leaves it as it was, so the next refresh fetches
+// what is missing.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "halverd/ExecuteBkgrd.h"
+#include "halverd/modProc.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+namespace Halverd {
+
+using platform::OleDate;
+using platform::Variant;
+using platform::VariantArray;
+
+namespace {
+
+constexpr int kBlockSize = 100;
+constexpr const char* kTxnEntriesClass = "Pavimo60.TxnEntries";
+
+}  // namespace
+
+// The eight tables, their requests and the services of their listing way.
+struct TxnRoutine {
+  const char* loaderName;  // the table name after the dispatch
+  const char* table;       // the database table
+  const char* request;
+  bool lineItems, linkedTxns;
+  int txnType;  // qbEnumTxnType of the ID listing
+  // Whether the ID listing and the multiple-ID query serve the table.
+  bool listable;
+};
+
+namespace {
+
+constexpr TxnRoutine kRoutines[] = {
+    {"INVOICE", "invoice", "InvoiceQueryRq", true, true, 13, true},
+    {"SALESORDER", "salesorder", "SalesOrderQueryRq", true, true, 19, false},
+    {"ESTIMATE", "estimate", "EstimateQueryRq", true, true, 11, false},
+    {"PURCHASEORDER", "purchaseorder", "PurchaseOrderQueryRq", true, true, 17, true},
+    {"BILL", "bill", "BillQueryRq", true, true, 2, true},
+    {"CREDITMEMO", "creditmemo", "CreditMemoQueryRq", true, true, 9, false},
+    {"DEPOSIT", "deposit", "DepositQueryRq", true, false, 10, false},
+    {"TIMETRACKING", "timetracking", "TimeTrackingQueryRq", false, false, 24, false},
+};
+
+// 0 for success, 1 for "no matching record"; any other status raises with
+// the code as its number and QuickBooks' message.
+int CheckBlockStatus(const pugi::xml_node& rs) {
+  if (!rs) platform::Raise(platform::vb::kObjectVariableNotSet, "DoBlockPopulate", "The response holds no query answer.");
+  std::string_view code = rs.attribute("statusCode").value();
+  if (code == "0") return 0;
+  if (code == "1") return 1;
+  auto n = platform::ParseInt(code);
+  platform::Raise(n ? platform::ErrNum(*n) : platform::kComponentErrorBase, "DoBlockPopulate",
+                  rs.attribute("statusMessage").value());
+}
+
+std::int32_t AttrCount(const pugi::xml_node& rs, const char* name, std::int32_t otherwise) {
+  auto a = rs.attribute(name);
+  if (!a) return otherwise;
+  auto n = platform::ParseInt(a.value());
+  return n ? std::int32_t(*n) : otherwise;
+}
+
+// The session's common data folder (the system's default when the setting
+// cannot be read) followed by the Kelvaro folder, made when missing.
+std::string TraceFile(const char* name) {
+  auto data = Pavimo60::PavimoGlobals::GetDataPath().ToString();
+  if (data.empty()) data = platform::shell::CommonAppDataFolder();
+  auto folder = platform::shell::JoinPath(data, "Kelvaro");
+  std::error_code ec;
+  std::filesystem::create_directories(platform::shell::NativePath(folder), ec);
+  return platform::shell::JoinPath(folder, name);
+}
+
+void WriteBlockElements(Pavimo60::xmlBldr& b, const std::string& table, bool lineItems, bool linkedTxns,
+                        bool activeStatus) {
+  b.CreateElement("MaxReturned", "100");
+  if (activeStatus) b.CreateElement("ActiveStatus", "All");
+  if (lineItems) b.CreateElement("IncludeLineItems", "1");
+  if (linkedTxns) b.CreateElement("IncludeLinkedTxns", "1");
+  if (table != "timetracking") b.CreateElement2("OwnerID", "0", false, Pavimo60::QbVersion(2));
+}
+
+
+// Opens and closes the session's request log around one exchange, whatever
+// happens in it.
+struct ScopedTrace {
+  Pavimo60::QBConnection& qb;
+  ScopedTrace(Pavimo60::QBConnection& q, const std::string& path) : qb(q) { qb.SetDebugLogPath(path); }
+  ~ScopedTrace() {
+    try {
+      qb.SetDebugLogPath("");
+    } catch (...) {
+    }
+  }
+};
+
+// Tells the writer whether the table's load completed, also when it fails.
+struct TableLoad {
+  bool completed = false;
+  TableLoad() { Pavimo60::RequireDatabaseWriter()->BeginTableLoad(); }
+  ~TableLoad() {
+    try {
+      Pavimo60::RequireDatabaseWriter()->EndTableLoad(completed);
+    } catch (...) {
+    }
+  }
+};
+
+}  // namespace
+
+float ExecuteBkgrd::GetQBXMLVersion() const {
+  const std::string& v = Session().qbxmlVersion();
+  if (auto d = platform::ParseDouble(v)) return float(*d);
+  if (v.size() <= 2) return 0.0f;
+  return float(Pavimo60::LeadingDecimal(std::string_view(v).substr(2)).ToDouble());
+}
+
+std::int32_t ExecuteBkgrd::GetBlockCount(const std::string& request, bool activeStatus) {
+  try {
+    auto b = Pavimo60::xmlBldr::Create();
+    b->NewClear();
+    b->OpenAggregateOnly(request, "MetaDataOnly", "Start");
+    b->CreateElement("MaxReturned", "2147483647");
+    if (activeStatus) b->CreateElement("ActiveStatus", "All");
+    b->EndAggregate(std::string_view(request));
+    auto doc = b->NewSendRequest();
+    auto rs = Pavimo60::FirstResponseElement(*doc);
+    return AttrCount(rs, "retCount", 0);
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool ExecuteBkgrd::DoBlockPopulate(const std::string& table, const std::string& request, bool lineItems,
+                                   bool linkedTxns, OleDate startDate, bool activeStatus) {
+  blockTotal_ = GetBlockCount(request, activeStatus);
+  blockOffset_ = 0;
+  auto& qb = Session();
+  auto b = Pavimo60::xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly(request, "MetaDataAndResponseData", "Start");
+  WriteBlockElements(*b, table, lineItems, linkedTxns, activeStatus);
+  b->EndAggregate(std::string_view(request));
+  Pavimo60::XmlDocumentPtr doc;
+  {
+    ScopedTrace trace(qb, TraceFile("DUNTrace.xml"));
+    doc = b->NewSendRequest();
+  }
+  auto rs = Pavimo60::FirstResponseElement(*doc);
+  if (CheckBlockStatus(rs) == 1) return false;
+  const std::string iteratorId = rs.attribute("iteratorID").value();
+  std::int32_t remaining = AttrCount(rs, "iteratorRemainingCount", blockTotal_ - kBlockSize);
+  // A count that failed still leaves the first answer's own numbers.
+  if (blockTotal_ == 0 && remaining > 0) blockTotal_ = AttrCount(rs, "retCount", 0) + remaining;
+
+  TableLoad load;
+  bool cancel = false;
+  qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
+  qb.SendOutputToDB(*doc, target_, table, blockTotal_, 0, cancel, startDate);
+  blockOffset_ = kBlockSize;
+  if (cancel) return true;
+  qb.SetDatabaseMode(Pavimo60::voDatabaseModeAppend);
+  while (remaining > 0 && !cancel) {
+    b->NewClear();
+    b->OpenAggregateOnly(request, "MetaDataAndResponseData", "Continue", iteratorId);
+    WriteBlockElements(*b, table, lineItems, linkedTxns, activeStatus);
+    b->EndAggregate(std::string_view(request));
+    doc = b->NewSendRequest();
+    rs = Pavimo60::FirstResponseElement(*doc);
+    if (CheckBlockStatus(rs) == 1) break;
+    remaining = AttrCount(rs, "iteratorRemainingCount", 0);
+    qb.SendOutputToDB(*doc, target_, table, blockTotal_, blockOffset_, cancel, startDate);
+    blockOffset_ += kBlockSize;
+  }
+  load.completed = !cancel;
+  return cancel;
+}
+
+void ExecuteBkgrd::PopulateTransactions(const std::string& loaderName) {
+  const TxnRoutine* routine = nullptr;
+  for (const auto& r : kRoutines)
+    if (loaderName == r.loaderName) routine = &r;
+  if (!routine) platform::Raise(platform::kComponentErrorBase, "Halverd", "No block load for table " + loaderName);
+  auto& qb = Session();
+  OleDate start = platform::Clock::NowDate();
+  bool iterator = false;
+  try {
+    iterator = GetQBXMLVersion() >= 5.0f;
+    if (iterator) {
+      cancel_ = DoBlockPopulate(routine->table, routine->request, routine->lineItems, routine->linkedTxns, start,
+                                false);
+      qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
+      return;
+    }
+  } catch (const std::exception&) {
+    // Purchase orders go on by their IDs when the iterator way fails.
+    if (std::string_view(routine->loaderName) != "PURCHASEORDER") throw;
+  }
+  ListingWay(*routine, start);
+}
+
+void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
+  auto& qb = Session();
+  auto& factory = platform::ClassFactory::Instance();
+  const bool isInvoice = std::string_view(routine.table) == "invoice";
+  if (!routine.listable || !collection_ || !factory.IsRegistered(kTxnEntriesClass)) {
+    PlainTableQuery(routine.table, routine.request, includeLineItems_, false, false, startTime);
+    return;
+  }
+  auto entries = std::dynamic_pointer_cast<platform::Dispatchable>(factory.Create(kTxnEntriesClass));
+  if (!entries) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport, "Halverd");
+  entries->Invoke("TxnType", platform::DispatchArgs({Variant(routine.txnType)}));
+  entries->Invoke("Fields", platform::DispatchArgs({Variant(VariantArray{Variant(5)})}));
+  if (isInvoice) startTime = platform::Clock::NowDate();
+  {
+    std::optional<ScopedTrace> trace;
+    if (std::string_view(routine.table) == "purchaseorder") trace.emplace(qb, TraceFile("DUNTrace2.xml"));
+    entries->Invoke("GetAll", platform::DispatchArgs({Variant(0)}));
+  }
+  auto ids = modProc::FirstFieldValues(entries->Invoke("FieldValueStrings", platform::DispatchArgs()));
+  blockTotal_ = std::int32_t(ids.size());
+  if (isInvoice) {
+    // A listing that crossed more than one minute boundary gives QuickBooks
+    // a moment before the records are fetched.
+    auto minutes = [](OleDate d) { return std::int64_t(d.Value() * 1440.0); };
+    auto now = platform::Clock::NowDate();
+    if (std::llabs(minutes(now) - minutes(startTime)) > 1) platform::Clock::Sleep(std::chrono::seconds(10));
+    WriteLog("Invoices: " + platform::IntToText(blockTotal_));
+  }
+  const bool isPurchaseOrder = std::string_view(routine.table) == "purchaseorder";
+  LoadInChunks(ids, [&](const VariantArray& chunk) {
+    if (isPurchaseOrder) modProc::LetFlag(collection_, "IncludeDataExtensions", true);
+    CallCollection("GetMultiple", platform::DispatchArgs({Variant(chunk)}, {{"smdbpath", Variant(target_)},
+                                                                           {"IncludeLineItems", Variant(includeLineItems_)}}));
+  });
+  qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
+  if (isInvoice) WriteLog("Invoices: Complete");
+}
+
+void ExecuteBkgrd::LoadInChunks(const std::vector<std::string>& ids,
+                                const std::function<void(const VariantArray&)>& send) {
+  auto& qb = Session();
+  TableLoad load;
+  VariantArray chunk;
+  std::int32_t handed = 0;
+  bool first = true;
+  auto flush = [&] {
+    qb.SetDatabaseMode(first ? Pavimo60::voDatabaseModeOverwrite : Pavimo60::voDatabaseModeAppend);
+    first = false;
+    blockOffset_ = handed;
+    send(chunk);
+    handed += std::int32_t(chunk.size());
+    chunk.clear();
+  };
+  for (const auto& id : ids) {
+    if (cancel_) break;
+    chunk.push_back(Variant(id));
+    if (chunk.size() == kBlockSize) flush();
+  }
+  if (!chunk.empty() && !cancel_) flush();
+  load.completed = !cancel_;
+}
+
+// One query of the whole table: for sessions where the ID listing cannot
+// serve the table, so that it still loads, with every record.
+void ExecuteBkgrd::PlainTableQuery(const std::string& table, const std::string& request, bool lineItems,
+                                   bool linkedTxns, bool activeStatus, OleDate startTime) {
+  auto& qb = Session();
+  auto b = Pavimo60::xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly(request);
+  if (activeStatus) b->CreateElement("ActiveStatus", "All");
+  if (lineItems) b->CreateElement("IncludeLineItems", "1");
+  if (linkedTxns) b->CreateElement2("IncludeLinkedTxns", "1", false, Pavimo60::QbVersion(2));
+  if (table != "timetracking") b->CreateElement2("OwnerID", "0", false, Pavimo60::QbVersion(2));
+  b->EndAggregate(std::string_view(request));
+  auto doc = b->NewSendRequest();
+  if (CheckBlockStatus(Pavimo60::FirstResponseElement(*doc)) == 0) {
+    TableLoad load;
+    bool cancel = false;
+    qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
+    qb.SendOutputToDB(*doc, target_, table, 0, 0, cancel, startTime);
+    cancel_ = cancel;
+    load.completed = !cancel;
+  }
+  qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
+}
+
+}  // namespace Halverd

@@ -1,0 +1,365 @@
+// The loader against the simulated QuickBooks and a real sync database:
+// hosted on its own thread by the launcher, block loads with progress over
+// the whole table, cancel, the database-library fallback, shut-down, two
+// loaders at once, and the endings that must not pass for success.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/RegisterClasses.h"
+#include "Pavimo60/session/SessionState.h"
+#include "halverd/ExecuteBkgrd.h"
+#include "platform/ado/Ado.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Text.h"
+#include "platform/testing/TestEnv.h"
+#include "platform/threads/ThreadLauncher.h"
+
+extern "C" void KelvaroRegisterTestClasses() {
+  auto& f = platform::ClassFactory::Instance();
+  QbSim::RegisterClasses(f);
+  Pavimo60::RegisterClasses(f);
+  PavimoDB60::RegisterClasses(f);
+  Halverd::RegisterClasses(f);
+}
+
+namespace Halverd {
+namespace {
+
+using platform::IntToText;
+using platform::ThreadObject;
+
+std::string Pad(int n) {
+  std::string s = IntToText(n);
+  return std::string(8 - s.size(), '0') + s;
+}
+
+// `n` invoices with one line each, as QuickBooks would answer a query.
+std::string Invoices(int n) {
+  std::string xml = "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode=\"0\" "
+                    "statusSeverity=\"Info\" statusMessage=\"Status OK\">";
+  for (int i = 1; i <= n; ++i) {
+    xml += "<InvoiceRet><TxnID>" + IntToText(1000 + i) + "-1700000000</TxnID>"
+           "<TimeCreated>2024-01-05T10:00:00</TimeCreated><TimeModified>2024-01-05T10:00:00</TimeModified>"
+           "<EditSequence>1700000000</EditSequence><TxnNumber>" + IntToText(i) + "</TxnNumber>"
+           "<CustomerRef><ListID>80000001-1700000000</ListID><FullName>Acme</FullName></CustomerRef>"
+           "<TxnDate>2024-01-05</TxnDate><RefNumber>INV" + Pad(i) + "</RefNumber><Subtotal>10.00</Subtotal>"
+           "<InvoiceLineRet><TxnLineID>" + IntToText(5000 + i) + "-1700000000</TxnLineID><Desc>Work</Desc>"
+           "<Amount>10.00</Amount></InvoiceLineRet></InvoiceRet>";
+  }
+  return xml + "</InvoiceQueryRs></QBXMLMsgsRs></QBXML>";
+}
+
+const char* kShipMethods =
+    "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><ShipMethodQueryRs statusCode=\"0\" statusSeverity=\"Info\" "
+    "statusMessage=\"Status OK\"><ShipMethodRet><ListID>80000001-1700000001</ListID>"
+    "<TimeCreated>2024-01-05T10:00:00</TimeCreated><TimeModified>2024-02-01T09:30:00</TimeModified>"
+    "<EditSequence>1700000001</EditSequence><Name>UPS</Name><IsActive>true</IsActive></ShipMethodRet>"
+    "<ShipMethodRet><ListID>80000002-1700000002</ListID><TimeCreated>2024-01-06T10:00:00</TimeCreated>"
+    "<TimeModified>2024-01-06T10:00:00</TimeModified><EditSequence>1700000002</EditSequence>"
+    "<Name>FedEx</Name><IsActive>false</IsActive></ShipMethodRet></ShipMethodQueryRs></QBXMLMsgsRs></QBXML>";
+
+// What a loader told its creator.
+struct Heard {
+  std::vector<std::pair<int, int>> progress;
+  std::vector<std::thread::id> progressThreads;
+  int done = 0;
+  std::vector<std::string> errors;
+  std::vector<int> errorNumbers;
+};
+
+// A new sync database of the Access kind; built from the templates once per
+// run and copied for each test.
+void MakeSyncDatabase(const std::string& path) {
+  static std::string made;
+  if (made.empty()) {
+    ASSERT_EQ(PavimoDB60::PvDatabase::Create()->CreateDataBase(path), 0);
+    made = (std::filesystem::temp_directory_path() / ("halverd-sync-" + IntToText(::getpid()) + ".mdb")).string();
+    std::filesystem::copy_file(path, made, std::filesystem::copy_options::overwrite_existing);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove(made, ec);
+    });
+    return;
+  }
+  std::filesystem::copy_file(made, path);
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    company_ = (platform::testing::TestDir() / "company.qbw").string();
+    QbSim::HostInfo host;
+    host.supportedVersions = {"2.0", "6.0"};
+    QbSim::CreateCompany(company_, host, "Kelvaro Test Co");
+    ::setenv("QBSIM_COMPANY", company_.c_str(), 1);
+    db_ = (platform::testing::TestDir() / "sync.mdb").string();
+    MakeSyncDatabase(db_);
+    log_ = (platform::testing::TestDir() / "trace.log").string();
+  }
+
+  // Sets a loader up for one table of the test's database.
+  void Configure(ExecuteBkgrd& l, const std::string& table, int method = GetAllMethod) {
+    l.SetTableName(table);
+    l.SetGetByMethod(method);
+    l.SetDatabasePath(db_);
+    l.SetLogPath(log_);
+    l.SetCompanyPath("");
+  }
+
+  // A loader on this thread with its events recorded.
+  std::shared_ptr<ExecuteBkgrd> Local(Heard& h) {
+    auto l = ExecuteBkgrd::Create();
+    keep_.push_back(l->WorkDone.Connect([&h] { ++h.done; }));
+    keep_.push_back(l->WorkError.Connect([&h](std::string& text, std::int32_t n, std::string) {
+      h.errors.push_back(text);
+      h.errorNumbers.push_back(n);
+    }));
+    keep_.push_back(l->RecordProcessed.Connect([&h](std::int32_t& c, std::int32_t& t, bool&) {
+      h.progress.emplace_back(c, t);
+    }));
+    return l;
+  }
+
+  // A loader hosted on a thread of its own, its events relayed to this one.
+  std::shared_ptr<ThreadObject> Hosted(Heard& h) {
+    auto l = launcher_.Launch("Halverd.ExecuteBkgrd");
+    keep_.push_back(l->Connect(&ExecuteBkgrd::WorkDone, std::function<void()>([&h] { ++h.done; })));
+    keep_.push_back(l->Connect(&ExecuteBkgrd::WorkError,
+                               std::function<void(std::string&, std::int32_t, std::string)>(
+                                   [&h](std::string& text, std::int32_t n, std::string) {
+                                     h.errors.push_back(text);
+                                     h.errorNumbers.push_back(n);
+                                   })));
+    keep_.push_back(l->Connect(&ExecuteBkgrd::RecordProcessed,
+                               std::function<void(std::int32_t&, std::int32_t&, bool&)>(
+                                   [&h](std::int32_t& c, std::int32_t& t, bool&) {
+                                     h.progress.emplace_back(c, t);
+                                     h.progressThreads.push_back(std::this_thread::get_id());
+                                   })));
+    return l;
+  }
+
+  long Count(const std::string& sql) {
+    auto c = platform::ado::Connection::Create();
+    c->Open(PavimoDB60::BuildJetConnectionString(db_));
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open(sql, c);
+    return rs->Fields().Item(0L).Value().ToLong();
+  }
+  std::vector<std::string> LogLines() {
+    std::ifstream in(log_);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line.size() > 20 ? line.substr(20) : line);  // without the time stamp
+    }
+    return out;
+  }
+  bool Logged(const std::string& entry) {
+    for (auto& l : LogLines())
+      if (l == entry) return true;
+    return false;
+  }
+  void FaultAt(int request, int status) {
+    QbSim::Fault f;
+    f.atRequest = request;
+    f.kind = QbSim::Fault::Kind::Status;
+    f.statusCode = status;
+    QbSim::SetFaultPlan(company_, {f});
+  }
+
+  std::string company_, db_, log_;
+  platform::ThreadLauncher launcher_;
+  std::vector<platform::Connection> keep_;
+};
+
+TEST_F(LoaderTest, HostedLoaderLoads250InvoicesInBlocksWithProgressOnTheCreatorsThread) {
+  QbSim::ImportResponse(company_, Invoices(250));
+  Heard h;
+  auto loader = Hosted(h);
+  loader->Run<ExecuteBkgrd>([this](ExecuteBkgrd& l) { Configure(l, "Invoice"); });
+  auto run = loader->Start<ExecuteBkgrd>([](ExecuteBkgrd& l) { l.ExecuteBackground(); });
+  ASSERT_TRUE(run.WaitFor(std::chrono::minutes(2)));
+  run.Get();
+
+  EXPECT_TRUE(h.errors.empty()) << h.errors.front();
+  EXPECT_EQ(h.done, 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM invoice"), 250);
+  EXPECT_EQ(Count("SELECT count(*) FROM invoicelinedetail"), 250);
+  EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'invoice'"), 1);
+  // One start block and two continuing ones: progress runs over the whole
+  // table, each block's first record at its offset.
+  ASSERT_FALSE(h.progress.empty());
+  for (auto& [cur, total] : h.progress) {
+    EXPECT_GE(cur, 1);
+    EXPECT_LE(cur, 250);
+    EXPECT_EQ(total, 250);
+  }
+  EXPECT_TRUE(std::is_sorted(h.progress.begin(), h.progress.end()));
+  std::vector<int> firsts;
+  for (auto& p : h.progress)
+    if (p.first % 100 == 1) firsts.push_back(p.first);
+  EXPECT_EQ(firsts, (std::vector<int>{1, 101, 201}));
+  for (auto id : h.progressThreads) EXPECT_EQ(id, std::this_thread::get_id());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Populate Begin: " + db_ + " Table: Invoice CustomFields: False",
+                                                  "Connection Opened", "Complete"}));
+  // The first block's exchange is kept, readable by its owner only.
+  auto dun = platform::testing::TestDir() / "appdata" / "Kelvaro" / "DUNTrace.xml";
+  struct stat st {};
+  ASSERT_EQ(::stat(dun.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+TEST_F(LoaderTest, ACancelInTheFirstBlockStopsTheLoadAndLeavesHistoryAlone) {
+  QbSim::ImportResponse(company_, Invoices(250));
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "INVOICE");
+  auto cancel = loader->RecordProcessed.Connect([](std::int32_t&, std::int32_t&, bool& c) { c = true; });
+  loader->ExecuteBackground();
+
+  EXPECT_TRUE(h.errors.empty());
+  EXPECT_EQ(h.done, 1);
+  ASSERT_EQ(h.progress.size(), 1u);  // no continuing block was asked for
+  EXPECT_EQ(h.progress.front(), std::make_pair(1, 250));
+  EXPECT_LT(Count("SELECT count(*) FROM invoice"), 100);
+  EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'invoice'"), 0);
+  auto lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Canceled");
+  EXPECT_EQ(lines.back(), "Complete");
+  EXPECT_EQ(Pavimo60::SessionState::Current().DatabaseMode, Pavimo60::voDatabaseModeOverwrite);
+}
+
+TEST_F(LoaderTest, AnUnknownTableEndsInWorkErrorWithTheNumberApart) {
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "Foo");
+  loader->ExecuteBackground();
+  EXPECT_EQ(h.done, 0);
+  ASSERT_EQ(h.errors.size(), 1u);
+  EXPECT_EQ(h.errors[0], "Unknown Table: FOO:-2147221504:FOO");
+  EXPECT_EQ(h.errorNumbers[0], platform::kComponentErrorBase);
+  EXPECT_TRUE(Logged("Error: Unknown Table: FOO Number: -2147221504"));
+}
+
+TEST_F(LoaderTest, ShutDownClosesTheSessionOnceConnected) {
+  QbSim::ImportResponse(company_, kShipMethods);
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "ShipMethod");
+  loader->ExecuteBackground();
+  loader->ExecuteBackground();  // a second load reuses the session
+  EXPECT_EQ(Count("SELECT count(*) FROM shipmethod"), 2);
+  loader->SetShutDown(true);
+  loader->ExecuteBackground();
+  EXPECT_TRUE(h.errors.empty());
+  EXPECT_EQ(h.done, 3);
+  auto lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Connection Opened"), 1);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "QBShutDown");
+  EXPECT_EQ(lines.back(), "Close Connection");
+
+  // A loader that never connected says so and still ends with WorkDone.
+  Heard h2;
+  auto never = Local(h2);
+  Configure(*never, "ShipMethod");
+  never->SetShutDown(true);
+  never->ExecuteBackground();
+  EXPECT_EQ(h2.done, 1);
+  EXPECT_TRUE(h2.errors.empty());
+  EXPECT_EQ(LogLines().back(), "==========ERROR: Close Connection ");
+}
+
+TEST_F(LoaderTest, TwoLoadersOnTwoThreadsLoadTwoTablesOfOneFileAtOnce) {
+  QbSim::ImportResponse(company_, Invoices(250));
+  QbSim::ImportResponse(company_, kShipMethods);
+  Heard a, b;
+  auto invoices = Hosted(a);
+  auto ships = Hosted(b);
+  ASSERT_NE(invoices->ThreadId(), ships->ThreadId());
+  invoices->Run<ExecuteBkgrd>([this](ExecuteBkgrd& l) { Configure(l, "Invoice"); });
+  ships->Run<ExecuteBkgrd>([this](ExecuteBkgrd& l) { Configure(l, "ShipMethod"); });
+  auto r1 = invoices->Start<ExecuteBkgrd>([](ExecuteBkgrd& l) { l.ExecuteBackground(); });
+  auto r2 = ships->Start<ExecuteBkgrd>([](ExecuteBkgrd& l) { l.ExecuteBackground(); });
+  ASSERT_TRUE(r1.WaitFor(std::chrono::minutes(2)));
+  ASSERT_TRUE(r2.WaitFor(std::chrono::minutes(2)));
+  EXPECT_TRUE(a.errors.empty()) << a.errors.front();
+  EXPECT_TRUE(b.errors.empty()) << b.errors.front();
+  EXPECT_EQ(a.done + b.done, 2);
+  EXPECT_EQ(Count("SELECT count(*) FROM invoice"), 250);
+  EXPECT_EQ(Count("SELECT count(*) FROM shipmethod"), 2);
+}
+
+// Endings that must never be reported as a completed load.
+TEST_F(LoaderTest, RefusedQueriesEmptyMethodsAndUnwritableLogsEndInWorkError) {
+  QbSim::ImportResponse(company_, kShipMethods);
+  {
+    // QuickBooks refuses the collection's query: the refusal reaches the caller.
+    Heard h;
+    auto loader = Local(h);
+    Configure(*loader, "ShipMethod");
+    loader->ExecuteBackground();  // connects and loads
+    ASSERT_EQ(h.done, 1);
+    loader->SetLogEnabled(true);
+    FaultAt(1, 3250);
+    loader->ExecuteBackground();
+    EXPECT_EQ(h.done, 1);
+    ASSERT_EQ(h.errorNumbers.size(), 1u);
+    EXPECT_EQ(h.errorNumbers[0], 3250);
+    EXPECT_EQ(Count("SELECT count(*) FROM shipmethod"), 2);
+    // The failed run's trace was closed, so the next run does not write into it.
+    EXPECT_TRUE(Pavimo60::SessionState::Current().DebugLogPath.empty());
+    QbSim::ClearFaultPlan(company_);
+
+    // A method with no query for the table.
+    loader->SetLogEnabled(false);
+    loader->SetGetByMethod(GetByNameRange);
+    loader->ExecuteBackground();
+    ASSERT_EQ(h.errorNumbers.size(), 2u);
+    EXPECT_EQ(h.errorNumbers[1], kErrNothingQueried);
+    EXPECT_EQ(h.done, 1);
+  }
+  {
+    // A log that cannot be written: a WorkError, not a raise.
+    Heard h;
+    auto loader = Local(h);
+    Configure(*loader, "ShipMethod");
+    loader->SetLogPath((platform::testing::TestDir() / "no-such-folder" / "x.log").string());
+    EXPECT_NO_THROW(loader->ExecuteBackground());
+    EXPECT_EQ(h.done, 0);
+    EXPECT_EQ(h.errors.size(), 1u);
+  }
+}
+
+TEST_F(LoaderTest, ConnectionStringPasswordsNeverReachTheLogOrTheError) {
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "ShipMethod");
+  loader->SetDatabasePath("DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;DATABASE=x;UID=u;PWD=hunter22secret");
+  loader->ExecuteBackground();
+  ASSERT_EQ(h.errors.size(), 1u);
+  EXPECT_EQ(h.errors[0].find("hunter22secret"), std::string::npos) << h.errors[0];
+  std::ifstream in(log_);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("Populate Begin: "), std::string::npos);
+  EXPECT_EQ(all.find("hunter22secret"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace Halverd
