@@ -257,6 +257,23 @@ TEST_F(LoaderTest, AnUnknownTableEndsInWorkErrorWithTheNumberApart) {
   EXPECT_TRUE(Logged("Error: Unknown Table: FOO Number: -2147221504"));
 }
 
+TEST_F(LoaderTest, ATableWithoutACollectionLoadsThroughTheDatabaseLibrary) {
+  QbSim::ImportResponse(company_,
+                        "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><ClassQueryRs statusCode=\"0\" "
+                        "statusSeverity=\"Info\" statusMessage=\"Status OK\"><ClassRet><ListID>80000001-1700000001"
+                        "</ListID><TimeCreated>2024-01-05T10:00:00</TimeCreated><TimeModified>2024-01-05T10:00:00"
+                        "</TimeModified><EditSequence>1700000001</EditSequence><Name>Office</Name><FullName>Office"
+                        "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel></ClassRet></ClassQueryRs>"
+                        "</QBXMLMsgsRs></QBXML>");
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "class");
+  loader->ExecuteBackground();
+  EXPECT_TRUE(h.errors.empty()) << h.errors.front();
+  EXPECT_EQ(h.done, 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM class"), 1);
+}
+
 TEST_F(LoaderTest, ShutDownClosesTheSessionOnceConnected) {
   QbSim::ImportResponse(company_, kShipMethods);
   Heard h;
