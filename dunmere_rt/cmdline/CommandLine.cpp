@@ -169,7 +169,10 @@ void ParseRefreshDatabase(CommandPlan& plan) {
   // A server database keeps the place of the database empty: ",Customer".
   // A single name there is the database place, so nothing names a table.
   auto raw = SplitCommas(plan.parameterText);
-  if (!Trim(plan.parameterText).empty() && raw.size() > 1) plan.table = StripQuotes(raw[1]);
+  if (Trim(plan.parameterText).empty()) return;
+  if (raw.size() > 1) plan.table = StripQuotes(raw[1]);
+  // Refreshing nothing quietly would read as success to the script that asked.
+  if (plan.table.empty()) plan.refusal = Box(text::ServerRefreshNeedsComma(p[0]), mb::kExclamation);
 }
 
 void ParseDatabaseFile(std::string_view line, CommandPlan& plan) {
@@ -195,6 +198,10 @@ std::string text::CompanyFileNotFound(std::string_view path) {
 }
 std::string text::DatabaseFileNotFound(std::string_view parameter) {
   return "The specified database file " + std::string(parameter) + " was not found";
+}
+std::string text::ServerRefreshNeedsComma(std::string_view given) {
+  return "Nothing to refresh: " + std::string(given) +
+         " is not an Access database file, and on a server database the table follows a comma (,Customer).";
 }
 std::string text::UnrecognizedCommand(std::string_view commandWord) {
   return "Unrecognized command. The specified command " + std::string(commandWord) +
@@ -331,6 +338,11 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
     if (param.empty()) {
       plan.refusal = Box(std::string(text::kNeedDatabasePath), mb::kExclamation);
       return plan;
+    }
+    if (auto comma = param.rfind(','); comma != std::string::npos &&
+                                       IEquals(Trim(std::string_view(param).substr(comma + 1)), "OVERWRITE")) {
+      plan.overwrite = true;
+      param = std::string(Trim(std::string_view(param).substr(0, comma)));
     }
     plan.databaseParameter = param;
     plan.databasePath = StripQuotes(param);

@@ -10,7 +10,7 @@
 //   ... /QBWFILE path                   last: use this company file
 //   /GETALL [database],[mode],[table]
 //   /GETBYDATE from,to,[database],[mode],[table]
-//   /CREATEDATABASE database
+//   /CREATEDATABASE database[,OVERWRITE]   an existing one is replaced only so
 //   /REFRESHDATABASE [database],[table]
 //   /REFRESHREPORT name  /REFRESHUSERREPORT name
 //   /VIEWLOG  /HELP
@@ -83,6 +83,8 @@ struct CommandPlan {
   bool isAccess = true;
   std::string databaseParameter, databasePath;
   bool append = false;
+  // /CREATEDATABASE path,OVERWRITE: an existing database may be replaced.
+  bool overwrite = false;
   std::string table;  // empty: every table
   platform::OleDate startDate, endDate;
   std::string reportName;
@@ -115,6 +117,7 @@ inline constexpr std::string_view kInvalidDate = "Invalid date specified or Inva
 std::string CompanyFileNotFound(std::string_view path);
 std::string DatabaseFileNotFound(std::string_view parameter);
 std::string UnrecognizedCommand(std::string_view commandWord);
+std::string ServerRefreshNeedsComma(std::string_view given);
 }  // namespace text
 
 }  // namespace dunmere_rt::cmdline

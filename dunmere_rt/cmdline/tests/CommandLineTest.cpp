@@ -68,8 +68,6 @@ TEST(CommandLineTest, RawLinesReadIntoPlans) {
       {"/REFRESHDATABASE " + db + ",Customer,Vendor", true, Command::RefreshDatabase, true, db, "Customer",
        false},
       {"/REFRESHDATABASE " + db, true, Command::RefreshDatabase, true, db, "", false},
-      // Server: the first place is the database's, so "Customer" alone names no table.
-      {"/REFRESHDATABASE Customer", true, Command::RefreshDatabase, false, "", "", false},
       {"/REFRESHDATABASE ,Customer", true, Command::RefreshDatabase, false, "", "Customer", false},
       {"/REFRESHDATABASE, Customer", true, Command::RefreshDatabase, false, "", "Customer", false},
       {"/VIEWLOG", true, Command::ViewLog, true, "", "", false},
@@ -90,6 +88,10 @@ TEST(CommandLineTest, RawLinesReadIntoPlans) {
   auto dates = ParseCommandLine("/GETBYDATE 2024-12-31,2024-01-01," + db, true);
   EXPECT_EQ(dates.startDate.ToIsoDate(), "2024-01-01");  // swapped into order
   EXPECT_EQ(dates.endDate.ToIsoDate(), "2024-12-31");
+  auto create = ParseCommandLine("/CREATEDATABASE \"" + db + "\", overwrite", false);
+  EXPECT_TRUE(create.overwrite);
+  EXPECT_EQ(create.databasePath, db);
+  EXPECT_FALSE(ParseCommandLine("/CREATEDATABASE " + db, false).overwrite);
   EXPECT_EQ(ParseCommandLine("/REFRESHUSERREPORT  My Sales ", true).reportName, "My Sales");
   EXPECT_FALSE(ParseCommandLine("/VIEWLOG", true).ConnectsQuickBooks());
   EXPECT_FALSE(ParseCommandLine("/HELP", true).ConnectsQuickBooks());
@@ -152,6 +154,8 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
        mb::kExclamation},
       // The whole line must be the option; with more it is an unknown command.
       {"/DISABLEPOPULATE /GETALL", true, text::UnrecognizedCommand("/DISABLEPOPULATE"), mb::kExclamation},
+      // Server: the first place is the database's, so "Customer" alone names no table.
+      {"/REFRESHDATABASE Customer", true, text::ServerRefreshNeedsComma("Customer"), mb::kExclamation},
       {"/FETCH a.mdb,b", true, text::UnrecognizedCommand("/FETCH"), mb::kExclamation},
       {"/data/books.sqlite", true, text::UnrecognizedCommand("/data/books.sqlite"), mb::kExclamation},
   };
