@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "Pavimo60/company/Template.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -88,7 +89,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::StatementCharges, "StatementCharges", nullptr, true, true, nullptr},
     {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, nullptr},
     {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, nullptr},
-    {Slot::Templates, "Templates", "Template", true, false, nullptr},
+    {Slot::Templates, "Templates", "Template", true, false, &Make<Templates>},
     {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, nullptr},
     {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, nullptr},
     {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, nullptr},
@@ -180,6 +181,10 @@ std::shared_ptr<platform::Object> Company::Collection(std::string_view propertyN
   for (const auto& row : kCollections)
     if (platform::IEquals(row.property, propertyName)) return Collection(row.slot);
   return nullptr;
+}
+
+std::shared_ptr<Pavimo60::Templates> Company::Templates() {
+  return std::dynamic_pointer_cast<Pavimo60::Templates>(Collection(Slot::Templates));
 }
 
 std::shared_ptr<Pavimo60::ShipMethods> Company::ShipMethods() {

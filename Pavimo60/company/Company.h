@@ -26,6 +26,7 @@ namespace Pavimo60 {
 class Address;
 class Lists;
 class ShipMethods;
+class Templates;
 class pvErrors;
 class pvList;
 class xmlBldr;
@@ -95,6 +96,8 @@ class Company : public virtual platform::Object {
 
   // Collections.
   std::shared_ptr<Pavimo60::ShipMethods> ShipMethods();
+  // Not a master: templates are never added or committed.
+  std::shared_ptr<Pavimo60::Templates> Templates();
   // Any collection by its slot: made first if it is made on first use; none
   // for a type the library does not model yet.
   std::shared_ptr<platform::Object> Collection(Slot slot);

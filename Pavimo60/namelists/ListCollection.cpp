@@ -200,6 +200,10 @@ std::int32_t ListCollection::QueryByActiveStatus(qbEnumActiveStatus status,
   errors_->Clear();
   auto& b = Builder();
   b.Clear();
+  if (profile_->bareQuery) {
+    auto doc = b.QueryFullTableExecute(profile_->queryRequest, MaxReturned);
+    return QueryOutcome(*doc, sMDBPath);
+  }
   auto doc = b.QuerySingleExecute(profile_->queryRequest,
                                   modQBObjLib::EnumToText(status, voeActiveStatus), "ActiveStatus",
                                   std::max<std::int32_t>(MaxReturned, 0), profile_->objectType, {},
@@ -280,6 +284,10 @@ std::int32_t ListCollection::GetByDateSpan(platform::OleDate FromDate, platform:
 std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& sFullName,
                                                             const std::string& sMDBPath) {
   if (sFullName.empty()) return nullptr;
+  if (profile_->lookupsLoadAll) {
+    if (members_.Count() == 0) GetAll(0, {});
+    return members_.Exists(sFullName) ? members_.Item(sFullName) : nullptr;
+  }
   auto& b = Builder();
   b.Clear();
   errors_->Clear();
@@ -303,6 +311,12 @@ std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& s
 std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sListID,
                                                           const std::string& sMDBPath) {
   if (sListID.empty()) return nullptr;
+  if (profile_->lookupsLoadAll) {
+    if (members_.Count() == 0) GetAll(0, {});
+    for (const auto& m : members_)
+      if (m->ListID() == sListID) return m;
+    return nullptr;
+  }
   auto& b = Builder();
   b.Clear();
   errors_->Clear();

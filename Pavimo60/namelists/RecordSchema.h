@@ -168,6 +168,12 @@ struct CollectionProfile {
   // GetAll and GetActive keep the members when QuickBooks refuses the query
   // or the answer goes to the database (otherwise they are emptied first).
   bool keepMembersUnlessLoaded = false;
+  // GetAll sends the query request bare (no status, no limit): a list
+  // QuickBooks answers whole, such as the form templates.
+  bool bareQuery = false;
+  // GetByFullName and GetByListID load the whole list into an empty
+  // collection and then answer from the members; no query asks for one record.
+  bool lookupsLoadAll = false;
   // AddMember passes over a record whose key is already held (result 0).
   bool addSkipsHeldKey = false;
   // The response element a load reads records from; the query response when null.

@@ -79,7 +79,7 @@ TEST_F(WriterServer, OverwriteAppendAndUpdate) {
   EXPECT_EQ(Rows(*conn_, "SELECT TxnID, CustomerRef_FullName FROM invoice ORDER BY TxnID"),
             (std::vector<std::vector<std::string>>{{"100-1", "Ann: Job 1"}, {"100-2", "<null>"}}));
   EXPECT_EQ(Rows(*conn_, "SELECT IDKEY, Description FROM invoicelinedetail ORDER BY TxnLineID"),
-            (std::vector<std::vector<std::string>>{{"100-1", "Work"}, {"100-2", "More  "}}));
+            (std::vector<std::vector<std::string>>{{"100-1", "Work"}, {"100-2", "More \xCE\xB1"}}));
   EXPECT_EQ(Scalar(*conn_, "SELECT count(*) FROM history WHERE TableName = 'invoice'"), "1");
 
   Write(voDatabaseModeAppend, kInvoices);
