@@ -1,5 +1,7 @@
 #include "dunmere_rt/cmdline/RefreshSchedule.h"
 
+#include <algorithm>
+
 #include "dunmere_rt/cmdline/CommandLine.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/UiPort.h"
@@ -229,7 +231,8 @@ void RefreshSchedule::RunClock(const std::function<bool()>& stop) {
       Tick();
       continue;
     }
-    queue->WaitAndRun(next);
+    // Short waits, so that a stop request is seen within a second.
+    queue->WaitAndRun(std::min(next, Clock::Now() + std::chrono::seconds(1)));
   }
 }
 
