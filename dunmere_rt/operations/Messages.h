@@ -1,0 +1,117 @@
+#pragma once
+// Every text the operations show or log, in one place, so the windows, the
+// command line and the tests read the same words. Line breaks are CR LF, as
+// the message boxes have always shown them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dunmere_rt::msg {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// Grid status words.
+inline constexpr std::string_view kPopulated = "Populated";
+inline constexpr std::string_view kRefreshed = "Refreshed";
+inline constexpr std::string_view kSkipped = "SKIPPED";
+inline constexpr std::string_view kError = "ERROR";
+inline constexpr std::string_view kCancelled = "Cancelled";
+
+// Grid.
+inline constexpr std::string_view kNever = "Never";
+inline constexpr std::string_view kUnknown = "Unknown";
+inline constexpr std::string_view kSelected = " Selected";
+inline constexpr std::string_view kNotSelected = " Not Selected";
+inline constexpr std::string_view kSelectAll = "Select &All";
+inline constexpr std::string_view kClearAll = "Clear &All";
+std::string NotRecognisedPanel();
+std::string SkippedTableInfo(std::string_view appTitle, std::string_view table);
+
+// Start-up and database opening.
+inline constexpr std::string_view kConnecting = "Connecting...";
+std::string NotCreatedByProgram();
+inline constexpr std::string_view kConfigureDatabase =
+    "Cannot proceed. Please configure the database settings and then try again.";
+inline constexpr std::string_view kCheckServerLogin =
+    "Please make sure that you entered the server name, user name and password correctly.";
+
+// Populate.
+inline constexpr std::string_view kDatabaseNotSet = "Unexpected error. Database Not set.";
+inline constexpr std::string_view kConnectionNotConfigured = "Database connection properties as not be configured.";
+std::string DatabaseFileNotFound(std::string_view path);
+std::string LoaderErrorQuestion(std::string_view currentTable, std::string_view errorText);
+std::string LoaderErrorLogText(std::string_view currentTable, std::string_view errorText);
+inline constexpr std::string_view kLoaderErrorSource = "Error while populating table.";
+inline constexpr std::int32_t kTableNotSupported = static_cast<std::int32_t>(0x80040400u);
+std::string ProcessingRecord(std::int64_t current, std::int64_t total);
+inline constexpr std::string_view kProcessingWait = "Processing Records. Please wait...";
+inline constexpr std::string_view kShuttingDown = "Shutting down QuickBooks connection...";
+inline constexpr std::string_view kPleaseWait = "Please wait...";
+std::string Busy(std::string_view appTitle);
+inline constexpr std::string_view kLoaderNotAnswering =
+    "The background loader stopped answering; the table was not loaded.";
+
+// Feature versions.
+inline constexpr std::string_view kNeeds2003 = "This feature is only supported for QuickBooks 2003 or higher.";
+inline constexpr std::string_view kNeeds2004 = "This feature is only supported for QuickBooks 2004 or higher.";
+
+// Refresh.
+inline constexpr std::string_view kNoTablesSelected = "Refresh: No tables selected.";
+inline constexpr std::string_view kSampleCompany = "Refresh does not function with the sample companies.";
+inline constexpr std::string_view kPathNotSet = "Database path not set or found.";
+inline constexpr std::int32_t kPathNotSetNumber = -21899093;
+inline constexpr std::string_view kPathNotSetSource = "Path not found : ModRefresh";
+inline constexpr std::string_view kProcessingUpdates = "Processing updates ...";
+std::string RefreshErrorQuestion(std::string_view table, std::string_view description);
+std::string QuickBooksNotRunningRefresh(std::string_view appTitle);
+std::string QuickBooksNotRunningScheduled(std::string_view appTitle);
+std::string RefreshingCaption(std::string_view properName);
+
+// Company copy.
+inline constexpr std::string_view kCompanyCopySource = "Company table copy";
+std::string CompanyCopyFailed(std::string_view description);
+
+// Connection step.
+std::string NeedsAnotherProduct(std::string_view appTitle);
+std::string NotRunningPopulate(std::string_view appTitle);
+std::string NotRunningRefresh(std::string_view appTitle);
+inline constexpr std::string_view kNotRunningTitle = "QuickBook not running.";
+std::string OtherModeQuestion(std::string_view description, std::string_view companyPath);
+inline constexpr std::string_view kQuickBooksMustBeOpen = "QuickBooks must be open in order to use this feature.";
+inline constexpr std::string_view kNotInstalled =
+    "Error connecting to QuickBooks.  Please make sure the full version of QuickBooks is installed on this machine.";
+inline constexpr std::string_view kNotInstalledTitle = "Dunmere Real Time";
+std::string UpgradeQuickBooks(std::string_view appTitle);
+inline constexpr std::string_view kConnectErrorSource = "QB Connect Error";
+std::string PermissionSteps(std::string_view description, std::int32_t number, std::string_view companyPath);
+inline constexpr std::string_view kRetryUnable = "Unable to connect to quickBooks company file.";
+inline constexpr std::string_view kRetryAfter = "Retrying connection after 30 seconds.";
+inline constexpr std::string_view kRetryAttempt = "Connection Attempt - ";
+std::string RetryExpired(int seconds);
+
+// Data-file size alert.
+inline constexpr std::string_view kAlertCaption = "Alert file size!";
+std::string FileSizeAlert(std::string_view sizeText);
+inline constexpr std::string_view kSetFilterInfo =
+    "Once you have set the filter, click on continue to proceed with populating the data.";
+inline constexpr std::string_view kDontShowAgain = "Do not display this message in the future";
+
+// Create database.
+inline constexpr std::string_view kSaveAsTitle = "Save Dunmere Database As...";
+inline constexpr std::string_view kSaveAsFilter = "Data Files (*.mdb) |*.mdb|)";
+std::string OverwriteQuestion(std::string_view path);
+std::string OverwriteNeedsModifier(std::string_view path);
+std::string CreatedAccess(std::string_view path);
+inline constexpr std::string_view kCreatedServer = "Database Tables created sucessfully.";
+std::string TablesAdded(std::string_view name);
+inline constexpr std::string_view kCannotConnectQuickBooks = "Unable to connect to QuickBooks.";
+std::string CreateFileInUse(std::string_view description);
+std::string CreateFailed(std::string_view description, std::string_view path);
+inline constexpr std::string_view kCreateServerErrorTitle = "Create Database Error";
+std::string CreateUnexpected(std::string_view description, std::int32_t number, std::string_view source);
+inline constexpr std::string_view kCreateFailedSource = "Create database failed.";
+std::string CloseToExport(std::string_view path, std::string_view appTitle);
+std::string ReadOnlyFile(std::string_view path);
+inline constexpr std::string_view kReadOnlyTitle = "Dunmere Real Time";
+
+}  // namespace dunmere_rt::msg

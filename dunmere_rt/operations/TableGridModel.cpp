@@ -1,0 +1,189 @@
+#include "dunmere_rt/operations/TableGridModel.h"
+
+#include <algorithm>
+
+#include "dunmere_rt/database/DbAccess.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace dunmere_rt {
+
+std::string ProperCase(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  bool start = true;
+  for (char c : name) {
+    if (platform::IsAsciiAlpha(c)) {
+      out += start ? char(c >= 'a' && c <= 'z' ? c - 32 : c) : char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      start = false;
+    } else {
+      out += c;
+      start = c == ' ';
+    }
+  }
+  return out;
+}
+
+namespace {
+bool IsBillPaymentSubTable(std::string_view name) {
+  return platform::IEquals(name, "BILLPAYMENTCREDITCARD") || platform::IEquals(name, "BILLPAYMENTCHECK");
+}
+
+// The history table's name as the database kind writes it.
+std::string HistoryTable(std::string_view kind) {
+  return platform::IEquals(kind, "ORACLE") ? "\"history\"" : "history";
+}
+}  // namespace
+
+std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& connection, std::string_view table,
+                             std::string_view databaseKind) {
+  std::string result(msg::kNever);
+  if (table.empty() || !connection) return result;
+  std::string name = platform::ToLower(table);
+  // The names are bound, never pasted: a table name is a value here.
+  const std::string sql = "select ModifiedDate from " + HistoryTable(databaseKind) + " where TableName=?";
+  auto lookup = [&](const std::string& n) -> std::optional<std::string> {
+    auto rs = dbaccess::OpenForReading(sql, connection, {platform::Variant(n)});
+    if (rs->Eof()) return std::nullopt;
+    platform::Variant v = rs->Fields().Item(0L).Value();
+    return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+  };
+  try {
+    auto found = lookup(name);
+    if (!found) {
+      std::string other = name;
+      if (name.rfind("item", 0) == 0)
+        other = "items";
+      else if (name == "check")
+        other = platform::IEquals(databaseKind, "MYSQL") ? "`check`" : "[check]";
+      else if (name == "billpayment")
+        other = "billpaymentcheck";
+      if (other != name) found = lookup(other);
+    }
+    if (found) result = *found + "...";
+  } catch (const std::exception&) {
+    // A history table that cannot be read leaves "Never".
+  }
+  return result;
+}
+
+void TableGridModel::SetupGrid() {
+  rows_.clear();
+  currentRow_ = 0;
+  recognised_ = false;
+  selectAllCaption_ = msg::kSelectAll;
+  Changed.Raise(0);
+}
+
+bool TableGridModel::FillTableGrid(const std::vector<std::string>& names, bool newDatabase,
+                                   const std::function<std::string(const std::string&)>& lastRefreshed) {
+  rows_.clear();
+  for (const auto& n : names) {
+    if (IsBillPaymentSubTable(n)) continue;
+    GridRow r;
+    r.tableName = ProperCase(n);
+    r.lastModified = newDatabase || !lastRefreshed ? std::string(msg::kNever) : lastRefreshed(n);
+    r.lastModifiedColour = r.lastModified == msg::kNever ? kStatusColour : kBlack;
+    rows_.push_back(std::move(r));
+  }
+  currentRow_ = rows_.empty() ? 0 : 1;
+  selectAllCaption_ = msg::kSelectAll;
+  recognised_ = int(rows_.size()) >= kMinGridRows;
+  if (recognised_) {
+    Sort();
+  } else {
+    for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
+      rows_[i].lastModified = msg::kUnknown;
+      rows_[i].lastModifiedColour = kBlack;
+    }
+  }
+  Changed.Raise(0);
+  return recognised_;
+}
+
+void TableGridModel::SelectAll() {
+  for (auto& r : rows_) r.ticked = true;
+  selectAllCaption_ = msg::kClearAll;
+  Changed.Raise(0);
+}
+
+const GridRow& TableGridModel::Row(int row) const {
+  if (row < 1 || row > int(rows_.size())) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange, "TableGrid");
+  return rows_[std::size_t(row - 1)];
+}
+GridRow& TableGridModel::MutableRow(int row) { return const_cast<GridRow&>(Row(row)); }
+
+int TableGridModel::FindRow(std::string_view tableName) const {
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (platform::IEquals(rows_[i].tableName, tableName)) return int(i + 1);
+  return 0;
+}
+
+void TableGridModel::SetCurrentRow(int row) {
+  Row(row);
+  currentRow_ = row;
+}
+
+void TableGridModel::SetStatus(int row, std::string_view word, std::uint32_t colour) {
+  auto& r = MutableRow(row);
+  r.status = std::string(word);
+  r.statusColour = colour;
+  Changed.Raise(row);
+}
+
+void TableGridModel::SetStatusText(int row, std::string_view word) {
+  MutableRow(row).status = std::string(word);
+  Changed.Raise(row);
+}
+
+void TableGridModel::SetLastModified(int row, std::string_view text) {
+  auto& r = MutableRow(row);
+  r.lastModified = std::string(text);
+  r.lastModifiedColour = kBlack;
+  Changed.Raise(row);
+}
+
+void TableGridModel::SetTicked(int row, bool ticked) {
+  MutableRow(row).ticked = ticked;
+  Changed.Raise(row);
+}
+
+std::string_view TableGridModel::TickLabel(int row) const {
+  return Row(row).ticked ? msg::kSelected : msg::kNotSelected;
+}
+
+void TableGridModel::ClearTicks() {
+  for (auto& r : rows_) r.ticked = false;
+  selectAllCaption_ = msg::kSelectAll;
+  Changed.Raise(0);
+}
+
+void TableGridModel::ClickRow(int row) {
+  if (row < 1 || row > int(rows_.size()) || locked_) return;
+  currentRow_ = row;
+  SetTicked(row, !Row(row).ticked);
+}
+
+std::string_view TableGridModel::ToggleSelectAll() {
+  if (selectAllCaption_ == msg::kSelectAll)
+    SelectAll();
+  else
+    ClearTicks();
+  return selectAllCaption_;
+}
+
+void TableGridModel::Sort() {
+  std::stable_sort(rows_.begin(), rows_.end(), [](const GridRow& a, const GridRow& b) {
+    return platform::ILess{}(a.tableName, b.tableName);
+  });
+  Changed.Raise(0);
+}
+
+void TableGridModel::SetLocked(bool locked) {
+  locked_ = locked;
+  Changed.Raise(0);
+}
+
+}  // namespace dunmere_rt

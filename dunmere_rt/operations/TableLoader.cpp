@@ -1,0 +1,110 @@
+#include "dunmere_rt/operations/TableLoader.h"
+
+#include "dunmere_rt/operations/HalverdLoader.h"
+
+#include <mutex>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace dunmere_rt {
+
+namespace {
+
+constexpr std::int32_t kDataBaseTableNameEnum = 53;
+
+std::mutex& FactoryMutex() {
+  static std::mutex m;
+  return m;
+}
+TableLoaderFactory& Factory() {
+  static TableLoaderFactory f;
+  return f;
+}
+
+// The database library's populate on the calling thread: the load runs inside
+// Start and reports before it returns.
+class InThreadLoader : public TableLoader {
+ public:
+  void Start(const LoadRequest& r) override {
+    const std::string table = r.tableName;
+    try {
+      auto pv = PavimoDB60::PvDatabase::Create();
+      pv->Connect("Dunmere Real Time", r.companyPath);
+      pv->OpenDatabase(r.databasePath);
+      struct Closer {
+        std::shared_ptr<PavimoDB60::PvDatabase> pv;
+        ~Closer() {
+          try {
+            pv->CloseDatabase();
+          } catch (...) {
+          }
+        }
+      } closer{pv};
+      if (r.getByMethod == 2) {
+        pv->SetStartTxnDate(r.startDate);
+        pv->SetEndTxnDate(r.endDate);
+      }
+      auto session = Pavimo60::PavimoGlobals::QBConnection();
+      session->SetDatabaseMode(r.dbOperation == 2 ? Pavimo60::voDatabaseModeAppend
+                                                  : Pavimo60::voDatabaseModeOverwrite);
+      auto progress = session->RecordProcessed2.Connect([this](std::int32_t& cur, std::int32_t& total, bool& cancel) {
+        if (onProgress) onProgress(cur, total, cancel);
+      });
+      std::int32_t number = Pavimo60::PavimoGlobals::eVal(
+          platform::IEquals(table, "ITEMS") ? std::string("Item") : table, kDataBaseTableNameEnum);
+      if (number == 0)
+        for (const auto& t : *pv->QBTables())
+          if (platform::IEquals(t->TableName(), table)) {
+            number = t->EnumValue();
+            break;
+          }
+      // True means the writer was told to stop; the load still ended normally.
+      pv->PopulateTable(number);
+    } catch (const platform::ComponentError& e) {
+      return Fail(LoadErrorText(table, e.Number, e.Description));
+    } catch (const std::exception& e) {
+      return Fail(LoadErrorText(table, 0, e.what()));
+    }
+    if (onDone) onDone();
+  }
+  bool Wait(platform::Clock::time_point) override { return true; }
+  void ShutDown() override {
+    // The load used the thread's own session; Populate's clean-up ends it.
+    if (onDone) onDone();
+  }
+
+ private:
+  void Fail(const std::string& text) {
+    if (onError) onError(text);
+  }
+};
+
+}  // namespace
+
+std::string LoadErrorText(const std::string& table, std::int32_t number, const std::string& description) {
+  return table + ":" + platform::IntToText(number) + ":" + description;
+}
+
+void SetTableLoaderFactory(TableLoaderFactory factory) {
+  std::lock_guard lock(FactoryMutex());
+  Factory() = std::move(factory);
+}
+
+std::unique_ptr<TableLoader> MakeTableLoader() {
+  TableLoaderFactory f;
+  {
+    std::lock_guard lock(FactoryMutex());
+    f = Factory();
+  }
+  if (f) return f();
+#ifdef DUNMERE_WITH_HALVERD
+  if (auto loader = MakeHalverdLoader()) return loader;
+#endif
+  return std::make_unique<InThreadLoader>();
+}
+
+}  // namespace dunmere_rt

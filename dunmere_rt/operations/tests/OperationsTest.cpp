@@ -1,0 +1,255 @@
+// The operations end to end, headless: create and open, Populate through the
+// background loader, the company copy, Refresh after the company file
+// changed, cancel, and what the user is told when QuickBooks cannot be reached.
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/settings/modRegistry.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string CustomerAdd(const std::string& name) {
+  return "<CustomerAddRq><CustomerAdd><Name>" + name + "</Name></CustomerAdd></CustomerAddRq>";
+}
+
+TEST_F(OperationsTest, CreateOpensANewDatabaseAndNeverReplacesOneUnasked) {
+  CreateDatabase();
+  EXPECT_TRUE(grid_.Recognised());
+  EXPECT_GE(grid_.RowCount(), kMinGridRows);
+  EXPECT_EQ(grid_.Row(grid_.FindRow("Customer")).lastModified, "Never");
+  EXPECT_EQ(grid_.FindRow("BillPaymentCheck"), 0);
+  const auto before = ReadFile(db_);
+
+  // Without the overwrite modifier an existing file stays as it was.
+  EXPECT_NE(ops_->CreateAndOpenAccess(db_, false), 0);
+  EXPECT_EQ(Shown().back(), msg::OverwriteNeedsModifier(db_));
+  // A file the user made read-only is not made writable, even with the modifier.
+  ::chmod(db_.c_str(), 0444);
+  EXPECT_NE(ops_->CreateAndOpenAccess(db_, true), 0);
+  EXPECT_EQ(Shown().back(), msg::ReadOnlyFile(db_));
+  struct stat st {};
+  ::stat(db_.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(ReadFile(db_), before);
+}
+
+TEST_F(OperationsTest, PopulateCompanyCustomersAndItems) {
+  CreateDatabase();
+  auto run = ops_->PopulateTables({"Company", "Customer", "Items", "ItemInventory"});
+  ASSERT_TRUE(run.started) << (Shown().empty() ? "" : Shown().back());
+  // A clean run asks nothing and reports nothing.
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  for (const auto& r : run.rows) EXPECT_EQ(r.status, "Populated") << r.table;
+  EXPECT_TRUE(run.Succeeded());
+
+  EXPECT_EQ(Count("company"), 1);
+  EXPECT_EQ(Count("company", "CompanyName <> ''"), 1);
+  const long customers = long(platform::Split(QbSim::Dump(company_, "Customer"), "<CustomerRet>").size()) - 1;
+  ASSERT_GT(customers, 0);
+  EXPECT_EQ(Count("customer"), customers);
+  EXPECT_GT(Count("iteminventory"), 0);
+  EXPECT_EQ(Count("history", "TableName='company' AND QBWFile='" + company_ + "'"), 1);
+  EXPECT_EQ(Count("history", "TableName='customer'"), 1);
+  // Populated rows carry the time of their load.
+  EXPECT_NE(grid_.Row(grid_.FindRow("Customer")).lastModified, "Never");
+
+  // A second copy replaces the company row and stamps the same history row.
+  ops_->PopulateTables({"Company"});
+  EXPECT_EQ(Status("Company"), "Populated");
+  EXPECT_EQ(Count("company"), 1);
+  EXPECT_EQ(Count("history", "TableName='company'"), 1);
+  EXPECT_FALSE(ops_->Busy());
+}
+
+TEST_F(OperationsTest, RefreshBringsTheOpenAccessDatabaseLevel) {
+  CreateDatabase();
+  ASSERT_TRUE(ops_->PopulateTables({"Customer"}).Succeeded());
+  const long before = Count("customer");
+
+  platform::Clock::Advance(std::chrono::minutes(5));
+  SendToCompany(company_, CustomerAdd("Late Arrival Ltd"));
+  platform::Clock::Advance(std::chrono::minutes(5));
+  // Server settings left from another database must not draw the refresh away
+  // from the Access file that is open.
+  modRegistry::SetRegValue(platform::Variant("DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;DATABASE=old"),
+                           modRegistry::kRegSz, modRegistry::kSettingsKey, "Connection");
+  modRegistry::SetRegValue(platform::Variant("old"), modRegistry::kRegSz, modRegistry::kSettingsKey,
+                           "DatabaseName");
+
+  auto run = ops_->RefreshTables({"Customer", "Company"});
+  ASSERT_TRUE(run.Succeeded()) << (Shown().empty() ? "" : Shown().back());
+  EXPECT_EQ(Status("Customer"), "Refreshed");
+  EXPECT_EQ(Status("Company"), "Refreshed");
+  EXPECT_EQ(Count("customer"), before + 1);
+  EXPECT_EQ(Count("customer", "Name='Late Arrival Ltd'"), 1);
+  EXPECT_EQ(Count("company"), 1);
+  EXPECT_FALSE(ops_->Busy());
+}
+
+TEST_F(OperationsTest, CancelDuringALoadMarksTheRowAndLeavesTheRest) {
+  CreateDatabase();
+  ui_->onProgress = [&] { ops_->CancelPopulate(); };
+  auto run = ops_->PopulateTables({"Customer", "Vendor"});
+  EXPECT_EQ(Status("Customer"), "Cancelled");
+  EXPECT_EQ(Status("Vendor"), "");
+  EXPECT_FALSE(run.Succeeded());
+  EXPECT_FALSE(ops_->Busy());
+  EXPECT_FALSE(grid_.Locked());
+}
+
+TEST_F(OperationsTest, QuickBooksNotRunningStopsPopulateWithTheMessage) {
+  CreateDatabase();
+  ::unsetenv("QBSIM_COMPANY");
+  auto run = ops_->PopulateTables({"Customer"});
+  EXPECT_FALSE(run.started);
+  ASSERT_FALSE(ui_->boxes.shown.empty());
+  EXPECT_EQ(ui_->boxes.shown.back().text, msg::NotRunningPopulate("Dunmere Real Time"));
+  EXPECT_EQ(ui_->boxes.shown.back().title, "QuickBook not running.");
+  EXPECT_EQ(Status("Customer"), "");
+
+  // Unattended, the same failure is one error-log entry and no box.
+  const auto boxes = ui_->boxes.shown.size();
+  G().gCommandLineMode = true;
+  ops_->RefreshTables({"Customer"});
+  EXPECT_EQ(ui_->boxes.shown.size(), boxes);
+  const auto log = ReadFile(modMistrel::ErrorLogPath());
+  EXPECT_NE(log.find("QB Connect Error"), std::string::npos);
+  EXPECT_EQ(log.find("QB Connect Error"), log.rfind("QB Connect Error"));
+}
+
+struct ConnectCase {
+  std::uint32_t number;
+  bool forPopulate;
+  std::string text;  // expected box text ("" for the description itself)
+  int style;
+};
+
+TEST_F(OperationsTest, ConnectErrorsGiveTheirMessages) {
+  const std::string app = "Dunmere Real Time";
+  G().gCompanyPath = "/data/books.qbw";
+  const std::vector<ConnectCase> cases = {
+      {0x8004041Fu, true, msg::NeedsAnotherProduct(app), mb::kCritical},
+      {0x80040414u, true, "", mb::kCritical},
+      {0x80040416u, true, msg::NotRunningPopulate(app), mb::kExclamation},
+      {0x80040417u, false, msg::NotRunningRefresh(app), mb::kExclamation},
+      {0x80040418u, true, msg::PermissionSteps("desc", int(0x80040418u), "/data/books.qbw"), mb::kExclamation},
+      {0x8004041Au, true, "", mb::kOkOnly},
+      {0x80040408u, true, "", mb::kOkOnly},
+      {91u, true, std::string(msg::kNotInstalled), mb::kCritical},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::IntToText(c.number));
+    bool again = false;
+    EXPECT_EQ(ops_->ConnectFailed(int(c.number), "desc", c.forPopulate, again), 1);
+    EXPECT_FALSE(again);
+    ASSERT_FALSE(ui_->boxes.shown.empty());
+    EXPECT_EQ(ui_->boxes.shown.back().text, c.text.empty() ? "desc" : c.text);
+    EXPECT_EQ(ui_->boxes.shown.back().style, c.style);
+  }
+  EXPECT_NE(msg::PermissionSteps("d", int(0x8004041Du), "f.qbw").find("[f.qbw]"), std::string::npos);
+
+  // Without a company path the not-started error names what to do.
+  G().gCompanyPath.clear();
+  bool again = false;
+  ops_->ConnectFailed(int(0x80040408u), "desc", true, again);
+  EXPECT_EQ(ui_->boxes.shown.back().text, msg::kQuickBooksMustBeOpen);
+
+  // The file open in another mode: Yes retries on the open file, uncounted.
+  G().gCompanyPath = "/data/books.qbw";
+  ops_->gConnectAttempts = 2;
+  ui_->boxes.answers = {MsgResult::Yes};
+  EXPECT_EQ(ops_->ConnectFailed(int(0x8004040Au), "Other mode", true, again), 1);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(G().gCompanyPath, "");
+  EXPECT_EQ(ops_->gConnectAttempts, 1);
+}
+
+TEST_F(OperationsTest, ConnectStepCountsAttemptsAndReadsVersions) {
+  // A fourth attempt in one operation is refused without a word.
+  ops_->gConnectAttempts = 4;
+  EXPECT_EQ(ops_->ConnectQuickBooks(false), 1);
+  EXPECT_TRUE(ui_->boxes.shown.empty());
+
+  ops_->gConnectAttempts = 1;
+  ASSERT_EQ(ops_->ConnectQuickBooks(true), 0);
+  EXPECT_TRUE(G().gQBXML2Supported);
+  EXPECT_TRUE(G().gQBXML3Supported);
+  EXPECT_FALSE(G().gNonUSQuickBooks);
+  EXPECT_EQ(ops_->mCompanyPath, company_);
+}
+
+TEST_F(OperationsTest, RetryWindowWaitsItsFullTimeThenRepeatsTheOperation) {
+  CreateDatabase();
+  ops_->isProxyServerInstalled = [] { return true; };
+  grid_.SetTicked(grid_.FindRow("Company"), true);
+  ops_->gConnectAttempts = 2;
+  bool again = false;
+  ops_->ConnectFailed(int(0x8004041Cu), "proxy", true, again);
+  ASSERT_TRUE(ui_->retryShown);
+  EXPECT_EQ(ui_->retryAttempt, 2);
+
+  platform::Clock::Advance(std::chrono::seconds(29));
+  ops_->RetryTick();
+  EXPECT_TRUE(ops_->RetryPending());
+  EXPECT_EQ(ui_->retryText, msg::RetryExpired(29));
+  EXPECT_EQ(Status("Company"), "");
+
+  platform::Clock::Advance(std::chrono::seconds(1));
+  ops_->RetryTick();
+  EXPECT_FALSE(ops_->RetryPending());
+  EXPECT_FALSE(ui_->retryShown);
+  EXPECT_EQ(Status("Company"), "Populated");
+
+  // A second showing waits the whole time again.
+  ops_->ConnectFailed(int(0x8004041Cu), "proxy", true, again);
+  ops_->RetryTick();
+  EXPECT_TRUE(ops_->RetryPending());
+  ops_->CancelRetry();
+  EXPECT_FALSE(ui_->retryShown);
+}
+
+TEST_F(OperationsTest, FileSizeAlertAboveFiftyMegabytes) {
+  auto make = [&](const std::string& name, std::uintmax_t bytes) {
+    auto p = (platform::testing::TestDir() / name).string();
+    { std::ofstream(p).put('x'); }
+    std::filesystem::resize_file(p, bytes);
+    return p;
+  };
+  const std::uintmax_t mb = 1024 * 1024;
+  ops_->mCompanyPath = make("exact.qbw", 50 * mb);
+  EXPECT_TRUE(ops_->CheckDataFileSize());
+  EXPECT_TRUE(ui_->alerts.empty());
+
+  ops_->mCompanyPath = make("big.qbw", 50 * mb + mb / 100 + 1000);
+  ui_->alertAnswers = {{AlertAnswer::Cancel, true}};
+  EXPECT_FALSE(ops_->CheckDataFileSize());
+  ASSERT_EQ(ui_->alerts.size(), 1u);
+  EXPECT_EQ(ui_->alerts[0], msg::FileSizeAlert("50.01"));
+  EXPECT_EQ(modRegistry::GetSetting("ALERTFILESIZE"), "DONTSHOW");
+  EXPECT_FALSE(settings_.chkFileSizeAlert);
+  // Switched off: no alert, Populate goes on; any text but "SHOW" counts as off.
+  EXPECT_TRUE(ops_->CheckDataFileSize());
+  modRegistry::SetRegValue(platform::Variant("show"), modRegistry::kRegSz, modRegistry::kSettingsKey,
+                           "ALERTFILESIZE");
+  EXPECT_TRUE(ops_->CheckDataFileSize());
+  EXPECT_EQ(ui_->alerts.size(), 1u);
+
+  // A company file that cannot be read: the reason, and Populate goes on.
+  ops_->mCompanyPath = (platform::testing::TestDir() / "missing.qbw").string();
+  EXPECT_TRUE(ops_->CheckDataFileSize());
+  EXPECT_EQ(ui_->boxes.shown.back().style, mb::kCritical);
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
