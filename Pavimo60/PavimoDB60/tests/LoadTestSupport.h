@@ -83,7 +83,7 @@ class OtherUser {
   }
   // Sends the requests in one message; fails the test on any error status.
   pugi::xml_document Send(const std::string& requests) {
-    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
                        requests + "</QBXMLMsgsRq></QBXML>";
     pugi::xml_document doc;
     platform::xml::Parse(doc, rp_->ProcessRequest(ticket_, text));
