@@ -119,6 +119,19 @@ class LoadTest : public FixedClockTest {
     std::string path = (platform::testing::TestDir() / fileName).string();
     EXPECT_EQ(db->CreateDataBase2(path, "", Access2000), 0);
     db->OpenDatabase(path);
+    ConnectQuickBooks();
+    return db;
+  }
+  // The same on a server: `name` is made on the server of `connectionString`.
+  std::shared_ptr<PvDatabase> OpenServerDatabase(const std::string& connectionString, const std::string& name) {
+    auto db = PvDatabase::Create();
+    db->Connect("tests", company_);
+    EXPECT_EQ(db->CreateDataBase2(name, connectionString, MySQL), 0);
+    db->OpenDatabase(connectionString + ";DATABASE=" + name);
+    ConnectQuickBooks();
+    return db;
+  }
+  void ConnectQuickBooks() {
     auto qb = ThreadQBConnection();
     if (qb->CompanyPath().empty()) {
       qb->ConnectForDB("", "tests", Pavimo60::qbEnumFileOpenMode::DontCare, company_);
@@ -127,7 +140,6 @@ class LoadTest : public FixedClockTest {
       s.RequestProcessor = recorder_;
     }
     recorder_->requests.clear();
-    return db;
   }
 
   // The recorded requests that hold a `name` element ("InvoiceQueryRq").
@@ -138,10 +150,9 @@ class LoadTest : public FixedClockTest {
     return out;
   }
 
+  // The database object's own connection (an Access file or a server).
   static std::shared_ptr<platform::ado::Connection> Open(const std::shared_ptr<PvDatabase>& db) {
-    auto c = platform::ado::Connection::Create();
-    c->Open(BuildJetConnectionString(db->DatabaseLocation()));
-    return c;
+    return db->DbConnection();
   }
   static long Rows(const std::shared_ptr<PvDatabase>& db, const std::string& table, const std::string& where = {}) {
     auto c = Open(db);
