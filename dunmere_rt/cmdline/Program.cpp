@@ -1,0 +1,549 @@
+#include "dunmere_rt/cmdline/Program.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/modGeneralInfo.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/database/DbAccess.h"
+#include "dunmere_rt/database/modDB.h"
+#include "dunmere_rt/operations/MainOperations.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/OperationsUi.h"
+#include "dunmere_rt/operations/TableGridModel.h"
+#include "dunmere_rt/settings/RefreshTables.h"
+#include "dunmere_rt/settings/SettingsModel.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Variant.h"
+#include "platform/shell/Folders.h"
+#include "platform/shell/SingleInstance.h"
+
+namespace dunmere_rt {
+
+namespace fs = std::filesystem;
+using cmdline::Command;
+using cmdline::CommandPlan;
+using platform::ComponentError;
+using platform::HResult;
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+extern "C" void OnStopSignal(int) { gStopRequested = true; }
+
+void Out(const std::string& line) {
+  std::string l = line + "\n";
+  std::fwrite(l.data(), 1, l.size(), stdout);
+  std::fflush(stdout);
+}
+void Err(const std::string& line) {
+  std::string l = line + "\n";
+  std::fwrite(l.data(), 1, l.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(platform::shell::NativePath(path), ec);
+}
+
+std::string NowText() { return platform::Variant(platform::Clock::NowDate()).ToString(); }
+
+constexpr std::string_view kConfigureDatabase = "Please configure your database and then try again.";
+
+}  // namespace
+
+std::string CommandLineHelp() {
+  return R"(DunmereRT: keeps a database in step with a QuickBooks company file.
+
+Commands (one per run; words in any case; parameters separated by commas):
+  /CREATEDATABASE path.mdb[,OVERWRITE]   create a sync database with every table
+                                         (an existing file is replaced only with OVERWRITE)
+  /CREATEDATABASE name                   create a server database (the configured server)
+  /GETALL path.mdb[,mode][,table]        load every record of every table, or of one
+  /GETBYDATE from,to,path.mdb[,mode][,table]
+                                         load the records of a date range (yyyy-mm-dd or mm/dd/yyyy)
+  /REFRESHDATABASE path.mdb[,table]      bring the tables chosen for refresh (or one) up to date
+  /REFRESHREPORT name, /REFRESHUSERREPORT name   export a memorized report (not available yet)
+  /VIEWLOG                               print the error log
+  /HELP                                  this text
+  mode: OVERWRITE (default) or APPEND.
+  For a server database leave out the path (/REFRESHDATABASE keeps its place: ,Customer).
+
+Before a command:
+  /CONNECT="connection string"           use this server connection (first on the line)
+After a command:
+  /QBWFILE path                          use this company file (last on the line)
+
+Exit status: 0 done, 1 failed (see the message and the error log), 2 command line refused.
+)";
+}
+
+Program::Program()
+    : settings_(std::make_unique<SettingsModel>()),
+      grid_(std::make_unique<TableGridModel>()),
+      ops_(std::make_unique<MainOperations>(*grid_, *settings_)),
+      ui_(std::make_shared<CommandLineUi>()),
+      schedule_(*this) {}
+
+Program::~Program() = default;
+
+void Program::ShowMessage(const std::string& text, int style) { Ui().MsgBox(text, style); }
+
+void Program::LogFailure(const std::string& text, std::int32_t number, const std::string& source) {
+  modMistrel::WriteErrorLog(text, number, source);
+  Err(G().gAppTitle + ": " + platform::ReplaceAll(text, "\r\n", " "));
+}
+
+void Program::Refuse(const cmdline::Refusal& r) {
+  if (r.logEntry)
+    LogFailure(r.text, r.number, r.source);
+  else
+    Ui().MsgBox(r.text, r.style);
+}
+
+bool Program::ExitProgram() {
+  if (ops_->Busy()) {
+    Ui().MsgBox(msg::Busy(G().gAppTitle), mb::kExclamation);
+    return false;
+  }
+  return true;
+}
+
+int Program::Run(const std::vector<std::string>& args) {
+  auto& g = G();
+  g.gAppTitle = "Dunmere Real Time";
+  g.gCommandTimeout = 60;
+  g.ui = ui_;
+  std::string line = cmdline::BuildCommandLine(args);
+  g.gCommandLineMode = !line.empty();
+
+  // Each failing step of the start-up is passed over; the next one runs.
+  try {
+    fs::path trace = platform::shell::NativePath(ops_->TracePath());
+    fs::create_directories(trace.parent_path());
+    std::ofstream(trace, std::ios::trunc | std::ios::binary);
+  } catch (const std::exception&) {
+  }
+
+  platform::shell::SingleInstance instance("DunmereRT");
+  bool running = true;
+  try {
+    running = instance.TryAcquire([](const std::string& request) {
+      // No window to bring forward yet: the hand-over is noted in the trace.
+      (void)request;
+    });
+  } catch (const std::exception& e) {
+    Err(std::string("Single-instance check skipped: ") + e.what());
+  }
+  if (!running) {
+    if (g.gCommandLineMode)
+      Ui().MsgBox("To run " + g.gAppTitle + " from Command line close the User Interface session of the application.",
+                  mb::kExclamation);
+    instance.SendToRunning("ACTIVATE");
+    return g.gCommandLineMode ? kExitFailed : kExitOk;
+  }
+
+  try {
+    if (modGeneralInfo::IsFirstRun()) {
+      std::error_code ec;
+      fs::remove(platform::shell::NativePath(modRegistry::GetAppDataPath() + "/Logs/dunlog.txt"), ec);
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    settings_->LoadConfig(false);
+  } catch (const std::exception&) {
+  }
+  try {
+    g.gReportErrors = settings_->ckMistrel;
+    if (g.gReportErrors) modMistrel::InitMistrel();
+  } catch (const std::exception&) {
+  }
+  g.gIsAccess = settings_->optAccess;
+  try {
+    modDB::LoadTableCatalog();
+  } catch (const std::exception&) {
+  }
+
+  CommandPlan plan = cmdline::ParseCommandLine(line, g.gIsAccess);
+  if (plan.RunsCommand()) return RunCommandLine(plan);
+
+  // The interactive start: what the line chose is kept for the window.
+  g.gCommandLineMode = false;
+  if (plan.companyPath) g.gCompanyPath = *plan.companyPath;
+  if (plan.connectionFromCommandLine) {
+    ops_->mConnection = plan.connection;
+    ops_->mDatabaseName = plan.databaseName;
+    ops_->mConnectionFromCommandLine = true;
+    g.gIsAccess = false;
+    g.gIsOracle = plan.isOracle;
+  }
+  ops_->gPopulateDisabled = plan.command == Command::DisablePopulate;
+  if (plan.command == Command::OpenDatabase) g.gDatabasePath = plan.databasePath;
+
+  if (schedule_.IsRefreshScheduled()) {
+    ops_->gScheduleEnabled = true;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    Out(g.gAppTitle + ": the refresh schedule runs; stop it with Ctrl+C.");
+    schedule_.Arm();
+    // A run in progress ends before a stop request is looked at.
+    schedule_.RunClock([] { return gStopRequested.load(); });
+    return kExitOk;
+  }
+  Out(g.gAppTitle + ": the main window is not available in this version; run a command instead (DunmereRT /HELP).");
+  return kExitOk;
+}
+
+// ---------------------------------------------------------------- commands
+
+int Program::RunCommandLine(const CommandPlan& plan) {
+  auto& g = G();
+  g.gCommandLineMode = true;
+  if (plan.refusal) {
+    Refuse(*plan.refusal);
+    return kExitRefused;
+  }
+  if (plan.companyPath) g.gCompanyPath = *plan.companyPath;
+  if (plan.connectionFromCommandLine) {
+    ops_->mConnection = plan.connection;
+    ops_->mDatabaseName = plan.databaseName;
+    ops_->mConnectionFromCommandLine = true;
+    g.gIsOracle = plan.isOracle;
+  }
+  int status = kExitFailed;
+  try {
+    switch (plan.command) {
+      case Command::GetAll:
+      case Command::GetByDate:
+        status = LoadTables(plan);
+        break;
+      case Command::RefreshDatabase:
+        status = RefreshDatabase(plan);
+        break;
+      case Command::CreateDatabase:
+        status = CreateDatabase(plan);
+        break;
+      case Command::Help:
+        Out(CommandLineHelp());
+        status = kExitOk;
+        break;
+      case Command::ViewLog:
+        status = ViewLog();
+        break;
+      case Command::RefreshReport:
+      case Command::RefreshUserReport:
+        g.gPrivateUserReports = plan.command == Command::RefreshUserReport;
+        LogFailure("Report export is not available in this version; the report \"" + plan.reportName +
+                       "\" was not exported.",
+                   0, "COMMAND LINE : Error.");
+        status = kExitFailed;
+        break;
+      default:
+        status = kExitFailed;
+        break;
+    }
+  } catch (const ComponentError& e) {
+    LogFailure(e.Description, e.Number, "COMMAND LINE : Error.");
+    status = kExitFailed;
+  } catch (const std::exception& e) {
+    LogFailure(e.what(), 0, "COMMAND LINE : Error.");
+    status = kExitFailed;
+  }
+  ExitProgram();
+  return status;
+}
+
+bool Program::TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source) {
+  auto c = dbaccess::NewConnection(connectionString);
+  dbaccess::EnsureOpen(c);
+  bool missing = modGeneralInfo::FindCatalogTablesInDB(c);
+  c->Close();
+  if (missing) LogFailure(msg::NotCreatedByProgram(), number, source);
+  return !missing;
+}
+
+bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
+  auto& g = G();
+  const bool dated = use == DbUse::GetByDate;
+  const std::int32_t number = dated ? HResult(0x800407D1u) : HResult(0x80040063u);
+  const std::string source = dated ? "Database format not supported" : "Error";
+  g.gIsAccess = plan.isAccess;
+  if (plan.isAccess) {
+    if (!FileExists(plan.databasePath)) {
+      Ui().MsgBox(cmdline::text::DatabaseFileNotFound(plan.databaseParameter), mb::kCritical);
+      return false;
+    }
+    g.gDatabasePath = plan.databasePath;
+    if (!TablesCheck(modGeneralInfo::GetAccessConnectString(plan.databasePath), number, source)) return false;
+    return ops_->OpenAccessDatabase(plan.databasePath);
+  }
+  if (use != DbUse::GetAll || ops_->mConnection.empty()) ops_->LoadSqlConn();
+  bool missing = ops_->mConnection.empty();
+  if (use == DbUse::GetAll) missing = missing || (ops_->mDatabaseName.empty() && !g.gIsOracle);
+  if (use == DbUse::GetByDate) missing = missing || ops_->mDatabaseName.empty();
+  if (missing) {
+    if (dated)
+      LogFailure(std::string(kConfigureDatabase), HResult(0xFEB8130Bu), "Configure database option");
+    else
+      Ui().MsgBox(std::string(kConfigureDatabase), mb::kCritical);
+    return false;
+  }
+  if (!TablesCheck(ops_->mConnection, number, source)) return false;
+  return ops_->OpenServerDatabase();
+}
+
+void Program::PrintRows(const std::vector<TableStatus>& rows) {
+  for (const auto& r : rows) Out(r.table + "\t" + (r.status.empty() ? "not run" : r.status));
+}
+
+int Program::LoadTables(const CommandPlan& plan) {
+  const bool dated = plan.command == Command::GetByDate;
+  if (!OpenCommandDatabase(plan, dated ? DbUse::GetByDate : DbUse::GetAll)) return kExitFailed;
+  // This run's options; nothing of them is saved.
+  auto& s = *settings_;
+  s.optAppend = plan.append;
+  s.optOverwrite = !plan.append;
+  s.optGetall = !dated;
+  s.optUseDateFilter = dated;
+  if (dated) {
+    s.DTPsdate = plan.startDate;
+    s.DTPedate = plan.endDate;
+  }
+  s.chkUseNamefilter = s.chkUseItemNameFilter = false;
+  ops_->chkLineItems = true;
+  ops_->chk2003 = true;
+  std::vector<std::string> tables;
+  if (!plan.table.empty()) tables.push_back(plan.table);
+  RunResult result = ops_->PopulateTables(tables);
+  PrintRows(result.rows);
+  return result.Succeeded() ? kExitOk : kExitFailed;
+}
+
+std::vector<std::string> Program::ScheduledTables(bool& listed) {
+  std::vector<std::string> names;
+  listed = false;
+  std::vector<std::string> file;
+  try {
+    file = ReadRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()));
+  } catch (const ComponentError& e) {
+    modMistrel::WriteErrorLog(e.Description, e.Number, e.Source);
+  }
+  for (const auto& entry : file) {
+    listed = true;
+    std::string wanted = ScheduledRefreshName(platform::ToUpper(entry));
+    for (const auto& row : grid_->Rows())
+      if (platform::ToUpper(row.tableName) == wanted) {
+        bool seen = false;
+        for (const auto& n : names) seen = seen || n == row.tableName;
+        if (!seen) names.push_back(row.tableName);
+      }
+  }
+  return names;
+}
+
+int Program::RefreshDatabase(const CommandPlan& plan) {
+  if (!OpenCommandDatabase(plan, DbUse::Refresh)) return kExitFailed;
+  std::vector<std::string> tables;
+  if (!plan.table.empty()) {
+    tables.push_back(plan.table);
+  } else {
+    bool listed = false;
+    tables = ScheduledTables(listed);  // none listed: every table
+  }
+  RunResult result = ops_->RefreshTables(tables);
+  PrintRows(result.rows);
+  return result.Succeeded() ? kExitOk : kExitFailed;
+}
+
+int Program::CreateDatabase(const CommandPlan& plan) {
+  if (plan.isAccess) {
+    ops_->gNewAccessDatabase = true;
+    std::int32_t r = ops_->CreateAndOpenAccess(plan.databasePath, plan.overwrite);
+    if (r == 0) Out("Created " + plan.databasePath + " with " + platform::IntToText(grid_->RowCount()) + " tables.");
+    return r == 0 ? kExitOk : kExitFailed;
+  }
+  ops_->LoadSqlConn();
+  std::string conn = ops_->mNewConnection.empty() ? ops_->mConnection : ops_->mNewConnection;
+  if (conn.empty()) {
+    Ui().MsgBox(std::string(kConfigureDatabase), mb::kCritical);
+    return kExitFailed;
+  }
+  std::int32_t r = ops_->CreateServerDatabase(plan.databasePath, conn, ops_->mOverwrite || plan.overwrite, false);
+  if (r == 0) Out("Created the server database " + plan.databasePath + ".");
+  return r == 0 ? kExitOk : kExitFailed;
+}
+
+int Program::ViewLog() {
+  std::string path = modMistrel::ErrorLogPath();
+  std::ifstream in(platform::shell::NativePath(path), std::ios::binary);
+  if (!in) {
+    Err(G().gAppTitle + ": No log file exist.");
+    return kExitFailed;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = platform::Cp1252ToUtf8(ss.str());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return kExitOk;
+}
+
+// ---------------------------------------------------------------- the scheduled run
+
+bool Program::Populating() const { return ops_->mPopulating || ops_->mLoaderBusy; }
+bool Program::Refreshing() const { return ops_->mRefreshing; }
+
+int Program::PrepareScheduledDatabase(const std::string& rate) {
+  auto& g = G();
+  std::string kind = modRegistry::GetSetting("Database");
+  if (kind.empty()) {
+    schedule_.Notify("Unexpected error. Refresh cannot be performed at this time.", mb::kCritical);
+    return 1;
+  }
+  g.gIsAccess = platform::ToUpper(kind) == "ACCESS";
+  if (!g.gIsAccess) {
+    ops_->LoadSqlConn();
+    return 0;
+  }
+  auto notFound = [&] {
+    schedule_.Notify("The Access database file " + g.gDatabasePath + " was not found. Cannot proceed.", mb::kCritical);
+    return 1;
+  };
+  auto n = platform::ParseInt(rate);
+  if (n && *n > 1) {
+    if (!g.gDatabasePath.empty()) {
+      if (!FileExists(g.gDatabasePath)) return notFound();
+      scheduleDatabaseReady_ = true;
+      return 0;
+    }
+    scheduleDatabaseReady_ = false;
+  }
+  std::vector<platform::registry::NamedValue> values;
+  if (platform::registry::EnumValues(platform::registry::Root::LocalMachine, SettingsModel::DatabasesKey(), values) ==
+      platform::registry::status::kSuccess) {
+    for (const auto& v : values) {
+      std::string data = v.value.data.substr(0, v.value.data.find('\0'));
+      if (!data.empty() && v.name == "Active") {
+        g.gDatabasePath = data;
+        return 0;
+      }
+    }
+  }
+  if (!g.gDatabasePath.empty()) return FileExists(g.gDatabasePath) ? 0 : notFound();
+  schedule_.Notify("The database file cannot be located or as not been specified.", mb::kCritical);
+  return 1;
+}
+
+bool Program::RunScheduledRefresh() {
+  auto& g = G();
+  ops_->mScheduledRun = true;
+  try {
+    if (!scheduleDatabaseReady_) {
+      std::string connection;
+      if (g.gIsAccess) {
+        connection = modGeneralInfo::GetAccessConnectString(g.gDatabasePath);
+      } else {
+        if (ops_->mDatabaseName.empty()) {
+          ops_->WriteTrace("Refresh Error: Database connection properties have not been configured.");
+          ops_->mScheduledRun = false;
+          return false;
+        }
+        connection = ops_->mConnection;
+        g.gDatabasePath = ops_->mDatabaseName;
+      }
+      // The database must open; what it raises is the run's error.
+      auto c = dbaccess::NewConnection(connection);
+      dbaccess::EnsureOpen(c);
+      c->Close();
+      if (g.gIsAccess ? !ops_->OpenAccessDatabase(g.gDatabasePath) : !ops_->OpenServerDatabase())
+        platform::Raise(HResult(0x80040063u), "Refresh failed", "The database could not be opened.");
+    }
+    std::vector<std::string> tables;
+    std::string all = modRegistry::GetSetting("RefreshAllTable");
+    bool refreshAll = all.empty() || platform::IEquals(all, "True");
+    bool ran = false;
+    RunResult result;
+    if (!refreshAll) {
+      bool listed = false;
+      tables = ScheduledTables(listed);
+    }
+    if (refreshAll || !tables.empty()) {
+      result = ops_->RefreshTables(tables);
+      ran = true;
+    }
+    // A run counts as performed only when every asked table was refreshed: a
+    // sample company, a table left "ERROR" or a failed connection is a failure.
+    bool ok = ran && ops_->mScheduledRun && result.Succeeded();
+    std::string stamp = "[Refresh Time:" + NowText() + "]";
+    if (ok)
+      modMistrel::WriteErrorLog("Refresh was successfully performed on database:" + g.gDatabasePath + stamp, 0,
+                                "Refresh performed successfully.");
+    else
+      modMistrel::WriteErrorLog("Refresh failed on database:" + g.gDatabasePath + stamp, 0, "Refresh Failed.");
+    ops_->mScheduledRun = false;
+    return true;
+  } catch (const ComponentError& e) {
+    modMistrel::WriteErrorLog(
+        "Refresh Error: " + e.Description + " " + g.gDatabasePath + "[Refresh Time:" + NowText() + "]", e.Number,
+        "Refresh failed");
+    ops_->mScheduledRun = false;
+    return false;
+  }
+}
+
+void Program::RunLogonRefresh() {
+  auto& g = G();
+  std::string connection;
+  if (g.gIsAccess) {
+    connection = modGeneralInfo::GetAccessConnectString(g.gDatabasePath);
+    if (!FileExists(g.gDatabasePath)) {
+      Ui().MsgBox(g.gDatabasePath + " could not be located. Scheduled Refresh cannot be performed.", mb::kCritical);
+      g.gDatabasePath.clear();
+      return;
+    }
+  } else {
+    if (ops_->mDatabaseName.empty()) {
+      Ui().MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
+      return;
+    }
+    ops_->WriteTrace("Connection String: " + platform::ado::MaskPasswords(ops_->mConnection));
+    connection = ops_->mConnection;
+    g.gDatabasePath = ops_->mDatabaseName;
+  }
+  // A server database names no file: opening it is the test that it is there.
+  try {
+    auto c = dbaccess::NewConnection(connection);
+    dbaccess::EnsureOpen(c);
+    bool missing = modGeneralInfo::FindCatalogTablesInDB(c);
+    c->Close();
+    if (missing) return;
+  } catch (const ComponentError& e) {
+    Ui().MsgBox(g.gDatabasePath + " could not be located. Scheduled Refresh cannot be performed.\r\n\r\n" +
+                    e.Description,
+                mb::kCritical);
+    return;
+  }
+  if (g.gIsAccess ? !ops_->OpenAccessDatabase(g.gDatabasePath) : !ops_->OpenServerDatabase()) return;
+  std::vector<std::string> tables;
+  if (!settings_->optAllTable) {
+    bool listed = false;
+    tables = ScheduledTables(listed);
+    if (tables.empty()) return;
+  }
+  ops_->RefreshTables(tables);
+  ops_->gScheduleEnabled = false;
+}
+
+}  // namespace dunmere_rt

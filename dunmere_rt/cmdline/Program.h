@@ -1,0 +1,73 @@
+#pragma once
+// The main program without its windows: the start-up sequence, the hand-over
+// to a running instance, the command-line processor, the refresh schedule
+// and the exit. The program's main() is Program().Run(arguments).
+//
+// Exit status: 0 when the command did what it was asked, 1 when it failed
+// (a message or log entry says why), 2 when the command line was refused.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dunmere_rt/cmdline/CommandLine.h"
+#include "dunmere_rt/cmdline/RefreshSchedule.h"
+
+namespace dunmere_rt {
+
+class SettingsModel;
+class TableGridModel;
+class MainOperations;
+class CommandLineUi;
+struct TableStatus;
+
+inline constexpr int kExitOk = 0, kExitFailed = 1, kExitRefused = 2;
+
+class Program : public ScheduleHost {
+ public:
+  Program();
+  ~Program() override;
+
+  // The whole start-up; returns the exit status.
+  int Run(const std::vector<std::string>& args);
+  // Runs a command the line holds (the plan runs a command).
+  int RunCommandLine(const cmdline::CommandPlan& plan);
+  // False (and the user told) while an operation runs.
+  bool ExitProgram();
+
+  // ---- the schedule's host (the scheduled run)
+  bool Populating() const override;
+  bool Refreshing() const override;
+  int PrepareScheduledDatabase(const std::string& rate) override;
+  bool RunScheduledRefresh() override;
+  void RunLogonRefresh() override;
+  void ShowMessage(const std::string& text, int style) override;
+
+  MainOperations& Operations() { return *ops_; }
+  RefreshSchedule& Schedule() { return schedule_; }
+
+ private:
+  enum class DbUse { GetAll, GetByDate, Refresh };
+  bool OpenCommandDatabase(const cmdline::CommandPlan& plan, DbUse use);
+  int LoadTables(const cmdline::CommandPlan& plan);
+  int RefreshDatabase(const cmdline::CommandPlan& plan);
+  int CreateDatabase(const cmdline::CommandPlan& plan);
+  int ViewLog();
+  void Refuse(const cmdline::Refusal& r);
+  void LogFailure(const std::string& text, std::int32_t number, const std::string& source);
+  // The grid rows RefreshTable.xml names (or none).
+  std::vector<std::string> ScheduledTables(bool& listed);
+  bool TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source);
+  void PrintRows(const std::vector<TableStatus>& rows);
+
+  std::unique_ptr<SettingsModel> settings_;
+  std::unique_ptr<TableGridModel> grid_;
+  std::unique_ptr<MainOperations> ops_;
+  std::shared_ptr<CommandLineUi> ui_;
+  RefreshSchedule schedule_;
+  bool scheduleDatabaseReady_ = false;
+};
+
+// The usage text /HELP prints.
+std::string CommandLineHelp();
+
+}  // namespace dunmere_rt

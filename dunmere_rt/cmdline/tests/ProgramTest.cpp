@@ -1,0 +1,250 @@
+// The built program run as a scheduler or a script runs it: a real process
+// with a command line, against the simulated QuickBooks and an Access-kind
+// (SQLite) sync database, judged by its exit status, its output, the rows it
+// leaves and its error log.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dunmere_rt/cmdline/Program.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/settings/RefreshTables.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/shell/Folders.h"
+#include "platform/shell/SingleInstance.h"
+
+extern char** environ;
+
+namespace dunmere_rt::testing {
+namespace {
+
+struct ProcResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+ProcResult RunProgram(const std::vector<std::string>& args) {
+  auto dir = platform::testing::TestDir();
+  std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> all{DUNMERE_RT_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ProcResult r;
+  if (posix_spawn(&pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+std::string ErrorLog() { return platform::Cp1252ToUtf8(ReadFile(platform::shell::NativePath(modMistrel::ErrorLogPath()))); }
+
+class ProgramTest : public OperationsTest {
+ protected:
+  void SetUp() override {
+    OperationsTest::SetUp();
+    platform::Clock::UseReal();  // the program runs on the real clock
+  }
+  long CompanyCount(const std::string& type) {
+    std::string dump = QbSim::Dump(company_, type);
+    long n = 0;
+    for (std::size_t at = 0; (at = dump.find("<" + type + "Ret>", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+  std::string FirstId(const std::string& type, const std::string& idTag) {
+    std::string dump = QbSim::Dump(company_, type);
+    auto at = dump.find("<" + idTag + ">") + idTag.size() + 2;
+    return dump.substr(at, dump.find('<', at) - at);
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, CreateLoadAndRefreshAnAccessDatabase) {
+  ProcResult r = RunProgram({"/CREATEDATABASE", db_});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GE(Count("history"), 0);
+  // Creating over it needs the modifier.
+  r = RunProgram({"/CREATEDATABASE", db_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("OVERWRITE"), std::string::npos);
+
+  r = RunProgram({"/GETALL", db_});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("Customer\tPopulated"), std::string::npos);
+  EXPECT_NE(r.err.find("Customer: "), std::string::npos);  // the progress line of the table
+  long customers = CompanyCount("Customer");
+  ASSERT_GT(customers, 0);
+  EXPECT_EQ(Count("customer"), customers);
+  EXPECT_EQ(Count("invoice"), CompanyCount("Invoice"));
+  EXPECT_EQ(Count("company"), 1);
+  EXPECT_EQ(Count("history", "TableName = 'customer'"), 1);
+
+  // Another user changes the company file; one table is brought level.
+  std::string customer = FirstId("Customer", "ListID");
+  std::string dump = QbSim::Dump(company_, "Customer");
+  auto es = dump.find("<EditSequence>") + 14;
+  std::string editSequence = dump.substr(es, dump.find('<', es) - es);
+  SendToCompany(company_, "<CustomerModRq><CustomerMod><ListID>" + customer + "</ListID><EditSequence>" +
+                              editSequence +
+                              "</EditSequence><Phone>555-0199</Phone></CustomerMod></CustomerModRq>"
+                              "<CustomerAddRq><CustomerAdd><Name>Added By Test</Name></CustomerAdd></CustomerAddRq>");
+  r = RunProgram({"/REFRESHDATABASE", db_ + ",Customer"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(r.out, "Customer\tRefreshed\n");
+  EXPECT_EQ(Count("customer"), customers + 1);
+  EXPECT_EQ(Count("customer", "ListID = '" + customer + "' and Phone = '555-0199'"), 1);
+
+  // A date range, given in either order, into a table of a second database.
+  std::string db2 = (platform::testing::TestDir() / "dated.mdb").string();
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db2}).status, 0);
+  r = RunProgram({"/GETBYDATE", "2100-12-31,1999-01-01," + db2 + ",APPEND,Invoice"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Invoice\tPopulated\n");
+}
+
+TEST_F(ProgramTest, FailuresEndWithANonZeroStatusAndReachTheErrorLog) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"/GETALL", "/no/such/books.mdb"}, 1, "The specified database file /no/such/books.mdb was not found"},
+      {{"/FETCH", "x"}, 2, "Unrecognized command. The specified command /FETCH is not recognized"},
+      {{"/GETALL"}, 2, "You need to specify the MS Access database path"},
+      {{"/GETBYDATE", "2024-02-30,2024-03-01,x.mdb"}, 2, "Invalid date specified or Invalid date range specified."},
+      {{"/REFRESHREPORT", "Profit & Loss"}, 1, "Report export is not available"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ProcResult r = RunProgram(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_NE(ErrorLog().find(c.err), std::string::npos);
+  }
+
+  // A database the program did not make.
+  std::string foreign = (platform::testing::TestDir() / "foreign.mdb").string();
+  QbSim::CreateCompany(foreign, host_);  // an SQLite file with tables of its own
+  {
+    ProcResult r = RunProgram({"/GETALL", foreign});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(ErrorLog().find("\t-2147221405\tError\tThe Database you have selected to populate is not the one"),
+              std::string::npos);
+  }
+
+  // QuickBooks cannot open the company file.
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ::setenv("QBSIM_COMPANY", (platform::testing::TestDir() / "gone.qbw").c_str(), 1);
+  ProcResult r = RunProgram({"/GETALL", db_});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(Count("customer"), 0);
+
+  // What needs nobody: the help, and a start without a command.
+  EXPECT_EQ(RunProgram({"/HELP"}).status, 0);
+  r = RunProgram({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("not available"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ACommandWhileAnInstanceRunsIsHandedOverAndFails) {
+  std::vector<std::string> received;
+  platform::shell::SingleInstance running("DunmereRT");
+  ASSERT_TRUE(running.TryAcquire([&](const std::string& r) { received.push_back(r); }));
+  ProcResult r = RunProgram({"/GETALL", db_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("To run Dunmere Real Time from Command line close the User Interface session of the application."),
+            std::string::npos)
+      << r.err;
+  auto queue = platform::ThreadContext::Current().Queue();
+  for (int i = 0; i < 100 && received.empty(); ++i)
+    queue->WaitAndRun(platform::Clock::Now() + std::chrono::milliseconds(20));
+  EXPECT_EQ(received, std::vector<std::string>{"ACTIVATE"});
+}
+
+TEST_F(ProgramTest, AScheduledRunLogsItsOutcomeByWhatTheTablesGot) {
+  CreateDatabase();
+  ops_.reset();
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  set("Database", "Access");
+  set("RefreshAllTable", "False");
+  modRegistry::CreateRegKey(SettingsModel::DatabasesKey());
+  modRegistry::SetRegValue(platform::Variant(db_), modRegistry::kRegSz, SettingsModel::DatabasesKey(), "Active");
+  WriteRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()), {"customer", "BillPaymentCheck"});
+
+  {
+    Program program;
+    G().ui = ui_;
+    ASSERT_EQ(program.PrepareScheduledDatabase("0"), 0);
+    EXPECT_EQ(G().gDatabasePath, db_);
+    EXPECT_TRUE(program.RunScheduledRefresh());
+    auto log = ErrorLog();
+    EXPECT_NE(log.find("\t0\tRefresh performed successfully.\tRefresh was successfully performed on database:" + db_ +
+                       "[Refresh Time:"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Count("customer"), CompanyCount("Customer"));
+
+    // The program does not end under a running operation.
+    program.Operations().mPopulating = true;
+    EXPECT_FALSE(program.ExitProgram());
+    ASSERT_FALSE(ui_->boxes.shown.empty());
+    EXPECT_EQ(ui_->boxes.shown.back().text, msg::Busy("Dunmere Real Time"));
+    program.Operations().mPopulating = false;
+    EXPECT_TRUE(program.ExitProgram());
+  }
+
+  // A sample company refuses the refresh: the run is a failure, not a success.
+  auto host = QbSim::GetHost(company_);
+  std::filesystem::remove(company_);
+  QbSim::GenerateOptions o;
+  o.scale = 10;
+  o.sample = true;
+  QbSim::Generate(company_, host, o);
+  {
+    Program program;
+    G().ui = ui_;
+    ASSERT_EQ(program.PrepareScheduledDatabase("0"), 0);
+    EXPECT_TRUE(program.RunScheduledRefresh());
+    EXPECT_NE(ErrorLog().find("\t0\tRefresh Failed.\tRefresh failed on database:" + db_), std::string::npos);
+  }
+
+  // The scheduled database is gone: the run's error is logged.
+  std::filesystem::remove(db_);
+  {
+    Program program;
+    G().ui = ui_;
+    ASSERT_EQ(program.PrepareScheduledDatabase("0"), 0);  // that way tests no file
+    EXPECT_FALSE(program.RunScheduledRefresh());
+    EXPECT_NE(ErrorLog().find("\tRefresh failed\tRefresh Error: "), std::string::npos);
+  }
+}
+
+}  // namespace dunmere_rt::testing

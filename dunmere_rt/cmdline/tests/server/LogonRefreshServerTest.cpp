@@ -1,0 +1,65 @@
+// The log-on refresh of a server database, against a live MariaDB server: a
+// database name names no file, so the run is judged by what the database
+// holds afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "dunmere_rt/cmdline/Program.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/settings/modRegistry.h"
+
+namespace dunmere_rt::testing {
+
+class LogonRefreshServer : public OperationsTest {
+ protected:
+  void SetUp() override {
+    const char* s = std::getenv("KELVARO_TEST_MYSQL");
+    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
+    OperationsTest::SetUp();
+    base_ = s;
+    name_ = "kelvaro_logon_" + platform::IntToText(getpid());
+  }
+  void TearDown() override {
+    if (base_.empty()) return;
+    OperationsTest::TearDown();
+    auto admin = platform::ado::Connection::Create();
+    admin->Open(base_);
+    admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
+  }
+  std::string base_, name_;
+};
+
+TEST_F(LogonRefreshServer, RunsAgainstTheServerDatabase) {
+  const std::string stored = base_ + ";DATABASE=" + name_;
+  {
+    auto pv = PavimoDB60::PvDatabase::Create();
+    pv->Connect("test", "");
+    ASSERT_EQ(pv->CreateDataBase2(name_, stored, PavimoDB60::MySQL), 0);
+  }
+  ops_.reset();
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  set("DoRefresh", "1");
+  set("RefreshRate", "1");
+  set("Database", "MYSQL");
+  set("Connection", stored);
+  set("DatabaseName", name_);
+
+  Program program;
+  G().ui = ui_;
+  ASSERT_TRUE(program.Schedule().IsRefreshScheduled());
+  program.Schedule().Arm();
+  EXPECT_FALSE(program.Schedule().ClockEnabled());  // log-on: once, no clock
+
+  auto c = platform::ado::Connection::Create();
+  c->Open(stored);
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("select count(*) from customer", c);
+  EXPECT_GT(rs->Fields().Item(0L).Value().ToLong(), 0) << "the log-on refresh did not reach the server database";
+  for (auto& m : ui_->boxes.shown) EXPECT_EQ(m.text.find("could not be located"), std::string::npos) << m.text;
+}
+
+}  // namespace dunmere_rt::testing

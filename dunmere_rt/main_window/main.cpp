@@ -1,0 +1,31 @@
+// The program DunmereRT. Every library registers its creatable classes
+// first (the request processors, the database library, the loader), then
+// the start-up sequence runs; its result is the exit status.
+#include <string>
+#include <vector>
+
+#include "dunmere_rt/cmdline/Program.h"
+#include "halverd/ExecuteBkgrd.h"
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/session/RegisterClasses.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ThreadContext.h"
+
+int main(int argc, char** argv) {
+  auto& factory = platform::ClassFactory::Instance();
+  platform::RegisterClasses(factory);
+  QbSim::RegisterClasses(factory);
+  Pavimo60::RegisterClasses(factory);
+  PavimoDB60::RegisterClasses(factory);
+  Halverd::RegisterClasses(factory);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int status = 1;
+  {
+    dunmere_rt::Program program;
+    status = program.Run(args);
+  }
+  // The session, the company and the logs end in their fixed order.
+  platform::ThreadContext::EndCurrent();
+  return status;
+}
