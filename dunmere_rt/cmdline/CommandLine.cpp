@@ -301,7 +301,10 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
     plan.refusal = Box(std::string(text::kInvalidConnect), mb::kOkOnly);
     return plan;
   }
-  if (auto at = IFind(line, "/QBWFILE"); at != std::string::npos) {
+  // The word stands on its own: a folder named qbwfile inside a path is not it.
+  std::size_t at = IStartsWith(line, "/QBWFILE") ? 0 : IFind(line, " /QBWFILE");
+  if (at != std::string::npos && at > 0) ++at;
+  if (at != std::string::npos) {
     std::string company = line.substr(at);
     line = std::string(Trim(std::string_view(line).substr(0, at)));
     // Exactly one blank between the word and the path.

@@ -124,6 +124,7 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
   EXPECT_EQ(*p.companyPath, company);
   EXPECT_EQ(p.command, Command::GetAll);
   EXPECT_EQ(ParseCommandLine("/QBWFILE " + company, true).command, Command::None);
+  EXPECT_FALSE(ParseCommandLine("/GETALL /data/qbwfile/books.mdb", true).companyPath);
 
   struct Refused {
     std::string line;
