@@ -42,6 +42,11 @@ constexpr const char* kAllTxnTypes[] = {
     "CreditCardCharge", "CreditCardCredit", "CreditMemo",      "Deposit",        "Estimate",
     "Invoice",    "InventoryAdjustment", "JournalEntry",       "PurchaseOrder",  "ReceivePayment",
     "SalesReceipt", "TimeTracking",   "VendorCredit"};
+// The combined transaction table holds every type the transaction query
+// returns (qbXML 10.0 on), so its sweep asks for deletions of all of them.
+constexpr const char* kCombinedTxnTypes[] = {
+    "ARRefundCreditCard", "BuildAssembly", "ItemReceipt", "SalesOrder", "SalesTaxPaymentCheck",
+    "VehicleMileage"};
 
 void DateFilter(xmlBldr& b, OleDate from, OleDate to) {
   if (from.IsNone() && to.IsNone()) return;
@@ -126,8 +131,8 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
   auto& b = *builder_;
   b.NewClear();
   items_.clear();
-  bool list = objectType == 0 || IsListType(objectType);
-  bool txn = objectType == 0 || !IsListType(objectType);
+  bool list = objectType == 0 || (objectType != kAllTransactionTypes && IsListType(objectType));
+  bool txn = objectType == 0 || objectType == kAllTransactionTypes || !IsListType(objectType);
   if (list) {
     b.OpenAggregateOnly("ListDeletedQueryRq");
     if (objectType != 0)
@@ -142,10 +147,12 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
     if (objectType == kBillPayment) {
       b.CreateElement("TxnDelType", "BillPaymentCheck");
       b.CreateElement("TxnDelType", "BillPaymentCreditCard");
-    } else if (objectType != 0) {
+    } else if (objectType != 0 && objectType != kAllTransactionTypes) {
       b.CreateElement("TxnDelType", modQBObjLib::EnumToXMLTag(objectType, voeObjectType));
     } else {
       for (auto t : kAllTxnTypes) b.CreateElement("TxnDelType", t);
+      if (objectType == kAllTransactionTypes)
+        for (auto t : kCombinedTxnTypes) b.CreateElement("TxnDelType", t);
     }
     DateFilter(b, fromDate, toDate);
     b.EndAggregate("TxnDeletedQueryRq");
@@ -185,7 +192,7 @@ std::int32_t TableToDeletedType(std::string_view tableName) {
       // The object types of these tables themselves (not the numbers of the
       // table-name list, which are other types to QuickBooks).
       {"currency", 53}, {"template", 55}, {"itemreceipt", 59}, {"payrollitemnonwage", 60},
-      {"itemfixedasset", 61}};
+      {"itemfixedasset", 61}, {"transaction", kAllTransactionTypes}};
   std::string t = platform::ToLower(tableName);
   auto it = kTypes.find(t);
   if (it != kTypes.end()) return it->second;

@@ -38,6 +38,10 @@ class DeletedItem : public virtual platform::Object {
   std::string name_;
 };
 
+// The object type that asks for deleted transactions of every type (the
+// combined transaction table), where 0 asks for every list and transaction.
+inline constexpr std::int32_t kAllTransactionTypes = -1;
+
 class DeletedItems : public virtual platform::Object {
  public:
   static std::shared_ptr<DeletedItems> Create();

@@ -58,9 +58,7 @@ std::vector<std::string> DataTables(const std::shared_ptr<PvDatabase>& db) {
   std::vector<std::string> out;
   for (; !rs->Eof(); rs->MoveNext()) {
     std::string n = platform::ToLower(rs->Fields().Item(0L).Value().ToString());
-    // The combined transaction table is left out: the writer's sweep does not
-    // yet remove deletions from it (they span every transaction type).
-    if (n != "history" && n != "error_table" && n != "userconfig" && n != "transaction" && !n.starts_with("sqlite_"))
+    if (n != "history" && n != "error_table" && n != "userconfig" && !n.starts_with("sqlite_"))
       out.push_back(n);
   }
   return out;
