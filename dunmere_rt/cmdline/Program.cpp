@@ -195,12 +195,14 @@ int Program::Run(const std::vector<std::string>& args) {
 
   if (schedule_.IsRefreshScheduled()) {
     ops_->gScheduleEnabled = true;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    Out(g.gAppTitle + ": the refresh schedule runs; stop it with Ctrl+C.");
     schedule_.Arm();
-    // A run in progress ends before a stop request is looked at.
-    schedule_.RunClock([] { return gStopRequested.load(); });
+    if (schedule_.ClockEnabled()) {
+      std::signal(SIGINT, OnStopSignal);
+      std::signal(SIGTERM, OnStopSignal);
+      Out(g.gAppTitle + ": the refresh schedule runs; stop it with Ctrl+C.");
+      // A run in progress ends before a stop request is looked at.
+      schedule_.RunClock([] { return gStopRequested.load(); });
+    }
     return kExitOk;
   }
   Out(g.gAppTitle + ": the main window is not available in this version; run a command instead (DunmereRT /HELP).");

@@ -248,3 +248,28 @@ TEST_F(ProgramTest, AScheduledRunLogsItsOutcomeByWhatTheTablesGot) {
 }
 
 }  // namespace dunmere_rt::testing
+
+namespace dunmere_rt::testing {
+
+TEST_F(ProgramTest, AStartWithTheLogonScheduleRefreshesTheScheduledDatabaseAndEnds) {
+  CreateDatabase();
+  ops_.reset();
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  set("DoRefresh", "1");
+  set("RefreshRate", "1");
+  set("Database", "Access");
+  modRegistry::CreateRegKey(SettingsModel::DatabasesKey());
+  modRegistry::SetRegValue(platform::Variant(db_), modRegistry::kRegSz, SettingsModel::DatabasesKey(), "Active");
+  ASSERT_EQ(Count("customer"), 0);
+  {
+    Program program;
+    EXPECT_EQ(program.Run({}), kExitOk);
+    EXPECT_FALSE(program.Schedule().ClockEnabled());
+  }
+  // A table without history is loaded whole by its refresh.
+  EXPECT_EQ(Count("customer"), CompanyCount("Customer"));
+}
+
+}  // namespace dunmere_rt::testing
