@@ -46,11 +46,13 @@ TEST_F(OperationsTest, CreateOpensANewDatabaseAndNeverReplacesOneUnasked) {
 
 TEST_F(OperationsTest, PopulateCompanyCustomersAndItems) {
   CreateDatabase();
-  auto run = ops_->PopulateTables({"Company", "Customer", "Items", "ItemInventory"});
+  // The sample host is a "QuickBooks Pro": it cannot deliver sales orders.
+  auto run = ops_->PopulateTables({"Company", "Customer", "Items", "ItemInventory", "SalesOrder"});
   ASSERT_TRUE(run.started) << (Shown().empty() ? "" : Shown().back());
   // A clean run asks nothing and reports nothing.
   EXPECT_EQ(Shown(), std::vector<std::string>{});
-  for (const auto& r : run.rows) EXPECT_EQ(r.status, "Populated") << r.table;
+  for (const auto& r : run.rows)
+    EXPECT_EQ(r.status, platform::IEquals(r.table, "SalesOrder") ? "SKIPPED" : "Populated") << r.table;
   EXPECT_TRUE(run.Succeeded());
 
   EXPECT_EQ(Count("company"), 1);
@@ -97,10 +99,36 @@ TEST_F(OperationsTest, RefreshBringsTheOpenAccessDatabaseLevel) {
   EXPECT_FALSE(ops_->Busy());
 }
 
+TEST_F(OperationsTest, CompanyCopyReadsTheFileInUseAndReportsAFailure) {
+  CreateDatabase();
+  ASSERT_TRUE(ops_->PopulateTables({"Company"}).Succeeded());
+  // Another company file opened in QuickBooks later in the run.
+  const std::string other = (platform::testing::TestDir() / "other.qbw").string();
+  QbSim::CreateCompany(other, host_, "Second Books Ltd");
+  ::setenv("QBSIM_COMPANY", other.c_str(), 1);
+  ASSERT_TRUE(ops_->PopulateTables({"Company"}).Succeeded());
+  EXPECT_EQ(Count("company", "CompanyName='Second Books Ltd'"), 1);
+  EXPECT_EQ(Count("history", "TableName='company' AND QBWFile='" + other + "'"), 1);
+
+  // A copy that cannot be stored leaves the old row and says so.
+  Db()->Execute("ALTER TABLE company RENAME COLUMN EIN TO EIN_old");
+  auto run = ops_->PopulateTables({"Company"});
+  EXPECT_EQ(Status("Company"), "ERROR");
+  EXPECT_FALSE(run.Succeeded());
+  EXPECT_EQ(Count("company", "CompanyName='Second Books Ltd'"), 1);
+  EXPECT_NE(ReadFile(modMistrel::ErrorLogPath()).find("The company record could not be copied"), std::string::npos);
+}
+
 TEST_F(OperationsTest, CancelDuringALoadMarksTheRowAndLeavesTheRest) {
   CreateDatabase();
-  ui_->onProgress = [&] { ops_->CancelPopulate(); };
+  bool refused = false;
+  ui_->onProgress = [&] {
+    // While Populate runs nothing else may start.
+    refused = !ops_->RefreshTables({"Vendor"}).started && ops_->Busy();
+    ops_->CancelPopulate();
+  };
   auto run = ops_->PopulateTables({"Customer", "Vendor"});
+  EXPECT_TRUE(refused);
   EXPECT_EQ(Status("Customer"), "Cancelled");
   EXPECT_EQ(Status("Vendor"), "");
   EXPECT_FALSE(run.Succeeded());
@@ -187,6 +215,28 @@ TEST_F(OperationsTest, ConnectStepCountsAttemptsAndReadsVersions) {
   EXPECT_TRUE(G().gQBXML3Supported);
   EXPECT_FALSE(G().gNonUSQuickBooks);
   EXPECT_EQ(ops_->mCompanyPath, company_);
+
+  // Editions whose versions carry a country prefix are compared by number.
+  struct Edition {
+    const char* country;
+    std::vector<std::string> versions;
+    bool v2, v3, nonUS;
+  };
+  for (const Edition& e : {Edition{"CA", {"CA2.0"}, true, false, true}, Edition{"CA", {"CA3.0", "CA12.0"}, true, true, true},
+                           Edition{"UK", {"UK2.0"}, true, false, true}, Edition{"US", {"1.1", "2.1"}, true, false, false}}) {
+    SCOPED_TRACE(e.versions.back());
+    auto h = host_;
+    h.country = e.country;
+    h.supportedVersions = e.versions;
+    QbSim::SetHost(company_, h);
+    ops_->gConnectAttempts = 1;
+    ASSERT_EQ(ops_->ConnectQuickBooks(true), 0);
+    SCOPED_TRACE(ops_->mQBXMLVersion);
+    EXPECT_EQ(G().gQBXML2Supported, e.v2);
+    EXPECT_EQ(G().gQBXML3Supported, e.v3);
+    EXPECT_EQ(G().gNonUSQuickBooks, e.nonUS);
+  }
+  EXPECT_TRUE(ui_->boxes.shown.empty());
 }
 
 TEST_F(OperationsTest, RetryWindowWaitsItsFullTimeThenRepeatsTheOperation) {
