@@ -86,6 +86,8 @@ Before a command:
 After a command:
   /QBWFILE path                          use this company file (last on the line)
 
+One DunmereRT runs at a time for a user: a command started while another one (or the
+refresh schedule) runs is refused with status 1.
 Exit status: 0 done, 1 failed (see the message and the error log), 2 command line refused.
 )";
 }
