@@ -303,3 +303,50 @@ TEST_F(OperationsTest, FileSizeAlertAboveFiftyMegabytes) {
 
 }  // namespace
 }  // namespace dunmere_rt::testing
+
+namespace dunmere_rt::testing {
+namespace {
+
+TEST_F(OperationsTest, ALoaderErrorAsksOrIsLoggedAndMarksTheRow) {
+  CreateDatabase();
+  Db()->Execute("DROP TABLE customer");
+  // Yes: skip this table and go on with the next.
+  ui_->boxes.answers = {MsgResult::Yes};
+  ops_->PopulateTables({"Customer", "Vendor"});
+  EXPECT_EQ(Status("Customer"), "ERROR");
+  EXPECT_EQ(Status("Vendor"), "Populated");
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back().rfind("Error(s) occured while populating the table Customer", 0), 0u) << Shown().back();
+
+  // No: the run stops on that row.
+  ui_->boxes.answers = {MsgResult::No};
+  ops_->PopulateTables({"Customer", "Vendor"});
+  EXPECT_EQ(Status("Customer"), "Cancelled");
+  EXPECT_EQ(Status("Vendor"), "");
+
+  // On the command line nobody is asked: logged, and the run goes on.
+  G().gCommandLineMode = true;
+  const auto boxes = Shown().size();
+  auto run = ops_->PopulateTables({"Customer", "Vendor"});
+  EXPECT_EQ(Shown().size(), boxes);
+  EXPECT_EQ(Status("Customer"), "ERROR");
+  EXPECT_EQ(Status("Vendor"), "Populated");
+  EXPECT_FALSE(run.Succeeded());
+  EXPECT_NE(ReadFile(modMistrel::ErrorLogPath()).find("Skipping this table and continuing to process other tables."),
+            std::string::npos);
+}
+
+TEST(CommandLineUiTest, MessagesGoToTheErrorLogAndQuestionsGetTheSafeAnswer) {
+  CommandLineUi ui;
+  ui.progressLines = false;
+  EXPECT_EQ(ui.MsgBox("Replace it?", mb::kYesNo | mb::kExclamation), MsgResult::No);
+  EXPECT_EQ(ui.MsgBox("Line one\r\nline two", mb::kCritical, "Create Database Error"), MsgResult::Ok);
+  EXPECT_EQ(ui.errorsShown, 2);
+  const auto log = ReadFile(modMistrel::ErrorLogPath());
+  EXPECT_NE(log.find("Line one line two"), std::string::npos);
+  EXPECT_NE(log.find("Create Database Error"), std::string::npos);
+  EXPECT_THROW(ui.OpenFileDialog("Open", "*.mdb"), platform::ComponentError);
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
