@@ -1,12 +1,29 @@
 #include "Pavimo60/company/Company.h"
 
+#include <mutex>
+
 #include <optional>
 #include <vector>
 
 #include "Pavimo60/company/Template.h"
+#include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/company/DataExtensions.h"
+#include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/accounts/PayrollItem.h"
+#include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/accounts/Terms.h"
+#include "Pavimo60/namelists/Class.h"
+#include "Pavimo60/namelists/CustomerMessage.h"
+#include "Pavimo60/namelists/CustomerType.h"
+#include "Pavimo60/namelists/JobType.h"
+#include "Pavimo60/namelists/PaymentMethod.h"
+#include "Pavimo60/namelists/SalesRep.h"
+#include "Pavimo60/namelists/ToDo.h"
+#include "Pavimo60/namelists/VendorType.h"
 #include "Pavimo60/namelists/ShipMethod.h"
 #include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/Lists.h"
@@ -50,36 +67,36 @@ std::shared_ptr<platform::Object> Make() {
 constexpr CollectionRow kCollections[] = {
     {Slot::SalesOrders, "SalesOrders", nullptr, true, true, nullptr},
     {Slot::Customers, "Customers", "Customer", true, true, nullptr},
-    {Slot::Accounts, "Accounts", "Account", true, true, nullptr},
-    {Slot::Classes, "Classes", "Class", true, true, nullptr},
-    {Slot::SalesTaxCodes, "SalesTaxCodes", "SalesTaxCode", true, true, nullptr},
+    {Slot::Accounts, "Accounts", "Account", true, true, &Make<Accounts>},
+    {Slot::Classes, "Classes", "Class", true, true, &Make<Classes>},
+    {Slot::SalesTaxCodes, "SalesTaxCodes", "SalesTaxCode", true, true, &Make<SalesTaxCodes>},
     {Slot::Items, "Items", "Item", true, true, nullptr},
-    {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, nullptr},
-    {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, nullptr},
+    {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, &Make<PaymentMethods>},
+    {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, &Make<CustomerTypes>},
     {Slot::JournalEntries, "JournalEntries", nullptr, true, true, nullptr},
     {Slot::Vendors, "Vendors", "Vendor", true, true, nullptr},
     {Slot::OtherNames, "OtherNames", "OtherName", true, true, nullptr},
     {Slot::Bills, "Bills", nullptr, true, true, nullptr},
-    {Slot::Terms, "Terms", "Terms", true, true, nullptr},
+    {Slot::Terms, "Terms", "Terms", true, true, &Make<Terms>},
     {Slot::Employees, "Employees", "Employee", true, true, nullptr},
     {Slot::Checks, "Checks", nullptr, true, true, nullptr},
-    {Slot::SalesReps, "SalesReps", "SalesRep", true, true, nullptr},
+    {Slot::SalesReps, "SalesReps", "SalesRep", true, true, &Make<SalesReps>},
     {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, nullptr},
-    {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, nullptr},
-    {Slot::ToDoList, "ToDoList", "ToDo", true, true, nullptr},
+    {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, &Make<CustomerMessages>},
+    {Slot::ToDoList, "ToDoList", "ToDo", true, true, &Make<ToDoList>},
     {Slot::VendorCredits, "VendorCredits", nullptr, true, true, nullptr},
     {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, nullptr},
     {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, nullptr},
     {Slot::Invoices, "Invoices", nullptr, true, true, nullptr},
     {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, nullptr},
     {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
-    {Slot::JobTypes, "JobTypes", "JobType", true, true, nullptr},
-    {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, nullptr},
+    {Slot::JobTypes, "JobTypes", "JobType", true, true, &Make<JobTypes>},
+    {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, &Make<VendorTypes>},
     {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, nullptr},
     {Slot::CreditMemos, "CreditMemos", nullptr, true, true, nullptr},
     {Slot::Estimates, "Estimates", nullptr, true, true, nullptr},
     {Slot::Entities, "Entities", "Entity", true, true, nullptr},
-    {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, nullptr},
+    {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
     {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, nullptr},
     {Slot::BillPayments, "BillPayments", nullptr, true, true, nullptr},
     {Slot::UndepositedFunds, "UndepositedFunds", nullptr, true, true, nullptr},
@@ -91,8 +108,8 @@ constexpr CollectionRow kCollections[] = {
     {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, nullptr},
     {Slot::Templates, "Templates", "Template", true, false, &Make<Templates>},
     {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, nullptr},
-    {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, nullptr},
-    {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, nullptr},
+    {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, &Make<PayrollItemNonWages>},
+    {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, &Make<TaxCodes>},
     {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, nullptr},
     {Slot::AssemblyBuilds, "AssemblyBuilds", nullptr, true, true, nullptr},
     {Slot::UnitOfMeasureSets, "UnitOfMeasureSets", nullptr, false, false, nullptr},
@@ -117,6 +134,44 @@ void FlagMaster(const std::shared_ptr<platform::Object>& c) {
   if (auto list = std::dynamic_pointer_cast<ListCollection>(c)) list->SetIsMaster(true);
 }
 
+// The company's values as an owner: "DataExtRet" elements of the company
+// record all carry the application's GUID and land in
+// CompanyApplicationFields; a value of QuickBooks' own fields (which the
+// company query never asks for) is read into a collection that is dropped.
+class CompanyValueOwner : public pvDataExtOwner {
+ public:
+  explicit CompanyValueOwner(std::shared_ptr<DataExtensions> app) : app_(std::move(app)) {}
+  std::shared_ptr<pvDataExtensions> CustomFields() override {
+    if (!scratch_) {
+      scratch_ = DataExtensions::Create();
+      scratch_->SetOwnerId("0");
+      scratch_->SetOwnerType(voObjectTypeCompany);
+    }
+    return scratch_;
+  }
+  std::shared_ptr<pvDataExtensions> ApplicationFieldValues() override { return app_; }
+
+ private:
+  std::shared_ptr<DataExtensions> app_;
+  std::shared_ptr<DataExtensions> scratch_;
+};
+
+// The writer takes its custom-field columns from the session company's
+// definitions of QuickBooks' own fields (read once per session).
+std::vector<modAccess::CustomFieldDefinition> WriterCustomFields() {
+  std::vector<modAccess::CustomFieldDefinition> out;
+  auto* s = SessionState::Find();
+  if (!s || !s->Company) return out;
+  for (const auto& d : *s->Company->CustomFields()) {
+    modAccess::CustomFieldDefinition def;
+    def.name = d->Name();
+    for (auto c : d->AssignedTos()->Codes())
+      def.assignedTo.push_back((c >= 3 && c <= 12) || c == 49 || c == 61 ? std::int32_t(voObjectTypeItem) : c);
+    out.push_back(std::move(def));
+  }
+  return out;
+}
+
 std::int32_t MonthFromName(const std::string& text) {
   return modQBObjLib::EnumTable(voeMonth)->Item(Variant(text))->Code();
 }
@@ -125,6 +180,8 @@ std::int32_t MonthFromName(const std::string& text) {
 
 std::shared_ptr<Company> Company::Create() {
   EnsureLibraryStarted();
+  static std::once_flag writerSource;
+  std::call_once(writerSource, [] { modAccess::SetCustomFieldSource(&WriterCustomFields); });
   return std::make_shared<Company>();
 }
 
@@ -145,6 +202,41 @@ Company::Company()
     if (!c) c = row.make();
     if (row.master) FlagMaster(c);
   }
+  customFields_ = DataExtensionDefinitions::Create();
+  customFields_->SetIsMaster(true);
+  customFields_->SetOwnerId("0");
+  applicationFields_ = DataExtensionDefinitions::Create();
+  applicationFields_->SetIsMaster(true);
+  companyApplicationFields_ = DataExtensions::Create();
+  companyApplicationFields_->SetOwnerType(voObjectTypeCompany);
+}
+
+std::shared_ptr<DataExtensionDefinitions> Company::CustomFields() {
+  if (!customFieldsLoaded_) {
+    // Asked once, whatever it finds: a refusal stays in its Errors.
+    customFieldsLoaded_ = true;
+    customFields_->GetByOwner("0");
+  }
+  return customFields_;
+}
+
+std::shared_ptr<DataExtensionDefinitions> Company::ApplicationFields() {
+  const auto& guid = SessionState::Current().DataExtensionOwnerID;
+  if (applicationFieldsLoaded_ || guid.empty()) return applicationFields_;
+  applicationFieldsLoaded_ = true;
+  applicationFields_->SetOwnerId(guid);
+  applicationFields_->GetByOwner(guid);
+  return applicationFields_;
+}
+
+std::shared_ptr<DataExtensions> Company::CompanyApplicationFields() {
+  companyApplicationFields_->SetOwnerId(SessionState::Current().DataExtensionOwnerID);
+  return companyApplicationFields_;
+}
+
+std::int32_t Company::SaveApplicationFields() {
+  CompanyApplicationFields()->Commit("Company", "");
+  return 0;
 }
 
 Company::~Company() = default;
@@ -171,6 +263,8 @@ xmlBldr& Company::Builder() {
 
 std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
   if (slot == Slot::TaxCodes) modQBObjLib::RequireNonUSVersion(true);
+  if (slot == Slot::CustomFields) return CustomFields();
+  if (slot == Slot::ApplicationFields) return ApplicationFields();
   const auto& row = Row(slot);
   auto& c = collections_[int(slot)];
   if (!c && row.make) c = row.make();
@@ -190,6 +284,50 @@ std::shared_ptr<Pavimo60::Templates> Company::Templates() {
 std::shared_ptr<Pavimo60::ShipMethods> Company::ShipMethods() {
   return std::dynamic_pointer_cast<Pavimo60::ShipMethods>(Collection(Slot::ShipMethods));
 }
+std::shared_ptr<Pavimo60::Classes> Company::Classes() {
+  return std::dynamic_pointer_cast<Pavimo60::Classes>(Collection(Slot::Classes));
+}
+std::shared_ptr<Pavimo60::PaymentMethods> Company::PaymentMethods() {
+  return std::dynamic_pointer_cast<Pavimo60::PaymentMethods>(Collection(Slot::PaymentMethods));
+}
+std::shared_ptr<Pavimo60::CustomerTypes> Company::CustomerTypes() {
+  return std::dynamic_pointer_cast<Pavimo60::CustomerTypes>(Collection(Slot::CustomerTypes));
+}
+std::shared_ptr<Pavimo60::SalesReps> Company::SalesReps() {
+  return std::dynamic_pointer_cast<Pavimo60::SalesReps>(Collection(Slot::SalesReps));
+}
+std::shared_ptr<Pavimo60::CustomerMessages> Company::CustomerMessages() {
+  return std::dynamic_pointer_cast<Pavimo60::CustomerMessages>(Collection(Slot::CustomerMessages));
+}
+std::shared_ptr<Pavimo60::ToDoList> Company::ToDoList() {
+  return std::dynamic_pointer_cast<Pavimo60::ToDoList>(Collection(Slot::ToDoList));
+}
+std::shared_ptr<Pavimo60::JobTypes> Company::JobTypes() {
+  return std::dynamic_pointer_cast<Pavimo60::JobTypes>(Collection(Slot::JobTypes));
+}
+std::shared_ptr<Pavimo60::VendorTypes> Company::VendorTypes() {
+  return std::dynamic_pointer_cast<Pavimo60::VendorTypes>(Collection(Slot::VendorTypes));
+}
+
+std::shared_ptr<Pavimo60::Accounts> Company::Accounts() {
+  return std::dynamic_pointer_cast<Pavimo60::Accounts>(Collection(Slot::Accounts));
+}
+std::shared_ptr<Pavimo60::Terms> Company::Terms() {
+  return std::dynamic_pointer_cast<Pavimo60::Terms>(Collection(Slot::Terms));
+}
+std::shared_ptr<Pavimo60::SalesTaxCodes> Company::SalesTaxCodes() {
+  return std::dynamic_pointer_cast<Pavimo60::SalesTaxCodes>(Collection(Slot::SalesTaxCodes));
+}
+std::shared_ptr<Pavimo60::TaxCodes> Company::TaxCodes() {
+  return std::dynamic_pointer_cast<Pavimo60::TaxCodes>(Collection(Slot::TaxCodes));
+}
+std::shared_ptr<Pavimo60::PayrollItemWages> Company::PayrollItemWages() {
+  return std::dynamic_pointer_cast<Pavimo60::PayrollItemWages>(Collection(Slot::PayrollItemWages));
+}
+std::shared_ptr<Pavimo60::PayrollItemNonWages> Company::PayrollItemNonWages() {
+  return std::dynamic_pointer_cast<Pavimo60::PayrollItemNonWages>(
+      Collection(Slot::PayrollItemNonWages));
+}
 
 // ---------------------------------------------------------------- the record
 
@@ -204,6 +342,7 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
   std::vector<std::pair<Pavimo60::Address*, pugi::xml_node>> addresses;
   std::optional<std::int32_t> fiscal, incomeTax;
   std::optional<bool> sample;
+  std::vector<pugi::xml_node> values;
   bool sawRecord = false;
   for (auto ret : platform::xml::ChildElements(companyQueryRs)) {
     sawRecord = true;
@@ -235,8 +374,9 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
         incomeTax = MonthFromName(text);
       } else if (n == "IsSampleCompany") {
         sample = Variant(text).ToBool();
+      } else if (n == "DataExtRet") {
+        values.push_back(child);
       } else {
-        // DataExtRet values wait for the custom-field values of the company.
         modQBObjLib::ReportUnknownField("Companies", std::string(msg::kUnknownFieldPrefix) + std::string(n));
       }
     }
@@ -248,6 +388,10 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
   if (incomeTax) firstMonthIncomeTaxYear_ = *incomeTax;
   if (sample) isSampleCompany_ = *sample;
   loaded_ = true;
+  if (!values.empty()) {
+    CompanyValueOwner owner(CompanyApplicationFields());
+    for (auto v : values) modQBObjLib::ReadDataExtRet(owner, v);
+  }
   return 0;
 }
 

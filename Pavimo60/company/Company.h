@@ -23,9 +23,25 @@
 
 namespace Pavimo60 {
 
+class Accounts;
 class Address;
+class DataExtensionDefinitions;
+class DataExtensions;
 class Lists;
+class PayrollItemNonWages;
+class PayrollItemWages;
+class SalesTaxCodes;
+class TaxCodes;
+class Terms;
 class ShipMethods;
+class Classes;
+class PaymentMethods;
+class CustomerTypes;
+class SalesReps;
+class CustomerMessages;
+class ToDoList;
+class JobTypes;
+class VendorTypes;
 class Templates;
 class pvErrors;
 class pvList;
@@ -96,6 +112,22 @@ class Company : public virtual platform::Object {
 
   // Collections.
   std::shared_ptr<Pavimo60::ShipMethods> ShipMethods();
+  std::shared_ptr<Pavimo60::Classes> Classes();
+  std::shared_ptr<Pavimo60::PaymentMethods> PaymentMethods();
+  std::shared_ptr<Pavimo60::CustomerTypes> CustomerTypes();
+  std::shared_ptr<Pavimo60::SalesReps> SalesReps();
+  std::shared_ptr<Pavimo60::CustomerMessages> CustomerMessages();
+  std::shared_ptr<Pavimo60::ToDoList> ToDoList();
+  std::shared_ptr<Pavimo60::JobTypes> JobTypes();
+  std::shared_ptr<Pavimo60::VendorTypes> VendorTypes();
+  std::shared_ptr<Pavimo60::Accounts> Accounts();
+  std::shared_ptr<Pavimo60::Terms> Terms();
+  std::shared_ptr<Pavimo60::SalesTaxCodes> SalesTaxCodes();
+  // Raises 0x80040408 on a US edition: tax codes belong to the other editions.
+  std::shared_ptr<Pavimo60::TaxCodes> TaxCodes();
+  std::shared_ptr<Pavimo60::PayrollItemWages> PayrollItemWages();
+  // Not a master and not in Lists: nothing of it is ever committed.
+  std::shared_ptr<Pavimo60::PayrollItemNonWages> PayrollItemNonWages();
   // Not a master: templates are never added or committed.
   std::shared_ptr<Pavimo60::Templates> Templates();
   // Any collection by its slot: made first if it is made on first use; none
@@ -112,8 +144,17 @@ class Company : public virtual platform::Object {
   // Validates every collection of Lists; each that fails adds 0x800403F3 with
   // its list's key to Errors. True when all passed.
   bool ValidateAll();
-  // The application's custom-field values of the company; 0.
-  std::int32_t SaveApplicationFields() { return 0; }
+  // Custom-field definitions: QuickBooks' own (owner "0"), read once on
+  // first use; the application's (the registered GUID), read once on the
+  // first use after a GUID was registered (empty until then).
+  std::shared_ptr<DataExtensionDefinitions> CustomFields();
+  std::shared_ptr<DataExtensionDefinitions> ApplicationFields();
+  // The application's custom-field values of the company itself (owner type
+  // 56); its owner is the registered GUID at every read.
+  std::shared_ptr<DataExtensions> CompanyApplicationFields();
+  // Commits CompanyApplicationFields; 0 whatever the commit found (its
+  // errors stay in the collection's Errors).
+  std::int32_t SaveApplicationFields();
   std::int32_t Commit() { return SaveApplicationFields(); }
   // Writes the company as a vendor answer into the caller's builder; 0.
   std::int32_t XMLVendorQueryRs(xmlBldr& cxmlbldr, std::int16_t iRequestId);
@@ -162,6 +203,11 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Preferences> preferences_;
   std::shared_ptr<Pavimo60::Lists> lists_;
   std::shared_ptr<platform::Object> collections_[int(Slot::Count_)];
+  std::shared_ptr<DataExtensionDefinitions> customFields_;
+  std::shared_ptr<DataExtensionDefinitions> applicationFields_;
+  std::shared_ptr<DataExtensions> companyApplicationFields_;
+  bool customFieldsLoaded_ = false;
+  bool applicationFieldsLoaded_ = false;
 };
 
 }  // namespace Pavimo60

@@ -27,6 +27,8 @@ class Lists : public virtual platform::Object {
   // outside 1 to Count).
   std::shared_ptr<pvList> Item(const platform::Variant& vntIndexKey) const;
   std::int32_t Count() const { return std::int32_t(items_.Count()); }
+  // Library and tests only: takes the collection under Key out (5 when absent).
+  void Remove(std::string_view Key) { items_.Remove(std::string(Key)); }
 
   Collections::CIter begin() const { return items_.begin(); }
   Collections::CIter end() const { return items_.end(); }

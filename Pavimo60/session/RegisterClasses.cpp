@@ -1,5 +1,6 @@
 #include "Pavimo60/session/RegisterClasses.h"
 
+#include "Pavimo60/accounts/RegisterAccounts.h"
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/RegisterNameLists.h"
@@ -23,6 +24,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
   RegisterSessionClasses(factory);
   RegisterGlobalsClasses(factory);
   RegisterNameListClasses(factory);
+  RegisterAccountClasses(factory);
 }
 
 }  // namespace Pavimo60

@@ -172,6 +172,8 @@ class Resolution : public ::testing::Test {
                                                        "account_query_rs.xml"));
     PavimoGlobals::QBConnect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare);
     accounts = std::make_shared<AccountList>();
+    // The test's list stands in for the company's own accounts.
+    PavimoGlobals::Company()->Lists()->Remove("Account");
     PavimoGlobals::Company()->Lists()->AddObject(accounts, "Account");
   }
   std::shared_ptr<AccountList> accounts;
