@@ -454,7 +454,9 @@ bool Program::RunScheduledRefresh() {
   auto& g = G();
   ops_->mScheduledRun = true;
   try {
-    if (!scheduleDatabaseReady_) {
+    // An interval run reuses the database open in the program; one that is
+    // not open here yet (a start straight into the schedule) is opened.
+    if (!scheduleDatabaseReady_ || grid_->RowCount() == 0) {
       std::string connection;
       if (g.gIsAccess) {
         connection = modGeneralInfo::GetAccessConnectString(g.gDatabasePath);

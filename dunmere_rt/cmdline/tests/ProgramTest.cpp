@@ -273,3 +273,48 @@ TEST_F(ProgramTest, AStartWithTheLogonScheduleRefreshesTheScheduledDatabaseAndEn
 }
 
 }  // namespace dunmere_rt::testing
+
+namespace dunmere_rt::testing {
+
+TEST_F(ProgramTest, AnIntervalScheduleRefreshesTheOpenFileAndTellsOnceWhenItIsGone) {
+  CreateDatabase();
+  ops_.reset();
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  set("DoRefresh", "1");
+  set("RefreshRate", "2");
+  set("RefreshMultiplier", "5");
+  set("StartTime", "00:00:00");
+  set("FirstTimeRefreshed", "true");
+  set("Database", "Access");
+  set("RefreshAllTable", "False");
+  modRegistry::CreateRegKey(SettingsModel::DatabasesKey());
+  modRegistry::SetRegValue(platform::Variant(db_), modRegistry::kRegSz, SettingsModel::DatabasesKey(), "Active");
+  WriteRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()), {"customer"});
+
+  platform::Clock::SetDate(platform::OleDate::FromParts(2026, 3, 2, 10, 0));
+  Program program;
+  G().ui = ui_;
+  auto& schedule = program.Schedule();
+  schedule.Arm();
+  auto tick = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      platform::Clock::Advance(std::chrono::minutes(1));
+      schedule.Tick();
+    }
+  };
+  tick(6);
+  EXPECT_EQ(Count("customer"), CompanyCount("Customer"));
+  EXPECT_NE(ErrorLog().find("Refresh was successfully performed on database:" + db_), std::string::npos);
+
+  std::filesystem::remove(db_);
+  tick(6 * 4);
+  int told = 0;
+  for (auto& m : ui_->boxes.shown)
+    if (m.text == "The Access database file " + db_ + " was not found. Cannot proceed.") ++told;
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(schedule.ClockEnabled());
+}
+
+}  // namespace dunmere_rt::testing
