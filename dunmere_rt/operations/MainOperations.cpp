@@ -763,49 +763,29 @@ void MainOperations::ReadPopulateOptions() {
 }
 
 void MainOperations::Populate() {
-  auto& g = G();
   auto& ui = OpsUi();
   if (Busy()) return;
-  g.gItemsSelected = false;
+  G().gItemsSelected = false;
   LockWindow(true);
   mItemsLoaded = mStopRequested = mCancelLoader = false;
   mPopulateStarted = true;
   running_ = true;
   gLastOpIsRefresh = false;
+  bool cleanUp = true;
   try {
-    if (ConnectQuickBooks(true) == 1) throw 0;
-    gConnectAttempts = 1;
-    if (g.gIsAccess) {
-      if (g.gDatabasePath.empty()) {
-        ui.MsgBox(std::string(msg::kDatabaseNotSet), mb::kCritical);
-        LockWindow(false);
-        running_ = mPopulateStarted = false;
-        return;
-      }
-    } else {
-      LoadSqlConn();
-      if (mDatabaseName.empty() || mConnection.empty()) {
-        ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
-        throw 0;
-      }
-    }
-    if (!CheckDataFileSize()) throw 0;
-    ReadPopulateOptions();
-    if (modGeneralInfo::ConfirmTableSelection(grid_, "Populate")) {
-      mPopulating = mOperationRunning = true;
-      ui.ShowPanel(Panel::Populate, true);
-      PopulateRows();
-    }
-    grid_.Sort();
-  } catch (int) {
-    // A step that has told the user already.
+    cleanUp = PopulateSteps();
   } catch (const ComponentError& e) {
     // Nothing is lost silently: the error log keeps what stopped the run.
     modMistrel::WriteErrorLog(e.Description, e.Number, "Populate");
   } catch (const std::exception& e) {
     modMistrel::WriteErrorLog(e.what(), 0, "Populate");
   }
-  // Clean-up.
+  if (!cleanUp) {
+    // No database was set: the window is unlocked and nothing else was touched.
+    LockWindow(false);
+    running_ = mPopulateStarted = false;
+    return;
+  }
   try {
     StopLoader();
   } catch (...) {
@@ -817,6 +797,35 @@ void MainOperations::Populate() {
   // A pending retry keeps its count, so the attempt limit still holds.
   if (!retryArmed_) gConnectAttempts = 1;
   mLoaderBusy = false;
+}
+
+bool MainOperations::PopulateSteps() {
+  auto& g = G();
+  auto& ui = OpsUi();
+  // Each step that fails has told the user already; the run ends through the clean-up.
+  if (ConnectQuickBooks(true) == 1) return true;
+  gConnectAttempts = 1;
+  if (g.gIsAccess) {
+    if (g.gDatabasePath.empty()) {
+      ui.MsgBox(std::string(msg::kDatabaseNotSet), mb::kCritical);
+      return false;
+    }
+  } else {
+    LoadSqlConn();
+    if (mDatabaseName.empty() || mConnection.empty()) {
+      ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
+      return true;
+    }
+  }
+  if (!CheckDataFileSize()) return true;
+  ReadPopulateOptions();
+  if (modGeneralInfo::ConfirmTableSelection(grid_, "Populate")) {
+    mPopulating = mOperationRunning = true;
+    ui.ShowPanel(Panel::Populate, true);
+    PopulateRows();
+  }
+  grid_.Sort();
+  return true;
 }
 
 void MainOperations::PopulateRows() {
@@ -1039,7 +1048,6 @@ std::int32_t MainOperations::FindTable(const std::string& name) {
 }
 
 void MainOperations::Refresh() {
-  auto& g = G();
   auto& ui = OpsUi();
   if (Busy()) return;
   mStopRequested = mItemsRefreshed = false;
@@ -1059,59 +1067,19 @@ void MainOperations::Refresh() {
   ui.Yield();
   LockWindow(true);
   std::shared_ptr<platform::ado::Connection> local;
-  bool batchStarted = false;
   try {
-    if (ConnectQuickBooks(false) != 0) {
-      mScheduledRun = false;
-      throw 0;
-    }
-    auto shared = Pavimo60::PavimoGlobals::QBConnection();
-    shared->DBInitDynamicRefresh();
-    batchStarted = true;
-    auto pv = Database();
-    pv->Connect(kAppName, mCompanyPath);
-    // The database open in the program, chosen by its kind: never a server
-    // connection string left in the settings while an Access file is open.
-    if (!g.gIsAccess) LoadSqlConn();
-    auto company = Pavimo60::PavimoGlobals::Company();
-    if (company && company->IsSampleCompany()) {
-      ui.MsgBox(std::string(msg::kSampleCompany), mb::kOkOnly);
-      throw 0;
-    }
-    gConnectAttempts = 1;
-    if (g.gIsAccess) {
-      if (g.gDatabasePath.empty()) {
-        modMistrel::WriteErrorLog(msg::kPathNotSet, msg::kPathNotSetNumber, msg::kPathNotSetSource);
-        throw 0;
-      }
-      pv->OpenDatabase(g.gDatabasePath);
-    } else {
-      if (mDatabaseName.empty() || mConnection.empty()) {
-        ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
-        throw 0;
-      }
-      local = OpenConnection(mConnection);
-      mQBConn->SetAdoConnection(local);
-      pv->OpenDatabase(mConnection);
-    }
-    mRefreshing = true;
-    ConnectDatabaseLibrary();
-    mStopAfterError = mTableError = false;
-    mOperationRunning = true;
-    ui.ShowPanel(Panel::Refresh, true);
-    RefreshRows(local);
-    if (!mStopRequested) {
-      ui.SetPanelText(Panel::Refresh, "", std::string(msg::kProcessingUpdates));
-      shared->DBUpdateDynamicRefresh();
-    }
-  } catch (int) {
+    RefreshSteps(local);
   } catch (const ComponentError& e) {
     if (mScheduledRun)
       modMistrel::WriteErrorLog(e.Description, e.Number, "cmdRefreshDB");
     else
       ui.MsgBox(e.Description, mb::kCritical);
+  } catch (const std::exception& e) {
+    if (mScheduledRun)
+      modMistrel::WriteErrorLog(e.what(), 0, "cmdRefreshDB");
+    else
+      ui.MsgBox(e.what(), mb::kCritical);
   }
-  (void)batchStarted;
   // Clean-up.
   mStopRequested = false;
   ui.ShowPanel(Panel::Refresh, false);
@@ -1125,6 +1093,55 @@ void MainOperations::Refresh() {
   local.reset();
   if (!retryArmed_) gConnectAttempts = 1;
   running_ = false;
+}
+
+void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& local) {
+  auto& g = G();
+  auto& ui = OpsUi();
+  // Each step that fails has told the user (or the log) already; the run ends through the clean-up.
+  if (ConnectQuickBooks(false) != 0) {
+    mScheduledRun = false;
+    return;
+  }
+  auto shared = Pavimo60::PavimoGlobals::QBConnection();
+  shared->DBInitDynamicRefresh();
+  auto pv = Database();
+  pv->Connect(kAppName, mCompanyPath);
+  // The database open in the program, chosen by its kind: never a server
+  // connection string left in the settings while an Access file is open.
+  if (!g.gIsAccess) LoadSqlConn();
+  auto company = Pavimo60::PavimoGlobals::Company();
+  if (company && company->IsSampleCompany()) {
+    ui.MsgBox(std::string(msg::kSampleCompany), mb::kOkOnly);
+    return;
+  }
+  gConnectAttempts = 1;
+  if (g.gIsAccess) {
+    if (g.gDatabasePath.empty()) {
+      modMistrel::WriteErrorLog(msg::kPathNotSet, msg::kPathNotSetNumber, msg::kPathNotSetSource);
+      return;
+    }
+    pv->OpenDatabase(g.gDatabasePath);
+  } else {
+    if (mDatabaseName.empty() || mConnection.empty()) {
+      ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
+      return;
+    }
+    local = OpenConnection(mConnection);
+    mQBConn->SetAdoConnection(local);
+    pv->OpenDatabase(mConnection);
+  }
+  mRefreshing = true;
+  ConnectDatabaseLibrary();
+  mStopAfterError = mTableError = false;
+  mOperationRunning = true;
+  ui.ShowPanel(Panel::Refresh, true);
+  RefreshRows(local);
+  // A cancelled run leaves the batch open: its referenced records are not fetched.
+  if (!mStopRequested) {
+    ui.SetPanelText(Panel::Refresh, "", std::string(msg::kProcessingUpdates));
+    shared->DBUpdateDynamicRefresh();
+  }
 }
 
 void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& local) {

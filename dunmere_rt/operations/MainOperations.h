@@ -167,7 +167,11 @@ class MainOperations {
   void OnProgress(std::int32_t current, std::int32_t total, bool& cancel);
   void OnWorkDone();
   void OnWorkError(const std::string& errorText);
+  // The steps of Populate; false when it must end without the clean-up.
+  bool PopulateSteps();
   void PopulateRows();
+  // The steps of Refresh after the lock; `local` is the run's own connection.
+  void RefreshSteps(std::shared_ptr<platform::ado::Connection>& local);
   void RefreshRows(std::shared_ptr<platform::ado::Connection>& local);
   // Returns false when the table failed.
   bool RefreshOneTable(std::int32_t number, std::string name);

@@ -350,3 +350,25 @@ TEST(CommandLineUiTest, MessagesGoToTheErrorLogAndQuestionsGetTheSafeAnswer) {
 
 }  // namespace
 }  // namespace dunmere_rt::testing
+
+namespace dunmere_rt::testing {
+namespace {
+
+TEST_F(OperationsTest, RefreshRefusesASampleCompany) {
+  CreateDatabase();
+  const std::string sample = (platform::testing::TestDir() / "sample.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 5;
+  o.sample = true;
+  QbSim::Generate(sample, host_, o);
+  ::setenv("QBSIM_COMPANY", sample.c_str(), 1);
+  auto run = ops_->RefreshTables({"Customer"});
+  EXPECT_FALSE(run.started);
+  EXPECT_EQ(Shown().back(), msg::kSampleCompany);
+  EXPECT_EQ(Status("Customer"), "");
+  EXPECT_EQ(Count("history"), 0);
+  EXPECT_FALSE(ops_->Busy());
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
