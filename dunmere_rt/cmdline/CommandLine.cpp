@@ -199,6 +199,10 @@ std::string text::CompanyFileNotFound(std::string_view path) {
 std::string text::DatabaseFileNotFound(std::string_view parameter) {
   return "The specified database file " + std::string(parameter) + " was not found";
 }
+std::string text::PathWithSemicolon(std::string_view path) {
+  return "The database path " + std::string(path) +
+         " holds a semicolon, which a connection string cannot carry. Rename the file or its folder.";
+}
 std::string text::ServerRefreshNeedsComma(std::string_view given) {
   return "Nothing to refresh: " + std::string(given) +
          " is not an Access database file, and on a server database the table follows a comma (,Customer).";
@@ -363,6 +367,10 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
   } else {
     ParseDatabaseFile(line, plan);
   }
+  // The path goes into a connection string, where a semicolon would start
+  // an attribute of its own.
+  if (!plan.refusal && plan.isAccess && plan.databasePath.find(';') != std::string::npos)
+    plan.refusal = Box(text::PathWithSemicolon(plan.databasePath), mb::kCritical);
   return plan;
 }
 

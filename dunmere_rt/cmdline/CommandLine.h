@@ -118,6 +118,7 @@ std::string CompanyFileNotFound(std::string_view path);
 std::string DatabaseFileNotFound(std::string_view parameter);
 std::string UnrecognizedCommand(std::string_view commandWord);
 std::string ServerRefreshNeedsComma(std::string_view given);
+std::string PathWithSemicolon(std::string_view path);
 }  // namespace text
 
 }  // namespace dunmere_rt::cmdline

@@ -157,6 +157,7 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
       {"/DISABLEPOPULATE /GETALL", true, text::UnrecognizedCommand("/DISABLEPOPULATE"), mb::kExclamation},
       // Server: the first place is the database's, so "Customer" alone names no table.
       {"/REFRESHDATABASE Customer", true, text::ServerRefreshNeedsComma("Customer"), mb::kExclamation},
+      {"/GETALL \"/d/x;Mode=Share.mdb\"", true, text::PathWithSemicolon("/d/x;Mode=Share.mdb"), mb::kCritical},
       {"/FETCH a.mdb,b", true, text::UnrecognizedCommand("/FETCH"), mb::kExclamation},
       {"/data/books.sqlite", true, text::UnrecognizedCommand("/data/books.sqlite"), mb::kExclamation},
   };
