@@ -372,3 +372,37 @@ TEST_F(OperationsTest, RefreshRefusesASampleCompany) {
 
 }  // namespace
 }  // namespace dunmere_rt::testing
+
+namespace dunmere_rt::testing {
+namespace {
+
+TEST_F(OperationsTest, CreateFromTheWindowAsksBeforeReplacing) {
+  CreateDatabase();
+  const auto before = ReadFile(db_);
+  const auto shown = Shown().size();
+  // Cancelling the save dialog ends the command without a word.
+  ops_->CreateDatabase("ACCESS");
+  EXPECT_EQ(Shown().size(), shown);
+
+  // An existing file: the question, and No leaves it alone.
+  ui_->savedFiles = {db_};
+  ui_->boxes.answers = {MsgResult::No};
+  ops_->CreateDatabase("ACCESS");
+  ASSERT_EQ(Shown().size(), shown + 1);
+  EXPECT_EQ(Shown().back(), msg::OverwriteQuestion(db_));
+  EXPECT_EQ(ReadFile(db_), before);
+  EXPECT_FALSE(ops_->Busy());
+
+  // Yes replaces it with a new, empty sync database and opens it.
+  ops_->PopulateTables({"Company"});
+  ASSERT_EQ(Count("company"), 1);
+  ui_->savedFiles = {db_};
+  ui_->boxes.answers = {MsgResult::Yes};
+  ops_->CreateDatabase("ACCESS");
+  EXPECT_EQ(Shown().back(), msg::CreatedAccess(db_));
+  EXPECT_EQ(Count("company"), 0);
+  EXPECT_TRUE(grid_.Recognised());
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
