@@ -72,6 +72,7 @@ void ListCollection::Remove(const Variant& key) {
 }
 
 std::int32_t ListCollection::AddMember(const std::shared_ptr<ListObject>& member) {
+  if (profile_->keyMember) profile_->keyMember(*this, *member);
   std::string key = member->CollectionKey();
   if (profile_->addSkipsHeldKey && members_.Exists(key)) return 0;
   members_.Add(member, key);

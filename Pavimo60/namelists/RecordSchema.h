@@ -180,6 +180,9 @@ struct CollectionProfile {
   pugi::xml_node (*responseRecords)(pugi::xml_node queryRs) = nullptr;
   // Runs after a load replaced the members (hierarchies link their children).
   void (*afterLoad)(ListCollection&) = nullptr;
+  // Gives a record read from QuickBooks its key just before AddMember files it
+  // (a list whose records have no name keys them by their place).
+  void (*keyMember)(ListCollection&, ListObject&) = nullptr;
 };
 
 // ---------------------------------------------------------------- the engine

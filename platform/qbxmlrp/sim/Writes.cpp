@@ -33,7 +33,8 @@ std::vector<const TypeInfo*> RefTargets(std::string_view ref, const TypeInfo& ow
   if (base == "Parent") return QueryTypes(std::string_view(owner.nameGroup) == "item" ? "Item" : owner.name);
   if (EndsWith(base, "Account")) return QueryTypes("Account");
   if (base == "Customer" || base == "Job") return QueryTypes("Customer");
-  if (base == "Entity" || base == "PayeeEntity" || base == "ReceivePayee") return QueryTypes("Entity");
+  if (base == "Entity" || base == "PayeeEntity" || base == "ReceivePayee" || base == "SalesRepEntity")
+    return QueryTypes("Entity");
   if (base == "Item" || base == "ItemGroup" || base == "Overhead") return QueryTypes("Item");
   if (base == "Terms") return QueryTypes("Terms");
   if (EndsWith(base, "SalesTaxCode")) return QueryTypes("SalesTaxCode");
@@ -107,7 +108,12 @@ struct Writer {
       auto line = dst.append_child(retName.c_str());
       line.append_child("TxnLineID").text().set(file.NextId(false, now).c_str());
       for (auto c : xml::ChildElements(src)) CopyInto(line, c, true);
-      FinishLine(line);
+      if (EndsWith(n, "LineGroupAdd"))
+        ExpandGroup(line, std::string(n.substr(0, n.size() - 12)) + "LineRet");
+      else if (n == "ItemGroupLineAdd")
+        ExpandGroup(line, "ItemLineRet");
+      else
+        FinishLine(line);
       return;
     }
     if ((n == "JournalDebitLine" || n == "JournalCreditLine") && !lineLevel) {
@@ -156,6 +162,64 @@ struct Writer {
       a.text().set(Money(Num(qty.text().get()) * Num(rate.text().get())).c_str());
     }
   }
+
+  // A group line holds one item line per line of its item group, with the
+  // group's quantity times the line's, the item's description and price.
+  void ExpandGroup(pugi::xml_node group, const std::string& itemLineName) {
+    auto ref = group.child("ItemGroupRef");
+    auto row = ref ? file.ById(ChildValue(ref, "ListID")) : std::nullopt;
+    if (!row || row->type != "ItemGroup") {
+      if (ref && !errorCode) Fail(3140, "There is an invalid reference to QuickBooks ItemGroup in the " + std::string(type.name) + ".");
+      return;
+    }
+    pugi::xml_document gd;
+    xml::Parse(gd, row->xml);
+    auto g = gd.document_element();
+    double groupQty = group.child("Quantity") ? Num(group.child("Quantity").text().get()) : 1.0;
+    if (!group.child("Quantity")) group.append_child("Quantity").text().set("1");
+    if (!group.child("Desc") && g.child("ItemDesc"))
+      group.insert_child_after("Desc", group.child("ItemGroupRef")).text().set(g.child("ItemDesc").text().get());
+    if (!group.child("IsPrintItemsInGroup"))
+      group.append_child("IsPrintItemsInGroup").text().set(
+          IEqualsTrue(ChildValue(g, "IsPrintItemsInGroup")) ? "true" : "false");
+    double total = 0;
+    std::vector<pugi::xml_node> made;
+    for (auto gl : xml::Children(g, "ItemGroupLine")) {
+      auto itemRef = gl.child("ItemRef");
+      if (!itemRef) continue;
+      auto item = file.ById(ChildValue(itemRef, "ListID"));
+      std::string desc, price;
+      if (item) {
+        pugi::xml_document id;
+        xml::Parse(id, item->xml);
+        auto it = id.document_element();
+        struct Where { const char* holder; const char* desc; const char* price; };
+        for (auto w : {Where{"SalesOrPurchase", "Desc", "Price"}, Where{"SalesAndPurchase", "SalesDesc", "SalesPrice"},
+                       Where{"", "SalesDesc", "SalesPrice"}, Where{"", "ItemDesc", ""}}) {
+          auto h = *w.holder ? it.child(w.holder) : it;
+          if (!h) continue;
+          if (desc.empty()) desc = ChildValue(h, w.desc);
+          if (price.empty() && *w.price) price = ChildValue(h, w.price);
+        }
+      }
+      double qty = groupQty * (gl.child("Quantity") ? Num(gl.child("Quantity").text().get()) : 1.0);
+      double amount = std::round(qty * Num(price) * 100.0) / 100.0;
+      total += amount;
+      auto l = group.append_child(itemLineName.c_str());
+      l.append_child("TxnLineID").text().set(file.NextId(false, now).c_str());
+      l.append_copy(itemRef);
+      if (!desc.empty()) l.append_child("Desc").text().set(desc.c_str());
+      l.append_child("Quantity").text().set(platform::DoubleToText(qty).c_str());
+      l.append_child(itemLineName == "ItemLineRet" ? "Cost" : "Rate").text().set(Money(Num(price)).c_str());
+      l.append_child("Amount").text().set(Money(amount).c_str());
+      made.push_back(l);
+    }
+    SetChild(group, "TotalAmount", Money(total));
+    // The item lines follow the group's own fields.
+    for (auto l : made) group.append_move(l);
+  }
+
+  static bool IEqualsTrue(std::string_view v) { return platform::IEquals(platform::Trim(v), "true") || platform::Trim(v) == "1"; }
 
   // A payment applied to an invoice or bill: the payment's line, and the
   // open balance and link on the paid transaction.
@@ -263,12 +327,12 @@ struct Writer {
     bool anyLine = false;
     for (auto c : xml::ChildElements(ret)) {
       std::string_view n = c.name();
-      if (EndsWith(n, "LineRet") && n != "JournalDebitLine") {
-        anyLine = true;
-        sum += Num(ChildValue(c, "Amount"));
-      } else if (EndsWith(n, "LineGroupRet")) {
+      if (EndsWith(n, "LineGroupRet") || n == "ItemGroupLineRet") {
         anyLine = true;
         for (auto l : xml::ChildElements(c)) sum += Num(ChildValue(l, "Amount"));
+      } else if (EndsWith(n, "LineRet") && n != "JournalDebitLine") {
+        anyLine = true;
+        sum += Num(ChildValue(c, "Amount"));
       }
     }
     std::string_view t = type.name;

@@ -1,0 +1,94 @@
+#include "Pavimo60/namelists/CustomerMessage.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvErrors.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+
+namespace {
+
+const Field* const kRead[] = {
+    &ListObject::kEditSequence, &ActiveListObject::kIsActive, &ListObject::kListID,
+    &ListObject::kName,         &ListObject::kTimeCreated,    &ListObject::kTimeModified,
+    &ListObject::kUserData,
+};
+
+// A message without a name goes without the element (validation refuses it
+// before a commit would send it).
+const Element kAdd[] = {
+    {&ListObject::kName, When::NotEmpty},
+    {&ActiveListObject::kIsActive},
+};
+
+const Element kRet[] = {
+    {&ListObject::kListID},
+    {.field = &ListObject::kTimeCreated, .dateOnly = true},
+    {.field = &ListObject::kTimeModified, .dateOnly = true},
+    {&ListObject::kEditSequence},
+    {&ListObject::kName},
+    {&ActiveListObject::kIsActive},
+    {&ListObject::kUserData},
+};
+
+const Rule kRules[] = {
+    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+    {Check::MaxLength, &ListObject::kName, 101, err::kMessageLength, "Name", msg::kMessageLength},
+};
+
+}  // namespace
+
+const RecordSchema CustomerMessage::kSchema{
+    .className = "CustomerMessage",
+    .objectType = voObjectTypeCustomerMessage,
+    .listType = voListCustomerMessages,
+    .hierarchical = false,
+    .nameSetter = Setter::InsertOnly,
+    .read = kRead,
+    .add = {kAdd},
+    .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
+    .ret = {kRet},
+    .rules = kRules,
+};
+
+std::shared_ptr<CustomerMessage> CustomerMessage::Create() {
+  return std::make_shared<CustomerMessage>();
+}
+
+CustomerMessage::CustomerMessage() : ActiveListObject(kSchema) {}
+
+const CollectionProfile CustomerMessages::kProfile{
+    .className = "CustomerMsg",
+    .queryRequest = "CustomerMsgQueryRq",
+    .tableName = "CustomerMsg",
+    .listType = voListCustomerMessages,
+    .objectType = voObjectTypeCustomerMessage,
+    .record = &CustomerMessage::kSchema,
+    .newMember = [] { return std::shared_ptr<ListObject>(CustomerMessage::Create()); },
+};
+
+std::shared_ptr<CustomerMessages> CustomerMessages::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CustomerMessages>();
+}
+
+CustomerMessages::CustomerMessages() : ListCollection(kProfile) {}
+
+std::shared_ptr<CustomerMessage> CustomerMessages::Add(const std::string& Name, bool IsActive) {
+  auto m = CustomerMessage::Create();
+  Errors()->Clear();
+  RequireMaster();
+  m->SetName(Name);
+  m->SetIsActive(IsActive);
+  AddNew(m);
+  return m;
+}
+
+std::shared_ptr<CustomerMessage> CustomerMessages::CustomerMessageAt(
+    const platform::Variant& key) const {
+  return std::static_pointer_cast<CustomerMessage>(Member(key));
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,88 @@
+#include "Pavimo60/namelists/PaymentMethod.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/PavimoErrors.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+
+namespace {
+
+// A "PaymentMethodType" is not kept: it goes to the unknown-field hook.
+const Field* const kRead[] = {
+    &ListObject::kEditSequence, &ActiveListObject::kIsActive, &ListObject::kListID,
+    &ListObject::kName,         &ListObject::kTimeCreated,    &ListObject::kTimeModified,
+    &ListObject::kUserData,
+};
+
+const Element kAdd[] = {
+    {&ListObject::kName},
+    {&ActiveListObject::kIsActive},
+};
+
+const Element kRet[] = {
+    {&ListObject::kListID},
+    {.field = &ListObject::kTimeCreated, .dateOnly = true},
+    {.field = &ListObject::kTimeModified, .dateOnly = true},
+    {&ListObject::kEditSequence},
+    {&ListObject::kName},
+    {&ActiveListObject::kIsActive},
+    {&ListObject::kUserData},
+};
+
+const Rule kRules[] = {
+    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
+};
+
+}  // namespace
+
+const RecordSchema PaymentMethod::kSchema{
+    .className = "PaymentMethod",
+    .objectType = voObjectTypePaymentMethod,
+    .listType = voListPaymentMethods,
+    .hierarchical = false,
+    .nameSetter = Setter::InsertOnly,
+    .read = kRead,
+    .add = {kAdd},
+    .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
+    .ret = {kRet},
+    .rules = kRules,
+};
+
+std::shared_ptr<PaymentMethod> PaymentMethod::Create() { return std::make_shared<PaymentMethod>(); }
+
+PaymentMethod::PaymentMethod() : ActiveListObject(kSchema) {}
+
+const CollectionProfile PaymentMethods::kProfile{
+    .className = "PaymentMethod",
+    .queryRequest = "PaymentMethodQueryRq",
+    .tableName = "PaymentMethod",
+    .listType = voListPaymentMethods,
+    .objectType = voObjectTypePaymentMethod,
+    .record = &PaymentMethod::kSchema,
+    .newMember = [] { return std::shared_ptr<ListObject>(PaymentMethod::Create()); },
+};
+
+std::shared_ptr<PaymentMethods> PaymentMethods::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<PaymentMethods>();
+}
+
+PaymentMethods::PaymentMethods() : ListCollection(kProfile) {}
+
+std::shared_ptr<PaymentMethod> PaymentMethods::Add(const std::string& Name, bool IsActive) {
+  RequireMaster();
+  auto m = PaymentMethod::Create();
+  m->SetName(Name);
+  m->SetIsActive(IsActive);
+  AddNew(m);
+  return m;
+}
+
+std::shared_ptr<PaymentMethod> PaymentMethods::PaymentMethodAt(const platform::Variant& key) const {
+  return std::static_pointer_cast<PaymentMethod>(Member(key));
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,157 @@
+#include "Pavimo60/namelists/SalesRep.h"
+
+#include <string_view>
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+
+#define PV_CLASS SalesRep
+PV_RECORD_FIELD_TABLE(PV_SALESREP_FIELDS)
+#undef PV_CLASS
+
+namespace {
+
+const Field& kInitialField = SalesRep::kFields[SalesRep::F_Initial];
+const Field& kEntityField = SalesRep::kFields[SalesRep::F_Entity];
+
+constexpr const char* kInitialNull = "Initial cannot be null";
+
+// QuickBooks' answers that mean "no such entity"; any other refusal means it
+// could not be asked, which must not pass for an answer.
+bool IsNoMatch(std::int32_t status) { return status == 1 || status == 500; }
+
+// The entity must exist and must not be a customer. It is asked of QuickBooks
+// by the name the representative gives, or by its ListID when it gives only
+// that; a representative that names none is not asked about.
+void CheckEntity(Record& record) {
+  auto& rep = static_cast<SalesRep&>(record);
+  auto errors = rep.Errors();
+  pvListObjectRef& entity = rep.EntityRef();
+  if (entity.FullName().empty() && entity.ListID().empty()) {
+    errors->Add(err::kSalesRepNameRequired, "SalesRepEntityRef", msg::kSalesRepNameRequired);
+    errors->Add(err::kSalesRepEntityNotFound, "SalesRepEntityRef", msg::kSalesRepEntityNotFound);
+    return;
+  }
+  if (platform::Utf8Length(entity.FullName()) > 31)
+    errors->Add(err::kSalesRepEntityLength, "SalesRepEntity:FullName", msg::kSalesRepEntityLength);
+
+  auto b = xmlBldr::Create();
+  bool byName = !entity.FullName().empty();
+  auto doc = b->QuerySingleExecute("EntityQueryRq", byName ? entity.FullName() : entity.ListID(),
+                                   byName ? "FullName" : "ListID", 0, voObjectTypeSalesRep);
+  if (b->ErrNumber() != 0 && !IsNoMatch(b->ErrNumber()))
+    platform::Raise(b->ErrNumber(), "SalesRep", b->ErrMsg());
+  pugi::xml_node found;
+  if (b->ErrNumber() == 0)
+    if (auto rs = FirstResponseElement(*doc))
+      for (auto c : platform::xml::ChildElements(rs)) {
+        found = c;
+        break;
+      }
+  if (!found) {
+    errors->Add(err::kSalesRepEntityNotFound, "SalesRepEntityRef", msg::kSalesRepEntityNotFound);
+    return;
+  }
+  if (std::string_view(found.name()) == "CustomerRet")
+    errors->Add(err::kSalesRepEntityInvalid, "SalesRepEntityRef", msg::kSalesRepEntityInvalid);
+}
+
+const Field* const kRead[] = {
+    &ListObject::kEditSequence, &kInitialField,           &ActiveListObject::kIsActive,
+    &ListObject::kListID,       &kEntityField,            &ListObject::kTimeCreated,
+    &ListObject::kTimeModified, &ListObject::kUserData,
+};
+
+const Element kAdd[] = {
+    {&kInitialField, When::NotEmpty},
+    {&ActiveListObject::kIsActive},
+    {&kEntityField, When::NotEmpty},
+};
+
+const Element kRet[] = {
+    {&ListObject::kListID},
+    {.field = &ListObject::kTimeCreated, .dateOnly = true},
+    {.field = &ListObject::kTimeModified, .dateOnly = true},
+    {&ListObject::kEditSequence},
+    {&kInitialField},
+    {&ActiveListObject::kIsActive},
+    {&kEntityField, When::NotEmpty},
+    {&ListObject::kUserData},
+};
+
+// Empty initials would file the entry without a key and reach QuickBooks as
+// a representative no one can pick: refused here.
+const Rule kRules[] = {
+    {Check::Required, &kInitialField, 0, err::kNameNull, "Initial", kInitialNull},
+    {Check::MaxLength, &kInitialField, 5, err::kInitialsLength, "Initial", msg::kInitialsLength},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CheckEntity},
+};
+
+}  // namespace
+
+const RecordSchema SalesRep::kSchema{
+    .className = "SalesRep",
+    .objectType = voObjectTypeSalesRep,
+    .listType = voListSalesRep,
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kRead,
+    .add = {kAdd, BoolText::Word},
+    .mod = {{}, BoolText::Word, msg::kXMLModifyNotSupported},
+    .ret = {kRet, BoolText::Word},
+    .rules = kRules,
+};
+
+std::shared_ptr<SalesRep> SalesRep::Create() { return std::make_shared<SalesRep>(); }
+
+SalesRep::SalesRep() : ActiveListObject(kSchema) {}
+
+void SalesRep::SetInitial(const std::string& initial) {
+  CheckModify(true);
+  m_Initial = initial;
+}
+
+const CollectionProfile SalesReps::kProfile{
+    .className = "SalesRep",
+    .queryRequest = "SalesRepQueryRq",
+    .tableName = "SalesRep",
+    .listType = voListSalesRep,
+    .objectType = voObjectTypeSalesRep,
+    .record = &SalesRep::kSchema,
+    .newMember = [] { return std::shared_ptr<ListObject>(SalesRep::Create()); },
+};
+
+std::shared_ptr<SalesReps> SalesReps::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesReps>();
+}
+
+SalesReps::SalesReps() : ListCollection(kProfile) {}
+
+std::shared_ptr<SalesRep> SalesReps::Add(const std::string& Initial, bool IsActive,
+                                         const std::string& EntityFullName) {
+  Errors()->Clear();
+  RequireMaster();
+  auto m = SalesRep::Create();
+  m->SetInitial(Initial);
+  m->SetIsActive(IsActive);
+  m->SetEntity(platform::Variant(EntityFullName));
+  AddNew(m);
+  return m;
+}
+
+std::shared_ptr<SalesRep> SalesReps::SalesRepAt(const platform::Variant& key) const {
+  return std::static_pointer_cast<SalesRep>(Member(key));
+}
+
+}  // namespace Pavimo60
