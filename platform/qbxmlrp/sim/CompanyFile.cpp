@@ -127,6 +127,8 @@ CREATE TABLE IF NOT EXISTS reports(request TEXT NOT NULL, report_type TEXT NOT N
   xml TEXT NOT NULL, PRIMARY KEY(request, report_type));
 CREATE TABLE IF NOT EXISTS subscriptions(rowid INTEGER PRIMARY KEY, kind TEXT NOT NULL,
   subscriber TEXT NOT NULL, xml TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS cleared(txn_id TEXT NOT NULL, line_id TEXT NOT NULL,
+  status TEXT NOT NULL, PRIMARY KEY(txn_id, line_id));
 CREATE TABLE IF NOT EXISTS faults(at INTEGER NOT NULL, kind TEXT NOT NULL, code INTEGER,
   message TEXT, delay INTEGER);
 )SQL";
@@ -368,6 +370,27 @@ std::shared_ptr<CompanyFile> CompanyFile::Create(const std::string& path) {
   std::shared_ptr<CompanyFile> f(new CompanyFile(key, std::move(db)));
   t_open[key] = f;
   return f;
+}
+
+namespace {
+// Files made before cleared statuses were kept get their table on first use.
+void EnsureClearedTable(Db& db) {
+  db.Exec("CREATE TABLE IF NOT EXISTS cleared(txn_id TEXT NOT NULL, line_id TEXT NOT NULL, "
+          "status TEXT NOT NULL, PRIMARY KEY(txn_id, line_id))");
+}
+}  // namespace
+
+void CompanyFile::SetCleared(std::string_view txnId, std::string_view lineId, std::string_view status) {
+  EnsureClearedTable(*db_);
+  Stmt s(*db_, "INSERT OR REPLACE INTO cleared(txn_id,line_id,status) VALUES(?,?,?)");
+  s.Bind(1, txnId).Bind(2, lineId).Bind(3, status).Run();
+}
+
+std::string CompanyFile::Cleared(std::string_view txnId, std::string_view lineId) {
+  EnsureClearedTable(*db_);
+  Stmt s(*db_, "SELECT status FROM cleared WHERE txn_id=? AND line_id=?");
+  s.Bind(1, txnId).Bind(2, lineId);
+  return s.Step() ? s.Text(0) : std::string("NotCleared");
 }
 
 std::string CompanyFile::Meta(std::string_view key) {

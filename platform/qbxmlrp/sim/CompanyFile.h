@@ -84,6 +84,11 @@ class CompanyFile {
   void LogDeleted(bool list, const std::string& delType, const std::string& id,
                   const std::string& nameOrRef, std::int64_t created, std::int64_t deleted);
 
+  // Cleared status of a transaction (lineId empty) or one of its lines;
+  // "NotCleared" until one is set.
+  void SetCleared(std::string_view txnId, std::string_view lineId, std::string_view status);
+  std::string Cleared(std::string_view txnId, std::string_view lineId);
+
   std::string Meta(std::string_view key);
   void SetMeta(std::string_view key, std::string_view value);
 

@@ -290,6 +290,8 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   std::string_view n = name;
   if (n == "HostQueryRq") return HostQuery();
   if (n == "CompanyQueryRq" || n == "PreferencesQueryRq") return SingleQuery(rq, name);
+  if (n == "CompanyActivityQueryRq") return CompanyActivityQuery(rq);
+  if (n == "ClearedStatusModRq") return ClearedStatusMod(rq);
   if (n == "ListDelRq") return ListDel(rq);
   if (n == "TxnDelRq") return TxnDel(rq);
   if (n == "TxnVoidRq") return TxnVoid(rq);
@@ -514,7 +516,9 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
   }
 
   // Filters.
-  if (!txn && types.front()->hasActive) {
+  // Templates have no active status to filter on: a template query answers
+  // every template.
+  if (!txn && types.front()->hasActive && std::string_view(types.front()->name) != "Template") {
     std::string status = std::string(platform::Trim(ChildValue(rq, "ActiveStatus")));
     if (status.empty() || status == "ActiveOnly") add("active=1");
     else if (status == "InactiveOnly") add("active=0");
@@ -623,6 +627,26 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
       add("(" + clause + ")");
     }
   }
+  {
+    // AccountType is not an indexed column: it is matched in the stored
+    // record, where it stands once, at the top level.
+    static const char* const kAccountTypes[] = {
+        "AccountsPayable", "AccountsReceivable", "Bank", "CostOfGoodsSold", "CreditCard", "Equity",
+        "Expense", "FixedAsset", "Income", "LongTermLiability", "NonPosting", "OtherAsset",
+        "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome"};
+    auto accountTypes = xml::Children(rq, "AccountType");
+    if (!accountTypes.empty() && std::string_view(types.front()->name) == "Account") {
+      std::string clause;
+      for (auto t : accountTypes) {
+        std::string v(platform::Trim(NodeText(t)));
+        if (std::find(std::begin(kAccountTypes), std::end(kAccountTypes), v) == std::end(kAccountTypes))
+          ParseFailed();
+        clause += clause.empty() ? "instr(xml, ?) > 0" : " OR instr(xml, ?) > 0";
+        ps.push_back("<AccountType>" + v + "</AccountType>");
+      }
+      add("(" + clause + ")");
+    }
+  }
   std::string paid = std::string(platform::Trim(ChildValue(rq, "PaidStatus")));
   if (paid == "PaidOnly") add("paid=1");
   else if (paid == "NotPaidOnly") add("(paid IS NULL OR paid=0)");
@@ -710,6 +734,61 @@ Answer Engine::SingleQuery(pugi::xml_node rq, const std::string& name) {
   Answer a;
   a.body = ShapeRecord(text, shape);
   return a;
+}
+
+// The company's restore and condense times. A file keeps the record it was
+// given (created, imported or set); an older file without one answers with
+// the time of its first record for both, as a file never restored or
+// condensed since it was made.
+Answer Engine::CompanyActivityQuery(pugi::xml_node rq) {
+  std::string text = file_.Single("CompanyActivity");
+  if (text.empty()) {
+    Stmt s(file_.db(), "SELECT min(created) FROM records WHERE created > 0");
+    std::int64_t first = s.Step() && !s.IsNull(0) ? s.Int(0) : now_;
+    std::string t = FormatDateTime(first);
+    text = "<CompanyActivityRet><LastRestoreTime>" + t + "</LastRestoreTime><LastCondenseTime>" + t +
+           "</LastCondenseTime></CompanyActivityRet>";
+  }
+  Shape shape;
+  for (auto e : xml::Children(rq, "IncludeRetElement"))
+    shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
+  Answer a;
+  a.body = ShapeRecord(text, shape);
+  return a;
+}
+
+namespace {
+bool HasLine(pugi::xml_node n, std::string_view lineId) {
+  for (auto c : xml::ChildElements(n)) {
+    if (std::string_view(c.name()) == "TxnLineID" && platform::Trim(NodeText(c)) == lineId) return true;
+    if (c.first_child().type() == pugi::node_element && HasLine(c, lineId)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+// Marks a transaction, or one of its lines, cleared, not cleared or pending.
+// QuickBooks answers with an empty ClearedStatusModRs; the status is kept
+// beside the record, not in it, because no query answer carries it.
+Answer Engine::ClearedStatusMod(pugi::xml_node rq) {
+  auto mod = xml::Child(rq, "ClearedStatusMod");
+  if (!mod) ParseFailed();
+  std::string id(platform::Trim(ChildValue(mod, "TxnID")));
+  std::string lineId(platform::Trim(ChildValue(mod, "TxnLineID")));
+  std::string status(platform::Trim(ChildValue(mod, "ClearedStatus")));
+  if (id.empty() || (status != "Cleared" && status != "NotCleared" && status != "Pending"))
+    ParseFailed();
+  auto row = file_.ById(id);
+  const TypeInfo* type = row ? FindType(row->type) : nullptr;
+  if (!type || !type->txn)
+    return Error(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+  if (!lineId.empty()) {
+    pugi::xml_document d;
+    if (!xml::Parse(d, row->xml).ok || !HasLine(d.document_element(), lineId))
+      return Error(3120, "Object \"" + lineId + "\" specified in the request cannot be found.");
+  }
+  file_.SetCleared(id, lineId, status);
+  return Answer{};
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,8 @@ class Engine {
   Answer TxnVoid(pugi::xml_node rq);
   Answer DeletedQuery(pugi::xml_node rq, bool list);
   Answer SingleQuery(pugi::xml_node rq, const std::string& name);
+  Answer CompanyActivityQuery(pugi::xml_node rq);
+  Answer ClearedStatusMod(pugi::xml_node rq);
   Answer HostQuery();
   Answer ReportQuery(pugi::xml_node rq, const std::string& name);
   Answer TransactionQuery(pugi::xml_node rq);

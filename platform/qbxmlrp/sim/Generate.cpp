@@ -75,12 +75,19 @@ const char* const kTrade[] = {"Plumbing", "Catering", "Design", "Freight", "Roof
 int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
   if (options.scale < 1)
     platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
-  auto f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
-                             options.sample);
-  // A fixed clock for the records' times: the same seed gives the same file.
+  // A fixed clock for the file's and the records' times: the same seed gives
+  // the same file.
   bool wasFixed = platform::Clock::IsFixed();
   auto before = platform::Clock::Now();
   platform::Clock::SetDate(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
+  std::shared_ptr<CompanyFile> f;
+  try {
+    f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
+                          options.sample);
+  } catch (...) {
+    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+    throw;
+  }
   Gen g(*f, options.seed);
   g.baseDay = NowSeconds();
   Txn t(f->db(), true);

@@ -300,6 +300,10 @@ std::shared_ptr<CompanyFile> CreateCompanyFile(const std::string& path, const Ho
   f->SetHost(host);
   f->SetSingle("Company", CompanyRet(host, companyName, sample));
   f->SetSingle("Preferences", PreferencesRet());
+  std::string made = FormatDateTime(NowSeconds());
+  f->SetSingle("CompanyActivity", "<CompanyActivityRet><LastRestoreTime>" + made +
+                                      "</LastRestoreTime><LastCondenseTime>" + made +
+                                      "</LastCondenseTime></CompanyActivityRet>");
   t.Commit();
   return f;
 }
@@ -334,7 +338,7 @@ int ImportResponse(const std::string& path, const std::string& text) {
       std::string n = rec.name();
       if (n.size() < 4 || n.substr(n.size() - 3) != "Ret") continue;
       std::string type = n.substr(0, n.size() - 3);
-      if (type == "Company" || type == "Preferences") {
+      if (type == "Company" || type == "Preferences" || type == "CompanyActivity") {
         f->SetSingle(type, Serialize(rec));
       } else if (type == "ListDeleted" || type == "TxnDeleted") {
         bool list = type == "ListDeleted";
@@ -365,12 +369,13 @@ std::string Dump(const std::string& path, const std::string& typeName) {
   auto f = CompanyFile::Open(path);
   std::string type = typeName;
   if (type.size() > 3 && type.substr(type.size() - 3) == "Ret") type.resize(type.size() - 3);
-  if (!type.empty() && type != "Company" && type != "Preferences" && !FindType(type))
+  if (!type.empty() && type != "Company" && type != "Preferences" && type != "CompanyActivity" &&
+      !FindType(type))
     platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "Unknown record type: " + typeName);
   Txn t(f->db(), false);
   std::string out = "<?xml version=\"1.0\" ?>\n<QBXML>\n<QBXMLMsgsRs>\n";
   const char* ok = " statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">\n";
-  for (const char* single : {"Company", "Preferences"}) {
+  for (const char* single : {"Company", "CompanyActivity", "Preferences"}) {
     if (!type.empty() && type != single) continue;
     std::string x = f->Single(single);
     if (x.empty()) continue;
@@ -389,6 +394,26 @@ std::string Dump(const std::string& path, const std::string& typeName) {
   out += "</QBXMLMsgsRs>\n</QBXML>\n";
   t.Commit();
   return out;
+}
+
+void SetCompanyActivity(const std::string& path, const std::string& lastRestoreTime,
+                        const std::string& lastCondenseTime) {
+  auto f = CompanyFile::Open(path);
+  std::string x = "<CompanyActivityRet>";
+  if (!lastRestoreTime.empty())
+    x += "<LastRestoreTime>" + xml::EscapeText(lastRestoreTime) + "</LastRestoreTime>";
+  if (!lastCondenseTime.empty())
+    x += "<LastCondenseTime>" + xml::EscapeText(lastCondenseTime) + "</LastCondenseTime>";
+  x += "</CompanyActivityRet>";
+  Txn t(f->db(), true);
+  f->SetSingle("CompanyActivity", x);
+  t.Commit();
+}
+
+std::string ClearedStatus(const std::string& path, const std::string& txnId,
+                          const std::string& txnLineId) {
+  auto f = CompanyFile::Open(path);
+  return f->Cleared(txnId, txnLineId);
 }
 
 void SetReport(const std::string& path, const std::string& requestName, const std::string& reportType,

@@ -45,6 +45,16 @@ int ImportResponse(const std::string& path, const std::string& xmlText);
 // "CustomerRet") limits them to one record type.
 std::string Dump(const std::string& path, const std::string& typeName = "");
 
+// The company's last restore and condense times as CompanyActivityQueryRq
+// answers them (QuickBooks' date-time text; an empty text leaves the element
+// out). A new company file has both at its creation time.
+void SetCompanyActivity(const std::string& path, const std::string& lastRestoreTime,
+                        const std::string& lastCondenseTime);
+// The cleared status ClearedStatusModRq last set on a transaction (txnLineId
+// empty) or one of its lines: "Cleared", "NotCleared" (never set) or "Pending".
+std::string ClearedStatus(const std::string& path, const std::string& txnId,
+                          const std::string& txnLineId = "");
+
 struct GenerateOptions {
   int scale = 100;  // roughly the number of transactions
   std::uint32_t seed = 1;
