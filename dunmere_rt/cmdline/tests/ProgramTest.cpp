@@ -2,15 +2,13 @@
 // with a command line, against the simulated QuickBooks and an Access-kind
 // (SQLite) sync database, judged by its exit status, its output, the rows it
 // leaves and its error log.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "dunmere_rt/cmdline/Program.h"
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
@@ -19,50 +17,11 @@
 #include "platform/shell/Folders.h"
 #include "platform/shell/SingleInstance.h"
 
-extern char** environ;
 
 namespace dunmere_rt::testing {
 namespace {
 
-struct ProcResult {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-ProcResult RunProgram(const std::vector<std::string>& args) {
-  auto dir = platform::testing::TestDir();
-  std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all{DUNMERE_RT_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ProcResult r;
-  if (posix_spawn(&pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  return r;
-}
-
-std::string ErrorLog() { return platform::Cp1252ToUtf8(ReadFile(platform::shell::NativePath(modMistrel::ErrorLogPath()))); }
+std::string ErrorLog() { return platform::Cp1252ToUtf8(ReadWholeFile(platform::shell::NativePath(modMistrel::ErrorLogPath()))); }
 
 class ProgramTest : public OperationsTest {
  protected:

@@ -7,6 +7,7 @@
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "dunmere_rt/cmdline/Program.h"
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/modRegistry.h"
 
@@ -60,6 +61,36 @@ TEST_F(LogonRefreshServer, RunsAgainstTheServerDatabase) {
   rs->Open("select count(*) from customer", c);
   EXPECT_GT(rs->Fields().Item(0L).Value().ToLong(), 0) << "the log-on refresh did not reach the server database";
   for (auto& m : ui_->boxes.shown) EXPECT_EQ(m.text.find("could not be located"), std::string::npos) << m.text;
+}
+
+// The command line on a server database named by /CONNECT=: the mode comes
+// first, and /REFRESHDATABASE keeps the database's place empty.
+TEST_F(LogonRefreshServer, CommandsOnAConnectionFromTheCommandLine) {
+  const std::string stored = base_ + ";DATABASE=" + name_ + ";";
+  {
+    auto pv = PavimoDB60::PvDatabase::Create();
+    pv->Connect("test", "");
+    ASSERT_EQ(pv->CreateDataBase2(name_, stored, PavimoDB60::MySQL), 0);
+  }
+  ops_.reset();
+  auto count = [&](const std::string& table) {
+    auto c = platform::ado::Connection::Create();
+    c->Open(stored);
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("select count(*) from " + table, c);
+    return rs->Fields().Item(0L).Value().ToLong();
+  };
+  ProcResult r = RunProgram({"/CONNECT=" + stored, "/GETALL", "OVERWRITE,Customer"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Customer\tPopulated\n");
+  EXPECT_GT(count("customer"), 0);
+  EXPECT_EQ(count("vendor"), 0);
+  EXPECT_EQ(r.err.find(base_.substr(base_.find("PWD="))), std::string::npos) << "the password showed";
+
+  r = RunProgram({"/CONNECT=" + stored, "/REFRESHDATABASE", ",Vendor"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Vendor\tRefreshed\n");
+  EXPECT_GT(count("vendor"), 0);
 }
 
 }  // namespace dunmere_rt::testing
