@@ -2,8 +2,11 @@
 //   qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]
 //   qbsim generate FILE --scale N [--seed S] [--sample] [--country ...]
 //   qbsim import FILE FIXTURE.xml
-//   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss]
+//   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]
+//   qbsim fault FILE [N:KIND ...]
 //   qbsim dump FILE [--type RecordName]
+// A fault N:KIND happens at the Nth request from then on; KIND is transport,
+// malformed, truncated, status=CODE or delay=MS.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -25,8 +28,12 @@ const char* const kUsage =
     "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
     "  qbsim generate FILE --scale N [--seed S] [--sample] [--country US|CA|UK|AU]\n"
     "  qbsim import FILE FIXTURE.xml\n"
-    "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss]   (requests on standard input, each ended by a line \".\")\n"
-    "  qbsim dump FILE [--type RecordName]\n";
+    "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]\n"
+    "                 (requests on standard input, each ended by a line \".\")\n"
+    "  qbsim fault FILE [N:KIND ...]   (sets the file's fault plan; none clears it)\n"
+    "  qbsim dump FILE [--type RecordName]\n"
+    "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
+    "status=CODE or delay=MS.\n";
 
 struct Usage {
   std::string message;
@@ -44,6 +51,12 @@ struct Args {
     for (auto& o : options)
       if (o.first == k) return o.second;
     return "";
+  }
+  std::vector<std::string> GetAll(const std::string& k) const {
+    std::vector<std::string> out;
+    for (auto& o : options)
+      if (o.first == k) out.push_back(o.second);
+    return out;
   }
 };
 
@@ -120,8 +133,45 @@ void CreateAtomically(const std::string& path, F&& fill) {
   for (auto ext : {"-wal", "-shm"}) std::filesystem::remove(tmp + ext, ec);
 }
 
+// "3:status=3170": the fault at the third request.
+QbSim::Fault ParseFault(const std::string& spec) {
+  auto bad = [&]() { return Usage{"bad fault \"" + spec + "\": give N:transport, N:malformed, N:truncated, "
+                                  "N:status=CODE or N:delay=MS"}; };
+  auto colon = spec.find(':');
+  if (colon == std::string::npos) throw bad();
+  auto at = platform::ParseInt(spec.substr(0, colon));
+  if (!at || *at < 1 || *at > 1000000000) throw bad();
+  std::string kind = platform::ToLower(spec.substr(colon + 1)), value;
+  if (auto eq = kind.find('='); eq != std::string::npos) {
+    value = kind.substr(eq + 1);
+    kind.resize(eq);
+  }
+  QbSim::Fault f;
+  f.atRequest = int(*at);
+  auto number = [&](std::int64_t lo, std::int64_t hi) {
+    auto v = platform::ParseInt(value);
+    if (!v || *v < lo || *v > hi) throw bad();
+    return int(*v);
+  };
+  if (kind == "transport" && value.empty()) f.kind = QbSim::Fault::Kind::Transport;
+  else if (kind == "malformed" && value.empty()) f.kind = QbSim::Fault::Kind::Malformed;
+  else if (kind == "truncated" && value.empty()) f.kind = QbSim::Fault::Kind::Truncated;
+  else if (kind == "status") { f.kind = QbSim::Fault::Kind::Status; f.statusCode = number(0, 99999); }
+  else if (kind == "delay") { f.kind = QbSim::Fault::Kind::Delay; f.delayMs = number(0, 3600000); }
+  else throw bad();
+  return f;
+}
+
+std::vector<QbSim::Fault> ParseFaults(const std::vector<std::string>& specs) {
+  std::vector<QbSim::Fault> out;
+  for (auto& s : specs) out.push_back(ParseFault(s));
+  return out;
+}
+
 int Request(const Args& a) {
   NeedFile(a, 1);
+  // Checked before anything reaches the file.
+  auto faults = ParseFaults(a.GetAll("--fault"));
   if (a.Has("--at")) {
     auto d = platform::OleDate::ParseIso(a.Get("--at"));
     if (!d || a.Get("--at").size() < 10) throw Usage{"--at takes yyyy-mm-ddThh:mm:ss"};
@@ -131,6 +181,22 @@ int Request(const Args& a) {
       "QBXMLRP2.RequestProcessor");
   rp->OpenConnection("", "qbsim");
   std::string ticket = rp->BeginSession(a.positional[0], platform::qbxmlrp::FileOpenMode::DontCare);
+  // The plan holds for this run only: set once the file opened, cleared at the end.
+  struct PlanScope {
+    std::string path;
+    bool set = false;
+    ~PlanScope() {
+      if (!set) return;
+      try {
+        QbSim::ClearFaultPlan(path);
+      } catch (...) {
+      }
+    }
+  } plan{a.positional[0]};
+  if (!faults.empty()) {
+    QbSim::SetFaultPlan(a.positional[0], faults);
+    plan.set = true;
+  }
   std::string line, request;
   bool any = false;
   int failures = 0;
@@ -203,7 +269,16 @@ int main(int argc, char** argv) {
       std::cerr << "qbsim: " << n << " records imported\n";
       return 0;
     }
-    if (cmd == "request") return Request(Parse(argc, argv, {"--at"}, {}));
+    if (cmd == "request") return Request(Parse(argc, argv, {"--at", "--fault"}, {}));
+    if (cmd == "fault") {
+      Args a = Parse(argc, argv, {}, {});
+      if (a.positional.empty()) throw Usage{"fault needs FILE"};
+      std::vector<std::string> specs(a.positional.begin() + 1, a.positional.end());
+      auto faults = ParseFaults(specs);
+      QbSim::GetHost(a.positional[0]);  // a clear error for a file that is no company file
+      QbSim::SetFaultPlan(a.positional[0], faults);
+      return 0;
+    }
     if (cmd == "dump") {
       Args a = Parse(argc, argv, {"--type"}, {});
       NeedFile(a, 1);
