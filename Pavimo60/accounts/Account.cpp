@@ -144,11 +144,6 @@ const Rule kRules[] = {
      msg::kAccountDescLength},
 };
 
-std::shared_ptr<Accounts> MasterAccounts() {
-  auto company = SessionState::Current().Company;
-  return company ? company->Accounts() : nullptr;
-}
-
 }  // namespace
 
 const RecordSchema Account::kSchema{

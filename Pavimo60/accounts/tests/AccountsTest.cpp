@@ -242,7 +242,7 @@ TEST_F(AccountsTest, ValidationCollectsEveryFault) {
 TEST_F(AccountsTest, AnUnnamedTypeReadsAsABankAndAnUnknownOneFailsTheRead) {
   QbSim::ImportResponse(path_, testing::Response("AccountQueryRs",
       "<AccountRet><ListID>Q1</ListID><Name>Odd</Name><FullName>Odd</FullName><Sublevel>0</Sublevel>"
-      "<AccountType>???</AccountType></AccountRet>"));
+      "<AccountType>?\?\?</AccountType></AccountRet>"));
   auto list = Accounts::Create();
   auto odd = std::dynamic_pointer_cast<Account>(list->GetByListID("Q1"));
   ASSERT_NE(odd, nullptr);
