@@ -1,5 +1,8 @@
 #include "Pavimo60/accounts/Account.h"
 
+#include <map>
+#include <vector>
+
 #include "Pavimo60/accounts/AccountsArgs.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -144,6 +147,49 @@ const Rule kRules[] = {
      msg::kAccountDescLength},
 };
 
+// After a load. QuickBooks names each parent by its full name; a parent
+// named by its ListID alone is looked up among the accounts of the same
+// answer, up to an ancestor whose full name is known or to the top, so the
+// account is keyed by its full name from the top all the same. A parent the
+// answer does not hold leaves the account under the name it has.
+void LinkAccounts(ListCollection& c) {
+  std::vector<std::shared_ptr<ListObject>> all;
+  for (const auto& m : c) all.push_back(m);
+  std::map<std::string, ListObject*> byId;
+  for (const auto& m : all)
+    if (!m->ListID().empty()) byId.emplace(m->ListID(), m.get());
+  bool rekey = false;
+  for (const auto& m : all) {
+    if (m->Sublevel() == 0 || m->FullName().find(':') != std::string::npos) continue;
+    std::string path;
+    const pvListObjectRef* ref = &m->ParentRef();
+    for (std::size_t steps = 0; steps <= all.size(); ++steps) {
+      auto it = byId.find(ref->ListID());
+      if (it == byId.end() || it->second == m.get()) {
+        path.clear();
+        break;
+      }
+      const ListObject& p = *it->second;
+      path = path.empty() ? p.Name() : p.Name() + ":" + path;
+      if (p.Sublevel() == 0) break;
+      if (!p.ParentRef().FullName().empty()) {
+        path = p.ParentRef().FullName() + ":" + path;
+        break;
+      }
+      ref = &p.ParentRef();
+    }
+    if (path.empty()) continue;
+    m->ParentRef().SetFullName(path);
+    m->SetFullName(path + ":" + m->Name());
+    rekey = true;
+  }
+  if (rekey) {
+    c.Clear();
+    for (const auto& m : all) c.AddMember(m);
+  }
+  modQBObjLib::LinkChildren(c);
+}
+
 }  // namespace
 
 const RecordSchema Account::kSchema{
@@ -211,6 +257,7 @@ const CollectionProfile Accounts::kProfile{
     .fullNameRequestId = false,
     .fullNameKeepsHeld = true,
     .addSkipsHeldKey = true,
+    .afterLoad = &LinkAccounts,
 };
 
 std::shared_ptr<Accounts> Accounts::Create() {

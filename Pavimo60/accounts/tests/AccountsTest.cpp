@@ -116,6 +116,26 @@ TEST_F(AccountsTest, ANarrowQueryKeepsFullNamesFromTheTopAndLinksNoMissingParent
   EXPECT_EQ(checking->CollectionKey(), "Assets:Bank:Checking");
 }
 
+TEST_F(AccountsTest, ParentsNamedByListIDAloneAreFoundInTheSameAnswer) {
+  auto fixture = testing::Response("AccountQueryRs",
+      "<AccountRet><ListID>P1</ListID><Name>Top</Name><Sublevel>0</Sublevel><AccountType>Bank</AccountType></AccountRet>"
+      "<AccountRet><ListID>P2</ListID><Name>Mid</Name><ParentRef><ListID>P1</ListID></ParentRef>"
+      "<Sublevel>1</Sublevel><AccountType>Bank</AccountType></AccountRet>"
+      "<AccountRet><ListID>P3</ListID><Name>Leaf</Name><ParentRef><ListID>P2</ListID></ParentRef>"
+      "<Sublevel>2</Sublevel><AccountType>Bank</AccountType></AccountRet>"
+      "<AccountRet><ListID>P4</ListID><Name>Stray</Name><ParentRef><ListID>P9</ListID></ParentRef>"
+      "<Sublevel>1</Sublevel><AccountType>Bank</AccountType></AccountRet>");
+  pugi::xml_document doc;
+  doc.load_string(fixture.c_str());
+  auto list = Accounts::Create();
+  list->LoadFromDom(doc.child("QBXML").child("QBXMLMsgsRs").child("AccountQueryRs"));
+  ASSERT_EQ(list->Count(), 4);
+  auto leaf = list->AccountAt(Variant("Top:Mid:Leaf"));
+  EXPECT_EQ(leaf->Parent(), "Top:Mid");
+  EXPECT_EQ(list->AccountAt(Variant("Top:Mid"))->Children()->Count(), 1);
+  EXPECT_EQ(list->AccountAt(Variant(4))->FullName(), "Stray");
+}
+
 TEST_F(AccountsTest, TypedQueriesAskForEveryStatusAndRefuseAnUnknownType) {
   auto list = Accounts::Create();
   list->GetProfitAndLossAccounts();
