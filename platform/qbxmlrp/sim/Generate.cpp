@@ -14,12 +14,168 @@
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
+#ifdef QBSIM_HAVE_TEMPLATES
+#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
+#endif
+
 namespace QbSim {
 
 namespace xml = platform::xml;
 using platform::IntToText;
 
 namespace {
+
+
+#ifdef QBSIM_HAVE_TEMPLATES
+// Gives a record every optional field its layout has and the record lacks,
+// with a value of the field's type, so that a generated company exercises
+// every column a loader writes. References, lines and other repeating
+// records are not invented (they would name records that do not exist),
+// nor are IDs; of alternatives ("BEGIN OR" ... "END OR") only the first is
+// filled, and none when the record already holds one of them.
+class Filler {
+ public:
+  Filler(std::mt19937& rng, std::int64_t now) : rng_(rng), now_(now) {}
+
+  void Fill(pugi::xml_node node, const PavimoDB60::LayoutField& layout, const std::string& txnDate) {
+    const auto& kids = layout.children;
+    // Alternative groups: for each field its group (-1 none) and alternative.
+    std::vector<int> group(kids.size(), -1), alt(kids.size(), 0);
+    int g = -1, a = 0, groups = 0;
+    bool inOr = false;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      for (auto& n : kids[i].notes) {
+        if (n.rfind("END OR", 0) == 0) inOr = false;
+        else if (n.rfind("BEGIN OR", 0) == 0) { inOr = true; g = groups++; a = 0; }
+        else if (n == "OR" && inOr) ++a;
+      }
+      if (inOr) { group[i] = g; alt[i] = a; }
+    }
+    std::vector<bool> groupTaken(size_t(groups), false);
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (group[i] >= 0 && Find(node, kids[i].name)) groupTaken[size_t(group[i])] = true;
+
+    pugi::xml_node last;  // new fields go in layout order, after what precedes them
+    for (size_t i = 0; i < kids.size(); ++i) {
+      const auto& f = kids[i];
+      std::string_view name = f.name;
+      if (auto have = Find(node, f.name)) {
+        // Fill inside what the record has: its addresses, lines and other parts.
+        for (auto h = have; h; h = NextSame(h, f.name))
+          if (f.IsAggregate() && !EndsWith(name, "Ref") && name != "DataExtRet") Fill(h, f, txnDate);
+        last = LastSame(have, f.name);
+        continue;
+      }
+      if (group[i] >= 0 && (groupTaken[size_t(group[i])] || alt[i] != 0)) continue;
+      if (f.IsAggregate()) {
+        if (EndsWith(name, "Ref") || EndsWith(name, "Ret") || f.Repeats() || name == "DataExtRet" ||
+            name == "LinkedTxn")
+          continue;
+        auto made = Insert(node, last, f.name);
+        Fill(made, f, txnDate);
+        if (!made.first_child()) node.remove_child(made);
+        else last = made;
+        continue;
+      }
+      std::string v = Value(node, f, txnDate);
+      if (v.empty()) continue;
+      last = Insert(node, last, f.name);
+      last.text().set(v.c_str());
+    }
+  }
+
+ private:
+  static bool EndsWith(std::string_view s, std::string_view t) {
+    return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
+  }
+  // Layout names of repeating sub-records carry a "Ret" the wire name may lack.
+  static bool Same(std::string_view wire, std::string_view layout) {
+    return wire == layout || (layout.size() == wire.size() + 3 && layout.substr(0, wire.size()) == wire &&
+                              layout.substr(wire.size()) == "Ret");
+  }
+  static pugi::xml_node Find(pugi::xml_node n, std::string_view layoutName) {
+    for (auto c : xml::ChildElements(n))
+      if (Same(c.name(), layoutName)) return c;
+    return {};
+  }
+  static pugi::xml_node NextSame(pugi::xml_node n, std::string_view layoutName) {
+    for (auto c = n.next_sibling(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && Same(c.name(), layoutName)) return c;
+    return {};
+  }
+  static pugi::xml_node LastSame(pugi::xml_node n, std::string_view layoutName) {
+    for (auto c = NextSame(n, layoutName); c; c = NextSame(c, layoutName)) n = c;
+    return n;
+  }
+  static pugi::xml_node Insert(pugi::xml_node node, pugi::xml_node after, const std::string& name) {
+    return after ? node.insert_child_after(name.c_str(), after) : node.prepend_child(name.c_str());
+  }
+
+  int Pick(int n) { return n <= 1 ? 0 : int(rng_() % std::uint32_t(n)); }
+
+  std::string Value(pugi::xml_node node, const PavimoDB60::LayoutField& f, const std::string& txnDate) {
+    const std::string& t = f.placeholder;
+    std::string_view name = f.name;
+    if (t == "IDTYPE" || t.empty()) return "";
+    // Amounts in the home currency are the amounts themselves.
+    if (EndsWith(name, "InHomeCurrency")) {
+      std::string base(name.substr(0, name.size() - 14));
+      return ChildValue(node, base);
+    }
+    if (name == "ExchangeRate") return "1";
+    // Totals were worked out from the lines; a tax rate now would belie them.
+    if (name == "SalesTaxPercentage") return "";
+    // Which account is the company's receivables or payables account is
+    // QuickBooks' to say, never a made-up value's.
+    if (name == "SpecialAccountType") return "";
+    if (t == "STRTYPE") {
+      std::string v = f.name + " " + IntToText(++counter_);
+      int max = f.CommentLength().value_or(31);
+      if (max > 0 && int(v.size()) > max) v = v.substr(v.size() - size_t(max));
+      return v;
+    }
+    if (t == "BOOLTYPE") return "false";
+    if (t == "AMTTYPE") return platform::FormatFixed((1000 + Pick(90000)) / 100.0, 2);
+    if (t == "PRICETYPE") return platform::FormatFixed((100 + Pick(9900)) / 100.0, 2);
+    if (t == "QUANTYPE") return IntToText(1 + Pick(9));
+    if (t == "PERCENTTYPE") return platform::FormatFixed((50 + Pick(1500)) / 100.0, 2);
+    if (t == "FLOATTYPE") return platform::FormatFixed((10 + Pick(90)) / 10.0, 1);
+    if (t == "INTTYPE") return IntToText(1 + Pick(12));
+    if (t == "TIMEINTERVALTYPE") return "PT" + IntToText(Pick(9)) + "H" + IntToText(Pick(60)) + "M0S";
+    if (t == "DATETIMETYPE") return FormatDateTime(now_);
+    if (t == "DATETYPE") {
+      auto base = txnDate.empty() ? std::optional<std::int64_t>(now_) : ParseDateTime(txnDate);
+      return FormatDate(base.value_or(now_) + std::int64_t(Pick(60)) * 86400);
+    }
+    if (t == "GUIDTYPE") {
+      static const char* hex = "0123456789ABCDEF";
+      std::string out = "{";
+      for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
+        out += hex[rng_() & 15];
+      }
+      return out + "}";
+    }
+    if (t == "ENUMTYPE") {
+      for (auto& n : f.notes) {
+        auto p = n.find("may have one of the following values:");
+        if (p == std::string::npos) continue;
+        auto values = platform::Split(n.substr(p + 37), ",");
+        std::vector<std::string> clean;
+        for (auto& v : values)
+          if (!platform::Trim(v).empty()) clean.emplace_back(platform::Trim(v));
+        if (!clean.empty()) return clean[size_t(Pick(int(clean.size())))];
+      }
+      return "";
+    }
+    return "";
+  }
+
+  std::mt19937& rng_;
+  std::int64_t now_;
+  int counter_ = 0;
+};
+#endif
 
 struct Gen {
   CompanyFile& file;
@@ -29,7 +185,12 @@ struct Gen {
   int written = 0;
   std::int64_t baseDay = 0;
 
-  Gen(CompanyFile& f, std::uint32_t seed) : file(f), engine(f, state), rng(seed) {}
+  // The filler draws from a generator of its own, so the records' own
+  // values stay what they were before the fields were filled.
+  std::mt19937 fillRng;
+  bool fillLayouts = true;
+
+  Gen(CompanyFile& f, std::uint32_t seed) : file(f), engine(f, state), rng(seed), fillRng(seed ^ 0x5bd1e995u) {}
 
   int Pick(int n) { return n <= 1 ? 0 : int(rng() % std::uint32_t(n)); }
   std::string Amount(int lo, int hi) {
@@ -56,7 +217,31 @@ struct Gen {
     xml::Parse(r, a.body);
     auto ret = r.document_element();
     std::string id = ChildValue(ret, "ListID");
-    return id.empty() ? ChildValue(ret, "TxnID") : id;
+    if (id.empty()) id = ChildValue(ret, "TxnID");
+    Complete(id);
+    return id;
+  }
+
+  // The stored record with every optional field of its layout.
+  void Complete(const std::string& id) {
+#ifdef QBSIM_HAVE_TEMPLATES
+    if (!fillLayouts) return;
+    auto row = file.ById(id);
+    if (!row) return;
+    auto edition = platform::IEquals(engine.Country(), "CA") ? PavimoDB60::TemplateEdition::Canada
+                                                             : PavimoDB60::TemplateEdition::US;
+    std::string retName = row->type + "Ret";
+    const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(retName);
+    if (!layout) return;
+    pugi::xml_document d;
+    if (!xml::Parse(d, row->xml).ok) return;
+    auto rec = d.document_element();
+    Filler(fillRng, NowSeconds()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
+    OrderRecord(rec, engine.Country());
+    file.Put(rec, *FindType(row->type));
+#else
+    (void)id;
+#endif
   }
   static std::string Ref(const char* el, const std::string& name) {
     return std::string("<") + el + "><FullName>" + xml::EscapeText(name) + "</FullName></" + el + ">";

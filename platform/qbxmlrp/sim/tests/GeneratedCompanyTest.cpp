@@ -101,4 +101,41 @@ TEST(QbSimGenerate, TheSameSeedGivesTheSameCompany) {
   EXPECT_FALSE(platform::Clock::IsFixed()) << "generation leaves the clock as it found it";
 }
 
+TEST(QbSimGenerate, GeneratedRecordsFillTheOptionalFieldsOfTheirLayout) {
+  auto path = (platform::testing::TestDir() / "full.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 40;
+  QbSim::Generate(path, {}, o);
+  Client c(path);
+  Response cust(c.Send("<CustomerQueryRq><MaxReturned>1</MaxReturned><OwnerID>0</OwnerID></CustomerQueryRq>"));
+  auto cr = cust.Rs().first_child();
+  ASSERT_TRUE(cr);
+  // Leaves of each type, inside aggregates too, each in its layout order.
+  for (auto f : {"Salutation", "MiddleName", "Fax", "Email", "CreditLimit", "JobStartDate", "IsStatementWithParent",
+                 "PreferredDeliveryMethod", "ExternalGUID", "AccountNumber"})
+    EXPECT_FALSE(ChildText(cr, f).empty()) << f;
+  EXPECT_FALSE(ChildText(cr.child("ShipAddress"), "City").empty());
+  EXPECT_FALSE(ChildText(cr, "NameOnCard").empty()) << "the layout holds the card fields flat";
+  EXPECT_LE(ChildText(cr, "Salutation").size(), 15u) << "texts keep to the field's length";
+  EXPECT_FALSE(cr.child("CurrencyRef")) << "no reference to a record that does not exist";
+  EXPECT_EQ(ChildText(cr, "SpecialAccountType"), "");
+
+  Response inv(c.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"));
+  auto ir = inv.Rs().first_child();
+  ASSERT_TRUE(ir);
+  for (auto f : {"PONumber", "DueDate", "ShipDate", "FOB", "Other", "IsPending", "IsToBePrinted"})
+    EXPECT_FALSE(ChildText(ir, f).empty()) << f;
+  EXPECT_GE(ChildText(ir, "DueDate"), ChildText(ir, "TxnDate"));
+  // Lines are filled too, with one alternative of each choice: a line with
+  // a Rate gets no RatePercent.
+  auto line = ir.child("InvoiceLineRet");
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(ChildText(line, "ServiceDate").empty());
+  EXPECT_FALSE(ChildText(line, "Rate").empty());
+  EXPECT_FALSE(line.child("RatePercent"));
+  // The totals still add up: no tax rate was made up after them.
+  EXPECT_EQ(ChildText(ir, "SalesTaxPercentage"), "");
+  EXPECT_EQ(ChildText(ir, "TotalAmount"), ChildText(ir, "Subtotal"));
+}
+
 }  // namespace
