@@ -35,7 +35,7 @@ namespace {
 // filled, and none when the record already holds one of them.
 class Filler {
  public:
-  Filler(std::mt19937& rng, std::int64_t now) : rng_(rng), now_(now) {}
+  Filler(std::mt19937& rng, int& counter, std::int64_t now) : rng_(rng), counter_(counter), now_(now) {}
 
   void Fill(pugi::xml_node node, const PavimoDB60::LayoutField& layout, const std::string& txnDate) {
     const auto& kids = layout.children;
@@ -129,9 +129,11 @@ class Filler {
     // QuickBooks' to say, never a made-up value's.
     if (name == "SpecialAccountType") return "";
     if (t == "STRTYPE") {
-      std::string v = f.name + " " + IntToText(++counter_);
-      int max = f.CommentLength().value_or(31);
-      if (max > 0 && int(v.size()) > max) v = v.substr(v.size() - size_t(max));
+      std::string n = IntToText(++counter_);
+      std::string v = f.name + " " + n;
+      size_t max = size_t(std::max(1, f.CommentLength().value_or(31)));
+      // A short field keeps the start of its name and the whole number.
+      if (v.size() > max) v = n.size() + 1 < max ? f.name.substr(0, max - n.size() - 1) + " " + n : n.substr(0, max);
       return v;
     }
     if (t == "BOOLTYPE") return "false";
@@ -172,8 +174,8 @@ class Filler {
   }
 
   std::mt19937& rng_;
+  int& counter_;  // numbers the texts across the whole company
   std::int64_t now_;
-  int counter_ = 0;
 };
 #endif
 
@@ -188,7 +190,7 @@ struct Gen {
   // The filler draws from a generator of its own, so the records' own
   // values stay what they were before the fields were filled.
   std::mt19937 fillRng;
-  bool fillLayouts = true;
+  int fillCounter = 0;
 
   Gen(CompanyFile& f, std::uint32_t seed) : file(f), engine(f, state), rng(seed), fillRng(seed ^ 0x5bd1e995u) {}
 
@@ -225,7 +227,6 @@ struct Gen {
   // The stored record with every optional field of its layout.
   void Complete(const std::string& id) {
 #ifdef QBSIM_HAVE_TEMPLATES
-    if (!fillLayouts) return;
     auto row = file.ById(id);
     if (!row) return;
     auto edition = platform::IEquals(engine.Country(), "CA") ? PavimoDB60::TemplateEdition::Canada
@@ -236,7 +237,7 @@ struct Gen {
     pugi::xml_document d;
     if (!xml::Parse(d, row->xml).ok) return;
     auto rec = d.document_element();
-    Filler(fillRng, NowSeconds()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
+    Filler(fillRng, fillCounter, NowSeconds()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
     OrderRecord(rec, engine.Country());
     file.Put(rec, *FindType(row->type));
 #else
