@@ -1,9 +1,14 @@
 #include "Pavimo60/company/Company.h"
 
+#include <mutex>
+
 #include <optional>
 #include <vector>
 
 #include "Pavimo60/company/Template.h"
+#include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/company/DataExtensions.h"
+#include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -129,6 +134,44 @@ void FlagMaster(const std::shared_ptr<platform::Object>& c) {
   if (auto list = std::dynamic_pointer_cast<ListCollection>(c)) list->SetIsMaster(true);
 }
 
+// The company's values as an owner: "DataExtRet" elements of the company
+// record all carry the application's GUID and land in
+// CompanyApplicationFields; a value of QuickBooks' own fields (which the
+// company query never asks for) is read into a collection that is dropped.
+class CompanyValueOwner : public pvDataExtOwner {
+ public:
+  explicit CompanyValueOwner(std::shared_ptr<DataExtensions> app) : app_(std::move(app)) {}
+  std::shared_ptr<pvDataExtensions> CustomFields() override {
+    if (!scratch_) {
+      scratch_ = DataExtensions::Create();
+      scratch_->SetOwnerId("0");
+      scratch_->SetOwnerType(voObjectTypeCompany);
+    }
+    return scratch_;
+  }
+  std::shared_ptr<pvDataExtensions> ApplicationFieldValues() override { return app_; }
+
+ private:
+  std::shared_ptr<DataExtensions> app_;
+  std::shared_ptr<DataExtensions> scratch_;
+};
+
+// The writer takes its custom-field columns from the session company's
+// definitions of QuickBooks' own fields (read once per session).
+std::vector<modAccess::CustomFieldDefinition> WriterCustomFields() {
+  std::vector<modAccess::CustomFieldDefinition> out;
+  auto* s = SessionState::Find();
+  if (!s || !s->Company) return out;
+  for (const auto& d : *s->Company->CustomFields()) {
+    modAccess::CustomFieldDefinition def;
+    def.name = d->Name();
+    for (auto c : d->AssignedTos()->Codes())
+      def.assignedTo.push_back((c >= 3 && c <= 12) || c == 49 || c == 61 ? std::int32_t(voObjectTypeItem) : c);
+    out.push_back(std::move(def));
+  }
+  return out;
+}
+
 std::int32_t MonthFromName(const std::string& text) {
   return modQBObjLib::EnumTable(voeMonth)->Item(Variant(text))->Code();
 }
@@ -137,6 +180,8 @@ std::int32_t MonthFromName(const std::string& text) {
 
 std::shared_ptr<Company> Company::Create() {
   EnsureLibraryStarted();
+  static std::once_flag writerSource;
+  std::call_once(writerSource, [] { modAccess::SetCustomFieldSource(&WriterCustomFields); });
   return std::make_shared<Company>();
 }
 
@@ -157,6 +202,41 @@ Company::Company()
     if (!c) c = row.make();
     if (row.master) FlagMaster(c);
   }
+  customFields_ = DataExtensionDefinitions::Create();
+  customFields_->SetIsMaster(true);
+  customFields_->SetOwnerId("0");
+  applicationFields_ = DataExtensionDefinitions::Create();
+  applicationFields_->SetIsMaster(true);
+  companyApplicationFields_ = DataExtensions::Create();
+  companyApplicationFields_->SetOwnerType(voObjectTypeCompany);
+}
+
+std::shared_ptr<DataExtensionDefinitions> Company::CustomFields() {
+  if (!customFieldsLoaded_) {
+    // Asked once, whatever it finds: a refusal stays in its Errors.
+    customFieldsLoaded_ = true;
+    customFields_->GetByOwner("0");
+  }
+  return customFields_;
+}
+
+std::shared_ptr<DataExtensionDefinitions> Company::ApplicationFields() {
+  const auto& guid = SessionState::Current().DataExtensionOwnerID;
+  if (applicationFieldsLoaded_ || guid.empty()) return applicationFields_;
+  applicationFieldsLoaded_ = true;
+  applicationFields_->SetOwnerId(guid);
+  applicationFields_->GetByOwner(guid);
+  return applicationFields_;
+}
+
+std::shared_ptr<DataExtensions> Company::CompanyApplicationFields() {
+  companyApplicationFields_->SetOwnerId(SessionState::Current().DataExtensionOwnerID);
+  return companyApplicationFields_;
+}
+
+std::int32_t Company::SaveApplicationFields() {
+  CompanyApplicationFields()->Commit("Company", "");
+  return 0;
 }
 
 Company::~Company() = default;
@@ -183,6 +263,8 @@ xmlBldr& Company::Builder() {
 
 std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
   if (slot == Slot::TaxCodes) modQBObjLib::RequireNonUSVersion(true);
+  if (slot == Slot::CustomFields) return CustomFields();
+  if (slot == Slot::ApplicationFields) return ApplicationFields();
   const auto& row = Row(slot);
   auto& c = collections_[int(slot)];
   if (!c && row.make) c = row.make();
@@ -261,6 +343,7 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
   std::vector<std::pair<Pavimo60::Address*, pugi::xml_node>> addresses;
   std::optional<std::int32_t> fiscal, incomeTax;
   std::optional<bool> sample;
+  std::vector<pugi::xml_node> values;
   bool sawRecord = false;
   for (auto ret : platform::xml::ChildElements(companyQueryRs)) {
     sawRecord = true;
@@ -292,8 +375,9 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
         incomeTax = MonthFromName(text);
       } else if (n == "IsSampleCompany") {
         sample = Variant(text).ToBool();
+      } else if (n == "DataExtRet") {
+        values.push_back(child);
       } else {
-        // DataExtRet values wait for the custom-field values of the company.
         modQBObjLib::ReportUnknownField("Companies", std::string(msg::kUnknownFieldPrefix) + std::string(n));
       }
     }
@@ -305,6 +389,18 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
   if (incomeTax) firstMonthIncomeTaxYear_ = *incomeTax;
   if (sample) isSampleCompany_ = *sample;
   loaded_ = true;
+  if (!values.empty()) {
+    CompanyValueOwner owner(CompanyApplicationFields());
+    // The record is in; a value the company cannot file (no definition
+    // for the company) must not fail the connect that reads it.
+    for (auto v : values) {
+      try {
+        modQBObjLib::ReadDataExtRet(owner, v);
+      } catch (const platform::ComponentError& e) {
+        modQBObjLib::ReportUnknownField("Companies", e.Description);
+      }
+    }
+  }
   return 0;
 }
 

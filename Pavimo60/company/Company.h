@@ -25,6 +25,8 @@ namespace Pavimo60 {
 
 class Accounts;
 class Address;
+class DataExtensionDefinitions;
+class DataExtensions;
 class Lists;
 class PayrollItemNonWages;
 class PayrollItemWages;
@@ -142,8 +144,17 @@ class Company : public virtual platform::Object {
   // Validates every collection of Lists; each that fails adds 0x800403F3 with
   // its list's key to Errors. True when all passed.
   bool ValidateAll();
-  // The application's custom-field values of the company; 0.
-  std::int32_t SaveApplicationFields() { return 0; }
+  // Custom-field definitions: QuickBooks' own (owner "0"), read once on
+  // first use; the application's (the registered GUID), read once on the
+  // first use after a GUID was registered (empty until then).
+  std::shared_ptr<DataExtensionDefinitions> CustomFields();
+  std::shared_ptr<DataExtensionDefinitions> ApplicationFields();
+  // The application's custom-field values of the company itself (owner type
+  // 56); its owner is the registered GUID at every read.
+  std::shared_ptr<DataExtensions> CompanyApplicationFields();
+  // Commits CompanyApplicationFields; 0 whatever the commit found (its
+  // errors stay in the collection's Errors).
+  std::int32_t SaveApplicationFields();
   std::int32_t Commit() { return SaveApplicationFields(); }
   // Writes the company as a vendor answer into the caller's builder; 0.
   std::int32_t XMLVendorQueryRs(xmlBldr& cxmlbldr, std::int16_t iRequestId);
@@ -192,6 +203,11 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Preferences> preferences_;
   std::shared_ptr<Pavimo60::Lists> lists_;
   std::shared_ptr<platform::Object> collections_[int(Slot::Count_)];
+  std::shared_ptr<DataExtensionDefinitions> customFields_;
+  std::shared_ptr<DataExtensionDefinitions> applicationFields_;
+  std::shared_ptr<DataExtensions> companyApplicationFields_;
+  bool customFieldsLoaded_ = false;
+  bool applicationFieldsLoaded_ = false;
 };
 
 }  // namespace Pavimo60

@@ -9,6 +9,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvDataExtOwner.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -451,6 +452,17 @@ std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
     auto first = FirstResponseElement(*doc);
     for (auto rs = first; rs; rs = rs.next_sibling())
       if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
+    // Each member QuickBooks took commits its custom-field values with the
+    // ID it now has.
+    for (auto rs = first; rs; rs = rs.next_sibling()) {
+      if (rs.type() != pugi::node_element) continue;
+      auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
+      auto position = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "requestID")));
+      if (!status || *status != 0 || !position || *position < 1 || *position > std::int64_t(members_.Count()))
+        continue;
+      auto m = members_.Item(std::size_t(*position));
+      if (auto* owner = dynamic_cast<pvDataExtOwner*>(m.get())) owner->SaveDataExtensions(m->ListID());
+    }
   }
   // A reply that could not be matched to the members (unreadable, cut off)
   // still fails the commit.

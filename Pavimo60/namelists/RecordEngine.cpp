@@ -9,6 +9,7 @@
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvDataExtOwner.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -103,6 +104,13 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
   const RecordSchema& s = record.Schema();
   for (auto child : platform::xml::ChildElements(ret)) {
     if (s.readHook && s.readHook(record, child)) continue;
+    // Custom-field values go to the owner's collections, for every type
+    // that carries them (it derives from the owner contract).
+    if (std::string_view(child.name()) == "DataExtRet")
+      if (auto* owner = dynamic_cast<pvDataExtOwner*>(&record)) {
+        modQBObjLib::ReadDataExtRet(*owner, child);
+        continue;
+      }
     std::string_view name = child.name();
     if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
     const Field* field = nullptr;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -640,8 +641,37 @@ std::int32_t QBConnection::RegisterEventGUID(const std::string& guid) {
   return 0;
 }
 
+namespace {
+
+// A GUID in its registry form, {8-4-4-4-12 hexadecimal digits}; the braces
+// may be left out. Anything else would go out as the OwnerID of every custom
+// field the application reads and writes ("0" is QuickBooks' own owner).
+std::optional<std::string> GuidText(std::string_view text) {
+  text = platform::Trim(text);
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
+  if (text.size() != 36) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    bool hex = platform::IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (dash ? c != '-' : !hex) return std::nullopt;
+  }
+  return "{" + platform::ToUpper(text) + "}";
+}
+
+}  // namespace
+
 std::int32_t QBConnection::RegisterDataExtensionsGUID(const std::string& guid) {
-  SessionState::Current().DataExtensionOwnerID = guid;
+  // An empty text withdraws the registration.
+  if (platform::Trim(guid).empty()) {
+    SessionState::Current().DataExtensionOwnerID.clear();
+    return 0;
+  }
+  auto g = GuidText(guid);
+  if (!g)
+    platform::Raise(platform::vb::kInvalidProcedureCall, src::kQBConnection,
+                    "The custom-field owner must be a GUID, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+  SessionState::Current().DataExtensionOwnerID = *g;
   return 0;
 }
 

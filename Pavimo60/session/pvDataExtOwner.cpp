@@ -11,6 +11,11 @@ namespace Pavimo60::modQBObjLib {
 void ReadDataExtRet(pvBase& obj, pugi::xml_node dataExtRet) {
   auto* owner = dynamic_cast<pvDataExtOwner*>(&obj);
   if (!owner) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  ReadDataExtRet(*owner, dataExtRet);
+}
+
+void ReadDataExtRet(pvDataExtOwner& ownerRef, pugi::xml_node dataExtRet) {
+  auto* owner = &ownerRef;
   std::shared_ptr<pvDataExtensions> target;
   std::string name;
   for (auto child : dataExtRet.children()) {

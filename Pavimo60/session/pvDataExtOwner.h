@@ -7,6 +7,7 @@
 //
 // The three interfaces are what that routine needs of the objects, their
 // value collections and the values; the custom-field classes implement them.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,9 @@ class pvDataExtOwner : public virtual platform::Object {
  public:
   virtual std::shared_ptr<pvDataExtensions> CustomFields() = 0;
   virtual std::shared_ptr<pvDataExtensions> ApplicationFieldValues() = 0;
+  // After the owner's own add or modify succeeded: commits its values with
+  // the owner's new ListID or TxnID. Returns the number of errors left.
+  virtual std::int32_t SaveDataExtensions(const std::string& /*ListOrTxnId*/) { return 0; }
 };
 
 namespace modQBObjLib {
@@ -54,6 +58,8 @@ namespace modQBObjLib {
 // reported as an unknown field. An object that carries no custom fields
 // raises 438; a name the collection refuses raises its error.
 void ReadDataExtRet(pvBase& obj, pugi::xml_node dataExtRet);
+// The same for an owner that is no pvBase (the Company).
+void ReadDataExtRet(pvDataExtOwner& owner, pugi::xml_node dataExtRet);
 
 }  // namespace modQBObjLib
 }  // namespace Pavimo60

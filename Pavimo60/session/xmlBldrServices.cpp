@@ -22,6 +22,4 @@ std::string ObjectTypeKey(std::int32_t code) { return KeyOf(voeObjectType, code)
 
 std::string DateMacroKey(std::int32_t code) { return KeyOf(voeDateMacro, code); }
 
-std::vector<std::int32_t> ApplicationFieldObjectTypes() { return {}; }
-
 }  // namespace Pavimo60

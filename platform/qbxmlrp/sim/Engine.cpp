@@ -300,6 +300,8 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   if (n == "TransactionQueryRq") return TransactionQuery(rq);
   if (n == "DataExtDefQueryRq") return DataExtDefQuery(rq);
   if (n == "DataExtDefAddRq") return DataExtDefAdd(rq);
+  if (n == "DataExtDefModRq") return DataExtDefMod(rq);
+  if (n == "DataExtDefDelRq") return DataExtDefDel(rq);
   if (n == "DataExtAddRq" || n == "DataExtModRq") return DataExtWrite(rq, false);
   if (n == "DataExtDelRq") return DataExtWrite(rq, true);
   if (n == "ListDisplayAddRq" || n == "ListDisplayModRq" || n == "TxnDisplayAddRq" ||
@@ -967,6 +969,59 @@ Answer Engine::DataExtDefAdd(pugi::xml_node rq) {
   r.remove_child("ListID");
   Answer a;
   a.body = Serialize(r);
+  return a;
+}
+
+// A definition is renamed (DataExtNewName), and assigned to or removed from
+// object types; its type never changes. The answer is the whole definition.
+Answer Engine::DataExtDefMod(pugi::xml_node rq) {
+  auto mod = xml::Child(rq, "DataExtDefMod");
+  if (!mod) ParseFailed();
+  std::string owner = ChildValue(mod, "OwnerID"), name = ChildValue(mod, "DataExtName");
+  std::string key = "DEF-" + owner + "-" + name;
+  auto row = file_.ById(key);
+  if (!row) return Error(3120, "Object \"" + name + "\" specified in the request cannot be found.");
+  pugi::xml_document d;
+  xml::Parse(d, row->xml);
+  auto r = d.document_element();
+  std::string newName = ChildValue(mod, "DataExtNewName");
+  std::string newKey = newName.empty() ? key : "DEF-" + owner + "-" + newName;
+  if (newKey != key && file_.ById(newKey))
+    return Error(3100, "The name \"" + newName + "\" of the list element is already in use.");
+  for (auto c : xml::Children(mod, "AssignToObject")) {
+    bool held = false;
+    for (auto a : xml::Children(r, "AssignToObject"))
+      if (NodeText(a) == NodeText(c)) held = true;
+    if (!held) r.append_copy(c);
+  }
+  for (auto c : xml::Children(mod, "RemoveFromObject"))
+    for (auto a : xml::Children(r, "AssignToObject"))
+      if (NodeText(a) == NodeText(c)) {
+        r.remove_child(a);
+        break;
+      }
+  if (newKey != key) {
+    if (auto n = xml::Child(r, "DataExtName")) n.text().set(newName.c_str());
+    if (auto id = xml::Child(r, "ListID")) id.text().set(newKey.c_str());
+    file_.Remove(key);
+  }
+  file_.Put(r, *FindType("DataExtDef"));
+  if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
+  Answer a;
+  a.body = Serialize(r);
+  return a;
+}
+
+Answer Engine::DataExtDefDel(pugi::xml_node rq) {
+  std::string owner = ChildValue(rq, "OwnerID"), name = ChildValue(rq, "DataExtName");
+  std::string key = "DEF-" + owner + "-" + name;
+  if (!file_.ById(key))
+    return Error(3120, "Object \"" + name + "\" specified in the request cannot be found.");
+  file_.Remove(key);
+  Answer a;
+  a.body = "<DataExtDefDelRet><OwnerID>" + xml::EscapeText(owner) + "</OwnerID><DataExtName>" +
+           xml::EscapeText(name) + "</DataExtName><TimeDeleted>" + FormatDateTime(now_) +
+           "</TimeDeleted></DataExtDefDelRet>";
   return a;
 }
 

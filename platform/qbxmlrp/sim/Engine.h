@@ -73,6 +73,8 @@ class Engine {
   Answer TransactionQuery(pugi::xml_node rq);
   Answer DataExtDefQuery(pugi::xml_node rq);
   Answer DataExtDefAdd(pugi::xml_node rq);
+  Answer DataExtDefMod(pugi::xml_node rq);
+  Answer DataExtDefDel(pugi::xml_node rq);
   Answer DataExtWrite(pugi::xml_node rq, bool del);
   Answer Subscription(pugi::xml_node rq, const std::string& name);
 

@@ -582,6 +582,16 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
   w.Touch(ret);
   OrderRecord(ret, country_);
   file_.Put(ret, type);
+  // The answer carries the custom-field values of the owners the request
+  // names (OwnerID), none otherwise, as a query's does.
+  std::vector<pugi::xml_node> unasked;
+  for (auto e : xml::Children(ret, "DataExtRet")) {
+    bool asked = false;
+    for (auto o : xml::Children(rq, "OwnerID"))
+      if (platform::IEquals(platform::Trim(NodeText(o)), ChildValue(e, "OwnerID"))) asked = true;
+    if (!asked) unasked.push_back(e);
+  }
+  for (auto e : unasked) ret.remove_child(e);
   Answer a;
   a.body = Serialize(ret);
   return a;

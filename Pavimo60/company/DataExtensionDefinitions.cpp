@@ -1,0 +1,383 @@
+#include "Pavimo60/company/DataExtensionDefinitions.h"
+
+#include <filesystem>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "Pavimo60/session/xmlBldrServices.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+
+namespace {
+
+constexpr const char* kClass = "DataExtDef";
+
+bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
+
+std::string StatusMessage(std::string text) {
+  std::string_view lead = msg::kQuickBooksErrorPrefix;
+  auto at = text.find(lead);
+  if (at != std::string::npos) text = text.substr(at + lead.size());
+  return text;
+}
+
+}  // namespace
+
+std::shared_ptr<DataExtensionDefinitions> DataExtensionDefinitions::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<DataExtensionDefinitions>();
+}
+
+DataExtensionDefinitions::DataExtensionDefinitions() = default;
+
+std::shared_ptr<pvErrors> DataExtensionDefinitions::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
+}
+
+xmlBldr& DataExtensionDefinitions::Builder() {
+  if (!builder_) builder_ = xmlBldr::Create();
+  return *builder_;
+}
+
+// ---------------------------------------------------------------- members
+
+bool DataExtensionDefinitions::ItemExists(const Variant& key) const {
+  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
+  if (IsPosition(key)) {
+    double p = key.ToDouble();
+    return p >= 1 && p <= double(members_.Count());
+  }
+  return members_.Exists(key.ToString());
+}
+
+std::shared_ptr<DataExtensionDefinition> DataExtensionDefinitions::Item(const Variant& key) const {
+  if (IsPosition(key)) return members_.Item(std::size_t(std::max(0, key.ToLong())));
+  return members_.Item(key.ToString());
+}
+
+void DataExtensionDefinitions::Remove(const Variant& key) {
+  if (IsPosition(key)) members_.Remove(std::size_t(std::max(0, key.ToLong())));
+  else members_.Remove(key.ToString());
+}
+
+void DataExtensionDefinitions::RequireMaster() const {
+  if (!isMaster_) platform::Raise(err::kMasterOnly, kClass, msg::kMasterOnly);
+}
+
+void DataExtensionDefinitions::RequireApplicationOwner() const {
+  // These two carry their message as the source, with no description.
+  if (ownerId_ == "0") platform::Raise(err::kAppDefinedOnly, msg::kAppDefinedOnly, "");
+  if (SessionState::Current().DataExtensionOwnerID.empty())
+    platform::Raise(err::kNoDataExtGUID, msg::kNoDataExtGUID, "");
+}
+
+std::shared_ptr<DataExtensionDefinition> DataExtensionDefinitions::Add(const std::string& Name,
+                                                                       qbEnumDataExtDataType DataType) {
+  if (SessionState::Current().SessionQBXMLVersionNumber < QbVersion(3)) RequireApplicationOwner();
+  if (Name.empty()) platform::Raise(err::kNameNull, "Name", msg::kNameNull);
+  Errors()->Clear();
+  RequireMaster();
+  if (members_.Exists(Name)) platform::vb::RaiseVb(platform::vb::kKeyAlreadyExists);
+  auto d = DataExtensionDefinition::Create();
+  d->SetDataType(DataType);
+  d->SetName(Name);
+  d->SetOwnerId(ownerId_);
+  members_.Add(d, Name);
+  return d;
+}
+
+bool DataExtensionDefinitions::Rename(const std::shared_ptr<DataExtensionDefinition>& Definition,
+                                      const std::string& NewName) {
+  if (NewName.empty()) platform::Raise(err::kNameNull, "Name", msg::kNameNull);
+  if (!Definition) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet, kClass);
+  std::size_t at = members_.PositionOf(Definition->Name());
+  if (at == 0 || members_.Item(at) != Definition)
+    platform::Raise(err::kNotMember, kClass, msg::kNotMember);
+  // The clash is found before anything moves: the definition stays a member
+  // under its old name. A change of letter case alone is its own key.
+  std::size_t clash = members_.PositionOf(NewName);
+  if (clash != 0 && clash != at) platform::vb::RaiseVb(platform::vb::kKeyAlreadyExists);
+  members_.Remove(at);
+  Definition->SetName(NewName);
+  members_.Add(Definition, NewName);
+  return true;
+}
+
+std::int32_t DataExtensionDefinitions::Delete(const std::string& Name, bool bRemove) {
+  RequireApplicationOwner();
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregate("DataExtDefDelRq", "requestID", "1");
+  b->CreateElement("OwnerID", SessionState::Current().DataExtensionOwnerID);
+  b->CreateElement("DataExtName", Name);
+  b->EndAggregate("DataExtDefDelRq");
+  b->NewSendRequest();
+  if (b->ErrNumber() != 0) platform::Raise(err::kDeleteRefused, kClass, b->ErrMsg());
+  // A definition that was deleted but never loaded here is no failure.
+  if (bRemove && members_.Exists(Name)) members_.Remove(Name);
+  return 0;
+}
+
+// ---------------------------------------------------------------- queries
+
+void DataExtensionDefinitions::LoadFromDom(pugi::xml_node queryRs) {
+  members_.Clear();
+  for (auto child : platform::xml::ChildElements(queryRs)) {
+    auto d = DataExtensionDefinition::Create();
+    d->LoadFromDom(child);
+    members_.Add(d, d->Name());
+  }
+}
+
+std::int32_t DataExtensionDefinitions::GetBy(std::int32_t AssignedToObject, const std::string& OwnerId,
+                                             const std::string& sMDBPath) {
+  Errors()->Clear();
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly("DataExtDefQueryRq");
+  if (!OwnerId.empty()) b.CreateElement("OwnerID", OwnerId);
+  else if (AssignedToObject != 0)
+    b.CreateElement("AssignToObject", modQBObjLib::EnumToXMLTag(AssignedToObject, voeObjectType));
+  b.EndAggregate("DataExtDefQueryRq");
+  auto doc = b.NewSendRequest();
+  if (b.ErrNumber() != 0) {
+    Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
+  } else if (!sMDBPath.empty()) {
+    platform::OleDate none;
+    RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(*doc), sMDBPath, "DataExtDef", none);
+  } else {
+    LoadFromDom(RequireFirstResponseElement(*doc));
+  }
+  return Count();
+}
+
+std::int32_t DataExtensionDefinitions::GetByOwner(const std::string& OwnerId, const std::string& sMDBPath) {
+  return GetBy(0, OwnerId, sMDBPath);
+}
+
+std::int32_t DataExtensionDefinitions::GetByAssignedToObject(std::int32_t AssignedToObject,
+                                                             const std::string& sMDBPath) {
+  return GetBy(AssignedToObject, {}, sMDBPath);
+}
+
+std::int32_t DataExtensionDefinitions::GetAll(const std::string& sMDBPath) {
+  std::string owner = ownerId_.empty() ? SessionState::Current().DataExtensionOwnerID : ownerId_;
+  return GetBy(0, owner, sMDBPath);
+}
+
+// ---------------------------------------------------------------- validate and commit
+
+bool DataExtensionDefinitions::Validate() {
+  Errors()->Clear();
+  std::int32_t n = 0;
+  for (const auto& d : members_) {
+    ++n;
+    if (!d->Validate()) Errors()->Add(err::kValidateFailed, platform::IntToText(n), msg::kValidateFailed);
+  }
+  return Errors()->Count() == 0;
+}
+
+bool DataExtensionDefinitions::AddRequest(DataExtensionDefinition& d, xmlBldr& b, std::int16_t number) {
+  switch (d.ObjectState()) {
+    case voObjectStateNew: b.InsertAddRq(d, number); return true;
+    case voObjectStateDirty: b.InsertModRq(d, number); return true;
+    default: return false;
+  }
+}
+
+void DataExtensionDefinitions::ProcessCommitResponse(pugi::xml_node rs) {
+  std::string requestID = platform::xml::Attr(rs, "requestID");
+  auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
+  std::string message = platform::xml::Attr(rs, "statusMessage");
+  auto position = platform::ParseInt(platform::Trim(requestID));
+  if (!position || *position < 1 || *position > std::int64_t(members_.Count())) {
+    if (!status || *status != 0)
+      Errors()->Add(status ? ErrNum(*status) : err::kQuickBooksRefused, requestID, StatusMessage(message));
+    return;
+  }
+  auto d = members_.Item(std::size_t(*position));
+  if (status && *status == 0) {
+    for (auto c : platform::xml::ChildElements(rs)) {
+      d->LoadFromDom(c);
+      break;
+    }
+    return;
+  }
+  Errors()->Add(err::kCommitFailed, d->Name(), msg::kCommitFailed);
+  if (status && *status == 3100)
+    d->Errors()->Add(err::kNameExists, "Name", msg::kNameExists);
+  else
+    d->Errors()->Add(err::kQuickBooksRefused, msg::kQuickBooksField, message);
+}
+
+std::int32_t DataExtensionDefinitions::Commit(const std::shared_ptr<DataExtensionDefinition>& Member) {
+  if (SessionState::Current().SessionQBXMLVersionNumber < QbVersion(3)) RequireApplicationOwner();
+  RequireMaster();
+  Errors()->Clear();
+  // A builder of the commit's own: an earlier query's status never passes
+  // for the commit's.
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  bool send = false;
+  if (!Member) {
+    std::int32_t n = 0;
+    for (const auto& d : members_) {
+      ++n;
+      if (!d->Validate()) {
+        Errors()->Add(err::kValidateFailed, d->Name(), msg::kValidateFailed);
+        continue;
+      }
+      if (n > 32767) modQBObjLib::RaiseObjectError(kClass, "Too many members for one commit");
+      if (AddRequest(*d, *b, std::int16_t(n))) send = true;
+    }
+  } else if (!Member->Validate()) {
+    Errors()->Add(err::kValidateFailed, Member->Name(), msg::kValidateFailed);
+  } else {
+    std::int32_t pos = 0, n = 0;
+    for (const auto& d : members_) {
+      ++n;
+      if (d == Member) pos = n;
+    }
+    if (pos == 0) Errors()->Add(err::kNotMember, kClass, msg::kNotMember);
+    else send = AddRequest(*Member, *b, std::int16_t(pos));
+  }
+  bool unmatched = false;
+  if (send) {
+    auto doc = b->NewSendRequest();
+    for (auto rs = FirstResponseElement(*doc); rs; rs = rs.next_sibling())
+      if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
+    unmatched = Errors()->Count() == 0 && b->ErrNumber() != 0;
+  }
+  if (SessionState::Current().ErrorMode) {
+    if (Errors()->Count() != 0) platform::Raise(err::kCommitErrors, kClass, msg::kCommitErrors);
+    if (unmatched) platform::Raise(b->ErrNumber(), kClass, b->ErrMsg());
+  }
+  if (unmatched) Errors()->Add(b->ErrNumber(), "", b->ErrMsg());
+  return Errors()->Count();
+}
+
+// ---------------------------------------------------------------- file copy
+
+std::int32_t DataExtensionDefinitions::SaveToXml(const std::string& FilePath) {
+  auto& b = Builder();
+  b.IOClear();
+  std::int32_t n = 0;
+  for (const auto& d : members_) b.InsertQueryRs(*d, std::int16_t(++n));
+  // Written beside the file and moved over it: a failed save never leaves
+  // a half-written file in place of the last good one.
+  std::filesystem::path target(FilePath);
+  std::filesystem::path temp = target;
+  temp += ".tmp";
+  try {
+    b.SaveToFile(temp.string());
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    throw;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    platform::vb::RaiseVb(platform::vb::kPathFileAccessError, kClass);
+  }
+  return 0;
+}
+
+void DataExtensionDefinitions::LoadFromXml(const std::string& FilePath) {
+  auto doc = Builder().ReadXml(FilePath);
+  pugi::xml_node list;
+  if (auto root = doc->document_element())
+    for (auto c : platform::xml::ChildElements(root)) {
+      list = c;
+      break;
+    }
+  if (!list) platform::vb::RaiseVb(platform::vb::kFileNotFound, kClass);
+  // Read completely before the members are replaced: a definition that does
+  // not read leaves the collection as it was.
+  platform::KeyedCollection<std::shared_ptr<DataExtensionDefinition>> loaded;
+  for (auto rs : platform::xml::ChildElements(list)) {
+    auto d = DataExtensionDefinition::Create();
+    for (auto ret : platform::xml::ChildElements(rs)) {
+      d->LoadFromDom(ret);
+      break;
+    }
+    d->SetObjectState(voObjectStateNew);
+    d->AssignedTos()->SetObjectState(voObjectStateNew);
+    loaded.Add(d, d->Name());
+  }
+  members_ = std::move(loaded);
+}
+
+// ---------------------------------------------------------------- by name
+
+namespace {
+
+std::string ArgText(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? std::string() : v.ToString();
+}
+std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
+}
+
+const platform::DispatchTable<DataExtensionDefinitions>& Table() {
+  using A = const platform::DispatchArgs&;
+  using C = DataExtensionDefinitions;
+  static const auto table = [] {
+    platform::DispatchTable<C> t;
+    t.Add("GetAll", [](C& c, A a) { return Variant(c.GetAll(ArgText(a, 0, "sMDBPath"))); });
+    t.Add("GetBy", [](C& c, A a) {
+      return Variant(c.GetBy(ArgLong(a, 0, "AssignedToObject"), ArgText(a, 1, "OwnerId"),
+                             ArgText(a, 2, "sMDBPath")));
+    });
+    t.Add("GetByOwner", [](C& c, A a) {
+      return Variant(c.GetByOwner(ArgText(a, 0, "OwnerId"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("GetByAssignedToObject", [](C& c, A a) {
+      return Variant(c.GetByAssignedToObject(ArgLong(a, 0, "AssignedToObject"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
+    t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
+    t.Add("Validate", [](C& c, A) { return Variant(c.Validate()); });
+    t.Add("Clear", [](C& c, A) {
+      c.Clear();
+      return Variant();
+    });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Variant DataExtensionDefinitions::Invoke(std::string_view member, const platform::DispatchArgs& args) {
+  return Table().Invoke(*this, member, args);
+}
+
+// The object types the session company's application fields are assigned
+// to: the request builder asks for application values only on those.
+std::vector<std::int32_t> ApplicationFieldObjectTypes() {
+  std::vector<std::int32_t> out;
+  auto* s = SessionState::Find();
+  if (!s || !s->Company || s->DataExtensionOwnerID.empty()) return out;
+  for (const auto& d : *s->Company->ApplicationFields())
+    for (auto c : d->AssignedTos()->Codes()) out.push_back(c);
+  return out;
+}
+
+}  // namespace Pavimo60

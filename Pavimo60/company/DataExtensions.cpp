@@ -1,0 +1,221 @@
+#include "Pavimo60/company/DataExtensions.h"
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+
+namespace {
+
+bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
+
+bool IsItemCode(std::int32_t c) { return (c >= 3 && c <= 12) || c == 49 || c == 61; }
+
+std::shared_ptr<Company> SessionCompany() {
+  auto c = SessionState::Current().Company;
+  // Without a session there are no definitions to type a new value by.
+  if (!c) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet, src::kDataExtensions);
+  return c;
+}
+
+std::string StatusMessage(std::string text) {
+  std::string_view lead = msg::kQuickBooksErrorPrefix;
+  auto at = text.find(lead);
+  if (at != std::string::npos) text = text.substr(at + lead.size());
+  return text;
+}
+
+}  // namespace
+
+std::shared_ptr<DataExtensions> DataExtensions::Create() { return std::make_shared<DataExtensions>(); }
+
+DataExtensions::DataExtensions() = default;
+
+std::shared_ptr<pvErrors> DataExtensions::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
+}
+
+void DataExtensions::SetOwnerType(std::int32_t code) { ownerType_ = IsItemCode(code) ? voObjectTypeItem : code; }
+
+std::shared_ptr<DataExtension> DataExtensions::Add(const std::string& Name) {
+  auto v = DataExtension::Create();
+  v->SetOwnerType(ownerType_);
+  v->SetOwnerId(ownerId_);
+  v->SetName(Name);
+  members_.Add(v, Name);
+  return v;
+}
+
+bool DataExtensions::ItemExists(const Variant& key) const {
+  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
+  if (IsPosition(key)) {
+    double p = key.ToDouble();
+    return p >= 1 && p <= double(members_.Count());
+  }
+  return members_.Exists(key.ToString());
+}
+
+void DataExtensions::CheckAssigned(const DataExtensionDefinition& def) const {
+  if (ownerType_ == -1) return;
+  auto types = const_cast<DataExtensionDefinition&>(def).AssignedTos();
+  for (std::int32_t i = 1; i <= types->Count(); ++i) {
+    std::int32_t t = types->Item(i);
+    if (t == ownerType_ || (ownerType_ == voObjectTypeItem && IsItemCode(t))) return;
+  }
+  platform::Raise(err::kDataExtNotDefined, src::kDataExtensions, msg::kDataExtNotDefined);
+}
+
+std::shared_ptr<DataExtension> DataExtensions::Value(const Variant& key) {
+  if (ItemExists(key)) {
+    if (IsPosition(key)) return members_.Item(std::size_t(key.ToLong()));
+    return members_.Item(key.ToString());
+  }
+  if (!key.IsString())
+    platform::Raise(err::kInvalidDataExtIndex, src::kDataExt, msg::kInvalidDataExtIndex);
+  std::string name = key.ToString();
+  auto company = SessionCompany();
+  if (ownerId_ != "0") {
+    auto defs = company->ApplicationFields();
+    if (!defs->ItemExists(Variant(name)))
+      platform::Raise(err::kDataExtNotDefined, src::kDataExtensions, msg::kDataExtNotDefined);
+    auto def = defs->Item(Variant(name));
+    auto v = Add(name);
+    v->SetDataType(def->DataType());
+    // The value stays in the collection when the check refuses it.
+    CheckAssigned(*def);
+    return v;
+  }
+  auto defs = company->CustomFields();
+  auto v = Add(name);
+  v->SetDataType(defs->ItemExists(Variant(name)) ? defs->Item(Variant(name))->DataType()
+                                                 : qbDataExtTypeSTR255TYPE);
+  // An invoice's QuickBooks fields exist on every invoice: setting one is a
+  // modify (or delete), never an add.
+  if (ownerType_ == -1 || ownerType_ == voObjectTypeInvoice) v->SetObjectState(voObjectStateClean);
+  return v;
+}
+
+std::shared_ptr<pvDataExtension> DataExtensions::Item(const Variant& key) { return Value(key); }
+
+bool DataExtensions::Validate() {
+  for (const auto& v : members_) v->Errors()->Clear();
+  return true;
+}
+
+void DataExtensions::ProcessCommitResponse(pugi::xml_node rs) {
+  // Read as attributes: a quote inside a message cannot shift the values.
+  std::string requestID = platform::xml::Attr(rs, "requestID");
+  auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
+  std::string message = StatusMessage(platform::xml::Attr(rs, "statusMessage"));
+  auto position = platform::ParseInt(platform::Trim(requestID));
+  if (!position || *position < 1 || *position > std::int64_t(members_.Count())) {
+    if (!status || *status != 0)
+      Errors()->Add(status ? ErrNum(*status) : err::kQuickBooksRefused, requestID, message);
+    return;
+  }
+  auto value = members_.Item(std::size_t(*position));
+  if (status && *status == 0) {
+    if (std::string_view(rs.name()) == "DataExtDelRs") {
+      // Gone in QuickBooks: the next commit must not send the delete again.
+      value->MarkDeleted();
+      return;
+    }
+    for (auto c : platform::xml::ChildElements(rs)) {
+      value->FromDom(c);
+      break;
+    }
+    return;
+  }
+  Errors()->Add(err::kCommitFailed, value->Name(), msg::kCommitFailed);
+  if (status && *status == 3100)
+    value->Errors()->Add(err::kNameExists, "Name", msg::kNameExists);
+  else
+    value->Errors()->Add(err::kQuickBooksRefused, msg::kQuickBooksField, message);
+}
+
+std::int32_t DataExtensions::Commit(const std::string& ListOrTxnId, const std::string& TxnLineId) {
+  Errors()->Clear();
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  for (const auto& v : members_) {
+    if (v->ListOrTxnId().empty()) v->SetListOrTxnId(ListOrTxnId);
+    v->SetTxnLineId(TxnLineId);
+    v->SetOwnerType(ownerType_);
+  }
+  std::int32_t written = 0;
+  std::int32_t position = 0;
+  for (const auto& v : members_) {
+    ++position;
+    v->Errors()->Clear();
+    if (position > 32767) modQBObjLib::RaiseObjectError(src::kDataExt, "Too many values for one commit");
+    if (v->AddRequest(*b, std::int16_t(position))) ++written;
+  }
+  bool unmatched = false;
+  if (written > 0) {
+    auto doc = b->NewSendRequest();
+    for (auto rs = FirstResponseElement(*doc); rs; rs = rs.next_sibling())
+      if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
+    // A reply that could not be matched (unreadable, cut off) fails the commit.
+    unmatched = Errors()->Count() == 0 && b->ErrNumber() != 0;
+  }
+  if (SessionState::Current().ErrorMode) {
+    if (Errors()->Count() != 0) platform::Raise(err::kCommitErrors, src::kDataExt, msg::kCommitErrors);
+    if (unmatched) platform::Raise(b->ErrNumber(), src::kDataExt, b->ErrMsg());
+  }
+  if (unmatched) Errors()->Add(b->ErrNumber(), "", b->ErrMsg());
+  return Errors()->Count();
+}
+
+// ---------------------------------------------------------------- owners
+
+std::int32_t DataExtensionsOwner::OwnerTypeCode() const {
+  if (ownerType_ != 0) return ownerType_;
+  if (auto* base = dynamic_cast<const pvBase*>(this)) return base->ObjectType();
+  return 0;
+}
+
+std::shared_ptr<DataExtensions> DataExtensionsOwner::CustomFieldValues() {
+  if (!custom_) custom_ = DataExtensions::Create();
+  custom_->SetOwnerId("0");
+  custom_->SetOwnerType(OwnerTypeCode());
+  return custom_;
+}
+
+std::shared_ptr<DataExtensions> DataExtensionsOwner::AppFieldValues() {
+  if (!application_) application_ = DataExtensions::Create();
+  application_->SetOwnerId(SessionState::Current().DataExtensionOwnerID);
+  application_->SetOwnerType(OwnerTypeCode());
+  return application_;
+}
+
+std::int32_t DataExtensionsOwner::SaveDataExtensions(const std::string& id) {
+  std::int32_t type = OwnerTypeCode();
+  bool list = type == voObjectTypeAccount || type == voObjectTypeCustomer || type == voObjectTypeVendor ||
+              type == voObjectTypeOtherName || type == voObjectTypeEmployee || type == voObjectTypeItem ||
+              (type >= 3 && type <= 12) || type == 49 || type == 61;
+  std::int32_t errors = 0;
+  // Collections never touched have nothing to send.
+  if (list) {
+    if (application_) errors += AppFieldValues()->Commit(id);
+    if (custom_ && SessionState::Current().SessionQBXMLVersionNumber >= QbVersion(3))
+      errors += CustomFieldValues()->Commit(id);
+  } else {
+    if (custom_) errors += CustomFieldValues()->Commit(id);
+    errors += SaveLineDataExtensions(id);
+    if (application_) errors += AppFieldValues()->Commit(id);
+  }
+  return errors;
+}
+
+}  // namespace Pavimo60
