@@ -14,6 +14,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
@@ -111,8 +112,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 std::string BuildJetConnectionString(const std::string& path) {
   std::string provider = EndsWithNoCase(path, ".MDB") ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
                                                       : "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=";
-  if (path.find_first_of(";\"'") == std::string::npos) return provider + path;
-  return provider + "\"" + platform::ReplaceAll(path, "\"", "\"\"") + "\"";
+  return provider + ado::QuoteConnectionValue(path);
 }
 
 // ---------------------------------------------------------------- object

@@ -11,6 +11,7 @@
 
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/UiPort.h"
+#include "platform/ado/ConnectionString.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
 #include "platform/registry/Registry.h"
@@ -130,9 +131,13 @@ bool ConfirmTableSelection(TickGrid& grid, std::string_view operation) {
 }
 
 std::string GetAccessConnectString(std::string_view path) {
-  std::string p(path);
-  if (platform::IEndsWith(p, ".MDB")) return "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + p + ";Uid=admin;Pwd=;";
-  return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + p + ";Persist Security Info=False;";
+  // The path is quoted where it holds a ';' or a quote, so it cannot add
+  // attributes to the string.
+  if (platform::IEndsWith(path, ".MDB"))
+    return "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + platform::ado::QuoteConnectionValue(path, true) +
+           ";Uid=admin;Pwd=;";
+  return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + platform::ado::QuoteConnectionValue(path) +
+         ";Persist Security Info=False;";
 }
 
 bool FindCatalogTablesInDB(const std::shared_ptr<platform::ado::Connection>& connection) {

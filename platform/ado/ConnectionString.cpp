@@ -190,6 +190,13 @@ ConnectionTarget ParseTarget(std::string_view text) {
   return t;
 }
 
+std::string QuoteConnectionValue(std::string_view value, bool odbcBraces) {
+  if (odbcBraces) return OdbcValue(value);
+  if (value.find_first_of(";\"'") == std::string_view::npos && Trim(value).size() == value.size())
+    return std::string(value);
+  return "\"" + ReplaceAll(value, "\"", "\"\"") + "\"";
+}
+
 std::string MaskPasswords(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -58,6 +58,12 @@ ConnectionTarget ParseTarget(std::string_view connectionString);
 // trace line), so one function serves every place that shows or writes text.
 std::string MaskPasswords(std::string_view text);
 
+// A value as it must stand after "Key=" so that no character of it (a ';', a
+// quote, a brace) can end it or add attributes: unchanged when plain, else in
+// double quotes (OLE DB form) or braces (ODBC form) with the closing
+// character doubled.
+std::string QuoteConnectionValue(std::string_view value, bool odbcBraces = false);
+
 // Like MaskPasswords, and also hides every literal occurrence of `secret`
 // (a password a driver may echo in its own words). Secrets shorter than four
 // characters are only masked where a password key introduces them.

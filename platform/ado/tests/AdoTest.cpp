@@ -83,6 +83,19 @@ TEST(ConnectionString, EveryStoredFormNamesItsKind) {
   EXPECT_TRUE(ParseTarget("Provider=sqloledb;Data Source=s;Integrated Security=SSPI").integratedSecurity);
 }
 
+TEST(ConnectionString, QuotedValuesCannotAddAttributes) {
+  // A file path holding ';', quotes or braces stays one value in both forms.
+  for (std::string path : {"/data/a;Password=x.mdb", "/data/it's \"q\".accdb", "/data/{b}.mdb", "/plain/c.mdb"}) {
+    for (bool braces : {false, true}) {
+      auto pairs = ParseConnectionString("Dbq=" + QuoteConnectionValue(path, braces) + ";Uid=admin");
+      ASSERT_EQ(pairs.size(), 2u) << path;
+      EXPECT_EQ(ConnectionValue(pairs, {"Dbq"}), path);
+      EXPECT_EQ(ConnectionValue(pairs, {"Password"}), "");
+    }
+  }
+  EXPECT_EQ(QuoteConnectionValue("/plain/c.mdb"), "/plain/c.mdb");
+}
+
 TEST(ConnectionString, PasswordsAreMaskedInAnyText) {
   struct {
     const char* text;
