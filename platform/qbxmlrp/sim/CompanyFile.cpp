@@ -58,6 +58,8 @@ const std::vector<TypeInfo> kTypes = {
     {"Vehicle", false, true, "Vehicle"},
     {"BillingRate", false, false, "BillingRate"},
     {"InventorySite", false, true, "InventorySite"},
+    // Sites of items: answered empty unless a company file holds some.
+    {"ItemSites", false, false, "ItemSites"},
     {"DataExtDef", false, false, "DataExtDef"},
     // transactions
     {"Invoice", true, false, ""},

@@ -131,6 +131,14 @@ TEST(QbSimQuery, TemplateQueryAnswersInactiveTemplatesToo) {
   EXPECT_EQ(Response(c.Send("<ClassQueryRq/>")).Status(), 1);
 }
 
+TEST(QbSimQuery, ItemSitesOfACompanyWithoutSitesAnswerNoMatch) {
+  // A full populate asks every table of a 10.0 session, item sites included:
+  // a company without sites answers "no match", not a refused request.
+  auto path = NewCompany();
+  Client c(path);
+  EXPECT_EQ(Response(c.Send("<ItemSitesQueryRq/>")).Status(), 1);
+}
+
 TEST(QbSimQuery, NamesQuickBooksCannotFindMakeTheAnswerPartial) {
   auto path = NewCompany();
   Client c(path);
