@@ -53,15 +53,7 @@ std::optional<OleDate> ParseStoredDate(const std::string& text) {
 RefreshSchedule::RefreshSchedule(ScheduleHost& host) : host_(host) {}
 
 std::optional<OleDate> RefreshSchedule::ParseTimeOfDay(const std::string& text) {
-  auto parts = platform::Split(platform::Trim(text), ":");
-  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
-  int v[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    auto n = platform::ParseInt(platform::Trim(parts[i]));
-    if (!n || *n < 0 || *n > (i == 0 ? 23 : 59)) return std::nullopt;
-    v[i] = int(*n);
-  }
-  return OleDate((v[0] * 3600.0 + v[1] * 60.0 + v[2]) / 86400.0);
+  return OleDate::ParseTimeOfDay(text);
 }
 
 bool RefreshSchedule::IsRefreshScheduled() {

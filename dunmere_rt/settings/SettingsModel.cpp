@@ -38,17 +38,7 @@ std::string TimeText(OleDate t) {
   return TwoDigits(p.hour) + ":" + TwoDigits(p.minute) + ":" + TwoDigits(p.second);
 }
 
-std::optional<OleDate> ParseTime(std::string_view text) {
-  auto parts = platform::Split(platform::Trim(text), ":");
-  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
-  int v[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    auto n = platform::ParseInt(platform::Trim(parts[i]));
-    if (!n || *n < 0 || *n > (i == 0 ? 23 : 59)) return std::nullopt;
-    v[i] = int(*n);
-  }
-  return OleDate((v[0] * 3600 + v[1] * 60 + v[2]) / 86400.0);
-}
+std::optional<OleDate> ParseTime(std::string_view text) { return OleDate::ParseTimeOfDay(text); }
 
 // Reads the settings key value by value; a value that cannot be read keeps
 // the field's default and is noted.

@@ -140,6 +140,18 @@ std::optional<OleDate> OleDate::ParseIso(std::string_view t) {
   }
 }
 
+std::optional<OleDate> OleDate::ParseTimeOfDay(std::string_view text) {
+  auto parts = Split(Trim(text), ":");
+  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  int v[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    auto n = ParseInt(Trim(parts[i]));
+    if (!n || *n < 0 || *n > (i == 0 ? 23 : 59)) return std::nullopt;
+    v[i] = int(*n);
+  }
+  return OleDate((v[0] * 3600.0 + v[1] * 60.0 + v[2]) / 86400.0);
+}
+
 OleDate OleDate::FromTimeT(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);

@@ -41,6 +41,9 @@ class OleDate {
   std::string ToIsoDateTime() const;
   // Reads "yyyy-mm-dd" or "yyyy-mm-ddThh:mm:ss" (anything after the seconds is ignored).
   static std::optional<OleDate> ParseIso(std::string_view text);
+  // Reads a time of day "h:mm" or "h:mm:ss" (blanks around the parts allowed)
+  // as the fraction of a day; nullopt for anything else.
+  static std::optional<OleDate> ParseTimeOfDay(std::string_view text);
 
   constexpr auto operator<=>(const OleDate&) const = default;
 

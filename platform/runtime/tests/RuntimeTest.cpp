@@ -93,6 +93,9 @@ TEST(OleDate, CivilRoundTripAndParts) {
   EXPECT_EQ(d.AddSeconds(51).ToIsoDateTime(), "2009-03-05T14:08:00");
   EXPECT_EQ(d.SecondsUntil(d.AddSeconds(-15)), -15);
   EXPECT_EQ(OleDate::FromTimeT(d.ToTimeT()), d);
+  EXPECT_EQ(OleDate::ParseTimeOfDay(" 7:05 ")->ToIsoDateTime().substr(11), "07:05:00");
+  EXPECT_EQ(OleDate::ParseTimeOfDay("23:59:59")->ToIsoDateTime().substr(11), "23:59:59");
+  for (const char* bad : {"24:00", "7", "7:60", "a:b", "1:2:3:4", ""}) EXPECT_FALSE(OleDate::ParseTimeOfDay(bad)) << bad;
 }
 
 TEST(Variant, ConversionsAndErrors) {
