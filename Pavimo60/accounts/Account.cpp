@@ -54,10 +54,6 @@ bool ReadAccountHook(Record& r, pugi::xml_node child) {
     F(Account::F_TaxLineName).set(a, Variant(text));
     return true;
   }
-  if (name == "DataExtRet") {
-    modQBObjLib::ReadDataExtRet(a, child);
-    return true;
-  }
   return false;
 }
 

@@ -2,6 +2,7 @@
 // The chart of accounts: a hierarchical list whose records are added, never
 // modified. Every field QuickBooks keeps is given once, before the first
 // commit; the balances are QuickBooks' own.
+#include "Pavimo60/company/DataExtensions.h"
 #include <memory>
 #include <string>
 
@@ -34,7 +35,7 @@ namespace Pavimo60 {
 // The character between number and name in NameWithNumber (U+00B7).
 inline constexpr const char* kAccountNumberDot = "\xC2\xB7";
 
-class Account : public ListObject {
+class Account : public ListObject, public DataExtensionsOwner {
   PV_RECORD_FIELDS(PV_ACCOUNT_FIELDS)
 
  public:

@@ -278,5 +278,20 @@ TEST_F(AccountsTest, AnUnnamedTypeReadsAsABankAndAnUnknownOneFailsTheRead) {
   EXPECT_EQ(a->Name(), "Bad");  // what was read before stays
 }
 
+TEST_F(AccountsTest, AnAccountWithCustomFieldsReadsThem) {
+  // An answer asked with an owner carries the account's custom fields; reading
+  // them must neither fail the account nor lose them.
+  auto fixture = testing::Response("AccountQueryRs",
+      "<AccountRet><ListID>Q3</ListID><Name>Tagged</Name><FullName>Tagged</FullName><Sublevel>0</Sublevel>"
+      "<AccountType>Bank</AccountType><DataExtRet><OwnerID>0</OwnerID><DataExtName>Branch</DataExtName>"
+      "<DataExtType>STR255TYPE</DataExtType><DataExtValue>North</DataExtValue></DataExtRet></AccountRet>");
+  pugi::xml_document doc;
+  doc.load_string(fixture.c_str());
+  auto a = Account::Create();
+  a->LoadFromDom(doc.child("QBXML").child("QBXMLMsgsRs").child("AccountQueryRs").first_child());
+  EXPECT_EQ(a->Name(), "Tagged");
+  EXPECT_EQ(a->CustomFieldValues()->Count(), 1);
+}
+
 }  // namespace
 }  // namespace Pavimo60
