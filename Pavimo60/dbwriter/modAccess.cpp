@@ -460,8 +460,10 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   } else {
     UpdateHistory(lower, lastUpdate);
   }
-  if (lower == "entity")
-    for (const char* t : {"customer", "employee", "othername", "vendor"}) UpdateHistory(t, lastUpdate);
+  // An entity load writes index rows only; the name tables got no rows, so
+  // their history is left alone. Stamping it would make a later refresh of a
+  // customer table that was never (or only partly) loaded fetch just the
+  // recent changes and miss every older record.
 }
 
 void UpdateDispatch(WriterState& st, pugi::xml_node response, const std::string& lower, OleDate lastUpdate) {

@@ -200,8 +200,10 @@ TEST_F(WriterTest, EntityWritesIndexRowsOnlyAndDataExtDefJoinsAssignments) {
   EXPECT_EQ(Rows(*db, "SELECT ListID, FullName, TableName FROM entity ORDER BY ListID"),
             (std::vector<std::vector<std::string>>{{"C1", "Ann", "customer"}, {"V9", "Supply Co", "vendor"}}));
   EXPECT_EQ(Count(*db, "customer"), 0);
-  for (const char* t : {"entity", "customer", "employee", "othername", "vendor", "dataextdef"})
-    EXPECT_NE(History(t), "<none>") << t;
+  for (const char* t : {"entity", "dataextdef"}) EXPECT_NE(History(t), "<none>") << t;
+  // The name tables got no rows: their history stays unwritten, so a refresh
+  // loads them in full.
+  for (const char* t : {"customer", "employee", "othername", "vendor"}) EXPECT_EQ(History(t), "<none>") << t;
   EXPECT_EQ(Scalar(*db, "SELECT AssignToObject FROM dataextdef"), "Customer, Vendor");
 }
 
