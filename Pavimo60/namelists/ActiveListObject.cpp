@@ -18,6 +18,32 @@ PV_RECORD_FIELD_TABLE(PV_ACTIVELIST_FIELDS)
 
 const Field& ActiveListObject::kIsActive = ActiveListObject::kFields[ActiveListObject::F_IsActive];
 
+namespace flat {
+namespace {
+
+const Field* const kReadFields[] = {
+    &ListObject::kEditSequence, &ActiveListObject::kFields[0], &ListObject::kListID,
+    &ListObject::kName,         &ListObject::kTimeCreated,     &ListObject::kTimeModified,
+    &ListObject::kUserData,
+};
+
+const Element kRetElements[] = {
+    {&ListObject::kListID},
+    {.field = &ListObject::kTimeCreated, .dateOnly = true},
+    {.field = &ListObject::kTimeModified, .dateOnly = true},
+    {&ListObject::kEditSequence},
+    {&ListObject::kName},
+    {&ActiveListObject::kFields[0]},
+    {&ListObject::kUserData},
+};
+
+}  // namespace
+
+const std::span<const Field* const> kRead = kReadFields;
+const std::span<const Element> kRet = kRetElements;
+
+}  // namespace flat
+
 namespace hierarchy {
 namespace {
 

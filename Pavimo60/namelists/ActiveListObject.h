@@ -30,6 +30,16 @@ class ActiveListObject : public ListObject {
   explicit ActiveListObject(const schema::RecordSchema& s) : ListObject(s) { m_IsActive = true; }
 };
 
+namespace flat {
+
+// The reader's elements and the echo's elements of a flat simple list with an
+// active flag (payment methods, customer messages): the Add bodies and rules
+// differ per type.
+extern const std::span<const schema::Field* const> kRead;
+extern const std::span<const schema::Element> kRet;
+
+}  // namespace flat
+
 namespace hierarchy {
 
 // The reader's elements, the Add body, the echo's elements and the rules of a

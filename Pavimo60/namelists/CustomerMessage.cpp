@@ -10,27 +10,11 @@ using namespace schema;
 
 namespace {
 
-const Field* const kRead[] = {
-    &ListObject::kEditSequence, &ActiveListObject::kIsActive, &ListObject::kListID,
-    &ListObject::kName,         &ListObject::kTimeCreated,    &ListObject::kTimeModified,
-    &ListObject::kUserData,
-};
-
 // A message without a name goes without the element (validation refuses it
 // before a commit would send it).
 const Element kAdd[] = {
     {&ListObject::kName, When::NotEmpty},
     {&ActiveListObject::kIsActive},
-};
-
-const Element kRet[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
-    {&ActiveListObject::kIsActive},
-    {&ListObject::kUserData},
 };
 
 const Rule kRules[] = {
@@ -46,10 +30,10 @@ const RecordSchema CustomerMessage::kSchema{
     .listType = voListCustomerMessages,
     .hierarchical = false,
     .nameSetter = Setter::InsertOnly,
-    .read = kRead,
+    .read = flat::kRead,
     .add = {kAdd},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
-    .ret = {kRet},
+    .ret = {flat::kRet},
     .rules = kRules,
 };
 

@@ -9,26 +9,9 @@ using namespace schema;
 
 namespace {
 
-// A "PaymentMethodType" is not kept: it goes to the unknown-field hook.
-const Field* const kRead[] = {
-    &ListObject::kEditSequence, &ActiveListObject::kIsActive, &ListObject::kListID,
-    &ListObject::kName,         &ListObject::kTimeCreated,    &ListObject::kTimeModified,
-    &ListObject::kUserData,
-};
-
 const Element kAdd[] = {
     {&ListObject::kName},
     {&ActiveListObject::kIsActive},
-};
-
-const Element kRet[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
-    {&ActiveListObject::kIsActive},
-    {&ListObject::kUserData},
 };
 
 const Rule kRules[] = {
@@ -44,10 +27,11 @@ const RecordSchema PaymentMethod::kSchema{
     .listType = voListPaymentMethods,
     .hierarchical = false,
     .nameSetter = Setter::InsertOnly,
-    .read = kRead,
+    // A "PaymentMethodType" is not kept: it goes to the unknown-field hook.
+    .read = flat::kRead,
     .add = {kAdd},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
-    .ret = {kRet},
+    .ret = {flat::kRet},
     .rules = kRules,
 };
 
