@@ -12,6 +12,8 @@
 #include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvList.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
@@ -1209,8 +1211,13 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
       if (!templates)
         platform::Raise(platform::vb::kObjectDoesntSupport, "Templates",
                         "Reading the form templates is not available in this build.");
-      Variant r = platform::CallByName(Variant(templates), "GetAll", platform::DispatchArgs({Variant(path)}));
-      if (r.ToLong() != 0) {
+      // The path goes by name (the first place is MaxReturned), and the
+      // outcome is the collection's errors: with a database path nothing is
+      // loaded into the collection, so the count it returns says nothing.
+      platform::CallByName(Variant(templates), "GetAll",
+                           platform::DispatchArgs({}, {{"sMDBPath", Variant(path)}}));
+      auto list = std::dynamic_pointer_cast<Pavimo60::pvList>(templates);
+      if (list && list->Errors() && list->Errors()->Count() > 0) {
         mStopAfterError = mTableError = true;
         return false;
       }

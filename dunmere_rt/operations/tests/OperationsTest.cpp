@@ -99,6 +99,16 @@ TEST_F(OperationsTest, RefreshBringsTheOpenAccessDatabaseLevel) {
   EXPECT_FALSE(ops_->Busy());
 }
 
+TEST_F(OperationsTest, RefreshOfTheTemplateRowReadsTheTemplatesAgain) {
+  CreateDatabase();
+  ASSERT_TRUE(ops_->PopulateTables({"Template"}).Succeeded());
+  SendToCompany(company_, "<TemplateAddRq><TemplateAdd><Name>Late Invoice</Name></TemplateAdd></TemplateAddRq>");
+  auto run = ops_->RefreshTables({"Template"});
+  ASSERT_TRUE(run.Succeeded()) << (Shown().empty() ? "" : Shown().back());
+  EXPECT_EQ(Status("Template"), "Refreshed");
+  EXPECT_EQ(Count("template", "Name='Late Invoice'"), 1);
+}
+
 TEST_F(OperationsTest, CompanyCopyReadsTheFileInUseAndReportsAFailure) {
   CreateDatabase();
   ASSERT_TRUE(ops_->PopulateTables({"Company"}).Succeeded());
