@@ -142,9 +142,8 @@ int Program::Run(const std::vector<std::string>& args) {
   platform::shell::SingleInstance instance("DunmereRT");
   bool running = true;
   try {
-    running = instance.TryAcquire([](const std::string& request) {
-      // No window to bring forward yet: the hand-over is noted in the trace.
-      (void)request;
+    running = instance.TryAcquire([this](const std::string&) {
+      if (onActivateRequest) onActivateRequest();
     });
   } catch (const std::exception& e) {
     Err(std::string("Single-instance check skipped: ") + e.what());
@@ -159,13 +158,15 @@ int Program::Run(const std::vector<std::string>& args) {
 
   try {
     if (modGeneralInfo::IsFirstRun()) {
+      firstRun = true;
       std::error_code ec;
       fs::remove(platform::shell::NativePath(modRegistry::GetAppDataPath() + "/Logs/dunlog.txt"), ec);
     }
   } catch (const std::exception&) {
   }
   try {
-    settings_->LoadConfig(false);
+    // The tray options are only for a start with windows.
+    settings_->LoadConfig(!g.gCommandLineMode);
   } catch (const std::exception&) {
   }
   try {
@@ -193,7 +194,11 @@ int Program::Run(const std::vector<std::string>& args) {
     g.gIsOracle = plan.isOracle;
   }
   ops_->gPopulateDisabled = plan.command == Command::DisablePopulate;
-  if (plan.command == Command::OpenDatabase) g.gDatabasePath = plan.databasePath;
+  if (plan.command == Command::OpenDatabase) {
+    g.gDatabasePath = plan.databasePath;
+    skipDatabasePrompt = true;
+  }
+  if (runWindows) return runWindows(*this);
 
   if (schedule_.IsRefreshScheduled()) {
     ops_->gScheduleEnabled = true;
@@ -207,7 +212,7 @@ int Program::Run(const std::vector<std::string>& args) {
     }
     return kExitOk;
   }
-  Out(g.gAppTitle + ": the main window is not available in this version; run a command instead (DunmereRT /HELP).");
+  Out(g.gAppTitle + ": no display to show the main window on; run a command instead (DunmereRT /HELP).");
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 //
 // Exit status: 0 when the command did what it was asked, 1 when it failed
 // (a message or log entry says why), 2 when the command line was refused.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ class CommandLineUi;
 struct TableStatus;
 
 inline constexpr int kExitOk = 0, kExitFailed = 1, kExitRefused = 2;
+
+// What the schedule shows, when the program has windows.
+class ScheduleView {
+ public:
+  virtual ~ScheduleView() = default;
+  virtual void SetTrayTip(bool refreshing) = 0;
+  virtual void SetIndicator(bool visible) = 0;
+  virtual void SetScheduleStatus(const std::string& panel5) = 0;
+};
 
 class Program : public ScheduleHost {
  public:
@@ -41,9 +51,33 @@ class Program : public ScheduleHost {
   bool RunScheduledRefresh() override;
   void RunLogonRefresh() override;
   void ShowMessage(const std::string& text, int style) override;
+  void SetTrayTip(bool refreshing) override {
+    if (scheduleView) scheduleView->SetTrayTip(refreshing);
+  }
+  void SetIndicator(bool visible) override {
+    if (scheduleView) scheduleView->SetIndicator(visible);
+  }
+  void SetScheduleStatus(const std::string& panel5) override {
+    if (scheduleView) scheduleView->SetScheduleStatus(panel5);
+  }
+  // The window that shows the schedule's tray tip, indicator and status panel.
+  ScheduleView* scheduleView = nullptr;
 
   MainOperations& Operations() { return *ops_; }
   RefreshSchedule& Schedule() { return schedule_; }
+  SettingsModel& Settings() { return *settings_; }
+  TableGridModel& Grid() { return *grid_; }
+
+  // The program's windows: when set, an interactive start (no command on the
+  // line) hands over to them once the settings and the catalogue are loaded;
+  // their result is the exit status. Without them the start is headless.
+  std::function<int(Program&)> runWindows;
+  // A later start asked this instance to come to the front.
+  std::function<void()> onActivateRequest;
+  // The command line already chose the database to open (a path on its own).
+  bool skipDatabasePrompt = false;
+  // This is the program's first run on this machine (the welcome window shows).
+  bool firstRun = false;
 
  private:
   enum class DbUse { GetAll, GetByDate, Refresh };

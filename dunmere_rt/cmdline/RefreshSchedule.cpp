@@ -87,6 +87,27 @@ bool RefreshSchedule::ReadStartTime() {
   return true;
 }
 
+void RefreshSchedule::ApplySavedSettings(bool on) {
+  if (!on) {
+    SetClock(false);
+    SetIndicatorOn(false);
+    host_.SetScheduleStatus("dunmere RT");
+    return;
+  }
+  // The interval and the start time are read again: a clock run on the
+  // values of an earlier start would count towards the wrong interval.
+  if (Setting("RefreshRate") != kRateDaily) {
+    if (auto n = platform::ParseInt(platform::Trim(Setting("RefreshMultiplier"))); n && *n >= 0 && *n <= 32767) {
+      minutes_ = std::int16_t(*n);
+      G().gRefreshMinutes = minutes_;
+    }
+  }
+  ReadStartTime();
+  SetClock(true);
+  SetIndicatorOn(true);
+  host_.SetScheduleStatus("Refresh Scheduled");
+}
+
 void RefreshSchedule::Arm() {
   std::string rate = Setting("RefreshRate");
   if (rate.empty()) {

@@ -55,6 +55,10 @@ class RefreshSchedule {
   // At start-up when the schedule is on: arms the clock (daily, interval) or
   // runs the log-on refresh.
   void Arm();
+  // Saving the settings: with the schedule on (a rate other than the log-on
+  // one) the clock and the indicator run again with the times just saved;
+  // off, both stop. The minute counter keeps its count.
+  void ApplySavedSettings(bool on);
   // One minute of the schedule clock.
   void Tick();
   // Calls Tick every minute on the Clock until `stop` answers true or the

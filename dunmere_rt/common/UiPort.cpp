@@ -1,5 +1,6 @@
 #include "dunmere_rt/common/UiPort.h"
 
+#include "dunmere_rt/settings/Notices.h"
 #include "platform/runtime/ComponentError.h"
 
 namespace dunmere_rt {
@@ -10,6 +11,12 @@ MsgResult DefaultAnswer(int style) {
     case mb::kYesNoCancel: case mb::kOkCancel: return MsgResult::Cancel;
     default: return MsgResult::Ok;
   }
+}
+
+void UiPort::ShowNotice(const std::string& message, const std::string&, const std::string& kind,
+                        const std::string& valueName) {
+  if (!notices::IsMessageEnabled(valueName)) return;
+  MsgBox(message, kind == "INFO" ? mb::kInformation : mb::kExclamation);
 }
 
 MsgResult HeadlessUi::MsgBox(const std::string& text, int style, const std::string& title) {

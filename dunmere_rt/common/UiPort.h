@@ -27,6 +27,14 @@ class UiPort {
   virtual std::string OpenFileDialog(const std::string& title, const std::string& filter) = 0;
   // A panel of the main window's status bar (1-based).
   virtual void SetStatusPanel(int panel, const std::string& text) = 0;
+  // A notice the user can silence for good, kept in the settings value
+  // `valueName` (kind "INFO" or a warning). The default shows it as a plain
+  // message box unless it is silenced; the windows show their own.
+  virtual void ShowNotice(const std::string& message, const std::string& heading, const std::string& kind,
+                          const std::string& valueName);
+  // Asked before a web page is opened: may the browser be started? The
+  // windows ask the user; without them nobody can say yes.
+  virtual bool ConfirmWebBrowser() { return false; }
 };
 
 // What HeadlessUi was asked, for the command line and the tests.

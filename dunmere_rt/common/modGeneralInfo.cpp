@@ -218,8 +218,12 @@ bool IsInternetConnected() {
 }
 
 void OpenWebPage(std::string_view address) {
-  // The permission notice is a window: it sets gInternetAllowed before this runs.
-  if (!IsAutoConnect() && !G().gInternetAllowed) return;
+  // Unless the user said once not to ask again, the permission question
+  // decides, each time anew.
+  if (!IsAutoConnect()) {
+    G().gInternetAllowed = Ui().ConfirmWebBrowser();
+    if (!G().gInternetAllowed) return;
+  }
   if (!IsInternetConnected()) {
     Ui().MsgBox("No connection to the Internet found.", mb::kCritical);
     return;

@@ -11,6 +11,9 @@
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"
+#ifdef DUNMERE_WITH_WINDOWS
+#include "dunmere_rt/main_window/WindowsStart.h"
+#endif
 
 int main(int argc, char** argv) {
   auto& factory = platform::ClassFactory::Instance();
@@ -23,6 +26,9 @@ int main(int argc, char** argv) {
   int status = 1;
   {
     dunmere_rt::Program program;
+#ifdef DUNMERE_WITH_WINDOWS
+    dunmere_rt::InstallWindows(program, argc, argv);
+#endif
     status = program.Run(args);
   }
   // The session, the company and the logs end in their fixed order.

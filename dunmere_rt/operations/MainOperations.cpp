@@ -23,6 +23,7 @@
 #include "dunmere_rt/operations/OperationsUi.h"
 #include "dunmere_rt/operations/TableGridModel.h"
 #include "dunmere_rt/settings/SettingsModel.h"
+#include "dunmere_rt/settings/Notices.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/ComponentError.h"
@@ -94,12 +95,20 @@ double VersionNumber(std::string_view v) {
 // The server connection string that reaches the new database itself: the
 // string the creation was given names only the server.
 std::string ForDatabase(const std::string& connectionString, const std::string& name) {
-  if (platform::IFind(connectionString, "DATABASE=") != std::string::npos ||
-      platform::IFind(connectionString, "Initial Catalog=") != std::string::npos)
-    return connectionString;
+  std::string db = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
+  for (std::string_view key : {std::string_view("DATABASE="), std::string_view("Initial Catalog=")}) {
+    std::size_t at = platform::IFind(connectionString, key);
+    if (at == std::string::npos) continue;
+    // The server dialog leaves the name out ("DATABASE=;") while the database
+    // does not exist yet: it goes in here.
+    std::size_t v = at + key.size();
+    std::size_t end = connectionString.find(';', v);
+    if (!platform::Trim(std::string_view(connectionString).substr(v, end == std::string::npos ? std::string::npos : end - v)).empty())
+      return connectionString;
+    return connectionString.substr(0, v) + db + connectionString.substr(end == std::string::npos ? connectionString.size() : end);
+  }
   std::string s = connectionString;
   if (!s.empty() && s.back() != ';') s += ';';
-  std::string db = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
   return s + "DATABASE=" + db + ";";
 }
 
@@ -731,10 +740,10 @@ void MainOperations::CheckFeatureVersion(const std::string& name) {
   for (const auto& f : kFeatures) {
     if (u != f.name) continue;
     std::string detail = std::string(f.text) + (f.needs2004 ? " QuickBooks 2004 or higher." : " QuickBooks 2003 or higher.");
-    // The information notice with its don't-show-again value "Show2003".
-    if (modRegistry::GetSetting("Show2003") != "DONTSHOW")
-      OpsUi().MsgBox(std::string(f.needs2004 ? msg::kNeeds2004 : msg::kNeeds2003) + "\r\n\r\n" + detail,
-                     mb::kInformation);
+    // The information notice with its don't-show-again value: "0" silences it.
+    // The detail line is the notice's heading.
+    OpsUi().ShowNotice(std::string(f.needs2004 ? msg::kNeeds2004 : msg::kNeeds2003), detail, "INFO",
+                       std::string(notices::kFeatureNotice));
     return;
   }
 }

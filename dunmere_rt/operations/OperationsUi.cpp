@@ -24,6 +24,11 @@ class PortAdapter : public OperationsUi {
     return port_->OpenFileDialog(title, filter);
   }
   void SetStatusPanel(int panel, const std::string& text) override { port_->SetStatusPanel(panel, text); }
+  void ShowNotice(const std::string& message, const std::string& heading, const std::string& kind,
+                  const std::string& valueName) override {
+    port_->ShowNotice(message, heading, kind, valueName);
+  }
+  bool ConfirmWebBrowser() override { return port_->ConfirmWebBrowser(); }
   void Rebind(UiPort& p) { port_ = &p; }
 
  private:

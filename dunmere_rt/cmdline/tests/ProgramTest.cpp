@@ -126,9 +126,11 @@ TEST_F(ProgramTest, FailuresEndWithANonZeroStatusAndReachTheErrorLog) {
 
   // What needs nobody: the help, and a start without a command.
   EXPECT_EQ(RunProgram({"/HELP"}).status, 0);
+  // Without a display the start stays headless and says so.
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(v);
   r = RunProgram({});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("not available"), std::string::npos);
+  EXPECT_NE(r.out.find("no display to show the main window on"), std::string::npos);
 }
 
 TEST_F(ProgramTest, ACommandWhileAnInstanceRunsIsHandedOverAndFails) {

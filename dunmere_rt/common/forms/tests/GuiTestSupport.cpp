@@ -1,0 +1,134 @@
+#include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+namespace dunmere_rt::testing {
+namespace {
+
+// The application object of the test program, made before the first test.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "DunmereRT_gui_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::deque<std::function<void(QWidget*)>>& Handlers() {
+  static std::deque<std::function<void(QWidget*)>> h;
+  return h;
+}
+QTimer* gWatcher = nullptr;
+// Held weakly: a window closed and freed is never mistaken for a new one at its address.
+QPointer<QWidget> gLastHandled;
+
+void Watch() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (!w || Handlers().empty() || w == gLastHandled) return;
+  if (!w->isVisible()) return;
+  gLastHandled = w;
+  if (std::getenv("GUI_TEST_DEBUG")) fprintf(stderr, "modal: %s\n", WindowText(w).c_str());
+  auto act = std::move(Handlers().front());
+  Handlers().pop_front();
+  act(w);
+}
+
+void EnsureWatcher() {
+  if (gWatcher) return;
+  gWatcher = new QTimer(qApp);
+  QObject::connect(gWatcher, &QTimer::timeout, [] { Watch(); });
+  gWatcher->start(5);
+}
+
+QString Plain(QString s) { return s.remove(QChar('&')); }
+
+}  // namespace
+
+void OnNextModal(std::function<void(QWidget*)> act) {
+  EnsureWatcher();
+  Handlers().push_back(std::move(act));
+}
+
+void ClickOnNextModal(const QString& button, std::string* shownText) {
+  OnNextModal([button, shownText](QWidget* w) {
+    if (shownText) *shownText = WindowText(w);
+    EXPECT_TRUE(ClickButton(w, button)) << "no button " << button.toStdString() << " in: " << WindowText(w);
+  });
+}
+
+int PendingModalHandlers() { return int(Handlers().size()); }
+
+void ResetModalHandlers() {
+  Handlers().clear();
+  gLastHandled = nullptr;
+  while (QWidget* w = QApplication::activeModalWidget()) {
+    w->close();
+    if (QApplication::activeModalWidget() == w) break;
+  }
+}
+
+std::string WindowText(QWidget* w) {
+  if (auto* box = qobject_cast<QMessageBox*>(w)) return box->text().toStdString();
+  std::string out;
+  for (auto* l : w->findChildren<QLabel*>()) {
+    if (l->text().isEmpty() || !l->isVisibleTo(w)) continue;
+    if (!out.empty()) out += "\n";
+    out += l->text().toStdString();
+  }
+  return out;
+}
+
+bool ClickButton(QWidget* window, const QString& text) {
+  for (auto* b : window->findChildren<QAbstractButton*>()) {
+    if (Plain(b->text()).compare(Plain(text), Qt::CaseInsensitive) == 0 && b->isEnabled()) {
+      b->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RunUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+std::string ScreenshotPath(const std::string& name) {
+#ifdef KELVARO_BUILD_DIR
+  std::filesystem::path dir = std::filesystem::path(KELVARO_BUILD_DIR) / "screenshots";
+#else
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "screenshots";
+#endif
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+}  // namespace dunmere_rt::testing

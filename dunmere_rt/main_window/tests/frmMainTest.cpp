@@ -1,0 +1,307 @@
+// The main window under the offscreen platform, against a generated company
+// in the simulated QuickBooks and a real sync database: opening fills the
+// grid, Select All and Populate show statuses and progress, the tray and its
+// menu, the exit rules and the schedule's clock.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "dunmere_rt/cmdline/Program.h"
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/database/modDB.h"
+#include "dunmere_rt/main_window/TrayIcon.h"
+#include "dunmere_rt/main_window/frmMain.h"
+#include "dunmere_rt/operations/MainOperations.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/TableGridModel.h"
+#include "dunmere_rt/settings/SettingsModel.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/Dao.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/ThreadContext.h"
+#include "platform/runtime/Variant.h"
+#include "platform/testing/TestEnv.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    company_ = (platform::testing::TestDir() / "co.qbw").string();
+    QbSim::GenerateOptions o;
+    o.scale = 10;
+    QbSim::Generate(company_, QbSim::HostInfo{}, o);
+    ::setenv("QBSIM_COMPANY", company_.c_str(), 1);
+    db_ = (platform::testing::TestDir() / "sync.mdb").string();
+    G().gIsAccess = true;
+    modDB::LoadTableCatalog();
+    program_ = std::make_unique<Program>();
+    window_ = std::make_unique<frmMain>(*program_);
+    window_->onEnd = [this] { ++ends_; };
+    // As the program does: long operations let the window repaint.
+    platform::SetPumpHook([] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+  }
+  void TearDown() override {
+    platform::SetPumpHook({});
+    ResetModalHandlers();
+    TrayIcon::availableOverride.reset();
+    window_.reset();
+    program_.reset();
+    ::unsetenv("QBSIM_COMPANY");
+  }
+
+  // A sync database made by the program, opened the way a start with its
+  // path on the command line opens it.
+  void OpenNewDatabase() {
+    ASSERT_EQ(window_->Operations().CreateAndOpenAccess(db_, false), 0);
+    window_->CloseDatabase();
+    G().gDatabasePath = db_;
+    window_->StartUp(true);
+  }
+  template <class T>
+  T* Find(const char* name) const {
+    return window_->findChild<T*>(QString::fromLatin1(name));
+  }
+  QAction* Action(const char* name) const { return Find<QAction>(name); }
+  std::string Status(const std::string& table) const {
+    auto& grid = window_->Grid();
+    int r = grid.FindRow(table);
+    return r ? grid.Row(r).status : "(no row)";
+  }
+
+  std::string company_, db_;
+  std::unique_ptr<Program> program_;
+  std::unique_ptr<frmMain> window_;
+  int ends_ = 0;
+};
+
+TEST_F(MainWindowTest, StartsWithoutADatabase) {
+  window_->show();
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Dunmere Real Time");
+  EXPECT_TRUE(Find<QLabel>("picMain")->isVisible());
+  EXPECT_FALSE(window_->GridView()->isVisible());
+  for (const char* b : {"cmdPopulate", "cmdRefreshDB", "Command1"}) EXPECT_FALSE(Find<QPushButton>(b)->isEnabled()) << b;
+  for (const char* c : {"chk2003", "chkLineItems", "chkSelectAll"}) EXPECT_FALSE(Find<QCheckBox>(c)->isEnabled()) << c;
+  for (const char* a : {"mnuCloseDb", "mnuPopulate"}) EXPECT_FALSE(Action(a)->isEnabled()) << a;
+  EXPECT_EQ(window_->StatusPanel(4), "No Database Open");
+  EXPECT_EQ(window_->StatusPanel(5), "Dunmere RT");
+  // The menus the window has always had, with their entries.
+  QStringList menus;
+  for (auto* a : window_->menuBar()->actions()) menus << a->text().remove('&');
+  EXPECT_EQ(menus, (QStringList{"File", "Database", "Tools", "Help"}));
+  EXPECT_EQ(Action("mnuNewDB")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+  EXPECT_EQ(Action("mnuHelpTopics")->shortcut(), QKeySequence(Qt::Key_F1));
+  // Report export comes later: its entries say so instead of failing.
+  EXPECT_FALSE(Action("mnuExportReportData")->isEnabled());
+  EXPECT_FALSE(Action("mnuExportReportData")->toolTip().isEmpty());
+}
+
+TEST_F(MainWindowTest, OpeningADatabaseFillsTheGridAndEnablesItsCommands) {
+  OpenNewDatabase();
+  auto& grid = window_->Grid();
+  ASSERT_GE(grid.RowCount(), kMinGridRows);
+  QTableView* view = window_->GridView();
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->model()->rowCount(), grid.RowCount());
+  EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), "Last modified");
+  const int customer = grid.FindRow("Customer");
+  ASSERT_GT(customer, 0);
+  const QModelIndex last = view->model()->index(customer - 1, 1);
+  EXPECT_EQ(last.data().toString(), "Never");
+  EXPECT_EQ(last.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(171, 63, 0));
+  EXPECT_EQ(view->model()->index(customer - 1, 3).data().toString(), " Not Selected");
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Dunmere Real Time - Database Name: sync.mdb");
+  EXPECT_EQ(window_->StatusPanel(4), "Total Tables: " + std::to_string(grid.RowCount()));
+  for (const char* b : {"cmdPopulate", "cmdRefreshDB"}) EXPECT_TRUE(Find<QPushButton>(b)->isEnabled()) << b;
+  for (const char* a : {"mnuCloseDb", "mnuPopulate"}) EXPECT_TRUE(Action(a)->isEnabled()) << a;
+  EXPECT_FALSE(window_->MessagePanelShown());
+
+  // A click on a row ticks it and names it in the status bar; a second click unticks it.
+  view->clicked(view->model()->index(customer - 1, 0));
+  EXPECT_TRUE(grid.Row(customer).ticked);
+  EXPECT_EQ(view->model()->index(customer - 1, 3).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+  EXPECT_EQ(window_->StatusPanel(1), "Customer");
+  view->clicked(view->model()->index(customer - 1, 3));
+  EXPECT_FALSE(grid.Row(customer).ticked);
+
+  // Close Database goes back to the empty state.
+  Action("mnuCloseDb")->trigger();
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(G().gDatabasePath.empty());
+  EXPECT_FALSE(Find<QPushButton>("cmdPopulate")->isEnabled());
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Dunmere Real Time");
+}
+
+TEST_F(MainWindowTest, ADatabaseOfAnotherProgramIsRefused) {
+  // A database without the program's tables.
+  platform::dao::CreateDatabase(db_);
+  std::string told;
+  ClickOnNextModal("OK", &told);
+  G().gDatabasePath = db_;
+  window_->StartUp(true);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_NE(told.find("not the one created by"), std::string::npos) << told;
+  EXPECT_FALSE(window_->GridView()->isVisible());
+  EXPECT_FALSE(Find<QPushButton>("cmdPopulate")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SelectAllThenPopulateShowsStatusesAndProgress) {
+  OpenNewDatabase();
+  auto& grid = window_->Grid();
+  // Only a few tables, so the test stays quick: tick all, then untick all but these.
+  Find<QCheckBox>("chkSelectAll")->click();
+  EXPECT_EQ(Find<QCheckBox>("chkSelectAll")->text().toStdString(), "Clear &All");
+  for (int r = 1; r <= grid.RowCount(); ++r) EXPECT_TRUE(grid.Row(r).ticked) << grid.TableName(r);
+  Find<QCheckBox>("chkSelectAll")->click();
+  EXPECT_EQ(Find<QCheckBox>("chkSelectAll")->text().toStdString(), "Select &All");
+  for (const char* t : {"Company", "Customer", "Vendor", "SalesOrder"}) grid.SetTicked(grid.FindRow(t), true);
+
+  // The progress panel shows while tables load, and its bar moves.
+  int progressSeen = 0;
+  bool panelSeen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* p = window_->findChild<QWidget*>(QStringLiteral("picpopulate")); p && p->isVisible()) panelSeen = true;
+    if (auto* bar = window_->findChild<QWidget*>(QStringLiteral("picpopulate"))->findChild<QProgressBar*>())
+      progressSeen = std::max(progressSeen, bar->value());
+  });
+  watch.start(1);
+  Find<QPushButton>("cmdPopulate")->click();
+  watch.stop();
+
+  EXPECT_EQ(Status("Company"), "Populated");
+  EXPECT_EQ(Status("Customer"), "Populated");
+  EXPECT_EQ(Status("Vendor"), "Populated");
+  // The sample host cannot deliver sales orders.
+  EXPECT_EQ(Status("SalesOrder"), "SKIPPED");
+  EXPECT_EQ(grid.Row(grid.FindRow("SalesOrder")).statusColour, kStatusColour);
+  EXPECT_TRUE(panelSeen);
+  EXPECT_GT(progressSeen, 0);
+  // Afterwards the panel is gone and the window is unlocked.
+  EXPECT_FALSE(window_->findChild<QWidget*>(QStringLiteral("picpopulate"))->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("cmdRefreshDB")->isEnabled());
+  EXPECT_TRUE(window_->menuBar()->actions().front()->isEnabled());
+  EXPECT_NE(grid.Row(grid.FindRow("Customer")).lastModified, "Never");
+
+  // A person can look at the result.
+  window_->resize(900, 640);
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->grab().save(QString::fromStdString(ScreenshotPath("main-window-after-populate.png"))));
+
+  // Double-clicking a skipped row tells why.
+  std::string told;
+  ClickOnNextModal("OK", &told);
+  window_->GridDoubleClicked(grid.FindRow("SalesOrder"));
+  EXPECT_NE(told.find("skipped populating or refreshing Salesorder table."), std::string::npos) << told;
+
+  // Refresh brings the ticked tables level again.
+  Find<QPushButton>("cmdRefreshDB")->click();
+  EXPECT_EQ(Status("Customer"), "Refreshed");
+}
+
+TEST_F(MainWindowTest, ExitIsRefusedWhileAnOperationRuns) {
+  OpenNewDatabase();
+  auto& ops = window_->Operations();
+  ops.mPopulating = true;
+  std::string told;
+  ClickOnNextModal("OK", &told);
+  ASSERT_TRUE(Action("mnuExit")->isEnabled());
+  Action("mnuExit")->trigger();
+  ASSERT_EQ(told, platform::ReplaceAll(msg::Busy("Dunmere Real Time"), "\r\n", "\n"));
+  EXPECT_EQ(ends_, 0);
+  // The tray's exit asks first and keeps the same rule.
+  ClickOnNextModal("Yes");
+  ClickOnNextModal("OK", &told);
+  window_->ConfirmExit();
+  EXPECT_EQ(ends_, 0);
+  ops.mPopulating = false;
+  // Answering No to the tray's question keeps the program.
+  ClickOnNextModal("No");
+  window_->ConfirmExit();
+  EXPECT_EQ(ends_, 0);
+  Find<QPushButton>("cmdExit")->click();
+  EXPECT_EQ(ends_, 1);
+}
+
+TEST_F(MainWindowTest, TrayIconMenuAndClosingIntoTheTray) {
+  // The tray's menu, whatever the desktop offers.
+  QStringList entries;
+  for (auto* a : window_->Tray().Menu()->actions())
+    if (!a->isSeparator()) entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"About", "Help", "Configure Dunmere RT", "Exit"}));
+  EXPECT_EQ(window_->Tray().Tip().toStdString(), "Dunmere Real Time by Kelvaro");
+  window_->SetTrayTip(true);
+  EXPECT_EQ(window_->Tray().Tip().toStdString(), "Dunmere Real Time by Kelvaro\nRefreshing database...");
+  window_->SetTrayTip(false);
+
+  // A desktop without a notification area: no icon, and closing ends the program.
+  TrayIcon::availableOverride = false;
+  window_->Settings().chkTaskbar = true;
+  window_->ApplyTaskbarSetting(true);
+  EXPECT_FALSE(window_->Tray().Shown());
+  window_->show();
+  window_->close();
+  EXPECT_EQ(ends_, 1);
+
+  // With one, closing hides the window into the tray after the notice; the
+  // notice is not shown again once it was silenced.
+  TrayIcon::availableOverride = true;
+  window_->ApplyTaskbarSetting(true);
+  window_->ApplyTaskbarSetting(true);
+  EXPECT_TRUE(window_->Tray().Shown());
+  modRegistry::CreateRegKey(modRegistry::kSettingsKey);
+  modRegistry::SetRegValue(platform::Variant(std::string("false")), modRegistry::kRegSz, modRegistry::kSettingsKey,
+                           "ShowInSysTray");
+  window_->show();
+  window_->close();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(ends_, 1);
+  // Unticking the option takes the icon down; the hidden window stays hidden.
+  window_->ApplyTaskbarSetting(false);
+  EXPECT_FALSE(window_->Tray().Shown());
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, ScheduleArmedAtStartUpShowsItsIndicatorAndOpensNoDatabase) {
+  const std::string key(modRegistry::kSettingsKey);
+  modRegistry::CreateRegKey(key);
+  auto set = [&](const char* name, const char* value) {
+    modRegistry::SetRegValue(platform::Variant(std::string(value)), modRegistry::kRegSz, key, name);
+  };
+  set("DoRefresh", "1");
+  set("RefreshRate", "4");  // 15 minutes
+  set("RefreshMultiplier", "15");
+  set("StartTime", "08:00:00");
+  window_->StartUp(false);
+  EXPECT_EQ(window_->StatusPanel(5), "Refresh Scheduled");
+  EXPECT_TRUE(Find<QTimer>("Timer1")->isActive());
+  EXPECT_TRUE(Find<QTimer>("Timer2")->isActive());
+  EXPECT_TRUE(G().gDatabasePath.empty());
+  EXPECT_FALSE(window_->GridView()->isVisible());
+  // Saving the settings with the schedule off stops the clock and the indicator.
+  window_->Settings().onScheduleChanged(false);
+  EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());
+  EXPECT_FALSE(Find<QTimer>("Timer2")->isActive());
+  EXPECT_EQ(window_->StatusPanel(5), "dunmere RT");
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
