@@ -30,6 +30,11 @@ struct AppGlobals {
   // The open Access file or server database; empty when none is open.
   std::string gDatabasePath;
   std::string gNewDatabaseKind;
+  // The database selection window was left with Cancel.
+  bool gSelectionCancelled = false;
+  // The connection string the user typed in the server dialog since the
+  // program started (holds the password: never shown or logged in clear).
+  std::string gNewConnection;
   std::shared_ptr<platform::ado::Connection> gConnection;
   // The catalogue table names the program offers, and those the open database holds.
   std::vector<std::string> gTableNames;

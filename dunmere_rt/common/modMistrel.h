@@ -18,7 +18,7 @@ inline constexpr std::string_view kMistrelClass = "Mistrel.Mistrel";
 // The settings value that holds the address receiving error reports, and its default.
 inline constexpr std::string_view kReportAddressValue = "ErrorReportAddress";
 inline constexpr std::string_view kDefaultReportAddress = "support@kelvaro.com";
-// "6.0  (6.0.12)": the version handed to the report dialog.
+// "6.0  (6.0.12)": the program's version as the report dialog and the About box show it.
 std::string VersionText();
 
 void InitMistrel();

@@ -70,9 +70,8 @@ std::string RemoveSpecialChars(std::string& name) {
 }
 
 std::string FindMySqlDriver() {
-  for (auto& d : platform::ado::InstalledOdbcDrivers())
-    if (platform::IFind(d, "MYSQL") != std::string::npos) return d;
-  return {};
+  // MariaDB's driver speaks to MySQL servers too, and is often the only one installed.
+  return platform::ado::FindMySqlOdbcDriver();
 }
 
 }  // namespace dunmere_rt::modDB

@@ -25,7 +25,8 @@ void LoadTableCatalog();
 void GetUniqueTableName(std::string_view baseName);
 // Trims the caller's text in place and returns it without / . ; : ' # and blanks.
 std::string RemoveSpecialChars(std::string& name);
-// The first installed ODBC driver whose name holds "MySQL" (any case); "".
+// The first installed ODBC driver whose name holds "MySQL" (any case), else
+// the first whose name holds "MariaDB"; "" when there is none.
 std::string FindMySqlDriver();
 
 }  // namespace dunmere_rt::modDB

@@ -33,9 +33,6 @@ class QtUi : public OperationsUi {
   void HideRetryWindow() override;
   AlertResult ShowFileSizeAlert(const std::string& text) override;
 
-  // "Data Files (*.mdb) |*.mdb|)" and the like as a Qt file-dialog filter.
-  static QString QtFilter(const std::string& filter);
-
  private:
   QPointer<frmMain> window_;
   int busyDepth_ = 0;

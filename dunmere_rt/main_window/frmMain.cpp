@@ -28,6 +28,7 @@
 
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/forms/ClickableLabel.h"
 #include "dunmere_rt/common/forms/FormKit.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
@@ -45,46 +46,16 @@
 #include "platform/runtime/ThreadContext.h"
 #include "platform/shell/Folders.h"
 
-#if __has_include("dunmere_rt/settings/forms/frmConfig.h")
 #include "dunmere_rt/settings/forms/frmConfig.h"
-#define DUNMERE_HAS_CONFIG 1
-#endif
-#if __has_include("dunmere_rt/database/forms/frmSelectDB.h")
 #include "dunmere_rt/database/forms/frmSelectDB.h"
-#define DUNMERE_HAS_SELECTDB 1
-#endif
-#if __has_include("dunmere_rt/database/forms/frmAdvanced.h")
 #include "dunmere_rt/database/forms/frmAdvanced.h"
-#define DUNMERE_HAS_ADVANCED 1
-#endif
-#if __has_include("dunmere_rt/operations/forms/frmstatus.h")
 #include "dunmere_rt/operations/forms/frmstatus.h"
-#define DUNMERE_HAS_STATUS 1
-#endif
-#if __has_include("dunmere_rt/operations/forms/frmShowHelp.h")
 #include "dunmere_rt/operations/forms/frmShowHelp.h"
-#define DUNMERE_HAS_SHOWHELP 1
-#endif
-#if __has_include("dunmere_rt/common/forms/frmabtN.h")
 #include "dunmere_rt/common/forms/frmabtN.h"
-#define DUNMERE_HAS_ABOUT 1
-#endif
-#if __has_include("dunmere_rt/common/forms/frmMoreInfo.h")
 #include "dunmere_rt/common/forms/frmMoreInfo.h"
-#define DUNMERE_HAS_MOREINFO 1
-#endif
-#if __has_include("dunmere_rt/main_window/frmnotify.h")
 #include "dunmere_rt/main_window/frmnotify.h"
-#define DUNMERE_HAS_NOTIFY 1
-#endif
-#if __has_include("dunmere_rt/main_window/frmwelNew.h")
 #include "dunmere_rt/main_window/frmwelNew.h"
-#define DUNMERE_HAS_WELCOME 1
-#endif
-#if __has_include("dunmere_rt/common/HelpTopics.h")
 #include "dunmere_rt/common/HelpTopics.h"
-#define DUNMERE_HAS_HELP 1
-#endif
 
 namespace dunmere_rt {
 
@@ -122,10 +93,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   return true;
 }
 
-QLabel* Indicator(const QColor& colour, QWidget* parent, const char* name) {
+forms::ClickableLabel* Indicator(const QColor& colour, QWidget* parent, const char* name) {
   QPixmap pm(14, 14);
   pm.fill(colour);
-  auto* l = new QLabel(parent);
+  auto* l = new forms::ClickableLabel(QString(), parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setPixmap(pm);
   l->setToolTip(QStringLiteral("Refresh Scheduled"));
@@ -134,24 +105,13 @@ QLabel* Indicator(const QColor& colour, QWidget* parent, const char* name) {
   return l;
 }
 
-// A label that runs a handler when clicked (the schedule indicator, the help picture, status panels).
-class ClickFilter : public QObject {
- public:
-  ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), onClick_(std::move(onClick)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) onClick_();
-    return false;
-  }
-
- private:
-  std::function<void()> onClick_;
-};
-
 }  // namespace
 
 frmMain::frmMain(Program& program, QWidget* parent) : QMainWindow(parent), program_(program) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(Q(G().gAppTitle));
+  // The tray shows the window's icon.
+  setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
   ui_ = std::make_shared<QtUi>(this);
   G().ui = ui_;
   tray_ = std::make_unique<TrayIcon>(this);
@@ -173,10 +133,8 @@ frmMain::frmMain(Program& program, QWidget* parent) : QMainWindow(parent), progr
       return false;
     }
   };
-#ifdef DUNMERE_HAS_ADVANCED
   ops.showNewDatabase = [this](const std::string& kind) { return frmAdvanced::ShowNewDatabase(this, Operations(), kind); };
   Settings().showConnection = [this](const std::string& kind) { frmAdvanced::ShowConnection(this, Settings(), kind); };
-#endif
   Settings().onScheduleChanged = [this](bool armed) {
     program_.Schedule().ApplySavedSettings(armed);
     Timer1->setInterval(60000);
@@ -253,6 +211,7 @@ void frmMain::BuildControls() {
   gridModel_ = std::make_unique<TableGridItemModel>(Grid());
   vaSpreadDBinfo->setModel(gridModel_.get());
   vaSpreadDBinfo->verticalHeader()->hide();
+  vaSpreadDBinfo->verticalHeader()->setDefaultSectionSize(vaSpreadDBinfo->fontMetrics().height() + 6);
   vaSpreadDBinfo->setSelectionBehavior(QAbstractItemView::SelectRows);
   vaSpreadDBinfo->setSelectionMode(QAbstractItemView::SingleSelection);
   vaSpreadDBinfo->setShowGrid(true);
@@ -374,20 +333,15 @@ void frmMain::BuildControls() {
   indicators->addWidget(picYellow);
   indicators->addStretch();
   for (auto* pic : {picGreen, picYellow})
-    pic->installEventFilter(new ClickFilter(pic, [this] { Guarded(this, [&] { ShowSchedule(); }); }));
+    connect(pic, &forms::ClickableLabel::clicked, this, [this] { Guarded(this, [&] { ShowSchedule(); }); });
   right->addLayout(indicators);
-  Picture5 = new QLabel(central);
+  auto* help = new forms::ClickableLabel(QString(), central);
+  Picture5 = help;
   Picture5->setObjectName(QStringLiteral("Picture5"));
   Picture5->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
   Picture5->setToolTip(QStringLiteral("Help"));
   Picture5->setCursor(Qt::PointingHandCursor);
-  Picture5->installEventFilter(new ClickFilter(Picture5, [this] {
-    Guarded(this, [&] {
-#ifdef DUNMERE_HAS_HELP
-      ShowHelpTopic(1);
-#endif
-    });
-  }));
+  connect(help, &forms::ClickableLabel::clicked, this, [this] { Guarded(this, [&] { ShowHelpTopic(1); }); });
   right->addWidget(Picture5);
   button(cmdExit, "cmdExit", QStringLiteral("Exit Dunmere RT"), nullptr);
   disconnect(cmdExit, nullptr, this, nullptr);
@@ -398,17 +352,18 @@ void frmMain::BuildControls() {
   // The status bar's five panels.
   const int widths[] = {0, 247, 129, 100, 177, 212};  // 3705, 1940, 1508, 2652, 3175 twips
   for (int i = 1; i <= 5; ++i) {
-    panels_[i] = new QLabel(this);
+    auto* panel = new forms::ClickableLabel(QString(), this);
+    panels_[i] = panel;
     panels_[i]->setObjectName(QStringLiteral("ssBarInfo%1").arg(i));
     panels_[i]->setMinimumWidth(widths[i]);
     panels_[i]->setFrameShape(QFrame::Panel);
     panels_[i]->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(panels_[i], i == 1 ? 1 : 0);
-    panels_[i]->installEventFilter(new ClickFilter(panels_[i], [this, i] {
+    connect(panel, &forms::ClickableLabel::clicked, this, [this, i] {
       Guarded(this, [&] {
         if (panels_[i]->text() == QStringLiteral("Refresh Scheduled")) ShowSchedule();
       });
-    }));
+    });
   }
   panels_[4]->setText(QStringLiteral("No Database Open"));
   panels_[5]->setText(QStringLiteral("Dunmere RT"));
@@ -511,7 +466,6 @@ void frmMain::StartUp(bool skipDatabasePrompt) {
     return;
   }
   if (!skipDatabasePrompt) {
-#ifdef DUNMERE_HAS_SELECTDB
     {
       frmSelectDB dialog(Operations(), Settings(), this);
       dialog.exec();
@@ -524,7 +478,6 @@ void frmMain::StartUp(bool skipDatabasePrompt) {
       LoadDBWithPointer();
       SetBrowseState();
     }
-#endif
     return;
   }
   if (!g.gDatabasePath.empty()) LoadDBWithPointer();
@@ -701,9 +654,7 @@ void frmMain::GridDoubleClicked(int row) {
                 mb::kInformation);
     return;
   }
-#ifdef DUNMERE_HAS_MOREINFO
   frmMoreInfo::ShowInfo(this, r.tableName, r.lastModified, Operations().mDatabaseKind);
-#endif
 }
 
 void frmMain::SelectAllClicked() {
@@ -721,7 +672,6 @@ void frmMain::CustomFieldsClicked() {
 
 void frmMain::CreateDatabaseCommand() {
   auto& g = G();
-#ifdef DUNMERE_HAS_SELECTDB
   {
     frmSelectDB dialog(Operations(), Settings(), this);
     dialog.SelectCreateNew();
@@ -734,14 +684,10 @@ void frmMain::CreateDatabaseCommand() {
   } else if (!g.gSelectionCancelled && !g.gDatabasePath.empty()) {
     LoadDBWithPointer();
   }
-#else
-  (void)g;
-#endif
 }
 
 void frmMain::OpenDatabaseCommand() {
   auto& g = G();
-#ifdef DUNMERE_HAS_SELECTDB
   {
     frmSelectDB dialog(Operations(), Settings(), this);
     dialog.exec();
@@ -754,9 +700,6 @@ void frmMain::OpenDatabaseCommand() {
     continuedUnrecognised_ = false;
     AfterOperation();
   }
-#else
-  (void)g;
-#endif
   SetBrowseState();
   panels_[1]->clear();
 }
@@ -814,19 +757,14 @@ void frmMain::OpenAccessFile() {
 }
 
 void frmMain::ConfigureProgram(int tab) {
-#ifdef DUNMERE_HAS_CONFIG
   // The window is loaded anew each time, from the live settings.
   if (settingsWindow_) settingsWindow_->close();
   frmConfig window(Settings(), this);
   window.onTaskbarChanged = [this](bool ticked) { ApplyTaskbarSetting(ticked); };
   window.LoadTab(tab);
-#else
-  (void)tab;
-#endif
 }
 
 void frmMain::ShowSettingsModeless() {
-#ifdef DUNMERE_HAS_CONFIG
   if (!settingsWindow_) {
     auto* window = new frmConfig(Settings(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -837,7 +775,6 @@ void frmMain::ShowSettingsModeless() {
     settingsWindow_->show();
     settingsWindow_->raise();
   }
-#endif
 }
 
 void frmMain::ViewErrorLog() {
@@ -853,31 +790,23 @@ void frmMain::ViewErrorLog() {
 }
 
 void frmMain::ShowAbout() {
-#ifdef DUNMERE_HAS_ABOUT
   frmabtN::ShowAbout(this);
-#endif
 }
 
 void frmMain::ShowWelcome() {
-#ifdef DUNMERE_HAS_WELCOME
   frmwelNew w(this);
   w.exec();
-#endif
 }
 
 void frmMain::ShowHelpContents() {
-#ifdef DUNMERE_HAS_HELP
   ShowHelpTopic(0);
-#endif
 }
 
 void frmMain::ShowSchedule() {
   auto& schedule = program_.Schedule();
   if (!schedule.Armed() && picGreen->isHidden() && picYellow->isHidden()) return;
-#ifdef DUNMERE_HAS_SHOWHELP
   if (!showHelp_) showHelp_ = new frmShowHelp(this);
   showHelp_->showRef(schedule.ScheduleText(schedule.MinuteCounter(), schedule.RefreshMinutes()));
-#endif
 }
 
 // ---------------------------------------------------------------- exit
@@ -931,12 +860,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
   Guarded(this, [&] {
     if (Settings().chkTaskbar && tray_->Shown()) {
       // Closed into the tray: the program keeps running there.
-#ifdef DUNMERE_HAS_NOTIFY
       if (modGeneralInfo::IsShowInSysTray()) {
         frmnotify notice(this);
         notice.exec();
       }
-#endif
       hide();
       event->ignore();
       return;
@@ -1027,16 +954,12 @@ void frmMain::SetProgressFraction(Panel panel, double fraction) {
 }
 
 frmstatus* frmMain::RetryWindow() {
-#ifdef DUNMERE_HAS_STATUS
   if (!retry_) {
     retry_ = new frmstatus(this);
     retry_->onTick = [this] { Guarded(this, [&] { Operations().RetryTick(); AfterOperation(); }); };
     retry_->onCancel = [this] { Guarded(this, [&] { Operations().CancelRetry(); }); };
   }
   return retry_;
-#else
-  return nullptr;
-#endif
 }
 
 }  // namespace dunmere_rt

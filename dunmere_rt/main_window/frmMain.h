@@ -26,6 +26,9 @@ class QTimer;
 
 namespace dunmere_rt {
 
+namespace forms {
+class ClickableLabel;
+}
 class MainOperations;
 class SettingsModel;
 class TableGridModel;
@@ -151,7 +154,8 @@ class frmMain : public QMainWindow, public ScheduleView {
   QLabel* lblMsg = nullptr;
   QPushButton *cmdCancel = nullptr, *cmdContinue = nullptr;
   ProgressPanel picpopulate, picrefresh, picCreateDBStatus;
-  QLabel *picGreen = nullptr, *picYellow = nullptr, *Picture5 = nullptr;
+  forms::ClickableLabel *picGreen = nullptr, *picYellow = nullptr;
+  QLabel* Picture5 = nullptr;
   QTimer *Timer1 = nullptr, *Timer2 = nullptr, *queueTimer_ = nullptr;
   QLabel* panels_[6] = {};
   QMenu *mnuFile = nullptr, *mnuDatabase = nullptr, *mnuTools = nullptr, *mnuHelp = nullptr;

@@ -298,18 +298,23 @@ void SettingsModel::ReadConfig(bool loadTray) {
   r.Tick("PrivateUserReports", priv);
   g.gPrivateUserReports = priv != 0;
   // The connection dialog's values.
-  server.DatabaseName = r.Text("DatabaseName");
-  server.Database = r.Text("Database");
-  server.Connection = r.Text("Connection");
-  server.NewConnection = r.Text("NewConnection");
-  server.ServerName = r.Text("ServerName");
-  server.Port = r.Text("Port");
-  server.UserName = r.Text("UserName");
-  server.UseWin = r.Text("UseWin");
-  server.DBDefaultConn = r.Text("DBDefaultConn");
-  server.Password = r.Text("Password");
+  ReadServerSettings();
 
   for (auto& p : problems_) modMistrel::WriteErrorLog(p, platform::vb::kTypeMismatch, "ReadConfig");
+}
+
+void SettingsModel::ReadServerSettings() {
+  auto text = [](std::string_view name) { return modRegistry::GetSetting(name); };
+  server.DatabaseName = text("DatabaseName");
+  server.Database = text("Database");
+  server.Connection = text("Connection");
+  server.NewConnection = text("NewConnection");
+  server.ServerName = text("ServerName");
+  server.Port = text("Port");
+  server.UserName = text("UserName");
+  server.UseWin = text("UseWin");
+  server.DBDefaultConn = text("DBDefaultConn");
+  server.Password = text("Password");
 }
 
 void SettingsModel::LoadDatabaseList() {

@@ -91,6 +91,8 @@ class SettingsModel {
   int SaveConfig();
   // Writes the server connection values (protected ones protected) in one change.
   bool SaveServerSettings();
+  // Reads them again (another part may have stored a database since).
+  void ReadServerSettings();
   // Values ReadConfig could not read, as "name: reason".
   const std::vector<std::string>& ReadProblems() const { return problems_; }
 

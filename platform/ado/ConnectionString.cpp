@@ -1,5 +1,7 @@
 #include "platform/ado/ConnectionString.h"
 
+#include <algorithm>
+
 #include "platform/ado/AdoErrors.h"
 #include "platform/runtime/Text.h"
 
@@ -197,36 +199,92 @@ std::string QuoteConnectionValue(std::string_view value, bool odbcBraces) {
   return "\"" + ReplaceAll(value, "\"", "\"\"") + "\"";
 }
 
-std::string MaskPasswords(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+namespace {
+
+// Where each password value of a text stands: from after "key=" and its
+// blanks to its end (the ';', the end of the text, or past its closing quote
+// or brace). A password key is any key ending in "pwd", "passwd" or
+// "password", in any case ("PWD", "Password", "Jet OLEDB:Database Password").
+struct ValueSpan {
+  std::size_t begin, end;
+};
+std::vector<ValueSpan> PasswordValueSpans(std::string_view s) {
+  std::vector<ValueSpan> spans;
   std::size_t i = 0;
   while (i < s.size()) {
-    // Look for the end of a password key: "...pwd" or "...password", then blanks and '='.
     std::size_t keyLen = 0;
-    if (i + 8 <= s.size() && IEquals(s.substr(i, 8), "password")) keyLen = 8;
-    else if (i + 3 <= s.size() && IEquals(s.substr(i, 3), "pwd")) keyLen = 3;
+    for (std::string_view key : {std::string_view("password"), std::string_view("passwd"), std::string_view("pwd")})
+      if (i + key.size() <= s.size() && IEquals(s.substr(i, key.size()), key)) {
+        keyLen = key.size();
+        break;
+      }
     if (keyLen) {
       std::size_t j = i + keyLen;
-      while (j < s.size() && s[j] == ' ') ++j;
+      while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
       if (j < s.size() && s[j] == '=') {
-        out.append(s.substr(i, j + 1 - i));
         std::size_t v = j + 1;
-        while (v < s.size() && s[v] == ' ') out += s[v++];
+        while (v < s.size() && (s[v] == ' ' || s[v] == '\t')) ++v;
         std::size_t end = v;
-        ReadValue(s, end);
         // The unquoted reader stops at ';'; quoted and braced ones consume their closer.
-        bool empty = true;
-        for (std::size_t k = v; k < end; ++k)
-          if (!IsAsciiSpace(s[k])) empty = false;
-        if (!empty) out += "********";
-        else out.append(s.substr(v, end - v));
+        ReadValue(s, end);
+        spans.push_back({v, end});
         i = end;
         continue;
       }
     }
-    out += s[i++];
+    ++i;
   }
+  return spans;
+}
+
+bool IsBlank(std::string_view s) {
+  for (char c : s)
+    if (!IsAsciiSpace(c)) return false;
+  return true;
+}
+
+constexpr std::string_view kMask = "********";
+
+}  // namespace
+
+std::string MaskPasswords(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t at = 0;
+  for (auto& sp : PasswordValueSpans(s)) {
+    out.append(s.substr(at, sp.begin - at));
+    std::string_view value = s.substr(sp.begin, sp.end - sp.begin);
+    if (IsBlank(value)) out.append(value);
+    else out.append(kMask);
+    at = sp.end;
+  }
+  out.append(s.substr(at));
+  return out;
+}
+
+std::string RestoreMaskedPasswords(std::string_view edited, std::string_view original) {
+  std::vector<std::string_view> kept;
+  for (auto& sp : PasswordValueSpans(original)) {
+    std::string_view value = original.substr(sp.begin, sp.end - sp.begin);
+    if (!IsBlank(value)) kept.push_back(value);
+  }
+  if (kept.empty()) return std::string(edited);
+  std::string out;
+  std::size_t at = 0, k = 0;
+  for (auto& sp : PasswordValueSpans(edited)) {
+    std::string_view value = edited.substr(sp.begin, sp.end - sp.begin);
+    if (IsBlank(value)) continue;
+    std::string_view kept1 = kept[std::min(k, kept.size() - 1)];
+    ++k;
+    if (Trim(value) != kMask) continue;
+    out.append(edited.substr(at, sp.begin - at));
+    out.append(kept1);
+    // Blanks the user left after the asterisks stay where they were.
+    std::size_t trail = value.find_last_not_of(" \t");
+    out.append(value.substr(trail + 1));
+    at = sp.end;
+  }
+  out.append(edited.substr(at));
   return out;
 }
 

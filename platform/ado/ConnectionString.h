@@ -52,11 +52,16 @@ struct ConnectionTarget {
 // Oracle. Anything else is Unknown.
 ConnectionTarget ParseTarget(std::string_view connectionString);
 
-// Every value of a key that holds a password ("PWD", "Password", "Jet
-// OLEDB:Database Password", ...) replaced by "********". Works on a whole
+// Every value of a key that holds a password ("PWD", "Passwd", "Password",
+// "Jet OLEDB:Database Password", ...) replaced by "********". Works on a whole
 // connection string and on any text that quotes one (an error text, a log or
 // trace line), so one function serves every place that shows or writes text.
 std::string MaskPasswords(std::string_view text);
+// The inverse for a string the user edited from a masked one: every password
+// value still reading "********" gets back the value it had in `original`
+// (the n-th masked password the n-th password of the original), so editing
+// the rest of a shown string never needs the password in clear.
+std::string RestoreMaskedPasswords(std::string_view edited, std::string_view original);
 
 // A value as it must stand after "Key=" so that no character of it (a ';', a
 // quote, a brace) can end it or add attributes: unchanged when plain, else in

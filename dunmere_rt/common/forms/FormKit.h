@@ -32,6 +32,14 @@ void BoldButtonsWhileFocused(QWidget* window);
 // an empty title shows the program's title "DunmereRT".
 MsgResult ShowMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title = {});
 
+// "Data Files (*.mdb) |*.mdb|" (description and pattern pairs split by '|')
+// as a Qt file-dialog filter; each pattern also matches its lower-case form.
+QString FileDialogFilter(std::string_view filter);
+// The program's open or save dialog (the same on every desktop, and one the
+// tests can answer): the chosen path, or raises 32755 when cancelled. A save
+// never asks about replacing a file: that question is the caller's.
+std::string RunFileDialog(QWidget* parent, const std::string& title, const std::string& filter, bool save);
+
 // Runs a Qt slot body: an exception never leaves it (it is shown instead).
 template <class F>
 void Guarded(QWidget* parent, F&& body);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,9 +25,11 @@
 #include "dunmere_rt/database/modDB.h"
 #include "dunmere_rt/main_window/TrayIcon.h"
 #include "dunmere_rt/main_window/frmMain.h"
+#include "dunmere_rt/operations/forms/frmShowHelp.h"
 #include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/TableGridModel.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
@@ -44,12 +47,7 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    company_ = (platform::testing::TestDir() / "co.qbw").string();
-    QbSim::GenerateOptions o;
-    o.scale = 10;
-    QbSim::Generate(company_, QbSim::HostInfo{}, o);
-    ::setenv("QBSIM_COMPANY", company_.c_str(), 1);
+    company_ = OpenTestCompany();
     db_ = (platform::testing::TestDir() / "sync.mdb").string();
     G().gIsAccess = true;
     modDB::LoadTableCatalog();
@@ -296,6 +294,12 @@ TEST_F(MainWindowTest, ScheduleArmedAtStartUpShowsItsIndicatorAndOpensNoDatabase
   EXPECT_TRUE(Find<QTimer>("Timer2")->isActive());
   EXPECT_TRUE(G().gDatabasePath.empty());
   EXPECT_FALSE(window_->GridView()->isVisible());
+  // A click on the status panel opens the schedule window with the count.
+  QTest::mouseClick(Find<QLabel>("ssBarInfo5"), Qt::LeftButton);
+  auto* schedule = window_->findChild<frmShowHelp*>();
+  ASSERT_NE(schedule, nullptr);
+  EXPECT_TRUE(schedule->isVisible());
+  EXPECT_NE(WindowText(schedule).find("Time Remaining 0/15"), std::string::npos) << WindowText(schedule);
   // Saving the settings with the schedule off stops the clock and the indicator.
   window_->Settings().onScheduleChanged(false);
   EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());

@@ -45,15 +45,21 @@ inline void SendToCompany(const std::string& company, const std::string& request
   rp->CloseConnection();
 }
 
+// A small generated company, open in the simulated QuickBooks, on a fixed clock.
+inline std::string OpenTestCompany(const QbSim::HostInfo& host = {}) {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  std::string company = (platform::testing::TestDir() / "co.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 10;
+  QbSim::Generate(company, host, o);
+  ::setenv("QBSIM_COMPANY", company.c_str(), 1);
+  return company;
+}
+
 class OperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    company_ = (platform::testing::TestDir() / "co.qbw").string();
-    QbSim::GenerateOptions o;
-    o.scale = 10;
-    QbSim::Generate(company_, host_, o);
-    ::setenv("QBSIM_COMPANY", company_.c_str(), 1);
+    company_ = OpenTestCompany(host_);
     ui_ = std::make_shared<ScriptedUi>();
     G().ui = ui_;
     G().gIsAccess = true;

@@ -112,8 +112,16 @@ TEST(ConnectionString, PasswordsAreMaskedInAnyText) {
       {"Driver={Microsoft Access Driver (*.mdb)};Dbq=a.mdb;Uid=admin;Pwd=;", "Driver={Microsoft Access Driver (*.mdb)};Dbq=a.mdb;Uid=admin;Pwd=;"},
       {"login failed (PWD = hunter2)", "login failed (PWD = ********"},
       {"no password here", "no password here"},
+      {"UID=u;PASSWD=x;SERVER=s", "UID=u;PASSWD=********;SERVER=s"},
   };
   for (auto& c : cases) EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.text;
+  // A string edited from its masked form gets its passwords back where the asterisks stayed.
+  const std::string original = "DRIVER={D}; SERVER=db; UID=u;PWD={a;b}; PORT=1; OPTION=3;";
+  EXPECT_EQ(RestoreMaskedPasswords("DRIVER={D}; SERVER=other; UID=u;PWD=********; PORT=1;", original),
+            "DRIVER={D}; SERVER=other; UID=u;PWD={a;b}; PORT=1;");
+  EXPECT_EQ(RestoreMaskedPasswords("UID=u;PWD=new", original), "UID=u;PWD=new");
+  EXPECT_EQ(RestoreMaskedPasswords("User Id=u;Password=********", "User Id=u;Password=pa ss"),
+            "User Id=u;Password=pa ss");
   EXPECT_EQ(MaskSecret("Access denied for user 'sync' using hunter22", "hunter22"),
             "Access denied for user 'sync' using ********");
 }

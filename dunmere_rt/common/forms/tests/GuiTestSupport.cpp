@@ -53,7 +53,12 @@ void Watch() {
   if (std::getenv("GUI_TEST_DEBUG")) fprintf(stderr, "modal: %s\n", WindowText(w).c_str());
   auto act = std::move(Handlers().front());
   Handlers().pop_front();
-  act(w);
+  // Run outside the watcher's own slot: a window the handler opens (a box
+  // asked by a click) is then watched like any other.
+  QPointer<QWidget> target(w);
+  QTimer::singleShot(0, qApp, [act = std::move(act), target] {
+    if (target) act(target);
+  });
 }
 
 void EnsureWatcher() {
