@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +26,7 @@
 #include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/modDB.h"
+#include "dunmere_rt/database/forms/frmSelectDB.h"
 #include "dunmere_rt/main_window/TrayIcon.h"
 #include "dunmere_rt/main_window/frmMain.h"
 #include "dunmere_rt/operations/forms/frmShowHelp.h"
@@ -213,6 +217,50 @@ TEST_F(MainWindowTest, SelectAllThenPopulateShowsStatusesAndProgress) {
   // Refresh brings the ticked tables level again.
   Find<QPushButton>("cmdRefreshDB")->click();
   EXPECT_EQ(Status("Customer"), "Refreshed");
+}
+
+// What a person does: Create Database, choose Access and a file, then
+// Populate and Refresh a table, all by clicks.
+TEST_F(MainWindowTest, CreatePopulateAndRefreshByClicks) {
+  window_->show();
+  OnNextModal([](QWidget* w) {
+    ASSERT_NE(qobject_cast<frmSelectDB*>(w), nullptr) << WindowText(w);
+    w->findChild<QRadioButton*>(QStringLiteral("optAccess"))->click();
+    EXPECT_TRUE(ClickButton(w, "Ok"));
+  });
+  OnNextModal([this](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << WindowText(w);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Dunmere Database As...");
+    // Typed into the file name box and saved, as a person does.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(db_));
+    EXPECT_TRUE(ClickButton(dialog, "Save"));
+  });
+  std::string told;
+  ClickOnNextModal("OK", &told);
+  Find<QPushButton>("cmdCreateTables")->click();
+  ASSERT_EQ(PendingModalHandlers(), 0);
+  EXPECT_NE(told.find("Database Tables created sucessfully."), std::string::npos) << told;
+  ASSERT_TRUE(std::filesystem::exists(db_));
+  auto& grid = window_->Grid();
+  ASSERT_GE(grid.RowCount(), kMinGridRows);
+  EXPECT_TRUE(window_->GridView()->isVisible());
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Dunmere Real Time - Database Name: sync.mdb");
+
+  // Tick Customer by clicking its row, then Populate.
+  const int customer = grid.FindRow("Customer");
+  QTableView* view = window_->GridView();
+  view->scrollTo(view->model()->index(customer - 1, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(customer - 1, 0)).center());
+  ASSERT_TRUE(grid.Row(customer).ticked);
+  Find<QPushButton>("cmdPopulate")->click();
+  EXPECT_EQ(Status("Customer"), "Populated");
+  Find<QPushButton>("cmdRefreshDB")->click();
+  EXPECT_EQ(Status("Customer"), "Refreshed");
+  EXPECT_EQ(PendingModalHandlers(), 0);
 }
 
 TEST_F(MainWindowTest, ExitIsRefusedWhileAnOperationRuns) {
