@@ -175,6 +175,13 @@ TEST_F(frmConfigTest, LoadTabOpensTheChosenTabAndTheTrayBoxIsReported) {
   ASSERT_EQ(w.SSTab1->count(), 4);
   EXPECT_EQ(w.SSTab1->tabText(1).toStdString(), "Filters");
   EXPECT_EQ(w.Frame4->title().toStdString(), "Startup && System Tray");
+  // Each tab as a picture a person can look at.
+  w.show();
+  for (int tab = 0; tab < w.SSTab1->count(); ++tab) {
+    w.SSTab1->setCurrentIndex(tab);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(ScreenshotPath("settings-tab-" + std::to_string(tab) + ".png"))));
+  }
+  w.hide();
 
   int tabShown = -1;
   OnNextModal([&](QWidget* win) {
