@@ -144,6 +144,18 @@ TEST_F(MainWindowTest, OpeningADatabaseFillsTheGridAndEnablesItsCommands) {
   view->clicked(view->model()->index(customer - 1, 3));
   EXPECT_FALSE(grid.Row(customer).ticked);
 
+  // A double click opens the table's details and leaves the tick as it was.
+  const int vendor = grid.FindRow("Vendor");
+  view->scrollTo(view->model()->index(vendor - 1, 0));
+  const QPoint at = view->visualRect(view->model()->index(vendor - 1, 0)).center();
+  std::string details;
+  ClickOnNextModal("Ok", &details);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_NE(details.find("Vendor"), std::string::npos) << details;
+  EXPECT_TRUE(grid.Row(vendor).ticked);
+
   // Close Database goes back to the empty state.
   Action("mnuCloseDb")->trigger();
   EXPECT_FALSE(view->isVisible());
