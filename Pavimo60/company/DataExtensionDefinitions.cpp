@@ -6,6 +6,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
@@ -25,13 +26,6 @@ namespace {
 constexpr const char* kClass = "DataExtDef";
 
 bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
-
-std::string StatusMessage(std::string text) {
-  std::string_view lead = msg::kQuickBooksErrorPrefix;
-  auto at = text.find(lead);
-  if (at != std::string::npos) text = text.substr(at + lead.size());
-  return text;
-}
 
 }  // namespace
 
@@ -199,28 +193,14 @@ bool DataExtensionDefinitions::AddRequest(DataExtensionDefinition& d, xmlBldr& b
 }
 
 void DataExtensionDefinitions::ProcessCommitResponse(pugi::xml_node rs) {
-  std::string requestID = platform::xml::Attr(rs, "requestID");
-  auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
-  std::string message = platform::xml::Attr(rs, "statusMessage");
-  auto position = platform::ParseInt(platform::Trim(requestID));
-  if (!position || *position < 1 || *position > std::int64_t(members_.Count())) {
-    if (!status || *status != 0)
-      Errors()->Add(status ? ErrNum(*status) : err::kQuickBooksRefused, requestID, StatusMessage(message));
+  CommitAnswer a = ReadCommitAnswer(rs, members_.Count(), *Errors());
+  if (!a.position) return;
+  auto d = members_.Item(a.position);
+  if (a.Succeeded()) {
+    if (a.ret) d->LoadFromDom(a.ret);
     return;
   }
-  auto d = members_.Item(std::size_t(*position));
-  if (status && *status == 0) {
-    for (auto c : platform::xml::ChildElements(rs)) {
-      d->LoadFromDom(c);
-      break;
-    }
-    return;
-  }
-  Errors()->Add(err::kCommitFailed, d->Name(), msg::kCommitFailed);
-  if (status && *status == 3100)
-    d->Errors()->Add(err::kNameExists, "Name", msg::kNameExists);
-  else
-    d->Errors()->Add(err::kQuickBooksRefused, msg::kQuickBooksField, message);
+  ReportRefusedMember(a, *Errors(), d->Name(), *d->Errors(), msg::kQuickBooksField);
 }
 
 std::int32_t DataExtensionDefinitions::Commit(const std::shared_ptr<DataExtensionDefinition>& Member) {

@@ -2,6 +2,7 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
@@ -26,13 +27,6 @@ std::shared_ptr<Company> SessionCompany() {
   // Without a session there are no definitions to type a new value by.
   if (!c) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet, src::kDataExtensions);
   return c;
-}
-
-std::string StatusMessage(std::string text) {
-  std::string_view lead = msg::kQuickBooksErrorPrefix;
-  auto at = text.find(lead);
-  if (at != std::string::npos) text = text.substr(at + lead.size());
-  return text;
 }
 
 }  // namespace
@@ -114,34 +108,19 @@ bool DataExtensions::Validate() {
 }
 
 void DataExtensions::ProcessCommitResponse(pugi::xml_node rs) {
-  // Read as attributes: a quote inside a message cannot shift the values.
-  std::string requestID = platform::xml::Attr(rs, "requestID");
-  auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
-  std::string message = StatusMessage(platform::xml::Attr(rs, "statusMessage"));
-  auto position = platform::ParseInt(platform::Trim(requestID));
-  if (!position || *position < 1 || *position > std::int64_t(members_.Count())) {
-    if (!status || *status != 0)
-      Errors()->Add(status ? ErrNum(*status) : err::kQuickBooksRefused, requestID, message);
-    return;
-  }
-  auto value = members_.Item(std::size_t(*position));
-  if (status && *status == 0) {
+  CommitAnswer a = ReadCommitAnswer(rs, members_.Count(), *Errors());
+  if (!a.position) return;
+  auto value = members_.Item(a.position);
+  if (a.Succeeded()) {
     if (std::string_view(rs.name()) == "DataExtDelRs") {
       // Gone in QuickBooks: the next commit must not send the delete again.
       value->MarkDeleted();
       return;
     }
-    for (auto c : platform::xml::ChildElements(rs)) {
-      value->FromDom(c);
-      break;
-    }
+    if (a.ret) value->FromDom(a.ret);
     return;
   }
-  Errors()->Add(err::kCommitFailed, value->Name(), msg::kCommitFailed);
-  if (status && *status == 3100)
-    value->Errors()->Add(err::kNameExists, "Name", msg::kNameExists);
-  else
-    value->Errors()->Add(err::kQuickBooksRefused, msg::kQuickBooksField, message);
+  ReportRefusedMember(a, *Errors(), value->Name(), *value->Errors(), msg::kQuickBooksField);
 }
 
 std::int32_t DataExtensions::Commit(const std::string& ListOrTxnId, const std::string& TxnLineId) {

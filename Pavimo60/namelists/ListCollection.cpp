@@ -5,6 +5,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
@@ -28,14 +29,6 @@ namespace {
 bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 
 std::string KeyText(const Variant& v) { return v.ToString(); }
-
-// The message QuickBooks gave, without its "QuickBooks error message: " lead.
-std::string StatusMessage(std::string text) {
-  std::string_view lead = msg::kQuickBooksErrorPrefix;
-  auto at = text.find(lead);
-  if (at != std::string::npos) text = text.substr(at + lead.size());
-  return text;
-}
 
 }  // namespace
 
@@ -403,31 +396,14 @@ std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs) {
 }
 
 void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
-  // Read as attributes: an apostrophe-quoted or reordered attribute, or a
-  // quote inside a message, cannot shift one value into another.
-  std::string requestID = platform::xml::Attr(node, "requestID");
-  auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(node, "statusCode")));
-  std::string message = StatusMessage(platform::xml::Attr(node, "statusMessage"));
-  auto position = platform::ParseInt(platform::Trim(requestID));
-  if (!position || *position < 1 || *position > std::int64_t(members_.Count())) {
-    // An answer that names no member is not lost: the commit reports it.
-    if (!status || *status != 0)
-      errors_->Add(status ? ErrNum(*status) : err::kQuickBooksRefused, requestID, message);
+  CommitAnswer a = ReadCommitAnswer(node, members_.Count(), *errors_);
+  if (!a.position) return;
+  auto member = members_.Item(a.position);
+  if (a.Succeeded()) {
+    if (a.ret) member->LoadFromDom(a.ret);
     return;
   }
-  auto member = members_.Item(std::size_t(*position));
-  if (status && *status == 0) {
-    for (auto c : platform::xml::ChildElements(node)) {
-      member->LoadFromDom(c);
-      break;
-    }
-    return;
-  }
-  errors_->Add(err::kCommitFailed, member->CollectionKey(), msg::kCommitFailed);
-  if (status && *status == 3100)
-    member->Errors()->Add(err::kNameExists, "Name", msg::kNameExists);
-  else
-    member->Errors()->Add(err::kQuickBooksRefused, profile_->refusedField, message);
+  ReportRefusedMember(a, *errors_, member->CollectionKey(), *member->Errors(), profile_->refusedField);
 }
 
 std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {

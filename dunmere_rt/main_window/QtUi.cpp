@@ -58,10 +58,6 @@ void QtUi::SetProgress(Panel p, double fraction) {
   if (window_) window_->SetProgressFraction(p, fraction);
 }
 
-void QtUi::ReportRecords(Panel p, const std::string&, std::int64_t done, std::int64_t total) {
-  if (window_ && total > 0) window_->SetProgressFraction(p, double(done) / double(total));
-}
-
 void QtUi::SetBusyPointer(bool busy) {
   if (busy) {
     ++busyDepth_;

@@ -25,7 +25,6 @@ class QtUi : public OperationsUi {
   void ShowPanel(Panel, bool shown) override;
   void SetPanelText(Panel, const std::string& tableLine, const std::string& processLine) override;
   void SetProgress(Panel, double fraction) override;
-  void ReportRecords(Panel, const std::string& table, std::int64_t done, std::int64_t total) override;
   void SetBusyPointer(bool busy) override;
   void SetLocked(bool locked) override;
   void ShowRetryWindow(int attempt) override;

@@ -508,7 +508,6 @@ void frmMain::SetupGrid() {
   vaSpreadDBinfo->setColumnWidth(0, 170);
 }
 
-bool frmMain::DatabaseOpenState() const { return vaSpreadDBinfo->isVisible() || !vaSpreadDBinfo->isHidden(); }
 bool frmMain::MessagePanelShown() const { return !picErrMsg->isHidden(); }
 
 void frmMain::SetCaptionForDatabase() {

@@ -103,7 +103,6 @@ class frmMain : public QMainWindow, public ScheduleView {
   TableGridModel& Grid();
   SettingsModel& Settings();
   QTableView* GridView() const { return vaSpreadDBinfo; }
-  bool DatabaseOpenState() const;
   bool MessagePanelShown() const;
   // Set when the program is to end (ExitProgram or ConfirmExit ran to the end).
   bool Ended() const { return ended_; }

@@ -1,0 +1,42 @@
+#pragma once
+// One answer of a commit batch. A collection sends one request per member,
+// numbered by the member's position in its requestID; QuickBooks answers
+// each with a status. Every collection that commits reads its answers the
+// same way, here.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace Pavimo60 {
+
+class pvErrors;
+
+struct CommitAnswer {
+  std::string requestID;
+  std::optional<std::int64_t> status;
+  // QuickBooks' message without its "QuickBooks error message: " lead.
+  std::string message;
+  // The member answered (1-based); 0 when the answer names none of them.
+  std::size_t position = 0;
+  // The member's record as QuickBooks now holds it (the first child element).
+  pugi::xml_node ret;
+
+  bool Succeeded() const { return status && *status == 0; }
+};
+
+// Reads the answer from its attributes (so a quote inside a message cannot
+// shift one value into another). A failed answer that names no member is not
+// lost: it goes into the collection's errors.
+CommitAnswer ReadCommitAnswer(pugi::xml_node rs, std::size_t memberCount, pvErrors& collectionErrors);
+
+// A member QuickBooks refused: the collection notes the commit failed under
+// the member's key, the member gets the reason (a name in use, or what
+// QuickBooks said, filed under `refusedField`).
+void ReportRefusedMember(const CommitAnswer& answer, pvErrors& collectionErrors, const std::string& memberKey,
+                         pvErrors& memberErrors, std::string_view refusedField);
+
+}  // namespace Pavimo60
