@@ -1,0 +1,106 @@
+// The small helpers the operation files share.
+#include "dunmere_rt/operations/OperationsShared.h"
+
+
+#include <filesystem>
+#include <fstream>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/session/Address.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvList.h"
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/modGeneralInfo.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/database/DbAccess.h"
+#include "dunmere_rt/database/modDB.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/OperationsUi.h"
+#include "dunmere_rt/operations/TableGridModel.h"
+#include "dunmere_rt/settings/SettingsModel.h"
+#include "dunmere_rt/settings/Notices.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Text.h"
+
+namespace dunmere_rt::ops_shared {
+
+namespace fs = std::filesystem;
+using platform::Variant;
+
+bool IsItemTable(const std::string& name) {
+  std::string u = platform::ToUpper(name);
+  return u.rfind("ITEM", 0) == 0 && u != "ITEMRECEIPT";
+}
+
+std::string Two(int v) { return (v < 10 ? "0" : "") + platform::IntToText(v); }
+
+std::string TraceStamp(platform::OleDate d) {
+  auto p = d.Parts();
+  return Two(p.month) + "-" + Two(p.day) + "-" + platform::IntToText(p.year) + " " + Two(p.hour) + "-" +
+         Two(p.minute) + "-" + Two(p.second);
+}
+
+std::shared_ptr<platform::ado::Connection> OpenConnection(const std::string& connectionString) {
+  auto c = dbaccess::NewConnection(connectionString);
+  dbaccess::EnsureOpen(c);
+  return c;
+}
+
+void SetText(platform::ado::Recordset& rs, const std::string& column, const std::string& value) {
+  rs[column].SetValue(Variant(value));
+}
+
+void SetAddress(platform::ado::Recordset& rs, const std::string& prefix,
+                const std::shared_ptr<Pavimo60::Address>& a) {
+  auto get = [&](auto member) { return a ? std::string((a.get()->*member)()) : std::string(); };
+  SetText(rs, prefix + "_Addr1", get(&Pavimo60::Address::Line1));
+  SetText(rs, prefix + "_Addr2", get(&Pavimo60::Address::Line2));
+  SetText(rs, prefix + "_Addr3", get(&Pavimo60::Address::Line3));
+  SetText(rs, prefix + "_Addr4", get(&Pavimo60::Address::Line4));
+  SetText(rs, prefix + "_City", get(&Pavimo60::Address::City));
+  SetText(rs, prefix + "_State", get(&Pavimo60::Address::State));
+  SetText(rs, prefix + "_PostalCode", get(&Pavimo60::Address::PostalCode));
+  SetText(rs, prefix + "_Country", get(&Pavimo60::Address::Country));
+}
+
+double VersionNumber(std::string_view v) {
+  std::size_t i = 0;
+  while (i < v.size() && platform::IsAsciiAlpha(v[i])) ++i;
+  std::size_t j = i;
+  while (j < v.size() && ((v[j] >= '0' && v[j] <= '9') || v[j] == '.')) ++j;
+  return platform::ParseDouble(v.substr(i, j - i)).value_or(0);
+}
+
+std::string ForDatabase(const std::string& connectionString, const std::string& name) {
+  std::string db = name.substr(name.find_last_of('\\') == std::string::npos ? 0 : name.find_last_of('\\') + 1);
+  for (std::string_view key : {std::string_view("DATABASE="), std::string_view("Initial Catalog=")}) {
+    std::size_t at = platform::IFind(connectionString, key);
+    if (at == std::string::npos) continue;
+    // The server dialog leaves the name out ("DATABASE=;") while the database
+    // does not exist yet: it goes in here.
+    std::size_t v = at + key.size();
+    std::size_t end = connectionString.find(';', v);
+    if (!platform::Trim(std::string_view(connectionString).substr(v, end == std::string::npos ? std::string::npos : end - v)).empty())
+      return connectionString;
+    return connectionString.substr(0, v) + db + connectionString.substr(end == std::string::npos ? connectionString.size() : end);
+  }
+  std::string s = connectionString;
+  if (!s.empty() && s.back() != ';') s += ';';
+  return s + "DATABASE=" + db + ";";
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  std::error_code ec;
+  auto st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) return false;
+  return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+}  // namespace dunmere_rt::ops_shared

@@ -1,0 +1,412 @@
+// Populate: the ticked tables loaded in full, one after another, by the
+// background loader.
+#include "dunmere_rt/operations/MainOperations.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/session/Address.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvList.h"
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/modGeneralInfo.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/database/DbAccess.h"
+#include "dunmere_rt/database/modDB.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/OperationsUi.h"
+#include "dunmere_rt/operations/TableGridModel.h"
+#include "dunmere_rt/settings/SettingsModel.h"
+#include "dunmere_rt/settings/Notices.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Text.h"
+#include "dunmere_rt/operations/OperationsShared.h"
+
+namespace dunmere_rt {
+
+namespace fs = std::filesystem;
+using platform::ComponentError;
+using platform::Variant;
+using namespace ops_shared;
+
+bool MainOperations::IsTableUnsupported(const std::string& table) {
+  auto& g = G();
+  const std::string u = platform::ToUpper(table);
+  bool skip = false;
+  auto in = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (u == n) return true;
+    return false;
+  };
+  if (!g.gQBXML2Supported &&
+      in({"ITEMINVENTORYASSEMBLY", "SALESORDER", "BILLPAYMENTCHECK", "SALESTAXPAYMENTCHECK", "DEPOSIT",
+          "BILLPAYMENTCREDITCARD", "BILLPAYMENT", "RECEIVEPAYMENTTODEPOSIT"}))
+    skip = true;
+  if (u == "SALESORDER") {
+    if (g.gNonUSQuickBooks) {
+      skip = false;
+    } else {
+      auto s = mQBConn ? mQBConn : Pavimo60::PavimoGlobals::QBConnection();
+      if (s->ProductName().substr(0, 14) == "QuickBooks Pro" || s->qbXMLVersionNumber() <= 2.0f) skip = true;
+    }
+    if (platform::IStartsWith(mQBXMLVersion, "OZ")) skip = true;
+  }
+  if (g.gNonUSQuickBooks && in({"SALESTAXCODE", "ITEMSALESTAXGROUP", "ITEMSALESTAX", "SALESTAXPAYMENTCHECK"}))
+    skip = true;
+  if (!g.gQBXML3Supported && in({"ITEMFIXEDASSET", "ITEMRECEIPT", "TEMPLATE"})) skip = true;
+  return skip;
+}
+
+void MainOperations::CheckFeatureVersion(const std::string& name) {
+  auto& g = G();
+  struct Feature {
+    const char* name;
+    const char* text;
+    bool needs2004;
+  };
+  static const Feature kFeatures[] = {
+      {"CUSTOMFIELDS", "Custom fields :: ", false},
+      {"SALESORDER", "Sales Orders :: ", false},
+      {"RECEIVEPAYMENTTODEPOSIT", "ReceivePayment to Deposit :: ", false},
+      {"ITEMINVENTORYASSEMBLY", "Item Inventory Assembly :: ", false},
+      {"BILLPAYMENTCREDITCARD", "BillPayment CreditCard :: ", false},
+      {"BILLPAYMENTCHECK", "BillPayment Check :: ", false},
+      {"BILLPAYMENT", "BillPayment (Check and Credit Card) :: ", false},
+      {"DEPOSIT", "Deposit :: ", false},
+      {"SALESTAXPAYMENTCHECK", "SalesTax Payment Check :: ", false},
+      {"TEMPLATE", "Template :: ", true},
+      {"ITEMFIXEDASSET", "ItemfixedAsset :: ", true},
+      {"ITEMRECEIPT", "ItemReceipt :: ", true},
+  };
+  if (g.gQBXML2Supported || g.gCommandLineMode) return;
+  const std::string u = platform::ToUpper(name);
+  for (const auto& f : kFeatures) {
+    if (u != f.name) continue;
+    std::string detail = std::string(f.text) + (f.needs2004 ? " QuickBooks 2004 or higher." : " QuickBooks 2003 or higher.");
+    // The information notice with its don't-show-again value: "0" silences it.
+    // The detail line is the notice's heading.
+    OpsUi().ShowNotice(std::string(f.needs2004 ? msg::kNeeds2004 : msg::kNeeds2003), detail, "INFO",
+                       std::string(notices::kFeatureNotice));
+    return;
+  }
+}
+
+void MainOperations::ReadPopulateOptions() {
+  auto& g = G();
+  opt_ = {};
+  opt_.includeLineItems = chkLineItems;
+  opt_.dbOperation = settings_.optAppend ? 2 : 1;
+  if (settings_.optGetall) {
+    opt_.getByMethod = 1;
+  } else {
+    opt_.getByMethod = 2;
+    opt_.endDate = settings_.DTPedate;
+    opt_.startDate = settings_.DTPsdate;
+  }
+  opt_.useCustomerRange = settings_.chkUseNamefilter;
+  if (opt_.useCustomerRange) {
+    opt_.customerFrom = settings_.txtFromName;
+    opt_.customerTo = settings_.txtToName;
+  }
+  opt_.useItemRange = settings_.chkUseItemNameFilter;
+  if (opt_.useItemRange) {
+    opt_.itemFrom = settings_.txtItemfrom;
+    opt_.itemTo = settings_.txtItemto;
+  }
+  opt_.includeCustomFields = chk2003 && g.gQBXML2Supported;
+}
+
+void MainOperations::Populate() {
+  auto& ui = OpsUi();
+  if (Busy()) return;
+  G().gItemsSelected = false;
+  LockWindow(true);
+  mItemsLoaded = mStopRequested = mCancelLoader = false;
+  mPopulateStarted = true;
+  running_ = true;
+  gLastOpIsRefresh = false;
+  bool cleanUp = true;
+  try {
+    cleanUp = PopulateSteps();
+  } catch (const ComponentError& e) {
+    // Nothing is lost silently: the error log keeps what stopped the run.
+    modMistrel::WriteErrorLog(e.Description, e.Number, "Populate");
+  } catch (const std::exception& e) {
+    modMistrel::WriteErrorLog(e.what(), 0, "Populate");
+  }
+  if (!cleanUp) {
+    // No database was set: the window is unlocked and nothing else was touched.
+    LockWindow(false);
+    running_ = mPopulateStarted = false;
+    return;
+  }
+  try {
+    StopLoader();
+  } catch (...) {
+  }
+  LockWindow(false);
+  mStopRequested = mPopulating = mPopulateStarted = running_ = false;
+  mOperationRunning = false;
+  ui.ShowPanel(Panel::Populate, false);
+  // A pending retry keeps its count, so the attempt limit still holds.
+  if (!retryArmed_) gConnectAttempts = 1;
+  mLoaderBusy = false;
+}
+
+bool MainOperations::PopulateSteps() {
+  auto& g = G();
+  auto& ui = OpsUi();
+  // Each step that fails has told the user already; the run ends through the clean-up.
+  if (ConnectQuickBooks(true) == 1) return true;
+  gConnectAttempts = 1;
+  if (g.gIsAccess) {
+    if (g.gDatabasePath.empty()) {
+      ui.MsgBox(std::string(msg::kDatabaseNotSet), mb::kCritical);
+      return false;
+    }
+  } else {
+    LoadSqlConn();
+    if (mDatabaseName.empty() || mConnection.empty()) {
+      ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
+      return true;
+    }
+  }
+  if (!CheckDataFileSize()) return true;
+  ReadPopulateOptions();
+  if (modGeneralInfo::ConfirmTableSelection(grid_, "Populate")) {
+    mPopulating = mOperationRunning = true;
+    ui.ShowPanel(Panel::Populate, true);
+    PopulateRows();
+  }
+  grid_.Sort();
+  return true;
+}
+
+void MainOperations::PopulateRows() {
+  auto& g = G();
+  auto& ui = OpsUi();
+  const int rows = grid_.RowCount();
+  std::string itemsStatus;  // what the combined item load gave
+  std::shared_ptr<platform::ado::Connection> populateConnection;
+  for (int r = 1; r <= rows; ++r) {
+    if (mStopRequested) {
+      mLoaderBusy = false;
+      return;
+    }
+    grid_.SetCurrentRow(r);
+    if (!grid_.Row(r).ticked) continue;
+    mCurrentTable = grid_.Row(r).tableName;
+    const std::string upper = platform::ToUpper(mCurrentTable);
+    if (upper == "COMPANY") {
+      if (CopyCompanyTable(populateConnection)) {
+        grid_.SetStatusText(r, msg::kPopulated);
+        if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
+      } else {
+        grid_.SetStatus(r, msg::kError, kStatusColour);
+      }
+      continue;
+    }
+    if (IsTableUnsupported(mCurrentTable)) {
+      ui.SetPanelText(Panel::Populate, "! Skipping " + platform::ToLower(mCurrentTable), "");
+      grid_.SetStatus(r, msg::kSkipped, kStatusColour);
+      continue;
+    }
+    ui.Yield();
+    ui.SetPanelText(Panel::Populate, "Populating " + platform::ToLower(mCurrentTable), "");
+    ui.Yield();
+    mLoadError = false;
+    bool loaded = true;
+    if (IsItemTable(mCurrentTable) && g.gItemsSelected) {
+      if (!mItemsLoaded) {
+        ui.SetPanelText(Panel::Populate, "Populating items (All item types)", "");
+        LoadTableInBackground("ITEM", "");
+      } else {
+        loaded = false;
+      }
+    } else {
+      LoadTableInBackground(mCurrentTable, "");
+    }
+    // The rows after a cancel keep their old status; the cancelled row says so.
+    if (!mOperationRunning) {
+      StopLoader();
+      grid_.SetStatus(r, msg::kCancelled, kStatusColour);
+      return;
+    }
+    std::string status;
+    if (!loaded)
+      status = itemsStatus;  // the combined load's own outcome, not a blind "Populated"
+    else
+      status = mLoadError ? std::string(msg::kError) : std::string(msg::kPopulated);
+    if (loaded && IsItemTable(mCurrentTable) && g.gItemsSelected) itemsStatus = status;
+    if (status == msg::kPopulated) {
+      grid_.SetStatus(r, status, grid_.Row(r).statusColour == kStatusColour ? kBlack : grid_.Row(r).statusColour);
+      if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
+    } else {
+      grid_.SetStatus(r, status, kStatusColour);
+    }
+  }
+}
+
+void MainOperations::LoadTableInBackground(const std::string& table, const std::string& txnType) {
+  auto& g = G();
+  auto& ui = OpsUi();
+  if (mLoaderBusy) return;
+  if (mStopRequested) StopLoader();
+  mLoaderBusy = true;
+  ui.SetProgress(Panel::Populate, 0);
+  ui.SetPanelText(Panel::Populate, "Populating your database table " + table, "");
+  if (!loader_) {
+    loader_ = MakeTableLoader();
+    loader_->onProgress = [this](std::int32_t c, std::int32_t t, bool& cancel) { OnProgress(c, t, cancel); };
+    loader_->onDone = [this] { OnWorkDone(); };
+    loader_->onError = [this](const std::string& text) { OnWorkError(text); };
+  }
+  LoadRequest rq;
+  rq.logPath = TracePath();
+  if (g.gIsAccess && !fs::exists(g.gDatabasePath)) {
+    ui.MsgBox(msg::DatabaseFileNotFound(g.gDatabasePath), mb::kCritical);
+    mLoadError = true;
+    mLoaderBusy = false;
+    return;
+  }
+  rq.databasePath = g.gIsAccess ? g.gDatabasePath : mConnection;
+  rq.logEnabled = g.gDiagnostics;
+  rq.tableName = table;
+  rq.txnType = txnType;
+  rq.includeCustomFields = opt_.includeCustomFields;
+  rq.includeLineItems = opt_.includeLineItems;
+  rq.dbOperation = opt_.dbOperation;
+  rq.qb2003 = g.gQBXML2Supported;
+  rq.qb2004 = g.gQBXML3Supported;
+  rq.isCanadian = g.gNonUSQuickBooks;
+  rq.companyPath = g.gCompanyPath;
+  if (opt_.getByMethod == 1) {
+    rq.getByMethod = 1;
+  } else if (opt_.getByMethod == 2) {
+    rq.getByMethod = 2;
+    rq.startDate = opt_.startDate;
+    rq.endDate = opt_.endDate;
+  } else {
+    mLoaderBusy = false;
+    return;
+  }
+  const std::string u = platform::ToUpper(table);
+  bool start = true;
+  if (u == "CUSTOMER" && opt_.useCustomerRange) {
+    rq.getByMethod = 3;
+    rq.fromName = opt_.customerFrom;
+    rq.toName = opt_.customerTo;
+  } else if (IsItemTable(table) && g.gItemsSelected) {
+    if (mItemsLoaded) {
+      start = false;
+    } else {
+      if (opt_.useItemRange) {
+        rq.getByMethod = 3;
+        rq.fromName = opt_.itemFrom;
+        rq.toName = opt_.itemTo;
+      }
+      rq.tableName = "ITEMS";
+      mItemsLoaded = true;
+    }
+  } else if (IsItemTable(table) && opt_.useItemRange) {
+    rq.getByMethod = 3;
+    rq.fromName = opt_.itemFrom;
+    rq.toName = opt_.itemTo;
+  }
+  if (!start) {
+    mLoaderBusy = false;
+    return;
+  }
+  lastLoaderReport_ = platform::Clock::Now();
+  loader_->Start(rq);
+  // The wait blocks on the thread's queue in slices and ends on a report, on
+  // Cancel, or when the loader has been silent too long; it never spins.
+  while (mLoaderBusy) {
+    bool reported = loader_->Wait(platform::Clock::Now() + std::chrono::milliseconds(500));
+    ui.Yield();
+    if (!mLoaderBusy) break;
+    if (reported || platform::Clock::Now() - lastLoaderReport_ > kLoaderSilence) {
+      OnWorkError(LoadErrorText(table, 0, std::string(msg::kLoaderNotAnswering)));
+      loader_.reset();
+    }
+  }
+}
+
+void MainOperations::StopLoader() {
+  if (!loader_) return;
+  mLoaderBusy = true;
+  try {
+    loader_->ShutDown();
+  } catch (...) {
+  }
+  mLoaderBusy = false;
+  loader_.reset();
+}
+
+void MainOperations::OnProgress(std::int32_t current, std::int32_t total, bool& cancel) {
+  lastLoaderReport_ = platform::Clock::Now();
+  auto& ui = OpsUi();
+  std::int64_t t = total == 0 ? 1 : total;
+  ui.SetPanelText(Panel::Populate, "", msg::ProcessingRecord(current, t));
+  ui.SetProgress(Panel::Populate, double(current) / double(t) > 1.0 ? 1.0 : double(current) / double(t));
+  ui.ReportRecords(Panel::Populate, mCurrentTable, current, t);
+  ui.Yield();
+  cancel = mCancelLoader;
+}
+
+void MainOperations::OnWorkDone() {
+  try {
+    WriteTrace("Work Done");
+  } catch (...) {
+  }
+  mLoaderBusy = false;
+  OpsUi().SetPanelText(Panel::Populate, "", std::string(msg::kProcessingWait));
+}
+
+void MainOperations::OnWorkError(const std::string& errorText) {
+  auto& g = G();
+  mLoaderBusy = false;
+  if (errorText.empty()) return;
+  mLoadError = true;
+  if (g.gCommandLineMode) {
+    modMistrel::WriteErrorLog(msg::LoaderErrorLogText(mCurrentTable, errorText), msg::kTableNotSupported,
+                              msg::kLoaderErrorSource);
+    return;
+  }
+  if (OpsUi().MsgBox(msg::LoaderErrorQuestion(mCurrentTable, errorText), mb::kYesNo | mb::kCritical) ==
+      MsgResult::No)
+    mOperationRunning = false;
+}
+
+void MainOperations::CancelPopulate() {
+  mCancelLoader = true;
+  if (mPopulateStarted) {
+    OpsUi().SetPanelText(Panel::Populate, std::string(msg::kShuttingDown), std::string(msg::kPleaseWait));
+    mStopRequested = true;
+    mOperationRunning = false;
+  }
+  mLoaderBusy = false;
+  mPopulating = false;
+}
+
+// ---------------------------------------------------------------- Refresh
+
+void MainOperations::ConnectDatabaseLibrary() { Database()->Connect(kAppName, G().gCompanyPath); }
+
+std::int32_t MainOperations::FindTable(const std::string& name) {
+  auto& g = G();
+  auto tables = g.gQBTables ? g.gQBTables : Database()->QBTables();
+  for (const auto& t : *tables)
+    if (platform::IEquals(t->TableName(), name)) return t->EnumValue();
+  return 0;
+}
+
+}  // namespace dunmere_rt

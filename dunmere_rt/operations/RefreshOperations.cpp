@@ -1,0 +1,337 @@
+// Refresh: the ticked tables brought up to date from their history rows, and
+// the runs the command line asks for by table name.
+#include "dunmere_rt/operations/MainOperations.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/session/Address.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvList.h"
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/modGeneralInfo.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/database/DbAccess.h"
+#include "dunmere_rt/database/modDB.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/OperationsUi.h"
+#include "dunmere_rt/operations/TableGridModel.h"
+#include "dunmere_rt/settings/SettingsModel.h"
+#include "dunmere_rt/settings/Notices.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Text.h"
+#include "dunmere_rt/operations/OperationsShared.h"
+
+namespace dunmere_rt {
+
+namespace fs = std::filesystem;
+using platform::ComponentError;
+using platform::Variant;
+using namespace ops_shared;
+
+void MainOperations::Refresh() {
+  auto& ui = OpsUi();
+  if (Busy()) return;
+  mStopRequested = mItemsRefreshed = false;
+  gLastOpIsRefresh = true;
+  mPopulateStarted = false;
+  if (!modGeneralInfo::ConfirmTableSelection(grid_, "Refresh")) {
+    if (mScheduledRun) {
+      try {
+        WriteTrace(std::string(msg::kNoTablesSelected));
+      } catch (...) {
+      }
+      mScheduledRun = false;
+    }
+    return;
+  }
+  running_ = true;
+  ui.Yield();
+  LockWindow(true);
+  std::shared_ptr<platform::ado::Connection> local;
+  try {
+    RefreshSteps(local);
+  } catch (const ComponentError& e) {
+    if (mScheduledRun)
+      modMistrel::WriteErrorLog(e.Description, e.Number, "cmdRefreshDB");
+    else
+      ui.MsgBox(e.Description, mb::kCritical);
+  } catch (const std::exception& e) {
+    if (mScheduledRun)
+      modMistrel::WriteErrorLog(e.what(), 0, "cmdRefreshDB");
+    else
+      ui.MsgBox(e.what(), mb::kCritical);
+  }
+  // Clean-up.
+  mStopRequested = false;
+  ui.ShowPanel(Panel::Refresh, false);
+  mRefreshing = false;
+  LockWindow(false);
+  CloseQBConnection();
+  try {
+    Database()->CloseDatabase();
+  } catch (...) {
+  }
+  local.reset();
+  if (!retryArmed_) gConnectAttempts = 1;
+  running_ = false;
+}
+
+void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& local) {
+  auto& g = G();
+  auto& ui = OpsUi();
+  // Each step that fails has told the user (or the log) already; the run ends through the clean-up.
+  if (ConnectQuickBooks(false) != 0) {
+    mScheduledRun = false;
+    return;
+  }
+  auto shared = Pavimo60::PavimoGlobals::QBConnection();
+  shared->DBInitDynamicRefresh();
+  auto pv = Database();
+  pv->Connect(kAppName, mCompanyPath);
+  // The database open in the program, chosen by its kind: never a server
+  // connection string left in the settings while an Access file is open.
+  if (!g.gIsAccess) LoadSqlConn();
+  auto company = Pavimo60::PavimoGlobals::Company();
+  if (company && company->IsSampleCompany()) {
+    ui.MsgBox(std::string(msg::kSampleCompany), mb::kOkOnly);
+    return;
+  }
+  gConnectAttempts = 1;
+  if (g.gIsAccess) {
+    if (g.gDatabasePath.empty()) {
+      modMistrel::WriteErrorLog(msg::kPathNotSet, msg::kPathNotSetNumber, msg::kPathNotSetSource);
+      return;
+    }
+    pv->OpenDatabase(g.gDatabasePath);
+  } else {
+    if (mDatabaseName.empty() || mConnection.empty()) {
+      ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
+      return;
+    }
+    local = OpenConnection(mConnection);
+    mQBConn->SetAdoConnection(local);
+    pv->OpenDatabase(mConnection);
+  }
+  mRefreshing = true;
+  ConnectDatabaseLibrary();
+  mStopAfterError = mTableError = false;
+  mOperationRunning = true;
+  ui.ShowPanel(Panel::Refresh, true);
+  RefreshRows(local);
+  // A cancelled run leaves the batch open: its referenced records are not fetched.
+  if (!mStopRequested) {
+    ui.SetPanelText(Panel::Refresh, "", std::string(msg::kProcessingUpdates));
+    shared->DBUpdateDynamicRefresh();
+  }
+}
+
+void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& local) {
+  auto& g = G();
+  auto& ui = OpsUi();
+  const int rows = grid_.RowCount();
+  std::string itemsStatus;
+  for (int r = 1; r <= rows; ++r) {
+    if (mStopRequested) return;
+    grid_.SetCurrentRow(r);
+    mCurrentRow = r;
+    if (!grid_.Row(r).ticked) continue;
+    std::string name = grid_.Row(r).tableName;
+    if (mStopAfterError) continue;
+    const std::string upper = platform::ToUpper(name);
+    if (upper == "COMPANY") {
+      if (CopyCompanyTable(local)) {
+        grid_.SetStatusText(r, msg::kRefreshed);
+        grid_.SetLastModified(r, NowText());
+      } else {
+        grid_.SetStatus(r, msg::kError, kStatusColour);
+      }
+      continue;
+    }
+    if (IsTableUnsupported(name)) {
+      ui.SetPanelText(Panel::Refresh, "! Skipping " + platform::ToLower(name), "");
+      grid_.SetStatus(r, msg::kSkipped, kStatusColour);
+      continue;
+    }
+    bool ok = true;
+    if (!IsItemTable(name) || !g.gItemsSelected) {
+      ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal(name, kDataBaseTableNameEnum), name);
+    } else if (mItemsRefreshed) {
+      // The item tables were refreshed together: this row shares that outcome.
+      if (itemsStatus == msg::kRefreshed)
+        grid_.SetStatusText(r, msg::kRefreshed);
+      else
+        grid_.SetStatus(r, msg::kError, kStatusColour);
+      continue;
+    } else {
+      ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal("Items", kDataBaseTableNameEnum), "Items");
+      mItemsRefreshed = true;
+      itemsStatus = ok ? std::string(msg::kRefreshed) : std::string(msg::kError);
+    }
+    if (!ok || mTableError) {
+      grid_.SetStatus(r, msg::kError, kStatusColour);
+      mTableError = false;
+    } else {
+      grid_.SetStatus(r, msg::kRefreshed, kBlack);
+      grid_.SetLastModified(r, NowText());
+    }
+    ui.Yield();
+  }
+}
+
+bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
+  auto& g = G();
+  auto& ui = OpsUi();
+  const std::string path = g.gIsAccess ? g.gDatabasePath : std::string("ADOCON");
+  try {
+    if (platform::IEquals(name, "Template")) {
+      // The form templates are read again whole; a failed read is a failed table.
+      auto company = Pavimo60::PavimoGlobals::Company();
+      auto templates = company ? company->Collection("Templates") : nullptr;
+      if (!templates)
+        platform::Raise(platform::vb::kObjectDoesntSupport, "Templates",
+                        "Reading the form templates is not available in this build.");
+      // The path goes by name (the first place is MaxReturned), and the
+      // outcome is the collection's errors: with a database path nothing is
+      // loaded into the collection, so the count it returns says nothing.
+      platform::CallByName(Variant(templates), "GetAll",
+                           platform::DispatchArgs({}, {{"sMDBPath", Variant(path)}}));
+      auto list = std::dynamic_pointer_cast<Pavimo60::pvList>(templates);
+      if (list && list->Errors() && list->Errors()->Count() > 0) {
+        mStopAfterError = mTableError = true;
+        return false;
+      }
+      return true;
+    }
+    ui.Yield();
+    ui.SetProgress(Panel::Refresh, 0);
+    ui.SetPanelText(Panel::Refresh, "", std::string(msg::kProcessingWait));
+    if (name.empty()) return true;
+    name = ProperCase(name);
+    ui.SetPanelText(Panel::Refresh, msg::RefreshingCaption(name), "");
+    if (platform::IEquals(name, "Items")) number = Pavimo60::PavimoGlobals::eVal("Item", kDataBaseTableNameEnum);
+    ui.Yield();
+    if (number == 0) number = FindTable(name);
+    // The chart of accounts goes through the database library's own path for
+    // its table (the same as every other table here).
+    auto session = Pavimo60::PavimoGlobals::QBConnection();
+    std::string trace = modRegistry::GetAppDataPath() + "/Logs/Refresh" + name + ".XML";
+    std::error_code ec;
+    fs::create_directories(fs::path(trace).parent_path(), ec);
+    session->SetDebugLogPath(trace);
+    std::int32_t result = 1;
+    try {
+      result = Database()->RefreshTable(number);
+    } catch (...) {
+      session->SetDebugLogPath("");
+      throw;
+    }
+    session->SetDebugLogPath("");
+    if (result != 0) {
+      mStopAfterError = mTableError = true;
+      return false;
+    }
+    ui.Yield();
+    return true;
+  } catch (const ComponentError& e) {
+    mStopAfterError = mTableError = true;
+    if (g.gCommandLineMode) {
+      modMistrel::HandleError(e.Description + " from " + e.Source + " TABLE NAME:" + name, e.Number, "");
+      return false;
+    }
+    if (mScheduledRun) {
+      modMistrel::WriteErrorLog(e.Description, e.Number, "RefreshDatabase TABLE NAME:" + name);
+      mStopAfterError = false;
+      return false;
+    }
+    if (e.Number == E(0x80040416u)) {
+      if (gScheduleEnabled)
+        modMistrel::WriteErrorLog(msg::QuickBooksNotRunningScheduled(g.gAppTitle), e.Number, "QuickBooks not running.");
+      else
+        modMistrel::HandleError(msg::QuickBooksNotRunningRefresh(g.gAppTitle), e.Number, "Error while refreshing.");
+      return false;
+    }
+    if (ui.MsgBox(msg::RefreshErrorQuestion(name, e.Description), mb::kYesNo | mb::kCritical) == MsgResult::Yes)
+      mStopAfterError = false;
+    return false;
+  }
+}
+
+void MainOperations::CancelRefresh() {
+  mCancelLoader = true;
+  OpsUi().SetPanelText(Panel::Refresh, std::string(msg::kShuttingDown), std::string(msg::kPleaseWait));
+  mStopRequested = true;
+  mOperationRunning = false;
+  mLoaderBusy = false;
+  mRefreshing = false;
+}
+
+// ---------------------------------------------------------------- command-line forms
+
+bool MainOperations::TickRows(const std::vector<std::string>& tables) {
+  grid_.ClearTicks();
+  if (tables.empty()) {
+    grid_.SelectAll();
+    return grid_.RowCount() > 0;
+  }
+  bool all = true;
+  for (const auto& t : tables) {
+    int r = grid_.FindRow(t);
+    if (r == 0) {
+      OpsUi().MsgBox("The table " + t + " is not in the open database.", mb::kCritical);
+      all = false;
+      continue;
+    }
+    grid_.SetTicked(r, true);
+  }
+  return all;
+}
+
+std::vector<TableStatus> MainOperations::StatusRows(const std::vector<std::string>& tables) const {
+  std::vector<TableStatus> out;
+  for (const auto& row : grid_.Rows()) {
+    bool wanted = tables.empty() ? row.ticked : false;
+    for (const auto& t : tables) wanted = wanted || platform::IEquals(t, row.tableName);
+    if (wanted) out.push_back({row.tableName, row.status, row.lastModified});
+  }
+  return out;
+}
+
+RunResult MainOperations::PopulateTables(const std::vector<std::string>& tables) {
+  RunResult result;
+  if (Busy() || gPopulateDisabled) return result;
+  for (int r = 1; r <= grid_.RowCount(); ++r) grid_.SetStatusText(r, "");
+  if (!TickRows(tables)) return result;
+  auto asked = StatusRows(tables);
+  std::vector<std::string> names;
+  for (const auto& a : asked) names.push_back(a.table);
+  Populate();
+  result.rows = StatusRows(names);
+  for (const auto& r : result.rows) result.started = result.started || !r.status.empty();
+  return result;
+}
+
+RunResult MainOperations::RefreshTables(const std::vector<std::string>& tables) {
+  RunResult result;
+  if (Busy()) return result;
+  for (int r = 1; r <= grid_.RowCount(); ++r) grid_.SetStatusText(r, "");
+  if (!TickRows(tables)) return result;
+  auto asked = StatusRows(tables);
+  std::vector<std::string> names;
+  for (const auto& a : asked) names.push_back(a.table);
+  Refresh();
+  result.rows = StatusRows(names);
+  for (const auto& r : result.rows) result.started = result.started || !r.status.empty();
+  return result;
+}
+
+
+}  // namespace dunmere_rt
