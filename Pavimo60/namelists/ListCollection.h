@@ -22,7 +22,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/namelists/ListObject.h"
-#include "Pavimo60/namelists/RecordSchema.h"
+#include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/pvList.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/KeyedCollection.h"

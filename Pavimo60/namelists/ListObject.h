@@ -13,8 +13,8 @@
 
 #include <pugixml.hpp>
 
-#include "Pavimo60/namelists/Record.h"
-#include "Pavimo60/namelists/RecordSchema.h"
+#include "Pavimo60/records/Record.h"
+#include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/pvListObject.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"

@@ -3,9 +3,9 @@
 
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/namelists/Record.h"
+#include "Pavimo60/records/Record.h"
 #include "Pavimo60/session/pvListObject.h"
-#include "Pavimo60/namelists/RecordSchema.h"
+#include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
