@@ -116,6 +116,12 @@ constexpr CollectionRow kCollections[] = {
     {Slot::CurrencyTypes, "CurrencyTypes", nullptr, false, false, nullptr},
 };
 static_assert(std::size(kCollections) == std::size_t(Slot::Count_));
+constexpr bool InSlotOrder() {
+  for (std::size_t i = 0; i < std::size(kCollections); ++i)
+    if (std::size_t(kCollections[i].slot) != i) return false;
+  return true;
+}
+static_assert(InSlotOrder(), "rows are looked up by their slot");
 
 // The order in which the collections stand in Lists (and ValidateAll walks them).
 constexpr Slot kListsOrder[] = {
@@ -262,6 +268,7 @@ xmlBldr& Company::Builder() {
 }
 
 std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
+  if (slot == Slot::None || slot == Slot::Count_) return nullptr;
   if (slot == Slot::TaxCodes) modQBObjLib::RequireNonUSVersion(true);
   if (slot == Slot::CustomFields) return CustomFields();
   if (slot == Slot::ApplicationFields) return ApplicationFields();
@@ -269,6 +276,11 @@ std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
   auto& c = collections_[int(slot)];
   if (!c && row.make) c = row.make();
   return c;
+}
+
+std::string_view Company::PropertyName(Slot slot) {
+  if (slot == Slot::None || slot == Slot::Count_) return {};
+  return Row(slot).property;
 }
 
 std::shared_ptr<platform::Object> Company::Collection(std::string_view propertyName) {

@@ -18,6 +18,7 @@
 
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"
 
@@ -49,18 +50,9 @@ class xmlBldr;
 
 class Company : public virtual platform::Object {
  public:
-  // Every collection property, in the order of the interface.
-  enum class Slot : int {
-    SalesOrders, Customers, Accounts, Classes, SalesTaxCodes, Items, PaymentMethods,
-    CustomerTypes, JournalEntries, Vendors, OtherNames, Bills, Terms, Employees, Checks,
-    SalesReps, PurchaseOrders, CustomerMessages, ToDoList, VendorCredits, CreditCardCharges,
-    CreditCardCredits, Invoices, TimeTrackings, ShipMethods, JobTypes, VendorTypes,
-    SalesReceipts, CreditMemos, Estimates, Entities, PayrollItemWages, ReceivePayments,
-    BillPayments, UndepositedFunds, Deposits, CustomFields, ApplicationFields, StatementCharges,
-    InventoryAdjustments, SalesTaxPaymentChecks, Templates, ItemReceipts, PayrollItemNonWages,
-    TaxCodes, PriceLevels, AssemblyBuilds, UnitOfMeasureSets, CurrencyTypes,
-    Count_
-  };
+  // Every collection property, in the order of the interface (the catalogue
+  // of record types names each type's slot).
+  using Slot = CollectionSlot;
 
   static std::shared_ptr<Company> Create();
   Company();
@@ -135,6 +127,8 @@ class Company : public virtual platform::Object {
   std::shared_ptr<platform::Object> Collection(Slot slot);
   // By property name ("ShipMethods"), letter case ignored; none when unknown.
   std::shared_ptr<platform::Object> Collection(std::string_view propertyName);
+  // The property name of a slot ("ShipMethods"); empty for None.
+  static std::string_view PropertyName(Slot slot);
 
   // Full names of the default accounts, asked of QuickBooks until found.
   std::string DefaultARAccount();

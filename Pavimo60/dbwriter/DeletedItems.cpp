@@ -1,13 +1,12 @@
 #include "Pavimo60/dbwriter/DeletedItems.h"
 
-#include <map>
-
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
@@ -24,11 +23,6 @@ using platform::Variant;
 namespace {
 
 constexpr std::int32_t kBillPayment = 42;
-
-// Object types asked for with ListDeletedQueryRq. Currencies, non-wage
-// payroll items and fixed-asset items are lists too.
-constexpr std::int32_t kListTypes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                       17, 18, 19, 20, 21, 24, 25, 26, 28, 30, 31, 49, 53, 55, 60, 61, 64};
 
 constexpr const char* kAllListTypes[] = {
     "Account",        "Customer",      "Employee",          "OtherName",       "Vendor",
@@ -110,11 +104,7 @@ std::shared_ptr<DeletedItem> DeletedItems::Item(const Variant& indexOrKey) const
   return items_[std::size_t(i - 1)];
 }
 
-bool DeletedItems::IsListType(std::int32_t objectType) {
-  for (auto t : kListTypes)
-    if (t == objectType) return true;
-  return false;
-}
+bool DeletedItems::IsListType(std::int32_t objectType) { return IsListDeletedType(objectType); }
 
 void DeletedItems::AddFromResponse(pugi::xml_node response) {
   for (auto c = response.first_child(); c; c = c.next_sibling()) {
@@ -174,28 +164,13 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
 namespace modAccess {
 
 std::int32_t TableToDeletedType(std::string_view tableName) {
-  static const std::map<std::string, std::int32_t> kTypes = {
-      {"account", 1}, {"salestaxcode", 2}, {"itemservice", 3}, {"iteminventory", 4},
-      {"itemnoninventory", 5}, {"itemothercharge", 6}, {"itemsubtotal", 7}, {"itemgroup", 8},
-      {"itemdiscount", 9}, {"itempayment", 10}, {"itemsalestax", 11}, {"itemsalestaxgroup", 12},
-      {"class", 13}, {"customer", 14}, {"paymentmethod", 15}, {"customertype", 16}, {"jobtype", 17},
-      {"vendortype", 18}, {"shipmethod", 19}, {"vendor", 20}, {"othername", 21}, {"journalentry", 22},
-      {"bill", 23}, {"standardterms", 24}, {"datedriventerms", 25}, {"employee", 26}, {"check", 27},
-      {"[check]", 27}, {"`check`", 27}, {"salesrep", 28}, {"purchaseorder", 29}, {"customermessage", 30},
-      {"customermsg", 30}, {"todo", 31}, {"vendorcredit", 32}, {"creditcardcharge", 33},
-      {"creditcardcredit", 34}, {"timetracking", 35}, {"invoice", 36}, {"payrollitemwage", 37},
-      {"salesreceipt", 38}, {"creditmemo", 39}, {"estimate", 40}, {"receivepayment", 41},
-      {"billpaymentcheck", 42}, {"billpaymentcreditcard", 42}, {"receivepaymenttodeposit", 43},
-      {"deposit", 44}, {"item", 45}, {"dataextensiondefinition", 46}, {"dataextension", 47},
-      {"charge", 48}, {"itemassembly", 49}, {"iteminventoryassembly", 49}, {"inventoryadjustment", 50},
-      {"salestaxpaymentcheck", 51}, {"salesorder", 52}, {"pricelevel", 64},
-      // The object types of these tables themselves (not the numbers of the
-      // table-name list, which are other types to QuickBooks).
-      {"currency", 53}, {"template", 55}, {"itemreceipt", 59}, {"payrollitemnonwage", 60},
-      {"itemfixedasset", 61}, {"transaction", kAllTransactionTypes}};
   std::string t = platform::ToLower(tableName);
-  auto it = kTypes.find(t);
-  if (it != kTypes.end()) return it->second;
+  // A quoted name ("[check]", "`check`") is the table's own.
+  if (t.size() > 2 && ((t.front() == '[' && t.back() == ']') || (t.front() == '`' && t.back() == '`')))
+    t = t.substr(1, t.size() - 2);
+  if (const RecordType* r = FindRecordType(t); r && r->deletedType != 0) return r->deletedType;
+  // The custom-field values have no table of their own.
+  if (t == "dataextension") return voObjectTypeDataExtension;
   // Any other table: its own object type, by name.
   return modQBObjLib::TextToEnum(t, voeObjectType);
 }

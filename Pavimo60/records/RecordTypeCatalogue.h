@@ -1,0 +1,106 @@
+#pragma once
+// The catalogue of record types: one row per QuickBooks record type and table
+// of the sync database, holding every fact that more than one part of the
+// system needs about it (its number, names, query request, collection, kind,
+// the qbXML version it needs, what its queries ask for, how the loader fills
+// it, how its deletions are asked for and which custom-field list the writer
+// numbers its values by). The database library's table catalogue, the
+// loader's dispatch, the Company's collections, populate and refresh, the
+// deleted-records sweep and the writer all read it, so a table's facts are
+// written once.
+//
+// Plain data and lookups only: this header is included widely.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace Pavimo60 {
+
+// The Company's collection properties, in the order of its interface.
+enum class CollectionSlot : std::int8_t {
+  None = -1,
+  SalesOrders, Customers, Accounts, Classes, SalesTaxCodes, Items, PaymentMethods,
+  CustomerTypes, JournalEntries, Vendors, OtherNames, Bills, Terms, Employees, Checks,
+  SalesReps, PurchaseOrders, CustomerMessages, ToDoList, VendorCredits, CreditCardCharges,
+  CreditCardCredits, Invoices, TimeTrackings, ShipMethods, JobTypes, VendorTypes,
+  SalesReceipts, CreditMemos, Estimates, Entities, PayrollItemWages, ReceivePayments,
+  BillPayments, UndepositedFunds, Deposits, CustomFields, ApplicationFields, StatementCharges,
+  InventoryAdjustments, SalesTaxPaymentChecks, Templates, ItemReceipts, PayrollItemNonWages,
+  TaxCodes, PriceLevels, AssemblyBuilds, UnitOfMeasureSets, CurrencyTypes,
+  Count_
+};
+
+// What the records of a table are.
+enum class RecordKind : std::uint8_t {
+  Detail,  // line or detail rows of other records, not a type of its own
+  List,    // every record that is not a transaction (lists, the company, custom-field definitions)
+  Txn,     // transactions
+};
+
+// How the background loader hands the table to its collection: "TXN",
+// "AGGREGATE" (a collection of several record kinds) or the empty text.
+enum class LoaderKind : std::uint8_t { Plain, Txn, Aggregate };
+
+// Flags of a row, written as letters in the catalogue's table.
+enum RecordFlag : std::uint32_t {
+  kAggregateRow = 1u << 0,           // A: a group row (bill payments, terms, names, items)
+  kTxnRequests = 1u << 1,            // T: its requests get the transaction handling
+  kLineItems = 1u << 2,              // L: its queries ask for line items
+  kLinkedTxns = 1u << 3,             // K: its queries ask for linked transactions
+  kQueryCustomFields = 1u << 4,      // X: its queries ask for custom fields (OwnerID 0)
+  kSelectChildren = 1u << 5,         // C: a group whose members are tables of their own
+  kCollectionCustomFields = 1u << 6, // F: its collection is switched to read custom fields
+  kLoadInBlocks = 1u << 7,           // B: the loader reads a full load of it in iterator blocks
+  kLoadAsItems = 1u << 8,            // I: the loader's full load goes through item population
+  kRefreshInFull = 1u << 9,          // R: no modified date to filter on: a refresh loads it whole
+  kUSOnly = 1u << 10,                // U: US editions only
+  kPremier = 1u << 11,               // P: needs the Premier product
+};
+
+struct RecordType {
+  std::int16_t number;        // its value in the table-name enumeration; 0 for a shared detail table
+  const char* name;           // display name, "Sales Order"
+  const char* tableName;      // the sync database's table, "salesorder"
+  const char* spellings;      // further names it is known by, "; "-separated ("Item" for Items)
+  std::int16_t objectType;    // its value in the object-type enumeration; 0 none
+  const char* request;        // its query request, "SalesOrderQueryRq"; empty: none of its own
+  CollectionSlot collection;  // the Company's collection of its records
+  RecordKind kind;
+  LoaderKind loaderKind;
+  std::int32_t minVersion;    // the qbXML version it needs, times 10,000; 0 and below: never selectable
+  std::int32_t onlineVersion; // the same with the online edition; 0: not available online
+  std::uint32_t flags;        // RecordFlag bits
+  std::int16_t deletedType;   // the object type its deletions are asked for by; 0: by its name
+  std::int16_t customFieldOwner;  // the owner kind whose custom-field list numbers its values; 0 none
+  const char* parentName;     // the group or owner row's name; "Multiple" for shared detail tables
+  const char* children;       // its child tables' names in order, "; "-separated
+
+  bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
+  // The name without its spaces ("SalesOrder"): the key it is found by.
+  std::string_view Key() const;
+};
+
+// A detail table reached only through its parent's child tables.
+struct DetailTable {
+  const char* parent;      // the parent row's name
+  const char* name;
+  const char* tableName;
+  std::int32_t version;    // times 10,000
+  std::uint32_t flags;     // kTxnRequests, kLinkedTxns, kQueryCustomFields
+  const char* parentName;
+};
+
+// Every row, in the catalogue's order.
+std::span<const RecordType> RecordTypes();
+std::span<const DetailTable> DetailTables();
+
+// The row of a table-name value; none for 0 or a value no row has.
+const RecordType* FindRecordType(std::int32_t number);
+// The row known by that name (its key, its table name or one of its
+// spellings; letter case ignored); none when no row is.
+const RecordType* FindRecordType(std::string_view name);
+// Whether an object type's deletions are asked for as list deletions: a
+// list row carries it as its deleted-record type.
+bool IsListDeletedType(std::int32_t objectType);
+
+}  // namespace Pavimo60
