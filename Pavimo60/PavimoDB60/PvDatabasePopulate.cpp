@@ -10,6 +10,7 @@
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/TableLoader.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -38,66 +39,12 @@ std::string BlockText(const QuerySpec& q, std::int32_t block) {
             a.message + "); the load of " + q.tableName + " stopped.");
 }
 
-// The Company property of a table's master collection; empty for a table
-// that has none.
-const char* CollectionProperty(std::int32_t table) {
-  if ((table >= 3 && table <= 12) || table == 44 || table == 48 || table == 54) return "Items";
-  switch (table) {
-    case 1: return "Accounts";
-    case 2: return "SalesTaxCodes";
-    case 13: return "Classes";
-    case 14: return "Customers";
-    case 15: return "PaymentMethods";
-    case 16: return "CustomerTypes";
-    case 17: return "JobTypes";
-    case 18: return "VendorTypes";
-    case 19: return "ShipMethods";
-    case 20: return "Vendors";
-    case 21: return "OtherNames";
-    case 22: return "JournalEntries";
-    case 23: return "Bills";
-    case 24: case 25: case 46: return "Terms";
-    case 26: return "Employees";
-    case 27: return "Checks";
-    case 28: return "SalesReps";
-    case 29: return "PurchaseOrders";
-    case 30: return "CustomerMessages";
-    case 31: return "ToDoList";
-    case 32: return "VendorCredits";
-    case 33: return "CreditCardCharges";
-    case 34: return "CreditCardCredits";
-    case 35: return "TimeTrackings";
-    case 36: return "Invoices";
-    case 37: return "PayrollItemWages";
-    case 38: return "SalesReceipts";
-    case 39: return "CreditMemos";
-    case 40: return "Estimates";
-    case 41: return "ReceivePayments";
-    case 42: return "BillPayments";
-    case 43: return "Deposits";
-    case 45: return "Entities";
-    case 47: return "StatementCharges";
-    case 49: return "InventoryAdjustments";
-    case 50: return "UndepositedFunds";
-    case 51: return "SalesTaxPaymentChecks";
-    case 52: return "SalesOrders";
-    case 53: return "PayrollItemNonWages";
-    case 55: return "ItemReceipts";
-    case 56: return "Templates";
-    default: return "";
-  }
-}
-
-// The collections whose records carry custom fields.
-bool HasCustomFields(std::int32_t table) {
-  switch (table) {
-    case 1: case 14: case 20: case 21: case 22: case 23: case 26: case 27: case 29: case 32: case 33:
-    case 34: case 36: case 38: case 39: case 40: case 44: case 47: case 48: case 49: case 51: case 52:
-    case 54: case 55:
-      return true;
-    default:
-      return table >= 3 && table <= 12;
-  }
+// The record type of a table that has a master collection: the tables up to
+// the templates; the later ones have none.
+const Pavimo60::RecordType* WithCollection(std::int32_t table) {
+  constexpr std::int32_t kLastWithCollection = tbl::kTemplate;
+  auto* r = table <= kLastWithCollection ? Pavimo60::FindRecordType(table) : nullptr;
+  return r && r->collection != Pavimo60::CollectionSlot::None ? r : nullptr;
 }
 
 }  // namespace
@@ -245,17 +192,17 @@ bool TableLoader::SendIteratorRequests(xmlBldr& b, const QuerySpec& q, std::int3
 }
 
 std::shared_ptr<platform::Object> TableLoader::GetCollectionForTable(std::int32_t table) {
-  const char* property = CollectionProperty(table);
-  if (!*property) return nullptr;
+  const Pavimo60::RecordType* type = WithCollection(table);
+  if (!type) return nullptr;
   std::shared_ptr<platform::Object> collection;
   try {
     auto company = Pavimo60::PavimoGlobals::Company();
-    if (company) collection = company->Collection(property);
+    if (company) collection = company->Collection(type->collection);
   } catch (const ComponentError&) {
     // The loads never read the collection; one that cannot be had is no failure.
     return nullptr;
   }
-  if (!collection || !HasCustomFields(table) ||
+  if (!collection || !type->Has(Pavimo60::kCollectionCustomFields) ||
       !IncludesDataExtensions(Pavimo60::SessionState::Current().SessionQBXMLVersionNumber))
     return collection;
   // Set by name: a collection class that has no such switch is left as it is.

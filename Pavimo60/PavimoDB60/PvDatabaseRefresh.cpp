@@ -12,6 +12,7 @@
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/TableLoader.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
@@ -41,7 +42,8 @@ bool SameHistoryTable(const std::string& catalogueUpper, const std::string& hist
 // Tables whose records carry no modified date QuickBooks could filter on (or
 // that leave without a deletion being logged): a refresh loads them in full.
 bool RefreshedInFull(std::int32_t table) {
-  return table == tbl::kReceivePaymentToDeposit || table == tbl::kTemplate || table == tbl::kItemSites;
+  auto* r = Pavimo60::FindRecordType(table);
+  return r && r->Has(Pavimo60::kRefreshInFull);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -107,18 +109,17 @@ void WriteAddressColumns(pugi::xml_node addr, Recordset& row, std::string_view t
 // The owner kind's list of custom-field names for the caller's table.
 const std::vector<std::string>* CustomFieldList(bool& items) {
   auto& st = State();
-  std::string t = platform::ToUpper(st.lastTable);
   items = false;
-  if (t.starts_with("ITEM") && t != "ITEMRECEIPT") {
-    items = true;
-    return &st.cfItems;
+  const RecordType* type = FindRecordType(st.lastTable);
+  switch (type ? type->customFieldOwner : 0) {
+    case voObjectTypeItem:
+      items = true;
+      return &st.cfItems;
+    case voObjectTypeCustomer: return &st.cfCustomers;
+    case voObjectTypeVendor: return &st.cfVendors;
+    case voObjectTypeEmployee: return &st.cfEmployees;
+    default: return nullptr;
   }
-  if (t == "CUSTOMER" || t == "INVOICE" || t == "ESTIMATE" || t == "SALESORDER" || t == "SALESRECEIPT" ||
-      t == "CREDITMEMO")
-    return &st.cfCustomers;
-  if (t == "VENDOR" || t == "PURCHASEORDER") return &st.cfVendors;
-  if (t == "EMPLOYEE") return &st.cfEmployees;
-  return nullptr;
 }
 
 void WriteCustomFieldByName(const std::vector<std::string>& names, pugi::xml_node dataExt, Recordset& row,

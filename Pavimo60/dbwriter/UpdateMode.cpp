@@ -5,6 +5,7 @@
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
@@ -77,19 +78,18 @@ void UpdateEntryDB(pugi::xml_node record, Recordset& row, const std::string& tab
 
 // The index table that lists a type table's records, "" when none does.
 std::string IndexTableOf(std::string_view type) {
-  std::string t = Lower(type);
-  if (t.starts_with("item") && t != "itemreceipt") return "items";
-  if (t == "standardterms" || t == "datedriventerms") return "terms";
-  if (t == "customer" || t == "vendor" || t == "employee" || t == "othername") return "entity";
-  return "";
+  const RecordType* r = FindRecordType(type);
+  const RecordType* group = r ? ParentOf(*r) : nullptr;
+  return group && group->Has(kIndexTable) ? Lower(group->tableName) : "";
 }
 
-constexpr const char* kItemTables[] = {"itemdiscount", "itemfixedasset", "itemgroup", "iteminventory",
-                                       "iteminventoryassembly", "itemnoninventory", "itemothercharge",
-                                       "itempayment", "itemsalestax", "itemsalestaxgroup", "itemservice",
-                                       "itemsubtotal"};
-constexpr const char* kTermsTables[] = {"standardterms", "datedriventerms"};
-constexpr const char* kEntityTables[] = {"customer", "employee", "othername", "vendor"};
+// The type tables an index table lists.
+std::vector<std::string> MembersOf(std::string_view indexTable) {
+  std::vector<std::string> out;
+  if (const RecordType* group = FindRecordType(indexTable))
+    for (const RecordType* member : ChildrenOf(*group)) out.push_back(Lower(member->tableName));
+  return out;
+}
 
 }  // namespace
 
@@ -230,13 +230,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   FlushDetailSets();
   // Deletions are swept from every type table the index covers, and with them
   // from the index itself.
-  std::vector<std::string> all;
-  if (indexTable == "items")
-    all.assign(std::begin(kItemTables), std::end(kItemTables));
-  else if (indexTable == "terms")
-    all.assign(std::begin(kTermsTables), std::end(kTermsTables));
-  else
-    all.assign(std::begin(kEntityTables), std::end(kEntityTables));
+  std::vector<std::string> all = MembersOf(indexTable);
   if (SweepAllowed())
     for (auto& t : all) {
       if (!TableExists(t)) continue;

@@ -30,6 +30,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 'R': f |= kRefreshInFull; break;
       case 'U': f |= kUSOnly; break;
       case 'P': f |= kPremier; break;
+      case 'N': f |= kIndexTable; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -72,11 +73,11 @@ constexpr RecordType kRows[] = {
     {39, "Credit Memo", "creditmemo", "", 39, "CreditMemoQueryRq", S::CreditMemos, K::Txn, L::Txn, V(1), V(2), F("TLKXFB"), 39, kCustomers, "", "Credit Memo Line Detail; Credit Memo Line Group Detail; Linked Txn Detail"},
     {30, "Customer Message", "customermsg", "", 30, "CustomerMsgQueryRq", S::CustomerMessages, K::List, L::Plain, V(1), 0, F(""), 30, 0, "", ""},
     {16, "Customer Type", "customertype", "", 16, "CustomerTypeQueryRq", S::CustomerTypes, K::List, L::Plain, V(1), 0, F(""), 16, 0, "", ""},
-    {46, "Terms", "terms", "", 58, "TermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("AC"), 58, 0, "", "Date Driven Terms; Standard Terms"},
+    {46, "Terms", "terms", "", 58, "TermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("ACN"), 58, 0, "", "Date Driven Terms; Standard Terms"},
     {25, "Date Driven Terms", "datedriventerms", "", 25, "DateDrivenTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("A"), 25, 0, "Terms", ""},
     {24, "Standard Terms", "standardterms", "", 24, "StandardTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), V(2), F("A"), 24, 0, "Terms", ""},
     {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXB"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail"},
-    {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("AC"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
+    {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("ACN"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
     {26, "Employee", "employee", "", 26, "EmployeeQueryRq", S::Employees, K::List, L::Plain, V(1), V(2), F("AXF"), 26, kEmployees, "Entity", "Employee Payroll Info Detail; Earnings Detail; Vacation Hours Detail; Sick Hours Detail"},
     {14, "Customer", "customer", "", 14, "CustomerQueryRq", S::Customers, K::List, L::Plain, V(1), V(2), F("AXF"), 14, kCustomers, "Entity", ""},
     {21, "Other Name", "othername", "", 21, "OtherNameQueryRq", S::OtherNames, K::List, L::Plain, V(1), 0, F("AXF"), 21, 0, "Entity", ""},
@@ -85,7 +86,7 @@ constexpr RecordType kRows[] = {
     // Queried by the loader as a plain list, although it holds transactions.
     {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXF"), 50, 0, "", "Inventory Adjustment Line Detail"},
     {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFB"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail"},
-    {44, "Items", "Items", "Item", 45, "ItemQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("AXCFI"), 45, kItems, "", "Item Discount; Item Fixed Asset; Item Group; Item Inventory; Item Inventory Assembly; Item Non Inventory; Item Other Charge; Item Payment; Item Sales Tax; Item Sales Tax Group; Item Service; Item Subtotal"},
+    {44, "Items", "Items", "Item", 45, "ItemQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("AXCFIN"), 45, kItems, "", "Item Discount; Item Fixed Asset; Item Group; Item Inventory; Item Inventory Assembly; Item Non Inventory; Item Other Charge; Item Payment; Item Sales Tax; Item Sales Tax Group; Item Service; Item Subtotal"},
     {9, "Item Discount", "itemdiscount", "", 9, "ItemDiscountQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 9, kItems, "Items", ""},
     {54, "Item Fixed Asset", "itemfixedasset", "", 61, "ItemFixedAssetQueryRq", S::Items, K::List, L::Aggregate, V(3), 0, F("XF"), 61, kItems, "Items", ""},
     {8, "Item Group", "itemgroup", "", 8, "ItemGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 8, kItems, "Items", "Item Group Line Detail"},
@@ -173,6 +174,13 @@ constexpr DetailTable kDetails[] = {
 
 constexpr std::size_t kRowCount = std::size(kRows);
 
+std::string WithoutSpaces(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (c != ' ') out += c;
+  return out;
+}
+
 // The lookups, built once: keys without spaces, and every name in lower case.
 struct Index {
   std::array<std::string, kRowCount> keys;
@@ -182,8 +190,7 @@ struct Index {
   Index() {
     for (std::size_t i = 0; i < kRowCount; ++i) {
       const RecordType& r = kRows[i];
-      for (const char* c = r.name; *c; ++c)
-        if (*c != ' ') keys[i] += *c;
+      keys[i] = WithoutSpaces(r.name);
       if (r.number > 0 && std::size_t(r.number) < byNumber.size() && !byNumber[std::size_t(r.number)])
         byNumber[std::size_t(r.number)] = &r;
       byName.emplace(platform::ToLower(keys[i]), &r);
@@ -220,6 +227,19 @@ const RecordType* FindRecordType(std::string_view name) {
   const auto& byName = TheIndex().byName;
   auto it = byName.find(platform::ToLower(name));
   return it == byName.end() ? nullptr : it->second;
+}
+
+const RecordType* ParentOf(const RecordType& type) {
+  if (!*type.parentName || type.kind == RecordKind::Detail) return nullptr;
+  return FindRecordType(std::string_view(WithoutSpaces(type.parentName)));
+}
+
+std::vector<const RecordType*> ChildrenOf(const RecordType& type) {
+  std::vector<const RecordType*> out;
+  for (const auto& child : platform::Split(type.children, "; "))
+    if (const RecordType* r = child.empty() ? nullptr : FindRecordType(std::string_view(WithoutSpaces(child))))
+      out.push_back(r);
+  return out;
 }
 
 bool IsListDeletedType(std::int32_t objectType) {

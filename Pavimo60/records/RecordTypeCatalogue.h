@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Pavimo60 {
 
@@ -55,6 +56,7 @@ enum RecordFlag : std::uint32_t {
   kRefreshInFull = 1u << 9,          // R: no modified date to filter on: a refresh loads it whole
   kUSOnly = 1u << 10,                // U: US editions only
   kPremier = 1u << 11,               // P: needs the Premier product
+  kIndexTable = 1u << 12,            // N: an index table listing its members' records (items, terms, names)
 };
 
 struct RecordType {
@@ -99,6 +101,12 @@ const RecordType* FindRecordType(std::int32_t number);
 // The row known by that name (its key, its table name or one of its
 // spellings; letter case ignored); none when no row is.
 const RecordType* FindRecordType(std::string_view name);
+// The group or owner row a row names as its parent; none for the top-level
+// rows and the shared detail tables.
+const RecordType* ParentOf(const RecordType& type);
+// The catalogue rows a row lists as its child tables, in order (the detail
+// tables reached only through it are DetailTables()).
+std::vector<const RecordType*> ChildrenOf(const RecordType& type);
 // Whether an object type's deletions are asked for as list deletions: a
 // list row carries it as its deleted-record type.
 bool IsListDeletedType(std::int32_t objectType);

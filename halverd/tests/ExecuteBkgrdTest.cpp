@@ -323,6 +323,39 @@ TEST_F(LoaderTest, TwoLoadersOnTwoThreadsLoadTwoTablesOfOneFileAtOnce) {
   EXPECT_EQ(Count("SELECT count(*) FROM shipmethod"), 2);
 }
 
+// The names the loader knows a table by, through the catalogue of record
+// types: both spellings of customer messages reach their collection, and
+// either kind of bill payment is loaded as the bill payments.
+TEST_F(LoaderTest, EverySpellingOfATableReachesItsCollection) {
+  QbSim::ImportResponse(company_,
+                        "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><CustomerMsgQueryRs statusCode=\"0\" "
+                        "statusSeverity=\"Info\" statusMessage=\"Status OK\"><CustomerMsgRet><ListID>80000001-"
+                        "1700000001</ListID><TimeCreated>2024-01-05T10:00:00</TimeCreated><TimeModified>2024-01-05"
+                        "T10:00:00</TimeModified><EditSequence>1700000001</EditSequence><Name>Thank you</Name>"
+                        "<IsActive>true</IsActive></CustomerMsgRet></CustomerMsgQueryRs></QBXMLMsgsRs></QBXML>");
+  int runs = 0;
+  for (const char* name : {"CustomerMsg", "customermessage"}) {
+    ++runs;
+    Heard h;
+    auto loader = Local(h);
+    Configure(*loader, name);
+    loader->ExecuteBackground();
+    EXPECT_TRUE(h.errors.empty()) << name << ": " << h.errors.front();
+    EXPECT_EQ(h.done, 1) << name;
+    EXPECT_EQ(Count("SELECT count(*) FROM customermsg"), 1) << name;
+    // Through the collection's query, not the database library's fallback.
+    auto lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Complete"), runs) << name;
+  }
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "billpaymentcheck");
+  loader->ExecuteBackground();
+  EXPECT_EQ(loader->TableName(), "BILLPAYMENT");
+  EXPECT_TRUE(h.errors.empty()) << h.errors.front();
+  EXPECT_EQ(h.done, 1);
+}
+
 // Endings that must never be reported as a completed load.
 TEST_F(LoaderTest, RefusedQueriesEmptyMethodsAndUnwritableLogsEndInWorkError) {
   QbSim::ImportResponse(company_, kShipMethods);

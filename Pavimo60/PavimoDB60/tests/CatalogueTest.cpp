@@ -7,6 +7,8 @@
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/PavimoDB60/QueryBlocks.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/PavimoDB60/tests/TestSupport.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 
@@ -106,6 +108,18 @@ TEST(Catalogue, AddKeysAndNamesRows) {
   history->SetTableName("history");
   a->QBTables()->AddItem(history);
   EXPECT_TRUE(b->QBTables()->ItemExists(Variant("History")));
+}
+
+// The requests populate builds from a row are the ones the catalogue of record
+// types names, so the two cannot drift.
+TEST(Catalogue, RequestsAreTheRecordTypesOwn) {
+  auto cat = ThreadCatalogue();
+  for (const auto& r : Pavimo60::RecordTypes()) {
+    if (!*r.request) continue;
+    auto row = cat->ItemByEnumVal(r.number);
+    ASSERT_NE(row, nullptr) << r.name;
+    EXPECT_EQ(QueryRequestName(r.number, row->ObjectType()), r.request) << r.name;
+  }
 }
 
 class CanSelect : public testing::FixedClockTest {

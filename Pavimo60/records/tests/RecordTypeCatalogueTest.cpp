@@ -5,6 +5,7 @@
 // either shows as a difference.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Clock.h"
+#include "platform/testing/TestEnv.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
@@ -462,6 +468,63 @@ TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {
   EXPECT_FALSE(IsListDeletedType(36));
   EXPECT_FALSE(IsListDeletedType(43)) << "payments waiting for a deposit are transactions";
   EXPECT_FALSE(IsListDeletedType(kAllTransactionTypes));
+
+  // Groups: the index tables list their members; the bill payments' group is
+  // no index table.
+  const RecordType* service = FindRecordType("itemservice");
+  ASSERT_NE(ParentOf(*service), nullptr);
+  EXPECT_STREQ(ParentOf(*service)->tableName, "Items");
+  EXPECT_TRUE(ParentOf(*service)->Has(kIndexTable));
+  EXPECT_FALSE(ParentOf(*FindRecordType("billpaymentcheck"))->Has(kIndexTable));
+  EXPECT_EQ(ParentOf(*FindRecordType("appliedtotxndetail")), nullptr);
+  EXPECT_EQ(ParentOf(*FindRecordType("invoice")), nullptr);
+  std::vector<std::string> names;
+  for (const RecordType* m : ChildrenOf(*FindRecordType("entity"))) names.push_back(m->tableName);
+  EXPECT_EQ(names, (std::vector<std::string>{"customer", "employee", "othername", "vendor"}));
+  EXPECT_EQ(ChildrenOf(*FindRecordType("Items")).size(), 12u);
+  EXPECT_EQ(ChildrenOf(*FindRecordType("invoice")).size(), 1u) << "its own line tables are detail tables";
+}
+
+// A company file on the simulated QuickBooks with one session open.
+class DeletedRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    path_ = (platform::testing::TestDir() / "company.qbw").string();
+    QbSim::HostInfo host;
+    host.supportedVersions = {"2.0", "6.0", "13.0"};
+    QbSim::CreateCompany(path_, host, "Kelvaro Test Co");
+    ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+  }
+  std::string path_;
+  std::shared_ptr<QBConnection> qb_;
+};
+
+// Wage payroll items are a list: their deletions are asked for as list
+// deletions, so the sweep finds them.
+TEST_F(DeletedRecords, AWagePayrollItemsDeletionIsFound) {
+  QbSim::ImportResponse(path_,
+                        "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><PayrollItemWageQueryRs statusCode=\"0\" "
+                        "statusSeverity=\"Info\" statusMessage=\"Status OK\"><PayrollItemWageRet><ListID>80000001-"
+                        "1700000001</ListID><TimeCreated>2023-11-01T10:00:00</TimeCreated><TimeModified>2023-11-01"
+                        "T10:00:00</TimeModified><EditSequence>1700000001</EditSequence><Name>Hourly</Name>"
+                        "<IsActive>true</IsActive><WageType>HourlyRegular</WageType></PayrollItemWageRet>"
+                        "</PayrollItemWageQueryRs></QBXMLMsgsRs></QBXML>");
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly("ListDelRq");
+  b->CreateElement("ListDelType", "PayrollItemWage");
+  b->CreateElement("ListID", "80000001-1700000001");
+  b->EndAggregate("ListDelRq");
+  ASSERT_NE(b->NewSendRequest(), nullptr);
+  ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
+
+  auto deleted = DeletedItems::Create();
+  EXPECT_EQ(deleted->GetAll(modAccess::TableToDeletedType("payrollitemwage")), 1);
+  EXPECT_EQ(deleted->Item(platform::Variant(1))->ListOrTxnId(), "80000001-1700000001");
+  EXPECT_EQ(deleted->Item(platform::Variant(1))->DeletedObjectType(), 37);
 }
 
 }  // namespace
