@@ -5,7 +5,6 @@
 // either shows as a difference.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,11 +14,8 @@
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
-#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/xmlBldr.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
-#include "platform/runtime/Clock.h"
-#include "platform/testing/TestEnv.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
@@ -485,33 +481,21 @@ TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {
   EXPECT_EQ(ChildrenOf(*FindRecordType("invoice")).size(), 1u) << "its own line tables are detail tables";
 }
 
-// A company file on the simulated QuickBooks with one session open.
-class DeletedRecords : public ::testing::Test {
+class DeletedRecords : public testing::SessionTest {
  protected:
   void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    path_ = (platform::testing::TestDir() / "company.qbw").string();
-    QbSim::HostInfo host;
-    host.supportedVersions = {"2.0", "6.0", "13.0"};
-    QbSim::CreateCompany(path_, host, "Kelvaro Test Co");
-    ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+    SessionTest::SetUp();
+    Connect();
   }
-  std::string path_;
-  std::shared_ptr<QBConnection> qb_;
 };
 
 // Wage payroll items are a list: their deletions are asked for as list
 // deletions, so the sweep finds them.
 TEST_F(DeletedRecords, AWagePayrollItemsDeletionIsFound) {
-  QbSim::ImportResponse(path_,
-                        "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><PayrollItemWageQueryRs statusCode=\"0\" "
-                        "statusSeverity=\"Info\" statusMessage=\"Status OK\"><PayrollItemWageRet><ListID>80000001-"
-                        "1700000001</ListID><TimeCreated>2023-11-01T10:00:00</TimeCreated><TimeModified>2023-11-01"
-                        "T10:00:00</TimeModified><EditSequence>1700000001</EditSequence><Name>Hourly</Name>"
-                        "<IsActive>true</IsActive><WageType>HourlyRegular</WageType></PayrollItemWageRet>"
-                        "</PayrollItemWageQueryRs></QBXMLMsgsRs></QBXML>");
+  Import("PayrollItemWageQueryRs",
+         "<PayrollItemWageRet><ListID>80000001-1700000001</ListID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
+         "<TimeModified>2023-11-01T10:00:00</TimeModified><EditSequence>1700000001</EditSequence>"
+         "<Name>Hourly</Name><IsActive>true</IsActive><WageType>HourlyRegular</WageType></PayrollItemWageRet>");
   auto b = xmlBldr::Create();
   b->NewClear();
   b->OpenAggregateOnly("ListDelRq");
