@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -13,8 +13,6 @@
 namespace dunmere_rt {
 
 namespace {
-
-constexpr std::int32_t kDataBaseTableNameEnum = 53;
 
 std::mutex& FactoryMutex() {
   static std::mutex m;
@@ -54,14 +52,8 @@ class InThreadLoader : public TableLoader {
       auto progress = session->RecordProcessed2.Connect([this](std::int32_t& cur, std::int32_t& total, bool& cancel) {
         if (onProgress) onProgress(cur, total, cancel);
       });
-      std::int32_t number = Pavimo60::PavimoGlobals::eVal(
-          platform::IEquals(table, "ITEMS") ? std::string("Item") : table, kDataBaseTableNameEnum);
-      if (number == 0)
-        for (const auto& t : *pv->QBTables())
-          if (platform::IEquals(t->TableName(), table)) {
-            number = t->EnumValue();
-            break;
-          }
+      const Pavimo60::RecordType* type = Pavimo60::FindRecordType(table);
+      std::int32_t number = type ? type->number : 0;
       // True means the writer was told to stop; the load still ended normally.
       pv->PopulateTable(number);
     } catch (const platform::ComponentError& e) {
