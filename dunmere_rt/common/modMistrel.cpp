@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
+#include "platform/runtime/ThreadContext.h"
 #include "platform/shell/Folders.h"
 
 namespace dunmere_rt::modMistrel {
@@ -67,30 +69,66 @@ std::string ErrorLogPath() {
   return G().gLogFolder + "dunlog.txt";
 }
 
+namespace {
+// A log that cannot be written is told once, on standard error and never
+// through a message box: the command line's message box logs what it shows,
+// so telling it there would call this routine again (and again, until the
+// stack runs out on a full disk). An entry asked for while one is being
+// written (from a window that shows the failure) is passed over.
+struct LogFailureState {
+  bool told = false;
+  bool writing = false;
+};
+
+void TellLogFailure(const std::string& path, const std::string& reason) {
+  auto& st = platform::ThreadContext::Current().Get<LogFailureState>();
+  if (st.told) return;
+  st.told = true;
+  std::string line = "The error log " + path + " cannot be written (" + reason +
+                     "); errors are no longer logged in this run.\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  if (!G().gCommandLineMode) Ui().MsgBox(line, mb::kExclamation);
+}
+}  // namespace
+
 void WriteErrorLog(std::string_view message, std::int32_t number, std::string_view source) {
+  auto& st = platform::ThreadContext::Current().Get<LogFailureState>();
+  if (st.writing) return;
+  st.writing = true;
+  std::string path;
+  std::string failure;
   try {
-    std::string path = ErrorLogPath();
+    path = ErrorLogPath();
     auto native = platform::shell::NativePath(path);
     // A log folder left without write permission for its owner gets it back.
-    struct stat st {};
-    if (::stat(native.parent_path().c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-      ::chmod(native.parent_path().c_str(), st.st_mode | S_IWUSR);
+    struct stat sb {};
+    if (::stat(native.parent_path().c_str(), &sb) == 0 && !(sb.st_mode & S_IWUSR))
+      ::chmod(native.parent_path().c_str(), sb.st_mode | S_IWUSR);
     std::string line = "\r\n" + Variant(platform::Clock::NowDate()).ToString() + "\t" +
                        platform::IntToText(number) + "\t" + platform::ado::MaskPasswords(source) + "\t" +
                        platform::ado::MaskPasswords(message) + "\r\n";
     line = platform::Utf8ToCp1252(line);
     // One write on a file opened for appending: entries of two writers never interleave.
     int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) platform::Raise(platform::vb::kPathFileAccessError, "modMistrel", std::strerror(errno));
-    ssize_t n = ::write(fd, line.data(), line.size());
-    int e = errno;
-    ::close(fd);
-    if (n != ssize_t(line.size())) platform::Raise(platform::vb::kPathFileAccessError, "modMistrel", std::strerror(e));
-  } catch (const ComponentError& e) {
-    Ui().MsgBox(e.Description, mb::kOkOnly);
+    if (fd < 0) {
+      failure = std::strerror(errno);
+    } else {
+      ssize_t n = ::write(fd, line.data(), line.size());
+      int e = errno;
+      if (::close(fd) != 0 && n == ssize_t(line.size())) n = -1, e = errno;
+      if (n != ssize_t(line.size())) failure = std::strerror(n < 0 ? e : ENOSPC);
+    }
   } catch (const std::exception& e) {
-    Ui().MsgBox(e.what(), mb::kOkOnly);
+    failure = e.what();
   }
+  if (!failure.empty()) {
+    try {
+      TellLogFailure(path, failure);
+    } catch (...) {
+    }
+  }
+  st.writing = false;
 }
 
 void HandleError(std::string_view message, std::int32_t number, std::string_view source,
