@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Pavimo60/PavimoDB60/AccessSchema.h"
+#include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/LibraryState.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
@@ -217,6 +218,12 @@ void PvDatabase::OpenDBConnection() {
   }
   session->SetAdoConnection(dbConnection_);
   if (dbConnection_->State() == ado::adStateClosed) dbConnection_->Open();
+}
+
+std::shared_ptr<DatabaseLock> PvDatabase::LockForRun() const {
+  // A server's own connection string, not the writer's "ADOCON".
+  if (databaseLocation_ == "ADOCON" && dbConnection_) return DatabaseLock::Acquire(dbConnection_->ConnectionString());
+  return DatabaseLock::Acquire(databaseLocation_);
 }
 
 std::int32_t PvDatabase::CloseDatabase() {

@@ -37,6 +37,7 @@ namespace PavimoDB60 {
 
 class QBTables;
 struct SchemaStatement;
+class DatabaseLock;
 
 class PvDatabase : public virtual platform::Object, public std::enable_shared_from_this<PvDatabase> {
  public:
@@ -117,6 +118,8 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   // The state guard of populate, refresh, server creation and closing.
   void CheckState(bool connectIfNeeded, bool requireOpenDatabase);
   void OpenDBConnection();
+  // The exclusive hold of a populate or refresh on the open database.
+  std::shared_ptr<DatabaseLock> LockForRun() const;
   std::string FormatQBDate(platform::OleDate d) const { return d.ToIsoDate(); }
   // The system's data folder, made when missing.
   std::string GetDataPath() const;

@@ -22,6 +22,8 @@ constexpr ErrNum kChildTableNotSelectable = kComponentErrorBase + 1003;
 constexpr ErrNum kInvalidDatabaseName = kComponentErrorBase + 1004;
 // Creation ended with tables of the layout missing.
 constexpr ErrNum kTablesMissing = kComponentErrorBase + 1005;
+// Another populate or refresh run holds the database.
+constexpr ErrNum kDatabaseInUse = kComponentErrorBase + 1006;
 constexpr ErrNum kTableNotSupported = kComponentErrorBase + 3000;
 constexpr ErrNum kReportTableNameBlank = kComponentErrorBase + 3021;
 constexpr ErrNum kConnectRequired = kComponentErrorBase + 30004;

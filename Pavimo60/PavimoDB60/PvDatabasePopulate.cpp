@@ -6,6 +6,7 @@
 
 #include "Pavimo60/PavimoDB60/LibraryState.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/TableLoader.h"
@@ -219,6 +220,7 @@ std::shared_ptr<platform::Object> TableLoader::GetCollectionForTable(std::int32_
 
 bool PvDatabase::PopulateTable(std::int32_t table) {
   CheckState(true, true);
+  auto hold = LockForRun();
   auto row = QBTables()->ItemByEnumVal(table);
   if (!row) Raise(err::kInvalidTable, src::kPavimoDBLower, msg::kInvalidTable);
   if (!row->CanSelect()) Raise(err::kChildTableNotSelectable, src::kPavimoDBLower, msg::kChildTableNotSelectable);
@@ -240,6 +242,7 @@ bool PvDatabase::PopulateTable(std::int32_t table) {
 
 std::int32_t PvDatabase::PopulateAll() {
   CheckState(true, true);
+  auto hold = LockForRun();
   WriteLibraryLog(0, "Populate All");
   auto self = shared_from_this();
   // A snapshot: a handler that adds catalogue rows does not change this walk.

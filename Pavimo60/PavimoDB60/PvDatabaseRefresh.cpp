@@ -9,6 +9,7 @@
 // is read again rather than missed.
 #include "Pavimo60/PavimoDB60/LibraryState.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/TableLoader.h"
@@ -152,6 +153,7 @@ bool TableLoader::SendRefreshRequest(std::int32_t table, OleDate fromDate) {
 
 std::int32_t PvDatabase::RefreshTable(std::int32_t table) {
   CheckState(true, true);
+  auto hold = LockForRun();
   TableLoader loader(*this);
   std::string key = CatalogueKey(table);
   if (key.empty()) Raise(err::kInvalidTable, src::kPavimoDBLower, msg::kInvalidTable);
@@ -165,6 +167,7 @@ std::int32_t PvDatabase::RefreshTable(std::int32_t table) {
 
 std::int32_t PvDatabase::RefreshAll() {
   CheckState(true, true);
+  auto hold = LockForRun();
   WriteLibraryLog(0, "Refresh All");
   auto self = shared_from_this();
   BeginDynamicRefresh();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
@@ -28,6 +29,7 @@
 #include "dunmere_rt/settings/Notices.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
@@ -71,6 +73,17 @@ void MainOperations::WriteTrace(const std::string& text) {
 }
 
 std::string MainOperations::NowText() const { return platform::Clock::NowDate().ToIsoDateTime(); }
+
+bool MainOperations::LockDatabaseForRun() {
+  auto& g = G();
+  try {
+    runLock_ = PavimoDB60::DatabaseLock::Acquire(g.gIsAccess ? g.gDatabasePath : mConnection);
+    return true;
+  } catch (const ComponentError& e) {
+    OpsUi().MsgBox(platform::ado::MaskPasswords(e.Description), mb::kCritical);
+    return false;
+  }
+}
 
 void MainOperations::LockWindow(bool lock) {
   grid_.SetLocked(lock);

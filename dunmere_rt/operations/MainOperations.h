@@ -31,6 +31,7 @@ class QBConnection;
 }
 namespace PavimoDB60 {
 class PvDatabase;
+class DatabaseLock;
 }
 
 namespace dunmere_rt {
@@ -180,6 +181,9 @@ class MainOperations {
   void CloseQBConnection();
   std::int32_t FindTable(const std::string& name);
   std::string NowText() const;
+  // Takes the run's exclusive hold on its database; false (the user told)
+  // when another run holds it.
+  bool LockDatabaseForRun();
   bool TickRows(const std::vector<std::string>& tables);
 
   TableGridModel& grid_;
@@ -196,6 +200,8 @@ class MainOperations {
   // Retry window.
   bool retryArmed_ = false;
   platform::Clock::time_point retryShownAt_;
+  // Held from the database's choice to the end of a populate or refresh.
+  std::shared_ptr<PavimoDB60::DatabaseLock> runLock_;
 };
 
 }  // namespace dunmere_rt

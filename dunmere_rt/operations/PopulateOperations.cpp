@@ -153,6 +153,7 @@ void MainOperations::Populate() {
   } catch (...) {
   }
   LockWindow(false);
+  runLock_.reset();
   mStopRequested = mPopulating = mPopulateStarted = running_ = false;
   mOperationRunning = false;
   ui.ShowPanel(Panel::Populate, false);
@@ -179,6 +180,7 @@ bool MainOperations::PopulateSteps() {
       return true;
     }
   }
+  if (!LockDatabaseForRun()) return true;
   if (!CheckDataFileSize()) return true;
   ReadPopulateOptions();
   if (modGeneralInfo::ConfirmTableSelection(grid_, "Populate")) {

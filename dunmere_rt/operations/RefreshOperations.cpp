@@ -81,6 +81,7 @@ void MainOperations::Refresh() {
   } catch (...) {
   }
   local.reset();
+  runLock_.reset();
   if (!retryArmed_) gConnectAttempts = 1;
   running_ = false;
 }
@@ -111,12 +112,14 @@ void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& lo
       modMistrel::WriteErrorLog(msg::kPathNotSet, msg::kPathNotSetNumber, msg::kPathNotSetSource);
       return;
     }
+    if (!LockDatabaseForRun()) return;
     pv->OpenDatabase(g.gDatabasePath);
   } else {
     if (mDatabaseName.empty() || mConnection.empty()) {
       ui.MsgBox(std::string(msg::kConnectionNotConfigured), mb::kCritical);
       return;
     }
+    if (!LockDatabaseForRun()) return;
     local = OpenConnection(mConnection);
     mQBConn->SetAdoConnection(local);
     pv->OpenDatabase(mConnection);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
@@ -29,6 +30,14 @@ class DataSafetyTest : public OperationsTest {
     OperationsTest::SetUp();
     platform::Clock::UseReal();  // the program runs on the real clock
   }
+  // The program run as another user would run it: a KELVARO_ROOT of its own.
+  ProcResult RunAsOtherUser(const std::vector<std::string>& args) {
+    std::string own = std::getenv("KELVARO_ROOT");
+    ::setenv("KELVARO_ROOT", platform::testing::MakeTempDir("other-user").c_str(), 1);
+    ProcResult r = RunProgram(args);
+    ::setenv("KELVARO_ROOT", own.c_str(), 1);
+    return r;
+  }
 };
 
 }  // namespace
@@ -50,6 +59,31 @@ TEST_F(DataSafetyTest, AnUnwritableErrorLogIsToldOnceAndTheRunKeepsItsOwnStatus)
   r = RunProgram({"/GETALL", db_ + ",Customer"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_GT(Count("customer"), 0);
+}
+
+TEST_F(DataSafetyTest, TwoRunsFromTwoRootsNeverLoadOneDatabaseAtOnce) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",Invoice"}).status, 0);
+  long invoices = Count("invoice");
+  ASSERT_GT(invoices, 0);
+  const std::string inUse = "is being populated or refreshed by another run";
+  {
+    // A run of this user holds the database.
+    auto running = PavimoDB60::DatabaseLock::Acquire(db_);
+    for (auto& args : std::vector<std::vector<std::string>>{{"/GETALL", db_ + ",Invoice"},
+                                                            {"/REFRESHDATABASE", db_ + ",Invoice"}}) {
+      SCOPED_TRACE(args[0]);
+      ProcResult r = RunAsOtherUser(args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find("The database " + db_ + " " + inUse), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Count("invoice"), invoices);
+  }
+  // Once the first run ends the other user's run goes ahead, and every
+  // invoice stands once.
+  ProcResult r = RunAsOtherUser({"/GETALL", db_ + ",Invoice"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count("invoice"), invoices);
 }
 
 }  // namespace dunmere_rt::testing
