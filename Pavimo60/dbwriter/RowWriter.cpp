@@ -26,8 +26,23 @@ namespace {
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.ends_with(t); }
 
+// Numbers that may be stored by their last four digits only: card numbers
+// (as QuickBooks itself shows them) and identity numbers.
+bool KeepsLastFourOnly(std::string_view name) {
+  return platform::IFind(name, "CreditCardNumber") != std::string_view::npos || platform::IEquals(name, "CardNumber") ||
+         platform::IEquals(name, "SSN") || platform::IEquals(name, "SIN") || platform::IEquals(name, "NiNumber");
+}
+
+// The text that may be stored for an element.
+std::string Storable(std::string_view name, std::string text) {
+  if (KeepsLastFourOnly(name)) return MaskCardNumber(text);
+  return text;
+}
+
 // An element's text as the document object gives it: a leaf's own text, an
-// aggregate's descendant texts joined with single blanks.
+// aggregate's descendant texts joined with single blanks. A card or identity
+// number inside an aggregate (a payment's or a line's CreditCardTxnInfo) is
+// masked as it would be in a column of its own.
 std::string ElementText(pugi::xml_node e) {
   bool hasElements = false;
   for (auto c = e.first_child(); c; c = c.next_sibling())
@@ -39,7 +54,7 @@ std::string ElementText(pugi::xml_node e) {
   std::string out;
   for (auto n : e.select_nodes(".//text()")) {
     if (!out.empty()) out += ' ';
-    out += n.node().value();
+    out += Storable(n.node().parent().name(), n.node().value());
   }
   return out;
 }
@@ -48,15 +63,6 @@ std::string ColumnName(std::string_view name) {
   auto& st = State();
   if (name == "Desc" && (st.isMySQL || st.isOracle)) return "Description";
   return std::string(name);
-}
-
-// The text that may be stored for an element: card numbers keep their last
-// four digits only.
-std::string Storable(std::string_view name, std::string text) {
-  if (name.size() >= 10 && (platform::IFind(name, "CreditCardNumber") != std::string_view::npos ||
-                            platform::IEquals(name, "CardNumber")))
-    return MaskCardNumber(text);
-  return text;
 }
 
 void SetIdKey(Recordset& row, const std::string& key, std::string_view table) {

@@ -30,6 +30,19 @@ class DataSafetyTest : public OperationsTest {
     OperationsTest::SetUp();
     platform::Clock::UseReal();  // the program runs on the real clock
   }
+  std::string FirstId(const std::string& type, const std::string& idTag) {
+    std::string dump = QbSim::Dump(company_, type);
+    auto at = dump.find("<" + idTag + ">") + idTag.size() + 2;
+    return dump.substr(at, dump.find('<', at) - at);
+  }
+  // Every file under `dir` that holds `text`.
+  static std::vector<std::string> FilesHolding(const fs::path& dir, const std::string& text) {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && ReadWholeFile(e.path()).find(text) != std::string::npos)
+        out.push_back(e.path().string());
+    return out;
+  }
   // The program run as another user would run it: a KELVARO_ROOT of its own.
   ProcResult RunAsOtherUser(const std::vector<std::string>& args) {
     std::string own = std::getenv("KELVARO_ROOT");
@@ -84,6 +97,41 @@ TEST_F(DataSafetyTest, TwoRunsFromTwoRootsNeverLoadOneDatabaseAtOnce) {
   ProcResult r = RunAsOtherUser({"/GETALL", db_ + ",Invoice"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Count("invoice"), invoices);
+}
+
+TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly) {
+  const std::string card = "4111222233334444", ssn = "123-45-6789";
+  auto addReceipt = [&](const std::string& ref) {
+    SendToCompany(company_, "<SalesReceiptAddRq><SalesReceiptAdd><CustomerRef><ListID>" +
+                                FirstId("Customer", "ListID") + "</ListID></CustomerRef><RefNumber>" + ref +
+                                "</RefNumber><CreditCardTxnInfo><CreditCardTxnInputInfo><CreditCardNumber>" + card +
+                                "</CreditCardNumber><ExpirationMonth>12</ExpirationMonth><ExpirationYear>2030"
+                                "</ExpirationYear></CreditCardTxnInputInfo></CreditCardTxnInfo>"
+                                "<SalesReceiptLineAdd><ItemRef><ListID>" +
+                                FirstId("ItemService", "ListID") +
+                                "</ListID></ItemRef><Amount>10.00</Amount><CreditCardTxnInfo><CreditCardTxnInputInfo>"
+                                "<CreditCardNumber>" +
+                                card +
+                                "</CreditCardNumber><ExpirationMonth>12</ExpirationMonth><ExpirationYear>2030"
+                                "</ExpirationYear></CreditCardTxnInputInfo></CreditCardTxnInfo></SalesReceiptLineAdd>"
+                                "</SalesReceiptAdd></SalesReceiptAddRq>");
+  };
+  addReceipt("CARD-1");
+  SendToCompany(company_, "<EmployeeAddRq><EmployeeAdd><FirstName>Ida</FirstName><LastName>Number</LastName><SSN>" + ssn +
+                              "</SSN></EmployeeAdd></EmployeeAddRq>");
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ProcResult r = RunProgram({"/GETALL", db_ + ",SalesReceipt,Employee"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // A receipt added later arrives through a refresh, the writer's other path.
+  addReceipt("CARD-2");
+  r = RunProgram({"/REFRESHDATABASE", db_ + ",SalesReceipt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  EXPECT_EQ(Count("salesreceiptlinedetail", "CreditCardTxnInfo like '%xxxxxxxxxxxx4444%'"), 2);
+  EXPECT_EQ(Count("employee", "SSN = 'xxx-xx-6789'"), 1);
+  // Nowhere in the database, its logs or traces.
+  EXPECT_EQ(FilesHolding(platform::testing::TestDir(), card), std::vector<std::string>{company_});
+  EXPECT_EQ(FilesHolding(platform::testing::TestDir(), ssn), std::vector<std::string>{company_});
 }
 
 }  // namespace dunmere_rt::testing
