@@ -383,7 +383,9 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
       listId = text;
       st.curRecordId = text;
       NoteKey(cur.typeTable + ":" + text);
-      DeleteDetailRows(cur.typeTable, text);
+      // The entity index writes no type rows, so the type's detail rows (an
+      // employee's payroll rows) stay as the type's own load left them.
+      if (withType) DeleteDetailRows(cur.typeTable, text);
     } else if (name == "FullName" || (name == "Name" && fullName.empty())) {
       fullName = text;
       st.curName = text;

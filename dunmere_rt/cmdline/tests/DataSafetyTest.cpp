@@ -35,6 +35,9 @@ class DataSafetyTest : public OperationsTest {
     auto at = dump.find("<" + idTag + ">") + idTag.size() + 2;
     return dump.substr(at, dump.find('<', at) - at);
   }
+  long CompanyCount(const std::string& type, const std::string& element) {
+    return long(Occurrences(QbSim::Dump(company_, type), "<" + element + ">"));
+  }
   // Every file under `dir` that holds `text`.
   static std::vector<std::string> FilesHolding(const fs::path& dir, const std::string& text) {
     std::vector<std::string> out;
@@ -69,21 +72,21 @@ TEST_F(DataSafetyTest, AnUnwritableErrorLogIsToldOnceAndTheRunKeepsItsOwnStatus)
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
 
   // A run that succeeds still succeeds.
-  r = RunProgram({"/GETALL", db_ + ",Customer"});
+  r = RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_GT(Count("customer"), 0);
 }
 
 TEST_F(DataSafetyTest, TwoRunsFromTwoRootsNeverLoadOneDatabaseAtOnce) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
-  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",Invoice"}).status, 0);
+  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Invoice"}).status, 0);
   long invoices = Count("invoice");
   ASSERT_GT(invoices, 0);
   const std::string inUse = "is being populated or refreshed by another run";
   {
     // A run of this user holds the database.
     auto running = PavimoDB60::DatabaseLock::Acquire(db_);
-    for (auto& args : std::vector<std::vector<std::string>>{{"/GETALL", db_ + ",Invoice"},
+    for (auto& args : std::vector<std::vector<std::string>>{{"/GETALL", db_ + ",OVERWRITE,Invoice"},
                                                             {"/REFRESHDATABASE", db_ + ",Invoice"}}) {
       SCOPED_TRACE(args[0]);
       ProcResult r = RunAsOtherUser(args);
@@ -94,7 +97,7 @@ TEST_F(DataSafetyTest, TwoRunsFromTwoRootsNeverLoadOneDatabaseAtOnce) {
   }
   // Once the first run ends the other user's run goes ahead, and every
   // invoice stands once.
-  ProcResult r = RunAsOtherUser({"/GETALL", db_ + ",Invoice"});
+  ProcResult r = RunAsOtherUser({"/GETALL", db_ + ",OVERWRITE,Invoice"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Count("invoice"), invoices);
 }
@@ -120,7 +123,7 @@ TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly)
   SendToCompany(company_, "<EmployeeAddRq><EmployeeAdd><FirstName>Ida</FirstName><LastName>Number</LastName><SSN>" + ssn +
                               "</SSN></EmployeeAdd></EmployeeAddRq>");
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
-  ProcResult r = RunProgram({"/GETALL", db_ + ",SalesReceipt,Employee"});
+  ProcResult r = RunProgram({"/GETALL", db_});
   ASSERT_EQ(r.status, 0) << r.err;
   // A receipt added later arrives through a refresh, the writer's other path.
   addReceipt("CARD-2");
@@ -132,6 +135,34 @@ TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly)
   // Nowhere in the database, its logs or traces.
   EXPECT_EQ(FilesHolding(platform::testing::TestDir(), card), std::vector<std::string>{company_});
   EXPECT_EQ(FilesHolding(platform::testing::TestDir(), ssn), std::vector<std::string>{company_});
+}
+
+TEST_F(DataSafetyTest, DetailRowsOfCombinedTablesSurviveAFullGetAll) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ProcResult r = RunProgram({"/GETALL", db_});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The Employee load writes the payroll rows, the later Entity load (and the
+  // Items load for the item types) must leave them as they were.
+  struct Case {
+    const char* detailTable;
+    const char* type;
+    const char* element;
+  } cases[] = {
+      {"employeepayrollinfodetail", "Employee", "EmployeePayrollInfo"},
+      {"earningsdetail", "Employee", "Earnings"},
+      {"salesorpurchasedetail", "ItemService", "SalesOrPurchase"},
+      {"itemgrouplinedetail", "ItemGroup", "ItemGroupLine"},
+      {"iteminventoryassemblylinedetail", "ItemInventoryAssembly", "ItemInventoryAssemblyLine"},
+      {"itemsalestaxgrouplinedetail", "ItemSalesTaxGroup", "ItemSalesTaxRef"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.detailTable);
+    long expected = CompanyCount(c.type, c.element);
+    if (std::string_view(c.type) == "ItemService")
+      expected += CompanyCount("ItemNonInventory", c.element) + CompanyCount("ItemOtherCharge", c.element);
+    ASSERT_GT(expected, 0) << "the generated company has none";
+    EXPECT_EQ(Count(c.detailTable), expected);
+  }
 }
 
 }  // namespace dunmere_rt::testing
