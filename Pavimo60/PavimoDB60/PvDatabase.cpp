@@ -94,6 +94,13 @@ bool ServerDatabaseExists(ado::Connection& conn, DatabaseType kind, const std::s
 
 void RemoveDatabaseFile(const fs::path& p) {
   std::error_code ec;
+  // Only a file is ever replaced: a folder of that name (empty or not) and
+  // anything else that is no plain file stay as they are.
+  auto kind = fs::status(p, ec).type();
+  if (kind != fs::file_type::regular && kind != fs::file_type::not_found)
+    Raise(platform::vb::kPermissionDenied, src::kPavimoDB,
+          "'" + p.string() + (kind == fs::file_type::directory ? "' is a folder" : "' is not a plain file") +
+              ", not a database file, and is not replaced");
   fs::remove(p, ec);
   if (ec) Raise(platform::vb::kPermissionDenied, src::kPavimoDB, "The file '" + p.string() + "' cannot be replaced: " + ec.message());
   // An old journal beside a new file would be read as part of it.

@@ -1,5 +1,6 @@
 #include "dunmere_rt/cmdline/CommandLine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -203,6 +204,10 @@ std::string text::PathWithSemicolon(std::string_view path) {
   return "The database path " + std::string(path) +
          " holds a semicolon, which a connection string cannot carry. Rename the file or its folder.";
 }
+std::string text::PathWithQuote(std::string_view path) {
+  return "The path " + std::string(path) +
+         " holds a double quote, which the command line cannot carry. Rename the file or its folder.";
+}
 std::string text::ServerRefreshNeedsComma(std::string_view given) {
   return "Nothing to refresh: " + std::string(given) +
          " is not an Access database file, and on a server database the table follows a comma (,Customer).";
@@ -219,6 +224,14 @@ std::string StripQuotes(std::string_view text) {
     if (c != '"') out += c;
   return std::string(Trim(out));
 }
+
+namespace {
+bool QuotesOnlyAround(std::string_view raw) {
+  std::string_view t = Trim(raw);
+  auto quotes = std::count(t.begin(), t.end(), '"');
+  return quotes == 0 || (quotes == 2 && t.front() == '"' && t.back() == '"');
+}
+}  // namespace
 
 bool IsAccessFile(std::string_view path) { return IEndsWith(path, ".ACCDB") || IEndsWith(path, ".MDB"); }
 
@@ -316,7 +329,12 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
       plan.refusal = Box(std::string(text::kInvalidCompanyFile), mb::kOkOnly);
       return plan;
     }
-    std::string path = StripQuotes(std::string_view(company).substr(9));
+    std::string_view raw = std::string_view(company).substr(9);
+    if (!QuotesOnlyAround(raw)) {
+      plan.refusal = Box(text::PathWithQuote(raw), mb::kCritical);
+      return plan;
+    }
+    std::string path = StripQuotes(raw);
     plan.companyPath = path;
     if (!FileExists(path)) {
       plan.refusal = Box(text::CompanyFileNotFound(path), mb::kCritical);
@@ -371,6 +389,10 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
   // an attribute of its own.
   if (!plan.refusal && plan.isAccess && plan.databasePath.find(';') != std::string::npos)
     plan.refusal = Box(text::PathWithSemicolon(plan.databasePath), mb::kCritical);
+  // Quotes group a path on the line and are dropped: one inside a path would
+  // leave it naming another file.
+  if (!plan.refusal && plan.isAccess && !QuotesOnlyAround(plan.databaseParameter))
+    plan.refusal = Box(text::PathWithQuote(plan.databaseParameter), mb::kCritical);
   return plan;
 }
 

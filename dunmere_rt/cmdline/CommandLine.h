@@ -119,6 +119,7 @@ std::string DatabaseFileNotFound(std::string_view parameter);
 std::string UnrecognizedCommand(std::string_view commandWord);
 std::string ServerRefreshNeedsComma(std::string_view given);
 std::string PathWithSemicolon(std::string_view path);
+std::string PathWithQuote(std::string_view path);
 }  // namespace text
 
 }  // namespace dunmere_rt::cmdline

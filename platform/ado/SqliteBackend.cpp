@@ -239,9 +239,11 @@ class SqliteBackend : public Backend {
       db_ = nullptr;
       Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
     }
-    // A file on a read-only share cannot switch its journal; it still opens for reading.
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // A new file is switched to WAL at once; an existing one only before its
+    // first write, so a file that is only looked at (one refused as not a sync
+    // database, an empty file) is left exactly as it was.
+    if (create) BeforeWrite();
   }
 
   ~SqliteBackend() override {
@@ -274,6 +276,7 @@ class SqliteBackend : public Backend {
     scratch.reserve(params.size());
     DateSlots dates;
     for (std::size_t i = 0; i < params.size(); ++i) BindValue(s.st, int(i) + 1, params[i], scratch, dates);
+    if (!sqlite3_stmt_readonly(s.st)) BeforeWrite();
     int ncol = sqlite3_column_count(s.st);
     std::vector<bool> inferred;
     if (out) {
@@ -322,6 +325,7 @@ class SqliteBackend : public Backend {
 
   void Exec(PreparedStatement& ps, const RowView& row) override {
     sqlite3_stmt* st = static_cast<SqlitePrepared&>(ps).st;
+    if (!sqlite3_stmt_readonly(st)) BeforeWrite();
     sqlite3_reset(st);
     std::vector<std::string> scratch;
     DateSlots dates;
@@ -349,7 +353,10 @@ class SqliteBackend : public Backend {
     }
   }
 
-  void Begin() override { Simple("BEGIN IMMEDIATE"); }
+  void Begin() override {
+    BeforeWrite();
+    Simple("BEGIN IMMEDIATE");
+  }
   void Commit() override { Simple("COMMIT"); }
   void Rollback() override {
     if (!sqlite3_get_autocommit(db_)) Simple("ROLLBACK");
@@ -373,6 +380,15 @@ class SqliteBackend : public Backend {
   }
 
  private:
+  // WAL, because the program, its loader threads and the writer open one file
+  // at once. The mode stays with the file; it can only change outside a
+  // transaction, and a file on a read-only share keeps its journal.
+  void BeforeWrite() {
+    if (walChecked_ || !sqlite3_get_autocommit(db_)) return;
+    walChecked_ = true;
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  }
+
   void Simple(const char* sql) {
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
@@ -380,6 +396,7 @@ class SqliteBackend : public Backend {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  bool walChecked_ = false;
   std::map<std::string, std::unique_ptr<SqlitePrepared>, std::less<>> prepared_;
 };
 
