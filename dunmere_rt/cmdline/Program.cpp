@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/DbAccess.h"
@@ -135,7 +136,7 @@ int Program::Run(const std::vector<std::string>& args) {
   try {
     fs::path trace = platform::shell::NativePath(ops_->TracePath());
     fs::create_directories(trace.parent_path());
-    std::ofstream(trace, std::ios::trunc | std::ios::binary);
+    AppendToOwnerOnlyFile(trace, {}, true);
   } catch (const std::exception&) {
   }
 

@@ -55,4 +55,23 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   }
 }
 
+std::string AppendToOwnerOnlyFile(const std::filesystem::path& file, std::string_view bytes, bool truncate) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0600);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 077) && st.st_uid == ::geteuid()) ::fchmod(fd, st.st_mode & 0700);
+  std::string error;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::strerror(n < 0 ? errno : ENOSPC);
+      break;
+    }
+    bytes.remove_prefix(std::size_t(n));
+  }
+  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  return error;
+}
+
 }  // namespace dunmere_rt

@@ -20,4 +20,11 @@ void CheckOwnerOnly(const std::filesystem::path& file, std::string_view what);
 // it cannot; the old file then stays.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Appends `bytes` to a log or trace file in one write (so entries of two
+// writers never interleave), first emptying it when `truncate` is set. The
+// file is made readable by its owner only, and one left readable by others
+// (by an older version) is made so too: logs name servers, databases and
+// users. Returns the reason when it cannot, else an empty text.
+std::string AppendToOwnerOnlyFile(const std::filesystem::path& file, std::string_view bytes, bool truncate = false);
+
 }  // namespace dunmere_rt

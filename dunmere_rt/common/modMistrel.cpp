@@ -1,15 +1,12 @@
 #include "dunmere_rt/common/modMistrel.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/UiPort.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/settings/modRegistry.h"
@@ -109,16 +106,7 @@ void WriteErrorLog(std::string_view message, std::int32_t number, std::string_vi
                        platform::IntToText(number) + "\t" + platform::ado::MaskPasswords(source) + "\t" +
                        platform::ado::MaskPasswords(message) + "\r\n";
     line = platform::Utf8ToCp1252(line);
-    // One write on a file opened for appending: entries of two writers never interleave.
-    int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      failure = std::strerror(errno);
-    } else {
-      ssize_t n = ::write(fd, line.data(), line.size());
-      int e = errno;
-      if (::close(fd) != 0 && n == ssize_t(line.size())) n = -1, e = errno;
-      if (n != ssize_t(line.size())) failure = std::strerror(n < 0 ? e : ENOSPC);
-    }
+    failure = AppendToOwnerOnlyFile(native, line);
   } catch (const std::exception& e) {
     failure = e.what();
   }

@@ -21,6 +21,18 @@ void EnsureOpen(const std::shared_ptr<ado::Connection>& connection) {
   connection->Open();
 }
 
+void CheckWritable(const std::shared_ptr<ado::Connection>& connection) {
+  EnsureOpen(connection);
+  connection->BeginTrans();
+  try {
+    connection->Execute("DELETE FROM " + connection->QuoteIdentifier("history") + " WHERE 1 = 0");
+  } catch (...) {
+    connection->RollbackTrans();
+    throw;
+  }
+  connection->RollbackTrans();
+}
+
 std::shared_ptr<ado::Recordset> OpenTablesSchema(const std::shared_ptr<ado::Connection>& c) {
   EnsureOpen(c);
   return c->OpenSchema(ado::adSchemaTables,

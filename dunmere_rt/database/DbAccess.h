@@ -22,6 +22,11 @@ std::shared_ptr<platform::ado::Connection> NewConnection(std::string_view connec
 // Opens it unless it is open already (state 1 means reuse); the provider's
 // error (0x80004005 for a server that refuses) reaches the caller.
 void EnsureOpen(const std::shared_ptr<platform::ado::Connection>& connection);
+// Raises the database's own error when it cannot be written (a read-only
+// file or share, a login without write rights): a statement that writes
+// nothing on the history table every sync database has, rolled back. A run
+// checks it once before its first table instead of failing at every table.
+void CheckWritable(const std::shared_ptr<platform::ado::Connection>& connection);
 // The user tables (field "Table_name").
 std::shared_ptr<platform::ado::Recordset> OpenTablesSchema(const std::shared_ptr<platform::ado::Connection>& c);
 // Static, read-only.

@@ -86,6 +86,7 @@ int MainOperations::ConnectFailed(int number, const std::string& description, bo
   auto& ui = OpsUi();
   if (mScheduledRun || g.gCommandLineMode) {
     modMistrel::WriteErrorLog(description, number, msg::kConnectErrorSource);
+    ui.TellLogged(description, std::string(msg::kConnectErrorSource));
     return 1;
   }
   bool retryShown = false;

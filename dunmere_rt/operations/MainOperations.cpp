@@ -6,7 +6,6 @@
 #include "dunmere_rt/operations/MainOperations.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
@@ -18,6 +17,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvList.h"
 #include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/DbAccess.h"
@@ -67,9 +67,8 @@ std::string MainOperations::TracePath() const {
 }
 
 void MainOperations::WriteTrace(const std::string& text) {
-  fs::path p = TracePath();
-  std::ofstream f(p, std::ios::app | std::ios::binary);
-  f << TraceStamp(platform::Clock::NowDate()) << ' ' << text << "\r\n";
+  // The trace names the server, the database and the user: owner-only, as every log.
+  AppendToOwnerOnlyFile(TracePath(), TraceStamp(platform::Clock::NowDate()) + " " + text + "\r\n");
 }
 
 std::string MainOperations::NowText() const { return platform::Clock::NowDate().ToIsoDateTime(); }
@@ -78,9 +77,20 @@ bool MainOperations::LockDatabaseForRun() {
   auto& g = G();
   try {
     runLock_ = PavimoDB60::DatabaseLock::Acquire(g.gIsAccess ? g.gDatabasePath : mConnection);
-    return true;
   } catch (const ComponentError& e) {
     OpsUi().MsgBox(platform::ado::MaskPasswords(e.Description), mb::kCritical);
+    return false;
+  }
+  try {
+    dbaccess::CheckWritable(
+        OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection));
+    return true;
+  } catch (const ComponentError& e) {
+    runLock_.reset();
+    OpsUi().MsgBox("The database " + (g.gIsAccess ? g.gDatabasePath : mDatabaseName) +
+                       " cannot be written: " + platform::ado::MaskPasswords(e.Description) +
+                       ". Nothing was loaded; make the database writable and run again.",
+                   mb::kCritical);
     return false;
   }
 }

@@ -181,8 +181,9 @@ class MainOperations {
   void CloseQBConnection();
   std::int32_t FindTable(const std::string& name);
   std::string NowText() const;
-  // Takes the run's exclusive hold on its database; false (the user told)
-  // when another run holds it.
+  // Takes the run's exclusive hold on its database and checks that the
+  // database can be written; false (the user told once) when another run
+  // holds it or it cannot be written, and the run then loads nothing.
   bool LockDatabaseForRun();
   bool TickRows(const std::vector<std::string>& tables);
 

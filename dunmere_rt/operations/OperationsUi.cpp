@@ -114,6 +114,11 @@ void CommandLineUi::ReportRecords(Panel, const std::string& table, std::int64_t 
   WriteErr(table + ": " + platform::IntToText(done) + " of " + platform::IntToText(total));
 }
 
+void CommandLineUi::TellLogged(const std::string& text, const std::string& title) {
+  WriteErr((title.empty() ? G().gAppTitle : title) + ": " +
+           platform::ReplaceAll(platform::ReplaceAll(text, "\r\n", " "), "\n", " "));
+}
+
 AlertResult CommandLineUi::ShowFileSizeAlert(const std::string&) { return {}; }
 
 }  // namespace dunmere_rt

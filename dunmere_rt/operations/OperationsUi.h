@@ -51,6 +51,9 @@ class OperationsUi : public UiPort {
   virtual AlertResult ShowFileSizeAlert(const std::string& text);
   // Lets the window system process its messages.
   virtual void Yield();
+  // A failure that went to the error log only (an unattended run shows no
+  // box), told where someone may be watching: the terminal of a command.
+  virtual void TellLogged(const std::string& /*text*/, const std::string& /*title*/) {}
 };
 
 // The installed seam as an OperationsUi; a plain UiPort is wrapped so that
@@ -93,6 +96,7 @@ class CommandLineUi : public OperationsUi {
   std::string OpenFileDialog(const std::string& title, const std::string& filter) override;
   void SetStatusPanel(int, const std::string&) override {}
   void ReportRecords(Panel, const std::string& table, std::int64_t done, std::int64_t total) override;
+  void TellLogged(const std::string& text, const std::string& title) override;
   // Data-file size alert: the command goes on.
   AlertResult ShowFileSizeAlert(const std::string& text) override;
 

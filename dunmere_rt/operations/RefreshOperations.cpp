@@ -148,7 +148,9 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
     mCurrentRow = r;
     if (!grid_.Row(r).ticked) continue;
     std::string name = grid_.Row(r).tableName;
-    if (mStopAfterError) continue;
+    // After an error the rest stays as it was (not run), except item rows
+    // whose types were already refreshed together: they say so.
+    if (mStopAfterError && !(mItemsRefreshed && IsItemTable(name) && g.gItemsSelected)) continue;
     const std::string upper = platform::ToUpper(name);
     if (upper == "COMPANY") {
       if (CopyCompanyTable(local)) {

@@ -3,14 +3,20 @@
 // QuickBooks and an Access-kind (SQLite) sync database.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/settings/modRegistry.h"
 #include "platform/shell/Folders.h"
 
 namespace dunmere_rt::testing {
@@ -22,6 +28,22 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// A file nobody may write, not even root (the tests may run as root, who
+// ignores permission bits): the immutable flag. False where the file system
+// or the rights do not allow it.
+bool SetImmutable(const fs::path& p, bool on) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return ok;
 }
 
 class DataSafetyTest : public OperationsTest {
@@ -163,6 +185,102 @@ TEST_F(DataSafetyTest, DetailRowsOfCombinedTablesSurviveAFullGetAll) {
     ASSERT_GT(expected, 0) << "the generated company has none";
     EXPECT_EQ(Count(c.detailTable), expected);
   }
+}
+
+TEST_F(DataSafetyTest, ARefusedCommandLeavesEveryFileAsItWas) {
+  fs::path dir = platform::testing::MakeTempDir("files");
+  fs::path foreign = dir / "foreign.mdb", empty = dir / "empty.mdb", folder = dir / "folder.mdb";
+  QbSim::CreateCompany(foreign.string(), host_);  // an SQLite file of another program
+  std::ofstream(empty.string()).close();
+  fs::create_directory(folder);
+  const std::string foreignBytes = ReadWholeFile(foreign);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"/GETALL", foreign.string()}, 1, "is not the one created by"},
+      {{"/REFRESHDATABASE", foreign.string()}, 1, "is not the one created by"},
+      {{"/GETALL", empty.string()}, 1, "is not the one created by"},
+      {{"/REFRESHDATABASE", empty.string()}, 1, "is not the one created by"},
+      {{"/CREATEDATABASE", folder.string() + ",OVERWRITE"}, 1, "is a folder, not a database file, and is not replaced"},
+      {{"/CREATEDATABASE", (dir / "q\"uote.mdb").string()}, 2, "holds a double quote, which the command line cannot carry"},
+      {{"/GETALL", (dir / "q\"uote.mdb").string()}, 2, "holds a double quote"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    ProcResult r = RunProgram(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadWholeFile(foreign), foreignBytes);  // not even switched to another journal
+  EXPECT_FALSE(fs::exists(dir / "foreign.mdb-wal"));
+  EXPECT_EQ(fs::file_size(empty), 0u);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_FALSE(fs::exists(dir / "quote.mdb"));
+  EXPECT_FALSE(fs::exists(dir / "q\"uote.mdb"));
+}
+
+TEST_F(DataSafetyTest, ARunThatCannotStartSaysWhyOnce) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  // The company file cannot be opened: the terminal says so, not only "not run".
+  {
+    std::string company = company_;
+    ::setenv("QBSIM_COMPANY", (platform::testing::TestDir() / "gone.qbw").c_str(), 1);
+    ProcResult r = RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"});
+    ::setenv("QBSIM_COMPANY", company.c_str(), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Could not open the specified QuickBooks company data file"), std::string::npos) << r.err;
+  }
+  // A database nobody may write: one message, and no table tried.
+  if (!SetImmutable(db_, true)) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+  struct Writable {
+    std::string path;
+    ~Writable() { SetImmutable(path, false); }  // the test's folder can be removed again
+  } writable{db_};
+  for (const char* command : {"/GETALL", "/REFRESHDATABASE"}) {
+    SCOPED_TRACE(command);
+    ProcResult r = RunProgram({command, db_});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Occurrences(r.err, "Dunmere Real Time: "), 1u) << r.err;
+    EXPECT_NE(r.err.find("The database " + db_ + " cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.out, "ERROR"), 0u) << r.out;
+  }
+}
+
+TEST_F(DataSafetyTest, ItemTablesRefreshedTogetherAreLabelledRefreshedAfterALaterError) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ASSERT_EQ(RunProgram({"/GETALL", db_}).status, 0);
+  // The item receipts' history row cannot be written: that table fails and the run stops after it.
+  Db()->Execute(
+      "CREATE TRIGGER refuse_item_receipts BEFORE UPDATE ON history WHEN old.TableName = 'itemreceipt' "
+      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  ProcResult r = RunProgram({"/REFRESHDATABASE", db_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Itemreceipt\tERROR\n"), std::string::npos) << r.out;
+  // Refreshed with the first item table, before the error.
+  for (const char* t : {"Itemdiscount", "Items", "Itemservice", "Itemsubtotal"})
+    EXPECT_NE(r.out.find(std::string(t) + "\tRefreshed\n"), std::string::npos) << t << "\n" << r.out;
+  // Not reached after the error.
+  EXPECT_NE(r.out.find("Vendor\tnot run\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DataSafetyTest, LogAndTraceFilesAreReadableByTheirOwnerOnly) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  // A trace left readable by others by an older version is closed too.
+  fs::path trace = platform::shell::NativePath(modRegistry::GetAppDataPath() + "/Logs/DUNLOG2.TXT");
+  std::ofstream(trace.string()) << "old\r\n";
+  fs::permissions(trace, fs::perms(0644));
+  ASSERT_EQ(RunProgram({"/GETALL", db_}).status, 0);
+  ASSERT_EQ(RunProgram({"/REFRESHDATABASE", db_}).status, 0);
+  RunProgram({"/GETALL", "/no/such.mdb"});  // an error-log entry
+  int files = 0;
+  for (auto& e : fs::recursive_directory_iterator(platform::shell::NativePath(modRegistry::GetCommonMakerFolder()))) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    EXPECT_EQ(int(e.status().permissions() & fs::perms(077)), 0) << e.path();
+  }
+  EXPECT_GT(files, 3);
 }
 
 }  // namespace dunmere_rt::testing
