@@ -4,12 +4,16 @@
 // split of the bill payments and the walk of PopulateAll with its cancel.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
+#include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
 #include "Pavimo60/PavimoDB60/tests/LoadTestSupport.h"
@@ -245,6 +249,28 @@ TEST_F(Populate, RefusedTables) {
   EXPECT_FALSE(raised);
   EXPECT_TRUE(recorder_->requests.empty());
   EXPECT_EQ(LogText().find("Populate"), std::string::npos) << "refusals are not logged";
+}
+
+TEST_F(Populate, ADatabaseHeldByAnotherRunIsRefusedBeforeAnyRequest) {
+  UseCompany(MakeCompany("co.qbw", "US", {"1.0", "1.1", "2.0"}));
+  auto db = OpenDatabase();
+  // Another program's run holds the lock file beside the database.
+  std::string lockFile = (platform::testing::TestDir() / "sync.mdb.lock").string();
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  for (auto run : std::vector<std::function<void()>>{[&] { db->PopulateTable(kClass); }, [&] { db->PopulateAll(); },
+                                                     [&] { db->RefreshTable(kClass); }, [&] { db->RefreshAll(); }}) {
+    auto e = ErrorOf(run);
+    EXPECT_EQ(e.Number, err::kDatabaseInUse);
+    EXPECT_NE(e.Description.find("is being populated or refreshed by another run"), std::string::npos);
+  }
+  EXPECT_TRUE(recorder_->requests.empty());
+  ::close(fd);
+  // Within one program the hold is shared: a run that holds it loads.
+  auto hold = DatabaseLock::Acquire((platform::testing::TestDir() / "sync.mdb").string());
+  EXPECT_FALSE(db->PopulateTable(kClass));
+  EXPECT_FALSE(Sent("ClassQueryRq").empty());
 }
 
 TEST_F(Populate, BillPaymentsLoadBothHalvesUnlessCancelled) {
