@@ -1,32 +1,17 @@
 // Two runs on one server database: the second is refused while the first
 // holds the server's named lock, against a live MariaDB server.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
-#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 
 namespace dunmere_rt::testing {
 
-class DatabaseLockServer : public OperationsTest {
+class DatabaseLockServer : public ServerProgramTest {
  protected:
-  void SetUp() override {
-    const char* s = std::getenv("KELVARO_TEST_MYSQL");
-    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
-    OperationsTest::SetUp();
-    base_ = s;
-    name_ = "kelvaro_lock_" + platform::IntToText(getpid());
-  }
-  void TearDown() override {
-    if (base_.empty()) return;
-    OperationsTest::TearDown();
-    auto admin = platform::ado::Connection::Create();
-    admin->Open(base_);
-    admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
-  }
-  std::string base_, name_;
+  DatabaseLockServer() : ServerProgramTest("kelvaro_lock_") {}
 };
 
 TEST_F(DatabaseLockServer, ASecondRunOnAHeldServerDatabaseIsRefused) {

@@ -2,34 +2,20 @@
 // database name names no file, so the run is judged by what the database
 // holds afterwards.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/modRegistry.h"
 
 namespace dunmere_rt::testing {
 
-class LogonRefreshServer : public OperationsTest {
+class LogonRefreshServer : public ServerProgramTest {
  protected:
-  void SetUp() override {
-    const char* s = std::getenv("KELVARO_TEST_MYSQL");
-    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
-    OperationsTest::SetUp();
-    base_ = s;
-    name_ = "kelvaro_logon_" + platform::IntToText(getpid());
-  }
-  void TearDown() override {
-    if (base_.empty()) return;
-    OperationsTest::TearDown();
-    auto admin = platform::ado::Connection::Create();
-    admin->Open(base_);
-    admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
-  }
-  std::string base_, name_;
+  LogonRefreshServer() : ServerProgramTest("kelvaro_logon_") {}
 };
 
 TEST_F(LogonRefreshServer, RunsAgainstTheServerDatabase) {
