@@ -131,9 +131,10 @@ std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location)
   if (isFile) {
     key = FileKey(file);
   } else {
+    // The database, whichever driver or provider string names it.
     auto t = ado::ParseTarget(location);
-    key = "server:" + platform::ToLower(t.driver + "|" + t.provider + "|" + t.server + "|" + t.port + "|" +
-                                        t.database);
+    key = "server:" + platform::IntToText(int(t.kind)) + "|" +
+          platform::ToLower(t.server + "|" + t.port + "|" + t.database);
   }
   std::lock_guard<std::mutex> guard(HoldsMutex());
   auto& holds = Holds();
