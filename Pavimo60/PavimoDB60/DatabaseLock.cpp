@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,10 +73,19 @@ std::string FileKey(const std::string& file) {
 void LockFile(DatabaseLock::Hold& hold, const std::string& file) {
   std::filesystem::path db = hold.key.substr(5);
   std::string lockPath = db.string() + ".lock";
-  // Readable by everyone: another user's run must be able to open it to take
-  // the lock (flock works on a file opened for reading).
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Readable by everyone whatever the umask: another user's run must be able
+  // to open it to take the lock (flock works on a file opened for reading).
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd >= 0) ::fchmod(fd, 0644);
+  if (fd < 0 && errno == EEXIST) fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  std::error_code ec;
+  if (fd < 0 && std::filesystem::exists(lockPath, ec))
+    platform::Raise(err::kDatabaseInUse, src::kPavimoDB,
+                    "The database " + file + " cannot be locked for this run: " + std::strerror(errno) + " (" +
+                        lockPath + ")");
+  // No lock file can be made beside it (a folder the user may not write):
+  // the database file itself is locked.
   if (fd < 0) fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC);
   // No file at all: there is nothing to protect, and opening the database
   // tells the user so in its own words.
