@@ -52,11 +52,6 @@ class DataSafetyTest : public OperationsTest {
     OperationsTest::SetUp();
     platform::Clock::UseReal();  // the program runs on the real clock
   }
-  std::string FirstId(const std::string& type, const std::string& idTag) {
-    std::string dump = QbSim::Dump(company_, type);
-    auto at = dump.find("<" + idTag + ">") + idTag.size() + 2;
-    return dump.substr(at, dump.find('<', at) - at);
-  }
   long CompanyCount(const std::string& type, const std::string& element) {
     return long(Occurrences(QbSim::Dump(company_, type), "<" + element + ">"));
   }

@@ -35,11 +35,6 @@ class ProgramTest : public OperationsTest {
     for (std::size_t at = 0; (at = dump.find("<" + type + "Ret>", at)) != std::string::npos; ++at) ++n;
     return n;
   }
-  std::string FirstId(const std::string& type, const std::string& idTag) {
-    std::string dump = QbSim::Dump(company_, type);
-    auto at = dump.find("<" + idTag + ">") + idTag.size() + 2;
-    return dump.substr(at, dump.find('<', at) - at);
-  }
 };
 
 }  // namespace

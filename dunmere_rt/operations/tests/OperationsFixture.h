@@ -84,6 +84,12 @@ class OperationsTest : public ::testing::Test {
     rs->Open("select count(*) from " + table + (where.empty() ? "" : " where " + where), Db());
     return long(rs->Fields().Item(0L).Value().ToLong());
   }
+  // The first ID (`idTag`, "ListID" or "TxnID") of a record type in the company file.
+  std::string FirstId(const std::string& type, const std::string& idTag) {
+    std::string dump = QbSim::Dump(company_, type);
+    auto at = dump.find("<" + idTag + ">") + idTag.size() + 2;
+    return dump.substr(at, dump.find('<', at) - at);
+  }
   std::string Status(const std::string& table) const {
     int r = grid_.FindRow(table);
     return r ? grid_.Row(r).status : "(no row)";
