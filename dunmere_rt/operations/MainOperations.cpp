@@ -75,10 +75,17 @@ std::string MainOperations::NowText() const { return platform::Clock::NowDate().
 
 bool MainOperations::LockDatabaseForRun() {
   auto& g = G();
+  // A scheduled run has nobody to click a box away: its log says why.
+  auto tell = [&](const std::string& text, std::int32_t number) {
+    if (mScheduledRun)
+      modMistrel::WriteErrorLog(text, number, "Database");
+    else
+      OpsUi().MsgBox(text, mb::kCritical);
+  };
   try {
     runLock_ = PavimoDB60::DatabaseLock::Acquire(g.gIsAccess ? g.gDatabasePath : mConnection);
   } catch (const ComponentError& e) {
-    OpsUi().MsgBox(platform::ado::MaskPasswords(e.Description), mb::kCritical);
+    tell(platform::ado::MaskPasswords(e.Description), e.Number);
     return false;
   }
   try {
@@ -87,10 +94,10 @@ bool MainOperations::LockDatabaseForRun() {
     return true;
   } catch (const ComponentError& e) {
     runLock_.reset();
-    OpsUi().MsgBox("The database " + (g.gIsAccess ? g.gDatabasePath : mDatabaseName) +
-                       " cannot be written: " + platform::ado::MaskPasswords(e.Description) +
-                       ". Nothing was loaded; make the database writable and run again.",
-                   mb::kCritical);
+    tell("The database " + (g.gIsAccess ? g.gDatabasePath : mDatabaseName) + " cannot be written: " +
+             platform::ado::MaskPasswords(e.Description) +
+             ". Nothing was loaded; make the database writable and run again.",
+         e.Number);
     return false;
   }
 }
