@@ -36,7 +36,9 @@ using platform::Variant;
 
 bool IsItemTable(const std::string& name) {
   std::string u = platform::ToUpper(name);
-  return u.rfind("ITEM", 0) == 0 && u != "ITEMRECEIPT";
+  // Item receipts are transactions and item sites a list of their own: neither
+  // comes with the combined item query.
+  return u.rfind("ITEM", 0) == 0 && u != "ITEMRECEIPT" && u != "ITEMSITES";
 }
 
 std::string Two(int v) { return (v < 10 ? "0" : "") + platform::IntToText(v); }

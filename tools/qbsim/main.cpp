@@ -1,6 +1,6 @@
 // qbsim: the command-line tool of the simulated QuickBooks.
 //   qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]
-//   qbsim generate FILE --scale N [--seed S] [--sample] [--country ...]
+//   qbsim generate FILE --scale N [--seed S] [--sample] [--country ...] [--versions ...] [--product TEXT]
 //   qbsim import FILE FIXTURE.xml
 //   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]
 //   qbsim fault FILE [N:KIND ...]
@@ -27,6 +27,8 @@ const char* const kUsage =
     "usage:\n"
     "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
     "  qbsim generate FILE --scale N [--seed S] [--sample] [--country US|CA|UK|AU]\n"
+    "                 [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
+    "                 (the product is \"" QBSIM_FULL_PRODUCT "\" unless given)\n"
     "  qbsim import FILE FIXTURE.xml\n"
     "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]\n"
     "                 (requests on standard input, each ended by a line \".\")\n"
@@ -256,6 +258,9 @@ int main(int argc, char** argv) {
       }
       o.sample = a.Has("--sample");
       auto host = HostFrom(a);
+      // A generated company shows every table: an edition with every feature
+      // unless another is asked for.
+      if (!a.Has("--product")) host.productName = QbSim::kFullFeaturedProduct;
       int n = 0;
       CreateAtomically(a.positional[0], [&](const std::string& p) { n = QbSim::Generate(p, host, o); });
       std::cerr << "qbsim: " << n << " records written to " << a.positional[0] << "\n";

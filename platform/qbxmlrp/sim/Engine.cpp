@@ -907,7 +907,7 @@ Answer Engine::TransactionQuery(pugi::xml_node rq) {
       }
     for (const char* e : {"TxnDate", "RefNumber"})
       if (auto c = xml::Child(r, e)) b += Serialize(c);
-    for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal"})
+    for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal", "Subtotal"})
       if (auto c = xml::Child(r, e)) {
         b += "<Amount>" + xml::EscapeText(NodeText(c)) + "</Amount>";
         break;

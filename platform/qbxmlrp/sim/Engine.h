@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/qbxmlrp/sim/CompanyFile.h"
@@ -95,5 +96,8 @@ class Engine {
 void OrderRecord(pugi::xml_node ret, const std::string& country);
 // The layout record used for generated records, nullptr without templates.
 bool HaveTemplates();
+// Whether the response layout of a record ("VendorRet") holds a field; true
+// when no layout is known.
+bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country);
 
 }  // namespace QbSim

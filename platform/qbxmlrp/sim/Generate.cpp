@@ -4,6 +4,7 @@
 // order included.
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "platform/qbxmlrp/sim/CompanyFile.h"
 #include "platform/qbxmlrp/sim/Engine.h"
@@ -244,10 +245,78 @@ struct Gen {
     (void)id;
 #endif
   }
+  // Deletes a list record or a transaction as a client would, so the
+  // deleted-record queries report it.
+  void Delete(bool list, const std::string& type, const std::string& id) {
+    pugi::xml_document d;
+    std::string rq = list ? "ListDel" : "TxnDel";
+    xml::Parse(d, "<" + rq + "Rq><" + rq + "Type>" + type + "</" + rq + "Type><" + (list ? "ListID" : "TxnID") +
+                      ">" + id + "</" + (list ? "ListID" : "TxnID") + "></" + rq + "Rq>");
+    engine.Refresh();
+    Answer a = engine.Dispatch(d.document_element(), rq + "Rq");
+    if (a.code != 0)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "deleting a " + type + ": " + a.message);
+    --written;
+  }
+  // A custom field's value on a list record (listType "Customer") or a transaction (listType empty).
+  void SetCustomField(const std::string& listType, const std::string& id, const std::string& field,
+                      const std::string& value) {
+    pugi::xml_document d;
+    std::string target = listType.empty() ? "<TxnDataExtType>Invoice</TxnDataExtType><TxnID>" + id + "</TxnID>"
+                                          : "<ListDataExtType>" + listType + "</ListDataExtType><ListObjRef><ListID>" +
+                                                id + "</ListID></ListObjRef>";
+    xml::Parse(d, "<DataExtAddRq><DataExtAdd><OwnerID>0</OwnerID><DataExtName>" + field + "</DataExtName>" + target +
+                      "<DataExtValue>" + xml::EscapeText(value) + "</DataExtValue></DataExtAdd></DataExtAddRq>");
+    engine.Refresh();
+    Answer a = engine.Dispatch(d.document_element(), "DataExtAddRq");
+    if (a.code != 0)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "setting a custom field: " + a.message);
+  }
   static std::string Ref(const char* el, const std::string& name) {
     return std::string("<") + el + "><FullName>" + xml::EscapeText(name) + "</FullName></" + el + ">";
   }
 };
+
+// What the company's edition can hold. A record a feature needs is written
+// only where the feature exists, and the feature is then switched on, so a
+// company of any edition loads as QuickBooks of that edition answers.
+struct Features {
+  bool salesOrders = true, unitsOfMeasure = false, sites = false, multiCurrency = false;
+};
+
+Features EditionFeatures(const HostInfo& host) {
+  double newest = 0;
+  for (auto& v : host.supportedVersions.empty() ? DefaultVersions(host.country) : host.supportedVersions)
+    newest = std::max(newest, platform::ParseDouble(v).value_or(0));
+  const std::string& p = host.productName;
+  bool us = platform::IEquals(host.country, "US");
+  bool pro = platform::IStartsWith(p, "QuickBooks Pro");
+  bool enterprise = platform::IFind(p, "Enterprise") != std::string::npos;
+  bool premier = enterprise || platform::IFind(p, "Premier") != std::string::npos ||
+                 platform::IFind(p, "Accountant") != std::string::npos;
+  Features f;
+  // A US Pro edition keeps no sales orders (the main program skips them there).
+  f.salesOrders = !(us && pro) && !host.online;
+  f.unitsOfMeasure = premier && newest >= 7.0 && !host.online;
+  f.sites = enterprise && newest >= 10.0 && !host.online;
+  f.multiCurrency = newest >= 8.0 && !host.online;
+  return f;
+}
+
+// The preferences of a company that uses the features.
+std::string WithFeatures(std::string prefs, const Features& f) {
+  auto on = [&](const std::string& tag) {
+    std::string off = "<" + tag + ">false</" + tag + ">";
+    auto at = prefs.find(off);
+    if (at != std::string::npos) prefs.replace(at, off.size(), "<" + tag + ">true</" + tag + ">");
+  };
+  if (f.multiCurrency) on("IsMultiCurrencyOn");
+  if (f.sites) {
+    on("IsMultiLocationInventoryAvailable");
+    on("IsMultiLocationInventoryEnabled");
+  }
+  return prefs;
+}
 
 const char* const kFirst[] = {"Alice", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Grace", "Hiro",
                               "Ines", "Jonas", "Keiko", "Liam", "Maya", "Nils", "Olga", "Pedro"};
@@ -276,8 +345,10 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
   }
   Gen g(*f, options.seed);
   g.baseDay = NowSeconds();
+  const Features feat = EditionFeatures(host);
   Txn t(f->db(), true);
   try {
+    f->SetSingle("Preferences", WithFeatures(f->Single("Preferences"), feat));
     const int n = options.scale;
     auto tick = [&] { platform::Clock::Advance(std::chrono::seconds(1)); };
 
@@ -333,6 +404,25 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("PayrollItemWage", "<Name>Salary</Name><WageType>Salary</WageType>" + Gen::Ref("ExpenseAccountRef", "Payroll Expenses"));
     g.Add("PayrollItemNonWage", "<Name>Health insurance</Name>");
     g.Add("ToDo", "<Notes>Call the accountant</Notes>");
+    if (feat.multiCurrency)
+      for (auto c : {"US Dollar:USD", "Euro:EUR", "Canadian Dollar:CAD"}) {
+        std::string v = c;
+        g.Add("Currency", "<Name>" + v.substr(0, v.find(':')) + "</Name><CurrencyCode>" + v.substr(v.find(':') + 1) +
+                              "</CurrencyCode>");
+      }
+    if (feat.unitsOfMeasure)
+      g.Add("UnitOfMeasureSet", "<Name>Length</Name><UnitOfMeasureType>Length</UnitOfMeasureType>"
+                                "<BaseUnitName>Metre</BaseUnitName><BaseUnitAbbreviation>m</BaseUnitAbbreviation>"
+                                "<RelatedUnitRet><Name>Roll</Name><Abbreviation>roll</Abbreviation>"
+                                "<ConversionRatio>50</ConversionRatio></RelatedUnitRet>"
+                                "<RelatedUnitRet><Name>Kilometre</Name><Abbreviation>km</Abbreviation>"
+                                "<ConversionRatio>1000</ConversionRatio></RelatedUnitRet>"
+                                "<DefaultUnitRet><UnitUsedFor>Sales</UnitUsedFor><Unit>m</Unit></DefaultUnitRet>"
+                                "<DefaultUnitRet><UnitUsedFor>Purchase</UnitUsedFor><Unit>roll</Unit></DefaultUnitRet>");
+    if (feat.sites) {
+      g.Add("InventorySite", "<Name>Main Warehouse</Name><IsDefaultSite>true</IsDefaultSite><SiteDesc>Stock room</SiteDesc>");
+      g.Add("InventorySite", "<Name>Van Stock</Name><IsDefaultSite>false</IsDefaultSite><SiteDesc>Service van</SiteDesc>");
+    }
     tick();
 
     // Items of every type.
@@ -345,7 +435,20 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("ItemService", "<Name>Installation</Name>" + tax + sp("Installation", "60.00", "Sales:Services"));
     g.Add("ItemService", "<Name>Evening</Name>" + Gen::Ref("ParentRef", "Installation") + tax +
                              sp("Evening installation", "80.00", "Sales:Services"));
-    g.Add("ItemNonInventory", "<Name>Cable</Name>" + tax + sp("Cable, per metre", "2.50", "Sales:Products"));
+    // An item bought and sold: both a sales and a purchase block.
+    g.Add("ItemService", "<Name>Repair</Name>" + tax +
+                             "<SalesAndPurchase><SalesDesc>Repair hour</SalesDesc><SalesPrice>75.00</SalesPrice>" +
+                             Gen::Ref("IncomeAccountRef", "Sales:Services") +
+                             "<PurchaseDesc>Subcontracted repair</PurchaseDesc><PurchaseCost>45.00</PurchaseCost>" +
+                             Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>");
+    g.Add("ItemNonInventory", "<Name>Cable</Name>" + tax +
+                                  (feat.unitsOfMeasure ? Gen::Ref("UnitOfMeasureSetRef", "Length") : std::string()) +
+                                  sp("Cable, per metre", "2.50", "Sales:Products"));
+    g.Add("ItemNonInventory", "<Name>Fittings</Name>" + tax +
+                                  "<SalesAndPurchase><SalesDesc>Fittings</SalesDesc><SalesPrice>4.00</SalesPrice>" +
+                                  Gen::Ref("IncomeAccountRef", "Sales:Products") +
+                                  "<PurchaseDesc>Fittings</PurchaseDesc><PurchaseCost>1.50</PurchaseCost>" +
+                                  Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>");
     g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
     for (int i = 0; i < 3; ++i)
       g.Add("ItemInventory", "<Name>Part " + IntToText(100 + i) + "</Name>" + tax +
@@ -370,6 +473,25 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       g.Add("ItemSalesTaxGroup", "<Name>Combined Tax</Name>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
                                      Gen::Ref("ItemSalesTaxRef", "City Tax"));
     }
+    // Prices of their own for some items, and the rates a job is billed at.
+    g.Add("PriceLevel", "<Name>Preferred</Name><PriceLevelType>PerItem</PriceLevelType>"
+                        "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
+                            "<CustomPrice>85.00</CustomPrice></PriceLevelPerItemRet>"
+                        "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Part 100") +
+                            "<CustomPrice>9.50</CustomPrice></PriceLevelPerItemRet>");
+    g.Add("BillingRate", "<Name>Standard rate</Name><BillingRateType>FixedRate</BillingRateType>"
+                         "<FixedBillingRate>90.00</FixedBillingRate>");
+    g.Add("BillingRate", "<Name>Senior rates</Name><BillingRateType>PerItem</BillingRateType>"
+                         "<BillingRatePerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
+                             "<CustomRate>120.00</CustomRate></BillingRatePerItemRet>"
+                         "<BillingRatePerItemRet>" + Gen::Ref("ItemRef", "Installation") +
+                             "<CustomRate>70.00</CustomRate></BillingRatePerItemRet>");
+    if (feat.sites)
+      for (int i = 0; i < 3; ++i)
+        for (auto site : {"Main Warehouse", "Van Stock"})
+          g.Add("ItemSites", Gen::Ref("ItemInventoryRef", "Part " + IntToText(100 + i)) +
+                                 Gen::Ref("InventorySiteRef", site) + "<ReorderLevel>" + IntToText(5 + i) +
+                                 "</ReorderLevel><QuantityOnHand>" + IntToText(10 + g.Pick(40)) + "</QuantityOnHand>");
     g.Add("ItemGroup", "<Name>Install Pack</Name><ItemDesc>Installation with cable</ItemDesc>"
                        "<ItemGroupLine>" + Gen::Ref("ItemRef", "Installation") + "<Quantity>1</Quantity></ItemGroupLine>"
                        "<ItemGroupLine>" + Gen::Ref("ItemRef", "Cable") + "<Quantity>10</Quantity></ItemGroupLine>");
@@ -377,7 +499,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
 
     // Names: customers with jobs, vendors, employees with payroll data, other names.
     int customers = std::max(3, n / 10), vendors = std::max(2, n / 25), employees = std::max(1, n / 100);
-    std::vector<std::string> customerNames, vendorNames, employeeNames;
+    std::vector<std::string> customerNames, vendorNames, employeeNames, customerIds;
     auto person = [&](int i) {
       return std::string(kFirst[i % std::size(kFirst)]) + " " + kLast[(i / std::size(kFirst)) % std::size(kLast)];
     };
@@ -389,11 +511,11 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     };
     for (int i = 0; i < customers; ++i) {
       std::string name = std::string(kTrade[i % std::size(kTrade)]) + " " + kLast[i % std::size(kLast)] + " " + IntToText(i + 1);
-      g.Add("Customer", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName><FirstName>" +
+      customerIds.push_back(g.Add("Customer", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName><FirstName>" +
                             kFirst[i % std::size(kFirst)] + "</FirstName><LastName>" + kLast[i % std::size(kLast)] +
                             "</LastName>" + address(name) + "<Phone>555-" + IntToText(1000 + i % 9000) + "</Phone>" +
                             Gen::Ref("CustomerTypeRef", i % 2 ? "Retail" : "Wholesale") +
-                            Gen::Ref("TermsRef", "Net 30") + (us ? Gen::Ref("SalesTaxCodeRef", "Tax") : std::string()));
+                            Gen::Ref("TermsRef", "Net 30") + (us ? Gen::Ref("SalesTaxCodeRef", "Tax") : std::string())));
       customerNames.push_back(name);
       if (i % 4 == 0) {
         std::string job = "Job " + IntToText(i + 1);
@@ -415,6 +537,16 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                             "</LastName><Name>" + name + " " + IntToText(i + 1) + "</Name>"
                             "<EmployeePayrollInfo><PayPeriod>Biweekly</PayPeriod><Earnings>" +
                             Gen::Ref("PayrollItemWageRef", "Salary") + "<Rate>52000.00</Rate></Earnings>"
+                            "<SickHours><HoursAvailable>PT" + IntToText(8 + i % 16) + "H0M0S</HoursAvailable>"
+                            "<AccrualPeriod>EveryHourOnPaycheck</AccrualPeriod><HoursAccrued>PT0H2M0S</HoursAccrued>"
+                            "<MaximumHours>PT40H0M0S</MaximumHours><IsResettingHoursEachNewYear>true"
+                            "</IsResettingHoursEachNewYear><HoursUsed>PT4H0M0S</HoursUsed>"
+                            "<AccrualStartDate>2011-01-01</AccrualStartDate></SickHours>"
+                            "<VacationHours><HoursAvailable>PT" + IntToText(40 + i % 40) + "H0M0S</HoursAvailable>"
+                            "<AccrualPeriod>BeginningOfYear</AccrualPeriod><HoursAccrued>PT80H0M0S</HoursAccrued>"
+                            "<MaximumHours>PT120H0M0S</MaximumHours><IsResettingHoursEachNewYear>false"
+                            "</IsResettingHoursEachNewYear><HoursUsed>PT16H0M0S</HoursUsed>"
+                            "<AccrualStartDate>2011-01-01</AccrualStartDate></VacationHours>"
                             "</EmployeePayrollInfo>");
       employeeNames.push_back(name + " " + IntToText(i + 1));
     }
@@ -426,9 +558,15 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       pugi::xml_document d;
       xml::Parse(d, "<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
                     "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
-                    "<AssignToObject>Invoice</AssignToObject></DataExtDefAdd></DataExtDefAddRq>");
+                    "<AssignToObject>Invoice</AssignToObject><AssignToObject>Item</AssignToObject>"
+                    "</DataExtDefAdd></DataExtDefAddRq>");
       g.engine.Refresh();
       g.engine.Dispatch(d.document_element(), "DataExtDefAddRq");
+      static const char* const regions[] = {"North", "South", "East", "West"};
+      for (size_t c = 0; c < customerIds.size(); c += 3)
+        g.SetCustomField("Customer", customerIds[c], "Region", regions[c % 4]);
+      for (auto item : {"Consulting", "Cable", "Part 100", "Kit"})
+        if (auto row = f->ByName(item, QueryTypes("Item"))) g.SetCustomField("Item", row->id, "Region", "North");
     }
     tick();
 
@@ -438,12 +576,91 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     auto itemLines = [&](const char* lineTag, int count) {
       static const char* const items[] = {"Consulting", "Installation", "Installation:Evening", "Cable",
                                           "Delivery", "Part 100", "Part 101", "Part 102"};
+      // Item lines of purchases carry a cost, those of sales a rate.
+      std::string price = std::string_view(lineTag) == "ItemLineAdd" ? "Cost" : "Rate";
       std::string out;
       for (int l = 0; l < count; ++l)
         out += std::string("<") + lineTag + ">" + Gen::Ref("ItemRef", items[g.Pick(int(std::size(items)))]) +
                "<Desc>Line " + IntToText(l + 1) + "</Desc><Quantity>" + IntToText(1 + g.Pick(5)) +
-               "</Quantity><Rate>" + g.Amount(5, 120) + "</Rate></" + lineTag + ">";
+               "</Quantity><" + price + ">" + g.Amount(5, 120) + "</" + price + "></" + lineTag + ">";
       return out;
+    };
+    auto group = [](const std::string& tag) {
+      return "<" + tag + ">" + Gen::Ref("ItemGroupRef", "Install Pack") + "<Quantity>1</Quantity></" + tag + ">";
+    };
+
+    // The record kinds written now and then, each at least once: a kind the
+    // main cycle did not reach at a small scale is written at its end.
+    std::vector<std::string> purchaseOrders, creditMemos;
+    std::set<std::string> made;
+    auto vendorCredit = [&](const std::string& vref, const std::string& date) {
+      made.insert("VendorCredit");
+      g.Add("VendorCredit", vref + date + "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
+                                g.Amount(10, 90) + "</Amount></ExpenseLineAdd>" + itemLines("ItemLineAdd", 1));
+    };
+    auto itemReceipt = [&](const std::string& vref, const std::string& date) {
+      made.insert("ItemReceipt");
+      std::string link;
+      if (!purchaseOrders.empty()) {
+        link = "<LinkToTxnID>" + purchaseOrders.back() + "</LinkToTxnID>";
+        purchaseOrders.pop_back();
+      }
+      g.Add("ItemReceipt", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + link +
+                               itemLines("ItemLineAdd", 2) + group("ItemGroupLineAdd"));
+    };
+    auto salesTaxPayment = [&](const std::string& date) {
+      made.insert("SalesTaxPaymentCheck");
+      g.Add("SalesTaxPaymentCheck", Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
+                                        Gen::Ref("BankAccountRef", "Checking") +
+                                        "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
+                                        "<Amount>" + g.Amount(50, 400) + "</Amount></SalesTaxPaymentCheckLineAdd>"
+                                        "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "City Tax") +
+                                        "<Amount>" + g.Amount(5, 60) + "</Amount></SalesTaxPaymentCheckLineAdd>");
+    };
+    auto creditMemo = [&](const std::string& cref, const std::string& date, bool withGroup) {
+      creditMemos.push_back(g.Add("CreditMemo", cref + date + itemLines("CreditMemoLineAdd", 1) +
+                                                    (withGroup ? group("CreditMemoLineGroupAdd") : std::string())));
+    };
+    auto refund = [&](const std::string& cref, const std::string& date) {
+      made.insert("ARRefundCreditCard");
+      if (creditMemos.empty()) creditMemo(cref, date, false);
+      std::string memo = creditMemos.back();
+      creditMemos.pop_back();
+      auto row = f->ById(memo);
+      pugi::xml_document d;
+      xml::Parse(d, row->xml);
+      std::string left = ChildValue(d.document_element(), "CreditRemaining");
+      std::string owner = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+      g.Add("ARRefundCreditCard", Gen::Ref("CustomerRef", owner) + Gen::Ref("RefundFromAccountRef", "Checking") +
+                                      Gen::Ref("ARAccountRef", "Accounts Receivable") + date +
+                                      Gen::Ref("PaymentMethodRef", "Visa") + "<Memo>refund</Memo>"
+                                      "<RefundAppliedToTxnAdd><TxnID>" + memo + "</TxnID><RefundAmount>" + left +
+                                      "</RefundAmount></RefundAppliedToTxnAdd>");
+    };
+    auto mileage = [&](const std::string& cref, const std::string& date) {
+      made.insert("VehicleMileage");
+      int start = 10000 + g.Pick(50000), miles = 5 + g.Pick(200);
+      std::string day = date.substr(9, 10);  // the date inside <TxnDate>
+      g.Add("VehicleMileage", Gen::Ref("VehicleRef", "Van 1") + cref + Gen::Ref("ItemRef", "Delivery") +
+                                  Gen::Ref("ClassRef", "Field") + "<TripStartDate>" + day + "</TripStartDate><TripEndDate>" +
+                                  day + "</TripEndDate><OdometerStart>" + IntToText(start) + "</OdometerStart><OdometerEnd>" +
+                                  IntToText(start + miles) + "</OdometerEnd><TotalMiles>" + IntToText(miles) +
+                                  "</TotalMiles><Notes>Site visit</Notes><BillableStatus>Billable</BillableStatus>");
+    };
+    auto build = [&](const std::string& date) {
+      made.insert("BuildAssembly");
+      int qty = 1 + g.Pick(3);
+      g.Add("BuildAssembly", Gen::Ref("ItemInventoryAssemblyRef", "Kit") + date + "<QuantityToBuild>" +
+                                 IntToText(qty) + "</QuantityToBuild><ComponentItemLineRet>" +
+                                 Gen::Ref("ItemRef", "Part 100") + "<Desc>Part</Desc><QuantityNeeded>" +
+                                 IntToText(2 * qty) + "</QuantityNeeded></ComponentItemLineRet>");
+    };
+    auto transfer = [&](const std::string& date) {
+      made.insert("TransferInventory");
+      g.Add("TransferInventory", date + Gen::Ref("FromInventorySiteRef", "Main Warehouse") +
+                                     Gen::Ref("ToInventorySiteRef", "Van Stock") + "<TransferInventoryLineAdd>" +
+                                     Gen::Ref("ItemRef", "Part 10" + IntToText(g.Pick(3))) + "<QuantityTransferred>" +
+                                     IntToText(1 + g.Pick(5)) + "</QuantityTransferred></TransferInventoryLineAdd>");
     };
     for (int i = 0; i < n; ++i) {
       int day = -365 + (i * 360) / n;
@@ -451,7 +668,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       const std::string& cust = customerNames[size_t(g.Pick(int(customerNames.size())))];
       const std::string& vend = vendorNames[size_t(g.Pick(int(vendorNames.size())))];
       std::string cref = Gen::Ref("CustomerRef", cust), vref = Gen::Ref("VendorRef", vend);
-      int kind = i % 20;
+      int kind = i % 20, cycle = i / 20;
       switch (kind) {
         case 0: case 1: case 2: case 3: case 4: case 5: {
           std::string link;
@@ -467,6 +684,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                                                    "<Quantity>1</Quantity></InvoiceLineGroupAdd>"
                                                              : std::string()));
           openInvoices.push_back(id);
+          if (i % 7 == 0) g.SetCustomField("", id, "Region", i % 2 ? "North" : "South");
           break;
         }
         case 6:
@@ -490,15 +708,27 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
           break;
         case 7: g.Add("SalesReceipt", cref + date + Gen::Ref("PaymentMethodRef", "Cash") +
                                           Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
-                                          itemLines("SalesReceiptLineAdd", 2)); break;
-        case 8: g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3)); break;
-        case 9: salesOrders.push_back(g.Add("SalesOrder", cref + date + itemLines("SalesOrderLineAdd", 3))); break;
-        case 10: g.Add("CreditMemo", cref + date + itemLines("CreditMemoLineAdd", 1)); break;
+                                          itemLines("SalesReceiptLineAdd", 2) +
+                                          (cycle % 2 ? group("SalesReceiptLineGroupAdd") : std::string())); break;
+        case 8: g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3) +
+                                      (cycle % 2 ? group("EstimateLineGroupAdd") : std::string())); break;
+        case 9:
+          if (feat.salesOrders)
+            salesOrders.push_back(g.Add("SalesOrder", cref + date + itemLines("SalesOrderLineAdd", 3) +
+                                                          (cycle % 2 ? group("SalesOrderLineGroupAdd") : std::string())));
+          else
+            g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3));
+          break;
+        case 10:
+          creditMemo(cref, date, cycle % 2 == 1);
+          if (cycle % 3 == 2) refund(cref, date);
+          break;
         case 11: {
           std::string id = g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-" + IntToText(i) +
                                              "</RefNumber><ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Rent") +
                                              "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" +
-                                             itemLines("ItemLineAdd", 1));
+                                             itemLines("ItemLineAdd", 1) +
+                                             (cycle % 2 ? group("ItemGroupLineAdd") : std::string()));
           openBills.push_back(id);
           break;
         }
@@ -521,14 +751,20 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                                  "<AppliedToTxnAdd><TxnID>" + bill + "</TxnID><PaymentAmount>" + due +
                                                  "</PaymentAmount></AppliedToTxnAdd>");
           } else {
-            g.Add("VendorCredit", vref + date + "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
-                                      "<Amount>" + g.Amount(10, 90) + "</Amount></ExpenseLineAdd>");
+            vendorCredit(vref, date);
           }
+          if (cycle % 4 == 3) vendorCredit(vref, date);
           break;
-        case 13: g.Add("PurchaseOrder", vref + date + itemLines("PurchaseOrderLineAdd", 2)); break;
+        case 13:
+          purchaseOrders.push_back(g.Add("PurchaseOrder", vref + date + itemLines("PurchaseOrderLineAdd", 2) +
+                                                              (cycle % 2 ? group("PurchaseOrderLineGroupAdd") : std::string())));
+          if (cycle % 3 == 1) itemReceipt(vref, date);
+          break;
         case 14: g.Add("Check", Gen::Ref("AccountRef", "Checking") + Gen::Ref("PayeeEntityRef", vend) + date +
                                     "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" +
-                                    g.Amount(40, 300) + "</Amount></ExpenseLineAdd>"); break;
+                                    g.Amount(40, 300) + "</Amount></ExpenseLineAdd>");
+          if (us && cycle % 4 == 1) salesTaxPayment(date);
+          break;
         case 15: g.Add((i / 20) % 2 == 0 ? "CreditCardCharge" : "CreditCardCredit",
                        Gen::Ref("AccountRef", "Company Visa") + Gen::Ref("PayeeEntityRef", vend) + date +
                            "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" + g.Amount(5, 150) +
@@ -538,10 +774,16 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                        "<Amount>100.00</Amount></JournalCreditLine>"); break;
         case 17: g.Add("Deposit", date + Gen::Ref("DepositToAccountRef", "Checking") + "<DepositLineAdd>" +
                                       Gen::Ref("AccountRef", "Owner's Equity") + "<Amount>" + g.Amount(100, 1000) +
-                                      "</Amount></DepositLineAdd>"); break;
+                                      "</Amount></DepositLineAdd>" +
+                                      (cycle % 2 ? "<CashBackInfoAdd>" + Gen::Ref("AccountRef", "Savings") +
+                                                       "<Memo>cash back</Memo><Amount>" + g.Amount(10, 50) +
+                                                       "</Amount></CashBackInfoAdd>"
+                                                 : std::string())); break;
         case 18: g.Add("TimeTracking", date + Gen::Ref("EntityRef", employeeNames[0]) + cref +
                                            Gen::Ref("ItemServiceRef", "Consulting") + "<Duration>PT" + IntToText(1 + g.Pick(8)) +
-                                           "H0M0S</Duration>"); break;
+                                           "H0M0S</Duration>");
+          if (cycle % 3 == 2) mileage(cref, date);
+          break;
         case 19: {
           if (i % 40 == 19)
             g.Add("Charge", cref + date + Gen::Ref("ItemRef", "Delivery") + "<Quantity>1</Quantity><Rate>25.00</Rate><Amount>25.00</Amount>");
@@ -550,23 +792,38 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                              "<InventoryAdjustmentLineAdd>" + Gen::Ref("ItemRef", "Part 101") +
                                              "<QuantityAdjustment><NewQuantity>" + IntToText(10 + g.Pick(50)) +
                                              "</NewQuantity></QuantityAdjustment></InventoryAdjustmentLineAdd>");
+          if (cycle % 4 == 2) build(date);
+          if (feat.sites && cycle % 4 == 0) transfer(date);
           break;
         }
       }
       if (i % 50 == 49) tick();
     }
-    // One deleted record of each kind, for the deleted-record queries.
     {
-      std::string id = g.Add("Customer", "<Name>Closed Account</Name>");
-      pugi::xml_document d;
-      xml::Parse(d, "<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + id + "</ListID></ListDelRq>");
-      g.engine.Refresh();
-      g.engine.Dispatch(d.document_element(), "ListDelRq");
-      std::string txn = g.Add("Estimate", Gen::Ref("CustomerRef", customerNames[0]) + "<TxnDate>" + g.Date(-1) + "</TxnDate>");
-      xml::Parse(d, "<TxnDelRq><TxnDelType>Estimate</TxnDelType><TxnID>" + txn + "</TxnID></TxnDelRq>");
-      g.engine.Refresh();
-      g.engine.Dispatch(d.document_element(), "TxnDelRq");
-      g.written -= 2;
+      std::string date = "<TxnDate>" + g.Date(-2) + "</TxnDate>";
+      std::string cref = Gen::Ref("CustomerRef", customerNames[0]), vref = Gen::Ref("VendorRef", vendorNames[0]);
+      if (!made.count("VendorCredit")) vendorCredit(vref, date);
+      if (!made.count("ItemReceipt")) itemReceipt(vref, date);
+      if (us && !made.count("SalesTaxPaymentCheck")) salesTaxPayment(date);
+      if (!made.count("ARRefundCreditCard")) refund(cref, date);
+      if (!made.count("VehicleMileage")) mileage(cref, date);
+      if (!made.count("BuildAssembly")) build(date);
+      if (feat.sites && !made.count("TransferInventory")) transfer(date);
+    }
+    // Deleted lists and transactions of several types, for the deleted-record queries.
+    {
+      std::string date = "<TxnDate>" + g.Date(-1) + "</TxnDate>";
+      g.Delete(true, "Customer", g.Add("Customer", "<Name>Closed Account</Name>"));
+      g.Delete(false, "Estimate", g.Add("Estimate", Gen::Ref("CustomerRef", customerNames[0]) + date));
+      g.Delete(true, "Vendor", g.Add("Vendor", "<Name>Former Supplier</Name>"));
+      g.Delete(true, "ItemService", g.Add("ItemService", "<Name>Retired Service</Name>" + tax +
+                                                            sp("Retired", "10.00", "Sales:Services")));
+      g.Delete(false, "Invoice", g.Add("Invoice", Gen::Ref("CustomerRef", customerNames[0]) + date +
+                                                      itemLines("InvoiceLineAdd", 1)));
+      g.Delete(false, "Check", g.Add("Check", Gen::Ref("AccountRef", "Checking") +
+                                                  Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
+                                                  "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
+                                                  "<Amount>12.00</Amount></ExpenseLineAdd>"));
     }
   } catch (...) {
     if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();

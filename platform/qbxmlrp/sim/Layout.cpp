@@ -84,15 +84,40 @@ bool HaveTemplates() {
 #endif
 }
 
+namespace {
+#ifdef QBSIM_HAVE_TEMPLATES
+const PavimoDB60::LayoutField* LayoutOf(std::string_view retName, const std::string& country) {
+  auto edition = platform::IEquals(country, "CA") ? PavimoDB60::TemplateEdition::Canada
+                                                  : PavimoDB60::TemplateEdition::US;
+  const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(std::string(retName));
+  if (!layout && edition == PavimoDB60::TemplateEdition::Canada)
+    layout = PavimoDB60::QbxmlTemplate::Get(PavimoDB60::TemplateEdition::US).Record(std::string(retName));
+  return layout;
+}
+#endif
+}  // namespace
+
+bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {
+#ifdef QBSIM_HAVE_TEMPLATES
+  try {
+    const PavimoDB60::LayoutField* layout = LayoutOf(retName, country);
+    if (!layout) return true;
+    for (const auto& c : layout->children)
+      if (SameName(field, c.name)) return true;
+    return false;
+  } catch (...) {
+    return true;
+  }
+#else
+  (void)retName, (void)field, (void)country;
+  return true;
+#endif
+}
+
 void OrderRecord(pugi::xml_node ret, const std::string& country) {
 #ifdef QBSIM_HAVE_TEMPLATES
   try {
-    auto edition = platform::IEquals(country, "CA") ? PavimoDB60::TemplateEdition::Canada
-                                                    : PavimoDB60::TemplateEdition::US;
-    const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(ret.name());
-    if (!layout && edition == PavimoDB60::TemplateEdition::Canada)
-      layout = PavimoDB60::QbxmlTemplate::Get(PavimoDB60::TemplateEdition::US).Record(ret.name());
-    if (layout) {
+    if (const PavimoDB60::LayoutField* layout = LayoutOf(ret.name(), country)) {
       OrderBy(ret, *layout);
       return;
     }

@@ -55,13 +55,21 @@ void SetCompanyActivity(const std::string& path, const std::string& lastRestoreT
 std::string ClearedStatus(const std::string& path, const std::string& txnId,
                           const std::string& txnLineId = "");
 
+// The edition `qbsim generate` gives a company unless told otherwise: one
+// with every feature the table catalogue needs (sales orders, units of
+// measure, sites, multiple currencies).
+#define QBSIM_FULL_PRODUCT "QuickBooks Enterprise Solutions 13.0"
+inline constexpr const char* kFullFeaturedProduct = QBSIM_FULL_PRODUCT;
+
 struct GenerateOptions {
   int scale = 100;  // roughly the number of transactions
   std::uint32_t seed = 1;
   bool sample = false;  // marks the company as a sample company
 };
 // Fills a new company file with a deterministic company. Returns the number
-// of records written.
+// of records written. What the host's edition lacks (sales orders in a US
+// Pro, units of measure below Premier, sites below Enterprise, currencies
+// before qbXML 8.0) is left out; what it has is switched on in the preferences.
 int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options);
 
 // A canned report answer: the ReportRet element returned for a report query

@@ -46,6 +46,8 @@ std::vector<const TypeInfo*> RefTargets(std::string_view ref, const TypeInfo& ow
   }
   if (base == "PayrollItem" || base == "PayrollItemWage") return QueryTypes("PayrollItemWage");
   if (base == "ServiceItem") return QueryTypes("ItemService");
+  if (base == "PrefVendor") return QueryTypes("Vendor");
+  if (EndsWith(base, "InventorySite")) return QueryTypes("InventorySite");
   return QueryTypes(base);  // CustomerMsg, Class, SalesRep, Template, Vendor, ...
 }
 
@@ -95,8 +97,12 @@ struct Writer {
       ResolveRef(dst, src);
       return;
     }
-    if (n == "AppliedToTxnAdd") {
+    if (n == "AppliedToTxnAdd" || n == "RefundAppliedToTxnAdd") {
       ApplyTo(dst, src);
+      return;
+    }
+    if (n == "QuantityAdjustment" && lineLevel) {
+      AdjustQuantity(dst, src);
       return;
     }
     if (n == "LinkToTxnID" || n == "LinkToTxn") {
@@ -157,6 +163,7 @@ struct Writer {
   void FinishLine(pugi::xml_node line) {
     auto amount = line.child("Amount");
     auto qty = line.child("Quantity"), rate = line.child("Rate");
+    if (!rate) rate = line.child("Cost");  // the item lines of purchases
     if (!amount && qty && rate) {
       auto a = line.insert_child_after("Amount", rate);
       a.text().set(Money(Num(qty.text().get()) * Num(rate.text().get())).c_str());
@@ -179,7 +186,8 @@ struct Writer {
     if (!group.child("Quantity")) group.append_child("Quantity").text().set("1");
     if (!group.child("Desc") && g.child("ItemDesc"))
       group.insert_child_after("Desc", group.child("ItemGroupRef")).text().set(g.child("ItemDesc").text().get());
-    if (!group.child("IsPrintItemsInGroup"))
+    // Purchases' group lines carry no printing choice.
+    if (!group.child("IsPrintItemsInGroup") && itemLineName != "ItemLineRet")
       group.append_child("IsPrintItemsInGroup").text().set(
           IEqualsTrue(ChildValue(g, "IsPrintItemsInGroup")) ? "true" : "false");
     double total = 0;
@@ -221,30 +229,50 @@ struct Writer {
 
   static bool IEqualsTrue(std::string_view v) { return platform::IEquals(platform::Trim(v), "true") || platform::Trim(v) == "1"; }
 
-  // A payment applied to an invoice or bill: the payment's line, and the
-  // open balance and link on the paid transaction.
+  // An inventory line's adjustment as QuickBooks answers it: the difference
+  // in quantity, whether the request gave the new quantity or the difference.
+  void AdjustQuantity(pugi::xml_node line, pugi::xml_node src) {
+    std::string diff = ChildValue(src, "QuantityDifference");
+    if (diff.empty() && src.child("NewQuantity")) {
+      double onHand = 0;
+      if (auto ref = line.child("ItemRef"); ref)
+        if (auto item = file.ById(ChildValue(ref, "ListID"))) {
+          pugi::xml_document id;
+          xml::Parse(id, item->xml);
+          onHand = Num(ChildValue(id.document_element(), "QuantityOnHand"));
+        }
+      diff = platform::DoubleToText(Num(ChildValue(src, "NewQuantity")) - onHand);
+    }
+    if (!diff.empty()) line.append_child("QuantityDifference").text().set(diff.c_str());
+  }
+
+  // A payment applied to an invoice or bill (or a refund of a credit): the
+  // payment's line, and the open balance and link on the paid transaction.
   void ApplyTo(pugi::xml_node dst, pugi::xml_node src) {
+    const bool refund = std::string_view(src.name()) == "RefundAppliedToTxnAdd";
     std::string id = ChildValue(src, "TxnID");
     auto row = file.ById(id);
     if (!row) {
       Fail(3120, "Object \"" + id + "\" specified in the request cannot be found.");
       return;
     }
-    double amount = Num(ChildValue(src, "PaymentAmount"));
+    double amount = Num(ChildValue(src, refund ? "RefundAmount" : "PaymentAmount"));
     pugi::xml_document td;
     xml::Parse(td, row->xml);
     auto t = td.document_element();
-    const char* balanceName = t.child("BalanceRemaining") ? "BalanceRemaining" : "OpenAmount";
+    const char* balanceName = t.child("BalanceRemaining") ? "BalanceRemaining"
+                              : t.child("CreditRemaining") ? "CreditRemaining"
+                                                           : "OpenAmount";
     double balance = t.child(balanceName) ? Num(t.child(balanceName).text().get())
                                           : Num(ChildValue(t, "AmountDue"));
     balance -= amount;
-    auto ret = dst.append_child("AppliedToTxnRet");
+    auto ret = dst.append_child(refund ? "RefundAppliedToTxnRet" : "AppliedToTxnRet");
     ret.append_child("TxnID").text().set(id.c_str());
     ret.append_child("TxnType").text().set(row->type.c_str());
     if (auto d = t.child("TxnDate")) ret.append_copy(d);
     if (auto r = t.child("RefNumber")) ret.append_copy(r);
-    ret.append_child("BalanceRemaining").text().set(Money(balance).c_str());
-    ret.append_child("Amount").text().set(Money(amount).c_str());
+    ret.append_child(refund ? "CreditRemaining" : "BalanceRemaining").text().set(Money(balance).c_str());
+    ret.append_child(refund ? "RefundAmount" : "Amount").text().set(Money(amount).c_str());
     pending.push_back({id, balanceName, balance, amount});
   }
 
@@ -303,7 +331,7 @@ struct Writer {
       pugi::xml_document td;
       xml::Parse(td, row->xml);
       auto t = td.document_element();
-      double amount = Num(ChildValue(ret, "TotalAmount"));
+      double amount = Num(ChildValue(ret, ret.child("TotalAmount") ? "TotalAmount" : "Subtotal"));
       linkTo(t, type.name, myDate, myRef, "QUANTYPE", amount);
       Touch(t);
       OrderRecord(t, engine.Country());
@@ -344,7 +372,8 @@ struct Writer {
       double tax = std::round(sum * taxPct) / 100.0;
       set("Subtotal", Money(sum));
       set("SalesTaxTotal", Money(tax));
-      set("TotalAmount", Money(sum + tax));
+      // An invoice's total is its subtotal and tax: QuickBooks sends no TotalAmount.
+      if (t != "Invoice") set("TotalAmount", Money(sum + tax));
       if (t == "Invoice") {
         set("AppliedAmount", "0.00");
         set("BalanceRemaining", Money(sum + tax));
@@ -362,8 +391,16 @@ struct Writer {
       if (anyLine) set(t == "ItemReceipt" ? "TotalAmount" : "Amount", Money(sum));
     } else if (t == "PurchaseOrder") {
       set("TotalAmount", Money(sum));
+    } else if (t == "SalesTaxPaymentCheck") {
+      set("Amount", Money(sum));
+    } else if (t == "ARRefundCreditCard") {
+      double refunded = 0;
+      for (auto a : xml::Children(ret, "RefundAppliedToTxnRet")) refunded += Num(ChildValue(a, "RefundAmount"));
+      set("TotalAmount", Money(refunded));
     } else if (t == "Deposit") {
-      set("DepositTotal", Money(sum));
+      double back = 0;
+      for (auto c : xml::Children(ret, "CashBackInfoRet")) back += Num(ChildValue(c, "Amount"));
+      set("DepositTotal", Money(sum - back));
     } else if (t == "ReceivePayment") {
       double applied = 0;
       for (auto a : xml::Children(ret, "AppliedToTxnRet")) applied += Num(ChildValue(a, "Amount"));
@@ -464,6 +501,10 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
     w.Totals(ret);
   }
   w.UpdateLinked(ret);
+  // The header fields every record is given above, kept only where this
+  // type's answer has them: a vendor has no FullName, a mileage entry no TxnNumber.
+  for (const char* f : {"FullName", "Sublevel", "TxnNumber", "IsActive", "TxnDate"})
+    if (ret.child(f) && !LayoutHasField(ret.name(), f, country_)) ret.remove_child(f);
   OrderRecord(ret, country_);
   file_.Put(ret, type);
   Answer a;
@@ -539,8 +580,8 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     else if (p != std::string::npos && !xml::Child(mod, "ParentRef")) full = oldFullName.substr(0, p + 1) + name;
     if (NameTaken(file_, type, full, row->id))
       return Error(3100, "The name \"" + full + "\" of the list element is already in use.");
-    SetChild(ret, "FullName", full);
-    if (full != oldFullName) {
+    if (ret.child("FullName")) SetChild(ret, "FullName", full);
+    if (full != oldFullName && !oldFullName.empty()) {
       // Sub-records keep their place under the renamed parent.
       Stmt kids(file_.db(),
                 "SELECT id, xml FROM records WHERE grp=? AND substr(name,1,length(?)+1)=?||':'");
