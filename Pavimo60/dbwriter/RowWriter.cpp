@@ -21,6 +21,8 @@ namespace Pavimo60::modAccess::detail {
 using platform::Variant;
 namespace ado = platform::ado;
 
+std::string IndexTableFor(std::string_view type);
+
 namespace {
 
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
@@ -222,6 +224,13 @@ void WriteGroupLines(pugi::xml_node firstLine, const std::string& key, const std
   }
 }
 
+// Custom-field rows of dataextdetail come with the index path of the item
+// load, and with an item's update, which replaces the record and its detail
+// rows: without its row a refreshed item would differ from a fresh load.
+bool WritesCustomFieldRows(std::string_view tableName, Path path) {
+  return path == Path::Index || (path == Path::Update && IndexTableFor(tableName) == "items");
+}
+
 // One row of a detail table for one aggregate occurrence (and the rows of a
 // group's lines and of payroll aggregates inside it).
 void WriteDetailRow(pugi::xml_node agg, const std::string& detailBase, const std::string& key,
@@ -230,7 +239,7 @@ void WriteDetailRow(pugi::xml_node agg, const std::string& detailBase, const std
   std::string table = (path == Path::Index && State().isOracle ? Lower(ShortenOracleName(aggLower, 24)) : aggLower) +
                       "detail";
   bool dataExt = aggLower == "dataext";
-  if (dataExt && path != Path::Index) return;  // its value went to the record's CustomField column
+  if (dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
   Recordset* rs = DetailSet(table);
   if (!rs) return;
   rs->AddNew();
@@ -384,7 +393,7 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
     if (SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000) ||
         path == Path::Update)
       WriteRecordCustomField(e, row, tableName);
-    if (path == Path::Index) WriteDetailRow(e, "DataExt", key, tableName, path);
+    if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(e, "DataExt", key, tableName, path);
     return;
   }
   if (n == "CreditCardTxnInfo") return;  // card data of a payment stays out of the database

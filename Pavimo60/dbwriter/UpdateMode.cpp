@@ -108,7 +108,13 @@ void GenDeleteTable(const std::string& tableName) {
   std::string key = KeyColumnOf(table);
   for (const auto& d : DetailTablesOf(*st.conn, table)) {
     if (st.once.emptied.count(d)) continue;
-    if (IsSharedDetail(d)) {
+    if (d == "dataextdetail") {
+      // Custom-field rows belong to their owner type: those of records
+      // QuickBooks deleted go too, though the table no longer holds them.
+      Exec("DELETE FROM " + QuoteTable(d) + " WHERE OwnerType = ?" +
+               (key.empty() ? std::string() : " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"),
+           {Variant(table)});
+    } else if (IsSharedDetail(d)) {
       if (!key.empty())
         Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) +
              ")");

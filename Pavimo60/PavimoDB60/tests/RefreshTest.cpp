@@ -292,5 +292,23 @@ TEST_F(Refresh, RefreshAllEqualsAFreshPopulate) {
   EXPECT_GT(rows, 300) << "the company was loaded";
 }
 
+TEST_F(Refresh, OverwriteRemovesTheCustomFieldRowsOfItsOwnerTypeNotOnlyThoseOfItsRecords) {
+  constexpr std::int32_t kItems = 44;
+  UseCompany(Company("co.qbw", 40));
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kItems));
+  const long rows = Rows(db, "dataextdetail", "OwnerType LIKE 'item%'");
+  ASSERT_GT(rows, 0) << "the generated items carry custom fields";
+  // The row of an item QuickBooks deleted since, whose item row is gone
+  // already, and one of another owner type.
+  Open(db)->Execute("INSERT INTO dataextdetail (OwnerID, DataExtName, DataExtValue, IDKEY, OwnerType) "
+                    "VALUES ('0', 'Region', 'Gone', '80000999-1', 'itemservice'), "
+                    "('0', 'Region', 'Kept', '80000998-1', 'vendor')");
+  ASSERT_FALSE(db->PopulateTable(kItems));
+  EXPECT_EQ(Rows(db, "dataextdetail", "IDKEY = '80000999-1'"), 0);
+  EXPECT_EQ(Rows(db, "dataextdetail", "OwnerType LIKE 'item%'"), rows);
+  EXPECT_EQ(Rows(db, "dataextdetail", "OwnerType = 'vendor'"), 1);
+}
+
 }  // namespace
 }  // namespace PavimoDB60

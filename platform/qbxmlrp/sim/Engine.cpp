@@ -363,10 +363,15 @@ std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
   }
   if (!cut && !shape.includeLinked && text.find("<LinkedTxn>") != std::string::npos) cut = true;
   if (!cut && text.find("<DataExtRet>") != std::string::npos) cut = true;
+  if (shape.fullNames) cut = true;
   if (!cut) return text;
   pugi::xml_document d;
   if (!xml::Parse(d, text).ok) return text;
   auto r = d.document_element();
+  // Vendors, employees and other names have no FullName of their own, but
+  // the entity answer gives every name one.
+  if (shape.fullNames && !r.child("FullName"))
+    if (auto name = r.child("Name")) r.insert_child_after("FullName", name).text().set(name.text().get());
   std::vector<pugi::xml_node> drop;
   for (auto c : xml::ChildElements(r)) {
     std::string_view n = c.name();
@@ -454,6 +459,7 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
   bool txn = types.front()->txn;
   Shape shape;
   shape.txn = txn;
+  shape.fullNames = types.size() > 1 && std::string_view(types.front()->nameGroup) == "entity";
   shape.includeLines = IEquals(platform::Trim(ChildValue(rq, "IncludeLineItems")), "true") ||
                        platform::Trim(ChildValue(rq, "IncludeLineItems")) == "1";
   shape.includeLinked = IEquals(platform::Trim(ChildValue(rq, "IncludeLinkedTxns")), "true") ||

@@ -21,6 +21,7 @@ struct Shape {
   bool includeLinked = false;
   std::vector<std::string> owners;      // OwnerID values: DataExtRet kept for these
   std::vector<std::string> retElements; // IncludeRetElement: only these children
+  bool fullNames = false;               // an entity query: every name comes with its FullName
 };
 
 struct Iterator {

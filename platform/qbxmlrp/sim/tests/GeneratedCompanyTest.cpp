@@ -14,7 +14,9 @@ TEST(QbSimGenerate, GeneratedCompanyAnswersEveryRequestFamily) {
   auto path = (platform::testing::TestDir() / "gen.qbw").string();
   QbSim::GenerateOptions o;
   o.scale = 120;
-  int written = QbSim::Generate(path, {}, o);
+  QbSim::HostInfo host;
+  host.productName = QbSim::kFullFeaturedProduct;
+  int written = QbSim::Generate(path, host, o);
   EXPECT_GT(written, 150);
   Client c(path);
 
@@ -133,9 +135,11 @@ TEST(QbSimGenerate, GeneratedRecordsFillTheOptionalFieldsOfTheirLayout) {
   EXPECT_FALSE(ChildText(line, "ServiceDate").empty());
   EXPECT_FALSE(ChildText(line, "Rate").empty());
   EXPECT_FALSE(line.child("RatePercent"));
-  // The totals still add up: no tax rate was made up after them.
+  // The totals still add up: no tax rate was made up after them. An invoice
+  // has no TotalAmount of its own (its layout gives Subtotal and tax only).
   EXPECT_EQ(ChildText(ir, "SalesTaxPercentage"), "");
-  EXPECT_EQ(ChildText(ir, "TotalAmount"), ChildText(ir, "Subtotal"));
+  EXPECT_EQ(ChildText(ir, "SalesTaxTotal"), "0.00");
+  EXPECT_FALSE(ir.child("TotalAmount"));
 }
 
 }  // namespace
