@@ -133,6 +133,10 @@ void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& lo
   // A cancelled run leaves the batch open: its referenced records are not fetched.
   if (!mStopRequested) {
     ui.SetPanelText(Panel::Refresh, "", std::string(msg::kProcessingUpdates));
+    // The pass runs in update mode only; a last table loaded in full left the
+    // session in overwrite mode, and what the refreshed records point to
+    // would never be fetched.
+    shared->SetDatabaseMode(Pavimo60::voDatabaseModeUpdate);
     shared->DBUpdateDynamicRefresh();
   }
 }

@@ -99,6 +99,35 @@ TEST_F(OperationsTest, RefreshBringsTheOpenAccessDatabaseLevel) {
   EXPECT_FALSE(ops_->Busy());
 }
 
+// A refresh that ends on a table it had to load in full (vendors, never
+// loaded) still fetches what the refreshed records point to: the customer of
+// a changed invoice, whose table the run does not cover.
+TEST_F(OperationsTest, RefreshEndingOnATableLoadedInFullStillFetchesTheReferencedRecords) {
+  CreateDatabase();
+  ASSERT_TRUE(ops_->PopulateTables({"Customer", "Invoice"}).Succeeded());
+  auto value = [&](const std::string& sql) {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open(sql, Db());
+    return rs->Fields().Item(0L).Value().ToString();
+  };
+  const std::string invoice = value("select TxnID from invoice order by TxnID limit 1");
+  const std::string customer = value("select CustomerRef_ListID from invoice where TxnID = '" + invoice + "'");
+  platform::Clock::Advance(std::chrono::minutes(5));
+  SendToCompany(company_, "<CustomerModRq><CustomerMod><ListID>" + customer + "</ListID><EditSequence>" +
+                              value("select EditSequence from customer where ListID = '" + customer + "'") +
+                              "</EditSequence><Phone>555-0199</Phone></CustomerMod></CustomerModRq>"
+                              "<InvoiceModRq><InvoiceMod><TxnID>" + invoice + "</TxnID><EditSequence>" +
+                              value("select EditSequence from invoice where TxnID = '" + invoice + "'") +
+                              "</EditSequence><Memo>changed</Memo></InvoiceMod></InvoiceModRq>");
+  platform::Clock::Advance(std::chrono::minutes(5));
+
+  auto run = ops_->RefreshTables({"Invoice", "Vendor"});
+  ASSERT_TRUE(run.Succeeded()) << (Shown().empty() ? "" : Shown().back());
+  EXPECT_EQ(Count("invoice", "Memo = 'changed'"), 1);
+  EXPECT_GT(Count("vendor"), 0) << "the vendors were loaded in full, last";
+  EXPECT_EQ(value("select Phone from customer where ListID = '" + customer + "'"), "555-0199");
+}
+
 TEST_F(OperationsTest, RefreshOfTheTemplateRowReadsTheTemplatesAgain) {
   CreateDatabase();
   ASSERT_TRUE(ops_->PopulateTables({"Template"}).Succeeded());
