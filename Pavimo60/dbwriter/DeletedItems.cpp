@@ -40,7 +40,7 @@ constexpr const char* kAllTxnTypes[] = {
 // returns (qbXML 10.0 on), so its sweep asks for deletions of all of them.
 constexpr const char* kCombinedTxnTypes[] = {
     "ARRefundCreditCard", "BuildAssembly", "ItemReceipt", "SalesOrder", "SalesTaxPaymentCheck",
-    "VehicleMileage"};
+    "VehicleMileage", "TransferInventory"};
 
 void DateFilter(xmlBldr& b, OleDate from, OleDate to) {
   if (from.IsNone() && to.IsNone()) return;
@@ -63,10 +63,17 @@ void DeletedItem::LoadFromDom(pugi::xml_node ret) {
     std::string_view n = c.name();
     std::string text = c.text().get();
     if (n == "ListDelType" || n == "TxnDelType") {
-      if (text == "BillPaymentCheck" || text == "BillPaymentCreditCard")
+      if (text == "BillPaymentCheck" || text == "BillPaymentCreditCard") {
         type_ = kBillPayment;
-      else
-        type_ = modQBObjLib::TextToEnum(text, voeObjectType);
+      } else {
+        // A type without an object type of its own (an inventory transfer)
+        // is still a deletion to sweep: its ID is what counts.
+        try {
+          type_ = modQBObjLib::TextToEnum(text, voeObjectType);
+        } catch (const platform::ComponentError&) {
+          type_ = 0;
+        }
+      }
     } else if (n == "ListID" || n == "TxnID") {
       id_ = text;
     } else if (n == "TimeCreated") {

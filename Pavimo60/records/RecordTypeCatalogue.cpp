@@ -135,7 +135,9 @@ constexpr RecordType kRows[] = {
     {68, "Billing Rate", "billingrate", "", 71, "BillingRateQueryRq", S::None, K::List, L::Plain, V(6), 0, F("L"), 71, 0, "", "Billing Rate Per Item Detail"},
     {70, "Inventory Site", "inventorysite", "", 0, "InventorySiteQueryRq", S::None, K::List, L::Plain, V(10), 0, F(""), 0, 0, "", ""},
     {71, "Item Sites", "itemsites", "", 0, "ItemSitesQueryRq", S::None, K::List, L::Plain, V(10), 0, F("R"), 0, 0, "", ""},
-    {72, "Transfer Inventory", "transferinventory", "", 0, "TransferInventoryQueryRq", S::None, K::Txn, L::Plain, V(10), 0, F("TL"), 0, 0, "", "Transfer Inventory Line Detail"},
+    // Inventory transfers have no object type of their own: their deletions
+    // are asked for with the combined transaction table's types.
+    {72, "Transfer Inventory", "transferinventory", "", 0, "TransferInventoryQueryRq", S::None, K::Txn, L::Plain, V(10), 0, F("TL"), kAllTransactions, 0, "", "Transfer Inventory Line Detail"},
 };
 
 constexpr DetailTable kDetails[] = {

@@ -197,6 +197,10 @@ class MainOperations {
   std::shared_ptr<Pavimo60::QBConnection> mQBConn;
   std::unique_ptr<TableLoader> loader_;
   platform::Clock::time_point lastLoaderReport_;
+  // What the current table has reported: its counts never go backwards.
+  struct TableProgress {
+    std::int64_t last = 0, lastTotal = 0, offset = 0;
+  } progress_;
   bool gFileSizeAlertCancelled = false;
   // Retry window.
   bool retryArmed_ = false;

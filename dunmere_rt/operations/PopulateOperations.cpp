@@ -206,6 +206,7 @@ void MainOperations::PopulateRows() {
     grid_.SetCurrentRow(r);
     if (!grid_.Row(r).ticked) continue;
     mCurrentTable = grid_.Row(r).tableName;
+    progress_ = {};
     const std::string upper = platform::ToUpper(mCurrentTable);
     if (upper == "COMPANY") {
       if (CopyCompanyTable(populateConnection)) {
@@ -356,10 +357,25 @@ void MainOperations::StopLoader() {
 void MainOperations::OnProgress(std::int32_t current, std::int32_t total, bool& cancel) {
   lastLoaderReport_ = platform::Clock::Now();
   auto& ui = OpsUi();
-  std::int64_t t = total == 0 ? 1 : total;
-  ui.SetPanelText(Panel::Populate, "", msg::ProcessingRecord(current, t));
-  ui.SetProgress(Panel::Populate, double(current) / double(t) > 1.0 ? 1.0 : double(current) / double(t));
-  ui.ReportRecords(Panel::Populate, mCurrentTable, current, t);
+  // Reports cross from the loader's thread and may arrive late: one that
+  // counts less than what was shown is passed over, while a count starting
+  // again at the first record is the table's next pass (the second half of
+  // the bill payments) and counts on from the first.
+  std::int64_t done = progress_.offset + current, t = progress_.offset + (total == 0 ? 1 : total);
+  if (done < progress_.last || (current == 1 && progress_.last > 0)) {
+    if (current > 1) {
+      cancel = mCancelLoader;
+      return;
+    }
+    progress_.offset = progress_.lastTotal;
+    done = progress_.offset + current;
+    t = progress_.offset + (total == 0 ? 1 : total);
+  }
+  progress_.last = done;
+  progress_.lastTotal = t;
+  ui.SetPanelText(Panel::Populate, "", msg::ProcessingRecord(done, t));
+  ui.SetProgress(Panel::Populate, double(done) / double(t) > 1.0 ? 1.0 : double(done) / double(t));
+  ui.ReportRecords(Panel::Populate, mCurrentTable, done, t);
   ui.Yield();
   cancel = mCancelLoader;
 }
