@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
@@ -210,6 +211,43 @@ TEST(QbSimTool, GenerateIsDeterministic) {
   auto da = Qbsim({"dump", a}), db = Qbsim({"dump", b});
   EXPECT_EQ(da.out, db.out);
   EXPECT_NE(da.out.find("<InvoiceRet>"), std::string::npos);
+}
+
+// A generated company is of an edition with every feature the catalogue
+// needs unless --product names another; what an edition lacks stays out,
+// what it has is switched on in the preferences.
+TEST(QbSimTool, GenerateTakesTheEditionOfProductAndVersions) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string product;
+    bool salesOrders, units, sites, currencies;
+  };
+  const Case cases[] = {
+      {{}, QbSim::kFullFeaturedProduct, true, true, true, true},
+      {{"--product", "QuickBooks Pro 2013"}, "QuickBooks Pro 2013", false, false, false, true},
+      {{"--product", "QuickBooks Premier 2013"}, "QuickBooks Premier 2013", true, true, false, true},
+      {{"--versions", "1.0,2.0,3.0,4.0,5.0,6.0"}, QbSim::kFullFeaturedProduct, true, false, false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product + " " + platform::IntToText(n));
+    auto file = Path("e" + platform::IntToText(++n) + ".qbw");
+    std::vector<std::string> args{"generate", file, "--scale", "30"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(Qbsim(args).exit, 0);
+    EXPECT_EQ(QbSim::GetHost(file).productName, c.product);
+    auto has = [&](const char* type) { return Qbsim({"dump", file, "--type", type}).out.find("Ret>") != std::string::npos; };
+    EXPECT_EQ(has("SalesOrder"), c.salesOrders);
+    EXPECT_EQ(has("UnitOfMeasureSet"), c.units);
+    EXPECT_EQ(has("InventorySite") && has("ItemSites") && has("TransferInventory"), c.sites);
+    EXPECT_EQ(has("Currency"), c.currencies);
+    std::string prefs = Qbsim({"request", file}, Rq("<PreferencesQueryRq/>")).out;
+    EXPECT_EQ(prefs.find("<IsMultiCurrencyOn>true<") != std::string::npos, c.currencies);
+    EXPECT_EQ(prefs.find("<IsMultiLocationInventoryEnabled>true<") != std::string::npos, c.sites);
+    for (auto type : {"VendorCredit", "ItemReceipt", "ARRefundCreditCard", "BuildAssembly", "VehicleMileage",
+                      "BillingRate", "SalesTaxPaymentCheck"})
+      EXPECT_TRUE(has(type)) << type;
+  }
 }
 
 TEST(QbSimTool, FaultOptionHoldsForItsRunAndTheFaultCommandSetsThePlan) {

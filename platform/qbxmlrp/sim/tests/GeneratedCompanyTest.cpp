@@ -31,7 +31,10 @@ TEST(QbSimGenerate, GeneratedCompanyAnswersEveryRequestFamily) {
                     "ItemSalesTax", "ItemSalesTaxGroup", "ItemGroup", "Invoice", "ReceivePayment", "SalesReceipt",
                     "Estimate", "SalesOrder", "CreditMemo", "Bill", "BillPaymentCheck", "PurchaseOrder", "Check",
                     "CreditCardCharge", "JournalEntry", "Deposit", "TimeTracking", "InventoryAdjustment",
-                    "PayrollItemWage", "Template", "PriceLevel"}) {
+                    "PayrollItemWage", "Template", "PriceLevel", "VendorCredit", "ItemReceipt", "SalesTaxPaymentCheck",
+                    "ARRefundCreditCard", "BuildAssembly", "UnitOfMeasureSet", "Vehicle", "VehicleMileage",
+                    "BillingRate", "InventorySite", "ItemSites", "TransferInventory", "Currency",
+                    "BillPaymentCreditCard", "CreditCardCredit", "Charge", "PayrollItemNonWage"}) {
     Response r(c.Send(std::string("<") + type + "QueryRq metaData=\"MetaDataOnly\"></" + type + "QueryRq>"));
     EXPECT_GT(r.Rs().attribute("retCount").as_int(), 0) << type;
   }
