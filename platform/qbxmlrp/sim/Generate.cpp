@@ -430,6 +430,13 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       return std::string("<SalesOrPurchase><Desc>") + desc + "</Desc><Price>" + price + "</Price>" +
              Gen::Ref("AccountRef", account) + "</SalesOrPurchase>";
     };
+    // The block of an item that is both bought and sold.
+    auto snp = [](const char* sales, const char* price, const char* income, const char* purchase, const char* cost) {
+      return std::string("<SalesAndPurchase><SalesDesc>") + sales + "</SalesDesc><SalesPrice>" + price +
+             "</SalesPrice>" + Gen::Ref("IncomeAccountRef", income) + "<PurchaseDesc>" + purchase +
+             "</PurchaseDesc><PurchaseCost>" + cost + "</PurchaseCost>" +
+             Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>";
+    };
     std::string tax = us ? Gen::Ref("SalesTaxCodeRef", "Tax") : "";
     g.Add("ItemService", "<Name>Consulting</Name>" + tax + sp("Consulting hour", "95.00", "Sales:Services"));
     g.Add("ItemService", "<Name>Installation</Name>" + tax + sp("Installation", "60.00", "Sales:Services"));
@@ -437,18 +444,12 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                              sp("Evening installation", "80.00", "Sales:Services"));
     // An item bought and sold: both a sales and a purchase block.
     g.Add("ItemService", "<Name>Repair</Name>" + tax +
-                             "<SalesAndPurchase><SalesDesc>Repair hour</SalesDesc><SalesPrice>75.00</SalesPrice>" +
-                             Gen::Ref("IncomeAccountRef", "Sales:Services") +
-                             "<PurchaseDesc>Subcontracted repair</PurchaseDesc><PurchaseCost>45.00</PurchaseCost>" +
-                             Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>");
+                             snp("Repair hour", "75.00", "Sales:Services", "Subcontracted repair", "45.00"));
     g.Add("ItemNonInventory", "<Name>Cable</Name>" + tax +
                                   (feat.unitsOfMeasure ? Gen::Ref("UnitOfMeasureSetRef", "Length") : std::string()) +
                                   sp("Cable, per metre", "2.50", "Sales:Products"));
     g.Add("ItemNonInventory", "<Name>Fittings</Name>" + tax +
-                                  "<SalesAndPurchase><SalesDesc>Fittings</SalesDesc><SalesPrice>4.00</SalesPrice>" +
-                                  Gen::Ref("IncomeAccountRef", "Sales:Products") +
-                                  "<PurchaseDesc>Fittings</PurchaseDesc><PurchaseCost>1.50</PurchaseCost>" +
-                                  Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>");
+                                  snp("Fittings", "4.00", "Sales:Products", "Fittings", "1.50"));
     g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
     for (int i = 0; i < 3; ++i)
       g.Add("ItemInventory", "<Name>Part " + IntToText(100 + i) + "</Name>" + tax +
