@@ -33,8 +33,8 @@ std::vector<Record> Records(OtherUser& user, const std::string& request, const s
   return out;
 }
 
-// The simulated QuickBooks has no item sites (qbXML 10.0): companies that the
-// whole catalogue is loaded from speak 9.0 at most.
+// Companies that the whole catalogue is loaded from here speak qbXML 9.0 at
+// most: their generated records leave out the sites of 10.0.
 QbSim::HostInfo UpTo9() {
   QbSim::HostInfo h;
   h.supportedVersions = {"1.0", "1.1", "2.0", "2.1", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0", "8.0", "9.0"};
