@@ -139,10 +139,6 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
   // Row for row: the records, their index rows and their detail rows.
   for (const auto& [table, count] : expected) {
     SCOPED_TRACE(table);
-    // What the full load leaves in these is checked below.
-    if (table == "employeepayrollinfodetail" || table == "earningsdetail" || table == "sickhoursdetail" ||
-        table == "vacationhoursdetail")
-      continue;
     // Not tables of the catalogue: the load reads them with the company's
     // connection, not as records.
     if (table == "companyactivity" || table == "preferences") continue;
@@ -154,20 +150,10 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
     }
     EXPECT_EQ(Rows(db_, table), count);
   }
-  // The payroll rows of the employees, with their earnings, sick and vacation
-  // hours. A full load empties them again with the Entity load that follows
-  // the Employee table (a fault of its own), so they are counted after a load
-  // of the Employee table alone.
-  {
-    const std::string payroll = (platform::testing::TestDir() / "payroll.mdb").string();
-    NewDatabase(payroll);
-    ASSERT_TRUE(ops_->OpenAccessDatabase(payroll));
-    ASSERT_TRUE(ops_->PopulateTables({"Employee"}).Succeeded());
-    for (auto t : {"employeepayrollinfodetail", "earningsdetail", "sickhoursdetail", "vacationhoursdetail"}) {
-      EXPECT_GT(expected[t], 0) << t;
-      EXPECT_EQ(Rows(payroll, t), expected[t]) << t;
-    }
-  }
+  // The payroll rows of the employees survive the Entity load that follows
+  // the Employee table in a full load.
+  for (auto t : {"employeepayrollinfodetail", "earningsdetail", "sickhoursdetail", "vacationhoursdetail"})
+    EXPECT_GT(expected[t], 0) << t;
 
   // Changes and deletions of several types, then a refresh of every table.
   auto first = [&](const std::string& type, const char* field) {
