@@ -108,6 +108,37 @@ inline std::string ShortenName(const SchemaDialect& d, std::string_view name, st
   return out;
 }
 
+// The Oracle name rule as the writer and every reader of the sync database
+// apply it: a name ending in "Ref" loses 9 from a maximum above 9 (room for
+// its "_FullName" column; the caller's maximum changes too), then the name is
+// shortened as above. Other kinds keep every name and every maximum.
+inline std::string ShortenColumnName(DatabaseType kind, std::string_view name, std::int16_t& maxLength) {
+  if (kind != Oracle) return std::string(name);
+  if (name.size() >= 3 && name.substr(name.size() - 3) == "Ref" && maxLength > 9)
+    maxLength = std::int16_t(maxLength - 9);
+  return ShortenName(DialectFor(Oracle), name, std::size_t(maxLength < 0 ? 0 : maxLength));
+}
+
+// A sync table's name for SQL written by the programs around the writer:
+// Oracle's shortened, lower-cased and double-quoted name (a "detail" suffix
+// kept whole, the rest to 24), elsewhere check and transaction quoted in the
+// kind's form (back quotes on MySQL, brackets otherwise) and currency
+// bracketed except on MySQL. Every other name is unchanged.
+inline std::string ReservedTableName(DatabaseType kind, std::string_view table) {
+  if (kind == Oracle) {
+    bool detail = table.size() >= 6 && table.substr(table.size() - 6) == "detail";
+    std::int16_t max = detail ? 24 : 30;
+    std::string base = ShortenColumnName(Oracle, detail ? table.substr(0, table.size() - 6) : table, max);
+    return "\"" + platform::ToLower(base) + (detail ? "detail" : "") + "\"";
+  }
+  std::string lower = platform::ToLower(table);
+  bool mySql = kind == MySQL;
+  if (lower == "check") return mySql ? "`check`" : "[check]";
+  if (lower == "transaction") return mySql ? "`transaction`" : "[transaction]";
+  if (lower == "currency") return mySql ? std::string(table) : "[currency]";
+  return std::string(table);
+}
+
 // Limits of the name parts, so that the suffixes still fit.
 inline constexpr std::size_t kColumnLimit = 30;
 inline constexpr std::size_t kReferenceLimit = 21;     // + "_FullName"

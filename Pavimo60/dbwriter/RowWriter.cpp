@@ -307,12 +307,10 @@ std::string DetailBaseFor(std::string_view responseName, std::string_view agg, s
 }
 
 std::string ShortenOracleName(std::string_view name, std::size_t maxLength) {
-  if (!State().isOracle) return std::string(name);
-  // A reference keeps room for its "_FullName" column. The shortening itself
-  // is the schema's own rule, so the writer names exactly the columns that
-  // database creation made.
-  if (EndsWith(name, "Ref") && maxLength > 9) maxLength -= 9;
-  return PavimoDB60::ShortenName(PavimoDB60::DialectFor(PavimoDB60::Oracle), name, maxLength);
+  // The schema's own rule (a reference keeps room for its "_FullName"
+  // column), so the writer names exactly the columns that database creation made.
+  auto max = std::int16_t(maxLength > 0x7fff ? 0x7fff : maxLength);
+  return PavimoDB60::ShortenColumnName(State().isOracle ? PavimoDB60::Oracle : PavimoDB60::SQLServer, name, max);
 }
 
 std::string CleanText(std::string text) {

@@ -27,7 +27,7 @@ std::size_t DecodeOne(std::string_view s, std::size_t i, char32_t& cp) {
 }
 }  // namespace
 
-std::string EscapeXml(std::string_view text) {
+std::string EscapeXml(std::string_view text, CharReference refs) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   // Each character maps on its own: no replacement brings in a character that
@@ -50,7 +50,7 @@ std::string EscapeXml(std::string_view text) {
         int b = cp >= 0x80 ? platform::Cp1252ByteOf(cp) : -1;
         if (b >= 128) {
           out += "&#";
-          out += platform::IntToText(b);
+          out += platform::IntToText(refs == CharReference::CodePoint ? std::int64_t(cp) : b);
           out += ';';
         } else {
           out.append(text.substr(i, n));

@@ -11,6 +11,10 @@
 
 namespace Pavimo60 {
 
-std::string EscapeXml(std::string_view text);
+// How an upper-half character is referred to: by its Windows-1252 byte (what
+// QuickBooks reads) or by its own code point (what any XML reader reads, as
+// the task engine's files need: the euro sign "&#8364;").
+enum class CharReference { Cp1252Byte, CodePoint };
+std::string EscapeXml(std::string_view text, CharReference refs = CharReference::Cp1252Byte);
 
 }  // namespace Pavimo60

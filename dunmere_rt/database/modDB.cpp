@@ -10,29 +10,16 @@
 namespace dunmere_rt::modDB {
 
 std::string AbbreviateName(std::string_view name, std::int16_t& maxLength) {
-  if (!G().gIsOracle) return std::string(name);
-  if (name.size() >= 3 && name.substr(name.size() - 3) == "Ref") maxLength = std::int16_t(maxLength - 9);
-  // The schema's own shortening, so the program names the tables and columns
-  // that database creation made.
-  return PavimoDB60::ShortenName(PavimoDB60::DialectFor(PavimoDB60::Oracle), name,
-                                 std::size_t(maxLength < 0 ? 0 : maxLength));
+  // The schema's own rule, so the program names the tables and columns that
+  // database creation made.
+  return PavimoDB60::ShortenColumnName(G().gIsOracle ? PavimoDB60::Oracle : PavimoDB60::SQLServer, name,
+                                       maxLength);
 }
 
 std::string QuoteTableName(std::string_view name) {
   auto& g = G();
-  if (g.gIsOracle) {
-    if (name.size() < 6 || name.substr(name.size() - 6) != "detail") {
-      std::int16_t max = 30;
-      return "\"" + platform::ToLower(AbbreviateName(name, max)) + "\"";
-    }
-    std::int16_t max = 24;
-    return "\"" + platform::ToLower(AbbreviateName(name.substr(0, name.size() - 6), max)) + "detail\"";
-  }
-  std::string lower = platform::ToLower(name);
-  if (lower == "check") return g.gIsMySQL ? "`check`" : "[check]";
-  if (lower == "transaction") return g.gIsMySQL ? "`transaction`" : "[transaction]";
-  if (lower == "currency") return g.gIsMySQL ? std::string(name) : "[currency]";
-  return std::string(name);
+  auto kind = g.gIsOracle ? PavimoDB60::Oracle : g.gIsMySQL ? PavimoDB60::MySQL : PavimoDB60::SQLServer;
+  return PavimoDB60::ReservedTableName(kind, name);
 }
 
 void GetUniqueTableName(std::string_view baseName) {

@@ -1,0 +1,125 @@
+#include "Corvalt/CvFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+namespace Corvalt {
+
+namespace {
+using platform::vb::RaiseVb;
+
+[[noreturn]] void RaiseErrno(int err) {
+  if (err == ENOENT || err == ENOTDIR) RaiseVb(platform::vb::kPathNotFound);
+  if (err == EACCES || err == EPERM || err == EROFS) RaiseVb(platform::vb::kPermissionDenied);
+  RaiseVb(platform::vb::kPathFileAccessError);
+}
+
+constexpr int kAttempts = 20;
+constexpr std::chrono::milliseconds kRetryWait{100};
+
+// Temporary files a killed writer left behind ("<name>.tmpXXXXXX"); only
+// called under the file's lock, so no live writer's file is among them.
+void RemoveStaleTemps(const std::filesystem::path& file) {
+  std::string prefix = file.filename().string() + ".tmp";
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
+}  // namespace
+
+FileLock::FileLock(const std::string& path) {
+  std::string lock = platform::shell::NativePath(path).string() + ".lock";
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) RaiseErrno(errno);
+  for (int attempt = 1;; ++attempt) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || attempt == kAttempts) {
+      ::close(fd_);
+      fd_ = -1;
+      if (err == EWOULDBLOCK) RaiseVb(platform::vb::kPermissionDenied);
+      RaiseErrno(err);
+    }
+    platform::Clock::Sleep(kRetryWait);
+  }
+  RemoveStaleTemps(platform::shell::NativePath(path));
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path) {
+  auto native = platform::shell::NativePath(path);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    RaiseErrno(errno);
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      RaiseErrno(err);
+    }
+    if (n == 0) break;
+    bytes.append(buf, std::size_t(n));
+  }
+  ::close(fd);
+  if (platform::Utf8Valid(bytes)) return bytes;
+  return platform::Cp1252ToUtf8(bytes);
+}
+
+void ReplaceFile(const std::string& path, std::string_view text) {
+  auto native = platform::shell::NativePath(path);
+  std::string tmpl = native.string() + ".tmpXXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) RaiseErrno(errno);
+  // The configuration holds protected secrets and company paths: owner only.
+  ::fchmod(fd, 0600);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    RaiseErrno(err);
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno);
+    at += std::size_t(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    RaiseErrno(err);
+  }
+  if (::rename(tmpl.c_str(), native.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    RaiseErrno(err);
+  }
+}
+
+}  // namespace Corvalt

@@ -1,0 +1,41 @@
+#include "Corvalt/RegisterClasses.h"
+
+#include "Corvalt/CvConfig.h"
+#include "Corvalt/CvDatabase.h"
+#include "Corvalt/CvExtension.h"
+#include "Corvalt/CvGlobals.h"
+#include "Corvalt/CvLog.h"
+#include "Corvalt/CvQBFile.h"
+#include "Corvalt/CvTask.h"
+#include "Corvalt/CvTaskStatus.h"
+#include "Corvalt/cvXMLBldr.h"
+#include "platform/runtime/ClassFactory.h"
+
+namespace Corvalt {
+
+namespace {
+template <class T>
+void Add(platform::ClassFactory& f, const char* name) {
+  f.Register(name, [] { return std::shared_ptr<platform::Object>(T::Create()); });
+}
+}  // namespace
+
+void RegisterClasses(platform::ClassFactory& factory) {
+  Add<CvGlobals>(factory, "Corvalt.CvGlobals");
+  Add<CvConfig>(factory, "Corvalt.CvConfig");
+  Add<CvTask>(factory, "Corvalt.CvTask");
+  Add<CvTasks>(factory, "Corvalt.CvTasks");
+  Add<CvDatabase>(factory, "Corvalt.CvDatabase");
+  Add<CvDatabases>(factory, "Corvalt.CvDatabases");
+  Add<CvQBFile>(factory, "Corvalt.CvQBFile");
+  Add<CvQBFiles>(factory, "Corvalt.CvQBFiles");
+  Add<CvExtension>(factory, "Corvalt.CvExtension");
+  Add<CvExtensions>(factory, "Corvalt.CvExtensions");
+  Add<CvTaskStatus>(factory, "Corvalt.CvTaskStatus");
+  Add<CvTaskStatuses>(factory, "Corvalt.CvTaskStatuses");
+  Add<CvLog>(factory, "Corvalt.CvLog");
+  Add<CvLogs>(factory, "Corvalt.CvLogs");
+  Add<cvXMLBldr>(factory, "Corvalt.cvXMLBldr");
+}
+
+}  // namespace Corvalt
