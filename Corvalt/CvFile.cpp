@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/runtime/Clock.h"
@@ -26,8 +27,11 @@ using platform::vb::RaiseVb;
   RaiseVb(platform::vb::kPathFileAccessError);
 }
 
+void (*g_replaceHook)() = nullptr;
+
 constexpr int kAttempts = 20;
 constexpr std::chrono::milliseconds kRetryWait{100};
+constexpr std::chrono::milliseconds kPollWait{2};
 
 // Temporary files a killed writer left behind ("<name>.tmpXXXXXX"); only
 // called under the file's lock, so no live writer's file is among them.
@@ -46,17 +50,24 @@ FileLock::FileLock(const std::string& path) {
   std::string lock = platform::shell::NativePath(path).string() + ".lock";
   fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) RaiseErrno(errno);
-  for (int attempt = 1;; ++attempt) {
+  // The file may be held for as long as the twenty tries 100 ms apart took,
+  // but it is tried every few milliseconds meanwhile: a writer that saves
+  // again and again releases the lock only for moments, and a waiter that
+  // looked only every 100 ms would miss every one of them and give up.
+  const auto deadline = platform::Clock::Now() + kRetryWait * (kAttempts - 1);
+  for (;;) {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
     int err = errno;
     if (err == EINTR) continue;
-    if (err != EWOULDBLOCK || attempt == kAttempts) {
+    auto now = platform::Clock::Now();
+    if (err != EWOULDBLOCK || now >= deadline) {
       ::close(fd_);
       fd_ = -1;
       if (err == EWOULDBLOCK) RaiseVb(platform::vb::kPermissionDenied);
       RaiseErrno(err);
     }
-    platform::Clock::Sleep(kRetryWait);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    platform::Clock::Sleep(std::max(std::chrono::milliseconds(1), std::min(kPollWait, left)));
   }
   RemoveStaleTemps(platform::shell::NativePath(path));
 }
@@ -102,9 +113,14 @@ void ReplaceFile(const std::string& path, std::string_view text) {
     ::unlink(tmpl.c_str());
     RaiseErrno(err);
   };
-  std::size_t at = 0;
+  std::size_t at = 0, half = text.size() / 2;
   while (at < text.size()) {
-    ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (g_replaceHook && at >= half) {
+      g_replaceHook();
+      half = std::string_view::npos;
+    }
+    std::size_t chunk = std::min(text.size() - at, at < half ? half - at : text.size() - at);
+    ssize_t n = ::write(fd, text.data() + at, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail(errno);
     at += std::size_t(n);
@@ -121,5 +137,7 @@ void ReplaceFile(const std::string& path, std::string_view text) {
     RaiseErrno(err);
   }
 }
+
+void SetReplaceHookForTesting(void (*hook)()) { g_replaceHook = hook; }
 
 }  // namespace Corvalt

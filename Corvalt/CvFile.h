@@ -2,8 +2,9 @@
 // The file rules the engine's XML files share between its threads and the
 // browser's process:
 // - an exclusive open is an advisory lock on "<file>.lock" beside the file,
-//   tried 20 times 100 ms apart on the Clock and then refused with run-time
-//   error 70, so one reader or writer holds the file at a time;
+//   waited for as long as 20 tries 100 ms apart take (1.9 s on the Clock) and
+//   then refused with run-time error 70, so one reader or writer holds the
+//   file at a time;
 // - a save writes a temporary file in the same folder and renames it over
 //   the file, so a failed or killed write leaves the old file whole;
 // - text is written as UTF-8 and read as UTF-8, else as Windows-1252 (files
@@ -17,8 +18,8 @@ namespace Corvalt {
 
 class FileLock {
  public:
-  // Raises 70 "Permission denied" after 20 refused attempts, or the file
-  // system's error when the lock file cannot be made.
+  // Raises 70 "Permission denied" when the file stays held for 1.9 s, or
+  // the file system's error when the lock file cannot be made.
   explicit FileLock(const std::string& path);
   ~FileLock();
   FileLock(const FileLock&) = delete;
@@ -34,5 +35,8 @@ std::optional<std::string> ReadTextFile(const std::string& path);
 // Replaces the file by one holding the text (temporary file and rename).
 // Raises 76 for a missing folder, 70 when refused, 75 otherwise.
 void ReplaceFile(const std::string& path, std::string_view text);
+// Tests: called by ReplaceFile when half of the text is written (a writer
+// killed there must leave the old file whole).
+void SetReplaceHookForTesting(void (*hook)());
 
 }  // namespace Corvalt
