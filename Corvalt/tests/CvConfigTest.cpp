@@ -200,6 +200,8 @@ TEST(CvConfig, TheReaderToleratesWhatTheFileMayHoldAndStopsWhereItCannot) {
        }},
       {"declaration first", "<?xml version=\"1.0\"?>" + Wrap("<Tasks><Task Name=\"A\"/></Tasks>"), true,
        [](CvConfig& c) { EXPECT_FALSE(c.Tasks()->ItemExists("A")); }},
+      {"Windows-1252 bytes", Wrap("<Tasks><Task Name=\"Caf\xE9 \x80\"/></Tasks>"), false,
+       [](CvConfig& c) { EXPECT_TRUE(c.Tasks()->ItemExists("Caf\xC3\xA9 \xE2\x82\xAC")); }},
       {"does not parse", Wrap("<Tasks><Task Name=\"A\">"), true,
        [](CvConfig& c) { EXPECT_FALSE(c.Tasks()->ItemExists("A")); }},
   };
