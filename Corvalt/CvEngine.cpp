@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Corvalt/CvConfig.h"
+#include "Corvalt/CvFile.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "platform/runtime/ComponentError.h"
@@ -53,11 +54,7 @@ void CreateFilePath(std::string_view path) {
   for (auto& entry : std::filesystem::directory_iterator(native.parent_path(), ec))
     if (platform::IEquals(entry.path().filename().string(), name)) return;
   int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) platform::vb::RaiseVb(platform::vb::kPathNotFound);
-    if (errno == EACCES || errno == EPERM) platform::vb::RaiseVb(platform::vb::kPermissionDenied);
-    platform::vb::RaiseVb(platform::vb::kPathFileAccessError);
-  }
+  if (fd < 0) RaiseFileError(errno);
   ::close(fd);
 }
 

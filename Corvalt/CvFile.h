@@ -16,6 +16,10 @@
 
 namespace Corvalt {
 
+// The run-time error of a failed file operation: 76 path not found, 70
+// permission denied, 75 otherwise.
+[[noreturn]] void RaiseFileError(int err);
+
 class FileLock {
  public:
   // Raises 70 "Permission denied" when the file stays held for 1.9 s, or

@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "Corvalt/CvEngine.h"
+#include "Corvalt/CvFile.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
+#include "platform/shell/FileReplace.h"
 #include "platform/shell/Folders.h"
 
 namespace Corvalt {
@@ -25,16 +27,6 @@ std::string TimeStamp() {
          Two(p.minute) + ":" + Two(p.second);
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += std::size_t(n);
-  }
-  return true;
-}
 }  // namespace
 
 std::string CleanLogName(std::string_view name) {
@@ -65,11 +57,7 @@ void CvLog::SetName(std::string name) {
   std::string path = Engine().logFolder + "/" + cleaned + ".Log";
   auto native = platform::shell::NativePath(path);
   int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) platform::vb::RaiseVb(platform::vb::kPathNotFound, "CvLog");
-    if (errno == EACCES || errno == EPERM) platform::vb::RaiseVb(platform::vb::kPermissionDenied, "CvLog");
-    platform::vb::RaiseVb(platform::vb::kPathFileAccessError, "CvLog");
-  }
+  if (fd < 0) RaiseFileError(errno);
   ::close(fd);
   name_ = std::move(cleaned);
   path_ = std::move(path);
@@ -94,7 +82,7 @@ void CvLog::LogEntry(cvLogEntryType Priority, std::int32_t StatusCode, const std
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     // One write per line, so writers sharing the log never interleave.
-    bool ok = WriteAll(fd, line);
+    bool ok = platform::shell::WriteAll(fd, line);
     struct stat st {};
     bool big = ok && ::fstat(fd, &st) == 0 && double(st.st_size) / 1000.0 > double(maxKB_);
     ::close(fd);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/runtime/Text.h"
+#include "platform/shell/FileReplace.h"
 #include "platform/shell/Folders.h"
 
 namespace platform::registry {
@@ -264,72 +265,16 @@ std::filesystem::path HivePath(Root root) {
 
 // Reads the hive; a missing file is an empty hive.
 Status Load(const std::filesystem::path& file, Node& root) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? status::kSuccess : FromErrno(errno);
   std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return FromErrno(e);
-    }
-    if (n == 0) break;
-    text.append(buf, std::size_t(n));
-  }
-  ::close(fd);
+  if (int e = shell::ReadWholeFile(file, text)) return e == ENOENT ? status::kSuccess : FromErrno(e);
   if (text.empty()) return status::kSuccess;
   return Parse(text, root) ? status::kSuccess : status::kRegistryCorrupt;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
 // Replaces the hive file by the tree: temporary file, flush, rename, flush the folder.
 Status Save(const std::filesystem::path& file, const Node& root) {
-  std::string text = Serialize(root);
-  std::string tmpl = file.string() + ".tmpXXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return FromErrno(errno);
-  ::fchmod(fd, 0600);
-  std::size_t half = text.size() / 2;
-  bool ok = WriteAll(fd, std::string_view(text).substr(0, half));
-  if (ok && g_writeHook) g_writeHook();
-  ok = ok && WriteAll(fd, std::string_view(text).substr(half)) && ::fsync(fd) == 0;
-  int e = errno;
-  ::close(fd);
-  if (!ok || ::rename(tmpl.c_str(), file.c_str()) != 0) {
-    if (ok) e = errno;
-    ::unlink(tmpl.c_str());
-    return FromErrno(e);
-  }
-  int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return status::kSuccess;
-}
-
-// Temporary files a killed writer left behind. Only called under the lock, so
-// no live writer's file is among them.
-void RemoveStaleTemps(const std::filesystem::path& file) {
-  std::string prefix = file.filename().string() + ".tmp";
-  std::error_code ec;
-  for (auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-      std::filesystem::remove(entry.path(), ec);
-  }
+  int e = shell::ReplaceFileContent(file, Serialize(root), g_writeHook);
+  return e ? FromErrno(e) : status::kSuccess;
 }
 
 class HiveLock {
@@ -372,7 +317,7 @@ Status Modify(Root root, Fn&& change) {
   if (file.empty()) return status::kInvalidHandle;
   HiveLock lock(file);
   if (lock.status() != status::kSuccess) return lock.status();
-  RemoveStaleTemps(file);
+  shell::RemoveStaleTemps(file);
   Node tree;
   if (Status s = Load(file, tree); s != status::kSuccess) return s;
   bool changed = false;
