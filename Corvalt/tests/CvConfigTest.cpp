@@ -3,6 +3,9 @@
 // file, and secrets that never reach the disk in clear.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "Corvalt/CvConfig.h"
@@ -14,9 +17,11 @@
 #include "Corvalt/CvGlobals.h"
 #include "Corvalt/CvQBFile.h"
 #include "Corvalt/CvTask.h"
+#include "Corvalt/CvText.h"
 #include "CvTestUtil.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"
 
 namespace Corvalt {
@@ -90,6 +95,7 @@ TEST(CvConfig, SaveThenLoadGivesTheSameConfigurationAndNoSecretOnDisk) {
                                "<CompanyName>Rock Castle</CompanyName>"))
       << text;
   EXPECT_NE(text.find("<QBXmlVersion>6.1</QBXmlVersion>"), std::string::npos);
+  EXPECT_EQ(cvtext::SingleText(7.0f), "7");
   EXPECT_NE(text.find("<StartTime>3/14/2007 2:05:09 AM</StartTime>"), std::string::npos);
   EXPECT_NE(text.find("<Task Name = \"Ext\"><QBFile></QBFile><DatabaseName></DatabaseName><Operation>6</Operation>"),
             std::string::npos);
@@ -318,6 +324,37 @@ TEST(CvConfig, UpdatesOfTwoObjectsBothReachTheFile) {
   EXPECT_TRUE(check->Tasks()->ItemExists("A"));
   EXPECT_TRUE(check->Tasks()->ItemExists("B"));
   EXPECT_TRUE(check->Databases()->ItemExists("New"));
+}
+
+TEST(CvConfig, TwoProcessesAddingAtOnceLoseNothing) {
+  auto first = Filled();
+  first->Save();
+  constexpr int kAdds = 50;
+  auto add = [](const char* who) {
+    for (int i = 0; i < kAdds; ++i)
+      CvConfig::Create()->Update([&](CvConfig& c) { c.Tasks()->Add(std::string(who) + platform::IntToText(i)); });
+  };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int rc = 0;
+    try {
+      add("child");
+    } catch (...) {
+      rc = 1;
+    }
+    ::_exit(rc);
+  }
+  add("parent");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto c = CvConfig::Create();
+  ASSERT_EQ(c->Load(), 0);
+  EXPECT_EQ(c->Tasks()->Count(), 3u + 2 * kAdds);
+  EXPECT_EQ(c->Databases()->Count(), 4u);
+  EXPECT_EQ(c->Databases()->Item("Ora")->DBPassword(), "p@ss;w\"rd-Ora");
+  EXPECT_EQ(ReadFile(c->ConfigPath()).find("p@ss"), std::string::npos);
 }
 
 TEST(CvGlobals, StartUpMakesTheFilesAndFindsTaskNamesByHandle) {
