@@ -349,7 +349,7 @@ std::int32_t Accounts::GetByAccountType(qbEnumAccountType AccountType, std::int3
   std::int32_t code = AccountType;
   RequireAccountType(code);
   TypeList t{&code, 1};
-  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath);
+  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath, DefaultTarget());
 }
 
 std::int32_t Accounts::GetProfitAndLossAccounts(std::int32_t MaxReturned,
@@ -357,7 +357,7 @@ std::int32_t Accounts::GetProfitAndLossAccounts(std::int32_t MaxReturned,
   static const std::int32_t kCodes[] = {qbIncome, qbCostOfGoodsSold, qbExpense, qbOtherIncome,
                                         qbOtherExpense};
   TypeList t{kCodes, std::size(kCodes)};
-  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath);
+  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath, DefaultTarget());
 }
 
 Variant Accounts::Invoke(std::string_view member, const platform::DispatchArgs& a) {

@@ -179,7 +179,7 @@ std::int32_t TaxCodes::GetAll(const std::string& sMDBPath) {
   auto& b = Builder();
   b.Clear();
   auto doc = b.QueryFullTableExecute("TaxCodeQueryRq", 0);
-  return QueryOutcome(*doc, sMDBPath);
+  return QueryOutcome(*doc, sMDBPath, DefaultTarget());
 }
 
 std::int32_t TaxCodes::GetAll(std::int32_t, const std::string& sMDBPath) { return GetAll(sMDBPath); }

@@ -3,15 +3,11 @@
 #include "Pavimo60/accounts/AccountsArgs.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/session/DBInterface.h"
-#include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvErrors.h"
-#include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
-#include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
 
@@ -206,6 +202,30 @@ OleDate DateDrivenTerm::CalculateDiscountDate(OleDate PostDate) const {
 
 // ---------------------------------------------------------------- Terms
 
+namespace {
+
+// The member for a Ret element of either kind, not yet read.
+std::shared_ptr<ListObject> TermFor(pugi::xml_node node) {
+  std::string_view name = node.name();
+  if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+  if (name == "StandardTermsRet") return StandardTerm::Create();
+  if (name == "DateDrivenTermsRet") return DateDrivenTerm::Create();
+  modQBObjLib::RaiseObjectError("Terms", msg::kUnknownTerm);
+}
+
+// The request and table of a query by kind.
+QueryTarget ByType(qbEnumTermsType type) {
+  switch (type) {
+    case qbTerms: return {"TermsQueryRq", "Terms", voObjectTypeStandardTerms};
+    case qbStandardTerms: return {"StandardTermsQueryRq", "StandardTerms", voObjectTypeStandardTerms};
+    case qbDateDrivenTerms:
+      return {"DateDrivenTermsQueryRq", "DateDrivenTerms", voObjectTypeDateDrivenTerms};
+  }
+  modQBObjLib::RaiseObjectError("Terms", msg::kBadTypeInGetByType);
+}
+
+}  // namespace
+
 const CollectionProfile Terms::kProfile{
     .className = "Terms",
     .queryRequest = "TermsQueryRq",
@@ -214,6 +234,11 @@ const CollectionProfile Terms::kProfile{
     .objectType = voObjectTypeStandardTerms,
     .record = &StandardTerm::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(StandardTerm::Create()); },
+    .memberFor = &TermFor,
+    .refusedField = msg::kQuickBooksField,
+    // A term read by a lookup whose name is held stays the one held.
+    .fullNameKeepsHeld = true,
+    .emptiesBeforeQuery = true,
 };
 
 std::shared_ptr<Terms> Terms::Create() {
@@ -264,83 +289,18 @@ std::shared_ptr<ListObject> Terms::CastObject(const std::shared_ptr<platform::Ob
 }
 
 std::shared_ptr<ListObject> Terms::NewMemberFromNode(pugi::xml_node node, bool asNew) {
-  std::string_view name = node.name();
-  if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
-  std::shared_ptr<ListObject> m;
-  if (name == "StandardTermsRet") m = StandardTerm::Create();
-  else if (name == "DateDrivenTermsRet") m = DateDrivenTerm::Create();
-  else modQBObjLib::RaiseObjectError("Terms", msg::kUnknownTerm);
+  auto m = TermFor(node);
   m->LoadFromDom(node);
   if (asNew) m->SetObjectState(voObjectStateNew);
   return m;
 }
 
-void Terms::LoadFromDom(pugi::xml_node queryRs) {
-  Clear();
-  for (auto child : platform::xml::ChildElements(queryRs)) AddMember(NewMemberFromNode(child, false));
-}
-
-void Terms::LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes) {
-  Clear();
-  for (auto node : nodes)
-    for (auto c : platform::xml::ChildElements(node)) {
-      AddMember(NewMemberFromNode(c, true));
-      break;
-    }
-}
-
-namespace {
-
-struct Target {
-  const char* request;
-  const char* table;
-};
-
-Target ByType(qbEnumTermsType type) {
-  switch (type) {
-    case qbTerms: return {"TermsQueryRq", "Terms"};
-    case qbStandardTerms: return {"StandardTermsQueryRq", "StandardTerms"};
-    case qbDateDrivenTerms: return {"DateDrivenTermsQueryRq", "DateDrivenTerms"};
-  }
-  modQBObjLib::RaiseObjectError("Terms", msg::kBadTypeInGetByType);
-}
-
-}  // namespace
-
-std::int32_t Terms::Outcome(const pugi::xml_document& doc, const char* table,
-                            const std::string& sMDBPath) {
-  auto& b = Builder();
-  if (b.ErrNumber() != 0) {
-    Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
-  } else if (!sMDBPath.empty()) {
-    OleDate lastUpdate;
-    RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(doc), sMDBPath, table,
-                                           lastUpdate);
-  } else {
-    LoadFromDom(RequireFirstResponseElement(doc));
-  }
-  return Count();
-}
-
-std::int32_t Terms::ByActiveStatus(qbEnumActiveStatus status, qbEnumTermsType type,
-                                   std::int32_t MaxReturned, const std::string& sMDBPath) {
-  Clear();
-  Errors()->Clear();
-  auto& b = Builder();
-  b.Clear();
-  Target t = ByType(type);
-  auto doc = b.QuerySingleExecute(t.request, modQBObjLib::EnumToText(status, voeActiveStatus),
-                                  "ActiveStatus", std::max<std::int32_t>(MaxReturned, 0),
-                                  voObjectTypeStandardTerms, {}, false);
-  return Outcome(*doc, t.table, sMDBPath);
-}
-
 std::int32_t Terms::GetAll(qbEnumTermsType type, std::int32_t MaxReturned, const std::string& path) {
-  return ByActiveStatus(qbStatusAny, type, MaxReturned, path);
+  return QueryByActiveStatus(qbStatusAny, MaxReturned, path, ByType(type));
 }
 std::int32_t Terms::GetActive(qbEnumTermsType type, std::int32_t MaxReturned,
                               const std::string& path) {
-  return ByActiveStatus(qbStatusActive, type, MaxReturned, path);
+  return QueryByActiveStatus(qbStatusActive, MaxReturned, path, ByType(type));
 }
 std::int32_t Terms::GetAll(std::int32_t MaxReturned, const std::string& path) {
   return GetAll(qbTerms, MaxReturned, path);
@@ -349,148 +309,22 @@ std::int32_t Terms::GetActive(std::int32_t MaxReturned, const std::string& path)
   return GetActive(qbTerms, MaxReturned, path);
 }
 
-std::int32_t Terms::Filtered(const char* request, const char* table,
-                             void (*filter)(xmlBldr&, const void*), const void* arg,
-                             std::int32_t MaxReturned, const std::string& sMDBPath) {
-  auto& b = Builder();
-  b.NewClear();
-  b.OpenAggregateOnly(request);
-  if (MaxReturned > 0) b.CreateElement("MaxReturned", platform::IntToText(MaxReturned));
-  // Without a status QuickBooks answers active terms only, and a refresh
-  // would never see a term made inactive.
-  b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(qbStatusAny, voeActiveStatus));
-  filter(b, arg);
-  b.EndAggregate(request);
-  auto doc = b.NewSendRequest();
-  return Outcome(*doc, table, sMDBPath);
-}
-
 std::int32_t Terms::GetByNameRange(const std::string& FromName, const std::string& ToName,
                                    qbEnumTermsType type, std::int32_t MaxReturned,
                                    const std::string& sMDBPath) {
-  Errors()->Clear();
-  Builder().Clear();
-  Target t = ByType(type);
-  const std::string* names[2] = {&FromName, &ToName};
-  return Filtered(
-      t.request, t.table,
-      [](xmlBldr& b, const void* p) {
-        auto n = static_cast<const std::string* const*>(p);
-        b.OpenAggregateOnly("NameRangeFilter");
-        b.CreateElement("FromName", *n[0]);
-        b.CreateElement("ToName", *n[1]);
-        b.EndAggregate("NameRangeFilter");
-      },
-      names, MaxReturned, sMDBPath);
+  return QueryByNameRange(FromName, ToName, MaxReturned, sMDBPath, ByType(type));
 }
 
 std::int32_t Terms::GetByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
                                    qbEnumTermsType type, std::int32_t MaxReturned,
                                    const std::string& sMDBPath) {
-  Errors()->Clear();
-  Builder().Clear();
-  Target t = ByType(type);
-  std::string criterion = modQBObjLib::EnumToXMLTag(MatchType, voeMatchType);
-  const std::string* texts[2] = {&criterion, &MatchString};
-  return Filtered(
-      t.request, t.table,
-      [](xmlBldr& b, const void* p) {
-        auto s = static_cast<const std::string* const*>(p);
-        b.OpenAggregateOnly("NameFilter");
-        b.CreateElement("MatchCriterion", *s[0]);
-        b.CreateElement("Name", *s[1]);
-        b.EndAggregate("NameFilter");
-      },
-      texts, MaxReturned, sMDBPath);
-}
-
-std::int32_t Terms::GetByDateSpan(OleDate FromDate, OleDate ToDate, std::int32_t MaxReturned,
-                                  const std::string& sMDBPath) {
-  Errors()->Clear();
-  // A bound left out is no bound.
-  std::string texts[2] = {
-      FromDate.IsNone() ? std::string() : ModConvertDtypes::DateToQBDateTime(FromDate),
-      ToDate.IsNone() ? std::string() : ModConvertDtypes::DateToQBDateTime(ToDate)};
-  return Filtered(
-      "TermsQueryRq", "Terms",
-      [](xmlBldr& b, const void* p) {
-        auto t = static_cast<const std::string*>(p);
-        if (!t[0].empty()) b.CreateElement("FromModifiedDate", t[0]);
-        if (!t[1].empty()) b.CreateElement("ToModifiedDate", t[1]);
-      },
-      texts, MaxReturned, sMDBPath);
-}
-
-std::shared_ptr<pvListObject> Terms::SingleOutcome(const pugi::xml_document& doc,
-                                                   const std::string& sMDBPath) {
-  auto& b = Builder();
-  if (b.ErrNumber() != 0) {
-    Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
-    return nullptr;
-  }
-  auto rs = RequireFirstResponseElement(doc);
-  if (!sMDBPath.empty()) {
-    OleDate lastUpdate;
-    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, "Terms", lastUpdate);
-    return nullptr;
-  }
-  for (auto c : platform::xml::ChildElements(rs)) {
-    auto m = NewMemberFromNode(c, false);
-    // A term already held under that name stays the one held.
-    if (ItemExists(Variant(m->CollectionKey()))) return Member(Variant(m->CollectionKey()));
-    AddMember(m);
-    return m;
-  }
-  return nullptr;
-}
-
-std::shared_ptr<pvListObject> Terms::GetByFullName(const std::string& sFullName,
-                                                   const std::string& sMDBPath) {
-  if (sFullName.empty()) return nullptr;
-  auto& b = Builder();
-  b.Clear();
-  Errors()->Clear();
-  if (sMDBPath.empty() && ItemExists(Variant(sFullName))) return Member(Variant(sFullName));
-  auto doc = b.QuerySingleExecute("TermsQueryRq", sFullName, "FullName", 0,
-                                  voObjectTypeStandardTerms, {}, false);
-  return SingleOutcome(*doc, sMDBPath);
-}
-
-std::shared_ptr<pvListObject> Terms::GetByListID(const std::string& sListID,
-                                                 const std::string& sMDBPath) {
-  if (sListID.empty()) return nullptr;
-  auto& b = Builder();
-  b.Clear();
-  Errors()->Clear();
-  if (sMDBPath.empty())
-    for (const auto& m : *this)
-      if (m->ListID() == sListID) return m;
-  auto doc = b.QuerySingleExecute("TermsQueryRq", sListID, "ListID", 0, voObjectTypeStandardTerms,
-                                  {}, false);
-  return SingleOutcome(*doc, sMDBPath);
+  return QueryByNameMatch(MatchString, MatchType, MaxReturned, sMDBPath, ByType(type));
 }
 
 std::int32_t Terms::Delete(const std::string& ListID, qbEnumTermsType TermType, bool bRemove) {
-  voEnumListObjectType objectType;
-  if (TermType == qbDateDrivenTerms) objectType = voObjectTypeDateDrivenTerms;
-  else if (TermType == qbStandardTerms) objectType = voObjectTypeStandardTerms;
-  else platform::Raise(err::kInvalidTermsType, src::kTerms, msg::kInvalidTermsType);
-  std::string key;
-  bool held = false;
-  if (auto found = GetByListID(ListID, {})) {
-    key = found->FullName();
-    held = ItemExists(Variant(key));
-  }
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregate("ListDelRq", "requestID", "1");
-  b->CreateElement("ListDelType", modQBObjLib::EnumToText(objectType, voeObjectType));
-  b->CreateElement("ListID", ListID);
-  b->EndAggregate("ListDelRq");
-  b->NewSendRequest();
-  if (b->ErrNumber() != 0) platform::Raise(err::kDeleteRefused, src::kTerms, b->ErrMsg());
-  if (bRemove && held) Remove(Variant(key));
-  return 0;
+  if (TermType == qbDateDrivenTerms) return DeleteAs(ListID, bRemove, voObjectTypeDateDrivenTerms);
+  if (TermType == qbStandardTerms) return DeleteAs(ListID, bRemove, voObjectTypeStandardTerms);
+  platform::Raise(err::kInvalidTermsType, src::kTerms, msg::kInvalidTermsType);
 }
 
 Variant Terms::Invoke(std::string_view member, const platform::DispatchArgs& a) {

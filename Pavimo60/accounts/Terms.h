@@ -97,7 +97,8 @@ class Terms : public ListCollection {
   // The term as its own class; 0x80042710 for anything that is no term.
   static std::shared_ptr<ListObject> CastObject(const std::shared_ptr<platform::Object>& Term);
 
-  // The queries by kind: both (TermsQueryRq, table "Terms", whose records the
+  // The queries by kind, the list engine's queries aimed at the kind's
+  // request and table: both (TermsQueryRq, table "Terms", whose records the
   // database writer sends each to its own table), standard or date-driven.
   // An unknown kind raises 0x800403EB before anything is sent. GetAll and
   // GetActive empty the collection first.
@@ -111,44 +112,20 @@ class Terms : public ListCollection {
   std::int32_t GetByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
                               qbEnumTermsType TermsType = qbTerms, std::int32_t MaxReturned = 0,
                               const std::string& sMDBPath = {});
-  // Always both kinds.
-  std::int32_t GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
-                             std::int32_t MaxReturned = 0, const std::string& sMDBPath = {});
-  std::shared_ptr<pvListObject> GetByFullName(const std::string& sFullName,
-                                              const std::string& sMDBPath);
-  std::shared_ptr<pvListObject> GetByListID(const std::string& sListID,
-                                            const std::string& sMDBPath);
+  // GetByDateSpan always asks for both kinds; GetByFullName and GetByListID
+  // are the list engine's (TermsQueryRq, table "Terms").
   // TermType 1 or 2 (else 0x8004076C before anything is sent).
   std::int32_t Delete(const std::string& ListID, qbEnumTermsType TermType, bool bRemove = true);
 
   // pvList: both kinds.
   std::int32_t GetAll(std::int32_t MaxReturned = 0, const std::string& sMDBPath = {}) override;
   std::int32_t GetActive(std::int32_t MaxReturned = 0, const std::string& sMDBPath = {}) override;
-  std::shared_ptr<pvListObject> GetByFullName(const std::string& sFullName) override {
-    return GetByFullName(sFullName, std::string());
-  }
-  std::shared_ptr<pvListObject> GetByListID(const std::string& sListID) override {
-    return GetByListID(sListID, std::string());
-  }
 
-  // Library only. A member of the kind the Ret element names; 0x800403EB
-  // "Unknown Term" for any other element.
+  // Library only. A member of the kind the Ret element names, read from it
+  // (and set New when asNew); 0x800403EB "Unknown Term" for any other element.
   static std::shared_ptr<ListObject> NewMemberFromNode(pugi::xml_node node, bool asNew);
-  void LoadFromDom(pugi::xml_node queryRs);
-  void LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes);
 
   platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
-
- private:
-  std::int32_t ByActiveStatus(qbEnumActiveStatus status, qbEnumTermsType type,
-                              std::int32_t MaxReturned, const std::string& sMDBPath);
-  std::int32_t Filtered(const char* request, const char* table,
-                        void (*filter)(xmlBldr&, const void*), const void* arg,
-                        std::int32_t MaxReturned, const std::string& sMDBPath);
-  std::int32_t Outcome(const pugi::xml_document& doc, const char* table,
-                       const std::string& sMDBPath);
-  std::shared_ptr<pvListObject> SingleOutcome(const pugi::xml_document& doc,
-                                              const std::string& sMDBPath);
 };
 
 }  // namespace Pavimo60

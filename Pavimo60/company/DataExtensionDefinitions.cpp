@@ -192,26 +192,23 @@ bool DataExtensionDefinitions::AddRequest(DataExtensionDefinition& d, xmlBldr& b
   }
 }
 
-void DataExtensionDefinitions::ProcessCommitResponse(pugi::xml_node rs) {
-  CommitAnswer a = ReadCommitAnswer(rs, members_.Count(), *Errors());
-  if (!a.position) return;
-  auto d = members_.Item(a.position);
-  if (a.Succeeded()) {
-    if (a.ret) d->LoadFromDom(a.ret);
-    return;
-  }
-  ReportRefusedMember(a, *Errors(), d->Name(), *d->Errors(), msg::kQuickBooksField);
+std::string DataExtensionDefinitions::CommitKey(std::size_t position) const {
+  return members_.Item(position)->Name();
+}
+
+pvErrors& DataExtensionDefinitions::CommitErrors(std::size_t position) {
+  return *members_.Item(position)->Errors();
+}
+
+void DataExtensionDefinitions::CommitAccepted(std::size_t position, const CommitAnswer& a) {
+  if (a.ret) members_.Item(position)->LoadFromDom(a.ret);
 }
 
 std::int32_t DataExtensionDefinitions::Commit(const std::shared_ptr<DataExtensionDefinition>& Member) {
   if (SessionState::Current().SessionQBXMLVersionNumber < QbVersion(3)) RequireApplicationOwner();
   RequireMaster();
-  Errors()->Clear();
-  // A builder of the commit's own: an earlier query's status never passes
-  // for the commit's.
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  bool send = false;
+  CommitRun run(*Errors(), kClass, msg::kQuickBooksField);
+  auto& b = run.Builder();
   if (!Member) {
     std::int32_t n = 0;
     for (const auto& d : members_) {
@@ -221,7 +218,7 @@ std::int32_t DataExtensionDefinitions::Commit(const std::shared_ptr<DataExtensio
         continue;
       }
       if (n > 32767) modQBObjLib::RaiseObjectError(kClass, "Too many members for one commit");
-      if (AddRequest(*d, *b, std::int16_t(n))) send = true;
+      if (AddRequest(*d, b, std::int16_t(n))) run.Sent(std::size_t(n));
     }
   } else if (!Member->Validate()) {
     Errors()->Add(err::kValidateFailed, Member->Name(), msg::kValidateFailed);
@@ -232,21 +229,9 @@ std::int32_t DataExtensionDefinitions::Commit(const std::shared_ptr<DataExtensio
       if (d == Member) pos = n;
     }
     if (pos == 0) Errors()->Add(err::kNotMember, kClass, msg::kNotMember);
-    else send = AddRequest(*Member, *b, std::int16_t(pos));
+    else if (AddRequest(*Member, b, std::int16_t(pos))) run.Sent(std::size_t(pos));
   }
-  bool unmatched = false;
-  if (send) {
-    auto doc = b->NewSendRequest();
-    for (auto rs = FirstResponseElement(*doc); rs; rs = rs.next_sibling())
-      if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
-    unmatched = Errors()->Count() == 0 && b->ErrNumber() != 0;
-  }
-  if (SessionState::Current().ErrorMode) {
-    if (Errors()->Count() != 0) platform::Raise(err::kCommitErrors, kClass, msg::kCommitErrors);
-    if (unmatched) platform::Raise(b->ErrNumber(), kClass, b->ErrMsg());
-  }
-  if (unmatched) Errors()->Add(b->ErrNumber(), "", b->ErrMsg());
-  return Errors()->Count();
+  return run.Finish(*this);
 }
 
 // ---------------------------------------------------------------- file copy

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/company/DataExtensionDefinition.h"
+#include "Pavimo60/records/CommitRun.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/KeyedCollection.h"
 #include "platform/runtime/Variant.h"
@@ -22,7 +23,7 @@ namespace Pavimo60 {
 class pvErrors;
 class xmlBldr;
 
-class DataExtensionDefinitions : public virtual platform::Dispatchable {
+class DataExtensionDefinitions : public virtual platform::Dispatchable, private Committable {
  public:
   static std::shared_ptr<DataExtensionDefinitions> Create();
   DataExtensionDefinitions();
@@ -90,7 +91,11 @@ class DataExtensionDefinitions : public virtual platform::Dispatchable {
   void RequireApplicationOwner() const;
   bool AddRequest(DataExtensionDefinition& d, xmlBldr& b, std::int16_t number);
   void LoadFromDom(pugi::xml_node queryRs);
-  void ProcessCommitResponse(pugi::xml_node rs);
+  // Committable
+  std::size_t CommitCount() const override { return members_.Count(); }
+  std::string CommitKey(std::size_t position) const override;
+  pvErrors& CommitErrors(std::size_t position) override;
+  void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
 
   std::string ownerId_;
   bool isMaster_ = false;

@@ -107,53 +107,36 @@ bool DataExtensions::Validate() {
   return true;
 }
 
-void DataExtensions::ProcessCommitResponse(pugi::xml_node rs) {
-  CommitAnswer a = ReadCommitAnswer(rs, members_.Count(), *Errors());
-  if (!a.position) return;
-  auto value = members_.Item(a.position);
-  if (a.Succeeded()) {
-    if (std::string_view(rs.name()) == "DataExtDelRs") {
-      // Gone in QuickBooks: the next commit must not send the delete again.
-      value->MarkDeleted();
-      return;
-    }
-    if (a.ret) value->FromDom(a.ret);
+std::string DataExtensions::CommitKey(std::size_t position) const { return members_.Item(position)->Name(); }
+
+pvErrors& DataExtensions::CommitErrors(std::size_t position) { return *members_.Item(position)->Errors(); }
+
+void DataExtensions::CommitAccepted(std::size_t position, const CommitAnswer& a) {
+  auto value = members_.Item(position);
+  if (std::string_view(a.node.name()) == "DataExtDelRs") {
+    // Gone in QuickBooks: the next commit must not send the delete again.
+    value->MarkDeleted();
     return;
   }
-  ReportRefusedMember(a, *Errors(), value->Name(), *value->Errors(), msg::kQuickBooksField);
+  if (a.ret) value->FromDom(a.ret);
 }
 
 std::int32_t DataExtensions::Commit(const std::string& ListOrTxnId, const std::string& TxnLineId) {
-  Errors()->Clear();
-  auto b = xmlBldr::Create();
-  b->NewClear();
+  CommitRun run(*Errors(), src::kDataExt, msg::kQuickBooksField);
+  auto& b = run.Builder();
   for (const auto& v : members_) {
     if (v->ListOrTxnId().empty()) v->SetListOrTxnId(ListOrTxnId);
     v->SetTxnLineId(TxnLineId);
     v->SetOwnerType(ownerType_);
   }
-  std::int32_t written = 0;
   std::int32_t position = 0;
   for (const auto& v : members_) {
     ++position;
     v->Errors()->Clear();
     if (position > 32767) modQBObjLib::RaiseObjectError(src::kDataExt, "Too many values for one commit");
-    if (v->AddRequest(*b, std::int16_t(position))) ++written;
+    if (v->AddRequest(b, std::int16_t(position))) run.Sent(std::size_t(position));
   }
-  bool unmatched = false;
-  if (written > 0) {
-    auto doc = b->NewSendRequest();
-    for (auto rs = FirstResponseElement(*doc); rs; rs = rs.next_sibling())
-      if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
-    // A reply that could not be matched (unreadable, cut off) fails the commit.
-    unmatched = Errors()->Count() == 0 && b->ErrNumber() != 0;
-  }
-  if (SessionState::Current().ErrorMode) {
-    if (Errors()->Count() != 0) platform::Raise(err::kCommitErrors, src::kDataExt, msg::kCommitErrors);
-    if (unmatched) platform::Raise(b->ErrNumber(), src::kDataExt, b->ErrMsg());
-  }
-  if (unmatched) Errors()->Add(b->ErrNumber(), "", b->ErrMsg());
-  return Errors()->Count();
+  return run.Finish(*this);
 }
 
 // ---------------------------------------------------------------- owners

@@ -18,6 +18,7 @@
 
 #include "Pavimo60/company/DataExtension.h"
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/records/CommitRun.h"
 #include "Pavimo60/session/pvDataExtOwner.h"
 #include "platform/runtime/KeyedCollection.h"
 #include "platform/runtime/Variant.h"
@@ -27,7 +28,7 @@ namespace Pavimo60 {
 class pvErrors;
 class DataExtensionDefinition;
 
-class DataExtensions : public virtual pvDataExtensions {
+class DataExtensions : public virtual pvDataExtensions, private Committable {
  public:
   static std::shared_ptr<DataExtensions> Create();
   DataExtensions();
@@ -68,7 +69,11 @@ class DataExtensions : public virtual pvDataExtensions {
 
  private:
   void CheckAssigned(const DataExtensionDefinition& def) const;
-  void ProcessCommitResponse(pugi::xml_node rs);
+  // Committable
+  std::size_t CommitCount() const override { return members_.Count(); }
+  std::string CommitKey(std::size_t position) const override;
+  pvErrors& CommitErrors(std::size_t position) override;
+  void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
 
   std::int32_t ownerType_ = 0;
   std::string ownerId_;

@@ -123,12 +123,15 @@ void ListCollection::LoadFromDom(pugi::xml_node queryRs) {
 void ListCollection::LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes) {
   members_.Clear();
   for (auto node : nodes) {
-    auto m = NewMember();
-    for (auto c = node.first_child(); c; c = c.next_sibling())
-      if (c.type() == pugi::node_element) {
-        m->LoadFromDom(c);
-        break;
-      }
+    pugi::xml_node body;
+    for (auto c : platform::xml::ChildElements(node)) {
+      body = c;
+      break;
+    }
+    // A body of a kind the collection holds, each kind by its element.
+    auto m = profile_->memberFor && body ? NewMemberFor(body) : NewMember();
+    if (!m) continue;
+    if (body) m->LoadFromDom(body);
     m->SetObjectState(voObjectStateNew);
     AddMember(m);
   }
@@ -138,18 +141,19 @@ void ListCollection::AddBuilderError(const xmlBldr& b) {
   if (b.ErrNumber() != 0) errors_->Add(b.ErrNumber(), "", b.ErrMsg());
 }
 
-void ListCollection::SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath) {
+void ListCollection::SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath,
+                                       const char* table) {
   platform::OleDate lastUpdate;
-  RequireDatabaseWriter()->GenMakeDBRecs(queryRs, sMDBPath, profile_->tableName, lastUpdate);
+  RequireDatabaseWriter()->GenMakeDBRecs(queryRs, sMDBPath, table, lastUpdate);
 }
 
-std::int32_t ListCollection::QueryOutcome(const pugi::xml_document& doc,
-                                          const std::string& sMDBPath) {
+std::int32_t ListCollection::QueryOutcome(const pugi::xml_document& doc, const std::string& sMDBPath,
+                                          const schema::QueryTarget& target) {
   auto& b = Builder();
   if (b.ErrNumber() != 0) {
     AddBuilderError(b);
   } else if (!sMDBPath.empty()) {
-    SaveResponseToMdb(RequireFirstResponseElement(doc), sMDBPath);
+    SaveResponseToMdb(RequireFirstResponseElement(doc), sMDBPath, target.table);
   } else {
     LoadFromDom(RequireFirstResponseElement(doc));
   }
@@ -165,7 +169,7 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
   }
   auto rs = RequireFirstResponseElement(doc);
   if (!sMDBPath.empty()) {
-    SaveResponseToMdb(rs, sMDBPath);
+    SaveResponseToMdb(rs, sMDBPath, profile_->tableName);
     return nullptr;
   }
   pugi::xml_node records = profile_->responseRecords ? profile_->responseRecords(rs) : rs;
@@ -178,9 +182,11 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
   auto m = NewMemberFor(ret);
   if (!m) return nullptr;
   m->LoadFromDom(ret);
-  if (profile_->fullNameKeepsHeld)
+  if (profile_->fullNameKeepsHeld) {
     for (const auto& held : members_)
       if (held->ListID() == m->ListID()) return held;
+    if (members_.Exists(m->CollectionKey())) return members_.Item(m->CollectionKey());
+  }
   AddMember(m);
   if (m->SupportsChildren()) modQBObjLib::LinkChild(*this, *m);
   return m;
@@ -188,50 +194,56 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
 
 // ---------------------------------------------------------------- queries
 
-std::int32_t ListCollection::QueryByActiveStatus(qbEnumActiveStatus status,
-                                                 std::int32_t MaxReturned,
-                                                 const std::string& sMDBPath) {
-  if (!profile_->keepMembersUnlessLoaded) members_.Clear();
+std::int32_t ListCollection::QueryByActiveStatus(qbEnumActiveStatus status, std::int32_t MaxReturned,
+                                                 const std::string& sMDBPath,
+                                                 const schema::QueryTarget& target) {
+  if (profile_->emptiesBeforeQuery) members_.Clear();
   errors_->Clear();
   auto& b = Builder();
   b.Clear();
   if (profile_->bareQuery) {
-    auto doc = b.QueryFullTableExecute(profile_->queryRequest, MaxReturned);
-    return QueryOutcome(*doc, sMDBPath);
+    auto doc = b.QueryFullTableExecute(target.request, MaxReturned);
+    return QueryOutcome(*doc, sMDBPath, target);
   }
-  auto doc = b.QuerySingleExecute(profile_->queryRequest,
-                                  modQBObjLib::EnumToText(status, voeActiveStatus), "ActiveStatus",
-                                  std::max<std::int32_t>(MaxReturned, 0), profile_->objectType, {},
-                                  profile_->dataExtensions && includeDataExtensions_);
-  return QueryOutcome(*doc, sMDBPath);
+  auto doc = b.QuerySingleExecute(target.request, modQBObjLib::EnumToText(status, voeActiveStatus),
+                                  "ActiveStatus", std::max<std::int32_t>(MaxReturned, 0), target.objectType,
+                                  {}, profile_->dataExtensions && includeDataExtensions_);
+  return QueryOutcome(*doc, sMDBPath, target);
 }
 
 std::int32_t ListCollection::GetAll(std::int32_t MaxReturned, const std::string& sMDBPath) {
-  return QueryByActiveStatus(qbStatusAny, MaxReturned, sMDBPath);
+  return QueryByActiveStatus(qbStatusAny, MaxReturned, sMDBPath, DefaultTarget());
 }
 
 std::int32_t ListCollection::GetActive(std::int32_t MaxReturned, const std::string& sMDBPath) {
-  return QueryByActiveStatus(qbStatusActive, MaxReturned, sMDBPath);
+  return QueryByActiveStatus(qbStatusActive, MaxReturned, sMDBPath, DefaultTarget());
 }
 
 std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
-                                           std::int32_t MaxReturned, const std::string& sMDBPath) {
+                                           std::int32_t MaxReturned, const std::string& sMDBPath,
+                                           const schema::QueryTarget& target) {
   errors_->Clear();
   auto& b = Builder();
   b.NewClear();
-  b.OpenAggregateOnly(profile_->queryRequest);
+  b.OpenAggregateOnly(target.request);
   if (MaxReturned > 0) b.CreateElement("MaxReturned", platform::IntToText(MaxReturned));
   // A list query without a status answers active records only: a refresh or
   // a load by name range would never see an inactive record.
   b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(qbStatusAny, voeActiveStatus));
   filter(b, arg);
-  b.EndAggregate(profile_->queryRequest);
+  b.EndAggregate(target.request);
   auto doc = b.NewSendRequest();
-  return QueryOutcome(*doc, sMDBPath);
+  return QueryOutcome(*doc, sMDBPath, target);
 }
 
 std::int32_t ListCollection::GetByNameRange(const std::string& FromName, const std::string& ToName,
                                             std::int32_t MaxReturned, const std::string& sMDBPath) {
+  return QueryByNameRange(FromName, ToName, MaxReturned, sMDBPath, DefaultTarget());
+}
+
+std::int32_t ListCollection::QueryByNameRange(const std::string& FromName, const std::string& ToName,
+                                              std::int32_t MaxReturned, const std::string& sMDBPath,
+                                              const schema::QueryTarget& target) {
   const std::string* names[2] = {&FromName, &ToName};
   return FilteredQuery(
       [](xmlBldr& b, const void* p) {
@@ -241,12 +253,18 @@ std::int32_t ListCollection::GetByNameRange(const std::string& FromName, const s
         b.CreateElement("ToName", *n[1]);
         b.EndAggregate("NameRangeFilter");
       },
-      names, MaxReturned, sMDBPath);
+      names, MaxReturned, sMDBPath, target);
 }
 
 std::int32_t ListCollection::GetByNameMatch(const std::string& MatchString,
                                             qbEnumMatchType MatchType, std::int32_t MaxReturned,
                                             const std::string& sMDBPath) {
+  return QueryByNameMatch(MatchString, MatchType, MaxReturned, sMDBPath, DefaultTarget());
+}
+
+std::int32_t ListCollection::QueryByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
+                                              std::int32_t MaxReturned, const std::string& sMDBPath,
+                                              const schema::QueryTarget& target) {
   // The criterion is checked before anything is sent.
   std::string criterion = modQBObjLib::EnumToXMLTag(MatchType, voeMatchType);
   const std::string* texts[2] = {&criterion, &MatchString};
@@ -258,11 +276,17 @@ std::int32_t ListCollection::GetByNameMatch(const std::string& MatchString,
         b.CreateElement("Name", *t[1]);
         b.EndAggregate("NameFilter");
       },
-      texts, MaxReturned, sMDBPath);
+      texts, MaxReturned, sMDBPath, target);
 }
 
 std::int32_t ListCollection::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
                                            std::int32_t MaxReturned, const std::string& sMDBPath) {
+  return QueryByDateSpan(FromDate, ToDate, MaxReturned, sMDBPath, DefaultTarget());
+}
+
+std::int32_t ListCollection::QueryByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
+                                             std::int32_t MaxReturned, const std::string& sMDBPath,
+                                             const schema::QueryTarget& target) {
   // A bound left out (no date) is no bound: "None" is no date QuickBooks
   // takes, and the whole query would be refused.
   std::string texts[2] = {FromDate.IsNone() ? std::string() : ModConvertDtypes::DateToQBDateTime(FromDate),
@@ -273,7 +297,7 @@ std::int32_t ListCollection::GetByDateSpan(platform::OleDate FromDate, platform:
         if (!t[0].empty()) b.CreateElement("FromModifiedDate", t[0]);
         if (!t[1].empty()) b.CreateElement("ToModifiedDate", t[1]);
       },
-      texts, MaxReturned, sMDBPath);
+      texts, MaxReturned, sMDBPath, target);
 }
 
 std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& sFullName,
@@ -325,6 +349,11 @@ std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sLi
 // ---------------------------------------------------------------- delete
 
 std::int32_t ListCollection::Delete(const std::string& ListID, bool bRemove) {
+  return DeleteAs(ListID, bRemove, profile_->objectType);
+}
+
+std::int32_t ListCollection::DeleteAs(const std::string& ListID, bool bRemove,
+                                      voEnumListObjectType objectType) {
   std::string key;
   bool held = false;
   if (auto found = GetByListID(ListID, {})) {
@@ -334,7 +363,7 @@ std::int32_t ListCollection::Delete(const std::string& ListID, bool bRemove) {
   auto b = xmlBldr::Create();
   b->NewClear();
   b->OpenAggregate("ListDelRq", "requestID", "1");
-  b->CreateElement("ListDelType", modQBObjLib::EnumToText(profile_->objectType, voeObjectType));
+  b->CreateElement("ListDelType", modQBObjLib::EnumToText(objectType, voeObjectType));
   b->CreateElement("ListID", ListID);
   b->EndAggregate("ListDelRq");
   b->NewSendRequest();
@@ -378,7 +407,7 @@ bool ListCollection::AddRequest(ListObject& member, xmlBldr& b, bool bAsQueryRs,
   modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
 }
 
-std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs) {
+std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs, CommitRun* run) {
   errors_->Clear();
   std::int32_t added = 0;
   std::int32_t position = 0;
@@ -390,66 +419,51 @@ std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs) {
     }
     if (position > std::numeric_limits<std::int16_t>::max())
       modQBObjLib::RaiseObjectError(profile_->className, "Too many members for one commit");
-    if (AddRequest(*m, b, bAsQueryRs, std::int16_t(position))) ++added;
+    if (AddRequest(*m, b, bAsQueryRs, std::int16_t(position))) {
+      ++added;
+      if (run) run->Sent(std::size_t(position));
+    }
   }
   return added;
 }
 
+std::string ListCollection::CommitKey(std::size_t position) const {
+  return members_.Item(position)->CollectionKey();
+}
+
+pvErrors& ListCollection::CommitErrors(std::size_t position) { return *members_.Item(position)->Errors(); }
+
+void ListCollection::CommitAccepted(std::size_t position, const CommitAnswer& a) {
+  if (a.ret) members_.Item(position)->LoadFromDom(a.ret);
+}
+
+// Each member QuickBooks took commits its custom-field values with the ID it
+// now has.
+void ListCollection::CommitSaveExtras(std::size_t position) {
+  auto m = members_.Item(position);
+  if (auto* owner = dynamic_cast<pvDataExtOwner*>(m.get())) owner->SaveDataExtensions(m->ListID());
+}
+
 void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
-  CommitAnswer a = ReadCommitAnswer(node, members_.Count(), *errors_);
-  if (!a.position) return;
-  auto member = members_.Item(a.position);
-  if (a.Succeeded()) {
-    if (a.ret) member->LoadFromDom(a.ret);
-    return;
-  }
-  ReportRefusedMember(a, *errors_, member->CollectionKey(), *member->Errors(), profile_->refusedField);
+  CommitAnswer a = ReadCommitAnswer(node, members_.Count());
+  if (a.position) ApplyCommitAnswer(*this, a, *errors_, profile_->refusedField);
+  else NoteUnmatchedAnswer(a, *errors_);
 }
 
 std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
   RequireMaster();
-  errors_->Clear();
-  // A builder of the commit's own: a status left by an earlier query never
-  // passes for the commit's.
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  bool send = false;
+  CommitRun run(*errors_, profile_->className, profile_->refusedField);
+  auto& b = run.Builder();
   if (!member) {
-    send = AddAllRequests(*b, false) > 0;
+    AddAllRequests(b, false, &run);
   } else if (!member->Validate()) {
     errors_->Add(err::kValidateFailed, member->CollectionKey(), msg::kValidateFailed);
   } else if (std::int32_t pos = IndexOf(*member); pos == 0) {
     errors_->Add(err::kNotMember, profile_->className, msg::kNotMember);
-  } else {
-    send = AddRequest(*member, *b, false, std::int16_t(pos));
+  } else if (AddRequest(*member, b, false, std::int16_t(pos))) {
+    run.Sent(std::size_t(pos));
   }
-  if (send) {
-    auto doc = b->NewSendRequest();
-    auto first = FirstResponseElement(*doc);
-    for (auto rs = first; rs; rs = rs.next_sibling())
-      if (rs.type() == pugi::node_element) ProcessCommitResponse(rs);
-    // Each member QuickBooks took commits its custom-field values with the
-    // ID it now has.
-    for (auto rs = first; rs; rs = rs.next_sibling()) {
-      if (rs.type() != pugi::node_element) continue;
-      auto status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
-      auto position = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "requestID")));
-      if (!status || *status != 0 || !position || *position < 1 || *position > std::int64_t(members_.Count()))
-        continue;
-      auto m = members_.Item(std::size_t(*position));
-      if (auto* owner = dynamic_cast<pvDataExtOwner*>(m.get())) owner->SaveDataExtensions(m->ListID());
-    }
-  }
-  // A reply that could not be matched to the members (unreadable, cut off)
-  // still fails the commit.
-  bool unmatched = send && errors_->Count() == 0 && b->ErrNumber() != 0;
-  if (SessionState::Current().ErrorMode) {
-    if (errors_->Count() != 0)
-      platform::Raise(err::kCommitErrors, profile_->className, msg::kCommitErrors);
-    if (unmatched) platform::Raise(b->ErrNumber(), profile_->className, b->ErrMsg());
-  }
-  if (unmatched) AddBuilderError(*b);
-  return errors_->Count();
+  return run.Finish(*this);
 }
 
 // ---------------------------------------------------------------- by name

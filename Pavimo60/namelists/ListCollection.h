@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/namelists/ListObject.h"
+#include "Pavimo60/records/CommitRun.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/pvList.h"
 #include "platform/runtime/Dispatch.h"
@@ -33,7 +34,7 @@ namespace Pavimo60 {
 class pvErrors;
 class xmlBldr;
 
-class ListCollection : public virtual pvList, public virtual platform::Dispatchable {
+class ListCollection : public virtual pvList, public virtual platform::Dispatchable, private Committable {
  public:
   ~ListCollection() override;
   const schema::CollectionProfile& Profile() const { return *profile_; }
@@ -111,7 +112,8 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   // The typed Add's end: adds the New member and links it to its parent.
   void AddNew(const std::shared_ptr<ListObject>& member);
   std::int32_t IndexOf(const ListObject& member) const;
-  std::int32_t AddAllRequests(xmlBldr& builder, bool bAsQueryRs);
+  // With a commit run, each request written is noted on it.
+  std::int32_t AddAllRequests(xmlBldr& builder, bool bAsQueryRs, CommitRun* run = nullptr);
   bool AddRequest(ListObject& member, xmlBldr& builder, bool bAsQueryRs, std::int16_t requestID);
   // Replaces the members by the records of a query response element.
   void LoadFromDom(pugi::xml_node queryRs);
@@ -122,21 +124,48 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
  protected:
   explicit ListCollection(const schema::CollectionProfile& profile);
 
-  // The common end of the queries that return Count.
-  std::int32_t QueryOutcome(const pugi::xml_document& doc, const std::string& sMDBPath);
-  void SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath);
+  // The profile's request, table and object type.
+  schema::QueryTarget DefaultTarget() const {
+    return {profile_->queryRequest, profile_->tableName, profile_->objectType};
+  }
+  // The queries aimed at a target; the public ones aim at DefaultTarget.
   std::int32_t QueryByActiveStatus(qbEnumActiveStatus status, std::int32_t MaxReturned,
-                                   const std::string& sMDBPath);
-  // A filtered query: the query request with MaxReturned, ActiveStatus "All"
-  // and what `filter` writes.
+                                   const std::string& sMDBPath, const schema::QueryTarget& target);
+  std::int32_t QueryByNameRange(const std::string& FromName, const std::string& ToName,
+                                std::int32_t MaxReturned, const std::string& sMDBPath,
+                                const schema::QueryTarget& target);
+  std::int32_t QueryByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
+                                std::int32_t MaxReturned, const std::string& sMDBPath,
+                                const schema::QueryTarget& target);
+  std::int32_t QueryByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
+                               std::int32_t MaxReturned, const std::string& sMDBPath,
+                               const schema::QueryTarget& target);
+  // Delete as a record of `objectType` (ListDelType).
+  std::int32_t DeleteAs(const std::string& ListID, bool bRemove, voEnumListObjectType objectType);
+
+  // The common end of the queries that return Count.
+  std::int32_t QueryOutcome(const pugi::xml_document& doc, const std::string& sMDBPath,
+                            const schema::QueryTarget& target);
+  void SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath, const char* table);
+  // A filtered query: the target's request with MaxReturned, ActiveStatus
+  // "All" and what `filter` writes.
   std::int32_t FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
-                             std::int32_t MaxReturned, const std::string& sMDBPath);
+                             std::int32_t MaxReturned, const std::string& sMDBPath,
+                             const schema::QueryTarget& target);
   std::shared_ptr<pvListObject> SingleQueryOutcome(const pugi::xml_document& doc,
                                                    const std::string& sMDBPath);
   void AddBuilderError(const xmlBldr& builder);
+  // One answer of a commit, matched by its requestID.
   void ProcessCommitResponse(pugi::xml_node node);
 
  private:
+  // Committable
+  std::size_t CommitCount() const override { return members_.Count(); }
+  std::string CommitKey(std::size_t position) const override;
+  pvErrors& CommitErrors(std::size_t position) override;
+  void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
+  void CommitSaveExtras(std::size_t position) override;
+
   const schema::CollectionProfile* profile_;
   platform::KeyedCollection<std::shared_ptr<ListObject>> members_;
   std::shared_ptr<pvErrors> errors_;

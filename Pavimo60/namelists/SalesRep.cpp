@@ -26,10 +26,6 @@ const Field& kEntityField = SalesRep::kFields[SalesRep::F_Entity];
 
 constexpr const char* kInitialNull = "Initial cannot be null";
 
-// QuickBooks' answers that mean "no such entity"; any other refusal means it
-// could not be asked, which must not pass for an answer.
-bool IsNoMatch(std::int32_t status) { return status == 1 || status == 500; }
-
 // The entity must exist and must not be a customer. It is asked of QuickBooks
 // by the name the representative gives, or by its ListID when it gives only
 // that; a representative that names none is not asked about.
@@ -49,8 +45,8 @@ void CheckEntity(Record& record) {
   bool byName = !entity.FullName().empty();
   auto doc = b->QuerySingleExecute("EntityQueryRq", byName ? entity.FullName() : entity.ListID(),
                                    byName ? "FullName" : "ListID", 0, voObjectTypeSalesRep);
-  if (b->ErrNumber() != 0 && !IsNoMatch(b->ErrNumber()))
-    platform::Raise(b->ErrNumber(), "SalesRep", b->ErrMsg());
+  // Validation never raises: a lookup QuickBooks refused found no entity,
+  // whatever the reason, and the representative is not sent.
   pugi::xml_node found;
   if (b->ErrNumber() == 0)
     if (auto rs = FirstResponseElement(*doc))

@@ -142,7 +142,7 @@ std::int32_t ToDoList::GetByDoneStatus(qbEnumDoneStatus DoneStatus, std::int32_t
       [](xmlBldr& b, const void* p) {
         b.CreateElement("DoneStatus", *static_cast<const std::string*>(p));
       },
-      &status, MaxReturned, sMDBPath);
+      &status, MaxReturned, sMDBPath, DefaultTarget());
 }
 
 std::int32_t ToDoList::Delete(const std::string& ListID, bool bRemove) {

@@ -144,6 +144,17 @@ struct RecordSchema {
   RecordHook afterRead = nullptr;
 };
 
+// Where a collection query goes: the request sent, the table its answer is
+// written to with a database path, and the object type of its custom-field
+// tag. A collection's queries default to its profile's; a collection of
+// several record kinds (terms, and entities, items and bill payments) aims
+// them at another kind's request and table.
+struct QueryTarget {
+  const char* request;
+  const char* table;
+  voEnumListObjectType objectType;
+};
+
 // The switches in which list collections differ.
 struct CollectionProfile {
   const char* className;     // the object-type text: error source, 0x800403FE field
@@ -165,9 +176,10 @@ struct CollectionProfile {
   // A record read by GetByFullName whose ListID a member already has gives
   // that member instead of a second one.
   bool fullNameKeepsHeld = false;
-  // GetAll and GetActive keep the members when QuickBooks refuses the query
-  // or the answer goes to the database (otherwise they are emptied first).
-  bool keepMembersUnlessLoaded = false;
+  // GetAll and GetActive empty the members before they query, so a refused
+  // query or one into the database leaves none (terms). Otherwise the members
+  // are replaced only when an answer is loaded.
+  bool emptiesBeforeQuery = false;
   // GetAll sends the query request bare (no status, no limit): a list
   // QuickBooks answers whole, such as the form templates.
   bool bareQuery = false;

@@ -7,8 +7,9 @@
 
 namespace Pavimo60 {
 
-CommitAnswer ReadCommitAnswer(pugi::xml_node rs, std::size_t memberCount, pvErrors& collectionErrors) {
+CommitAnswer ReadCommitAnswer(pugi::xml_node rs, std::size_t memberCount) {
   CommitAnswer a;
+  a.node = rs;
   a.requestID = platform::xml::Attr(rs, "requestID");
   a.status = platform::ParseInt(platform::Trim(platform::xml::Attr(rs, "statusCode")));
   a.message = platform::xml::Attr(rs, "statusMessage");
@@ -17,8 +18,6 @@ CommitAnswer ReadCommitAnswer(pugi::xml_node rs, std::size_t memberCount, pvErro
   auto position = platform::ParseInt(platform::Trim(a.requestID));
   if (position && *position >= 1 && *position <= std::int64_t(memberCount)) a.position = std::size_t(*position);
   if (auto children = platform::xml::ChildElements(rs); !children.empty()) a.ret = children.front();
-  if (a.position == 0 && !a.Succeeded())
-    collectionErrors.Add(a.status ? ErrNum(*a.status) : err::kQuickBooksRefused, a.requestID, a.message);
   return a;
 }
 

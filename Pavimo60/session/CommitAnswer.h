@@ -24,14 +24,16 @@ struct CommitAnswer {
   std::size_t position = 0;
   // The member's record as QuickBooks now holds it (the first child element).
   pugi::xml_node ret;
+  // The answer element itself ("ShipMethodAddRs", "DataExtDelRs").
+  pugi::xml_node node;
 
   bool Succeeded() const { return status && *status == 0; }
 };
 
 // Reads the answer from its attributes (so a quote inside a message cannot
-// shift one value into another). A failed answer that names no member is not
-// lost: it goes into the collection's errors.
-CommitAnswer ReadCommitAnswer(pugi::xml_node rs, std::size_t memberCount, pvErrors& collectionErrors);
+// shift one value into another). What an answer that names no member means
+// is the commit routine's to decide (records/CommitRun.h).
+CommitAnswer ReadCommitAnswer(pugi::xml_node rs, std::size_t memberCount);
 
 // A member QuickBooks refused: the collection notes the commit failed under
 // the member's key, the member gets the reason (a name in use, or what

@@ -80,7 +80,7 @@ TEST_F(ShipMethodsTest, AQueryRefusedLeavesTheStatusInErrorsAndRaisesNothing) {
   auto list = ShipMethods::Create();
   list->GetAll();
   StatusAtNextRequest(3250, "This feature is not enabled or not available in this version of QuickBooks.");
-  EXPECT_EQ(list->GetAll(), 0);
+  EXPECT_EQ(list->GetAll(), 3);  // the members stay as they were
   ASSERT_EQ(list->Errors()->Count(), 1);
   EXPECT_EQ(FirstError(*list->Errors()), 3250);
   EXPECT_EQ(list->Errors()->Item(std::size_t(1))->Field(), "");

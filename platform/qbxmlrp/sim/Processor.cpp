@@ -64,6 +64,7 @@ std::optional<Fault> NextFault(CompanyFile& f) {
                  : k == "Malformed" ? Fault::Kind::Malformed
                  : k == "Truncated" ? Fault::Kind::Truncated
                  : k == "Status"    ? Fault::Kind::Status
+                 : k == "RequestId" ? Fault::Kind::RequestId
                                     : Fault::Kind::Delay;
     fault.statusCode = int(s.Int(1));
     fault.statusMessage = s.Text(2);
@@ -215,6 +216,14 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
     Engine e(f, state);
     std::string out = e.Process(request, sub, fault && fault->kind == Fault::Kind::Status ? &*fault : nullptr);
     if (fault && fault->kind == Fault::Kind::Truncated) out.resize(out.size() / 2);
+    if (fault && fault->kind == Fault::Kind::RequestId) {
+      constexpr std::string_view kAttr = "requestID=\"";
+      auto at = out.find(kAttr, out.find("<QBXMLMsgsRs>"));
+      if (at != std::string::npos) {
+        at += kAttr.size();
+        out.replace(at, out.find('"', at) - at, platform::xml::EscapeText(fault->statusMessage));
+      }
+    }
     if (fault && fault->kind == Fault::Kind::Malformed) {
       auto p = out.find("<QBXMLMsgsRs>");
       out = out.substr(0, p == std::string::npos ? 0 : p + 13) + "<<QBXMLMsgsRs></QBXML>\n";
@@ -439,6 +448,7 @@ void SetFaultPlan(const std::string& path, const std::vector<Fault>& faults) {
                     : x.kind == Fault::Kind::Malformed ? "Malformed"
                     : x.kind == Fault::Kind::Truncated ? "Truncated"
                     : x.kind == Fault::Kind::Status    ? "Status"
+                    : x.kind == Fault::Kind::RequestId ? "RequestId"
                                                        : "Delay";
     s.Bind(1, x.atRequest).Bind(2, k).Bind(3, x.statusCode).Bind(4, x.statusMessage).Bind(5, x.delayMs);
     s.Run();

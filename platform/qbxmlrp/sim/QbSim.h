@@ -81,7 +81,9 @@ void SetReport(const std::string& path, const std::string& requestName,
 // Faults injected into the answers of one company file, counted over every
 // ProcessRequest made on it from now on (1 = the next request).
 struct Fault {
-  enum class Kind { Transport, Malformed, Truncated, Status, Delay };
+  // RequestId: the first response names the request `statusMessage` instead
+  // of its own (a reply that matches no request sent).
+  enum class Kind { Transport, Malformed, Truncated, Status, Delay, RequestId };
   int atRequest = 1;
   Kind kind = Kind::Transport;
   int statusCode = 0;         // Kind::Status: the status of the first response
