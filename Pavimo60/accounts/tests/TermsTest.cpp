@@ -2,6 +2,7 @@
 // the simulated QuickBooks, and its commit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Pavimo60/accounts/Terms.h"
@@ -178,6 +179,55 @@ TEST_F(TermsTest, QueriesByNameHandTheKindsTableToTheDatabase) {
   auto conn = writertest::OpenFile(db);
   EXPECT_EQ(writertest::Count(*conn, "standardterms"), 2);
   EXPECT_EQ(writertest::Count(*conn, "datedriventerms"), 1);
+}
+
+// Every query of either kind asks for inactive terms too (only GetActive
+// does not), and each goes to its kind's request.
+TEST_F(TermsTest, QueriesAskForInactiveTermsUnlessActiveOnesAreWanted) {
+  auto list = Terms::Create();
+  struct Case {
+    std::function<std::int32_t()> query;
+    const char* request;
+    const char* status;  // nullptr: no ActiveStatus
+    std::int32_t count;
+  } cases[] = {
+      {[&] { return list->GetAll(); }, "<TermsQueryRq requestID = \"1\">", "All", 3},
+      {[&] { return list->GetActive(); }, "<TermsQueryRq requestID = \"1\">", "ActiveOnly", 2},
+      {[&] { return list->GetActive(qbDateDrivenTerms); }, "<DateDrivenTermsQueryRq", "ActiveOnly", 0},
+      {[&] { return list->GetAll(qbDateDrivenTerms); }, "<DateDrivenTermsQueryRq", "All", 1},
+      {[&] { return list->GetByNameRange("A", "Z", qbDateDrivenTerms); }, "<DateDrivenTermsQueryRq>", "All", 1},
+      {[&] { return list->GetByNameMatch("Net", qbMatchStartsWith, qbStandardTerms); },
+       "<StandardTermsQueryRq>", "All", 1},
+      {[&] { return list->GetByDateSpan({}, {}); }, "<TermsQueryRq>", "All", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.query(), c.count) << c.request << c.status;
+    std::string sent = list->Builder().RequestText();
+    EXPECT_NE(sent.find(c.request), std::string::npos) << sent;
+    EXPECT_NE(sent.find(std::string("<ActiveStatus>") + c.status + "</ActiveStatus>"), std::string::npos)
+        << sent;
+  }
+}
+
+// A term held is the one a lookup gives: asked by name it sends nothing,
+// found by a lookup under a name held it is not read in twice.
+TEST_F(TermsTest, ALookupGivesTheTermHeld) {
+  auto list = Terms::Create();
+  ASSERT_EQ(list->GetAll(qbStandardTerms), 2);
+  auto held = list->Member(Variant("Net 30"));
+  FailNextRequest();
+  EXPECT_EQ(list->GetByFullName("net 30"), held);  // nothing sent
+  EXPECT_EQ(list->GetByListID("T1"), held);
+  QbSim::ClearFaultPlan(path_);
+  auto tenth = list->GetByListID("T3");
+  ASSERT_NE(std::dynamic_pointer_cast<DateDrivenTerm>(tenth), nullptr);
+  EXPECT_EQ(list->Count(), 3);
+  list->Remove(Variant("Net 30"));
+  auto other = StandardTerm::Create();
+  other->SetName("Net 30");
+  list->AddMember(other);  // a term of that name QuickBooks does not know yet
+  EXPECT_EQ(list->GetByListID("T1"), other);
+  EXPECT_EQ(list->Count(), 3);
 }
 
 TEST_F(TermsTest, AddAndCommitBothKinds) {

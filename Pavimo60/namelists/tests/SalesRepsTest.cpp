@@ -89,6 +89,19 @@ TEST_F(SalesRepsTest, ValidationChecksTheInitialsAndTheEntityInQuickBooks) {
   EXPECT_THROW(rep->Validate(), ComponentError);
 }
 
+// Issue 26: a lookup QuickBooks refused (other than "no match") raised out
+// of validation; validation never raises, and the entity was not found.
+TEST_F(SalesRepsTest, ARefusedEntityLookupReportsTheEntityNotFound) {
+  auto rep = SalesRep::Create();
+  rep->SetInitial("X");
+  rep->SetEntity(Variant("Ann Lee"));
+  StatusAtNextRequest(3260);
+  EXPECT_FALSE(rep->Validate());
+  EXPECT_EQ(Numbers(*rep->Errors()), std::vector<ErrNum>{err::kSalesRepEntityNotFound});
+  EXPECT_EQ(rep->Errors()->Item(std::size_t(1))->Field(), "SalesRepEntityRef");
+  EXPECT_TRUE(rep->Validate());  // asked again, QuickBooks answers
+}
+
 TEST_F(SalesRepsTest, ReadAddCommitAndTheInsertOnlyEntity) {
   auto list = SalesReps::Create();
   ASSERT_EQ(list->GetAll(), 1);

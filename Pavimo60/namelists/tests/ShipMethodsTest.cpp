@@ -86,6 +86,61 @@ TEST_F(ShipMethodsTest, AQueryRefusedLeavesTheStatusInErrorsAndRaisesNothing) {
   EXPECT_EQ(list->Errors()->Item(std::size_t(1))->Field(), "");
 }
 
+// Issue 26: GetAll and GetActive emptied the members before they queried,
+// so a refused query or one into the database left the collection empty.
+TEST_F(ShipMethodsTest, GetAllAndGetActiveKeepTheMembersWhenNothingIsLoaded) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  for (bool active : {false, true}) {
+    auto list = ShipMethods::Create();
+    ASSERT_EQ(list->GetAll(), 3);
+    auto query = [&](const std::string& path) { return active ? list->GetActive(0, path) : list->GetAll(0, path); };
+    StatusAtNextRequest(3260);
+    EXPECT_EQ(query({}), 3) << active;
+    EXPECT_EQ(FirstError(*list->Errors()), 3260);
+    EXPECT_EQ(query(db), 3) << active;
+    EXPECT_EQ(list->Errors()->Count(), 0);
+    EXPECT_TRUE(list->ItemExists(Variant("FedEx")));
+    EXPECT_EQ(query({}), active ? 2 : 3);  // a loaded answer replaces them
+  }
+  auto conn = writertest::OpenFile(db);
+  EXPECT_EQ(writertest::Count(*conn, "shipmethod"), 2);  // the last load, active ones
+}
+
+// A reply the commit cannot match to what it sent fails the commit, in and
+// out of error mode, and the member it did not answer stays New.
+TEST_F(ShipMethodsTest, AnUnmatchedCommitReplyFailsTheCommit) {
+  auto first = master_->Add("Barge");
+  auto second = master_->Add("Drone");
+  QbSim::Fault f;
+  f.kind = QbSim::Fault::Kind::RequestId;
+  f.statusMessage = "7";
+  QbSim::SetFaultPlan(path_, {f});
+  try {
+    master_->Commit();
+    FAIL() << "an unmatched reply passed";
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kCommitErrors);
+    EXPECT_EQ(e.Source, "ShipMethod");
+  }
+  auto& errs = *master_->Errors();
+  ASSERT_EQ(errs.Count(), 2);
+  EXPECT_EQ(errs.Item(std::size_t(1))->Number(), err::kCommitFailed);
+  EXPECT_EQ(errs.Item(std::size_t(1))->Field(), "7");
+  EXPECT_EQ(errs.Item(std::size_t(2))->Field(), "Barge");
+  EXPECT_EQ(first->ObjectState(), voObjectStateNew);
+  EXPECT_EQ(second->ObjectState(), voObjectStateClean);
+
+  // Sent again (QuickBooks holds it now under the name), without error mode
+  // the count comes back and nothing raises.
+  qb_->SetErrorMode(false);
+  QbSim::SetFaultPlan(path_, {f});
+  master_->Remove(Variant("Drone"));
+  EXPECT_EQ(master_->Commit(), 2);
+  EXPECT_EQ(first->ObjectState(), voObjectStateNew);
+}
+
 TEST_F(ShipMethodsTest, SingleLookupsAskQuickBooksOnlyForWhatIsNotHeld) {
   auto list = ShipMethods::Create();
   list->GetAll();
