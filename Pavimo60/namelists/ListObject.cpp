@@ -36,30 +36,31 @@ struct ListObjectFields {
   static void SetSublevel(Record& r, const Variant& v) { L(r).sublevel_ = v.ToInt(); }
   static Variant GetUserData(const Record& r) { return L(r).userData_; }
   static void SetUserData(Record& r, const Variant& v) { L(r).userData_ = v; }
+  static bool Declares(const Record& r) { return dynamic_cast<const ListObject*>(&r) != nullptr; }
 };
 
 using F = ListObjectFields;
 const schema::Field ListObject::kListID{"ListID", "ListID", Kind::Text, Setter::None, 0,
-                                        &F::GetListID, &F::SetListID, nullptr};
+                                        &F::GetListID, &F::SetListID, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kTimeCreated{"TimeCreated", "TimeCreated", Kind::DateTime,
                                              Setter::None, 0, &F::GetTimeCreated,
-                                             &F::SetTimeCreated, nullptr};
+                                             &F::SetTimeCreated, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kTimeModified{"TimeModified", "TimeModified", Kind::DateTime,
                                               Setter::None, 0, &F::GetTimeModified,
-                                              &F::SetTimeModified, nullptr};
+                                              &F::SetTimeModified, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kEditSequence{"EditSequence", "EditSequence", Kind::Text,
                                               Setter::None, 0, &F::GetEditSequence,
-                                              &F::SetEditSequence, nullptr};
+                                              &F::SetEditSequence, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kName{"Name", "Name", Kind::Text, Setter::None, 0, &F::GetName,
-                                      &F::SetName, nullptr};
+                                      &F::SetName, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kFullName{"FullName", "FullName", Kind::Text, Setter::None, 0,
-                                          &F::GetFullName, &F::SetFullName, nullptr};
+                                          &F::GetFullName, &F::SetFullName, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kParentRef{"Parent", "ParentRef", Kind::Ref, Setter::None, 0,
-                                           &F::GetParent, &F::SetParent, &F::RefParent};
+                                           &F::GetParent, &F::SetParent, &F::RefParent, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kSublevel{"Sublevel", "Sublevel", Kind::Int16, Setter::None, 0,
-                                          &F::GetSublevel, &F::SetSublevel, nullptr};
+                                          &F::GetSublevel, &F::SetSublevel, nullptr, nullptr, nullptr, &F::Declares};
 const schema::Field ListObject::kUserData{"UserData", "UserData", Kind::Value, Setter::None, 0,
-                                          &F::GetUserData, &F::SetUserData, nullptr};
+                                          &F::GetUserData, &F::SetUserData, nullptr, nullptr, nullptr, &F::Declares};
 
 ListObject::ListObject(const schema::RecordSchema& s)
     : Record(s),
@@ -104,13 +105,6 @@ std::string ListObject::FullName() const {
 }
 
 bool ListObject::Validate() { return schema::ValidateRecord(*this); }
-
-void Record::CheckModify(bool insertOnly) {
-  if (ObjectState() == voObjectStateNew) return;
-  if (insertOnly)
-    platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
-  SetObjectState(voObjectStateDirty);
-}
 
 void ListObject::SetName(const std::string& name) {
   if (Schema().nameSetter != Setter::None) CheckModify(Schema().nameSetter == Setter::InsertOnly);

@@ -51,7 +51,7 @@ class ListObject : public Record, public virtual pvListObject {
   // the parent's full name, ":" and Name.
   std::string FullName() const override;
   std::int16_t Sublevel() const override { return sublevel_; }
-  voEnumObjectState ObjectState() const override { return state_; }
+  voEnumObjectState ObjectState() const override { return schema::ReportedState(*this, state_); }
   bool Validate() override;
 
   platform::OleDate TimeCreated() const { return timeCreated_; }

@@ -4,6 +4,7 @@
 // its state, and the setter check. Field accessors and hooks receive a
 // Record and cast it to their own type.
 #include <memory>
+#include <vector>
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "platform/runtime/Variant.h"
@@ -14,6 +15,7 @@ class pvErrors;
 
 namespace schema {
 struct RecordSchema;
+struct Field;
 }
 
 class Record : public virtual platform::Object {
@@ -27,12 +29,19 @@ class Record : public virtual platform::Object {
   // New raises 0x800403EA (Source the class name); any other change makes a
   // Clean record Dirty.
   void CheckModify(bool insertOnly);
+  // The field's "set" flag: raised by its public setter (or the type's own
+  // setter), never by the reader; a body element written When::Changed
+  // goes out only while it is raised.
+  bool IsSet(const schema::Field& field) const;
+  void MarkSet(const schema::Field& field);
+  void ClearSetFlags() { set_.clear(); }
 
  protected:
   explicit Record(const schema::RecordSchema& schema) : schema_(&schema) {}
 
  private:
   const schema::RecordSchema* schema_;
+  std::vector<const schema::Field*> set_;
 };
 
 }  // namespace Pavimo60

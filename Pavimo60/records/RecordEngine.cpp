@@ -4,18 +4,42 @@
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/Record.h"
-#include "Pavimo60/session/pvListObject.h"
+#include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvListObject.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvDataExtOwner.h"
+#include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+void Record::CheckModify(bool insertOnly) {
+  if (ObjectState() == voObjectStateNew) return;
+  if (insertOnly)
+    platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
+  SetObjectState(voObjectStateDirty);
+}
+
+bool Record::IsSet(const schema::Field& field) const {
+  for (const auto* f : set_)
+    if (f == &field) return true;
+  return false;
+}
+
+void Record::MarkSet(const schema::Field& field) {
+  if (!IsSet(field)) set_.push_back(&field);
+}
+
+}  // namespace Pavimo60
 
 namespace Pavimo60::schema {
 
@@ -46,6 +70,7 @@ bool SessionHasVersion(platform::Currency minVersion) {
 }
 
 bool IsEmptyValue(const Record& record, const Field& f) {
+  if (f.kind == Kind::Aggregate || f.kind == Kind::Lines) return !PartChanged(record, f);
   if (f.kind == Kind::Ref) {
     auto& ref = *f.ref(const_cast<Record&>(record));
     return ref.FullName().empty() && ref.ListID().empty();
@@ -74,7 +99,9 @@ Variant ConvertText(const Field& f, std::string_view text) {
     case Kind::Date:
     case Kind::DateTime: return Variant(ModConvertDtypes::TextToDate(text));
     case Kind::Enum: return Variant(EnumFromText(f.arg, text));
-    case Kind::Ref: break;
+    case Kind::Ref:
+    case Kind::Aggregate:
+    case Kind::Lines: break;
   }
   return Variant(text);
 }
@@ -84,7 +111,9 @@ std::string FieldText(const Record& record, const Field& f, BoolText boolText, b
   switch (f.kind) {
     case Kind::Text:
     case Kind::Value:
-    case Kind::Ref: return v.ToString();
+    case Kind::Ref:
+    case Kind::Aggregate:
+    case Kind::Lines: return v.ToString();
     case Kind::Bool:
       if (boolText == BoolText::Word) return v.ToBool() ? "true" : "false";
       return ModConvertDtypes::BoolToQBText(v.ToBool());
@@ -100,8 +129,118 @@ std::string FieldText(const Record& record, const Field& f, BoolText boolText, b
   return v.ToString();
 }
 
+namespace {
+
+std::string_view BaseName(std::string_view name) {
+  if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+  return name;
+}
+
+// Calls `f` for every field the reader of the schema accepts.
+template <class F>
+void ForEachReadField(const RecordSchema& s, F&& f) {
+  for (const Field* field : s.read) f(*field);
+  if (s.readOwnFields)
+    for (const Field& field : s.fields) f(field);
+}
+
+bool EndsWith(std::string_view s, std::string_view base, std::string_view suffix) {
+  return !base.empty() && s.size() == base.size() + suffix.size() && s.substr(0, base.size()) == base &&
+         s.substr(base.size()) == suffix;
+}
+
+// The field an element is read into; for lines, whether it is a group line.
+const Field* FieldFor(Record& record, std::string_view name, bool& group) {
+  const Field* found = nullptr;
+  ForEachReadField(record.Schema(), [&](const Field& f) {
+    if (found) return;
+    if (f.kind == Kind::Lines) {
+      RecordLines& lines = *f.lines(record);
+      if (EndsWith(name, lines.BaseName(false), "Ret")) {
+        found = &f;
+        group = false;
+      } else if (EndsWith(name, lines.BaseName(true), "Ret")) {
+        found = &f;
+        group = true;
+      }
+    } else if (name == f.element) {
+      found = &f;
+    }
+  });
+  return found;
+}
+
+enum class BodyKind { Add, Mod, Ret };
+
+// A body is one of its schema's three lists; a part is written by its own
+// schema's list of the same kind.
+BodyKind KindOf(const Record& record, const ElementList& body) {
+  const RecordSchema& s = record.Schema();
+  if (&body == &s.mod) return BodyKind::Mod;
+  if (&body == &s.ret) return BodyKind::Ret;
+  return BodyKind::Add;
+}
+
+const ElementList& ListOf(const RecordSchema& s, BodyKind kind) {
+  switch (kind) {
+    case BodyKind::Mod: return s.mod;
+    case BodyKind::Ret: return s.ret;
+    case BodyKind::Add: break;
+  }
+  return s.add;
+}
+
+const char* Suffix(BodyKind kind) {
+  switch (kind) {
+    case BodyKind::Mod: return "Mod";
+    case BodyKind::Ret: return "Ret";
+    case BodyKind::Add: break;
+  }
+  return "Add";
+}
+
+void WriteLines(RecordLines& lines, BodyKind kind, xmlBldr& builder) {
+  const LinesSpec& spec = lines.Spec();
+  for (const auto& line : lines) {
+    if (kind == BodyKind::Mod && spec.modSendsChangedOnly && line->ObjectState() == voObjectStateClean) continue;
+    bool group = spec.group && &line->Schema() == spec.group;
+    std::string element = lines.BaseName(group) + Suffix(kind);
+    builder.OpenAggregateOnly(element);
+    if (kind == BodyKind::Mod) {
+      // A line QuickBooks does not hold yet is a new line of the Mod.
+      if (line->TxnLineID().empty()) line->SetTxnLineID("-1");
+      builder.CreateElement("TxnLineID", line->TxnLineID());
+    }
+    WriteBody(*line, ListOf(line->Schema(), kind), builder);
+    builder.EndAggregate(element);
+  }
+}
+
+}  // namespace
+
+bool PartChanged(const Record& record, const Field& f) {
+  auto& r = const_cast<Record&>(record);
+  if (f.kind == Kind::Aggregate) return f.part(r)->ObjectState() != voObjectStateClean;
+  if (f.kind == Kind::Lines) return f.lines(r)->Changed();
+  return false;
+}
+
+voEnumObjectState ReportedState(const Record& record, voEnumObjectState own) {
+  const RecordSchema& s = record.Schema();
+  if (s.partsState == PartsState::Own || own != voObjectStateClean) return own;
+  bool changed = false;
+  ForEachReadField(s, [&](const Field& f) {
+    if (!changed && (f.kind == Kind::Aggregate || f.kind == Kind::Lines)) changed = PartChanged(record, f);
+  });
+  return changed ? voObjectStateDirty : own;
+}
+
 void ReadRecord(Record& record, pugi::xml_node ret) {
   const RecordSchema& s = record.Schema();
+  // A record read replaces its lines.
+  ForEachReadField(s, [&](const Field& f) {
+    if (f.kind == Kind::Lines) f.lines(record)->ClearForRead();
+  });
   for (auto child : platform::xml::ChildElements(ret)) {
     if (s.readHook && s.readHook(record, child)) continue;
     // Custom-field values go to the owner's collections, for every type
@@ -111,22 +250,23 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
         modQBObjLib::ReadDataExtRet(*owner, child);
         continue;
       }
-    std::string_view name = child.name();
-    if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
-    const Field* field = nullptr;
-    for (const Field* f : s.read)
-      if (name == f->element) {
-        field = f;
-        break;
-      }
+    std::string_view name = BaseName(child.name());
+    bool group = false;
+    const Field* field = FieldFor(record, name, group);
     if (!field) {
       modQBObjLib::ReportUnknownField(s.className, std::string(msg::kUnknownFieldPrefix) + std::string(name));
       continue;
     }
-    if (field->kind == Kind::Ref) {
-      field->ref(record)->FromDom(child);
-    } else {
-      field->set(record, ConvertText(*field, platform::xml::Text(child)));
+    switch (field->kind) {
+      case Kind::Ref: field->ref(record)->FromDom(child); break;
+      case Kind::Aggregate: ReadRecord(*field->part(record), child); break;
+      case Kind::Lines: {
+        RecordLines& lines = *field->lines(record);
+        auto line = lines.Add(group);
+        ReadRecord(*line, child);
+        break;
+      }
+      default: field->set(record, ConvertText(*field, platform::xml::Text(child)));
     }
   }
   record.SetObjectState(voObjectStateClean);
@@ -135,6 +275,7 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
 
 void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) {
   if (body.refusal) modQBObjLib::RaiseObjectError(record.Schema().className, body.refusal);
+  const BodyKind kind = KindOf(record, body);
   for (const Element& e : body.elements) {
     if (!SessionHasVersion(e.minVersion)) continue;
     if (e.when == When::Hook && e.whenHook && !e.whenHook(record)) continue;
@@ -143,18 +284,31 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
       continue;
     }
     const Field& f = *e.field;
+    if (e.when == When::Changed) {
+      bool part = f.kind == Kind::Aggregate || f.kind == Kind::Lines;
+      if (part ? !PartChanged(record, f) : !record.IsSet(f)) continue;
+    }
     if (f.kind == Kind::Value) {
       // A value the client attached goes out only when it is a value.
       if (IsEmptyValue(record, f)) continue;
     } else if (e.when == When::NotEmpty && IsEmptyValue(record, f)) {
       continue;
     }
-    if (f.kind == Kind::Ref) {
-      modQBObjLib::WriteListRef(*f.ref(const_cast<Record&>(record)), builder, f.element,
-                                e.when == When::Always, e.minVersion);
-      continue;
+    auto& r = const_cast<Record&>(record);
+    switch (f.kind) {
+      case Kind::Ref:
+        modQBObjLib::WriteListRef(*f.ref(r), builder, f.element, e.when == When::Always, e.minVersion);
+        continue;
+      case Kind::Aggregate: {
+        Record& part = *f.part(r);
+        builder.OpenAggregateOnly(f.element);
+        WriteBody(part, ListOf(part.Schema(), kind), builder);
+        builder.EndAggregate(f.element);
+        continue;
+      }
+      case Kind::Lines: WriteLines(*f.lines(r), kind, builder); continue;
+      default: builder.CreateElement(f.element, FieldText(record, f, body.boolText, e.dateOnly));
     }
-    builder.CreateElement(f.element, FieldText(record, f, body.boolText, e.dateOnly));
   }
 }
 
@@ -181,6 +335,18 @@ bool ValidateRecord(Record& record) {
       case Check::Hook:
         r.hook(record);
         break;
+      case Check::Part: {
+        auto& target = *errors;
+        auto copy = [&](Record& part) {
+          if (part.ObjectState() == voObjectStateClean || ValidateRecord(part)) return;
+          for (const auto& e : *part.Errors())
+            target.Add(e->Number(), e->Field(), std::string(r.message) + " " + e->Description());
+        };
+        if (r.field->kind == Kind::Aggregate) copy(*r.field->part(record));
+        else if (r.field->kind == Kind::Lines)
+          for (const auto& line : *r.field->lines(record)) copy(*line);
+        break;
+      }
     }
   }
   return errors->Count() == 0;

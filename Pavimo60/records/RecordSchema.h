@@ -12,6 +12,14 @@
 //   - its validation rules;
 //   - for a collection, its profile (request and table names, the switches in
 //     which collections differ).
+// Besides plain values and references a field may be a part of the record:
+// an Aggregate (a nested record with a schema of its own, such as an
+// address) or Lines (repeated child records with their schema, their
+// element names by owner type and an optional group line holding lines).
+// Each field has a "set" flag (a public setter sets it; the reader leaves it)
+// and each line a state (New, Clean, Dirty, removed), so a Mod body comes
+// from the engine: a new line goes out with TxnLineID "-1", a changed one
+// with its ID, a removed one not at all.
 // One reader, one writer and one validator (RecordEngine.cpp) interpret every
 // schema, so adding a type is a schema plus its hooks, never a copied class.
 // The descriptors are plain aggregates with function pointers: nothing here
@@ -35,6 +43,7 @@ namespace Pavimo60 {
 class ListObject;
 class ListCollection;
 class Record;
+class RecordLines;
 class pvListObjectRef;
 class xmlBldr;
 
@@ -52,6 +61,8 @@ enum class Kind : std::uint8_t {
   Enum,      // the element text is the qbXML tag or key of a row of `arg`'s table
   Ref,       // a ...Ref aggregate (ListID, FullName); `arg` is its list type
   Value,     // a Variant as given (UserData); written only when it holds a value
+  Aggregate, // a nested record, read and written by its own schema
+  Lines,     // repeated child records (RecordLines), by their spec
 };
 
 // What a public setter does before it stores (CheckModify).
@@ -73,6 +84,13 @@ struct Field {
   platform::Variant (*get)(const Record&);
   void (*set)(Record&, const platform::Variant&);
   pvListObjectRef* (*ref)(Record&);
+  // Aggregate: the nested record (made on first use).
+  Record* (*part)(Record&) = nullptr;
+  // Lines: the lines (made on first use).
+  RecordLines* (*lines)(Record&) = nullptr;
+  // True when the record is of the class that declares the field: a schema
+  // names only fields of its own class and its bases (checked by a test).
+  bool (*belongs)(const Record&) = nullptr;
 };
 
 // When an element of a body is written.
@@ -80,6 +98,9 @@ enum class When : std::uint8_t {
   Always,    // also when empty
   NotEmpty,  // text not empty, number not 0, date not 0, reference set
   Hook,      // the entry's `when` hook decides
+  // Changed: a plain field whose set flag is on; an aggregate that is not
+  // Clean; lines of which one is not Clean or one was removed.
+  Changed,
 };
 
 // A hook writes what no descriptor can (an aggregate, a computed value).
@@ -98,11 +119,39 @@ struct Element {
 // How Booleans are spelled in one body: "1"/"0" or "true"/"false".
 enum class BoolText : std::uint8_t { Digit, Word };
 
+// An element list is a schema's add, mod or ret list; an Aggregate or Lines
+// element writes its part by the part schema's list of the same kind.
 struct ElementList {
   std::span<const Element> elements;
   BoolText boolText = BoolText::Digit;
   // Without a list the body is refused: 0x800403EB with this text.
   const char* refusal = nullptr;
+};
+
+// The element names of lines for one owner type (0: any owner).
+struct LineNames {
+  std::int32_t ownerType;
+  const char* line;   // "InvoiceLine": "InvoiceLineAdd", "InvoiceLineMod", "InvoiceLineRet"
+  const char* group;  // "InvoiceLineGroup"; none when the owner has no groups
+};
+
+struct RecordSchema;
+
+// A Lines field: its line schema, its group schema (a group line holds its
+// member lines in a Lines field of its own), and the element names.
+struct LinesSpec {
+  const RecordSchema* line;
+  const RecordSchema* group = nullptr;
+  std::span<const LineNames> names = {};
+  // A Mod sends every line but the removed ones (QuickBooks drops a line a
+  // Mod with lines leaves out); with this, only the New and Dirty ones.
+  bool modSendsChangedOnly = false;
+};
+
+// What a record's reported state counts besides its own.
+enum class PartsState : std::uint8_t {
+  Own,        // its own state alone (changes inside parts do not count)
+  AnyPart,    // a Clean record reports Dirty when one of its parts is not Clean
 };
 
 // A reader hook sees each child element first; true when it handled it.
@@ -117,6 +166,10 @@ enum class Check : std::uint8_t {
   MaxLength,  // more than `limit` characters (a non-empty text only)
   Parent,     // a hierarchical record's parent must exist (0x800403F2)
   Hook,       // the rule's hook
+  // An Aggregate or Lines field: each part that is not Clean is validated
+  // and its errors join the record's, each description led by the rule's
+  // message and a blank ("Bill To Address city cannot exceed 31 characters").
+  Part,
 };
 
 struct Rule {
@@ -135,13 +188,23 @@ struct RecordSchema {
   voEnumListType listType;  // of its own list (its parent reference)
   bool hierarchical;
   Setter nameSetter;  // the rule of SetName
-  std::span<const Field* const> read;  // the elements the reader accepts
+  // The elements the reader accepts besides `fields`: the shared fields of
+  // the record's bases it reads.
+  std::span<const Field* const> read;
   ElementList add;
   ElementList mod;
   ElementList ret;
   std::span<const Rule> rules;
   ReadHook readHook = nullptr;
   RecordHook afterRead = nullptr;
+  // The type's own fields (its kFields), all read by their element unless
+  // `readOwnFields` is off (a type that passes some of them over lists what
+  // it reads in `read`).
+  std::span<const Field> fields = {};
+  bool readOwnFields = true;
+  PartsState partsState = PartsState::Own;
+  // A new record of the type (lines and nested records are made by it).
+  std::shared_ptr<Record> (*make)() = nullptr;
 };
 
 // Where a collection query goes: the request sent, the table its answer is
@@ -157,12 +220,15 @@ struct QueryTarget {
 
 // The switches in which list collections differ.
 struct CollectionProfile {
-  const char* className;     // the object-type text: error source, 0x800403FE field
-  const char* queryRequest;  // "ShipMethodQueryRq"
-  const char* tableName;     // the sync database table handed to the writer
-  voEnumListType listType;   // 0 for a collection outside the list-type table
-  voEnumListObjectType objectType;
-  const RecordSchema* record;
+  // Left out (null, -1, 0), taken from the record's schema: the object-type
+  // text (error source, 0x800403FE field), the list type (0 for a collection
+  // outside the list-type table) and the object type.
+  const char* className = nullptr;
+  const char* queryRequest = nullptr;  // "ShipMethodQueryRq"
+  const char* tableName = nullptr;     // the sync database table handed to the writer
+  voEnumListType listType = voEnumListType(-1);
+  voEnumListObjectType objectType = voEnumListObjectType(0);
+  const RecordSchema* record = nullptr;
   std::shared_ptr<ListObject> (*newMember)();
   // A collection of several record types (terms, entities) makes each
   // member by its Ret element's name; none passes the element over.
@@ -210,6 +276,10 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder);
 // Clean record is valid at once); raises only what a lookup rule raises.
 // True when Errors is empty.
 bool ValidateRecord(Record& record);
+// The state a record reports: its own, or by its schema's PartsState.
+voEnumObjectState ReportedState(const Record& record, voEnumObjectState own);
+// True when the part (an Aggregate or Lines field) changed since it was read.
+bool PartChanged(const Record& record, const Field& field);
 
 // A field value as the text qbXML carries (Bool in the body's style).
 std::string FieldText(const Record& record, const Field& field, BoolText boolText,
@@ -291,6 +361,28 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
   static void Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v);    \
   static ::Pavimo60::pvListObjectRef* RefOf_##Prop(::Pavimo60::Record& o);
 
+// A part: Aggregate (Arg the nested record's class, declared before the
+// field list) or Lines (Arg the LinesSpec, needed in the .cpp only). Made on
+// first use; the getter gives the part itself.
+#define PV_FIELD_DECL_Aggregate(Prop, Arg)                                           \
+ public:                                                                             \
+  Arg& Prop() const;                                                                 \
+                                                                                     \
+ private:                                                                            \
+  mutable std::shared_ptr<::Pavimo60::Record> m_##Prop;                              \
+  static platform::Variant Get_##Prop(const ::Pavimo60::Record& o);                  \
+  static void Set_##Prop(::Pavimo60::Record&, const platform::Variant&) {}           \
+  static ::Pavimo60::Record* PartOf_##Prop(::Pavimo60::Record& o);
+#define PV_FIELD_DECL_Lines(Prop, Arg)                                               \
+ public:                                                                             \
+  ::Pavimo60::RecordLines& Prop() const;                                             \
+                                                                                     \
+ private:                                                                            \
+  mutable std::shared_ptr<::Pavimo60::RecordLines> m_##Prop;                         \
+  static platform::Variant Get_##Prop(const ::Pavimo60::Record&) { return {}; }      \
+  static void Set_##Prop(::Pavimo60::Record&, const platform::Variant&) {}           \
+  static ::Pavimo60::RecordLines* LinesOf_##Prop(::Pavimo60::Record& o);
+
 // The public setter, per setter rule.
 #define PV_FIELD_SETTER_None(Prop, Kind_)
 #define PV_FIELD_SETTER_InsertOnly(Prop, Kind_) PV_FIELD_SETTER_Checked(Prop, Kind_, true)
@@ -300,6 +392,7 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
   void Set##Prop(const platform::Variant& v) {           \
     CheckModify(insertOnly);                             \
     Set_##Prop(*this, v);                                \
+    MarkSet(kFields[F_##Prop]);                          \
   }
 
 #define PV_FIELD_ENUM_ENTRY(Prop, Elem, Kind_, Setter_, Arg) F_##Prop,
@@ -310,6 +403,7 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
  public:                                                         \
   enum FieldIndex { LIST(PV_FIELD_ENUM_ENTRY) F_Count_ };        \
   static const ::Pavimo60::schema::Field kFields[];              \
+  static bool Declares(const ::Pavimo60::Record& o);             \
   LIST(PV_FIELD_DECL_ENTRY)                                      \
  public:
 
@@ -349,28 +443,72 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
     return static_cast<Class&>(o).m_##Prop.get();                                          \
   }
 
-#define PV_FIELD_REF_FN_Text(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Bool(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Int16(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Int32(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Currency(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Date(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_DateTime(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Enum(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Value(Class, Prop) nullptr
-#define PV_FIELD_REF_FN_Ref(Class, Prop) &Class::RefOf_##Prop
+#define PV_FIELD_DEF_Aggregate(Class, Prop)                                                \
+  platform::Variant Class::Get_##Prop(const ::Pavimo60::Record& o) {                      \
+    return platform::Variant(std::shared_ptr<platform::Object>(                            \
+        (static_cast<const Class&>(o).Prop(), static_cast<const Class&>(o).m_##Prop)));    \
+  }                                                                                        \
+  ::Pavimo60::Record* Class::PartOf_##Prop(::Pavimo60::Record& o) {                       \
+    return &static_cast<Class&>(o).Prop();                                                 \
+  }
+#define PV_FIELD_DEF_Lines(Class, Prop)                                                    \
+  ::Pavimo60::RecordLines* Class::LinesOf_##Prop(::Pavimo60::Record& o) {                 \
+    return &static_cast<Class&>(o).Prop();                                                 \
+  }
+
+// The typed getters of parts, in the type's .cpp (the part types complete).
+#define PV_AGGREGATE_GETTER(Class, Prop, Type)                                             \
+  Type& Class::Prop() const {                                                              \
+    if (!m_##Prop) m_##Prop = std::make_shared<Type>();                                   \
+    return static_cast<Type&>(*m_##Prop);                                                  \
+  }
+#define PV_LINES_GETTER(Class, Prop, Spec)                                                 \
+  ::Pavimo60::RecordLines& Class::Prop() const {                                          \
+    if (!m_##Prop) m_##Prop = std::make_shared<::Pavimo60::RecordLines>(Spec, Schema().objectType); \
+    return *m_##Prop;                                                                      \
+  }
+
+// The argument column and the part functions of a row, per kind.
+#define PV_FIELD_ARG_Text(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Bool(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Int16(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Int32(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Currency(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Date(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_DateTime(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Enum(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Value(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Ref(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Aggregate(Arg) 0
+#define PV_FIELD_ARG_Lines(Arg) 0
+#define PV_FIELD_FNS_Text(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Bool(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Int16(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Int32(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Currency(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Date(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_DateTime(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Enum(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Value(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Ref(Class, Prop) &Class::RefOf_##Prop, nullptr, nullptr
+#define PV_FIELD_FNS_Aggregate(Class, Prop) nullptr, &Class::PartOf_##Prop, nullptr
+#define PV_FIELD_FNS_Lines(Class, Prop) nullptr, nullptr, &Class::LinesOf_##Prop
 
 #define PV_FIELD_TABLE_ROW(Class, Prop, Elem, Kind_, Setter_, Arg)                        \
   {#Prop, Elem, ::Pavimo60::schema::Kind::Kind_, ::Pavimo60::schema::Setter::Setter_,     \
-   std::int32_t(Arg), &Class::Get_##Prop, &Class::Set_##Prop, PV_FIELD_REF_FN_##Kind_(Class, Prop)},
+   PV_FIELD_ARG_##Kind_(Arg), &Class::Get_##Prop, &Class::Set_##Prop,                    \
+   PV_FIELD_FNS_##Kind_(Class, Prop), &Class::Declares},
 
 // Defines the accessors and the descriptor table of a type's field list.
 // `PV_CLASS` must name the class while the table is expanded.
 #define PV_FIELD_DEF_ENTRY(Prop, Elem, Kind_, Setter_, Arg) PV_FIELD_DEF_##Kind_(PV_CLASS, Prop)
 #define PV_FIELD_ROW_ENTRY(Prop, Elem, Kind_, Setter_, Arg) \
   PV_FIELD_TABLE_ROW(PV_CLASS, Prop, Elem, Kind_, Setter_, Arg)
-#define PV_RECORD_FIELD_TABLE(LIST)    \
-  LIST(PV_FIELD_DEF_ENTRY)             \
+#define PV_RECORD_FIELD_TABLE(LIST)                                                   \
+  LIST(PV_FIELD_DEF_ENTRY)                                                            \
+  bool PV_CLASS::Declares(const ::Pavimo60::Record& o) {                             \
+    return dynamic_cast<const PV_CLASS*>(&o) != nullptr;                              \
+  }                                                                                   \
   const ::Pavimo60::schema::Field PV_CLASS::kFields[] = {LIST(PV_FIELD_ROW_ENTRY)};
 
 }  // namespace Pavimo60
