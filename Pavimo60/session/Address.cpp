@@ -14,9 +14,80 @@
 
 namespace Pavimo60 {
 
+using namespace schema;
+
+#define PV_CLASS Address
+PV_RECORD_FIELD_TABLE(PV_ADDRESS_FIELDS)
+#undef PV_CLASS
+
 namespace {
+
 constexpr const char* kObjectName = "Address";
+
+const Field& A(int i) { return Address::kFields[i]; }
+
+}  // namespace
+
+bool Address::WritesLines3To5(const Record& r) {
+  return static_cast<const Address&>(r).ownerType_ != voObjectTypeEmployee;
 }
+
+bool Address::WritesAddr5(const Record& r) {
+  return WritesLines3To5(r) && static_cast<const Address&>(r).includeAddr5_;
+}
+
+// The state goes under the edition's name.
+void Address::WriteState(const Record& r, xmlBldr& builder) {
+  const auto& s = SessionState::Current();
+  const char* tag = (s.IsUKEdition || s.IsAustralianEdition) ? "County" : s.IsNonUSEdition ? "Province" : "State";
+  builder.CreateElement(tag, static_cast<const Address&>(r).m_State);
+}
+
+// "State", "Province" and "County" all fill State; the last one wins.
+bool Address::ReadStateSpellings(Record& r, pugi::xml_node child) {
+  std::string_view name = child.name();
+  if (auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  if (name != "Province" && name != "County") return false;
+  static_cast<Address&>(r).m_State = platform::xml::Text(child);
+  return true;
+}
+
+// Only the employee (26) leaves out Addr3 to Addr5 and Country; Note is
+// never written.
+const Element Address::kBody[] = {
+    {&A(Address::F_Addr1)},
+    {&A(Address::F_Addr2)},
+    {.field = &A(Address::F_Addr3), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
+    {.field = &A(Address::F_Addr4), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
+    {.field = &A(Address::F_Addr5), .when = When::Hook, .minVersion = platform::Currency::FromInt(6),
+     .whenHook = &Address::WritesAddr5},
+    {&A(Address::F_City)},
+    {.write = &Address::WriteState},
+    {&A(Address::F_PostalCode)},
+    {.field = &A(Address::F_Country), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
+};
+
+const Rule Address::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Address::CheckLengths},
+};
+
+const RecordSchema Address::kSchema{
+    .className = kObjectName,
+    .objectType = voEnumListObjectType(0),
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = {},
+    .add = {Address::kBody},
+    .mod = {Address::kBody},
+    .ret = {Address::kBody},
+    .rules = Address::kRules,
+    .readHook = &Address::ReadStateSpellings,
+    .fields = Address::kFields,
+    .make = [] { return std::shared_ptr<Record>(Address::Create()); },
+};
+
+Address::Address() : Record(kSchema) {}
 
 std::shared_ptr<Address> Address::Create() {
   EnsureLibraryStarted();
@@ -46,8 +117,8 @@ platform::Variant Address::UserData() const {
 }
 
 bool Address::IsEmpty() const {
-  return line1_.empty() && line2_.empty() && line3_.empty() && line4_.empty() && line5_.empty() &&
-         city_.empty() && state_text_.empty() && postalCode_.empty() && country_.empty();
+  return m_Addr1.empty() && m_Addr2.empty() && m_Addr3.empty() && m_Addr4.empty() && m_Addr5.empty() &&
+         m_City.empty() && m_State.empty() && m_PostalCode.empty() && m_Country.empty();
 }
 
 void Address::MarkModified() {
@@ -63,61 +134,43 @@ void Address::MarkModified() {
   }
 }
 
-void Address::SetLine1(std::string v) {
+void Address::Store(std::string& field, std::string v, int index) {
   MarkModified();
-  line1_ = std::move(v);
+  field = std::move(v);
+  MarkSet(kFields[index]);
 }
-void Address::SetLine2(std::string v) {
-  MarkModified();
-  line2_ = std::move(v);
-}
-void Address::SetLine3(std::string v) {
-  MarkModified();
-  line3_ = std::move(v);
-}
+
+void Address::SetLine1(std::string v) { Store(m_Addr1, std::move(v), F_Addr1); }
+void Address::SetLine2(std::string v) { Store(m_Addr2, std::move(v), F_Addr2); }
+void Address::SetLine3(std::string v) { Store(m_Addr3, std::move(v), F_Addr3); }
 const std::string& Address::Line4() const {
   modQBObjLib::RequireQBXMLVersion(2);
-  return line4_;
+  return m_Addr4;
 }
 void Address::SetLine4(std::string v) {
   modQBObjLib::RequireQBXMLVersion(2);
-  MarkModified();
-  line4_ = std::move(v);
+  Store(m_Addr4, std::move(v), F_Addr4);
 }
 const std::string& Address::Line5() const {
   modQBObjLib::RequireQBXMLVersion(6);
-  return line5_;
+  return m_Addr5;
 }
 void Address::SetLine5(std::string v) {
   modQBObjLib::RequireQBXMLVersion(6);
-  MarkModified();
-  line5_ = std::move(v);
+  Store(m_Addr5, std::move(v), F_Addr5);
 }
 const std::string& Address::Note() const {
   modQBObjLib::RequireQBXMLVersion(6);
-  return note_;
+  return m_AddressNote;
 }
 void Address::SetNote(std::string v) {
   modQBObjLib::RequireQBXMLVersion(6);
-  MarkModified();
-  note_ = std::move(v);
+  Store(m_AddressNote, std::move(v), F_AddressNote);
 }
-void Address::SetCity(std::string v) {
-  MarkModified();
-  city_ = std::move(v);
-}
-void Address::SetState(std::string v) {
-  MarkModified();
-  state_text_ = std::move(v);
-}
-void Address::SetPostalCode(std::string v) {
-  MarkModified();
-  postalCode_ = std::move(v);
-}
-void Address::SetCountry(std::string v) {
-  MarkModified();
-  country_ = std::move(v);
-}
+void Address::SetCity(std::string v) { Store(m_City, std::move(v), F_City); }
+void Address::SetState(std::string v) { Store(m_State, std::move(v), F_State); }
+void Address::SetPostalCode(std::string v) { Store(m_PostalCode, std::move(v), F_PostalCode); }
+void Address::SetCountry(std::string v) { Store(m_Country, std::move(v), F_Country); }
 
 void Address::CheckLineLength(std::string& line, const char* field) {
   if (line.empty()) return;
@@ -125,80 +178,50 @@ void Address::CheckLineLength(std::string& line, const char* field) {
   if (platform::Utf8Length(line) > 41) Errors()->Add(err::kAddressLength, field, msg::kAddressLineLength);
 }
 
-bool Address::Validate() {
-  auto& errors = *Errors();
-  errors.Clear();
-  if (state_ == voObjectStateClean) return true;
-  CheckLineLength(line1_, "Line1");
-  CheckLineLength(line2_, "Line2");
-  CheckLineLength(line3_, "Line3");
-  CheckLineLength(line4_, "Line4");
-  if (platform::Utf8Length(city_) > 31) errors.Add(err::kAddressLength, "City", msg::kAddressCityLength);
-  if (platform::Utf8Length(state_text_) > 21)
-    errors.Add(err::kAddressLength, "State", msg::kAddressStateLength);
-  if (platform::Utf8Length(postalCode_) > 13)
+// A New or Dirty address; the engine passes over a Clean one.
+void Address::CheckLengths(Record& record) {
+  auto& a = static_cast<Address&>(record);
+  auto& errors = *a.Errors();
+  a.CheckLineLength(a.m_Addr1, "Line1");
+  a.CheckLineLength(a.m_Addr2, "Line2");
+  a.CheckLineLength(a.m_Addr3, "Line3");
+  a.CheckLineLength(a.m_Addr4, "Line4");
+  if (platform::Utf8Length(a.m_City) > 31) errors.Add(err::kAddressLength, "City", msg::kAddressCityLength);
+  if (platform::Utf8Length(a.m_State) > 21) errors.Add(err::kAddressLength, "State", msg::kAddressStateLength);
+  if (platform::Utf8Length(a.m_PostalCode) > 13)
     errors.Add(err::kAddressLength, "Postal Code", msg::kAddressPostalCodeLength);
-  if (platform::Utf8Length(country_) > 31)
+  if (platform::Utf8Length(a.m_Country) > 31)
     errors.Add(err::kAddressLength, "Country", msg::kAddressCountryLength);
-  return errors.Count() == 0;
 }
+
+bool Address::Validate() { return ValidateRecord(*this); }
 
 void Address::CopyAddress(Address& toAddress) const {
   const auto version = SessionState::Current().SessionQBXMLVersionNumber;
-  toAddress.SetLine1(line1_);
-  toAddress.SetLine2(line2_);
-  toAddress.SetLine3(line3_);
-  if (version >= platform::Currency::FromInt(2)) toAddress.SetLine4(line4_);
+  toAddress.SetLine1(m_Addr1);
+  toAddress.SetLine2(m_Addr2);
+  toAddress.SetLine3(m_Addr3);
+  if (version >= platform::Currency::FromInt(2)) toAddress.SetLine4(m_Addr4);
   if (version >= platform::Currency::FromInt(6)) {
-    toAddress.SetLine5(line5_);
-    toAddress.SetNote(note_);
+    toAddress.SetLine5(m_Addr5);
+    toAddress.SetNote(m_AddressNote);
   }
-  toAddress.SetCity(city_);
-  toAddress.SetState(state_text_);
-  toAddress.SetPostalCode(postalCode_);
-  toAddress.SetCountry(country_);
+  toAddress.SetCity(m_City);
+  toAddress.SetState(m_State);
+  toAddress.SetPostalCode(m_PostalCode);
+  toAddress.SetCountry(m_Country);
 }
 
+// Unknown children are reported as every record's are and passed over.
 std::int32_t Address::FromDom(pugi::xml_node element) {
-  for (auto child : element.children()) {
-    if (child.type() != pugi::node_element) continue;
-    std::string_view name = child.name();
-    if (auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-    std::string* field = nullptr;
-    if (name == "Addr1") field = &line1_;
-    else if (name == "Addr2") field = &line2_;
-    else if (name == "Addr3") field = &line3_;
-    else if (name == "Addr4") field = &line4_;
-    else if (name == "Addr5") field = &line5_;
-    else if (name == "City") field = &city_;
-    else if (name == "State" || name == "Province" || name == "County") field = &state_text_;
-    else if (name == "PostalCode") field = &postalCode_;
-    else if (name == "Country") field = &country_;
-    else if (name == "Note") field = &note_;
-    if (field) *field = platform::xml::Text(child);
-    else modQBObjLib::ReportUnknownField(kObjectName, std::string(msg::kUnknownFieldPrefix) + std::string(name));
-  }
-  state_ = voObjectStateClean;
+  ReadRecord(*this, element);
   return 0;
 }
 
 std::int32_t Address::WriteXml(xmlBldr& builder, bool includeAddr5) const {
-  const auto& s = SessionState::Current();
-  const bool employee = ownerType_ == voObjectTypeEmployee;
-  builder.CreateElement("Addr1", line1_);
-  builder.CreateElement("Addr2", line2_);
-  if (!employee) {
-    builder.CreateElement("Addr3", line3_);
-    builder.CreateElement("Addr4", line4_);
-    if (includeAddr5) builder.CreateElement("Addr5", line5_, platform::Currency::FromInt(6));
-  }
-  builder.CreateElement("City", city_);
-  const char* stateTag = (s.IsUKEdition || s.IsAustralianEdition) ? "County"
-                         : s.IsNonUSEdition                      ? "Province"
-                                                                 : "State";
-  builder.CreateElement(stateTag, state_text_);
-  builder.CreateElement("PostalCode", postalCode_);
-  if (!employee) builder.CreateElement("Country", country_);
+  includeAddr5_ = includeAddr5;
+  WriteBody(*this, kSchema.add, builder);
+  includeAddr5_ = true;
   return 0;
 }
 
