@@ -34,6 +34,7 @@ class Record : public virtual platform::Object {
   // goes out only while it is raised.
   bool IsSet(const schema::Field& field) const;
   void MarkSet(const schema::Field& field);
+  bool AnySet() const { return !set_.empty(); }
   void ClearSetFlags() { set_.clear(); }
 
  protected:

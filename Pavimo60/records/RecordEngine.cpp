@@ -220,7 +220,12 @@ void WriteLines(RecordLines& lines, BodyKind kind, xmlBldr& builder) {
 
 bool PartChanged(const Record& record, const Field& f) {
   auto& r = const_cast<Record&>(record);
-  if (f.kind == Kind::Aggregate) return f.part(r)->ObjectState() != voObjectStateClean;
+  if (f.kind == Kind::Aggregate) {
+    // A new part nothing was given to is no change.
+    Record& part = *f.part(r);
+    auto state = part.ObjectState();
+    return state == voObjectStateDirty || (state == voObjectStateNew && part.AnySet());
+  }
   if (f.kind == Kind::Lines) return f.lines(r)->Changed();
   return false;
 }

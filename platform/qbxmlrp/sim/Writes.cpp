@@ -530,6 +530,14 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
   std::string oldFullName = ChildValue(ret, "FullName");
   bool linesGiven = false;
   std::vector<pugi::xml_node> newLines;
+  // The kinds of lines the request gives ("ItemLine" for item and item group
+  // lines, "ExpenseLine"): each kind given replaces that kind, the others stay.
+  auto lineKind = [](std::string_view name) {
+    std::string k(name.substr(0, name.size() - 3));
+    if (auto g = k.find("Group"); g != std::string::npos) k.erase(g, 5);
+    return k;
+  };
+  std::vector<std::string> kindsGiven;
   pugi::xml_document scratch;
   auto holder = scratch.append_child("x");
   for (auto c : xml::ChildElements(mod)) {
@@ -537,6 +545,7 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     if (n == "ListID" || n == "TxnID" || n == "EditSequence") continue;
     if (EndsWith(n, "LineMod") || EndsWith(n, "LineGroupMod")) {
       linesGiven = true;
+      kindsGiven.push_back(lineKind(n));
       std::string retName = std::string(n.substr(0, n.size() - 3)) + "Ret";
       std::string lineId = ChildValue(c, "TxnLineID");
       pugi::xml_node line;
@@ -568,7 +577,9 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
   if (linesGiven) {
     std::vector<pugi::xml_node> oldLines;
     for (auto c : xml::ChildElements(ret))
-      if (EndsWith(c.name(), "LineRet") || EndsWith(c.name(), "LineGroupRet")) oldLines.push_back(c);
+      if ((EndsWith(c.name(), "LineRet") || EndsWith(c.name(), "LineGroupRet")) &&
+          std::find(kindsGiven.begin(), kindsGiven.end(), lineKind(c.name())) != kindsGiven.end())
+        oldLines.push_back(c);
     for (auto l : oldLines) ret.remove_child(l);
     for (auto l : newLines) ret.append_copy(l);
   }
