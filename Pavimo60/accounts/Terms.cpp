@@ -38,12 +38,6 @@ const Rule kRules[] = {
     {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
 };
 
-const Field* const kStandardRead[] = {
-    &S::kFields[S::F_DiscountPct],  &ListObject::kEditSequence, &S::kFields[S::F_IsActive],
-    &ListObject::kListID,           &ListObject::kName,         &S::kFields[S::F_DiscountDays],
-    &S::kFields[S::F_DueDays],      &ListObject::kTimeCreated,  &ListObject::kTimeModified,
-    &ListObject::kUserData,
-};
 
 const Element kStandardAdd[] = {
     {&ListObject::kName},
@@ -68,14 +62,6 @@ const Element kStandardRet[] = {
     {&ListObject::kUserData},
 };
 
-const Field* const kDateDrivenRead[] = {
-    &D::kFields[D::F_DayOfMonthDue],    &D::kFields[D::F_DiscountDayOfMonth],
-    &D::kFields[D::F_DiscountPct],      &D::kFields[D::F_DueNextMonthDays],
-    &ListObject::kEditSequence,         &D::kFields[D::F_IsActive],
-    &ListObject::kListID,               &ListObject::kName,
-    &ListObject::kTimeCreated,          &ListObject::kTimeModified,
-    &ListObject::kUserData,
-};
 
 const Element kDateDrivenAdd[] = {
     {&ListObject::kName},
@@ -132,11 +118,12 @@ const RecordSchema StandardTerm::kSchema{
     .listType = voListTerms,
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kStandardRead,
+    .read = ListObject::kNamedRead,
     .add = {kStandardAdd, BoolText::Word},
     .mod = {{}, BoolText::Digit, msg::kXMLModifyNotSupported},
     .ret = {kStandardRet},
     .rules = kRules,
+    .fields = StandardTerm::kFields,
 };
 
 std::shared_ptr<StandardTerm> StandardTerm::Create() { return std::make_shared<StandardTerm>(); }
@@ -162,11 +149,12 @@ const RecordSchema DateDrivenTerm::kSchema{
     .listType = voListTerms,
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kDateDrivenRead,
+    .read = ListObject::kNamedRead,
     .add = {kDateDrivenAdd, BoolText::Digit},
     .mod = {{}, BoolText::Digit, msg::kXMLModifyNotSupported},
     .ret = {kDateDrivenRet},
     .rules = kRules,
+    .fields = DateDrivenTerm::kFields,
 };
 
 std::shared_ptr<DateDrivenTerm> DateDrivenTerm::Create() {
@@ -230,8 +218,6 @@ const CollectionProfile Terms::kProfile{
     .className = "Terms",
     .queryRequest = "TermsQueryRq",
     .tableName = "Terms",
-    .listType = voListTerms,
-    .objectType = voObjectTypeStandardTerms,
     .record = &StandardTerm::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(StandardTerm::Create()); },
     .memberFor = &TermFor,

@@ -64,4 +64,28 @@ std::shared_ptr<ActiveListObject> Add(ListCollection& list, const std::string& N
                                       bool IsActive, const std::string& ParentFullName);
 
 }  // namespace hierarchy
+
+// A tree-shaped simple list in one declaration: the entry class `Entry` and
+// its collection `Plural` with its Add and its typed `EntryAt`. Their schema
+// and profile are one line each of TreeLists.cpp.
+#define PV_TREE_LIST(Entry, Plural)                                                         \
+  class Entry : public ActiveListObject {                                                   \
+   public:                                                                                  \
+    static const schema::RecordSchema kSchema;                                              \
+    /* Library only: made by its collection. */                                             \
+    static std::shared_ptr<Entry> Create();                                                 \
+    Entry();                                                                                \
+  };                                                                                        \
+  class Plural : public ListCollection {                                                    \
+   public:                                                                                  \
+    static const schema::CollectionProfile kProfile;                                        \
+    static std::shared_ptr<Plural> Create();                                                \
+    Plural();                                                                               \
+    /* Master only (0x800403FD otherwise). A New member filed under its full name (457 */ \
+    /* when held) and linked into its parent's Children when the parent is a member.  */ \
+    std::shared_ptr<Entry> Add(const std::string& Name = {}, bool IsActive = true,          \
+                               const std::string& ParentFullName = {});                     \
+    std::shared_ptr<Entry> Entry##At(const platform::Variant& vntIndexKey) const;           \
+  };
+
 }  // namespace Pavimo60

@@ -47,8 +47,6 @@ const CollectionProfile CustomerMessages::kProfile{
     .className = "CustomerMsg",
     .queryRequest = "CustomerMsgQueryRq",
     .tableName = "CustomerMsg",
-    .listType = voListCustomerMessages,
-    .objectType = voObjectTypeCustomerMessage,
     .record = &CustomerMessage::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(CustomerMessage::Create()); },
 };

@@ -32,8 +32,13 @@ std::string KeyText(const Variant& v) { return v.ToString(); }
 
 }  // namespace
 
+// The names a profile leaves out are its record's.
 ListCollection::ListCollection(const schema::CollectionProfile& profile)
-    : profile_(&profile), errors_(pvErrors::Create()) {}
+    : profile_(&profile),
+      className_(profile.className ? profile.className : profile.record->className),
+      listType_(profile.listType != voEnumListType(-1) ? profile.listType : profile.record->listType),
+      objectType_(profile.objectType != voEnumListObjectType(0) ? profile.objectType : profile.record->objectType),
+      errors_(pvErrors::Create()) {}
 
 ListCollection::~ListCollection() = default;
 
@@ -83,7 +88,7 @@ std::int32_t ListCollection::IndexOf(const ListObject& member) const {
 }
 
 void ListCollection::RequireMaster() const {
-  if (!isMaster_) platform::Raise(err::kMasterOnly, profile_->className, msg::kMasterOnly);
+  if (!isMaster_) platform::Raise(err::kMasterOnly, className_, msg::kMasterOnly);
 }
 
 void ListCollection::AddNew(const std::shared_ptr<ListObject>& member) {
@@ -102,7 +107,7 @@ std::shared_ptr<ListObject> ListCollection::NewMemberFor(pugi::xml_node ret) con
   if (!profile_->memberFor) return NewMember();
   auto m = profile_->memberFor(ret);
   if (!m)
-    modQBObjLib::ReportUnknownField(profile_->className,
+    modQBObjLib::ReportUnknownField(className_,
                                     std::string(msg::kUnknownFieldPrefix) + ret.name());
   return m;
 }
@@ -315,12 +320,12 @@ std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& s
   XmlDocumentPtr doc;
   if (profile_->fullNameRequestId) {
     doc = b.QuerySingleExecute(profile_->queryRequest, sFullName, "FullName", 0,
-                               profile_->objectType, {}, dataExt);
+                               objectType_, {}, dataExt);
   } else {
     b.NewClear();
     b.OpenAggregateOnly(profile_->queryRequest);
     b.CreateElement("FullName", sFullName);
-    b.AddDataExtTag(dataExt, profile_->objectType);
+    b.AddDataExtTag(dataExt, objectType_);
     b.EndAggregate(profile_->queryRequest);
     doc = b.NewSendRequest();
   }
@@ -342,14 +347,14 @@ std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sLi
   for (const auto& m : members_)
     if (m->ListID() == sListID) return m;
   auto doc = b.QuerySingleExecute(profile_->queryRequest, sListID, "ListID", 0,
-                                  profile_->objectType, {}, false);
+                                  objectType_, {}, false);
   return SingleQueryOutcome(*doc, sMDBPath);
 }
 
 // ---------------------------------------------------------------- delete
 
 std::int32_t ListCollection::Delete(const std::string& ListID, bool bRemove) {
-  return DeleteAs(ListID, bRemove, profile_->objectType);
+  return DeleteAs(ListID, bRemove, objectType_);
 }
 
 std::int32_t ListCollection::DeleteAs(const std::string& ListID, bool bRemove,
@@ -367,7 +372,7 @@ std::int32_t ListCollection::DeleteAs(const std::string& ListID, bool bRemove,
   b->CreateElement("ListID", ListID);
   b->EndAggregate("ListDelRq");
   b->NewSendRequest();
-  if (b->ErrNumber() != 0) platform::Raise(err::kDeleteRefused, profile_->className, b->ErrMsg());
+  if (b->ErrNumber() != 0) platform::Raise(err::kDeleteRefused, className_, b->ErrMsg());
   if (bRemove && held) members_.Remove(key);
   return 0;
 }
@@ -400,11 +405,11 @@ bool ListCollection::AddRequest(ListObject& member, xmlBldr& b, bool bAsQueryRs,
     case voObjectStateDirty:
       // Refused before anything of the request is written.
       if (member.Schema().mod.refusal)
-        modQBObjLib::RaiseObjectError(profile_->className, member.Schema().mod.refusal);
+        modQBObjLib::RaiseObjectError(className_, member.Schema().mod.refusal);
       b.InsertModRq(member, requestID);
       return true;
   }
-  modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
+  modQBObjLib::RaiseObjectError(className_, msg::kUnknownObjectState);
 }
 
 std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs, CommitRun* run) {
@@ -418,7 +423,7 @@ std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs, CommitR
       continue;
     }
     if (position > std::numeric_limits<std::int16_t>::max())
-      modQBObjLib::RaiseObjectError(profile_->className, "Too many members for one commit");
+      modQBObjLib::RaiseObjectError(className_, "Too many members for one commit");
     if (AddRequest(*m, b, bAsQueryRs, std::int16_t(position))) {
       ++added;
       if (run) run->Sent(std::size_t(position));
@@ -452,14 +457,14 @@ void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
 
 std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
   RequireMaster();
-  CommitRun run(*errors_, profile_->className, profile_->refusedField);
+  CommitRun run(*errors_, className_, profile_->refusedField);
   auto& b = run.Builder();
   if (!member) {
     AddAllRequests(b, false, &run);
   } else if (!member->Validate()) {
     errors_->Add(err::kValidateFailed, member->CollectionKey(), msg::kValidateFailed);
   } else if (std::int32_t pos = IndexOf(*member); pos == 0) {
-    errors_->Add(err::kNotMember, profile_->className, msg::kNotMember);
+    errors_->Add(err::kNotMember, className_, msg::kNotMember);
   } else if (AddRequest(*member, b, false, std::int16_t(pos))) {
     run.Sent(std::size_t(pos));
   }

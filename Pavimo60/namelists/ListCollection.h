@@ -38,9 +38,12 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
  public:
   ~ListCollection() override;
   const schema::CollectionProfile& Profile() const { return *profile_; }
+  // The profile's names, or its record's where it leaves them out.
+  const char* ClassName() const { return className_; }
+  voEnumListObjectType ObjectType() const { return objectType_; }
 
   // pvList
-  voEnumListType ListType() const override { return profile_->listType; }
+  voEnumListType ListType() const override { return listType_; }
   std::shared_ptr<pvListObject> Item(const platform::Variant& vntIndexKey) override;
   std::shared_ptr<pvErrors> Errors() override { return errors_; }
   bool ItemExists(const platform::Variant& vntIndexKey) override;
@@ -126,7 +129,7 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
 
   // The profile's request, table and object type.
   schema::QueryTarget DefaultTarget() const {
-    return {profile_->queryRequest, profile_->tableName, profile_->objectType};
+    return {profile_->queryRequest, profile_->tableName, objectType_};
   }
   // The queries aimed at a target; the public ones aim at DefaultTarget.
   std::int32_t QueryByActiveStatus(qbEnumActiveStatus status, std::int32_t MaxReturned,
@@ -167,6 +170,9 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   void CommitSaveExtras(std::size_t position) override;
 
   const schema::CollectionProfile* profile_;
+  const char* className_;
+  voEnumListType listType_;
+  voEnumListObjectType objectType_;
   platform::KeyedCollection<std::shared_ptr<ListObject>> members_;
   std::shared_ptr<pvErrors> errors_;
   std::shared_ptr<xmlBldr> builder_;

@@ -62,6 +62,14 @@ const schema::Field ListObject::kSublevel{"Sublevel", "Sublevel", Kind::Int16, S
 const schema::Field ListObject::kUserData{"UserData", "UserData", Kind::Value, Setter::None, 0,
                                           &F::GetUserData, &F::SetUserData, nullptr, nullptr, nullptr, &F::Declares};
 
+namespace {
+const schema::Field* const kNamedReadFields[] = {
+    &ListObject::kListID, &ListObject::kTimeCreated, &ListObject::kTimeModified,
+    &ListObject::kEditSequence, &ListObject::kName, &ListObject::kUserData,
+};
+}  // namespace
+const std::span<const schema::Field* const> ListObject::kNamedRead = kNamedReadFields;
+
 ListObject::ListObject(const schema::RecordSchema& s)
     : Record(s),
       parent_(schema::NewRef(s.listType)),

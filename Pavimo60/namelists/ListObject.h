@@ -89,6 +89,9 @@ class ListObject : public Record, public virtual pvListObject {
   static const schema::Field kParentRef;
   static const schema::Field kSublevel;
   static const schema::Field kUserData;
+  // What a flat list's reader accepts of these: identity, times, name and
+  // UserData (its own fields come from its field list).
+  static const std::span<const schema::Field* const> kNamedRead;
 
  protected:
   explicit ListObject(const schema::RecordSchema& schema);

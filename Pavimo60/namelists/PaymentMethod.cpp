@@ -40,11 +40,8 @@ std::shared_ptr<PaymentMethod> PaymentMethod::Create() { return std::make_shared
 PaymentMethod::PaymentMethod() : ActiveListObject(kSchema) {}
 
 const CollectionProfile PaymentMethods::kProfile{
-    .className = "PaymentMethod",
     .queryRequest = "PaymentMethodQueryRq",
     .tableName = "PaymentMethod",
-    .listType = voListPaymentMethods,
-    .objectType = voObjectTypePaymentMethod,
     .record = &PaymentMethod::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(PaymentMethod::Create()); },
 };

@@ -62,10 +62,10 @@ void CheckEntity(Record& record) {
     errors->Add(err::kSalesRepEntityInvalid, "SalesRepEntityRef", msg::kSalesRepEntityInvalid);
 }
 
+// No Name: the initials are the representative's own field.
 const Field* const kRead[] = {
-    &ListObject::kEditSequence, &kInitialField,           &ActiveListObject::kIsActive,
-    &ListObject::kListID,       &kEntityField,            &ListObject::kTimeCreated,
-    &ListObject::kTimeModified, &ListObject::kUserData,
+    &ListObject::kEditSequence, &ActiveListObject::kIsActive, &ListObject::kListID,
+    &ListObject::kTimeCreated,  &ListObject::kTimeModified,   &ListObject::kUserData,
 };
 
 const Element kAdd[] = {
@@ -106,6 +106,7 @@ const RecordSchema SalesRep::kSchema{
     .mod = {{}, BoolText::Word, msg::kXMLModifyNotSupported},
     .ret = {kRet, BoolText::Word},
     .rules = kRules,
+    .fields = SalesRep::kFields,
 };
 
 std::shared_ptr<SalesRep> SalesRep::Create() { return std::make_shared<SalesRep>(); }
@@ -118,11 +119,8 @@ void SalesRep::SetInitial(const std::string& initial) {
 }
 
 const CollectionProfile SalesReps::kProfile{
-    .className = "SalesRep",
     .queryRequest = "SalesRepQueryRq",
     .tableName = "SalesRep",
-    .listType = voListSalesRep,
-    .objectType = voObjectTypeSalesRep,
     .record = &SalesRep::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(SalesRep::Create()); },
 };

@@ -14,12 +14,6 @@ PV_RECORD_FIELD_TABLE(PV_SHIPMETHOD_FIELDS)
 
 namespace {
 
-const Field* const kRead[] = {
-    &ListObject::kEditSequence, &ShipMethod::kFields[ShipMethod::F_IsActive],
-    &ListObject::kListID,       &ListObject::kName,
-    &ListObject::kTimeCreated,  &ListObject::kTimeModified,
-    &ListObject::kUserData,
-};
 
 const Element kAdd[] = {
     {&ListObject::kName},
@@ -49,11 +43,12 @@ const RecordSchema ShipMethod::kSchema{
     .listType = voListShipMethods,
     .hierarchical = false,
     .nameSetter = Setter::InsertOnly,
-    .read = kRead,
+    .read = ListObject::kNamedRead,
     .add = {kAdd},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
     .ret = {kRet},
     .rules = kRules,
+    .fields = ShipMethod::kFields,
 };
 
 std::shared_ptr<ShipMethod> ShipMethod::Create() { return std::make_shared<ShipMethod>(); }
@@ -61,11 +56,8 @@ std::shared_ptr<ShipMethod> ShipMethod::Create() { return std::make_shared<ShipM
 ShipMethod::ShipMethod() : ListObject(kSchema) { m_IsActive = true; }
 
 const CollectionProfile ShipMethods::kProfile{
-    .className = "ShipMethod",
     .queryRequest = "ShipMethodQueryRq",
     .tableName = "ShipMethod",
-    .listType = voListShipMethods,
-    .objectType = voObjectTypeShipMethod,
     .record = &ShipMethod::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(ShipMethod::Create()); },
 };

@@ -26,12 +26,6 @@ const Field& kNotes = ToDo::kFields[ToDo::F_Notes];
 const Field& kIsDone = ToDo::kFields[ToDo::F_IsDone];
 const Field& kReminderDate = ToDo::kFields[ToDo::F_ReminderDate];
 
-const Field* const kRead[] = {
-    &ListObject::kEditSequence, &ActiveListObject::kIsActive, &kIsDone,
-    &ListObject::kListID,       &ListObject::kName,           &kNotes,
-    &kReminderDate,             &ListObject::kTimeCreated,    &ListObject::kTimeModified,
-    &ListObject::kUserData,
-};
 
 const Element kAdd[] = {
     {&kNotes, When::NotEmpty},
@@ -74,11 +68,12 @@ const RecordSchema ToDo::kSchema{
     .listType = voListToDo,
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kRead,
+    .read = flat::kRead,
     .add = {kAdd},
     .mod = {},
     .ret = {kRet},
     .rules = kRules,
+    .fields = ToDo::kFields,
 };
 
 std::shared_ptr<ToDo> ToDo::Create() { return std::make_shared<ToDo>(); }
@@ -100,11 +95,8 @@ void KeyByPlace(ListCollection& list, ListObject& member) {
 }  // namespace
 
 const CollectionProfile ToDoList::kProfile{
-    .className = "ToDo",
     .queryRequest = "ToDoQueryRq",
     .tableName = "ToDo",
-    .listType = voListToDo,
-    .objectType = voObjectTypeToDo,
     .record = &ToDo::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(ToDo::Create()); },
     .keyMember = &KeyByPlace,
