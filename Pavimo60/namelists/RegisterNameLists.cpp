@@ -1,6 +1,5 @@
 #include "Pavimo60/namelists/RegisterNameLists.h"
 
-#include "Pavimo60/company/Template.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -33,8 +32,6 @@ void RegisterNameListClasses(platform::ClassFactory& factory) {
                    [] { return std::shared_ptr<platform::Object>(SalesReps::Create()); });
   factory.Register("Pavimo60.ToDoList",
                    [] { return std::shared_ptr<platform::Object>(ToDoList::Create()); });
-  factory.Register("Pavimo60.Templates",
-                   [] { return std::shared_ptr<platform::Object>(Templates::Create()); });
 }
 
 }  // namespace Pavimo60

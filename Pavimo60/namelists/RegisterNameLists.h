@@ -1,6 +1,6 @@
 #pragma once
 // The creatable collections of the simple name lists, by class name
-// ("Pavimo60.ShipMethods") and the form templates ("Pavimo60.Templates"); called by the library's RegisterClasses.
+// ("Pavimo60.ShipMethods"); called by the library's RegisterClasses.
 namespace platform {
 class ClassFactory;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The library's exported registration of its creatable classes, called by
-// every program's and test's main.
+// every program's and test's main. Each folder registers its own classes
+// (its Register...Classes); this walks them.
 namespace platform {
 class ClassFactory;
 }

@@ -1,0 +1,22 @@
+#include "Pavimo60/RegisterClasses.h"
+
+#include "Pavimo60/accounts/RegisterAccounts.h"
+#include "Pavimo60/company/RegisterCompany.h"
+#include "Pavimo60/dbwriter/RegisterDbWriter.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/namelists/RegisterNameLists.h"
+#include "Pavimo60/session/RegisterSession.h"
+
+namespace Pavimo60 {
+
+void RegisterClasses(platform::ClassFactory& factory) {
+  using Registrar = void (*)(platform::ClassFactory&);
+  // One per folder that has creatable classes, in the order of the folders.
+  static constexpr Registrar kFolders[] = {
+      &RegisterSessionFolderClasses, &RegisterEnumClasses,     &RegisterCompanyClasses,
+      &RegisterNameListClasses,      &RegisterDbWriterClasses, &RegisterAccountClasses,
+  };
+  for (Registrar r : kFolders) r(factory);
+}
+
+}  // namespace Pavimo60
