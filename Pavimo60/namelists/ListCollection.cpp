@@ -166,7 +166,8 @@ std::int32_t ListCollection::QueryOutcome(const pugi::xml_document& doc, const s
 }
 
 std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml_document& doc,
-                                                                 const std::string& sMDBPath) {
+                                                                 const std::string& sMDBPath,
+                                                                 const schema::QueryTarget& target) {
   auto& b = Builder();
   if (b.ErrNumber() != 0) {
     AddBuilderError(b);
@@ -174,7 +175,7 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
   }
   auto rs = RequireFirstResponseElement(doc);
   if (!sMDBPath.empty()) {
-    SaveResponseToMdb(rs, sMDBPath, profile_->tableName);
+    SaveResponseToMdb(rs, sMDBPath, target.table);
     return nullptr;
   }
   pugi::xml_node records = profile_->responseRecords ? profile_->responseRecords(rs) : rs;
@@ -307,6 +308,12 @@ std::int32_t ListCollection::QueryByDateSpan(platform::OleDate FromDate, platfor
 
 std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& sFullName,
                                                             const std::string& sMDBPath) {
+  return LookupByFullName(sFullName, sMDBPath, DefaultTarget());
+}
+
+std::shared_ptr<pvListObject> ListCollection::LookupByFullName(const std::string& sFullName,
+                                                               const std::string& sMDBPath,
+                                                               const schema::QueryTarget& target) {
   if (sFullName.empty()) return nullptr;
   if (profile_->lookupsLoadAll) {
     if (members_.Count() == 0) GetAll(0, {});
@@ -319,21 +326,26 @@ std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& s
   bool dataExt = profile_->dataExtensions && includeDataExtensions_;
   XmlDocumentPtr doc;
   if (profile_->fullNameRequestId) {
-    doc = b.QuerySingleExecute(profile_->queryRequest, sFullName, "FullName", 0,
-                               objectType_, {}, dataExt);
+    doc = b.QuerySingleExecute(target.request, sFullName, "FullName", 0, target.objectType, {}, dataExt);
   } else {
     b.NewClear();
-    b.OpenAggregateOnly(profile_->queryRequest);
+    b.OpenAggregateOnly(target.request);
     b.CreateElement("FullName", sFullName);
-    b.AddDataExtTag(dataExt, objectType_);
-    b.EndAggregate(profile_->queryRequest);
+    b.AddDataExtTag(dataExt, target.objectType);
+    b.EndAggregate(target.request);
     doc = b.NewSendRequest();
   }
-  return SingleQueryOutcome(*doc, sMDBPath);
+  return SingleQueryOutcome(*doc, sMDBPath, target);
 }
 
 std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sListID,
                                                           const std::string& sMDBPath) {
+  return LookupByListID(sListID, sMDBPath, DefaultTarget());
+}
+
+std::shared_ptr<pvListObject> ListCollection::LookupByListID(const std::string& sListID,
+                                                             const std::string& sMDBPath,
+                                                             const schema::QueryTarget& target) {
   if (sListID.empty()) return nullptr;
   if (profile_->lookupsLoadAll) {
     if (members_.Count() == 0) GetAll(0, {});
@@ -346,9 +358,8 @@ std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sLi
   errors_->Clear();
   for (const auto& m : members_)
     if (m->ListID() == sListID) return m;
-  auto doc = b.QuerySingleExecute(profile_->queryRequest, sListID, "ListID", 0,
-                                  objectType_, {}, false);
-  return SingleQueryOutcome(*doc, sMDBPath);
+  auto doc = b.QuerySingleExecute(target.request, sListID, "ListID", 0, target.objectType, {}, false);
+  return SingleQueryOutcome(*doc, sMDBPath, target);
 }
 
 // ---------------------------------------------------------------- delete

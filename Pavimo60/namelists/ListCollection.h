@@ -143,6 +143,10 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   std::int32_t QueryByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
                                std::int32_t MaxReturned, const std::string& sMDBPath,
                                const schema::QueryTarget& target);
+  std::shared_ptr<pvListObject> LookupByFullName(const std::string& sFullName, const std::string& sMDBPath,
+                                                 const schema::QueryTarget& target);
+  std::shared_ptr<pvListObject> LookupByListID(const std::string& sListID, const std::string& sMDBPath,
+                                               const schema::QueryTarget& target);
   // Delete as a record of `objectType` (ListDelType).
   std::int32_t DeleteAs(const std::string& ListID, bool bRemove, voEnumListObjectType objectType);
 
@@ -156,7 +160,8 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
                              std::int32_t MaxReturned, const std::string& sMDBPath,
                              const schema::QueryTarget& target);
   std::shared_ptr<pvListObject> SingleQueryOutcome(const pugi::xml_document& doc,
-                                                   const std::string& sMDBPath);
+                                                   const std::string& sMDBPath,
+                                                   const schema::QueryTarget& target);
   void AddBuilderError(const xmlBldr& builder);
   // One answer of a commit, matched by its requestID.
   void ProcessCommitResponse(pugi::xml_node node);

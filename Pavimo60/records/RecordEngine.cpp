@@ -204,7 +204,7 @@ void WriteLines(RecordLines& lines, BodyKind kind, xmlBldr& builder) {
   for (const auto& line : lines) {
     if (kind == BodyKind::Mod && spec.modSendsChangedOnly && line->ObjectState() == voObjectStateClean) continue;
     bool group = spec.group && &line->Schema() == spec.group;
-    std::string element = lines.BaseName(group) + Suffix(kind);
+    std::string element = std::string(lines.BaseName(group)) + Suffix(kind);
     builder.OpenAggregateOnly(element);
     if (kind == BodyKind::Mod) {
       // A line QuickBooks does not hold yet is a new line of the Mod.

@@ -80,7 +80,7 @@ void RecordLines::ClearForRead() {
   removed_.clear();
 }
 
-std::string RecordLines::BaseName(bool group) const {
+std::string_view RecordLines::BaseName(bool group) const {
   const schema::LineNames* any = nullptr;
   for (const auto& n : spec_->names) {
     if (n.ownerType == ownerType_) return group ? (n.group ? n.group : "") : n.line;

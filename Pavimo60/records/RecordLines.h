@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Pavimo60/records/Record.h"
@@ -81,7 +82,7 @@ class RecordLines {
   void Append(std::shared_ptr<LineRecord> line) { lines_.push_back(std::move(line)); }
   // The element's base name of a line of this owner ("InvoiceLine",
   // "InvoiceLineGroup"); empty when the spec names none.
-  std::string BaseName(bool group) const;
+  std::string_view BaseName(bool group) const;
 
  private:
   const schema::LinesSpec* spec_;
