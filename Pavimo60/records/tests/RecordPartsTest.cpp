@@ -334,6 +334,7 @@ TEST_F(RecordPartsTest, AddReadChangeALineAddOneAndReadBack) {
   // Read: everything Clean, the group holding the member lines QuickBooks made.
   auto read = ReadBack(check->TxnID());
   EXPECT_EQ(read->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(read->Account(), "Checking");
   EXPECT_EQ(read->Address().Line1(), "1 Quay Road");
   EXPECT_EQ(read->Address().ObjectState(), voObjectStateClean);
   ASSERT_EQ(read->ExpenseLines().Count(), 1u);
@@ -379,6 +380,7 @@ TEST_F(RecordPartsTest, AddReadChangeALineAddOneAndReadBack) {
   auto back = ReadBack(txnId);
   ASSERT_EQ(back->ExpenseLines().Count(), 1u);
   EXPECT_EQ(LineAs<ExpenseLine>(back->ExpenseLines(), 1).Memo(), "May");
+  EXPECT_EQ(LineAs<ExpenseLine>(back->ExpenseLines(), 1).Account(), "Rent");
   EXPECT_EQ(LineAs<ExpenseLine>(back->ExpenseLines(), 1).Amount(), Currency::FromInt(500));
   // (The simulated QuickBooks files item lines before group lines.)
   ASSERT_EQ(back->ItemLines().Count(), 3u);
