@@ -260,8 +260,9 @@ class RecordPartsTest : public testing::SessionTest {
     sent_ = b->GetXML().ToString();
     auto doc = b->NewSendRequest();
     ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg() << "\n" << sent_;
-    auto rs = FirstResponseElement(*doc);
-    check.FromDom(platform::xml::ChildElements(rs).front());
+    auto records = platform::xml::ChildElements(FirstResponseElement(*doc));
+    ASSERT_FALSE(records.empty()) << sent_;
+    check.FromDom(records.front());
   }
 
   std::shared_ptr<TestCheck> ReadBack(const std::string& txnId) {
@@ -274,7 +275,9 @@ class RecordPartsTest : public testing::SessionTest {
     auto doc = b->NewSendRequest();
     EXPECT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
     auto check = std::make_shared<TestCheck>();
-    check->FromDom(platform::xml::ChildElements(FirstResponseElement(*doc)).front());
+    auto records = platform::xml::ChildElements(FirstResponseElement(*doc));
+    EXPECT_FALSE(records.empty()) << "no check " << txnId;
+    if (!records.empty()) check->FromDom(records.front());
     return check;
   }
 
@@ -340,6 +343,7 @@ TEST_F(RecordPartsTest, AddReadChangeALineAddOneAndReadBack) {
   ASSERT_EQ(read->ExpenseLines().Count(), 1u);
   ASSERT_EQ(read->ItemLines().Count(), 2u);
   auto& group = LineAs<ItemGroupLine>(read->ItemLines(), 2);
+  const std::string groupId = group.TxnLineID();
   EXPECT_EQ(group.ItemGroup(), "Visit");
   EXPECT_EQ(group.Desc(), "A site visit");
   ASSERT_EQ(group.Members().Count(), 2u);
@@ -358,7 +362,9 @@ TEST_F(RecordPartsTest, AddReadChangeALineAddOneAndReadBack) {
   changed.SetAmount(Variant(Currency::FromInt(160)));
   EXPECT_EQ(read->ItemLines().StateOf(1), LineState::Dirty);
   EXPECT_EQ(read->ObjectState(), voObjectStateDirty);
-  auto& travel = static_cast<ItemLine&>(*read->ItemLines().Add());
+  // Held: the Mod's answer, read into the check, replaces its lines.
+  auto travelLine = read->ItemLines().Add();
+  auto& travel = static_cast<ItemLine&>(*travelLine);
   travel.SetItem(Variant("Travel"));
   travel.SetAmount(Variant(Currency::FromInt(15)));
   EXPECT_EQ(read->ItemLines().StateOf(3), LineState::New);
@@ -369,7 +375,7 @@ TEST_F(RecordPartsTest, AddReadChangeALineAddOneAndReadBack) {
                          seq + "</EditSequence><ItemLineMod><TxnLineID>" + changedId +
                          "</TxnLineID><ItemRef><FullName>Labour</FullName></ItemRef><Quantity>4.00</Quantity>"
                          "<Amount>160.00</Amount></ItemLineMod><ItemGroupLineMod><TxnLineID>" +
-                         group.TxnLineID() +
+                         groupId +
                          "</TxnLineID><ItemGroupRef><FullName>Visit</FullName></ItemGroupRef></ItemGroupLineMod>"
                          "<ItemLineMod><TxnLineID>-1</TxnLineID><ItemRef><FullName>Travel</FullName></ItemRef>"
                          "<Amount>15.00</Amount></ItemLineMod></CheckMod></CheckModRq>";
@@ -388,7 +394,7 @@ TEST_F(RecordPartsTest, AddReadChangeALineAddOneAndReadBack) {
   EXPECT_EQ(LineAs<ItemLine>(back->ItemLines(), 1).Quantity(), Currency::FromInt(4));
   auto* groupBack = FirstOf<ItemGroupLine>(back->ItemLines());
   ASSERT_NE(groupBack, nullptr);
-  EXPECT_EQ(groupBack->TxnLineID(), group.TxnLineID());
+  EXPECT_EQ(groupBack->TxnLineID(), groupId);
   EXPECT_EQ(groupBack->Members().Count(), 2u);
   auto& added = LineAs<ItemLine>(back->ItemLines(), 2);
   EXPECT_EQ(added.Item(), "Travel");
