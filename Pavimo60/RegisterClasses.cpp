@@ -1,4 +1,4 @@
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 
 #include "Pavimo60/accounts/RegisterAccounts.h"
 #include "Pavimo60/company/RegisterCompany.h"

@@ -7,7 +7,7 @@
 #include "dunmere_rt/cmdline/Program.h"
 #include "halverd/ExecuteBkgrd.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"

@@ -18,7 +18,7 @@
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
 #include "halverd/ExecuteBkgrd.h"
 #include "platform/ado/Ado.h"

@@ -1,6 +1,6 @@
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 

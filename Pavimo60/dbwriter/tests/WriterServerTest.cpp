@@ -10,7 +10,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/qbxmlrp/sim/QbSim.h"

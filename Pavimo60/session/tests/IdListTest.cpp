@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/pvIdList.h"
 #include "platform/runtime/ClassFactory.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The library's exported registration of its creatable classes, called by
 // every program's and test's main. Each folder registers its own classes
-// (its Register...Classes); this walks them.
+// (its Register...Classes); the library's RegisterClasses.cpp, at its top,
+// walks them.
 namespace platform {
 class ClassFactory;
 }
