@@ -5,14 +5,6 @@
 
 namespace dunmere_rt {
 
-MsgResult DefaultAnswer(int style) {
-  switch (style & 7) {
-    case mb::kYesNo: return MsgResult::No;
-    case mb::kYesNoCancel: case mb::kOkCancel: return MsgResult::Cancel;
-    default: return MsgResult::Ok;
-  }
-}
-
 void UiPort::ShowNotice(const std::string& message, const std::string&, const std::string& kind,
                         const std::string& valueName) {
   if (!notices::IsMessageEnabled(valueName)) return;

@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/controlhost/MessageStyles.h"
+
 namespace dunmere_rt {
 
-// Message-box styles as the program has always numbered them: buttons in the
-// low bits, the icon above them.
-namespace mb {
-constexpr int kOkOnly = 0, kOkCancel = 1, kYesNoCancel = 3, kYesNo = 4;
-constexpr int kCritical = 16, kQuestion = 32, kExclamation = 48, kInformation = 64;
-}  // namespace mb
-// Answers.
-enum class MsgResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+// Message-box styles and answers as every window of the system numbers them.
+namespace mb = controlhost::mb;
+using controlhost::MsgResult;
+using controlhost::DefaultAnswer;
 
 class UiPort {
  public:
@@ -57,9 +55,5 @@ class HeadlessUi : public UiPort {
   std::vector<ShownMessage> shown;
   std::vector<std::string> panels = std::vector<std::string>(6);
 };
-
-// The answer nobody gave: Ok for OK boxes, No for Yes/No questions and
-// Cancel where there is one, so no destructive step runs unattended.
-MsgResult DefaultAnswer(int style);
 
 }  // namespace dunmere_rt

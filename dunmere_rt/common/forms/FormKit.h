@@ -2,7 +2,7 @@
 // What every window of the program shares: text and colour conversions
 // between the program's own values and Qt's, the bold caption a command
 // button shows while it has the keyboard focus, and the program's message
-// box with its numbered styles.
+// box with its numbered styles (the last two are the control host's).
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -10,27 +10,26 @@
 #include <string_view>
 
 #include "dunmere_rt/common/UiPort.h"
+#include "platform/controlhost/FormKit.h"
 
 class QAbstractButton;
 class QWidget;
 
 namespace dunmere_rt::forms {
 
-inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string S(const QString& s) { return s.toStdString(); }
+using controlhost::Q;
+using controlhost::S;
 // The program keeps colours as 0x00BBGGRR.
 inline QColor ToQColor(std::uint32_t rgb) { return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)); }
-// The program's texts break lines with CR LF; Qt's labels want LF.
-QString Lines(std::string_view text);
+using controlhost::Lines;
+using controlhost::BoldWhileFocused;
+using controlhost::BoldButtonsWhileFocused;
 
-// The button shows its caption in bold while it has the keyboard focus.
-void BoldWhileFocused(QAbstractButton* button);
-// Every push button of the window does.
-void BoldButtonsWhileFocused(QWidget* window);
-
-// A message box of the given style (buttons and icon as numbered in UiPort.h);
-// an empty title shows the program's title "DunmereRT".
-MsgResult ShowMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title = {});
+// The control host's message box; an empty title shows the program's title
+// "DunmereRT".
+inline MsgResult ShowMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title = {}) {
+  return controlhost::ShowMessageBox(parent, text, style, title.empty() ? std::string("DunmereRT") : title);
+}
 
 // "Data Files (*.mdb) |*.mdb|" (description and pattern pairs split by '|')
 // as a Qt file-dialog filter; each pattern also matches its lower-case form.
@@ -47,13 +46,7 @@ void ShowUnexpected(QWidget* parent, const std::exception& e);
 
 template <class F>
 void Guarded(QWidget* parent, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    ShowUnexpected(parent, e);
-  } catch (...) {
-    ShowUnexpected(parent, std::runtime_error("unknown error"));
-  }
+  controlhost::Guarded(parent, std::forward<F>(body), &ShowUnexpected);
 }
 
 }  // namespace dunmere_rt::forms

@@ -1,37 +1,8 @@
 #pragma once
-// Support for the window tests: one QApplication for the test program on
-// Qt's offscreen platform, and a way to answer the modal windows a step
-// opens (a message box, a dialog) from inside their own event loop, as a
-// person would.
-#include <QString>
-#include <QWidget>
-#include <functional>
-#include <string>
-#include <vector>
+// The window tests' support is the control host's, shared with every Qt
+// control library's tests.
+#include "platform/controlhost/testing/GuiTestSupport.h"
 
 namespace dunmere_rt::testing {
-
-// Runs `act` on the next modal window that opens (checked every few
-// milliseconds from the event loop) and forgets it. Queued handlers run in
-// order, one per window. The handler closes the window itself (a click).
-void OnNextModal(std::function<void(QWidget*)> act);
-// Shorthands: click the button of the next modal window whose text is
-// `button` (its mnemonic ampersands ignored), keeping the window's text.
-void ClickOnNextModal(const QString& button, std::string* shownText = nullptr);
-// Handlers queued and not yet used (a test checks that every window came).
-int PendingModalHandlers();
-// Drops queued handlers and closes any modal window left open.
-void ResetModalHandlers();
-
-// The visible text of a message box or of every label of a window.
-std::string WindowText(QWidget* w);
-// Clicks the push button or check box of the window with that text.
-bool ClickButton(QWidget* window, const QString& text);
-
-// Runs the event loop until `done` answers true or `ms` milliseconds pass.
-bool RunUntil(const std::function<bool()>& done, int ms = 5000);
-
-// Where screenshots go (under the build folder).
-std::string ScreenshotPath(const std::string& name);
-
+using namespace controlhost::testing;
 }  // namespace dunmere_rt::testing

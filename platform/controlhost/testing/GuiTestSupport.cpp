@@ -1,4 +1,4 @@
-#include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
+#include "platform/controlhost/testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <deque>
 #include <filesystem>
 
-namespace dunmere_rt::testing {
+namespace controlhost::testing {
 namespace {
 
 // The application object of the test program, made before the first test.
@@ -23,7 +23,7 @@ class QtEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "DunmereRT_gui_tests";
+    static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
   }
@@ -136,4 +136,4 @@ std::string ScreenshotPath(const std::string& name) {
   return (dir / name).string();
 }
 
-}  // namespace dunmere_rt::testing
+}  // namespace controlhost::testing

@@ -1,0 +1,81 @@
+#include "platform/controlhost/FormKit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace controlhost {
+
+QString Lines(std::string_view text) {
+  QString q = Q(text);
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  q.replace(QChar('\r'), QChar('\n'));
+  return q;
+}
+
+namespace {
+
+class BoldOnFocus : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      if (auto* w = qobject_cast<QWidget*>(watched)) {
+        QFont f = w->font();
+        f.setBold(event->type() == QEvent::FocusIn);
+        w->setFont(f);
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void BoldWhileFocused(QAbstractButton* button) {
+  if (!button || button->property("kelvaroBoldOnFocus").toBool()) return;
+  button->setProperty("kelvaroBoldOnFocus", true);
+  button->installEventFilter(new BoldOnFocus(button));
+}
+
+void BoldButtonsWhileFocused(QWidget* window) {
+  for (auto* b : window->findChildren<QPushButton*>()) BoldWhileFocused(b);
+}
+
+MsgResult ShowMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title) {
+  QMessageBox box(parent);
+  box.setWindowTitle(title.empty() ? QApplication::applicationName() : Q(title));
+  box.setText(Lines(text));
+  switch (style & 0x70) {
+    case mb::kCritical: box.setIcon(QMessageBox::Critical); break;
+    case mb::kQuestion: box.setIcon(QMessageBox::Question); break;
+    case mb::kExclamation: box.setIcon(QMessageBox::Warning); break;
+    case mb::kInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  switch (style & 0x7) {
+    case mb::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case mb::kYesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+    case mb::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  BoldButtonsWhileFocused(&box);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Ok: return MsgResult::Ok;
+    default: return DefaultAnswer(style);  // closed with Escape or the close box
+  }
+}
+
+void ReportInMessageBox(QWidget* parent, const std::exception& e) {
+  ShowMessageBox(parent, e.what(), mb::kCritical);
+}
+
+}  // namespace controlhost

@@ -1,0 +1,58 @@
+#pragma once
+// What every window and control of the system shares: text conversions
+// between our UTF-8 and Qt, the bold caption a command button shows while it
+// has the keyboard focus, the numbered message box, and the rule that no
+// exception leaves a Qt slot.
+#include <QString>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/controlhost/MessageStyles.h"
+
+class QAbstractButton;
+class QWidget;
+
+namespace controlhost {
+
+inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+// Our texts break lines with CR LF; Qt's labels want LF.
+QString Lines(std::string_view text);
+
+// The button shows its caption in bold while it has the keyboard focus. A
+// button whose property "kelvaroBoldOnFocus" is already set is passed over.
+void BoldWhileFocused(QAbstractButton* button);
+// Every push button of the window does.
+void BoldButtonsWhileFocused(QWidget* window);
+
+// A modal message box of the given style (buttons and icon as numbered in
+// MessageStyles.h), its buttons bold while focused. Closed without a button
+// it answers DefaultAnswer(style). An empty title shows the application's
+// name.
+MsgResult ShowMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title = {});
+
+// Runs a Qt slot body: an exception never leaves it. `report` is told of it;
+// the default shows it in a critical message box.
+void ReportInMessageBox(QWidget* parent, const std::exception& e);
+template <class F>
+void Guarded(QWidget* parent, F&& body,
+             void (*report)(QWidget*, const std::exception&) = &ReportInMessageBox) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    try {
+      report(parent, e);
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      report(parent, std::runtime_error("unknown error"));
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace controlhost
