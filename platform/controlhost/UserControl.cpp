@@ -58,6 +58,35 @@ int TwipsToPixelsY(int twips, const QWidget* w) { return int(std::lround(twips *
 int PixelsToTwipsX(int pixels, const QWidget* w) { return int(std::lround(pixels * 1440.0 / DpiX(w))); }
 int PixelsToTwipsY(int pixels, const QWidget* w) { return int(std::lround(pixels * 1440.0 / DpiY(w))); }
 
+std::int16_t KeyCodeOf(int k) {
+  switch (k) {
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: break;
+  }
+  if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return std::int16_t(k);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return std::int16_t(112 + (k - Qt::Key_F1));
+  return std::int16_t(k & 0x7FFF);
+}
+
+std::int16_t ShiftOf(Qt::KeyboardModifiers m) {
+  return std::int16_t((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+                      (m & Qt::AltModifier ? 4 : 0));
+}
+
 bool CausesValidation(const QWidget* target) {
   for (const QWidget* w = target; w; w = w->parentWidget()) {
     QVariant v = w->property("causesValidation");

@@ -9,12 +9,19 @@
 // from it to a widget that causes validation, keeping the focus in the
 // control when it cancels.
 #include <QFont>
+#include <cstdint>
 #include <QString>
 #include <QWidget>
 
 namespace controlhost {
 
 class PropertyBag;
+
+// A key as the controls' key events number it: letters by their capital,
+// digits, Enter 13, Escape 27, the arrows 37 to 40, Delete 46, F1 112; the
+// shift state 1 Shift, 2 Ctrl, 4 Alt added up.
+std::int16_t KeyCodeOf(int qtKey);
+std::int16_t ShiftOf(Qt::KeyboardModifiers modifiers);
 
 // What the host tells its controls about itself.
 struct AmbientProperties {
