@@ -41,13 +41,6 @@ int MonthOfWord(std::string_view word) {
   return 0;
 }
 
-// Years of one or two digits as the platform reads them: 00 to 29 this
-// century, 30 to 99 the last one; a year of three or four digits as written.
-int FullYear(int y, std::size_t digits) {
-  if (digits > 2) return y;
-  return y < 30 ? 2000 + y : 1900 + y;
-}
-
 // A date with its month as a word: the word and one or two numbers (day,
 // year), in any of the usual orders; a missing year is this year.
 std::optional<OleDate> ReadWordMonth(std::string_view text) {
@@ -76,19 +69,27 @@ std::optional<OleDate> ReadWordMonth(std::string_view text) {
     }
   }
   if (!month) return std::nullopt;
-  int day = 0, year = 0;
+  std::string day, year;
   if (numbers.size() == 1) {
-    if (numbers[0].size() > 2) return std::nullopt;
-    day = int(*platform::ParseInt(numbers[0]));
-    year = platform::Clock::NowDate().Parts().year;
+    day = numbers[0];
+    year = platform::IntToText(platform::Clock::NowDate().Parts().year);
   } else {
     // A number of three or more digits, or above 31, is the year.
     std::size_t yi = numbers[0].size() > 2 || *platform::ParseInt(numbers[0]) > 31 ? 0 : 1;
-    if (numbers[1 - yi].size() > 2) return std::nullopt;
-    day = int(*platform::ParseInt(numbers[1 - yi]));
-    year = FullYear(int(*platform::ParseInt(numbers[yi])), numbers[yi].size());
+    day = numbers[1 - yi];
+    year = numbers[yi];
   }
-  return Make(year, month, day);
+  if (day.size() > 2) return std::nullopt;
+  // Read as the short date it names, so a year of two digits is read as
+  // every short date's is.
+  std::string m = platform::IntToText(month), sep = "/";
+  std::string shortDate;
+  switch (platform::Regional().dateOrder) {
+    case platform::RegionalSettings::DateOrder::DayMonthYear: shortDate = day + sep + m + sep + year; break;
+    case platform::RegionalSettings::DateOrder::YearMonthDay: shortDate = year + sep + m + sep + day; break;
+    default: shortDate = m + sep + day + sep + year; break;
+  }
+  return platform::ParseGeneralDate(shortDate);
 }
 
 }  // namespace

@@ -24,13 +24,6 @@ namespace {
 
 constexpr std::uint32_t kWindowBackground = 0x80000005u, kWindowText = 0x80000008u;
 
-// Colours as the controls keep them: 0x00BBGGRR, or a system colour
-// (0x800000nn).
-QColor ColourOf(std::uint32_t c, QPalette::ColorRole systemRole, const QPalette& pal) {
-  if (c & 0x80000000u) return pal.color(systemRole);
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 }  // namespace
 
 uxDate::uxDate(QWidget* parent) : UserControl(parent) {
@@ -120,7 +113,7 @@ std::uint32_t uxDate::BackColor() const { return property("kelvaroBackColor").to
 void uxDate::SetBackColor(std::uint32_t c) {
   setProperty("kelvaroBackColor", c);
   QPalette pal = text_->palette();
-  pal.setColor(QPalette::Base, ColourOf(c, QPalette::Base, QPalette()));
+  pal.setColor(QPalette::Base, controlhost::ToQColor(c, QPalette::Base));
   text_->setPalette(pal);
   NotifyPropertyChanged("BackColor");
 }
@@ -128,7 +121,7 @@ std::uint32_t uxDate::ForeColor() const { return property("kelvaroForeColor").to
 void uxDate::SetForeColor(std::uint32_t c) {
   setProperty("kelvaroForeColor", c);
   QPalette pal = text_->palette();
-  pal.setColor(QPalette::Text, ColourOf(c, QPalette::Text, QPalette()));
+  pal.setColor(QPalette::Text, controlhost::ToQColor(c, QPalette::Text));
   text_->setPalette(pal);
   NotifyPropertyChanged("ForeColor");
 }

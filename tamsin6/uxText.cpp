@@ -13,12 +13,6 @@ namespace Tamsin6 {
 using controlhost::Q;
 using controlhost::S;
 
-namespace {
-QColor ColourOf(std::uint32_t c, QPalette::ColorRole systemRole) {
-  if (c & 0x80000000u) return QPalette().color(systemRole);
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-}  // namespace
 
 uxText::uxText(QWidget* parent) : UserControl(parent) {
   box_ = new QLineEdit(this);
@@ -33,8 +27,8 @@ uxText::uxText(QWidget* parent) : UserControl(parent) {
 
 void uxText::ApplyLook() {
   QPalette pal = box_->palette();
-  pal.setColor(QPalette::Base, ColourOf(backColor_, QPalette::Base));
-  pal.setColor(QPalette::Text, ColourOf(foreColor_, QPalette::Text));
+  pal.setColor(QPalette::Base, controlhost::ToQColor(backColor_, QPalette::Base));
+  pal.setColor(QPalette::Text, controlhost::ToQColor(foreColor_, QPalette::Text));
   box_->setPalette(pal);
   box_->setFrame(borderStyle_ != 0);
   box_->setAlignment(alignment_ == 1 ? Qt::AlignRight : alignment_ == 2 ? Qt::AlignHCenter : Qt::AlignLeft);

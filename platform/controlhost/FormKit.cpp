@@ -9,6 +9,11 @@
 
 namespace controlhost {
 
+QColor ToQColor(std::uint32_t c, QPalette::ColorRole systemRole) {
+  if (c & 0x80000000u) return QPalette().color(systemRole);
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
 QString Lines(std::string_view text) {
   QString q = Q(text);
   q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -3,7 +3,9 @@
 // between our UTF-8 and Qt, the bold caption a command button shows while it
 // has the keyboard focus, the numbered message box, and the rule that no
 // exception leaves a Qt slot.
+#include <QPalette>
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -19,6 +21,9 @@ namespace controlhost {
 
 inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 inline std::string S(const QString& s) { return s.toStdString(); }
+// A colour as controls keep one: 0x00BBGGRR, or a system colour (the high
+// bit set), which is the palette's colour of `systemRole`.
+QColor ToQColor(std::uint32_t colour, QPalette::ColorRole systemRole);
 // Our texts break lines with CR LF; Qt's labels want LF.
 QString Lines(std::string_view text);
 

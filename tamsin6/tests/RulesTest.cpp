@@ -74,7 +74,7 @@ TEST(ReadDateText, ReadsShortDatesMonthNamesAndTwoDigitYearsAndRefusesTheRest) {
       {"December 15, 2003", 2003, 12, 15}, {"15 Dec 2003", 2003, 12, 15}, {"Dec-15-03", 2003, 12, 15},
       {"2003-12-15", 2003, 12, 15},   {"2/30/2004", 0, 0, 0},           {"121503", 0, 0, 0},
       {"12152003", 0, 0, 0},          {"x", 0, 0, 0},                   {"2:05 PM", 0, 0, 0},
-      {"Smarch 3 2004", 0, 0, 0},
+      {"15 December 45", 1945, 12, 15}, {"Smarch 3 2004", 0, 0, 0},
   };
   for (auto& c : cases) {
     auto d = ReadDateText(c.typed);
