@@ -128,6 +128,24 @@ TEST_F(EnumComboTest, OnlyAPickWithTheMouseRaisesSelChangeOnce) {
   EXPECT_EQ(raised[0].second, "This Month To Date");
 }
 
+TEST_F(EnumComboTest, ItsValidateEventDecidesWhetherTheFocusMayLeave) {
+  auto* c = LoadedCombo(Place(new uxEnumCombo), 32);
+  Show();
+  bool refuse = true;
+  int asked = 0;
+  auto conn = c->ValidateEvent.Connect([&](bool& cancel) {
+    ++asked;
+    cancel = refuse;
+  });
+  c->fpCombo1()->setFocus();
+  other_->setFocus();
+  EXPECT_TRUE(c->fpCombo1()->hasFocus());
+  refuse = false;
+  other_->setFocus();
+  EXPECT_TRUE(other_->hasFocus());
+  EXPECT_EQ(asked, 2);
+}
+
 TEST_F(EnumComboTest, HeightFollowsTheAppearanceInTwips) {
   auto* c = Place(new uxEnumCombo);
   PropertyBag bag;
@@ -338,6 +356,23 @@ TEST_F(AddressTest, SevenLinesAreTheMostEnterMakes) {
   box->Text1()->moveCursor(QTextCursor::End);
   QTest::keyClick(box->Text1(), Qt::Key_Return);
   EXPECT_EQ(box->Text(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
+
+  // With six lines or more the caret stops two characters before the end
+  // and cannot go down past the fourth line.
+  box->SetText("1\r\n2\r\n3\r\n4\r\n5\r\n67");
+  QTextCursor c = box->Text1()->textCursor();
+  c.setPosition(int(box->Text1()->toPlainText().size()) - 2);
+  box->Text1()->setTextCursor(c);
+  QTest::keyClick(box->Text1(), Qt::Key_Right);
+  EXPECT_EQ(box->Text1()->textCursor().position(), int(box->Text1()->toPlainText().size()) - 2);
+  c.setPosition(8);  // on the fifth line
+  box->Text1()->setTextCursor(c);
+  QTest::keyClick(box->Text1(), Qt::Key_Down);
+  EXPECT_EQ(box->Text1()->textCursor().position(), 8);
+  c.setPosition(0);
+  box->Text1()->setTextCursor(c);
+  QTest::keyClick(box->Text1(), Qt::Key_Down);
+  EXPECT_EQ(box->Text1()->textCursor().position(), 2);
 }
 
 // Each control saved into a bag and loaded into a new one has the same
