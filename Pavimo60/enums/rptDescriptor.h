@@ -31,6 +31,9 @@ class rptDescriptor : public pvEnumValue {
   qbEnumReportType ReportType() const { return reportType_; }
   qbEnumReportGroups ReportGroup() const { return reportGroup_; }
   std::string XMLTag() const override { return std::string(StoredXMLTag()); }
+  // The qbXML report type: the stored tag, else the collection key. It names
+  // the report in a request and finds it again in a saved one.
+  std::string ReportTypeTag() const { return StoredXMLTag().empty() ? CollectionKey() : std::string(StoredXMLTag()); }
 
   // Library-internal setters. SetCode raises 6 for a code outside the 16-bit range.
   void SetCode(std::int32_t code);
