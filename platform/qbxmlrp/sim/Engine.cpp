@@ -95,6 +95,8 @@ void BindAll(Stmt& s, const std::vector<Param>& ps) {
   }
 }
 
+}  // namespace
+
 // Date ranges of the date macros, relative to today.
 bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std::string& to) {
   platform::OleDate today = platform::OleDate::FromTimeT(now).DatePart();
@@ -134,8 +136,6 @@ bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std
   to = t.ToIsoDate();
   return true;
 }
-
-}  // namespace
 
 Answer Error(int code, std::string message) {
   Answer a;
@@ -1083,7 +1083,8 @@ Answer Engine::DataExtWrite(pugi::xml_node rq, bool del) {
 }
 
 // ---------------------------------------------------------------------------
-// Reports: the canned answer stored for the report, else an empty report.
+// Reports: the canned answer stored for the report, else one computed from
+// the company's records.
 
 Answer Engine::ReportQuery(pugi::xml_node rq, const std::string& name) {
   std::string reportType;
@@ -1098,11 +1099,7 @@ Answer Engine::ReportQuery(pugi::xml_node rq, const std::string& name) {
     a.body = s.Text(0);
     return a;
   }
-  a.body = "<ReportRet><ReportTitle>" + xml::EscapeText(reportType) +
-           "</ReportTitle><ReportSubtitle></ReportSubtitle><ReportBasis>Accrual</ReportBasis>"
-           "<NumRows>0</NumRows><NumColumns>0</NumColumns><NumColTitleRows>0</NumColTitleRows>"
-           "</ReportRet>";
-  return a;
+  return ComputedReport(file_, rq, name, reportType, now_);
 }
 
 // ---------------------------------------------------------------------------

@@ -93,6 +93,13 @@ class Engine {
   std::int64_t now_ = 0;
 };
 
+// The first and last day (yyyy-mm-dd) of a qbXML date macro seen from `now`;
+// false for All and names it does not know.
+bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std::string& to);
+// A report answer computed from the company's records (ReportAnswers.cpp).
+Answer ComputedReport(CompanyFile& file, pugi::xml_node rq, const std::string& request,
+                      const std::string& reportType, std::int64_t now);
+
 // Orders the children of a Ret element as QuickBooks writes them.
 void OrderRecord(pugi::xml_node ret, const std::string& country);
 // The layout record used for generated records, nullptr without templates.
