@@ -31,6 +31,7 @@ class Connection;
 
 namespace Pavimo60 {
 class DBInterface;
+class Report;
 }
 
 namespace PavimoDB60 {
@@ -101,6 +102,17 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   platform::Variant CommitDynamicRefresh();
   std::int32_t RefreshAll();
   std::int32_t RefreshTable(std::int32_t table);
+
+  // Writes a report that has been run into a table on the caller's
+  // connection: one text column per named report column, then RowType,
+  // RowDataType and RowDataValue, one row per report row. The new table is
+  // built under a temporary name and replaces the old one only when it is
+  // complete, so a failure leaves the old table as it was. A name that is a
+  // table of the sync database itself is refused. Returns 0; every failure
+  // is raised. The connection is closed when the table was written.
+  std::int32_t SaveReportData(const std::string& reportTableName, Pavimo60::Report& oRep,
+                              const std::shared_ptr<platform::ado::Connection>& oDBConnection,
+                              bool fixFieldNames = false);
 
   // State the other parts of the library and its clients read.
   DatabaseType DatabaseKind() const { return kind_; }

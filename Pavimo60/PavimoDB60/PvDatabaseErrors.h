@@ -26,6 +26,7 @@ constexpr ErrNum kTablesMissing = kComponentErrorBase + 1005;
 constexpr ErrNum kDatabaseInUse = kComponentErrorBase + 1006;
 constexpr ErrNum kTableNotSupported = kComponentErrorBase + 3000;
 constexpr ErrNum kReportTableNameBlank = kComponentErrorBase + 3021;
+constexpr ErrNum kReportTableIsSyncTable = kComponentErrorBase + 3022;
 constexpr ErrNum kConnectRequired = kComponentErrorBase + 30004;
 constexpr ErrNum kOpenDatabaseRequired = kComponentErrorBase + 30005;
 // The thread's QuickBooks session is open on another company file than the
@@ -44,6 +45,7 @@ constexpr const char* kInvalidTable = "Invalid table specified:";
 constexpr const char* kChildTableNotSelectable = "Child tables cannot be selected.";
 constexpr const char* kTableNotSupported = "This table is not support by your version of QuickBooks";
 constexpr const char* kReportTableNameBlank = "ReportTableName cannot be blank";
+constexpr const char* kReportTableIsSyncTable = "The report cannot be saved in a table of the sync database: ";
 constexpr const char* kConnectRequired = "You must invoke the Connect method before calling this method";
 constexpr const char* kOpenDatabaseRequired = "You must call OpenDatabase before calling this method";
 constexpr const char* kFileRead = "File Read error";
