@@ -76,7 +76,8 @@ Commands (one per run; words in any case; parameters separated by commas):
   /GETBYDATE from,to,path.mdb[,mode][,table]
                                          load the records of a date range (yyyy-mm-dd or mm/dd/yyyy)
   /REFRESHDATABASE path.mdb[,table]      bring the tables chosen for refresh (or one) up to date
-  /REFRESHREPORT name, /REFRESHUSERREPORT name   export a memorized report (not available yet)
+  /REFRESHREPORT name[,path.mdb][,table]  run a memorized report into a table (a free name by
+                                         default); /REFRESHUSERREPORT reads the user's own reports
   /VIEWLOG                               print the error log
   /HELP                                  this text
   mode: OVERWRITE (default) or APPEND.
@@ -255,11 +256,8 @@ int Program::RunCommandLine(const CommandPlan& plan) {
         break;
       case Command::RefreshReport:
       case Command::RefreshUserReport:
-        g.gPrivateUserReports = plan.command == Command::RefreshUserReport;
-        LogFailure("Report export is not available in this version; the report \"" + plan.reportName +
-                       "\" was not exported.",
-                   0, "COMMAND LINE : Error.");
-        status = kExitFailed;
+        if (plan.command == Command::RefreshUserReport) g.gPrivateUserReports = true;
+        status = RunMemorizedReport(plan.reportName);
         break;
       default:
         status = kExitFailed;

@@ -86,6 +86,8 @@ class Program : public ScheduleHost {
   int RefreshDatabase(const cmdline::CommandPlan& plan);
   int CreateDatabase(const cmdline::CommandPlan& plan);
   int ViewLog();
+  // /REFRESHREPORT and /REFRESHUSERREPORT: a memorized report into a table.
+  int RunMemorizedReport(const std::string& parameters);
   void Refuse(const cmdline::Refusal& r);
   void LogFailure(const std::string& text, std::int32_t number, const std::string& source);
   // The grid rows RefreshTable.xml names (or none).
@@ -100,6 +102,10 @@ class Program : public ScheduleHost {
   RefreshSchedule schedule_;
   bool scheduleDatabaseReady_ = false;
 };
+
+// The memorized-report file the command line reads: the user's own with
+// /REFRESHUSERREPORT or the PrivateUserReports setting, else the shared one.
+std::string MemorizedReportsPath();
 
 // The usage text /HELP prints.
 std::string CommandLineHelp();
