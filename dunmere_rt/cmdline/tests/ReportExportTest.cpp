@@ -1,0 +1,100 @@
+// The command line's report export through the built program: a memorized
+// report run against the simulated QuickBooks into the sync database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/settings/modRegistry.h"
+#include "fennick6/MemorizedReports.h"
+#include "platform/shell/Folders.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTxnList =
+    "<GeneralDetailReportQueryRq><GeneralDetailReportType>TxnListByDate</GeneralDetailReportType>"
+    "<ReportPeriod><FromReportDate>1990-01-01</FromReportDate><ToReportDate>2100-12-31</ToReportDate></ReportPeriod>"
+    "</GeneralDetailReportQueryRq>";
+
+class ReportExportTest : public OperationsTest {
+ protected:
+  void SetUp() override {
+    OperationsTest::SetUp();
+    platform::Clock::UseReal();
+  }
+  static void Memorize(const std::string& folder, const std::string& name, const std::string& xml) {
+    fs::create_directories(platform::shell::NativePath(folder));
+    auto list = Fennick6::MemorizedReports::Create();
+    list->Add(name, xml);
+    list->SaveDefinitions(folder + "/" + Fennick6::kMemorizedReportsFile);
+  }
+  // The company's transactions (time records are not among them).
+  long CompanyTransactions() {
+    auto c = platform::ado::Connection::Create();
+    c->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + company_);
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT count(*) FROM records WHERE grp IS NULL AND type <> 'TimeTracking' AND txn_date IS NOT NULL", c);
+    long n = rs->Fields().Item(0L).Value().ToLong();
+    c->Close();
+    return n;
+  }
+  std::string Log() { return ReadWholeFile(platform::shell::NativePath(modMistrel::ErrorLogPath())); }
+};
+
+}  // namespace
+
+TEST_F(ReportExportTest, AMemorizedTransactionListFillsItsTableAndASyncTableIsLeftAlone) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"}).status, 0);
+  const long customers = Count("customer");
+  ASSERT_GT(customers, 0);
+  Memorize(modRegistry::GetCommonMakerFolder(), "Transactions", kTxnList);
+
+  ProcResult r = RunProgram({"/REFRESHREPORT", "\"Transactions\"," + db_ + ",txnlist"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count("txnlist", "RowType = 'DATA'"), CompanyTransactions());
+  EXPECT_EQ(Count("txnlist"), CompanyTransactions());
+  EXPECT_NE(Log().find("Refresh Report:  Transactions"), std::string::npos);
+
+  r = RunProgram({"/REFRESHREPORT", "\"Transactions\"," + db_ + ",customer"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("sync database"), std::string::npos) << r.err;
+  EXPECT_EQ(Count("customer"), customers);
+
+  // Without a table name a free name is chosen from the report's name.
+  r = RunProgram({"/REFRESHREPORT", "Transactions," + db_});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count("transactionlistbydate"), CompanyTransactions());
+}
+
+TEST_F(ReportExportTest, EveryFailureExitsWithStatusOneAndSaysWhy) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  // The report is not memorized.
+  ProcResult r = RunProgram({"/REFRESHREPORT", "Nothing," + db_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(Log().find("Memorized Report Nothing not found."), std::string::npos);
+  // The user's own store is read only by /REFRESHUSERREPORT.
+  Memorize(modRegistry::GetUserMakerFolder(), "Mine", kTxnList);
+  EXPECT_EQ(RunProgram({"/REFRESHREPORT", "Mine," + db_ + ",mine"}).status, 1);
+  r = RunProgram({"/REFRESHUSERREPORT", "Mine," + db_ + ",mine"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(Count("mine"), 0);
+  // A missing database file, and no report name at all.
+  EXPECT_EQ(RunProgram({"/REFRESHUSERREPORT", "Mine,/no/such.mdb"}).status, 1);
+  EXPECT_EQ(RunProgram({"/REFRESHREPORT"}).status, 1);
+  // A request QuickBooks refuses (an unknown column): status 1 and its error logged.
+  Memorize(modRegistry::GetCommonMakerFolder(), "Bad",
+           "<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"
+           "<IncludeColumn>WageBase</IncludeColumn></CustomDetailReportQueryRq>");
+  r = RunProgram({"/REFRESHREPORT", "Bad," + db_ + ",bad"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(Log().find("-- from -- Pavimo:Reports"), std::string::npos);
+}
+
+}  // namespace dunmere_rt::testing
