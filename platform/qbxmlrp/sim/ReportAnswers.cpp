@@ -130,7 +130,7 @@ class Reporter {
     return true;
   }
 
-  std::string Header(const std::string& reportType, std::size_t columns, const std::string& title) {
+  std::string Header(const std::string& reportType, const std::string& title) {
     std::string basis = xml::ChildText(rq_, "ReportBasis");
     std::string sub = from_.empty() && to_.empty() ? "All Transactions" : from_ + " through " + to_;
     return "<ReportRet><ReportTitle>" + xml::EscapeText(title.empty() ? reportType : title) + "</ReportTitle><ReportSubtitle>" +
@@ -261,7 +261,7 @@ class Reporter {
       cols.push_back(c);
     }
     auto txns = Transactions();
-    std::string body = Header(reportType, columns.size(), reportType == "TxnListByDate" ? "Transaction List by Date" : "Custom Transaction Detail Report");
+    std::string body = Header(reportType, reportType == "TxnListByDate" ? "Transaction List by Date" : "Custom Transaction Detail Report");
     body += Counts(txns.size(), columns.size(), 1);
     body += ColDesc(1, "", "STRTYPE", "Blank");
     for (std::size_t i = 0; i < cols.size(); ++i) body += ColDesc(i + 2, cols[i]->title, cols[i]->dataType, cols[i]->type);
@@ -300,13 +300,11 @@ class Reporter {
     std::vector<Span> out;
     auto f = platform::OleDate::ParseIso(from_)->Parts();
     for (int y = f.year, m = f.month;; ) {
-      char buf[8] = {};
       static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
       std::string start = platform::OleDate::FromParts(y, m, 1).ToIsoDate();
       int ny = m == 12 ? y + 1 : y, nm = m == 12 ? 1 : m + 1;
       std::string end = platform::OleDate::FromParts(ny, nm, 1).AddDays(-1).ToIsoDate();
       if (start > to_) break;
-      (void)buf;
       out.push_back({std::string(kMonths[m - 1]) + " " + platform::IntToText(y), std::max(start, from_), std::min(end, to_)});
       y = ny;
       m = nm;
@@ -317,7 +315,7 @@ class Reporter {
   }
   std::string SummaryHeader(const std::string& reportType, const std::string& title, const std::vector<Span>& spans,
                             std::size_t rows) {
-    std::string body = Header(reportType, spans.size() + 1, title) + Counts(rows, spans.size() + 1, 1);
+    std::string body = Header(reportType, title) + Counts(rows, spans.size() + 1, 1);
     body += ColDesc(1, "", "STRTYPE", "Label");
     for (std::size_t i = 0; i < spans.size(); ++i) body += ColDesc(i + 2, spans[i].title.c_str(), "AMTTYPE", spans[i].title == "TOTAL" ? "Total" : "Amount");
     return body;
@@ -389,8 +387,9 @@ class Reporter {
         auto r = d.document_element();
         for (const char* agg : {"SalesOrPurchase", "SalesAndPurchase"})
           if (auto sp = xml::Child(r, agg)) r = sp;
-        for (const char* e : sale ? std::initializer_list<const char*>{"IncomeAccountRef", "AccountRef"}
-                                  : std::initializer_list<const char*>{"COGSAccountRef", "ExpenseAccountRef", "AccountRef"})
+        static const std::vector<const char*> kSale{"IncomeAccountRef", "AccountRef"};
+        static const std::vector<const char*> kPurchase{"COGSAccountRef", "ExpenseAccountRef", "AccountRef"};
+        for (const char* e : sale ? kSale : kPurchase)
           if (auto a = xml::Child(r, e)) {
             account = xml::ChildText(a, "FullName");
             break;
@@ -509,7 +508,7 @@ class Reporter {
 
   Answer Empty(const std::string& reportType) {
     Answer a;
-    a.body = Header(reportType, 0, "") + Counts(0, 0, 0) + "</ReportRet>";
+    a.body = Header(reportType, "") + Counts(0, 0, 0) + "</ReportRet>";
     return a;
   }
 
