@@ -92,7 +92,7 @@ TEST_F(ProgramTest, FailuresEndWithANonZeroStatusAndReachTheErrorLog) {
       {{"/FETCH", "x"}, 2, "Unrecognized command. The specified command /FETCH is not recognized"},
       {{"/GETALL"}, 2, "You need to specify the MS Access database path"},
       {{"/GETBYDATE", "2024-02-30,2024-03-01,x.mdb"}, 2, "Invalid date specified or Invalid date range specified."},
-      {{"/REFRESHREPORT", "Profit & Loss"}, 1, "Report export is not available"},
+      {{"/REFRESHREPORT", "Profit & Loss"}, 1, "Memorized Report Profit & Loss not found."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
