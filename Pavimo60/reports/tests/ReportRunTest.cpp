@@ -275,3 +275,57 @@ TEST_F(ReportRun, A3151IsRetriedOnceWithoutTheRefusedElementThenRaised) {
 
 }  // namespace
 }  // namespace Pavimo60
+
+namespace Pavimo60 {
+namespace {
+
+TEST_F(ReportRun, SummariesAreGroupedAndTotalledFromTheCompanysRecords) {
+  // Profit and loss by month over the company's year: the grouped shape,
+  // one column per month and a total.
+  std::vector<std::string> dates;
+  for (auto& t : Transactions("1990-01-01", "2100-12-31")) dates.push_back(t["date"]);
+  ASSERT_FALSE(dates.empty());
+  auto first = platform::OleDate::ParseIso(*std::min_element(dates.begin(), dates.end()))->Parts();
+  const int y = first.month <= 9 ? first.year : first.year + 1, m = first.month <= 9 ? first.month + 1 : 1;
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto pl = Report::Create();
+  pl->SetBaseReport(52);
+  pl->SetSTartDate(platform::OleDate::FromParts(y, m, 1));
+  pl->SetEndDate(platform::OleDate::FromParts(y, m + 3, 1).AddDays(-1));
+  pl->SetDateMacro(DateMacroCustom);
+  pl->SetSummarizeColumnsBy(qbRptColSortmonth);
+  pl->Refresh();
+  ASSERT_EQ(pl->ColumnHeaders()->Count(), 5);  // label, three months, total
+  EXPECT_EQ(pl->ColumnHeaders()->At(2)->Title, std::string(kMonths[m - 1]) + " " + std::to_string(y));
+  auto& rows = *pl->ReportRows();
+  ASSERT_GT(rows.Count(), 8);
+  EXPECT_EQ(rows.At(1)->Text, "Ordinary Income/Expense");
+  EXPECT_EQ(rows.At(1)->IndentLevel, 1);
+  EXPECT_EQ(rows.At(2)->Text, "Income");
+  EXPECT_EQ(rows.At(2)->IndentLevel, 2);
+  EXPECT_EQ(rows.At(rows.Count())->RowType, qbRptRowTypeTotal);
+  EXPECT_EQ(rows.At(rows.Count())->IndentLevel, 0);
+
+  // Customer balances: jobs under their customer, the total the sum of every row.
+  auto cb = Report::Create();
+  cb->SetBaseReport(qbRptCustomerBalanceSummary);
+  cb->Refresh();
+  platform::Currency sum, total;
+  bool jobSeen = false;
+  for (const auto& r : *cb->ReportRows()) {
+    if (!r->HasCells()) continue;
+    auto amount = platform::Currency::Parse(r->Columns().At(r->Columns().Count())->Text);
+    ASSERT_TRUE(amount);
+    if (r->RowType == qbrptRowTypeData) sum += *amount;
+    if (r->RowType == qbRptRowTypeTotal) total = *amount;
+    if (r->RowType == qbrptRowTypeData && r->RowDataValue.find(':') != std::string::npos) {
+      jobSeen = true;
+      EXPECT_EQ(r->IndentLevel, 2) << r->RowDataValue;  // inside its customer, inside the total
+    }
+  }
+  EXPECT_TRUE(jobSeen);
+  EXPECT_EQ(sum, total);
+}
+
+}  // namespace
+}  // namespace Pavimo60
