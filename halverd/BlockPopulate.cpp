@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "Pavimo60/PavimoDB60/QueryBlocks.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -63,23 +64,26 @@ constexpr TxnRoutine kRoutines[] = {
     {"TIMETRACKING", "timetracking", "TimeTrackingQueryRq", false, false, 24, false},
 };
 
-// 0 for success, 1 for "no matching record"; any other status raises with
-// the code as its number and QuickBooks' message.
-int CheckBlockStatus(const pugi::xml_node& rs) {
-  if (!rs) platform::Raise(platform::vb::kObjectVariableNotSet, "DoBlockPopulate", "The response holds no query answer.");
-  std::string_view code = rs.attribute("statusCode").value();
-  if (code == "0") return 0;
-  if (code == "1") return 1;
-  auto n = platform::ParseInt(code);
-  platform::Raise(n ? platform::ErrNum(*n) : platform::kComponentErrorBase, "DoBlockPopulate",
-                  rs.attribute("statusMessage").value());
+// QuickBooks refused a block: its status code is the error's number and its
+// message the description.
+[[noreturn]] void RaiseBlockStatus(const PavimoDB60::QueryAnswer& a) {
+  platform::Raise(a.statusCode ? platform::ErrNum(a.statusCode) : platform::kComponentErrorBase, "DoBlockPopulate",
+                  a.message);
 }
 
-std::int32_t AttrCount(const pugi::xml_node& rs, const char* name, std::int32_t otherwise) {
-  auto a = rs.attribute(name);
-  if (!a) return otherwise;
-  auto n = platform::ParseInt(a.value());
-  return n ? std::int32_t(*n) : otherwise;
+// The requests of a block load, as the loader's flags shape them.
+PavimoDB60::QuerySpec BlockSpec(const std::string& table, const std::string& request, bool lineItems,
+                                bool linkedTxns, bool activeStatus) {
+  PavimoDB60::QuerySpec q;
+  q.tableName = table;
+  q.requestName = request;
+  // A list (the item tables) is asked for whatever its status; transactions
+  // carry the line switches instead.
+  q.isTxn = !activeStatus;
+  q.hasLineItems = lineItems;
+  q.hasLinkedTxns = linkedTxns;
+  q.hasDataExts = table != "timetracking";
+  return q;
 }
 
 // The session's common data folder (the system's default when the setting
@@ -93,16 +97,6 @@ std::string TraceFile(const char* name) {
   return platform::shell::JoinPath(folder, name);
 }
 
-void WriteBlockElements(Pavimo60::xmlBldr& b, const std::string& table, bool lineItems, bool linkedTxns,
-                        bool activeStatus) {
-  b.CreateElement("MaxReturned", "100");
-  if (activeStatus) b.CreateElement("ActiveStatus", "All");
-  if (lineItems) b.CreateElement("IncludeLineItems", "1");
-  if (linkedTxns) b.CreateElement("IncludeLinkedTxns", "1");
-  if (table != "timetracking") b.CreateElement2("OwnerID", "0", false, Pavimo60::QbVersion(2));
-}
-
-
 // Opens and closes the session's request log around one exchange, whatever
 // happens in it.
 struct ScopedTrace {
@@ -111,18 +105,6 @@ struct ScopedTrace {
   ~ScopedTrace() {
     try {
       qb.SetDebugLogPath("");
-    } catch (...) {
-    }
-  }
-};
-
-// Tells the writer whether the table's load completed, also when it fails.
-struct TableLoad {
-  bool completed = false;
-  TableLoad() { Pavimo60::RequireDatabaseWriter()->BeginTableLoad(); }
-  ~TableLoad() {
-    try {
-      Pavimo60::RequireDatabaseWriter()->EndTableLoad(completed);
     } catch (...) {
     }
   }
@@ -138,64 +120,48 @@ float ExecuteBkgrd::GetQBXMLVersion() const {
 }
 
 std::int32_t ExecuteBkgrd::GetBlockCount(const std::string& request, bool activeStatus) {
-  try {
-    auto b = Pavimo60::xmlBldr::Create();
-    b->NewClear();
-    b->OpenAggregateOnly(request, "MetaDataOnly", "Start");
-    b->CreateElement("MaxReturned", "2147483647");
-    if (activeStatus) b->CreateElement("ActiveStatus", "All");
-    b->EndAggregate(std::string_view(request));
-    auto doc = b->NewSendRequest();
-    auto rs = Pavimo60::FirstResponseElement(*doc);
-    return AttrCount(rs, "retCount", 0);
-  } catch (...) {
-    return 0;
-  }
+  auto b = Pavimo60::xmlBldr::Create();
+  return PavimoDB60::GetRecordCount(*b, BlockSpec("", request, false, false, activeStatus));
+}
+
+bool ExecuteBkgrd::WriteAnswer(const pugi::xml_document& doc, const std::string& table, std::int32_t mode,
+                               OleDate& startDate) {
+  Session().SetDatabaseMode(static_cast<Pavimo60::voEnumDatabaseMode>(mode));
+  bool cancel = false;
+  Pavimo60::WriterCall call;
+  auto writer = Pavimo60::RequireDatabaseWriter();
+  call.connection = writer->ConnectionFor(target_);
+  call.mode = mode;
+  // The writer counts within the answer; the progress handler adds the
+  // block offset.
+  call.progress = [this](std::int32_t cur, std::int32_t total, bool& c) { Session().RaiseRecordProcessed2(cur, total, c); };
+  call.cancel = &cancel;
+  writer->Write(Pavimo60::RequireFirstResponseElement(doc), table, startDate, call);
+  return cancel;
 }
 
 bool ExecuteBkgrd::DoBlockPopulate(const std::string& table, const std::string& request, bool lineItems,
                                    bool linkedTxns, OleDate startDate, bool activeStatus) {
   blockTotal_ = GetBlockCount(request, activeStatus);
   blockOffset_ = 0;
-  auto& qb = Session();
+  const auto spec = BlockSpec(table, request, lineItems, linkedTxns, activeStatus);
   auto b = Pavimo60::xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregateOnly(request, "MetaDataAndResponseData", "Start");
-  WriteBlockElements(*b, table, lineItems, linkedTxns, activeStatus);
-  b->EndAggregate(std::string_view(request));
-  Pavimo60::XmlDocumentPtr doc;
-  {
-    ScopedTrace trace(qb, TraceFile("DUNTrace.xml"));
-    doc = b->NewSendRequest();
-  }
-  auto rs = Pavimo60::FirstResponseElement(*doc);
-  if (CheckBlockStatus(rs) == 1) return false;
-  const std::string iteratorId = rs.attribute("iteratorID").value();
-  std::int32_t remaining = AttrCount(rs, "iteratorRemainingCount", blockTotal_ - kBlockSize);
-  // A count that failed still leaves the first answer's own numbers.
-  if (blockTotal_ == 0 && remaining > 0) blockTotal_ = AttrCount(rs, "retCount", 0) + remaining;
-
-  TableLoad load;
-  bool cancel = false;
-  qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
-  qb.SendOutputToDB(*doc, target_, table, blockTotal_, 0, cancel, startDate);
-  blockOffset_ = kBlockSize;
-  if (cancel) return true;
-  qb.SetDatabaseMode(Pavimo60::voDatabaseModeAppend);
-  while (remaining > 0 && !cancel) {
-    b->NewClear();
-    b->OpenAggregateOnly(request, "MetaDataAndResponseData", "Continue", iteratorId);
-    WriteBlockElements(*b, table, lineItems, linkedTxns, activeStatus);
-    b->EndAggregate(std::string_view(request));
-    doc = b->NewSendRequest();
-    rs = Pavimo60::FirstResponseElement(*doc);
-    if (CheckBlockStatus(rs) == 1) break;
-    remaining = AttrCount(rs, "iteratorRemainingCount", 0);
-    qb.SendOutputToDB(*doc, target_, table, blockTotal_, blockOffset_, cancel, startDate);
-    blockOffset_ += kBlockSize;
-  }
-  load.completed = !cancel;
-  return cancel;
+  Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), table);
+  PavimoDB60::BlockLoop loop;
+  loop.spec = &spec;
+  loop.count = blockTotal_;
+  loop.firstBlockTrace = TraceFile("DUNTrace.xml");
+  loop.refuse = [](const PavimoDB60::QueryAnswer& a, std::int32_t) { RaiseBlockStatus(a); };
+  loop.write = [&](const pugi::xml_document& doc, std::int32_t mode, std::int32_t total, std::int32_t current) {
+    blockTotal_ = total;
+    blockOffset_ = current;
+    return WriteAnswer(doc, table, mode, startDate);
+  };
+  auto end = PavimoDB60::LoadInBlocks(*b, loop);
+  // No match: nothing was written and the table keeps its rows.
+  if (end == PavimoDB60::BlocksEnd::Complete) load.Complete();
+  load.End();
+  return end == PavimoDB60::BlocksEnd::Cancelled;
 }
 
 void ExecuteBkgrd::PopulateTransactions(const std::string& loaderName) {
@@ -250,7 +216,7 @@ void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
     WriteLog("Invoices: " + platform::IntToText(blockTotal_));
   }
   const bool isPurchaseOrder = std::string_view(routine.table) == "purchaseorder";
-  LoadInChunks(ids, [&](const VariantArray& chunk) {
+  LoadInChunks(routine.table, ids, [&](const VariantArray& chunk) {
     if (isPurchaseOrder) modProc::LetFlag(collection_, "IncludeDataExtensions", true);
     CallCollection("GetMultiple", platform::DispatchArgs({Variant(chunk)}, {{"smdbpath", Variant(target_)},
                                                                            {"IncludeLineItems", Variant(includeLineItems_)}}));
@@ -259,10 +225,10 @@ void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
   if (isInvoice) WriteLog("Invoices: Complete");
 }
 
-void ExecuteBkgrd::LoadInChunks(const std::vector<std::string>& ids,
+void ExecuteBkgrd::LoadInChunks(const std::string& table, const std::vector<std::string>& ids,
                                 const std::function<void(const VariantArray&)>& send) {
   auto& qb = Session();
-  TableLoad load;
+  Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), table);
   VariantArray chunk;
   std::int32_t handed = 0;
   bool first = true;
@@ -280,7 +246,8 @@ void ExecuteBkgrd::LoadInChunks(const std::vector<std::string>& ids,
     if (chunk.size() == kBlockSize) flush();
   }
   if (!chunk.empty() && !cancel_) flush();
-  load.completed = !cancel_;
+  if (!cancel_) load.Complete();
+  load.End();
 }
 
 // One query of the whole table: for sessions where the ID listing cannot
@@ -297,13 +264,15 @@ void ExecuteBkgrd::PlainTableQuery(const std::string& table, const std::string& 
   if (table != "timetracking") b->CreateElement2("OwnerID", "0", false, Pavimo60::QbVersion(2));
   b->EndAggregate(std::string_view(request));
   auto doc = b->NewSendRequest();
-  if (CheckBlockStatus(Pavimo60::FirstResponseElement(*doc)) == 0) {
-    TableLoad load;
-    bool cancel = false;
-    qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
-    qb.SendOutputToDB(*doc, target_, table, 0, 0, cancel, startTime);
-    cancel_ = cancel;
-    load.completed = !cancel;
+  auto rs = Pavimo60::FirstResponseElement(*doc);
+  if (!rs) platform::Raise(platform::vb::kObjectVariableNotSet, "DoBlockPopulate", "The response holds no query answer.");
+  PavimoDB60::QueryAnswer a = PavimoDB60::ReadQueryAnswer(*doc);
+  if (a.Failed()) RaiseBlockStatus(a);
+  if (a.statusCode == 0) {
+    Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), table);
+    cancel_ = WriteAnswer(*doc, table, Pavimo60::voDatabaseModeOverwrite, startTime);
+    if (!cancel_) load.Complete();
+    load.End();
   }
   qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
 }

@@ -42,6 +42,10 @@ namespace PavimoDB60 {
 class PvDatabase;
 }
 
+namespace pugi {
+class xml_document;
+}
+
 namespace Halverd {
 
 enum EnumMethod : std::int32_t { GetAllMethod = 1, GetByDateSpan = 2, GetByNameRange = 3 };
@@ -146,8 +150,12 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   void PopulateItems();
   // Hands the IDs to `send` 100 at a time (overwrite for the first chunk,
   // append after), with the block total and offset set for the progress.
-  void LoadInChunks(const std::vector<std::string>& ids,
+  void LoadInChunks(const std::string& table, const std::vector<std::string>& ids,
                     const std::function<void(const platform::VariantArray&)>& send);
+  // Hands one answer to the writer in `mode`, on the connection of the
+  // loader's database; true when a receiver cancelled.
+  bool WriteAnswer(const pugi::xml_document& doc, const std::string& table, std::int32_t mode,
+                   platform::OleDate& startDate);
 
   std::thread::id thread_;
   // Properties.

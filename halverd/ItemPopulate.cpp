@@ -95,7 +95,7 @@ void ExecuteBkgrd::PopulateItems() {
   entries->Invoke("GetByActiveStatus", DispatchArgs({Variant(3), Variant(0)}));
   auto ids = modProc::FirstFieldValues(entries->Invoke("FieldValueStrings", platform::DispatchArgs()));
   blockTotal_ = std::int32_t(ids.size());
-  LoadInChunks(ids, [&](const VariantArray& chunk) {
+  LoadInChunks(table, ids, [&](const VariantArray& chunk) {
     modProc::CallQuery(items, "GetByListIDs", DispatchArgs({Variant(chunk)}, {{"smdbpath", Variant(target_)}}),
                        tableName_);
   });

@@ -30,10 +30,6 @@ using Pavimo60::xmlBldr;
 
 namespace {
 
-std::string BlockText(const QuerySpec& q, std::int32_t block) {
-  return "block " + platform::IntToText(block) + " of table " + q.tableName;
-}
-
 [[noreturn]] void RaiseAnswerFailed(const QuerySpec& q, const std::string& what, const QueryAnswer& a) {
   Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
         "QuickBooks answered the " + what + " with status " + platform::IntToText(a.statusCode) + " (" +
@@ -66,26 +62,19 @@ void TableLoader::SetMode(std::int32_t mode) {
   ThreadQBConnection()->SetDatabaseMode(static_cast<Pavimo60::voEnumDatabaseMode>(mode));
 }
 
-QueryAnswer TableLoader::Send(xmlBldr& b, const QuerySpec& q, std::shared_ptr<pugi::xml_document>& doc,
-                              const std::string& what) {
-  doc = b.NewSendRequest();
-  QueryAnswer a;
-  if (doc) a = ReadQueryAnswer(*doc);
-  if (!a.response) {
-    std::string why = b.ErrMsg().empty() ? std::string("it holds no query response") : b.ErrMsg();
-    Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
-          "The answer of QuickBooks to the " + what + " of table " + q.tableName + " cannot be read: " + why);
-  }
-  return a;
-}
-
-bool TableLoader::Write(const pugi::xml_document& doc, const QuerySpec& q, std::int32_t total,
+bool TableLoader::Write(const pugi::xml_document& doc, const QuerySpec& q, std::int32_t mode, std::int32_t total,
                         std::int32_t current, OleDate& startTime) {
-  // The writer drops the session's connection when a write is cancelled; this
-  // object's database is the one every write goes to.
-  ThreadQBConnection()->SetAdoConnection(db_.dbConnection_);
+  // The session's mode tells what the last load left, as clients expect.
+  SetMode(mode);
   bool cancel = false;
-  db_.WriterEntry()->SendOutputToDB(doc, db_.databaseLocation_, q.tableName, total, current, cancel, startTime);
+  Pavimo60::WriterCall call;
+  call.connection = db_.dbConnection_;
+  call.mode = mode;
+  call.progress = [](std::int32_t cur, std::int32_t all, bool& c) { ThreadQBConnection()->RaiseRecordProcessed2(cur, all, c); };
+  call.cancel = &cancel;
+  call.progressBase = current;
+  call.progressTotal = total;
+  Pavimo60::RequireDatabaseWriter()->Write(Pavimo60::RequireFirstResponseElement(doc), q.tableName, startTime, call);
   return cancel;
 }
 
@@ -104,92 +93,38 @@ bool TableLoader::SendPopulateRequest(std::int32_t table) {
   GetCollectionForTable(table);
   if (!r.row->CanSelect()) Raise(err::kTableNotSupported, src::kPavimoDBLower, msg::kTableNotSupported);
 
-  auto entry = db_.WriterEntry();
-  entry->BeginTableLoad();
+  Pavimo60::TableLoad load(db_.dbConnection_, q.tableName);
   bool cancel = false;
-  try {
-    auto b = xmlBldr::Create();
-    std::int32_t count = 0;
-    if (UsesIteratorBlocks(Pavimo60::SessionState::Current().SessionQBXMLVersionNumber, q.online))
-      count = GetRecordCount(*b, q);
-    if (count > kBlockSize) {
-      cancel = SendIteratorRequests(*b, q, count, startTime);
-    } else {
-      WritePopulateRequest(*b, q, PopulateRequest::Single);
-      std::shared_ptr<pugi::xml_document> doc;
-      QueryAnswer a = Send(*b, q, doc, "query");
-      SetMode(Pavimo60::voDatabaseModeOverwrite);
-      // An error status reaches the writer, which refuses it and leaves the
-      // table as it was.
-      cancel = Write(*doc, q, a.records, 0, startTime);
-    }
-  } catch (...) {
-    try {
-      entry->EndTableLoad(false);
-    } catch (...) {
-    }
-    throw;
+  auto b = xmlBldr::Create();
+  std::int32_t count = 0;
+  if (UsesIteratorBlocks(Pavimo60::SessionState::Current().SessionQBXMLVersionNumber, q.online))
+    count = GetRecordCount(*b, q);
+  if (count > kBlockSize) {
+    cancel = SendIteratorRequests(*b, q, count, startTime);
+  } else {
+    WritePopulateRequest(*b, q, PopulateRequest::Single);
+    std::shared_ptr<pugi::xml_document> doc;
+    QueryAnswer a = SendQuery(*b, q, doc, "query");
+    // A refused answer is no empty table: the table keeps what it held.
+    if (a.Failed()) RaiseAnswerFailed(q, "query", a);
+    cancel = Write(*doc, q, Pavimo60::voDatabaseModeOverwrite, a.records, 0, startTime);
   }
-  entry->EndTableLoad(!cancel);
+  if (!cancel) load.Complete();
+  load.End();
   return cancel;
 }
 
-std::int32_t TableLoader::GetRecordCount(xmlBldr& b, const QuerySpec& q) {
-  try {
-    WritePopulateRequest(b, q, PopulateRequest::Count);
-    auto doc = b.NewSendRequest();
-    if (!doc) return 0;
-    QueryAnswer a = ReadQueryAnswer(*doc);
-    if (!a.response || a.Failed() || !a.retCount || *a.retCount < 0) return 0;
-    return std::int32_t(std::min<std::int64_t>(*a.retCount, INT32_MAX));
-  } catch (const ComponentError&) {
-    // Without a count the table is read in one answer.
-    return 0;
-  }
-}
-
 bool TableLoader::SendIteratorRequests(xmlBldr& b, const QuerySpec& q, std::int32_t count, OleDate startTime) {
-  // The blocks run on while QuickBooks reports records remaining, not to the
-  // first count: records added meanwhile are read too, and a date range that
-  // holds fewer records than the count ends early.
-  auto announced = [&](const QueryAnswer& a, std::int64_t sentAfter) -> std::int64_t {
-    if (a.remaining) return std::max<std::int64_t>(*a.remaining, 0);
-    return std::max<std::int64_t>(count - sentAfter, 0);
+  BlockLoop loop;
+  loop.spec = &q;
+  loop.count = count;
+  loop.refuse = [&](const QueryAnswer& a, std::int32_t block) {
+    RaiseAnswerFailed(q, "block " + platform::IntToText(block) + " of table " + q.tableName, a);
   };
-
-  std::shared_ptr<pugi::xml_document> doc;
-  WritePopulateRequest(b, q, PopulateRequest::Start);
-  QueryAnswer a = Send(b, q, doc, BlockText(q, 1));
-  if (a.Failed()) RaiseAnswerFailed(q, BlockText(q, 1), a);
-  if (a.iteratorId.empty())
-    Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
-          "QuickBooks gave no iterator for the blocks of table " + q.tableName + "; the load stopped.");
-  std::int64_t sent = a.records;
-  std::int64_t remaining = announced(a, sent);
-  std::int64_t total = std::max<std::int64_t>(count, sent + remaining);
-  const std::string iteratorId = a.iteratorId;
-
-  SetMode(Pavimo60::voDatabaseModeOverwrite);
-  if (Write(*doc, q, std::int32_t(std::min<std::int64_t>(total, INT32_MAX)), 0, startTime)) return true;
-  SetMode(Pavimo60::voDatabaseModeAppend);
-
-  for (std::int32_t block = 2; remaining > 0; ++block) {
-    WritePopulateRequest(b, q, PopulateRequest::Continue, iteratorId);
-    a = Send(b, q, doc, BlockText(q, block));
-    if (a.Failed()) RaiseAnswerFailed(q, BlockText(q, block), a);
-    std::int64_t left = announced(a, sent + a.records);
-    if (a.records == 0 && left >= remaining)
-      Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
-            "QuickBooks announced " + platform::IntToText(remaining) + " more records of table " + q.tableName +
-                " but sent none in " + BlockText(q, block) + "; the load stopped.");
-    total = std::max<std::int64_t>(total, sent + a.records + left);
-    if (Write(*doc, q, std::int32_t(std::min<std::int64_t>(total, INT32_MAX)),
-              std::int32_t(std::min<std::int64_t>(sent, INT32_MAX)), startTime))
-      return true;
-    sent += a.records;
-    remaining = left;
-  }
-  return false;
+  loop.write = [&](const pugi::xml_document& doc, std::int32_t mode, std::int32_t total, std::int32_t current) {
+    return Write(doc, q, mode, total, current, startTime);
+  };
+  return LoadInBlocks(b, loop) == BlocksEnd::Cancelled;
 }
 
 std::shared_ptr<platform::Object> TableLoader::GetCollectionForTable(std::int32_t table) {

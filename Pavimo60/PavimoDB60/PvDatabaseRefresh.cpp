@@ -123,24 +123,23 @@ bool TableLoader::SendRefreshRequest(std::int32_t table, OleDate fromDate) {
 
   WriteRefreshRequest(*b, q, fromDate, platform::Clock::NowDate());
   std::shared_ptr<pugi::xml_document> doc;
-  QueryAnswer a = Send(*b, q, doc, "refresh request");
-  SetMode(Pavimo60::voDatabaseModeUpdate);
+  QueryAnswer a = SendQuery(*b, q, doc, "refresh request");
+  // A refused answer is no "nothing changed": the table and its history stay
+  // as they were, and the next refresh asks again from the same time.
+  if (a.Failed())
+    Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
+          "QuickBooks answered the refresh request with status " + platform::IntToText(a.statusCode) + " (" +
+              a.message + "); table " + q.tableName + " was not refreshed.");
 
-  auto entry = db_.WriterEntry();
-  entry->BeginTableLoad();
   bool cancel = false;
   bool empty = false;
-  try {
-    cancel = Write(*doc, q, a.records, 0, startTime);
-    empty = !cancel && entry->TableWasEmpty();
-  } catch (...) {
-    try {
-      entry->EndTableLoad(false);
-    } catch (...) {
-    }
-    throw;
+  {
+    Pavimo60::TableLoad load(db_.dbConnection_, q.tableName);
+    cancel = Write(*doc, q, Pavimo60::voDatabaseModeUpdate, a.records, 0, startTime);
+    empty = !cancel && db_.WriterEntry()->TableWasEmpty();
+    if (!cancel && !empty) load.Complete();
+    load.End();
   }
-  entry->EndTableLoad(!cancel && !empty);
   if (empty) {
     // The changed records alone would pass for the whole table.
     SetMode(Pavimo60::voDatabaseModeOverwrite);

@@ -1,14 +1,19 @@
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
 
+#include <algorithm>
+
+#include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
 
 namespace PavimoDB60 {
 
 using platform::Currency;
+using platform::Raise;
 using platform::OleDate;
 using Pavimo60::QbVersion;
 using Pavimo60::xmlBldr;
@@ -153,11 +158,7 @@ void WriteRefreshRequest(xmlBldr& b, const QuerySpec& q, OleDate from, OleDate t
   b.EndAggregate(q.requestName);
 }
 
-bool QueryAnswer::Failed() const {
-  if (statusCode == 0 || statusCode == 1) return false;
-  return !(platform::IEquals(severity, "Warn") || platform::IEquals(severity, "Warning") ||
-           platform::IEquals(severity, "Info"));
-}
+bool QueryAnswer::Failed() const { return statusCode != 0 && statusCode != 1; }
 
 QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc) {
   QueryAnswer a;
@@ -177,6 +178,96 @@ QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc) {
   for (auto c = a.response.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) ++a.records;
   return a;
+}
+
+QueryAnswer SendQuery(xmlBldr& b, const QuerySpec& q, std::shared_ptr<pugi::xml_document>& doc,
+                      const std::string& what) {
+  doc = b.NewSendRequest();
+  QueryAnswer a;
+  if (doc) a = ReadQueryAnswer(*doc);
+  if (!a.response) {
+    std::string why = b.ErrMsg().empty() ? std::string("it holds no query response") : b.ErrMsg();
+    Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
+          "The answer of QuickBooks to the " + what + " of table " + q.tableName + " cannot be read: " + why);
+  }
+  return a;
+}
+
+std::int32_t GetRecordCount(xmlBldr& b, const QuerySpec& q) {
+  try {
+    WritePopulateRequest(b, q, PopulateRequest::Count);
+    auto doc = b.NewSendRequest();
+    if (!doc) return 0;
+    QueryAnswer a = ReadQueryAnswer(*doc);
+    if (!a.response || a.Failed() || !a.retCount || *a.retCount < 0) return 0;
+    return std::int32_t(std::min<std::int64_t>(*a.retCount, INT32_MAX));
+  } catch (const platform::ComponentError&) {
+    // Without a count the blocks still run, by what QuickBooks says remains.
+    return 0;
+  }
+}
+
+namespace {
+std::string BlockText(const QuerySpec& q, std::int32_t block) {
+  return "block " + platform::IntToText(block) + " of table " + q.tableName;
+}
+std::int32_t Clamp(std::int64_t n) { return std::int32_t(std::min<std::int64_t>(n, INT32_MAX)); }
+}  // namespace
+
+BlocksEnd LoadInBlocks(xmlBldr& b, const BlockLoop& loop) {
+  const QuerySpec& q = *loop.spec;
+  const std::int64_t count = loop.count;
+  auto announced = [&](const QueryAnswer& a, std::int64_t sentAfter) -> std::int64_t {
+    if (a.remaining) return std::max<std::int64_t>(*a.remaining, 0);
+    return std::max<std::int64_t>(count - sentAfter, 0);
+  };
+
+  std::shared_ptr<pugi::xml_document> doc;
+  WritePopulateRequest(b, q, PopulateRequest::Start);
+  QueryAnswer a;
+  {
+    const std::string& trace = loop.firstBlockTrace;
+    // The session's request log holds the first exchange only, however it ends.
+    struct Trace {
+      bool on;
+      ~Trace() {
+        if (!on) return;
+        try {
+          Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath("");
+        } catch (...) {
+        }
+      }
+    } t{!trace.empty()};
+    if (t.on) Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath(trace);
+    a = SendQuery(b, q, doc, BlockText(q, 1));
+  }
+  if (a.statusCode == 1) return BlocksEnd::NoRecords;
+  if (a.Failed()) loop.refuse(a, 1);
+  if (a.iteratorId.empty())
+    Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
+          "QuickBooks gave no iterator for the blocks of table " + q.tableName + "; the load stopped.");
+  std::int64_t sent = a.records;
+  std::int64_t remaining = announced(a, sent);
+  std::int64_t total = std::max<std::int64_t>(count, sent + remaining);
+  const std::string iteratorId = a.iteratorId;
+
+  if (loop.write(*doc, Pavimo60::voDatabaseModeOverwrite, Clamp(total), 0)) return BlocksEnd::Cancelled;
+  for (std::int32_t block = 2; remaining > 0; ++block) {
+    WritePopulateRequest(b, q, PopulateRequest::Continue, iteratorId);
+    a = SendQuery(b, q, doc, BlockText(q, block));
+    if (a.statusCode == 1) break;  // nothing more matched
+    if (a.Failed()) loop.refuse(a, block);
+    std::int64_t left = announced(a, sent + a.records);
+    if (a.records == 0 && left >= remaining)
+      Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
+            "QuickBooks announced " + platform::IntToText(remaining) + " more records of table " + q.tableName +
+                " but sent none in " + BlockText(q, block) + "; the load stopped.");
+    total = std::max<std::int64_t>(total, sent + a.records + left);
+    if (loop.write(*doc, Pavimo60::voDatabaseModeAppend, Clamp(total), Clamp(sent))) return BlocksEnd::Cancelled;
+    sent += a.records;
+    remaining = left;
+  }
+  return BlocksEnd::Complete;
 }
 
 }  // namespace PavimoDB60

@@ -1,9 +1,14 @@
 #pragma once
-// The query requests of populate and refresh, and what is read back from
-// their answers. The request text of a table follows from its catalogue row
-// alone (plus the session's version for the version-gated elements), so these
-// are plain functions over a builder, separate from the loops that send them.
+// The query requests of populate and refresh, what is read back from their
+// answers, and the one loop that reads a table in iterator blocks. The
+// request text of a table follows from its QuerySpec alone (plus the
+// session's version for the version-gated elements). The loop serves the
+// database library's populate and the background loader alike: what differs
+// between them (the errors they raise, the trace of the first block, how a
+// block reaches the writer) comes in as parameters.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +91,39 @@ void WritePopulateRequest(Pavimo60::xmlBldr& b, const QuerySpec& q, PopulateRequ
 // The refresh request: the records modified from `from` to `to`.
 void WriteRefreshRequest(Pavimo60::xmlBldr& b, const QuerySpec& q, platform::OleDate from, platform::OleDate to);
 
+struct QueryAnswer;
+
+// Sends the request in the builder; raises when the answer cannot be read or
+// holds no query response. `what` names the request in that error.
+QueryAnswer SendQuery(Pavimo60::xmlBldr& b, const QuerySpec& q, std::shared_ptr<pugi::xml_document>& doc,
+                      const std::string& what);
+// The number of records QuickBooks reports for the table (the count
+// request); 0 when it cannot be read.
+std::int32_t GetRecordCount(Pavimo60::xmlBldr& b, const QuerySpec& q);
+
+// A table read in iterator blocks. The first block is written in overwrite
+// mode, the others in append mode; the loop runs on while QuickBooks reports
+// records remaining (not to the first count: records added meanwhile are
+// read too, and a date range that holds fewer ends early).
+struct BlockLoop {
+  const QuerySpec* spec = nullptr;
+  std::int32_t count = 0;       // the count request's answer (0: not known)
+  std::string firstBlockTrace;  // the request log of the first block, or empty
+  // Called for an answer whose status is neither success nor "no match"; it
+  // raises the caller's error.
+  std::function<void(const QueryAnswer&, std::int32_t block)> refuse;
+  // Writes one block in `mode` (voEnumDatabaseMode): `current` records were
+  // written before it, of `total`. True when a receiver cancelled.
+  std::function<bool(const pugi::xml_document&, std::int32_t mode, std::int32_t total, std::int32_t current)>
+      write;
+};
+enum class BlocksEnd {
+  Complete,
+  Cancelled,
+  NoRecords,  // the first block matched nothing: nothing was written
+};
+BlocksEnd LoadInBlocks(Pavimo60::xmlBldr& b, const BlockLoop& loop);
+
 // The query-response element of an answer, read by attribute name (QuickBooks
 // puts requestID first when the request had one, so positions would shift).
 struct QueryAnswer {
@@ -95,7 +133,8 @@ struct QueryAnswer {
   std::optional<std::int64_t> retCount, remaining;
   std::string iteratorId;
   std::int32_t records = 0;  // the record elements it holds
-  // An error status (not 0, not 1 "no match", not a warning).
+  // Any status but 0 and 1 ("no match"): the answer is not the whole of what
+  // was asked (a 500 included, which QuickBooks marks a warning).
   bool Failed() const;
 };
 QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc);

@@ -189,6 +189,16 @@ inline std::string DetailColumnName(const SchemaDialect& d, std::string_view nam
   return ShortenName(d, name, kColumnLimit);
 }
 
+// A column's name as a row of a recordset names it: the statement form
+// without the kind's quotes ("[Desc]" is Desc, "Description" stays).
+inline std::string FieldName(std::string_view statementForm) {
+  std::string_view n = statementForm;
+  if (n.size() >= 2 && ((n.front() == '[' && n.back() == ']') || (n.front() == '"' && n.back() == '"') ||
+                        (n.front() == '`' && n.back() == '`')))
+    n = n.substr(1, n.size() - 2);
+  return std::string(n);
+}
+
 // The query that reads at most the first row of a table (a table name as
 // TableNameInStatements gives it).
 inline std::string FirstRowQuery(const SchemaDialect& d, std::string_view quotedTable) {

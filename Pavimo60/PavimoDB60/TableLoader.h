@@ -6,11 +6,11 @@
 //
 // A table's history row is the refresh's only memory of what is in the
 // database, so it must never claim more than was written. Every load of a
-// table type is bracketed for the writer (BeginTableLoad .. EndTableLoad):
-// the history rows its blocks produce are written only when the last block
-// was written and nobody cancelled. A load that fails or is cancelled part-way
-// leaves the history as it was, and the next refresh or populate fetches what
-// is missing.
+// table type is one Pavimo60::TableLoad: its blocks are written in one
+// transaction with the history rows they produce, committed only when the
+// last block was written and nobody cancelled. A load that fails or is
+// cancelled part-way leaves the table and its history as they were, and the
+// next refresh or populate fetches what is missing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,9 +40,6 @@ class TableLoader {
   bool PopulateByEnum(std::int32_t table);
   // The full load of one table type.
   bool SendPopulateRequest(std::int32_t table);
-  // The number of records QuickBooks reports for the table; 0 when it cannot
-  // be read (the table is then loaded with one request).
-  std::int32_t GetRecordCount(Pavimo60::xmlBldr& b, const QuerySpec& q);
   // The table in iterator blocks; `count` is the first estimate of its size.
   bool SendIteratorRequests(Pavimo60::xmlBldr& b, const QuerySpec& q, std::int32_t count,
                             platform::OleDate startTime);
@@ -66,13 +63,10 @@ class TableLoader {
   };
   // The catalogue row of a table value by its key; raises for an unknown value.
   Row RowFor(std::int32_t table);
-  // Sends the request in the builder; raises when the answer cannot be read
-  // or has no response element.
-  QueryAnswer Send(Pavimo60::xmlBldr& b, const QuerySpec& q, std::shared_ptr<pugi::xml_document>& doc,
-                   const std::string& what);
-  // Hands one answer to the writer in the current mode; true when cancelled.
-  bool Write(const pugi::xml_document& doc, const QuerySpec& q, std::int32_t total, std::int32_t current,
-             platform::OleDate& startTime);
+  // Hands one answer to the writer in `mode` on this object's connection;
+  // true when cancelled.
+  bool Write(const pugi::xml_document& doc, const QuerySpec& q, std::int32_t mode, std::int32_t total,
+             std::int32_t current, platform::OleDate& startTime);
   void SetMode(std::int32_t mode);
 
   PvDatabase& db_;

@@ -128,6 +128,8 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
   auto& b = *builder_;
   b.NewClear();
   items_.clear();
+  refusedStatus_ = 0;
+  refusedMessage_.clear();
   bool list = objectType == 0 || (objectType != kAllTransactionTypes && IsListType(objectType));
   bool txn = objectType == 0 || objectType == kAllTransactionTypes || !IsListType(objectType);
   if (list) {
@@ -155,6 +157,11 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
     b.EndAggregate("TxnDeletedQueryRq");
   }
   auto doc = b.NewSendRequest();
+  if (doc && !doc->child("QBXML")) {
+    // An answer that cannot be read tells nothing about what was deleted.
+    refusedStatus_ = b.ErrNumber() ? b.ErrNumber() : -1;
+    refusedMessage_ = b.ErrMsg();
+  }
   if (doc) {
     auto msgs = doc->child("QBXML").child("QBXMLMsgsRs");
     int k = 0;
@@ -162,6 +169,11 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
       if (r.type() != pugi::node_element) continue;
       ++k;
       // An error status leaves no ...DeletedRet children: nothing is added.
+      auto code = r.attribute("statusCode").as_int();
+      if (code != 0 && code != 1 && refusedStatus_ == 0) {
+        refusedStatus_ = code;
+        refusedMessage_ = r.attribute("statusMessage").value();
+      }
       AddFromResponse(r);
     }
   }
@@ -193,17 +205,42 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
   std::string table = platform::ToLower(tableName);
   if (table == "template") return;
   std::string id;
+  OleDate from;
+  std::int32_t type = 0;
   try {
     auto h = Recordset::Create();
     h->SetCursorLocation(platform::ado::adUseClient);
     h->Open("SELECT * FROM " + QuoteTable("history") + " WHERE TableName = ?", st.conn,
             platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {Variant(table)});
     if (h->Eof()) return;  // never written: nothing to sweep
-    OleDate from = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
+    from = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
     h->Close();
-    OleDate to = platform::Clock::NowDate();
-    auto items = DeletedItems::Create();
-    items->GetByDateSpan(from, to, TableToDeletedType(table));
+    type = TableToDeletedType(table);
+  } catch (platform::ComponentError& e) {
+    LogErrorLine(e.Number, e.Description, "DoDeleteQuery", table, "", "", id);
+    return;
+  }
+  // The question to QuickBooks must be answered in full: a sweep that did not
+  // hear the deletions fails the table's refresh, so its history stays and
+  // the next refresh asks again; passed over, they would stay for good.
+  OleDate to = platform::Clock::NowDate();
+  auto items = DeletedItems::Create();
+  try {
+    items->GetByDateSpan(from, to, type);
+  } catch (platform::ComponentError& e) {
+    LogErrorLine(e.Number, e.Description, "DoDeleteQuery", table, "", "", id);
+    throw platform::ComponentError(e.Number, e.Source,
+                                   "The deleted records of table " + table + " could not be asked for: " +
+                                       e.Description);
+  }
+  if (items->RefusedStatus() != 0) {
+    std::string text = "QuickBooks returned status " + platform::IntToText(items->RefusedStatus()) + " (" +
+                       items->RefusedMessage() + ") for the deleted records of table " + table +
+                       "; the table was left as it was.";
+    LogErrorLine(kErrQuickBooksStatus, text, "DoDeleteQuery", table, "", "", "");
+    platform::Raise(kErrQuickBooksStatus, "Pavimo:ModAccess", text);
+  }
+  try {
     if (keyName.empty()) keyName = KeyColumnOf(table);
     if (keyName.empty()) keyName = "ListID";
     std::string index = IndexTableFor(table);

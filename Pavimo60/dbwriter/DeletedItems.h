@@ -61,8 +61,15 @@ class DeletedItems : public virtual platform::Object {
   void AddFromResponse(pugi::xml_node response);
   // Whether the object type is asked for with ListDeletedQueryRq.
   static bool IsListType(std::int32_t objectType);
+  // The last query's first status other than success and "no match" (its
+  // code and message; code 0 when every answer was whole). The collection
+  // is empty then, which is no "nothing was deleted".
+  std::int32_t RefusedStatus() const { return refusedStatus_; }
+  const std::string& RefusedMessage() const { return refusedMessage_; }
 
  private:
+  std::int32_t refusedStatus_ = 0;
+  std::string refusedMessage_;
   std::vector<std::shared_ptr<DeletedItem>> items_;
   std::shared_ptr<pvErrors> errors_;
   std::shared_ptr<xmlBldr> builder_;

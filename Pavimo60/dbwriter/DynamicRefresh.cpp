@@ -63,6 +63,25 @@ bool HasCustomFields() {
   return SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
 }
 
+// A fetched answer, written on the connection the refresh wrote on.
+void WriteFetched(pugi::xml_node response, const std::string& table) {
+  auto& st = State();
+  platform::OleDate date;
+  if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
+    auto& s = SessionState::Current();
+    WriterCall call;
+    call.connection = st.lastConn;
+    call.mode = voDatabaseModeResync;
+    call.progress = SessionProgress();
+    call.cancel = &s.WriterCancel;
+    Write(response, table, date, call);
+    return;
+  }
+  std::string path = st.lastPath;
+  std::string t = table;
+  GenMakeDBRecs(response, path, t, date);
+}
+
 // One query for the given IDs, its answer written into the table.
 void Fetch(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
            const std::string& table, bool lines) {
@@ -82,10 +101,7 @@ void Fetch(const std::string& request, const std::string& idTag, const std::vect
   auto response = FirstResponseElement(*doc);
   // An ID of another kind (a vendor asked for as a customer) finds nothing.
   if (!response || response.attribute("statusCode").as_int() != 0) return;
-  std::string path = State().lastPath;
-  std::string t = table;
-  platform::OleDate date;
-  GenMakeDBRecs(response, path, t, date);
+  WriteFetched(response, table);
 }
 
 void FetchByName(const std::string& request, const std::string& name, const std::string& table) {
@@ -99,10 +115,7 @@ void FetchByName(const std::string& request, const std::string& name, const std:
   if (!doc) return;
   auto response = FirstResponseElement(*doc);
   if (!response || response.attribute("statusCode").as_int() != 0) return;
-  std::string path = State().lastPath;
-  std::string t = table;
-  platform::OleDate date;
-  GenMakeDBRecs(response, path, t, date);
+  WriteFetched(response, table);
 }
 
 }  // namespace

@@ -21,9 +21,19 @@ class Writer : public DatabaseWriter {
     std::string path = databasePath, table = tableName;
     modAccess::GenMakeDBRecs(response, path, table, startDate);
   }
+  void Write(pugi::xml_node response, const std::string& tableName, platform::OleDate& startDate,
+             const WriterCall& call) override {
+    modAccess::Write(response, tableName, startDate, call);
+  }
+  std::shared_ptr<platform::ado::Connection> ConnectionFor(const std::string& databasePath) override {
+    return modAccess::ConnectionFor(databasePath);
+  }
   void InitDynamicRefresh() override { modAccess::InitDynamicRefresh(); }
   void ProcessDynamicRefresh() override { modAccess::ProcessDynamicRefresh(); }
-  void BeginTableLoad() override { modAccess::BeginTableLoad(); }
+  void BeginTableLoad(const std::shared_ptr<platform::ado::Connection>& connection,
+                      const std::string& tableName) override {
+    modAccess::BeginTableLoad(connection, tableName);
+  }
   void EndTableLoad(bool completed) override { modAccess::EndTableLoad(completed); }
   bool LastTableWasEmpty() const override { return modAccess::LastTableWasEmpty(); }
 };

@@ -61,9 +61,10 @@ std::string ElementText(pugi::xml_node e) {
   return out;
 }
 
+// Desc is a reserved word to some kinds: the column has the name the
+// database was created with.
 std::string ColumnName(std::string_view name) {
-  auto& st = State();
-  if (name == "Desc" && (st.isMySQL || st.isOracle)) return "Description";
+  if (name == "Desc") return PavimoDB60::FieldName(State().dialect->descColumn);
   return std::string(name);
 }
 

@@ -39,15 +39,7 @@ pugi::xml_node FirstElement(pugi::xml_node record) {
 }
 
 bool ProgressCancelled(std::int32_t i, std::int32_t n) {
-  auto& s = SessionState::Current();
-  std::int32_t cur = i + 1, total = n;
-  if (s.WriterProgressTotal != 0) {
-    cur = s.WriterProgressBase + i + 1;
-    total = s.WriterProgressTotal;
-  }
-  bool cancel = s.WriterCancel;
-  if (auto qb = s.SharedConnection) qb->RaiseRecordProcessed2(cur, total, cancel);
-  s.WriterCancel = cancel;
+  bool cancel = ReportProgress(i, n);
   platform::DoEvents();
   return cancel;
 }
@@ -95,19 +87,20 @@ std::vector<std::string> MembersOf(std::string_view indexTable) {
 
 std::string IndexTableFor(std::string_view type) { return IndexTableOf(type); }
 
+std::vector<std::string> IndexedTablesOf(std::string_view indexTable) { return MembersOf(indexTable); }
+
 void GenDeleteTable(const std::string& tableName) {
-  auto& s = SessionState::Current();
   auto& st = State();
-  if (s.DatabaseMode == voDatabaseModeAppend) return;
+  if (st.mode == voDatabaseModeAppend) return;
   std::string table = Lower(tableName);
-  if (!st.once.emptied.insert(table).second) return;
+  if (!st.emptied.insert(table).second) return;
   if (!TableExists(table)) return;
   // The rows that belong to the table's records go with them: a detail table
   // of this table alone is emptied whole, a shared one loses the rows keyed by
   // this table's records only.
   std::string key = KeyColumnOf(table);
   for (const auto& d : DetailTablesOf(*st.conn, table)) {
-    if (st.once.emptied.count(d)) continue;
+    if (st.emptied.count(d)) continue;
     if (d == "dataextdetail") {
       // Custom-field rows belong to their owner type: those of records
       // QuickBooks deleted go too, though the table no longer holds them.
@@ -120,7 +113,7 @@ void GenDeleteTable(const std::string& tableName) {
              ")");
     } else {
       Exec("DELETE FROM " + QuoteTable(d));
-      st.once.emptied.insert(d);
+      st.emptied.insert(d);
     }
   }
   Exec("DELETE FROM " + QuoteTable(table));
@@ -149,7 +142,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   Recordset* rs = DetailSet(table);
   std::int32_t n = std::int32_t(records.size());
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
-  SessionState::Current().WriterCancel = false;
+  if (st.cancel) *st.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
     LogInfoLine("Processing record " + platform::IntToText(i + 1));
     if (ProgressCancelled(i, n)) {
@@ -198,7 +191,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   std::int32_t n = std::int32_t(records.size());
   bool withType = indexTable != "entity";
   std::vector<std::string> types;
-  SessionState::Current().WriterCancel = false;
+  if (st.cancel) *st.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (ProgressCancelled(i, n)) {
       FlushDetailSets();
@@ -236,9 +229,9 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   FlushDetailSets();
   // Deletions are swept from every type table the index covers, and with them
   // from the index itself.
-  std::vector<std::string> all = MembersOf(indexTable);
+  const std::vector<std::string> all = MembersOf(indexTable);
   if (SweepAllowed())
-    for (auto& t : all) {
+    for (const auto& t : all) {
       if (!TableExists(t)) continue;
       std::string keyName = "ListID";
       DoDeleteQuery(t, keyName);
@@ -246,7 +239,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   UpdateHistory(indexTable, lastUpdate);
   // The entity index holds no name's own row: the name tables keep their history.
   if (withType)
-    for (auto& t : all) UpdateHistory(t, lastUpdate);
+    for (const auto& t : all) UpdateHistory(t, lastUpdate);
 }
 
 }  // namespace Pavimo60::modAccess::detail

@@ -16,6 +16,8 @@
 
 #include <pugixml.hpp>
 
+#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/session/DBInterface.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ThreadContext.h"
@@ -26,36 +28,41 @@ using platform::OleDate;
 using platform::ado::Connection;
 using platform::ado::Recordset;
 
-// Which detail tables were emptied once already in the current overwrite call.
-struct OnceFlags {
-  bool debitLines = false;
-  bool creditLines = false;
-  bool lineDetails = false;
-  bool paymentTables = false;
-  bool employee = false;
-  bool linkedTxnRows = false;
-  bool customFieldRows = false;
-  bool txnLineRows = false;
-  bool itemLineRows = false;
-  bool relatedUnit = false, defaultUnit = false, cashBackInfo = false;
-  std::set<std::string> emptied;  // every table emptied whole in this call
-};
-
 enum class Path { Main, Index, Update };
 
 struct WriterState {
-  // The connection every statement of a call uses.
+  // The connection every statement of a call uses, and its kind's rules
+  // (table quoting, the first-row query, reserved column names): the ones
+  // the database was created with.
   std::shared_ptr<Connection> conn;
   bool ownConnection = false;  // opened by the writer for a file path
+  const PavimoDB60::SchemaDialect* dialect = &PavimoDB60::DialectFor(PavimoDB60::Access2000);
   bool isMySQL = false;
   bool isOracle = false;
-  bool fileMode = false;       // the call named an Access file
+  void UseConnection(std::shared_ptr<Connection> c, bool own) {
+    conn = std::move(c);
+    ownConnection = own;
+    auto kind = conn ? conn->Kind() : platform::ado::DatabaseKind::Access;
+    dialect = &PavimoDB60::DialectFor(PavimoDB60::TypeForKind(kind));
+    isMySQL = dialect->kind == PavimoDB60::MySQL;
+    isOracle = dialect->kind == PavimoDB60::Oracle;
+  }
+
+  // The caller's terms for the call running: its write mode, where progress
+  // goes and the cancel flag.
+  std::int32_t mode = 1;
+  WriterProgress progress;
+  bool* cancel = nullptr;
+  std::int32_t progressBase = 0, progressTotal = 0;
 
   std::string lastPath;
+  // The connection of the last call, for the dynamic refresh's fetches.
+  std::shared_ptr<Connection> lastConn;
   std::string lastTable;
   std::string ownerTable;
   bool historyWritten = false;
-  OnceFlags once;
+  // Tables emptied whole in the current overwrite call (each at most once).
+  std::set<std::string> emptied;
   std::string lastItemType;
 
   // Set while a call runs: the writer is not re-entered from its own handlers.
@@ -98,10 +105,12 @@ struct WriterState {
   bool lastTableEmpty = false;
   bool lastCancelled = false;
 
-  // A table load in several calls (BeginTableLoad .. EndTableLoad): history
-  // rows wait for the caller to say the load is complete.
-  bool deferHistory = false;
-  std::string deferredPath;
+  // A table load in several calls (TableLoad): its connection and
+  // transaction, and the history rows that wait for it to complete.
+  bool inLoad = false;
+  std::shared_ptr<Connection> loadConn;
+  bool loadTxn = false;
+  bool loadOwn = false;  // the load's connection is the writer's own
   std::vector<std::pair<std::string, OleDate>> pendingHistory;
 
   // Dynamic refresh.
@@ -166,6 +175,11 @@ void LogErrorLine(platform::ErrNum number, std::string_view description, std::st
                   std::string_view table, std::string_view element, std::string_view value,
                   std::string_view recordId);
 void LogInfoLine(std::string_view text);
+// Reports record i of n to the call's progress receiver; true when it
+// cancelled (the call's cancel flag holds the answer too).
+bool ReportProgress(std::int32_t i, std::int32_t n);
+// The by-name callers' progress receiver: the session's RecordProcessed2.
+WriterProgress SessionProgress();
 // A recordset on a detail table for the rest of the call; nullptr when the
 // table does not exist (logged once).
 Recordset* DetailSet(const std::string& table);
@@ -206,6 +220,9 @@ void GenDeleteTable(const std::string& tableName);
 // Returns false when the table was empty (nothing written).
 bool RefreshDatabase(pugi::xml_node response, std::string tableName, OleDate lastUpdate);
 void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);
+// The type tables an index table (items, terms, entity) lists; none for
+// another table.
+std::vector<std::string> IndexedTablesOf(std::string_view indexTable);
 
 // --- sweep (DeletedItems.cpp) -------------------------------------------------
 void DoDeleteQuery(const std::string& tableName, std::string& keyName);

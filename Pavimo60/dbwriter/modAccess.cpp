@@ -44,25 +44,22 @@ std::string QuoteTable(std::string_view name) {
   // Names from the templates only; anything else is refused before it reaches SQL.
   if (!ado::IsValidIdentifier(lower))
     platform::Raise(ado::err::kStatementFailed, kSource, "Invalid table name: " + lower);
-  if (st.isOracle) {
-    std::string n = lower;
-    if (n.size() > 6 && n.ends_with("detail"))
-      n = ShortenOracleName(n.substr(0, n.size() - 6), 24) + "detail";
+  const auto& d = *st.dialect;
+  // Names the kind cannot take at their length are the shortened ones the
+  // database was created with; a detail table keeps its "detail".
+  if (d.identifierLimit && lower.size() > d.identifierLimit) {
+    if (lower.size() > 6 && lower.ends_with("detail"))
+      lower = PavimoDB60::ShortenName(d, lower.substr(0, lower.size() - 6), PavimoDB60::kDetailBaseLimit) + "detail";
     else
-      n = ShortenOracleName(n, 30);
-    return "\"" + n + "\"";
+      lower = PavimoDB60::ShortenName(d, lower, d.identifierLimit);
   }
-  if (st.isMySQL) return "`" + lower + "`";
-  // The common dialect (the Access kind and SQL Server): brackets are safe for
-  // every name, reserved words (check, transaction, currency) included.
-  return "[" + lower + "]";
+  // Reserved names (check, transaction) take the kind's own form; a kind
+  // that quotes no table names writes every other one bare.
+  return PavimoDB60::TableNameInStatements(d, Lower(lower));
 }
 
 std::string FirstRow(std::string_view name) {
-  auto& st = State();
-  if (st.isMySQL) return "SELECT * FROM " + QuoteTable(name) + " LIMIT 0,1";
-  if (st.isOracle) return "SELECT * FROM " + QuoteTable(name) + " WHERE rownum <= 1";
-  return "SELECT TOP 1 * FROM " + QuoteTable(name);
+  return PavimoDB60::FirstRowQuery(*State().dialect, QuoteTable(name));
 }
 
 long Exec(const std::string& sql, const std::vector<Variant>& params) {
@@ -115,6 +112,25 @@ void LogInfoLine(std::string_view text) {
   auto& s = SessionState::Current();
   if (!s.DBLogDetail || !s.DBLog) return;
   s.DBLog->LogEntry(0, "INFO: " + std::string(text));
+}
+
+bool ReportProgress(std::int32_t i, std::int32_t n) {
+  auto& st = State();
+  std::int32_t cur = i + 1, total = n;
+  if (st.progressTotal != 0) {
+    cur = st.progressBase + i + 1;
+    total = st.progressTotal;
+  }
+  bool cancel = st.cancel && *st.cancel;
+  if (st.progress) st.progress(cur, total, cancel);
+  if (st.cancel) *st.cancel = cancel;
+  return cancel;
+}
+
+WriterProgress SessionProgress() {
+  return [](std::int32_t cur, std::int32_t total, bool& cancel) {
+    if (auto qb = SessionState::Current().SharedConnection) qb->RaiseRecordProcessed2(cur, total, cancel);
+  };
 }
 
 bool TableExists(std::string_view table) {
@@ -180,9 +196,9 @@ void DeleteDetailRows(std::string_view tableName, const std::string& recordId) {
 void UpdateHistory(std::string table, OleDate modified) {
   auto& s = SessionState::Current();
   auto& st = State();
-  if (s.DatabaseMode == voDatabaseModeResync) return;
+  if (st.mode == voDatabaseModeResync) return;
   table = Lower(table);
-  if (st.deferHistory) {
+  if (st.inLoad) {
     for (auto& p : st.pendingHistory)
       if (p.first == table) {
         p.second = modified;
@@ -230,27 +246,16 @@ std::string TypeOf(pugi::xml_node record) {
   return n.size() > 3 ? n.substr(0, n.size() - 3) : n;
 }
 
-void RaiseProgress(std::int32_t i, std::int32_t n, bool& cancel) {
-  auto& s = SessionState::Current();
-  std::int32_t cur = i + 1, total = n;
-  if (s.WriterProgressTotal != 0) {
-    cur = s.WriterProgressBase + i + 1;
-    total = s.WriterProgressTotal;
-  }
-  if (auto qb = s.SharedConnection) qb->RaiseRecordProcessed2(cur, total, cancel);
-}
 
-// A QuickBooks error in the response is no empty answer: nothing is touched.
-// Status 1 (no match) is an empty answer; warnings (500s) carry records.
+// A status other than success (0) or "no match" (1) means QuickBooks did not
+// answer the whole query: what came is no picture of the table, so nothing
+// is touched and the load fails. That holds for a 500 too, which QuickBooks
+// marks a warning: taken for an empty answer it would empty the table.
 void CheckStatus(pugi::xml_node response, const std::string& table) {
   auto code = response.attribute("statusCode");
   if (!code) return;
   std::string c = code.value();
   if (c == "0" || c == "1" || c.empty()) return;
-  std::string severity = response.attribute("statusSeverity").value();
-  if (platform::IEquals(severity, "Info") || platform::IEquals(severity, "Warn") ||
-      platform::IEquals(severity, "Warning"))
-    return;
   std::string text = "QuickBooks returned status " + c + " (" + response.attribute("statusMessage").value() +
                      ") for table " + table + "; the table was left as it was.";
   if (auto log = SessionState::Current().DBLog) log->LogEntry(kErrQuickBooksStatus, "ERROR: " + text);
@@ -263,34 +268,32 @@ std::uintmax_t FileIdentity(const std::string& file) {
   return (std::uintmax_t(sb.st_dev) << 40) ^ std::uintmax_t(sb.st_ino);
 }
 
-// Picks and opens the call's connection. False when there is none to use
-// (the invalid-connection case: logged, nothing written).
+// Picks and opens the connection for a database path ("ADOCON" or a file).
+// False when there is none to use (the invalid-connection case: logged,
+// nothing written). While a table load runs, its connection serves.
 bool OpenConnection(WriterState& st, std::string& path, const std::string& table) {
   auto& s = SessionState::Current();
-  st.isMySQL = st.isOracle = false;
-  st.fileMode = false;
+  if (st.inLoad && st.loadConn) {
+    st.UseConnection(st.loadConn, st.loadOwn);
+    return true;
+  }
   if (path == "ADOCON") {
     st.DropConnection();
     auto given = std::dynamic_pointer_cast<ado::Connection>(s.adoConnection);
     if (given && !given->ConnectionString().empty()) {
-      st.conn = given;
-      st.ownConnection = false;
-      if (st.conn->State() != ado::adStateOpen) st.conn->Open();
+      if (given->State() != ado::adStateOpen) given->Open();
+      st.UseConnection(given, false);
     } else if (!s.adoConnStr.empty()) {
       auto c = ado::Connection::Create();
       c->Open(s.adoConnStr);
       if (c->State() != ado::adStateOpen)
         platform::Raise(err::kQuickBooksRefused, src::kPavimo, msg::kUnableToOpenDatabase);
-      st.conn = c;
-      st.ownConnection = true;
+      st.UseConnection(c, true);
     } else {
       // A library shows no message box: the log carries it and nothing is written.
       if (s.DBLog) s.DBLog->LogEntry(err::kQuickBooksRefused, std::string("ERROR: ") + kInvalidConnection);
       return false;
     }
-    // The dialect is the connection's kind, never a guess from a failed probe.
-    st.isMySQL = st.conn->Kind() == ado::DatabaseKind::MySQL;
-    st.isOracle = st.conn->Kind() == ado::DatabaseKind::Oracle;
     return true;
   }
   std::error_code ec;
@@ -299,7 +302,6 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
     st.DropConnection();
     platform::Raise(err::kValidateFailed, table, msg::kDatabaseFileNotFound);
   }
-  st.fileMode = true;
   std::uintmax_t id = FileIdentity(file);
   // The same file as the last call: its connection is kept, unless the file
   // was replaced meanwhile (a new database copied over it).
@@ -309,8 +311,7 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
   st.DropConnection();
   auto c = ado::Connection::Create();
   c->Open(ConnectionStringForFile(path), "", "");
-  st.conn = c;
-  st.ownConnection = true;
+  st.UseConnection(c, true);
   st.openFile = file;
   st.openFileId = id;
   return true;
@@ -406,7 +407,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
 
 void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string& callerTable,
                      const std::string& lower, OleDate lastUpdate) {
-  st.once = OnceFlags{};
+  st.emptied.clear();
   st.ownerTable = callerTable;
   GenDeleteTable(lower);
   if (lower == "entity") {
@@ -418,7 +419,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   main->SetCursorLocation(ado::adUseClient);
   main->Open(FirstRow(lower), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
   bool cancel = false;
-  SessionState::Current().WriterCancel = false;
+  if (st.cancel) *st.cancel = false;
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + callerTable);
   IndexCursor cur;
   bool index = IsIndexTable(lower);
@@ -426,8 +427,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     platform::DoEvents();
     LogInfoLine("Processing record " + platform::IntToText(i + 1));
     if (i % 10 == 0) {
-      RaiseProgress(i, n, cancel);
-      SessionState::Current().WriterCancel = cancel;
+      cancel = ReportProgress(i, n);
       platform::DoEvents();
     }
     if (cancel) {
@@ -500,60 +500,123 @@ std::string FirstRowQuery(std::string_view name) { return FirstRow(name); }
 bool LastTableWasEmpty() { return State().lastTableEmpty; }
 bool LastCallCancelled() { return State().lastCancelled; }
 
-void BeginTableLoad() {
-  auto& st = State();
-  st.deferHistory = true;
+namespace {
+
+// The history rows a load of the table writes (an index table writes those
+// of its type tables too).
+std::vector<std::string> HistoryRowsOf(const std::string& table) {
+  std::vector<std::string> out{table};
+  for (const auto& t : IndexedTablesOf(table)) out.push_back(t);
+  return out;
+}
+
+void RollbackLoad(WriterState& st) {
+  if (st.loadConn && st.loadConn->State() == ado::adStateOpen && st.loadConn->InTransaction()) {
+    try {
+      st.loadConn->RollbackTrans();
+    } catch (...) {
+    }
+  }
+}
+
+void ClearLoad(WriterState& st) {
+  st.inLoad = false;
+  st.loadTxn = false;
+  st.loadOwn = false;
+  st.loadConn.reset();
   st.pendingHistory.clear();
-  st.deferredPath.clear();
+}
+
+}  // namespace
+
+void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::string& tableName) {
+  auto& st = State();
+  if (st.inLoad) platform::Raise(kErrWriterBusy, kSource, "A table load is already running on this thread.");
+  if (!connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
+  if (connection->State() != ado::adStateOpen) connection->Open();
+  ClearLoad(st);
+  st.inLoad = true;
+  st.loadConn = connection;
+  st.loadOwn = connection == st.conn && st.ownConnection;
+  st.UseConnection(connection, st.loadOwn);
+  try {
+    if (SessionState::Current().DBUseTxns) {
+      connection->BeginTrans();
+      st.loadTxn = true;
+    } else {
+      // Without a transaction the old rows go before the new ones are all
+      // there: the history must not outlive them, or a refresh would take
+      // the part for the whole.
+      std::string sql = "DELETE FROM " + QuoteTable("history") + " WHERE TableName = ?";
+      for (const auto& t : HistoryRowsOf(Lower(tableName))) connection->Execute(sql, {Variant(t)});
+    }
+  } catch (...) {
+    ClearLoad(st);
+    throw;
+  }
 }
 
 void EndTableLoad(bool completed) {
   auto& st = State();
+  if (!st.inLoad) return;
   auto pending = std::move(st.pendingHistory);
-  std::string path = st.deferredPath;
   st.pendingHistory.clear();
-  st.deferHistory = false;
-  if (!completed || pending.empty() || path.empty()) return;
-  if (!OpenConnection(st, path, "history")) return;
-  bool txn = SessionState::Current().DBUseTxns;
+  st.inLoad = false;  // the history rows below are written, not kept
+  auto conn = st.loadConn;
+  bool txn = st.loadTxn;
+  bool alive = conn && conn->State() == ado::adStateOpen;
+  // A write that failed inside the load has rolled it back already.
+  if (!completed || !alive || (txn && !conn->InTransaction())) {
+    if (alive) RollbackLoad(st);
+    ClearLoad(st);
+    return;
+  }
   try {
-    if (txn) st.conn->BeginTrans();
+    st.UseConnection(conn, st.loadOwn);
     for (auto& [table, date] : pending) UpdateHistory(table, date);
-    if (txn) st.conn->CommitTrans();
+    if (txn) conn->CommitTrans();
   } catch (...) {
-    if (txn && st.conn && st.conn->InTransaction()) st.conn->RollbackTrans();
+    RollbackLoad(st);
+    ClearLoad(st);
     st.DropConnection();
     throw;
   }
-  if (!st.passRunning) st.DropConnection();
+  bool own = st.loadOwn;
+  ClearLoad(st);
+  if (!own && !st.passRunning) st.DropConnection();
 }
 
-void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::string& tableName,
-                   OleDate& lastUpdate) {
+std::shared_ptr<ado::Connection> ConnectionFor(std::string databasePath) {
   auto& st = State();
-  if (st.running)
-    platform::Raise(kErrWriterBusy, kSource, "The database writer is already writing on this thread.");
-  RunningGuard guard(st);
+  if (!OpenConnection(st, databasePath, "history"))
+    platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
+  st.lastPath = databasePath;
+  return st.conn;
+}
+
+namespace {
+
+// One response written under the caller's terms: the connection in st.conn,
+// the mode, progress and cancel in st.
+void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& callerTable,
+               OleDate& lastUpdate) {
   auto& s = SessionState::Current();
   st.historyWritten = false;
   st.lastTableEmpty = false;
   st.lastCancelled = false;
-  s.WriterCancel = false;
+  if (st.cancel) *st.cancel = false;
   platform::DoEvents();
   if (lastUpdate.IsNone()) lastUpdate = platform::Clock::NowDate();
-  std::string callerTable = tableName;
-  tableName = Lower(tableName);
-  const std::string lower = tableName;
+  const std::string lower = Lower(callerTable);
   CheckStatus(responseNode, callerTable);
-
-  if (!OpenConnection(st, databasePath, callerTable)) return;
-  st.lastPath = databasePath;
+  st.lastConn = st.conn;
   st.lastTable = callerTable;
-  if (st.deferHistory) st.deferredPath = databasePath;
   if (s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000)) LoadCustomFieldNames();
 
+  // Inside a table load the call's transaction is nested in the load's: a
+  // failure rolls back the whole load.
   bool txn = s.DBUseTxns;
-  bool update = s.DatabaseMode == voDatabaseModeUpdate || s.DatabaseMode == voDatabaseModeResync;
+  bool update = st.mode == voDatabaseModeUpdate || st.mode == voDatabaseModeResync;
   try {
     if (txn) st.conn->BeginTrans();
     if (update)
@@ -583,12 +646,68 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
     }
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   }
+  st.detailSets.clear();
+}
+
+void RequireNotRunning(const WriterState& st) {
+  if (st.running)
+    platform::Raise(kErrWriterBusy, kSource, "The database writer is already writing on this thread.");
+}
+
+}  // namespace
+
+void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& lastUpdate,
+           const WriterCall& call) {
+  auto& st = State();
+  RequireNotRunning(st);
+  RunningGuard guard(st);
+  if (!call.connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
+  if (call.connection->State() != ado::adStateOpen) call.connection->Open();
+  bool own = st.inLoad && call.connection == st.loadConn ? st.loadOwn
+                                                          : call.connection == st.conn && st.ownConnection;
+  st.UseConnection(call.connection, own);
+  st.mode = call.mode;
+  st.progress = call.progress;
+  st.cancel = call.cancel;
+  st.progressBase = call.progressBase;
+  st.progressTotal = call.progressTotal;
+  WriteCall(st, responseNode, tableName, lastUpdate);
+  // The caller's connection stays the caller's.
+  if (!own && !st.passRunning) {
+    st.conn.reset();
+    st.ownConnection = false;
+  }
+}
+
+void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::string& tableName,
+                   OleDate& lastUpdate) {
+  auto& st = State();
+  RequireNotRunning(st);
+  RunningGuard guard(st);
+  auto& s = SessionState::Current();
+  // The by-name entry: its terms are the thread's session's.
+  st.mode = s.DatabaseMode;
+  st.progress = SessionProgress();
+  st.cancel = &s.WriterCancel;
+  st.progressBase = s.WriterProgressBase;
+  st.progressTotal = s.WriterProgressTotal;
+  s.WriterCancel = false;
+  std::string callerTable = tableName;
+  tableName = Lower(tableName);
+  // A refused answer is refused before any connection is made.
+  CheckStatus(responseNode, callerTable);
+  if (!OpenConnection(st, databasePath, callerTable)) return;
+  st.lastPath = databasePath;
+  WriteCall(st, responseNode, callerTable, lastUpdate);
   if (st.lastCancelled) {
-    st.DropConnection();
-    s.adoConnection.reset();
+    // Outside a table load the rows written before the cancel stay; the
+    // session's connection is cleared, as a client expects after a cancel.
+    if (!st.inLoad) {
+      st.DropConnection();
+      s.adoConnection.reset();
+    }
     return;
   }
-  st.detailSets.clear();
   // A borrowed connection goes back to its owner; the writer's own file
   // connection stays for the next call on the same file.
   if (!st.passRunning && !st.ownConnection) st.DropConnection();

@@ -18,6 +18,7 @@
 
 #include <pugixml.hpp>
 
+#include "Pavimo60/session/DBInterface.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/OleDate.h"
 
@@ -43,11 +44,19 @@ bool LastTableWasEmpty();
 // Whether the last call stopped because a progress handler cancelled.
 bool LastCallCancelled();
 
-// A table written in several calls (a populate in blocks): between these two,
-// history rows wait, and EndTableLoad(true) writes them when the caller's load
-// completed; EndTableLoad(false) drops them, so a load that stopped part-way
-// leaves the table's history as it was.
-void BeginTableLoad();
+// The same write with its terms given by the caller (Pavimo60::WriterCall):
+// the connection, the mode, the progress receiver and the cancel flag.
+void Write(pugi::xml_node responseNode, const std::string& tableName, platform::OleDate& lastUpdate,
+           const WriterCall& call);
+// The connection the writer uses for a database path.
+std::shared_ptr<platform::ado::Connection> ConnectionFor(std::string databasePath);
+
+// A table written in several calls on one connection (Pavimo60::TableLoad):
+// one transaction from BeginTableLoad to EndTableLoad; history rows wait, and
+// EndTableLoad(true) writes them and commits; EndTableLoad(false) rolls the
+// load back, so a load that stopped part-way leaves the table and its history
+// as they were.
+void BeginTableLoad(std::shared_ptr<platform::ado::Connection> connection, const std::string& tableName);
 void EndTableLoad(bool completed);
 
 // Dynamic refresh: begin a pass, and fetch what the update-mode writes

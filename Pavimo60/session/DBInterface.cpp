@@ -31,6 +31,14 @@ std::shared_ptr<DatabaseWriter> RequireDatabaseWriter() {
   return w;
 }
 
+void DatabaseWriter::Write(pugi::xml_node, const std::string&, platform::OleDate&, const WriterCall&) {
+  platform::Raise(platform::HResult(0x80040B5Eu), "Pavimo:ModAccess", "This writer takes no explicit calls.");
+}
+
+std::shared_ptr<platform::ado::Connection> DatabaseWriter::ConnectionFor(const std::string&) {
+  platform::Raise(platform::HResult(0x80040B5Eu), "Pavimo:ModAccess", "This writer takes no explicit calls.");
+}
+
 void HandToDatabaseWriter(const pugi::xml_document& doc, const std::string& databasePath,
                           const std::string& tableName, platform::OleDate& startDate) {
   auto response = RequireFirstResponseElement(doc);
@@ -70,9 +78,24 @@ void DBInterface::SendOutputToDB(const pugi::xml_document& domDoc, const std::st
   cancelRet = s.WriterCancel;
 }
 
-void DBInterface::BeginTableLoad() { RequireDatabaseWriter()->BeginTableLoad(); }
+TableLoad::TableLoad(std::shared_ptr<platform::ado::Connection> connection, const std::string& tableName)
+    : writer_(RequireDatabaseWriter()), connection_(std::move(connection)) {
+  writer_->BeginTableLoad(connection_, tableName);
+}
 
-void DBInterface::EndTableLoad(bool completed) { RequireDatabaseWriter()->EndTableLoad(completed); }
+void TableLoad::End() {
+  if (ended_) return;
+  ended_ = true;
+  writer_->EndTableLoad(completed_);
+}
+
+TableLoad::~TableLoad() {
+  try {
+    End();
+  } catch (...) {
+    // A commit that fails here has rolled back: the table is as it was.
+  }
+}
 
 bool DBInterface::TableWasEmpty() const { return RequireDatabaseWriter()->LastTableWasEmpty(); }
 

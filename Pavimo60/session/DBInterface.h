@@ -9,6 +9,7 @@
 // entry points here (InstallDatabaseWriter) so that this layer does not
 // depend on it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,29 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"
 
+namespace platform::ado {
+class Connection;
+}
+
 namespace Pavimo60 {
+
+// The writer's progress report: the record reached, the total, and the cancel
+// flag the receiver may set.
+using WriterProgress = std::function<void(std::int32_t current, std::int32_t total, bool& cancel)>;
+
+// What one write needs, given by its caller rather than found in the thread's
+// session: the database, the write mode (voEnumDatabaseMode), where progress
+// goes and the flag that says a receiver cancelled. Positions reported are
+// `progressBase` plus the record's own, out of `progressTotal` (when not 0),
+// so that the blocks of one table count on.
+struct WriterCall {
+  std::shared_ptr<platform::ado::Connection> connection;
+  std::int32_t mode = 1;
+  WriterProgress progress;
+  bool* cancel = nullptr;
+  std::int32_t progressBase = 0;
+  std::int32_t progressTotal = 0;
+};
 
 // The database writer's entry points.
 class DatabaseWriter {
@@ -28,11 +51,16 @@ class DatabaseWriter {
   // by the current date and time.
   virtual void GenMakeDBRecs(pugi::xml_node response, const std::string& databasePath,
                              const std::string& tableName, platform::OleDate& startDate) = 0;
+  // The same write with everything it needs given by the caller.
+  virtual void Write(pugi::xml_node response, const std::string& tableName, platform::OleDate& startDate,
+                     const WriterCall& call);
+  // The connection the writer uses for a database path ("ADOCON" or a file).
+  virtual std::shared_ptr<platform::ado::Connection> ConnectionFor(const std::string& databasePath);
   virtual void InitDynamicRefresh() = 0;
   virtual void ProcessDynamicRefresh() = 0;
-  // A table written in several calls (blocks): its history rows wait until
-  // the caller says whether the whole load completed.
-  virtual void BeginTableLoad() {}
+  // A table written in several calls (see TableLoad).
+  virtual void BeginTableLoad(const std::shared_ptr<platform::ado::Connection>& /*connection*/,
+                              const std::string& /*tableName*/) {}
   virtual void EndTableLoad(bool /*completed*/) {}
   // Whether the last update-mode write found its table empty and wrote
   // nothing (the caller then loads the table in full).
@@ -54,6 +82,35 @@ inline void HandToDatabaseWriter(const pugi::xml_document& doc, const std::strin
   HandToDatabaseWriter(doc, databasePath, tableName, d);
 }
 
+// The load of one table in one or more writes (the blocks of a populate, or
+// a refresh), on one connection. It runs in one transaction: the old rows
+// stay until the new ones are all written, so a reader, a failure or a
+// kill -9 finds the one or the other, never a part; history rows wait for
+// Complete(). A load that ends without Complete() (an error, a cancel, a
+// status other than success) is rolled back and leaves the table and its
+// history as they were. Where the database keeps no transactions (the
+// writer's transactions switched off), the table's history row goes before
+// the first write, so a load that breaks off part-way is loaded in full by
+// the next refresh.
+class TableLoad {
+ public:
+  TableLoad(std::shared_ptr<platform::ado::Connection> connection, const std::string& tableName);
+  ~TableLoad();
+  TableLoad(const TableLoad&) = delete;
+  TableLoad& operator=(const TableLoad&) = delete;
+  // The load completed: the end commits it with its history rows.
+  void Complete() { completed_ = true; }
+  // Ends the load now (errors of the commit reach the caller); the
+  // destructor then does nothing more.
+  void End();
+
+ private:
+  std::shared_ptr<DatabaseWriter> writer_;
+  std::shared_ptr<platform::ado::Connection> connection_;
+  bool completed_ = false;
+  bool ended_ = false;
+};
+
 class DBInterface : public virtual platform::Object {
  public:
   static std::shared_ptr<DBInterface> Create();
@@ -69,10 +126,6 @@ class DBInterface : public virtual platform::Object {
   void SendOutputToDB(const pugi::xml_document& domDoc, const std::string& mdbPath,
                       const std::string& tableName, std::int32_t totalRecs,
                       std::int32_t currentRec, bool& cancelRet, platform::OleDate& startDate);
-  // Brackets the blocks of one table: history is written at EndTableLoad(true)
-  // only, so a load that stopped part-way leaves the table's history as it was.
-  void BeginTableLoad();
-  void EndTableLoad(bool completed);
   // After an update-mode SendOutputToDB: the table was empty and nothing was
   // written; load it in full.
   bool TableWasEmpty() const;

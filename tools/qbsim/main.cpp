@@ -4,6 +4,7 @@
 //   qbsim import FILE FIXTURE.xml
 //   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]
 //   qbsim fault FILE [N:KIND ...]
+//   qbsim requests FILE
 //   qbsim dump FILE [--type RecordName]
 // A fault N:KIND happens at the Nth request from then on; KIND is transport,
 // malformed, truncated, status=CODE or delay=MS.
@@ -33,6 +34,7 @@ const char* const kUsage =
     "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]\n"
     "                 (requests on standard input, each ended by a line \".\")\n"
     "  qbsim fault FILE [N:KIND ...]   (sets the file's fault plan; none clears it)\n"
+    "  qbsim requests FILE             (the requests counted since the plan was set)\n"
     "  qbsim dump FILE [--type RecordName]\n"
     "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
     "status=CODE or delay=MS.\n";
@@ -282,6 +284,13 @@ int main(int argc, char** argv) {
       auto faults = ParseFaults(specs);
       QbSim::GetHost(a.positional[0]);  // a clear error for a file that is no company file
       QbSim::SetFaultPlan(a.positional[0], faults);
+      return 0;
+    }
+    if (cmd == "requests") {
+      Args a = Parse(argc, argv, {}, {});
+      NeedFile(a, 1);
+      auto names = QbSim::PlannedRequests(a.positional[0]);
+      for (std::size_t i = 0; i < names.size(); ++i) std::cout << i + 1 << '\t' << names[i] << '\n';
       return 0;
     }
     if (cmd == "dump") {

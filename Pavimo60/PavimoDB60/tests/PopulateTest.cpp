@@ -212,7 +212,7 @@ TEST_F(Populate, FailedBlockLeavesHistoryAndNextRunCompletes) {
     EXPECT_NE(e.Number, 0);
     EXPECT_EQ(e.Source, "");
     EXPECT_EQ(*History(db, "invoice"), first) << "history untouched";
-    EXPECT_EQ(Rows(db, "invoice"), 200) << "the blocks before stay";
+    EXPECT_EQ(Rows(db, "invoice"), 250) << "the old rows stay until a load completes";
     EXPECT_NE(LogText().find("Populate Error: " + e.Description), std::string::npos) << e.Description;
     QbSim::ClearFaultPlan(company_);
   }

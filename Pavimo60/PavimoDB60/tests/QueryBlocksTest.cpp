@@ -156,7 +156,7 @@ TEST_F(QueryBlocks, AnswerIsReadByAttributeName) {
     const char* severity;
     bool failed;
   };
-  for (auto c : {Case{"1", "Info", false}, Case{"500", "Warn", false}, Case{"3391", "Error", true},
+  for (auto c : {Case{"1", "Info", false}, Case{"500", "Warn", true}, Case{"3391", "Error", true},
                  Case{"3100", "Error", true}}) {
     SCOPED_TRACE(c.code);
     doc.load_string((std::string("<QBXML><QBXMLMsgsRs><ClassQueryRs statusCode=\"") + c.code +

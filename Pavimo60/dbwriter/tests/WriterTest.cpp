@@ -322,18 +322,28 @@ TEST_F(WriterTest, FailedCallRollsBackAndLongTextIsCutToTheColumn) {
 }
 
 TEST_F(WriterTest, HistoryWaitsForTheCallerToCompleteTheLoad) {
-  modAccess::BeginTableLoad();
-  Write(kInvoices, "Invoice", OleDate(45000));
-  Mode(voDatabaseModeAppend);
-  Write(kInvoices, "Invoice", OleDate(45000));
-  modAccess::EndTableLoad(false);
+  Write(kCustomers, "Customer");
+  const long customers = Count(*Db(), "customer");
+  {
+    // A load that does not complete leaves the table as it was.
+    TableLoad load(modAccess::ConnectionFor(path_), "invoice");
+    Write(kInvoices, "Invoice", OleDate(45000));
+    Mode(voDatabaseModeAppend);
+    Write(kInvoices, "Invoice", OleDate(45000));
+    EXPECT_EQ(Count(*Db(), "invoice"), 0) << "a reader sees the old rows until the load completes";
+  }
   EXPECT_EQ(History("invoice"), "<none>");
+  EXPECT_EQ(Count(*Db(), "invoice"), 0);
   Mode(voDatabaseModeOverwrite);
-  modAccess::BeginTableLoad();
-  Write(kInvoices, "Invoice", OleDate(45000));
-  EXPECT_EQ(History("invoice"), "<none>");
-  modAccess::EndTableLoad(true);
+  {
+    TableLoad load(modAccess::ConnectionFor(path_), "invoice");
+    Write(kInvoices, "Invoice", OleDate(45000));
+    EXPECT_EQ(History("invoice"), "<none>");
+    load.Complete();
+  }
   EXPECT_NE(History("invoice"), "<none>");
+  EXPECT_EQ(Count(*Db(), "invoice"), 2);
+  EXPECT_EQ(Count(*Db(), "customer"), customers) << "the other tables are untouched";
 }
 
 TEST(WriterNames, QuotingAndDeletedTypes) {

@@ -43,9 +43,21 @@ std::string OpenCompanyPath() {
   return c ? std::string(c) : std::string();
 }
 
+// The first request element of a message ("CustomerQueryRq").
+std::string FirstRequestName(const std::string& request) {
+  auto p = request.find("MsgsRq");
+  if (p == std::string::npos) return {};
+  p = request.find('<', p);
+  if (p == std::string::npos) return {};
+  auto e = request.find_first_of(" />\t\r\n", p + 1);
+  return request.substr(p + 1, e == std::string::npos ? std::string::npos : e - p - 1);
+}
+
 // The fault planned for this request of the file, if any. The count is kept
-// in the file so that every session and process shares it.
-std::optional<Fault> NextFault(CompanyFile& f) {
+// in the file so that every session and process shares it; while a plan is
+// set, each request's name is kept by its number, so that a test can aim a
+// fault at the request of one table.
+std::optional<Fault> NextFault(CompanyFile& f, const std::string& request) {
   {
     Stmt any(f.db(), "SELECT 1 FROM faults LIMIT 1");
     if (!any.Step()) return std::nullopt;
@@ -53,6 +65,7 @@ std::optional<Fault> NextFault(CompanyFile& f) {
   Txn t(f.db(), true);
   std::int64_t n = platform::ParseInt(f.Meta("request_count")).value_or(0) + 1;
   f.SetMeta("request_count", platform::IntToText(n));
+  Stmt(f.db(), "INSERT OR REPLACE INTO fault_requests(at, name) VALUES(?,?)").Bind(1, n).Bind(2, FirstRequestName(request)).Run();
   std::optional<Fault> out;
   Stmt s(f.db(), "SELECT kind, code, message, delay FROM faults WHERE at=?");
   s.Bind(1, n);
@@ -201,7 +214,7 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
   }
 
   static std::string Run(CompanyFile& f, SessionState& state, const std::string& request, bool sub) {
-    auto fault = NextFault(f);
+    auto fault = NextFault(f, request);
     if (fault) {
       switch (fault->kind) {
         case Fault::Kind::Transport:
@@ -441,6 +454,9 @@ void SetFaultPlan(const std::string& path, const std::vector<Fault>& faults) {
   auto f = CompanyFile::Open(path);
   Txn t(f->db(), true);
   f->db().Exec("DELETE FROM faults");
+  // Files made before the request names were kept get their table here.
+  f->db().Exec("CREATE TABLE IF NOT EXISTS fault_requests(at INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+  f->db().Exec("DELETE FROM fault_requests");
   f->SetMeta("request_count", "0");
   Stmt s(f->db(), "INSERT INTO faults(at,kind,code,message,delay) VALUES(?,?,?,?,?)");
   for (auto& x : faults) {
@@ -458,5 +474,21 @@ void SetFaultPlan(const std::string& path, const std::vector<Fault>& faults) {
 }
 
 void ClearFaultPlan(const std::string& path) { SetFaultPlan(path, {}); }
+
+std::vector<std::string> PlannedRequests(const std::string& path) {
+  auto f = CompanyFile::Open(path);
+  std::vector<std::string> out;
+  {
+    Stmt any(f->db(), "SELECT 1 FROM sqlite_master WHERE name = 'fault_requests'");
+    if (!any.Step()) return out;
+  }
+  Stmt s(f->db(), "SELECT at, name FROM fault_requests ORDER BY at");
+  while (s.Step()) {
+    auto at = std::size_t(s.Int(0));
+    if (out.size() < at) out.resize(at);
+    out[at - 1] = s.Text(1);
+  }
+  return out;
+}
 
 }  // namespace QbSim

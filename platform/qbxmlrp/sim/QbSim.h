@@ -92,5 +92,9 @@ struct Fault {
 };
 void SetFaultPlan(const std::string& path, const std::vector<Fault>& faults);
 void ClearFaultPlan(const std::string& path);
+// The names of the requests counted since the plan was set ("CustomerQueryRq"
+// at position 0 for request 1); a plan whose only fault lies beyond reach
+// counts without failing anything.
+std::vector<std::string> PlannedRequests(const std::string& path);
 
 }  // namespace QbSim
