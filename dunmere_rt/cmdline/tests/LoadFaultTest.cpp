@@ -1,0 +1,191 @@
+// Loads and refreshes that QuickBooks breaks off, run through the built
+// program against the simulated QuickBooks' fault plan and a real SQLite
+// sync database: the run fails with a non-zero exit, the table keeps what it
+// held and its history stays, and the next run brings the database level
+// with a fresh populate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "platform/qbxmlrp/RequestProcessor.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+// Every row of a table as text, sorted: two databases hold the same data when
+// these agree table by table.
+Rows TableRows(platform::ado::Connection& c, const std::string& table) {
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT * FROM [" + table + "]", c.shared_from_this());
+  Rows out;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::string row;
+    auto& fields = rs->Fields();
+    for (long i = 0; i < fields.Count(); ++i) {
+      platform::Variant v = fields.Item(i).Value();
+      row += (v.IsNull() || v.IsEmpty() ? std::string("<null>") : v.ToString()) + "|";
+    }
+    out.push_back(row);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::shared_ptr<platform::ado::Connection> OpenDb(const std::string& path) {
+  auto c = platform::ado::Connection::Create();
+  c->Open(modGeneralInfo::GetAccessConnectString(path));
+  return c;
+}
+
+// The first table whose rows differ between the two databases, "" when none.
+// The history rows and the error log tell when, not what.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  auto ca = OpenDb(a), cb = OpenDb(b);
+  auto names = ca->TableNames();
+  std::sort(names.begin(), names.end());
+  for (const auto& t : names) {
+    if (platform::IEquals(t, "history") || platform::IEquals(t, "error_table")) continue;
+    Rows ra = TableRows(*ca, t), rb = TableRows(*cb, t);
+    if (ra != rb)
+      return t + " (" + std::to_string(ra.size()) + " rows against " + std::to_string(rb.size()) + ")";
+  }
+  return "";
+}
+
+class LoadFaultTest : public OperationsTest {
+ protected:
+  void SetUp() override {
+    OperationsTest::SetUp();
+    platform::Clock::UseReal();  // the program runs on the real clock
+    // Enough invoices for three blocks, and a customer that will go.
+    QbSim::GenerateOptions o;
+    o.scale = 1000;
+    fs::remove(company_);
+    QbSim::Generate(company_, host_, o);
+    Send("<CustomerAddRq><CustomerAdd><Name>Customer Added 0</Name></CustomerAdd></CustomerAddRq>");
+    ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+    empty_ = (platform::testing::TestDir() / "empty.mdb").string();
+    fs::copy_file(db_, empty_);
+    ProcResult r = RunProgram({"/GETALL", db_});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+  }
+
+  // A request of another user, its answer's first record kept.
+  std::string Send(const std::string& request) {
+    auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
+        "QBXMLRP2.RequestProcessor");
+    rp->OpenConnection("", "other user");
+    auto ticket = rp->BeginSession(company_, platform::qbxmlrp::FileOpenMode::DontCare);
+    std::string answer = rp->ProcessRequest(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                    request + "</QBXMLMsgsRq></QBXML>");
+    rp->EndSession(ticket);
+    rp->CloseConnection();
+    EXPECT_NE(answer.find("statusCode=\"0\""), std::string::npos) << answer;
+    return answer;
+  }
+
+  // Another user adds a customer and deletes the one added last: a refresh
+  // has work, deletions included.
+  void ChangeCustomers() {
+    std::string gone = "Customer Added " + std::to_string(added_);
+    std::string dump = QbSim::Dump(company_, "Customer");
+    auto at = dump.find("<Name>" + gone + "</Name>");
+    ASSERT_NE(at, std::string::npos);
+    auto id = dump.rfind("<ListID>", at) + 8;
+    std::string listId = dump.substr(id, dump.find('<', id) - id);
+    Send("<CustomerAddRq><CustomerAdd><Name>Customer Added " + std::to_string(++added_) +
+         "</Name></CustomerAdd></CustomerAddRq><ListDelRq><ListDelType>Customer</ListDelType><ListID>" + listId +
+         "</ListID></ListDelRq>");
+  }
+
+  // A fresh populate of the company as it stands.
+  std::string FreshPopulate() {
+    std::string fresh = (platform::testing::TestDir() / "fresh.mdb").string();
+    fs::copy_file(empty_, fresh, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(RunProgram({"/GETALL", fresh}).status, 0);
+    return fresh;
+  }
+
+  std::string empty_;
+  int added_ = 0;
+
+  // The number of the `nth` request named `name` that a run of `args`
+  // sends, counted on a copy of the database so that the counting run
+  // changes nothing here.
+  int RequestOf(const std::vector<std::string>& args, const std::string& name, int nth) {
+    std::string scratch = (platform::testing::TestDir() / "count.mdb").string();
+    fs::copy_file(db_, scratch, fs::copy_options::overwrite_existing);
+    std::vector<std::string> counted = args;
+    for (auto& a : counted)
+      if (a.rfind(db_, 0) == 0) a = scratch + a.substr(db_.size());
+    int at = RequestNumber(CountedRequests(company_, counted), name, nth);
+    fs::remove(scratch);
+    return at;
+  }
+
+  std::string History(const std::string& table) {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT ModifiedDate FROM history WHERE TableName = '" + table + "'", Db());
+    if (rs->Eof()) return "<none>";
+    platform::Variant v = rs->Fields().Item(0L).Value();
+    return v.IsNull() ? "<null>" : v.ToString();
+  }
+};
+
+TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverges) {
+  using Kind = QbSim::Fault::Kind;
+  struct Case {
+    const char* what;
+    bool refresh;          // a refresh of the table, after another user changed customers
+    const char* table;     // the table loaded, and the one that must stay as it was
+    const char* request;   // the request the fault hits
+    int nth;               // which of them (negative: from the last)
+    Kind kind;
+    int status;
+  } cases[] = {
+      {"status 500 at a table's query in a populate", false, "customer", "CustomerQueryRq", -1, Kind::Status, 500},
+      {"status 500 at a table's query in a refresh", true, "customer", "CustomerQueryRq", 1, Kind::Status, 500},
+      {"status 500 at the deleted-records query of a refresh", true, "customer", "ListDeletedQueryRq", 1,
+       Kind::Status, 500},
+      {"transport fault at the deleted-records query of a refresh", true, "customer", "ListDeletedQueryRq", 1,
+       Kind::Transport, 0},
+      {"transport fault in the middle of a table of three blocks", false, "invoice", "InvoiceQueryRq", -2,
+       Kind::Transport, 0},
+      {"truncated answer in the middle of a table of three blocks", false, "invoice", "InvoiceQueryRq", -2,
+       Kind::Truncated, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.refresh) ChangeCustomers();
+    const std::string table = c.table;
+    std::vector<std::string> args = c.refresh ? std::vector<std::string>{"/REFRESHDATABASE", db_ + "," + table}
+                                              : std::vector<std::string>{"/GETALL", db_ + ",OVERWRITE," + table};
+    int at = RequestOf(args, c.request, c.nth);
+    ASSERT_GT(at, 0);
+    Rows before = TableRows(*Db(), table);
+    std::string history = History(table);
+
+    ProcResult r = RunWithFault(company_, args, at, c.kind, c.status);
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(TableRows(*Db(), table), before) << "the table keeps what it held";
+    EXPECT_EQ(History(table), history) << "history does not advance";
+
+    // The next refresh brings it level with a fresh populate.
+    r = RunProgram({"/REFRESHDATABASE", db_});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(FirstDifference(db_, FreshPopulate()), "");
+  }
+  EXPECT_EQ(Count("customer", "Name = 'Customer Added 0'"), 0);
+  EXPECT_EQ(Count("customer", "Name = 'Customer Added " + std::to_string(added_) + "'"), 1);
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing

@@ -1,0 +1,78 @@
+// A full load that QuickBooks breaks off in the middle of a table, over a
+// populated MariaDB database: the load runs in one transaction, so the table
+// keeps its old rows and its history, and the next refresh brings it level.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+
+namespace dunmere_rt::testing {
+
+class LoadFaultServer : public OperationsTest {
+ protected:
+  void SetUp() override {
+    const char* s = std::getenv("KELVARO_TEST_MYSQL");
+    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
+    OperationsTest::SetUp();
+    platform::Clock::UseReal();
+    base_ = s;
+    name_ = "kelvaro_loadfault_" + platform::IntToText(getpid());
+    stored_ = base_ + ";DATABASE=" + name_ + ";";
+  }
+  void TearDown() override {
+    if (base_.empty()) return;
+    OperationsTest::TearDown();
+    auto admin = platform::ado::Connection::Create();
+    admin->Open(base_);
+    admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
+  }
+  std::string Scalar(const std::string& sql) {
+    auto c = platform::ado::Connection::Create();
+    c->Open(stored_);
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open(sql, c);
+    if (rs->Eof()) return "<none>";
+    auto v = rs->Fields().Item(0L).Value();
+    return v.IsNull() ? "<null>" : v.ToString();
+  }
+  std::string base_, name_, stored_;
+};
+
+TEST_F(LoadFaultServer, AFaultInTheMiddleOfATableLeavesItsOldRows) {
+  // Enough invoices for three blocks.
+  QbSim::GenerateOptions o;
+  o.scale = 1000;
+  std::filesystem::remove(company_);
+  QbSim::Generate(company_, host_, o);
+  {
+    auto pv = PavimoDB60::PvDatabase::Create();
+    pv->Connect("test", "");
+    ASSERT_EQ(pv->CreateDataBase2(name_, stored_, PavimoDB60::MySQL), 0);
+  }
+  ops_.reset();
+  const std::vector<std::string> load{"/CONNECT=" + stored_, "/GETALL", "OVERWRITE,Invoice"};
+  auto names = CountedRequests(company_, load);  // a clean load, counted
+  const std::string rows = Scalar("select count(*) from invoice");
+  const std::string lines = Scalar("select count(*) from invoicelinedetail");
+  const std::string history = Scalar("select ModifiedDate from history where TableName = 'invoice'");
+  ASSERT_GT(std::stoi(rows), 200);
+  const int middle = RequestNumber(names, "InvoiceQueryRq", -2);
+  ASSERT_GT(middle, 0);
+
+  ProcResult r = RunWithFault(company_, load, middle, QbSim::Fault::Kind::Transport);
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(Scalar("select count(*) from invoice"), rows) << "the old rows stay";
+  EXPECT_EQ(Scalar("select count(*) from invoicelinedetail"), lines);
+  EXPECT_EQ(Scalar("select ModifiedDate from history where TableName = 'invoice'"), history);
+
+  r = RunProgram({"/CONNECT=" + stored_, "/REFRESHDATABASE", ",Invoice"});
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(Scalar("select count(*) from invoice"), rows);
+}
+
+}  // namespace dunmere_rt::testing
