@@ -10,6 +10,7 @@
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Clock.h"
@@ -223,6 +224,13 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
   // The question to QuickBooks must be answered in full: a sweep that did not
   // hear the deletions fails the table's refresh, so its history stays and
   // the next refresh asks again; passed over, they would stay for good.
+  // A writer fed with answers by a client that holds no QuickBooks session
+  // has nobody to ask; it sweeps nothing, as before.
+  if (!SessionState::Current().RequestProcessor) {
+    LogErrorLine(platform::vb::kObjectVariableNotSet, "No QuickBooks session to ask for deleted records.",
+                 "DoDeleteQuery", table, "", "", "");
+    return;
+  }
   OleDate to = platform::Clock::NowDate();
   auto items = DeletedItems::Create();
   try {

@@ -93,7 +93,8 @@ struct WriterState {
   std::uintmax_t openFileId = 0;
   // Per call: tables whose keyless records replaced the table (update mode).
   std::set<std::string> replacedWhole;
-  // Per call: the connection's tables and the detail tables of each table.
+  // Per call (per table load): the connection's tables and the detail tables
+  // of each table.
   std::set<std::string> tables;
   bool tablesLoaded = false;
   const Connection* tablesConn = nullptr;
@@ -137,16 +138,21 @@ struct WriterState {
     keysWritten.clear();
     pendingDeletes.clear();
     replacedWhole.clear();
-    tables.clear();
-    tablesLoaded = false;
-    tablesConn = nullptr;
-    detailCache.clear();
+    // The tables a load's connection holds do not change while the load
+    // runs: its blocks read them once.
+    if (!inLoad) ForgetTables();
     curValue.clear();
     curElement.clear();
     curRecordId.clear();
     curName.clear();
     curType.clear();
     curSensitive = false;
+  }
+  void ForgetTables() {
+    tables.clear();
+    tablesLoaded = false;
+    tablesConn = nullptr;
+    detailCache.clear();
   }
   void DropConnection() {
     detailSets.clear();

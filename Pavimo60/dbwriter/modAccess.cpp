@@ -520,6 +520,7 @@ void RollbackLoad(WriterState& st) {
 }
 
 void ClearLoad(WriterState& st) {
+  st.ForgetTables();
   st.inLoad = false;
   st.loadTxn = false;
   st.loadOwn = false;

@@ -9,6 +9,7 @@
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/session/Address.h"
+#include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -217,6 +218,14 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
       if (list && list->Errors() && list->Errors()->Count() > 0) {
         mStopAfterError = mTableError = true;
         return false;
+      }
+      // An empty table takes no changes: it is loaded in full.
+      if (Pavimo60::RequireDatabaseWriter()->LastTableWasEmpty()) {
+        if (number == 0) number = Pavimo60::PavimoGlobals::eVal("Template", kDataBaseTableNameEnum);
+        if (Database()->RefreshTable(number) != 0) {
+          mStopAfterError = mTableError = true;
+          return false;
+        }
       }
       return true;
     }

@@ -2,34 +2,24 @@
 // populated MariaDB database: the load runs in one transaction, so the table
 // keeps its old rows and its history, and the next refresh brings it level.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
-#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 
 namespace dunmere_rt::testing {
 
-class LoadFaultServer : public OperationsTest {
+class LoadFaultServer : public ServerProgramTest {
  protected:
+  LoadFaultServer() : ServerProgramTest("kelvaro_loadfault_") {}
   void SetUp() override {
-    const char* s = std::getenv("KELVARO_TEST_MYSQL");
-    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();
-    base_ = s;
-    name_ = "kelvaro_loadfault_" + platform::IntToText(getpid());
-    stored_ = base_ + ";DATABASE=" + name_ + ";";
-  }
-  void TearDown() override {
+    ServerProgramTest::SetUp();
     if (base_.empty()) return;
-    OperationsTest::TearDown();
-    auto admin = platform::ado::Connection::Create();
-    admin->Open(base_);
-    admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
+    platform::Clock::UseReal();
+    stored_ = base_ + ";DATABASE=" + name_ + ";";
   }
   std::string Scalar(const std::string& sql) {
     auto c = platform::ado::Connection::Create();
@@ -40,7 +30,7 @@ class LoadFaultServer : public OperationsTest {
     auto v = rs->Fields().Item(0L).Value();
     return v.IsNull() ? "<null>" : v.ToString();
   }
-  std::string base_, name_, stored_;
+  std::string stored_;
 };
 
 TEST_F(LoadFaultServer, AFaultInTheMiddleOfATableLeavesItsOldRows) {

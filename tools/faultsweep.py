@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The fault sweep: every fault kind at every request number of a populate and
+of a refresh of a small generated company, each faulted run followed by a
+clean refresh. A run that met a fault must exit non-zero (or, where the
+program rightly absorbs it, such as a record count it can do without, leave a
+database equal to a fresh populate), and after the clean run the database must
+equal a fresh populate of the company, table by table.
+
+It takes minutes (about 2,400 runs of the program at the default scale), so it
+is a tool, not a test:
+
+    tools/faultsweep.py [--bin build/bin] [--scale 10] [--kinds transport,...]
+                        [--only populate|refresh] [--work DIR] [--keep]
+
+Kinds: transport, malformed, truncated, status=CODE, and kill (the run is
+killed with SIGKILL while it waits for the answer of that request). Prints one
+line per finding and a summary; exits 1 when anything did not hold.
+"""
+import argparse
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+DEFAULT_KINDS = "transport,malformed,truncated,status=500,status=3170,kill"
+NEVER = 999999
+
+
+def rows_by_table(path):
+    """Every table's rows as sorted texts; history and the error log tell when,
+    not what, and are left out."""
+    out = {}
+    con = sqlite3.connect(path)
+    try:
+        names = [r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
+        for t in names:
+            if t.lower() in ("history", "error_table") or t.startswith("sqlite_"):
+                continue
+            rows = con.execute('SELECT * FROM "%s"' % t.replace('"', '""')).fetchall()
+            out[t.lower()] = sorted(repr(r) for r in rows)
+    finally:
+        con.close()
+    return out
+
+
+def first_difference(a, b):
+    ra, rb = rows_by_table(a), rows_by_table(b)
+    for t in sorted(set(ra) | set(rb)):
+        if ra.get(t) != rb.get(t):
+            return "%s (%d rows against %d)" % (t, len(ra.get(t, [])), len(rb.get(t, [])))
+    return ""
+
+
+class Sweep:
+    def __init__(self, args):
+        self.bin = os.path.abspath(args.bin)
+        self.work = args.work or tempfile.mkdtemp(prefix="faultsweep-")
+        os.makedirs(self.work, exist_ok=True)
+        self.company = os.path.join(self.work, "co.qbw")
+        self.env = dict(os.environ)
+        self.env["KELVARO_ROOT"] = os.path.join(self.work, "root")
+        self.env["QBSIM_COMPANY"] = self.company
+        self.findings = []
+        self.runs = 0
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def qbsim(self, *args, stdin=None):
+        return subprocess.run([os.path.join(self.bin, "qbsim")] + list(args), env=self.env, input=stdin,
+                              capture_output=True, text=True, check=True).stdout
+
+    def program(self, *args, kill_after=None):
+        self.runs += 1
+        p = subprocess.Popen([os.path.join(self.bin, "DunmereRT")] + list(args), env=self.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if kill_after is not None:
+            time.sleep(kill_after)
+            if p.poll() is None:
+                p.send_signal(signal.SIGKILL)
+        out, err = p.communicate()
+        return p.returncode, out, err
+
+    def counted(self, *args):
+        self.qbsim("fault", self.company, "%d:transport" % NEVER)
+        self.program(*args)
+        names = [line.split("\t", 1)[1] for line in self.qbsim("requests", self.company).splitlines() if "\t" in line]
+        self.qbsim("fault", self.company)
+        return names
+
+    def change_company(self):
+        # Another user adds a customer, changes a name's phone and deletes the
+        # customer added before the first populate.
+        dump = self.qbsim("dump", self.company, "--type", "Customer")
+        at = dump.find("<Name>Sweep Gone</Name>")
+        start = dump.rfind("<ListID>", 0, at) + len("<ListID>")
+        list_id = dump[start:dump.find("<", start)]
+        self.qbsim("request", self.company, stdin=(
+            "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+            "<CustomerAddRq><CustomerAdd><Name>Sweep Added</Name></CustomerAdd></CustomerAddRq>"
+            "<ListDelRq><ListDelType>Customer</ListDelType><ListID>%s</ListID></ListDelRq>"
+            "</QBXMLMsgsRq></QBXML>\n.\n" % list_id))
+
+    def populate_fresh(self, name):
+        shutil.copyfile(self.path("empty.mdb"), self.path(name))
+        rc, out, err = self.program("/GETALL", self.path(name))
+        if rc != 0:
+            sys.exit("a clean populate failed:\n" + out + err)
+        return self.path(name)
+
+    def setup(self, scale):
+        self.qbsim("generate", self.company, "--scale", str(scale))
+        self.qbsim("request", self.company, stdin=(
+            "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+            "<CustomerAddRq><CustomerAdd><Name>Sweep Gone</Name></CustomerAdd></CustomerAddRq>"
+            "</QBXMLMsgsRq></QBXML>\n.\n"))
+        rc, out, err = self.program("/CREATEDATABASE", self.path("empty.mdb"))
+        if rc != 0:
+            sys.exit("the database could not be created:\n" + out + err)
+        self.before = self.populate_fresh("before.mdb")
+        self.change_company()
+        time.sleep(1.1)  # the reference is populated after the change, to the second
+        self.reference = self.populate_fresh("reference.mdb")
+
+    def one(self, what, base, args, n, name, kind):
+        db = self.path("db.mdb")
+        shutil.copyfile(base, db)
+        run = [a.replace("@DB@", db) for a in args]
+        kill_after = None
+        if kind == "kill":
+            self.qbsim("fault", self.company, "%d:delay=3000" % n)
+            kill_after = 1.0
+        else:
+            self.qbsim("fault", self.company, "%d:%s" % (n, kind))
+        rc, out, err = self.program(*run, kill_after=kill_after)
+        self.qbsim("fault", self.company)
+        label = "%s, %s at request %d (%s)" % (what, kind, n, name)
+        if rc == 0 and kind != "kill":
+            diff = first_difference(db, self.reference)
+            if diff:
+                self.findings.append("%s: exit 0 but the database differs: %s" % (label, diff))
+        rc, out, err = self.program("/REFRESHDATABASE", db)
+        if rc != 0:
+            self.findings.append("%s: the clean refresh after it exited %d: %s" % (label, rc, (out + err)[-300:]))
+            return
+        diff = first_difference(db, self.reference)
+        if diff:
+            self.findings.append("%s: after the clean refresh the database differs from a fresh populate: %s" %
+                                 (label, diff))
+
+    def sweep(self, what, base, args, kinds):
+        shutil.copyfile(base, self.path("count.mdb"))
+        names = self.counted(*[a.replace("@DB@", self.path("count.mdb")) for a in args])
+        print("%s: %d requests, %d kinds" % (what, len(names), len(kinds)), flush=True)
+        for kind in kinds:
+            for n, name in enumerate(names, 1):
+                self.one(what, base, args, n, name, kind)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build", "bin"))
+    ap.add_argument("--scale", type=int, default=10)
+    ap.add_argument("--kinds", default=DEFAULT_KINDS)
+    ap.add_argument("--only", choices=["populate", "refresh"])
+    ap.add_argument("--work")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = ap.parse_args()
+    s = Sweep(args)
+    started = time.time()
+    try:
+        s.setup(args.scale)
+        kinds = [k for k in args.kinds.split(",") if k]
+        # A populate into an empty database, and a refresh of one populated
+        # before another user changed the company.
+        if args.only in (None, "populate"):
+            s.sweep("populate", s.path("empty.mdb"), ["/GETALL", "@DB@"], kinds)
+        if args.only in (None, "refresh"):
+            s.sweep("refresh", s.before, ["/REFRESHDATABASE", "@DB@"], kinds)
+    finally:
+        if not args.keep and not args.work:
+            shutil.rmtree(s.work, ignore_errors=True)
+    for f in s.findings:
+        print(f)
+    print("%d runs in %.0f s, %d findings" % (s.runs, time.time() - started, len(s.findings)))
+    return 1 if s.findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
