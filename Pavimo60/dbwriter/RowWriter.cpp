@@ -237,7 +237,7 @@ bool WritesCustomFieldRows(std::string_view tableName, Path path) {
 void WriteDetailRow(pugi::xml_node agg, const std::string& detailBase, const std::string& key,
                     const std::string& tableName, Path path) {
   std::string aggLower = Lower(detailBase);
-  std::string table = (path == Path::Index && State().isOracle ? Lower(ShortenOracleName(aggLower, 24)) : aggLower) +
+  std::string table = (path == Path::Index ? Lower(ShortenOracleName(aggLower, PavimoDB60::kDetailBaseLimit)) : aggLower) +
                       "detail";
   bool dataExt = aggLower == "dataext";
   if (dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
@@ -311,7 +311,7 @@ std::string ShortenOracleName(std::string_view name, std::size_t maxLength) {
   // The schema's own rule (a reference keeps room for its "_FullName"
   // column), so the writer names exactly the columns that database creation made.
   auto max = std::int16_t(maxLength > 0x7fff ? 0x7fff : maxLength);
-  return PavimoDB60::ShortenColumnName(State().isOracle ? PavimoDB60::Oracle : PavimoDB60::SQLServer, name, max);
+  return PavimoDB60::ShortenColumnName(State().dialect->kind, name, max);
 }
 
 std::string CleanText(std::string text) {
