@@ -132,6 +132,9 @@ struct WriterState {
 
   // Releases the recordsets of a call; the connection stays as the caller decides.
   void ResetCall() {
+    // The caller's receiver and flag belong to the call that ends.
+    progress = nullptr;
+    cancel = nullptr;
     loggedCut.clear();
     loggedMissing.clear();
     detailSets.clear();
