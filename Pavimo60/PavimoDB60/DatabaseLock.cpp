@@ -28,6 +28,7 @@ struct DatabaseLock::Hold {
   std::string key;
   int fd = -1;
   std::shared_ptr<ado::Connection> connection;
+  std::string releaseSql;  // gives the server's named lock back
   int users = 0;
 };
 
@@ -123,12 +124,23 @@ void LockServer(DatabaseLock::Hold& hold, const std::string& connectionString) {
   rs->Close();
   if (!got) RaiseInUse(target.database.empty() ? std::string("on the server") : target.database);
   hold.connection = std::move(conn);
+  // The server ends a session some time after the client has gone: the lock
+  // is given back at once, so that the next run of this process finds it free.
+  hold.releaseSql = target.kind == ado::DatabaseKind::MySQL
+                        ? "SELECT RELEASE_LOCK(CONCAT('kelvaro.sync:', LEFT(IFNULL(DATABASE(), ''), 50)))"
+                        : "EXEC sp_releaseapplock @Resource = 'kelvaro.sync', @LockOwner = 'Session'";
 }
 
 void Release(DatabaseLock::Hold& hold) noexcept {
   if (hold.fd >= 0) ::close(hold.fd);  // closing drops the flock
   hold.fd = -1;
-  // Ending the session drops the server's named lock.
+  // Ending the session drops the server's named lock too, but later.
+  if (hold.connection && !hold.releaseSql.empty()) {
+    try {
+      hold.connection->Execute(hold.releaseSql);
+    } catch (...) {
+    }
+  }
   hold.connection.reset();
 }
 
