@@ -135,6 +135,22 @@ CREATE TABLE IF NOT EXISTS faults(at INTEGER NOT NULL, kind TEXT NOT NULL, code 
   message TEXT, delay INTEGER);
 )SQL";
 
+// What queries answer from indexes instead of reading every record: which
+// payments each deposit holds, the payments paid into undeposited funds (in
+// the summary form their query answers with, keyed by the payment's rowid
+// so they come in the order of the records), and creation times. Files made
+// before these existed get them when first opened.
+const char* const kIndexSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS deposit_payments(deposit_id TEXT NOT NULL, payment_id TEXT NOT NULL,
+  PRIMARY KEY(payment_id, deposit_id));
+CREATE INDEX IF NOT EXISTS deposit_payments_deposit ON deposit_payments(deposit_id);
+CREATE TABLE IF NOT EXISTS to_deposit(rowid INTEGER PRIMARY KEY, payment_id TEXT NOT NULL UNIQUE,
+  deposited INTEGER NOT NULL, summary TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS to_deposit_open ON to_deposit(deposited, rowid);
+CREATE INDEX IF NOT EXISTS records_created ON records(created);
+)SQL";
+constexpr const char* kIndexVersion = "1";
+
 constexpr const char* kFormatTag = "kelvaro-qbsim-company 1";
 
 [[noreturn]] void NotFound(const std::string& path) {
@@ -330,7 +346,100 @@ void Configure(Db& db) {
   db.Exec("PRAGMA synchronous=NORMAL");
   db.Exec("PRAGMA foreign_keys=OFF");
 }
+
+bool IndexesCurrent(Db& db) {
+  Stmt s(db, "SELECT value FROM meta WHERE key='indexes'");
+  return s.Step() && s.Text(0) == kIndexVersion;
+}
 }  // namespace
+
+// Builds the indexes a file made before them lacks, once: the first process
+// to open it takes the write lock, the others find the work done.
+void CompanyFile::EnsureIndexes() {
+  if (IndexesCurrent(*db_)) return;
+  Txn t(*db_, true);
+  if (IndexesCurrent(*db_)) return;
+  db_->Exec(kIndexSchema);
+  db_->Exec("DELETE FROM deposit_payments; DELETE FROM to_deposit;");
+  Stmt s(*db_, "SELECT type, xml FROM records WHERE type IN ('Deposit','ReceivePayment') ORDER BY rowid");
+  while (s.Step()) {
+    pugi::xml_document d;
+    if (!platform::xml::Parse(d, s.Text(1)).ok) continue;
+    auto ret = d.document_element();
+    const TypeInfo* type = FindType(s.Text(0));
+    IndexDeposits(ret, *type, IndexRecord(ret, *type).id);
+  }
+  SetMeta("indexes", kIndexVersion);
+  t.Commit();
+}
+
+namespace {
+bool IsUndeposited(pugi::xml_node payment) {
+  auto dep = platform::xml::Child(payment, "DepositToAccountRef");
+  return dep && platform::IFind(ChildValue(dep, "FullName"), "Undeposited") != std::string::npos;
+}
+
+// A payment as the query of payments waiting to be deposited answers it.
+std::string ToDepositSummary(pugi::xml_node r, const std::string& id) {
+  namespace xml = platform::xml;
+  std::string body = "<ReceivePaymentToDepositRet><TxnID>" + xml::EscapeText(id) +
+                     "</TxnID><TxnType>ReceivePayment</TxnType>";
+  if (auto c = xml::Child(r, "CustomerRef")) body += Serialize(c);
+  body += "<TxnDate>" + xml::EscapeText(ChildValue(r, "TxnDate")) + "</TxnDate>";
+  if (auto ref = xml::Child(r, "RefNumber")) body += Serialize(ref);
+  body += "<Amount>" + xml::EscapeText(ChildValue(r, "TotalAmount")) + "</Amount>";
+  body += "</ReceivePaymentToDepositRet>";
+  return body;
+}
+
+std::vector<std::string> DepositedBy(Db& db, std::string_view depositId) {
+  std::vector<std::string> out;
+  Stmt s(db, "SELECT payment_id FROM deposit_payments WHERE deposit_id=?");
+  s.Bind(1, depositId);
+  while (s.Step()) out.push_back(s.Text(0));
+  return out;
+}
+
+void MarkDeposited(Db& db, const std::vector<std::string>& paymentIds) {
+  Stmt s(db, "UPDATE to_deposit SET deposited=EXISTS(SELECT 1 FROM deposit_payments WHERE "
+             "payment_id=?1) WHERE payment_id=?1");
+  for (auto& id : paymentIds) {
+    s.Bind(1, id).Run();
+    s.Reset();
+  }
+}
+}  // namespace
+
+// Keeps the deposit indexes in step with a deposit or payment just stored.
+void CompanyFile::IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const std::string& id) {
+  std::string_view name = type.name;
+  if (name == "Deposit") {
+    std::vector<std::string> touched = DepositedBy(*db_, id);
+    Stmt del(*db_, "DELETE FROM deposit_payments WHERE deposit_id=?");
+    del.Bind(1, id).Run();
+    Stmt ins(*db_, "INSERT OR IGNORE INTO deposit_payments(deposit_id,payment_id) VALUES(?,?)");
+    for (auto& n : ret.select_nodes(".//PaymentTxnID")) {
+      std::string pid(platform::Trim(NodeText(n.node())));
+      if (pid.empty()) continue;
+      ins.Bind(1, id).Bind(2, pid).Run();
+      ins.Reset();
+      touched.push_back(pid);
+    }
+    MarkDeposited(*db_, touched);
+  } else if (name == "ReceivePayment") {
+    if (!IsUndeposited(ret)) {
+      Stmt s(*db_, "DELETE FROM to_deposit WHERE payment_id=?");
+      s.Bind(1, id).Run();
+      return;
+    }
+    Stmt s(*db_,
+           "INSERT INTO to_deposit(rowid,payment_id,deposited,summary) VALUES("
+           "(SELECT rowid FROM records WHERE id=?1),?1,"
+           "EXISTS(SELECT 1 FROM deposit_payments WHERE payment_id=?1),?2) "
+           "ON CONFLICT(payment_id) DO UPDATE SET deposited=excluded.deposited,summary=excluded.summary");
+    s.Bind(1, id).Bind(2, ToDepositSummary(ret, id)).Run();
+  }
+}
 
 std::shared_ptr<CompanyFile> CompanyFile::Open(const std::string& path) {
   if (path.empty()) NotFound(path);
@@ -351,6 +460,7 @@ std::shared_ptr<CompanyFile> CompanyFile::Open(const std::string& path) {
     NotFound(path);
   }
   std::shared_ptr<CompanyFile> f(new CompanyFile(key, std::move(db)));
+  f->EnsureIndexes();
   t_open[key] = f;
   return f;
 }
@@ -362,10 +472,11 @@ std::shared_ptr<CompanyFile> CompanyFile::Create(const std::string& path) {
   auto db = std::make_unique<Db>(path, true);
   Configure(*db);
   db->Exec(kSchema);
+  db->Exec(kIndexSchema);
   {
     Txn t(*db, true);
-    Stmt s(*db, "INSERT INTO meta(key,value) VALUES('format',?)");
-    s.Bind(1, kFormatTag).Run();
+    Stmt s(*db, "INSERT INTO meta(key,value) VALUES('format',?),('indexes',?)");
+    s.Bind(1, kFormatTag).Bind(2, kIndexVersion).Run();
     t.Commit();
   }
   std::string key = CanonicalPath(path);
@@ -500,6 +611,7 @@ void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type) {
   if (ix.paid) s.Bind(13, *ix.paid); else s.BindNull(13);
   s.Bind(14, ix.created).Bind(15, ix.modified).Bind(16, Serialize(ret));
   s.Run();
+  IndexDeposits(ret, type, ix.id);
 }
 
 void CompanyFile::PutText(const std::string& xml, const TypeInfo& type) {
@@ -533,6 +645,13 @@ std::optional<CompanyFile::Row> CompanyFile::ByName(std::string_view fullName,
 void CompanyFile::Remove(std::string_view id) {
   Stmt s(*db_, "DELETE FROM records WHERE id=?");
   s.Bind(1, id).Run();
+  Stmt payment(*db_, "DELETE FROM to_deposit WHERE payment_id=?");
+  payment.Bind(1, id).Run();
+  std::vector<std::string> held = DepositedBy(*db_, id);
+  if (held.empty()) return;
+  Stmt deposit(*db_, "DELETE FROM deposit_payments WHERE deposit_id=?");
+  deposit.Bind(1, id).Run();
+  MarkDeposited(*db_, held);
 }
 
 void CompanyFile::LogDeleted(bool list, const std::string& delType, const std::string& id,

@@ -94,6 +94,8 @@ class CompanyFile {
 
  private:
   CompanyFile(std::string path, std::unique_ptr<Db> db);
+  void EnsureIndexes();
+  void IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const std::string& id);
   std::string path_;
   std::unique_ptr<Db> db_;
 };

@@ -137,6 +137,33 @@ bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std
   return true;
 }
 
+namespace {
+
+bool IsContinue(pugi::xml_node rq) {
+  std::string it = xml::Attr(rq, "iterator");
+  return it == "Continue" || it == "Stop";
+}
+
+// The answer of a query of one record, as its metaData asks: with the count
+// of records beside them, or the count alone.
+Answer OneRecord(pugi::xml_node rq, Answer a) {
+  std::string metaData = xml::Attr(rq, "metaData");
+  if (a.IsError() || (metaData != "MetaDataOnly" && metaData != "MetaDataAndResponseData")) return a;
+  a.retCount = a.body.empty() ? 0 : 1;
+  if (metaData == "MetaDataOnly") a.body.clear();
+  return a;
+}
+
+std::optional<std::int64_t> MaxReturned(pugi::xml_node rq) {
+  auto m = xml::Child(rq, "MaxReturned");
+  if (!m) return std::nullopt;
+  auto v = platform::ParseInt(platform::Trim(NodeText(m)));
+  if (!v || *v < 0) ParseFailed();
+  return v;
+}
+
+}  // namespace
+
 Answer Error(int code, std::string message) {
   Answer a;
   a.code = code;
@@ -288,9 +315,9 @@ void Engine::Refresh() {
 
 Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   std::string_view n = name;
-  if (n == "HostQueryRq") return HostQuery();
-  if (n == "CompanyQueryRq" || n == "PreferencesQueryRq") return SingleQuery(rq, name);
-  if (n == "CompanyActivityQueryRq") return CompanyActivityQuery(rq);
+  if (n == "HostQueryRq") return OneRecord(rq, HostQuery());
+  if (n == "CompanyQueryRq" || n == "PreferencesQueryRq") return OneRecord(rq, SingleQuery(rq, name));
+  if (n == "CompanyActivityQueryRq") return OneRecord(rq, CompanyActivityQuery(rq));
   if (n == "ClearedStatusModRq") return ClearedStatusMod(rq);
   if (n == "ListDelRq") return ListDel(rq);
   if (n == "TxnDelRq") return TxnDel(rq);
@@ -310,32 +337,13 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   for (auto r : kReportRequests)
     if (n == r) return ReportQuery(rq, name);
   if (n == "ReceivePaymentToDepositQueryRq") {
-    // Payments waiting in undeposited funds, in their summary form.
-    Shape none;
-    std::string body;
-    Stmt s(file_.db(), "SELECT xml FROM records WHERE type='ReceivePayment' ORDER BY rowid");
-    while (s.Step()) {
-      pugi::xml_document d;
-      if (!xml::Parse(d, s.Text(0)).ok) continue;
-      auto r = d.document_element();
-      auto dep = xml::Child(r, "DepositToAccountRef");
-      if (!dep || platform::IFind(ChildValue(dep, "FullName"), "Undeposited") == std::string::npos)
-        continue;
-      std::string id = ChildValue(r, "TxnID");
-      Stmt used(file_.db(), "SELECT 1 FROM records WHERE type='Deposit' AND instr(xml, ?) > 0");
-      used.Bind(1, "<PaymentTxnID>" + id + "</PaymentTxnID>");
-      if (used.Step()) continue;
-      body += "<ReceivePaymentToDepositRet><TxnID>" + id + "</TxnID><TxnType>ReceivePayment</TxnType>";
-      if (auto c = xml::Child(r, "CustomerRef")) body += Serialize(c);
-      body += "<TxnDate>" + xml::EscapeText(ChildValue(r, "TxnDate")) + "</TxnDate>";
-      if (auto ref = xml::Child(r, "RefNumber")) body += Serialize(ref);
-      body += "<Amount>" + xml::EscapeText(ChildValue(r, "TotalAmount")) + "</Amount>";
-      body += "</ReceivePaymentToDepositRet>";
-    }
-    if (body.empty()) return NoMatch();
-    Answer a;
-    a.body = body;
-    return a;
+    // Payments waiting in undeposited funds, in their summary form, from the
+    // index the company file keeps of them and of what each deposit holds.
+    if (IsContinue(rq)) return ContinueIterator(rq);
+    std::vector<std::int64_t> rowids;
+    Stmt s(file_.db(), "SELECT rowid FROM to_deposit WHERE deposited=0 ORDER BY rowid");
+    while (s.Step()) rowids.push_back(s.Int(0));
+    return Page(rq, std::move(rowids), Shape{}, Render::ToDeposit);
   }
   if (EndsWith(n, "QueryRq")) {
     auto types = QueryTypes(n.substr(0, n.size() - 7));
@@ -402,58 +410,12 @@ std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
 // List and transaction queries.
 
 Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& types) {
-  std::string metaData = xml::Attr(rq, "metaData");
+  if (IsContinue(rq)) return ContinueIterator(rq);
   std::string iterator = xml::Attr(rq, "iterator");
-  std::string iteratorID = xml::Attr(rq, "iteratorID");
-  std::optional<std::int64_t> maxReturned;
-  if (auto m = xml::Child(rq, "MaxReturned")) {
-    maxReturned = platform::ParseInt(platform::Trim(NodeText(m)));
-    if (!maxReturned || *maxReturned < 0) ParseFailed();
-  }
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  std::string metaData = xml::Attr(rq, "metaData");
   bool metaOnly = metaData == "MetaDataOnly";
   bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
-
-  auto emit = [&](Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from,
-                  std::size_t count, const Shape& shape) {
-    if (metaOnly) return;
-    Stmt s(file_.db(), "SELECT xml FROM records WHERE rowid=?");
-    for (std::size_t i = from; i < from + count && i < rowids.size(); ++i) {
-      s.Bind(1, rowids[i]);
-      if (s.Step()) a.body += ShapeRecord(s.Text(0), shape);
-      s.Reset();
-    }
-  };
-
-  if (iterator == "Continue" || iterator == "Stop") {
-    auto it = session_.iterators.find(iteratorID);
-    if (it == session_.iterators.end())
-      return Error(3391, "The iterator \"" + iteratorID +
-                             "\" is not valid. It may have expired or been stopped.");
-    Answer a;
-    if (iterator == "Stop") {
-      session_.iterators.erase(it);
-      a.remaining = 0;
-      a.iteratorID = iteratorID;
-      return a;
-    }
-    Iterator& iter = it->second;
-    std::size_t left = iter.rowids.size() - iter.pos;
-    std::size_t n = maxReturned ? std::min<std::size_t>(left, std::size_t(*maxReturned)) : left;
-    emit(a, iter.rowids, iter.pos, n, iter.shape);
-    iter.pos += n;
-    if (withMeta) a.retCount = std::int64_t(n);
-    a.remaining = std::int64_t(iter.rowids.size() - iter.pos);
-    a.iteratorID = iteratorID;
-    if (iter.pos >= iter.rowids.size()) session_.iterators.erase(it);
-    if (n == 0 && !metaOnly) {
-      Answer none = NoMatch();
-      none.remaining = a.remaining;
-      none.iteratorID = a.iteratorID;
-      if (withMeta) none.retCount = 0;
-      return none;
-    }
-    return a;
-  }
   if (!iterator.empty() && iterator != "Start") ParseFailed();
 
   bool txn = types.front()->txn;
@@ -512,7 +474,7 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
     }
     Answer a;
     if (maxReturned && rowids.size() > std::size_t(*maxReturned)) rowids.resize(std::size_t(*maxReturned));
-    emit(a, rowids, 0, rowids.size(), shape);
+    if (!metaOnly) Emit(a, rowids, 0, rowids.size(), shape, Render::Record);
     if (withMeta) a.retCount = std::int64_t(rowids.size());
     if (!missing.empty()) {
       a.code = 500;
@@ -667,6 +629,55 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
     while (s.Step()) rowids.push_back(s.Int(0));
   }
 
+  return Page(rq, std::move(rowids), shape, Render::Record);
+}
+
+Answer Engine::ContinueIterator(pugi::xml_node rq) {
+  std::string iterator = xml::Attr(rq, "iterator");
+  std::string iteratorID = xml::Attr(rq, "iteratorID");
+  std::string metaData = xml::Attr(rq, "metaData");
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  auto it = session_.iterators.find(iteratorID);
+  if (it == session_.iterators.end())
+    return Error(3391, "The iterator \"" + iteratorID +
+                           "\" is not valid. It may have expired or been stopped.");
+  Answer a;
+  if (iterator == "Stop") {
+    session_.iterators.erase(it);
+    a.remaining = 0;
+    a.iteratorID = iteratorID;
+    return a;
+  }
+  Iterator& iter = it->second;
+  std::size_t left = iter.rowids.size() - iter.pos;
+  std::size_t n = maxReturned ? std::min<std::size_t>(left, std::size_t(*maxReturned)) : left;
+  if (!metaOnly) Emit(a, iter.rowids, iter.pos, n, iter.shape, iter.render);
+  iter.pos += n;
+  if (withMeta) a.retCount = std::int64_t(n);
+  a.remaining = std::int64_t(iter.rowids.size() - iter.pos);
+  a.iteratorID = iteratorID;
+  if (iter.pos >= iter.rowids.size()) session_.iterators.erase(it);
+  if (n == 0 && !metaOnly) {
+    Answer none = NoMatch();
+    none.remaining = a.remaining;
+    none.iteratorID = a.iteratorID;
+    if (withMeta) none.retCount = 0;
+    return none;
+  }
+  return a;
+}
+
+Answer Engine::Page(pugi::xml_node rq, std::vector<std::int64_t> rowids, const Shape& shape,
+                    Render render) {
+  std::string metaData = xml::Attr(rq, "metaData");
+  std::string iterator = xml::Attr(rq, "iterator");
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  if (!iterator.empty() && iterator != "Start") ParseFailed();
+
   if (iterator == "Start") {
     Answer a;
     std::size_t n = maxReturned ? std::min<std::size_t>(rowids.size(), std::size_t(*maxReturned))
@@ -687,7 +698,7 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
       none.iteratorID = NewGuid();
       return none;
     }
-    emit(a, rowids, 0, n, shape);
+    Emit(a, rowids, 0, n, shape, render);
     if (withMeta) a.retCount = std::int64_t(n);
     a.remaining = std::int64_t(rowids.size() - n);
     a.iteratorID = NewGuid();
@@ -696,6 +707,7 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
       it.rowids = std::move(rowids);
       it.pos = n;
       it.shape = shape;
+      it.render = render;
       session_.iterators[a.iteratorID] = std::move(it);
     }
     return a;
@@ -709,8 +721,90 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
   }
   Answer a;
   if (withMeta) a.retCount = std::int64_t(rowids.size());
-  emit(a, rowids, 0, rowids.size(), shape);
+  if (!metaOnly) Emit(a, rowids, 0, rowids.size(), shape, render);
   return a;
+}
+
+namespace {
+// Every transaction's summary, as the query of all transactions answers.
+std::string TransactionSummary(const std::string& type, pugi::xml_node r) {
+  std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
+  for (const char* e : {"TxnID", "TimeCreated", "TimeModified"})
+    if (auto c = xml::Child(r, e)) b += Serialize(c);
+  for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
+    if (auto c = xml::Child(r, e)) {
+      b += "<EntityRef>" + xml::InnerXml(c) + "</EntityRef>";
+      break;
+    }
+  for (const char* e : {"ARAccountRef", "APAccountRef", "AccountRef", "BankAccountRef",
+                        "DepositToAccountRef", "CreditCardAccountRef"})
+    if (auto c = xml::Child(r, e)) {
+      b += "<AccountRef>" + xml::InnerXml(c) + "</AccountRef>";
+      break;
+    }
+  for (const char* e : {"TxnDate", "RefNumber"})
+    if (auto c = xml::Child(r, e)) b += Serialize(c);
+  for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal", "Subtotal"})
+    if (auto c = xml::Child(r, e)) {
+      b += "<Amount>" + xml::EscapeText(NodeText(c)) + "</Amount>";
+      break;
+    }
+  if (auto c = xml::Child(r, "Memo")) b += Serialize(c);
+  b += "</TransactionRet>";
+  return b;
+}
+
+std::string DeletedSummary(bool list, Stmt& s) {
+  std::string b = list ? "<ListDeletedRet><ListDelType>" : "<TxnDeletedRet><TxnDelType>";
+  b += xml::EscapeText(s.Text(0));
+  b += list ? "</ListDelType><ListID>" : "</TxnDelType><TxnID>";
+  b += xml::EscapeText(s.Text(1));
+  b += list ? "</ListID>" : "</TxnID>";
+  b += "<TimeCreated>" + FormatDateTime(s.Int(3)) + "</TimeCreated>";
+  b += "<TimeDeleted>" + FormatDateTime(s.Int(4)) + "</TimeDeleted>";
+  if (!s.IsNull(2) && !s.Text(2).empty()) {
+    b += list ? "<FullName>" : "<RefNumber>";
+    b += xml::EscapeText(s.Text(2));
+    b += list ? "</FullName>" : "</RefNumber>";
+  }
+  b += list ? "</ListDeletedRet>" : "</TxnDeletedRet>";
+  return b;
+}
+}  // namespace
+
+void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from,
+                  std::size_t count, const Shape& shape, Render render) {
+  const char* sql = "SELECT type, xml FROM records WHERE rowid=?";
+  if (render == Render::ToDeposit) sql = "SELECT '', summary FROM to_deposit WHERE rowid=?";
+  if (render == Render::ListDeleted || render == Render::TxnDeleted)
+    sql = "SELECT del_type,id,name,created,deleted FROM deleted WHERE rowid=?";
+  Stmt s(file_.db(), sql);
+  for (std::size_t i = from; i < from + count && i < rowids.size(); ++i) {
+    s.Bind(1, rowids[i]);
+    if (s.Step()) {
+      switch (render) {
+        case Render::Record: a.body += ShapeRecord(s.Text(1), shape); break;
+        case Render::ToDeposit: a.body += s.Text(1); break;
+        case Render::ListDeleted:
+        case Render::TxnDeleted: a.body += DeletedSummary(render == Render::ListDeleted, s); break;
+        case Render::Transaction:
+        case Render::DataExtDef: {
+          pugi::xml_document d;
+          if (!xml::Parse(d, s.Text(1)).ok) break;
+          auto r = d.document_element();
+          if (render == Render::Transaction) {
+            a.body += TransactionSummary(s.Text(0), r);
+          } else {
+            // The ID is the simulator's own key; QuickBooks' record has none.
+            if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
+            a.body += Serialize(r);
+          }
+          break;
+        }
+      }
+    }
+    s.Reset();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -803,6 +897,7 @@ Answer Engine::ClearedStatusMod(pugi::xml_node rq) {
 // Deleted records.
 
 Answer Engine::DeletedQuery(pugi::xml_node rq, bool list) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
   const char* typeTag = list ? "ListDelType" : "TxnDelType";
   std::string where = " WHERE kind=?";
   std::vector<Param> ps{std::string(list ? "List" : "Txn")};
@@ -828,33 +923,19 @@ Answer Engine::DeletedQuery(pugi::xml_node rq, bool list) {
       ps.push_back(*v);
     }
   }
-  Stmt s(file_.db(), "SELECT del_type,id,name,created,deleted FROM deleted" + where + " ORDER BY rowid");
+  Stmt s(file_.db(), "SELECT rowid FROM deleted" + where + " ORDER BY rowid");
   BindAll(s, ps);
-  Answer a;
-  while (s.Step()) {
-    std::string b = list ? "<ListDeletedRet><ListDelType>" : "<TxnDeletedRet><TxnDelType>";
-    b += xml::EscapeText(s.Text(0));
-    b += list ? "</ListDelType><ListID>" : "</TxnDelType><TxnID>";
-    b += xml::EscapeText(s.Text(1));
-    b += list ? "</ListID>" : "</TxnID>";
-    b += "<TimeCreated>" + FormatDateTime(s.Int(3)) + "</TimeCreated>";
-    b += "<TimeDeleted>" + FormatDateTime(s.Int(4)) + "</TimeDeleted>";
-    if (!s.IsNull(2) && !s.Text(2).empty()) {
-      b += list ? "<FullName>" : "<RefNumber>";
-      b += xml::EscapeText(s.Text(2));
-      b += list ? "</FullName>" : "</RefNumber>";
-    }
-    b += list ? "</ListDeletedRet>" : "</TxnDeletedRet>";
-    a.body += b;
-  }
-  if (a.body.empty()) return NoMatch();
-  return a;
+  std::vector<std::int64_t> rowids;
+  while (s.Step()) rowids.push_back(s.Int(0));
+  return Page(rq, std::move(rowids), Shape{}, list ? Render::ListDeleted : Render::TxnDeleted);
 }
 
 // ---------------------------------------------------------------------------
 // Every transaction in its summary form.
 
 Answer Engine::TransactionQuery(pugi::xml_node rq) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
+  // Transactions are the records without a name group.
   std::string where = " WHERE grp IS NULL";
   std::vector<Param> ps;
   auto f = xml::Child(rq, "TransactionModifiedDateRangeFilter");
@@ -882,64 +963,37 @@ Answer Engine::TransactionQuery(pugi::xml_node rq) {
   std::set<std::string> typeFilter;
   if (auto t = xml::Child(rq, "TransactionTypeFilter"))
     for (auto n : xml::Children(t, "TxnTypeFilter")) typeFilter.insert(std::string(platform::Trim(NodeText(n))));
-  std::optional<std::int64_t> maxReturned;
-  if (auto m = xml::Child(rq, "MaxReturned")) maxReturned = platform::ParseInt(platform::Trim(NodeText(m)));
-  Stmt s(file_.db(), "SELECT type, xml FROM records" + where + " ORDER BY rowid");
-  BindAll(s, ps);
-  Answer a;
-  std::int64_t count = 0;
-  while (s.Step()) {
-    std::string type = s.Text(0);
-    auto ti = FindType(type);
-    if (!ti || !ti->txn) continue;
-    if (!typeFilter.empty() && !typeFilter.count(type) && !typeFilter.count("All")) continue;
-    if (maxReturned && count >= *maxReturned) break;
-    pugi::xml_document d;
-    if (!xml::Parse(d, s.Text(1)).ok) continue;
-    auto r = d.document_element();
-    std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
-    for (const char* e : {"TxnID", "TimeCreated", "TimeModified"})
-      if (auto c = xml::Child(r, e)) b += Serialize(c);
-    for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
-      if (auto c = xml::Child(r, e)) {
-        b += "<EntityRef>" + xml::InnerXml(c) + "</EntityRef>";
-        break;
-      }
-    for (const char* e : {"ARAccountRef", "APAccountRef", "AccountRef", "BankAccountRef",
-                          "DepositToAccountRef", "CreditCardAccountRef"})
-      if (auto c = xml::Child(r, e)) {
-        b += "<AccountRef>" + xml::InnerXml(c) + "</AccountRef>";
-        break;
-      }
-    for (const char* e : {"TxnDate", "RefNumber"})
-      if (auto c = xml::Child(r, e)) b += Serialize(c);
-    for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal", "Subtotal"})
-      if (auto c = xml::Child(r, e)) {
-        b += "<Amount>" + xml::EscapeText(NodeText(c)) + "</Amount>";
-        break;
-      }
-    if (auto c = xml::Child(r, "Memo")) b += Serialize(c);
-    b += "</TransactionRet>";
-    a.body += b;
-    ++count;
+  if (!typeFilter.empty() && !typeFilter.count("All")) {
+    where += " AND type IN (";
+    bool first = true;
+    for (auto& t : typeFilter) {
+      where += first ? "?" : ",?";
+      first = false;
+      ps.push_back(t);
+    }
+    where += ")";
   }
-  if (count == 0) return NoMatch();
-  return a;
+  Stmt s(file_.db(), "SELECT rowid FROM records" + where + " ORDER BY rowid");
+  BindAll(s, ps);
+  std::vector<std::int64_t> rowids;
+  while (s.Step()) rowids.push_back(s.Int(0));
+  return Page(rq, std::move(rowids), Shape{}, Render::Transaction);
 }
 
 // ---------------------------------------------------------------------------
 // Custom fields.
 
 Answer Engine::DataExtDefQuery(pugi::xml_node rq) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
   std::vector<std::string> owners;
   for (auto o : xml::Children(rq, "OwnerID")) owners.push_back(std::string(platform::Trim(NodeText(o))));
   std::vector<std::string> assigned;
   for (auto o : xml::Children(rq, "AssignToObject")) assigned.push_back(std::string(platform::Trim(NodeText(o))));
-  Stmt s(file_.db(), "SELECT xml FROM records WHERE type='DataExtDef' ORDER BY rowid");
-  Answer a;
+  Stmt s(file_.db(), "SELECT rowid, xml FROM records WHERE type='DataExtDef' ORDER BY rowid");
+  std::vector<std::int64_t> rowids;
   while (s.Step()) {
     pugi::xml_document d;
-    if (!xml::Parse(d, s.Text(0)).ok) continue;
+    if (!xml::Parse(d, s.Text(1)).ok) continue;
     auto r = d.document_element();
     std::string owner = ChildValue(r, "OwnerID");
     if (!owners.empty() && std::none_of(owners.begin(), owners.end(),
@@ -951,12 +1005,9 @@ Answer Engine::DataExtDefQuery(pugi::xml_node rq) {
         if (std::find(assigned.begin(), assigned.end(), NodeText(t)) != assigned.end()) any = true;
       if (!any) continue;
     }
-    // The ID is the simulator's own key; QuickBooks' record has none.
-    if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
-    a.body += Serialize(r);
+    rowids.push_back(s.Int(0));
   }
-  if (a.body.empty()) return NoMatch();
-  return a;
+  return Page(rq, std::move(rowids), Shape{}, Render::DataExtDef);
 }
 
 Answer Engine::DataExtDefAdd(pugi::xml_node rq) {

@@ -24,10 +24,15 @@ struct Shape {
   bool fullNames = false;               // an entity query: every name comes with its FullName
 };
 
+// How the rows of an answer are written: a stored record in its shape, or
+// one of the summary forms of the queries that answer from other tables.
+enum class Render { Record, Transaction, ToDeposit, DataExtDef, ListDeleted, TxnDeleted };
+
 struct Iterator {
   std::vector<std::int64_t> rowids;
   std::size_t pos = 0;
   Shape shape;
+  Render render = Render::Record;
 };
 
 // Per session: its iterators (an iteratorID is valid only in its session).
@@ -86,6 +91,14 @@ class Engine {
   std::string Country() { return country_; }
 
  private:
+  // The rows a query found (rowids of the table its render reads), answered
+  // as its metaData, iterator and MaxReturned ask: the count alone, the
+  // records, or the first block of an iterator.
+  Answer Page(pugi::xml_node rq, std::vector<std::int64_t> rowids, const Shape& shape, Render render);
+  Answer ContinueIterator(pugi::xml_node rq);
+  void Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from, std::size_t count,
+            const Shape& shape, Render render);
+
   CompanyFile& file_;
   SessionState& session_;
   std::string country_ = "US";
