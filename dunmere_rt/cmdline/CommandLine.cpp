@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "dunmere_rt/common/UiPort.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 
@@ -42,6 +43,21 @@ bool IsAppend(std::string_view mode) { return IEquals(Trim(mode), "APPEND"); }
 
 std::string Param(const std::vector<std::string>& p, std::size_t i) { return i < p.size() ? p[i] : std::string(); }
 
+}  // namespace
+
+// The settings' word for the kind of server a connection string names (by its
+// driver or provider), "" when it names none this program knows.
+std::string DatabaseKindOf(std::string_view connectionString) {
+  switch (platform::ado::ParseTarget(connectionString).kind) {
+    case platform::ado::DatabaseKind::MySQL: return "MYSQL";
+    case platform::ado::DatabaseKind::SqlServer: return "SQLSERVER";
+    case platform::ado::DatabaseKind::Oracle: return "ORACLE";
+    default: return IStartsWith(connectionString, "PROVIDER=ORAOLEDB") ? "ORACLE" : "";
+  }
+}
+
+namespace {
+
 // /CONNECT="...": the connection and its database name. False when invalid.
 bool ReadConnect(std::string& line, CommandPlan& plan) {
   // The tenth character is the opening quote; the string runs to the next quote.
@@ -70,6 +86,7 @@ bool ReadConnect(std::string& line, CommandPlan& plan) {
   }
   plan.connection = conn;
   plan.isOracle = oracle;
+  plan.databaseKind = DatabaseKindOf(conn);
   if (!oracle) plan.databaseName = name;
   plan.connectionFromCommandLine = true;
   plan.isAccess = false;

@@ -75,6 +75,7 @@ struct CommandPlan {
   bool connectionFromCommandLine = false;
   std::string connection, databaseName;
   bool isOracle = false;
+  std::string databaseKind;  // "MYSQL", "SQLSERVER", "ORACLE" as the string names it, else ""
   // From /QBWFILE.
   std::optional<std::string> companyPath;
 
@@ -101,6 +102,7 @@ struct CommandPlan {
 // Reads a command line. `configuredAccess` is the configured database kind
 // (the settings' Access option); a valid /CONNECT= makes it a server.
 CommandPlan ParseCommandLine(std::string_view line, bool configuredAccess);
+std::string DatabaseKindOf(std::string_view connectionString);
 
 // The messages the command line is refused with, as the program writes them.
 namespace text {

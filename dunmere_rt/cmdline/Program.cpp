@@ -189,11 +189,8 @@ int Program::Run(const std::vector<std::string>& args) {
   g.gCommandLineMode = false;
   if (plan.companyPath) g.gCompanyPath = *plan.companyPath;
   if (plan.connectionFromCommandLine) {
-    ops_->mConnection = plan.connection;
-    ops_->mDatabaseName = plan.databaseName;
-    ops_->mConnectionFromCommandLine = true;
+    UseCommandLineConnection(plan);
     g.gIsAccess = false;
-    g.gIsOracle = plan.isOracle;
   }
   ops_->gPopulateDisabled = plan.command == Command::DisablePopulate;
   if (plan.command == Command::OpenDatabase) {
@@ -228,12 +225,7 @@ int Program::RunCommandLine(const CommandPlan& plan) {
     return kExitRefused;
   }
   if (plan.companyPath) g.gCompanyPath = *plan.companyPath;
-  if (plan.connectionFromCommandLine) {
-    ops_->mConnection = plan.connection;
-    ops_->mDatabaseName = plan.databaseName;
-    ops_->mConnectionFromCommandLine = true;
-    g.gIsOracle = plan.isOracle;
-  }
+  if (plan.connectionFromCommandLine) UseCommandLineConnection(plan);
   int status = kExitFailed;
   try {
     switch (plan.command) {
@@ -272,6 +264,18 @@ int Program::RunCommandLine(const CommandPlan& plan) {
   }
   ExitProgram();
   return status;
+}
+
+// The connection named on the command line, with the kind of database it
+// names, so creation and loads use that kind's dialect whatever is stored.
+void Program::UseCommandLineConnection(const CommandPlan& plan) {
+  auto& g = G();
+  ops_->mConnection = plan.connection;
+  ops_->mDatabaseName = plan.databaseName;
+  ops_->mConnectionFromCommandLine = true;
+  if (!plan.databaseKind.empty()) ops_->mDatabaseKind = plan.databaseKind;
+  g.gIsOracle = plan.isOracle || plan.databaseKind == "ORACLE";
+  g.gIsMySQL = plan.databaseKind == "MYSQL";
 }
 
 bool Program::TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source) {

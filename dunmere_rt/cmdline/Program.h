@@ -82,6 +82,7 @@ class Program : public ScheduleHost {
  private:
   enum class DbUse { GetAll, GetByDate, Refresh };
   bool OpenCommandDatabase(const cmdline::CommandPlan& plan, DbUse use);
+  void UseCommandLineConnection(const cmdline::CommandPlan& plan);
   int LoadTables(const cmdline::CommandPlan& plan);
   int RefreshDatabase(const cmdline::CommandPlan& plan);
   int CreateDatabase(const cmdline::CommandPlan& plan);

@@ -330,7 +330,15 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
       AppendPair(out, "UID", t.user);
       AppendPair(out, "PWD", t.password);
       passThrough({"Driver", "Server", "Data Source", "Address", "Addr", "Host", "Port", "Database",
-                   "Initial Catalog", "DB", "UID", "User Id", "User", "User Name", "PWD", "Password"});
+                   "Initial Catalog", "DB", "UID", "User Id", "User", "User Name", "PWD", "Password", "Option"});
+      {
+        // The driver's flag 2 makes an UPDATE report the rows it matched, as
+        // every other kind does, not only those whose values changed: an
+        // update of a fetched row that writes the values it already holds
+        // (a history row stamped twice with one time) is no lost row.
+        std::int64_t option = platform::ParseInt(ConnectionValue(t.pairs, {"OPTION"})).value_or(0);
+        AppendPair(out, "OPTION", platform::IntToText(option | 2));
+      }
       // Text crosses the driver as UTF-8, whatever the server's own default.
       if (ConnectionValue(t.pairs, {"CHARSET"}).empty()) out += "CHARSET=utf8mb4;";
       return out;
