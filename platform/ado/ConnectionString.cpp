@@ -302,6 +302,18 @@ std::string FindMySqlOdbcDriver(std::string_view requested) {
   return FirstDriver(installed, {"MySQL", "MariaDB"});
 }
 
+std::string WithMatchedRowCounts(std::string_view odbc) {
+  std::string out;
+  std::int64_t option = 0;
+  for (auto& p : ParseConnectionString(odbc)) {
+    if (NormKey(p.key) == NormKey("OPTION")) option = platform::ParseInt(p.value).value_or(0);
+    else if (NormKey(p.key) == NormKey("DRIVER")) out += p.key + "={" + p.value + "};";
+    else AppendPair(out, p.key, p.value);
+  }
+  AppendPair(out, "OPTION", platform::IntToText(option | 2));
+  return out;
+}
+
 std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<std::string>& installed) {
   std::string out;
   auto passThrough = [&](std::initializer_list<std::string_view> known) {
@@ -330,15 +342,7 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
       AppendPair(out, "UID", t.user);
       AppendPair(out, "PWD", t.password);
       passThrough({"Driver", "Server", "Data Source", "Address", "Addr", "Host", "Port", "Database",
-                   "Initial Catalog", "DB", "UID", "User Id", "User", "User Name", "PWD", "Password", "Option"});
-      {
-        // The driver's flag 2 makes an UPDATE report the rows it matched, as
-        // every other kind does, not only those whose values changed: an
-        // update of a fetched row that writes the values it already holds
-        // (a history row stamped twice with one time) is no lost row.
-        std::int64_t option = platform::ParseInt(ConnectionValue(t.pairs, {"OPTION"})).value_or(0);
-        AppendPair(out, "OPTION", platform::IntToText(option | 2));
-      }
+                   "Initial Catalog", "DB", "UID", "User Id", "User", "User Name", "PWD", "Password"});
       // Text crosses the driver as UTF-8, whatever the server's own default.
       if (ConnectionValue(t.pairs, {"CHARSET"}).empty()) out += "CHARSET=utf8mb4;";
       return out;

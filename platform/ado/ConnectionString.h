@@ -88,4 +88,11 @@ std::string FindMySqlOdbcDriver(std::string_view requested = "");
 std::string OdbcConnectionString(const ConnectionTarget& target,
                                  const std::vector<std::string>& installedDrivers);
 
+// A MySQL ODBC string with the driver's flag 2 set in its OPTION value: an
+// UPDATE then reports the rows it matched, as every other kind does, not only
+// those whose values changed, so an update of a fetched row that writes the
+// values it already holds (a history row stamped twice with one time) is no
+// lost row.
+std::string WithMatchedRowCounts(std::string_view odbcConnectionString);
+
 }  // namespace platform::ado

@@ -607,7 +607,8 @@ std::vector<std::string> InstalledOdbcDrivers() {
 
 std::unique_ptr<Backend> OpenOdbcBackend(const std::string& cs, DatabaseKind kind, int timeout,
                                          const std::string& secret) {
-  return std::make_unique<OdbcBackend>(cs, kind, timeout, secret);
+  return std::make_unique<OdbcBackend>(kind == DatabaseKind::MySQL ? WithMatchedRowCounts(cs) : cs, kind, timeout,
+                                       secret);
 }
 
 }  // namespace platform::ado

@@ -111,13 +111,16 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
   EXPECT_FALSE(p.isAccess);
   EXPECT_EQ(p.command, Command::GetAll);
   EXPECT_TRUE(p.append);
+  EXPECT_EQ(p.databaseKind, "MYSQL");  // the driver names the kind, whatever is configured
 
   p = ParseCommandLine("/CONNECT=\"Provider=SQLOLEDB;Initial Catalog=books;User ID=sa\"", true);
   EXPECT_EQ(p.databaseName, "books");
   EXPECT_EQ(p.command, Command::None);
+  EXPECT_EQ(p.databaseKind, "SQLSERVER");
   p = ParseCommandLine("/CONNECT=\"Provider=OraOLEDB.Oracle;Data Source=x\" /REFRESHDATABASE ,Customer", true);
   EXPECT_TRUE(p.isOracle);
   EXPECT_EQ(p.table, "Customer");
+  EXPECT_EQ(p.databaseKind, "ORACLE");
 
   p = ParseCommandLine("/GETALL /QBWFILE \"" + company + "\"", false);
   ASSERT_FALSE(p.refusal);

@@ -137,6 +137,10 @@ TEST(ConnectionString, ServerStringsReachTheInstalledDrivers) {
   EXPECT_EQ(OdbcConnectionString(ParseTarget("DRIVER={MySQL ODBC 5.1 Driver};SERVER=db"),
                                  {"MariaDB Unicode", "MySQL ODBC 5.1 Driver"}),
             "DRIVER={MySQL ODBC 5.1 Driver};SERVER=db;CHARSET=utf8mb4;");
+  // Opening a MySQL connection asks the driver for matched rows (flag 2), keeping the other flags.
+  EXPECT_EQ(WithMatchedRowCounts("DRIVER={MariaDB Unicode};SERVER=db;PWD={a;b};OPTION=1;CHARSET=utf8mb4;"),
+            "DRIVER={MariaDB Unicode};SERVER=db;PWD={a;b};CHARSET=utf8mb4;OPTION=3;");
+  EXPECT_EQ(WithMatchedRowCounts("DRIVER={MariaDB Unicode};SERVER=db;"), "DRIVER={MariaDB Unicode};SERVER=db;OPTION=2;");
   EXPECT_EQ(odbc("Provider=sqloledb;Data Source=(local);Initial Catalog=qb;User Id=sa;Password=pa ss"),
             "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1433;DATABASE=qb;UID=sa;PWD=pa ss;ClientCharset=UTF-8;");
   EXPECT_EQ(odbc("Provider=sqloledb;Data Source=srv,1500;Initial Catalog=qb;User Id=sa;Password=p"),
