@@ -1,0 +1,129 @@
+// Counts and indexes of the simulated QuickBooks: a count request answers
+// with the count alone for every query a populate counts, iterators page the
+// summary queries as they do the record queries, and which payments wait to
+// be deposited comes from what the deposits hold, also in a company file made
+// before that was indexed.
+#include <sqlite3.h>
+
+#include <set>
+
+#include "platform/qbxmlrp/sim/CompanyFile.h"
+#include "platform/qbxmlrp/sim/tests/SimTestSupport.h"
+
+using namespace QbSimTest;
+using platform::xml::ChildElements;
+
+namespace {
+
+std::string Generated(int scale) {
+  auto path = (platform::testing::TestDir() / "gen.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = scale;
+  QbSim::Generate(path, {}, o);
+  return path;
+}
+
+// Every query kind a populate counts: each stored record type, the query
+// names that stand for several types, and those answered in a summary form.
+std::vector<std::string> CountedQueries() {
+  std::vector<std::string> out;
+  for (auto& t : QbSim::AllTypes()) out.push_back(t.name);
+  for (auto q : {"Entity", "Item", "Terms", "ReceivePaymentToDeposit", "Transaction", "Company"}) out.push_back(q);
+  return out;
+}
+
+std::string Query(const std::string& kind, const std::string& attrs, const std::string& inside = "") {
+  return "<" + kind + "QueryRq " + attrs + ">" + inside + "</" + kind + "QueryRq>";
+}
+
+TEST(QbSimCounts, ACountRequestGivesTheCountAloneAndIteratorsPageEveryQueryKind) {
+  Client c(Generated(300));
+  std::set<std::string> paged;
+  for (const auto& kind : CountedQueries()) {
+    SCOPED_TRACE(kind);
+    // As the database library asks: the count alone, then the records.
+    Response count(c.Send(Query(kind, "metaData=\"MetaDataOnly\" iterator=\"Start\"",
+                                "<MaxReturned>2147483647</MaxReturned>")));
+    auto rs = count.Rs();
+    ASSERT_LE(count.Status(), 1) << rs.attribute("statusMessage").value();
+    EXPECT_FALSE(rs.first_child()) << "a count request answered with records";
+    auto attr = rs.first_attribute();
+    for (int i = 0; i < 3 && attr; ++i) attr = attr.next_attribute();
+    ASSERT_TRUE(attr);
+    EXPECT_STREQ(attr.name(), "retCount");  // the fourth attribute, where the library reads it
+    const std::size_t n = std::size_t(attr.as_llong());
+
+    Response all(c.Send(Query(kind, "metaData=\"MetaDataAndResponseData\"")));
+    EXPECT_EQ(ChildElements(all.Rs()).size(), n);
+    EXPECT_EQ(all.Rs().attribute("retCount").as_llong(), std::int64_t(n));
+
+    // Blocks through an iterator bring the same records.
+    Response start(c.Send(Query(kind, "metaData=\"MetaDataAndResponseData\" iterator=\"Start\"",
+                                "<MaxReturned>10</MaxReturned>")));
+    std::size_t got = ChildElements(start.Rs()).size();
+    std::string id = start.Rs().attribute("iteratorID").value();
+    std::int64_t left = start.Rs().attribute("iteratorRemainingCount").as_llong();
+    if (left > 0) paged.insert(kind);
+    while (left > 0) {
+      Response next(c.Send(Query(kind, "metaData=\"MetaDataAndResponseData\" iterator=\"Continue\" iteratorID=\"" +
+                                           id + "\"",
+                                 "<MaxReturned>10</MaxReturned>")));
+      ASSERT_EQ(next.Status(), 0);
+      got += ChildElements(next.Rs()).size();
+      left = next.Rs().attribute("iteratorRemainingCount").as_llong();
+    }
+    EXPECT_EQ(got, n);
+  }
+  for (auto kind : {"Invoice", "Customer", "Transaction", "ReceivePaymentToDeposit"})
+    EXPECT_TRUE(paged.count(kind)) << kind << " was not paged: the company is too small";
+}
+
+std::vector<std::string> ToDeposit(Client& c) {
+  Response r(c.Send("<ReceivePaymentToDepositQueryRq/>"));
+  return r.Values("TxnID");
+}
+
+TEST(QbSimCounts, PaymentsLeaveAndComeBackToTheDepositQueryAsDepositsHoldThem) {
+  auto path = Generated(60);
+  std::vector<std::string> before, after;
+  {
+    Client c(path);
+    before = ToDeposit(c);
+    ASSERT_GE(before.size(), 3u);
+    auto hold = [&](const std::vector<std::string>& ids) {
+      std::string lines;
+      for (auto& id : ids) lines += "<DepositLineAdd><PaymentTxnID>" + id + "</PaymentTxnID></DepositLineAdd>";
+      Response r(c.Send("<DepositAddRq><DepositAdd><DepositToAccountRef><FullName>Checking</FullName>"
+                        "</DepositToAccountRef>" + lines + "</DepositAdd></DepositAddRq>"));
+      EXPECT_EQ(r.Status(), 0) << r.Rs().attribute("statusMessage").value();
+      return platform::xml::ChildText(r.Rs().first_child(), "TxnID");
+    };
+    std::string first = hold({before[0], before[2]});
+    hold({before[1]});
+    after = ToDeposit(c);
+    EXPECT_EQ(after.size(), before.size() - 3);
+    EXPECT_EQ(std::find(after.begin(), after.end(), before[2]), after.end());
+
+    // A deleted deposit gives its payments back, in their place.
+    Response del(c.Send("<TxnDelRq><TxnDelType>Deposit</TxnDelType><TxnID>" + first + "</TxnID></TxnDelRq>"));
+    ASSERT_EQ(del.Status(), 0);
+    auto back = ToDeposit(c);
+    ASSERT_EQ(back.size(), before.size() - 1);
+    EXPECT_EQ(back[0], before[0]);
+    EXPECT_EQ(back[1], before[2]);
+    after = back;
+  }
+  // A file made before the index: it is built when the file is first opened.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE deposit_payments; DROP TABLE to_deposit; DELETE FROM meta WHERE key='indexes'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Client c(path);
+  EXPECT_EQ(ToDeposit(c), after);
+}
+
+}  // namespace
