@@ -240,33 +240,18 @@ void ExecuteBkgrd::OnRecordProcessed2(std::int32_t& current, std::int32_t& total
 
 // ---------------------------------------------------------------- log and errors
 
-// One line per entry, the file opened and closed each time so that the main
-// program may append to the same file between entries. Passwords of any
-// connection string in the text are masked first.
+// One line per entry, in one write on the file kept open for appending, so
+// that the main program may append to the same file between entries. Passwords
+// of any connection string in the text are masked first.
 void ExecuteBkgrd::WriteLog(std::string_view text) {
   using platform::vb::kPathFileAccessError;
   if (logPath_.empty())
     platform::Raise(kPathFileAccessError, "Halverd", "The loader has no log file (LogPath is empty).");
-  auto path = platform::shell::NativePath(logPath_);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    auto n = errno == EACCES ? platform::vb::kPermissionDenied : kPathFileAccessError;
-    platform::Raise(n, "Halverd", std::string(platform::vb::Description(n)) + ": " + logPath_);
-  }
   std::string line = LogStamp() + " " + platform::ado::MaskPasswords(text) + "\r\n";
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < line.size()) {
-    auto w = ::write(fd, line.data() + done, line.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += std::size_t(w);
-  }
-  ::close(fd);
-  if (!ok) platform::Raise(kPathFileAccessError, "Halverd", "The log file could not be written: " + logPath_);
+  int e = 0;
+  if (log_.Append(platform::shell::NativePath(logPath_).string(), line, &e) >= 0) return;
+  auto n = e == EACCES ? platform::vb::kPermissionDenied : kPathFileAccessError;
+  platform::Raise(n, "Halverd", std::string(platform::vb::Description(n)) + ": " + logPath_);
 }
 
 void ExecuteBkgrd::TryWriteLog(std::string_view text) noexcept {

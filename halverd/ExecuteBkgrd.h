@@ -27,6 +27,7 @@
 #include "platform/runtime/Event.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"
+#include "platform/shell/AppendFile.h"
 
 namespace platform {
 class ClassFactory;
@@ -166,6 +167,7 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   bool useModifiedDate_ = false, includeLineItems_ = false, includeCustomFields_ = false;
   std::int32_t dbOperation_ = 0;
   std::string databasePath_, companyPath_, logPath_;
+  platform::shell::AppendFile log_;
   bool logEnabled_ = false, shutDown_ = false;
 
   // Run state.

@@ -25,14 +25,13 @@ namespace {
 // file beside the log, so nothing but the log and its copy appear there.
 class FolderLock {
  public:
-  FolderLock(const std::filesystem::path& folder, int how) {
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FolderLock(int fd, int how) : fd_(fd) {
     if (fd_ < 0) return;  // unlockable folder: write without the lock
     while (::flock(fd_, how) != 0 && errno == EINTR) {
     }
   }
   ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -63,6 +62,18 @@ platform::ErrNum FileError(int e) {
 }
 
 }  // namespace
+
+LogFile::~LogFile() {
+  if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+int LogFile::FolderFd(const std::string& folder) {
+  if (folderFd_ >= 0 && folder == folder_) return folderFd_;
+  if (folderFd_ >= 0) ::close(folderFd_);
+  folderFd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  folder_ = folder;
+  return folderFd_;
+}
 
 std::shared_ptr<LogFile> LogFile::Create() {
   EnsureLibraryStarted();
@@ -107,31 +118,22 @@ void LogFile::LogEntry(std::int32_t StatusCode, std::string_view Description) {
   line += Description;
   line += "\r\n";
 
+  std::lock_guard<std::mutex> hold(mu_);
   std::filesystem::path file = platform::shell::NativePath(logPath_);
-  std::filesystem::path folder = file.parent_path();
-  off_t size = 0;
+  const int folder = FolderFd(file.parent_path().string());
+  std::int64_t size = 0;
   {
-    FolderLock shared(folder, LOCK_SH);
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
     // One write per entry: with O_APPEND the kernel places it whole at the end.
-    std::string_view rest = line;
-    while (!rest.empty()) {
-      ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      rest.remove_prefix(std::size_t(n));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) size = st.st_size;
-    ::close(fd);
+    FolderLock shared(folder, LOCK_SH);
+    size = file_.Append(file.string(), line);
+    if (size < 0) return;
   }
   const off_t limit = off_t(maxKB_) * 1000;
   if (size <= limit) return;
 
   // Roll over, once: whoever gets the lock first renames the file; a writer
   // that waited finds a new (small) file or none, and leaves it.
-  FolderLock exclusive(folder, LOCK_EX);
+  FolderLock exclusive(FolderFd(file.parent_path().string()), LOCK_EX);
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || st.st_size <= limit) return;
   std::string old = file.string() + "-old";

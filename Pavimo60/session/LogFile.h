@@ -9,12 +9,17 @@
 // for appending, so lines never interleave or get lost, and the roll-over is
 // made by one writer under a lock, so two writers never both roll it over.
 // Log files can hold company data: a new one is readable by its owner only.
+// The log and its folder stay open from the first entry on (one open per run,
+// not per line); a file rolled over or emptied by another writer is found
+// again by its path.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "platform/runtime/Variant.h"
+#include "platform/shell/AppendFile.h"
 
 namespace Pavimo60 {
 
@@ -41,11 +46,18 @@ class LogFile : public virtual platform::Object {
   // without an error.
   void LogEntry(std::int32_t StatusCode, std::string_view Description);
 
+ ~LogFile() override;
+
  private:
   LogFile() = default;
+  int FolderFd(const std::string& folder);
   std::int16_t maxKB_ = 100;
   std::string source_;
   std::string logPath_;
+  std::mutex mu_;  // the open file and folder, should two threads share the log
+  platform::shell::AppendFile file_;
+  int folderFd_ = -1;
+  std::string folder_;
 };
 
 }  // namespace Pavimo60

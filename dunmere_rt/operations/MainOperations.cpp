@@ -68,7 +68,7 @@ std::string MainOperations::TracePath() const {
 
 void MainOperations::WriteTrace(const std::string& text) {
   // The trace names the server, the database and the user: owner-only, as every log.
-  AppendToOwnerOnlyFile(TracePath(), TraceStamp(platform::Clock::NowDate()) + " " + text + "\r\n");
+  trace_.Append(TracePath(), TraceStamp(platform::Clock::NowDate()) + " " + text + "\r\n");
 }
 
 std::string MainOperations::NowText() const { return platform::Clock::NowDate().ToIsoDateTime(); }

@@ -22,6 +22,7 @@
 #include "dunmere_rt/operations/TableLoader.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
+#include "platform/shell/AppendFile.h"
 
 namespace platform::ado {
 class Connection;
@@ -149,6 +150,7 @@ class MainOperations {
   TableGridModel& Grid() { return grid_; }
 
  private:
+  platform::shell::AppendFile trace_;  // the trace file, open from its first line on
   struct PopulateOptions {
     bool includeLineItems = true;
     std::int32_t dbOperation = 1;

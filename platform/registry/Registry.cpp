@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -36,7 +37,16 @@ struct Node {
       if (IEquals(v.name, n)) return &v;
     return nullptr;
   }
+  const NamedValue* FindValue(std::string_view n) const {
+    for (auto& v : values)
+      if (IEquals(v.name, n)) return &v;
+    return nullptr;
+  }
   Node* Child(std::string_view n) {
+    auto it = children.find(n);
+    return it == children.end() ? nullptr : it->second.get();
+  }
+  const Node* Child(std::string_view n) const {
     auto it = children.find(n);
     return it == children.end() ? nullptr : it->second.get();
   }
@@ -66,8 +76,9 @@ std::vector<std::string> PathParts(std::string_view path) {
   return parts;
 }
 
-Node* Find(Node& root, std::string_view path) {
-  Node* n = &root;
+template <class N>
+N* Find(N& root, std::string_view path) {
+  N* n = &root;
   for (auto& p : PathParts(path)) {
     n = n->Child(p);
     if (!n) return nullptr;
@@ -309,6 +320,64 @@ class HiveLock {
   Status status_ = status::kSuccess;
 };
 
+// The hives last read, per file, with what the file was then: a read whose
+// file is still that one (same device, inode, size and modification time)
+// answers from memory instead of opening and parsing it again. Every save
+// replaces the file by a new one (a rename), so a change made by any process
+// shows as another inode and the next read loads the file again.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  std::int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
+  struct stat sb {};
+  if (::stat(file.c_str(), &sb) != 0) {
+    if (errno == ENOENT) return FileStamp{};
+    return std::nullopt;  // unknown: never cached
+  }
+  return FileStamp{true, sb.st_dev, sb.st_ino, sb.st_size,
+                   std::int64_t(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec};
+}
+
+struct CachedHive {
+  FileStamp stamp;
+  std::shared_ptr<const Node> tree;
+};
+std::mutex g_cacheMu;
+std::map<std::string, CachedHive> g_cache;
+
+void Remember(const std::filesystem::path& file, const std::optional<FileStamp>& stamp,
+              std::shared_ptr<const Node> tree) {
+  std::lock_guard<std::mutex> hold(g_cacheMu);
+  if (stamp) g_cache[file.string()] = CachedHive{*stamp, std::move(tree)};
+  else g_cache.erase(file.string());
+}
+
+// The hive as the file holds it now.
+Status Current(const std::filesystem::path& file, std::shared_ptr<const Node>& out) {
+  // The stamp is taken before the read: a file replaced in between is read
+  // in its new form under the old stamp, and loaded again next time.
+  auto stamp = StampOf(file);
+  if (stamp) {
+    std::lock_guard<std::mutex> hold(g_cacheMu);
+    auto it = g_cache.find(file.string());
+    if (it != g_cache.end() && it->second.stamp == *stamp) {
+      out = it->second.tree;
+      return status::kSuccess;
+    }
+  }
+  auto tree = std::make_shared<Node>();
+  if (Status s = Load(file, *tree); s != status::kSuccess) return s;
+  Remember(file, stamp, tree);
+  out = std::move(tree);
+  return status::kSuccess;
+}
+
 // Runs a change under the hive's lock on the hive as it is on disk now, and
 // saves it when the change says it changed something.
 template <class Fn>
@@ -318,12 +387,15 @@ Status Modify(Root root, Fn&& change) {
   HiveLock lock(file);
   if (lock.status() != status::kSuccess) return lock.status();
   shell::RemoveStaleTemps(file);
-  Node tree;
-  if (Status s = Load(file, tree); s != status::kSuccess) return s;
+  auto tree = std::make_shared<Node>();
+  if (Status s = Load(file, *tree); s != status::kSuccess) return s;
   bool changed = false;
-  Status s = change(tree, changed);
+  Status s = change(*tree, changed);
   if (s != status::kSuccess || !changed) return s;
-  return Save(file, tree);
+  s = Save(file, *tree);
+  // Still under the lock: the file saved is the one just written.
+  if (s == status::kSuccess) Remember(file, StampOf(file), std::move(tree));
+  return s;
 }
 
 // Values the platform answers itself: the special folders that Windows keeps
@@ -346,10 +418,10 @@ std::vector<NamedValue> BuiltInValues(Root root, std::string_view subKey) {
   return {};
 }
 
-Status Read(Root root, Node& tree) {
+Status Read(Root root, std::shared_ptr<const Node>& tree) {
   auto file = HivePath(root);
   if (file.empty()) return status::kInvalidHandle;
-  return Load(file, tree);
+  return Current(file, tree);
 }
 
 }  // namespace
@@ -371,9 +443,9 @@ Status CreateKey(Root root, std::string_view subKey, bool* existed) {
 }
 
 bool KeyExists(Root root, std::string_view subKey) {
-  Node tree;
+  std::shared_ptr<const Node> tree;
   if (Read(root, tree) != status::kSuccess) return false;
-  return Find(tree, subKey) != nullptr || !BuiltInValues(root, subKey).empty();
+  return Find(*tree, subKey) != nullptr || !BuiltInValues(root, subKey).empty();
 }
 
 Status SetValue(Root root, std::string_view subKey, std::string_view valueName, const Value& value,
@@ -403,9 +475,9 @@ Status SetValue(Root root, std::string_view subKey, std::string_view valueName, 
 }
 
 Status GetValue(Root root, std::string_view subKey, std::string_view valueName, Value& out) {
-  Node tree;
+  std::shared_ptr<const Node> tree;
   if (Status s = Read(root, tree); s != status::kSuccess) return s;
-  if (Node* n = Find(tree, subKey))
+  if (const Node* n = Find(*tree, subKey))
     if (auto* v = n->FindValue(valueName)) {
       out = v->value;
       return status::kSuccess;
@@ -420,9 +492,9 @@ Status GetValue(Root root, std::string_view subKey, std::string_view valueName, 
 
 Status EnumSubKeys(Root root, std::string_view subKey, std::vector<std::string>& names) {
   names.clear();
-  Node tree;
+  std::shared_ptr<const Node> tree;
   if (Status s = Read(root, tree); s != status::kSuccess) return s;
-  Node* n = Find(tree, subKey);
+  const Node* n = Find(*tree, subKey);
   if (!n) return BuiltInValues(root, subKey).empty() ? status::kFileNotFound : status::kSuccess;
   for (auto& [key, child] : n->children) names.push_back(child->name);
   return status::kSuccess;
@@ -430,9 +502,9 @@ Status EnumSubKeys(Root root, std::string_view subKey, std::vector<std::string>&
 
 Status EnumValues(Root root, std::string_view subKey, std::vector<NamedValue>& values) {
   values.clear();
-  Node tree;
+  std::shared_ptr<const Node> tree;
   if (Status s = Read(root, tree); s != status::kSuccess) return s;
-  Node* n = Find(tree, subKey);
+  const Node* n = Find(*tree, subKey);
   auto builtIn = BuiltInValues(root, subKey);
   if (!n && builtIn.empty()) return status::kFileNotFound;
   if (n) values = n->values;

@@ -203,3 +203,22 @@ TEST(Registry, ConcurrentWritersLoseNoUpdate) {
   ASSERT_EQ(EnumValues(HKLM, kKey, values), status::kSuccess);
   EXPECT_EQ(values.size(), std::size_t(kProcesses * kWrites + kThreads * kWrites));
 }
+
+// Reads answer from memory while the hive file stays the same; a change
+// another process saves (a new file in its place) is read at once.
+TEST(Registry, ReadsSeeWhatAnotherProcessSaved) {
+  ASSERT_EQ(SetValue(HKLM, kKey, "Shared", Value::Text("mine"), true), status::kSuccess);
+  EXPECT_EQ(Text(HKLM, kKey, "Shared"), "mine");
+  for (const char* value : {"theirs", "again"}) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(SetValue(HKLM, kKey, "Shared", Value::Text(value)) == status::kSuccess ? 0 : 1);
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    EXPECT_EQ(Text(HKLM, kKey, "Shared"), value);
+  }
+  // The hive removed behind our back reads as empty.
+  fs::remove(HiveFile(HKLM));
+  EXPECT_EQ(Text(HKLM, kKey, "Shared"), "<missing>");
+}
