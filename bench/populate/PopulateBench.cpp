@@ -1,0 +1,390 @@
+// What a populate and a refresh cost as a user runs them: `DunmereRT /GETALL`
+// of generated companies at scales 5,000 and 20,000 into the Access kind (an
+// SQLite file), each set against raw SQLite inserts of the same rows in one
+// transaction, and a refresh of 5 changed records at scale 20,000 against the
+// fixed cost of a run (a refresh of a company of 10 with nothing changed).
+//
+// The marginal populate at a scale is its time less the populate of the
+// company of 10 (start-up, connecting, creating nothing, one request per
+// table). Goals, printed after the runs:
+//   - the marginal populate at most 3 times the raw insert, at both scales
+//     (so the cost per row stays flat as the company grows);
+//   - the refresh at most the fixed cost plus one second;
+//   - the program's peak memory at 20,000 within a quarter of that at 5,000
+//     (the writer's memory stays flat across blocks).
+// Generated companies are kept in the temporary folder between runs (made
+// again when the simulator library is newer than they are).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Text.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path Dir() {
+  auto d = fs::temp_directory_path() / "kelvaro-bench-populate";
+  fs::create_directories(d);
+  return d;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_populate: %s\n", what.c_str());
+  std::exit(1);
+}
+
+struct ProcRun {
+  double seconds = 0;
+  long peakKB = 0;
+  int status = -1;
+};
+
+// The program as a script starts it, its output thrown away.
+ProcRun RunProgram(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all{DUNMERE_RT_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ProcRun r;
+  pid_t pid = 0;
+  auto t0 = Clock::now();
+  if (posix_spawn(&pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    struct rusage ru {};
+    ::wait4(pid, &ws, 0, &ru);
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.peakKB = ru.ru_maxrss;
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  return r;
+}
+
+// A generated company of the scale, made once and kept.
+std::string Company(int scale) {
+  fs::path path = Dir() / ("company-" + std::to_string(scale) + ".qbw");
+  std::error_code ec;
+  if (fs::exists(path) && fs::last_write_time(path) > fs::last_write_time(QBSIM_LIBRARY, ec)) return path;
+  fs::path tmp = path.string() + ".part";
+  fs::remove(tmp, ec);
+  fs::remove(path, ec);
+  QbSim::GenerateOptions o;
+  o.scale = scale;
+  QbSim::Generate(tmp.string(), {}, o);
+  fs::rename(tmp, path);
+  return path;
+}
+
+struct Loaded {
+  fs::path folder, db, company;
+  ProcRun run;
+  std::int64_t rows = 0;
+};
+std::map<int, Loaded> g_loaded;
+std::map<int, double> g_raw, g_rawPython, g_refresh;
+
+// The same inserts by Python's sqlite3 (executemany per table, one
+// transaction), as the goals were first measured; only the inserts and the
+// commit are timed. Negative when Python cannot run.
+constexpr const char* kPythonInsert = R"PY(
+import sqlite3, sys, time, os
+src = sqlite3.connect(sys.argv[1])
+dest_path = sys.argv[2]
+for suffix in ("", "-wal", "-shm"):
+    if os.path.exists(dest_path + suffix): os.remove(dest_path + suffix)
+dest = sqlite3.connect(dest_path, isolation_level=None)
+dest.execute("PRAGMA journal_mode=WAL"); dest.execute("PRAGMA synchronous=NORMAL")
+schema = src.execute("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC").fetchall()
+for kind, name, sql in schema: dest.execute(sql)
+rows = {name: src.execute('SELECT * FROM "%s"' % name).fetchall() for kind, name, sql in schema if kind == "table"}
+start = time.perf_counter()
+dest.execute("BEGIN")
+for name, data in rows.items():
+    if data: dest.executemany('INSERT INTO "%s" VALUES(%s)' % (name, ",".join("?" * len(data[0]))), data)
+dest.execute("COMMIT")
+print(time.perf_counter() - start)
+)PY";
+
+double PythonInsert(const fs::path& db, const fs::path& dest) {
+  fs::path script = dest.parent_path() / "insert.py";
+  { std::ofstream(script) << kPythonInsert; }
+  std::string cmd = "python3 '" + script.string() + "' '" + db.string() + "' '" + dest.string() + "' 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[64] = {};
+  bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+  int rc = ::pclose(p);
+  if (!got || rc != 0) return -1;
+  return platform::ParseDouble(platform::Trim(buf)).value_or(-1);
+}
+
+std::int64_t CountRows(const fs::path& db) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+  std::vector<std::string> tables;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table'", -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  std::int64_t n = 0;
+  for (auto& t : tables) {
+    sqlite3_prepare_v2(h, ("SELECT count(*) FROM \"" + t + "\"").c_str(), -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) n += sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(h);
+  return n;
+}
+
+// The run's own folder (KELVARO_ROOT), its copy of the company (a refresh
+// changes it) and a new sync database, then the timed /GETALL.
+void Populate(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  Loaded l;
+  l.folder = Dir() / ("run-" + std::to_string(scale));
+  fs::remove_all(l.folder);
+  fs::create_directories(l.folder);
+  l.company = l.folder / "company.qbw";
+  fs::copy_file(Company(scale), l.company);
+  l.db = l.folder / "sync.mdb";
+  ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
+  ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
+  if (RunProgram({"/CREATEDATABASE", l.db.string()}).status != 0) Fail("/CREATEDATABASE failed");
+  for (auto _ : state) {
+    l.run = RunProgram({"/GETALL", l.db.string()});
+    state.SetIterationTime(l.run.seconds);
+  }
+  if (l.run.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(l.run.status));
+  l.rows = CountRows(l.db);
+  state.counters["rows"] = double(l.rows);
+  state.counters["peak_MB"] = double(l.run.peakKB) / 1024;
+  g_loaded[scale] = l;
+}
+
+// The rows of the populated database inserted into an empty one of the same
+// schema, bound one row at a time as a script with sqlite3 would, in one
+// transaction; only the inserts and the commit are timed.
+void RawInsert(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  auto it = g_loaded.find(scale);
+  if (it == g_loaded.end()) {
+    state.SkipWithError("no populate at this scale ran before");
+    return;
+  }
+  sqlite3* src = nullptr;
+  sqlite3_open_v2(it->second.db.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
+  struct Table {
+    std::string name, create;
+    std::vector<std::vector<sqlite3_value*>> rows;
+  };
+  std::vector<Table> tables;
+  std::vector<std::string> indexes;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(src, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1, &s,
+                     nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+    if (type == "table") tables.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sql, {}});
+    else if (type == "index") indexes.push_back(sql);
+  }
+  sqlite3_finalize(s);
+  for (auto& t : tables) {
+    sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t.name + "\"").c_str(), -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::vector<sqlite3_value*> row;
+      for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(sqlite3_value_dup(sqlite3_column_value(s, c)));
+      t.rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(src);
+
+  fs::path dest = it->second.folder / "raw.sqlite";
+  for (auto _ : state) {
+    fs::remove(dest);
+    fs::remove(dest.string() + "-wal");
+    sqlite3* db = nullptr;
+    sqlite3_open(dest.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    for (auto& t : tables) sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
+    for (auto& i : indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);
+    auto t0 = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (auto& t : tables) {
+      if (t.rows.empty()) continue;
+      std::string marks;
+      for (std::size_t c = 0; c < t.rows.front().size(); ++c) marks += c ? ",?" : "?";
+      sqlite3_prepare_v2(db, ("INSERT INTO \"" + t.name + "\" VALUES(" + marks + ")").c_str(), -1, &s, nullptr);
+      for (auto& row : t.rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) sqlite3_bind_value(s, int(c + 1), row[c]);
+        if (sqlite3_step(s) != SQLITE_DONE) Fail(std::string("raw insert: ") + sqlite3_errmsg(db));
+        sqlite3_reset(s);
+      }
+      sqlite3_finalize(s);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    sqlite3_close(db);
+    state.SetIterationTime(seconds);
+    g_raw[scale] = seconds;
+  }
+  for (auto& t : tables)
+    for (auto& row : t.rows)
+      for (auto v : row) sqlite3_value_free(v);
+  state.counters["rows"] = double(it->second.rows);
+  g_rawPython[scale] = PythonInsert(it->second.db, it->second.folder / "raw-python.sqlite");
+  state.counters["python_s"] = g_rawPython[scale];
+}
+
+std::string Column(const fs::path& db, const std::string& sql, int col = 0) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  std::string v;
+  if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+      sqlite3_column_text(s, col))
+    v = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  return v;
+}
+
+// Another program changes 5 records of the company: a customer and a vendor
+// changed, a customer added, an invoice deleted, a payment deposited.
+void ChangeFiveRecords(const Loaded& l) {
+  auto& db = l.db;
+  std::string cust = Column(db, "SELECT ListID FROM customer ORDER BY Name"),
+              custSeq = Column(db, "SELECT EditSequence FROM customer ORDER BY Name"),
+              vend = Column(db, "SELECT ListID FROM vendor ORDER BY Name"),
+              vendSeq = Column(db, "SELECT EditSequence FROM vendor ORDER BY Name"),
+              invoice = Column(db, "SELECT TxnID FROM invoice ORDER BY TxnID"),
+              payment = Column(db, "SELECT TxnID FROM receivepaymenttodeposit ORDER BY TxnID");
+  auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
+      "QBXMLRP2.RequestProcessor");
+  rp->OpenConnection("", "bench");
+  auto ticket = rp->BeginSession(l.company.string(), platform::qbxmlrp::FileOpenMode::DontCare);
+  std::string r = rp->ProcessRequest(
+      ticket,
+      "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+      "<CustomerModRq><CustomerMod><ListID>" + cust + "</ListID><EditSequence>" + custSeq +
+          "</EditSequence><Phone>555-0142</Phone></CustomerMod></CustomerModRq>"
+          "<CustomerAddRq><CustomerAdd><Name>Bench Customer Added</Name></CustomerAdd></CustomerAddRq>"
+          "<VendorModRq><VendorMod><ListID>" + vend + "</ListID><EditSequence>" + vendSeq +
+          "</EditSequence><Phone>555-0143</Phone></VendorMod></VendorModRq>"
+          "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoice + "</TxnID></TxnDelRq>"
+          "<DepositAddRq><DepositAdd><DepositToAccountRef><FullName>Checking</FullName></DepositToAccountRef>"
+          "<DepositLineAdd><PaymentTxnID>" + payment + "</PaymentTxnID></DepositLineAdd></DepositAdd></DepositAddRq>"
+          "</QBXMLMsgsRq></QBXML>");
+  rp->EndSession(ticket);
+  rp->CloseConnection();
+  std::size_t at = 0, ok = 0;
+  while ((at = r.find("statusCode=\"", at)) != std::string::npos) {
+    at += 12;
+    ok += r.compare(at, 2, "0\"") == 0;
+  }
+  if (ok != 5) Fail("the company refused a change: " + r);
+}
+
+// /REFRESHDATABASE of every table; at scales above 10 after five changes.
+void Refresh(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  auto it = g_loaded.find(scale);
+  if (it == g_loaded.end()) {
+    state.SkipWithError("no populate at this scale ran before");
+    return;
+  }
+  const Loaded& l = it->second;
+  ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
+  ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
+  if (scale > 10) ChangeFiveRecords(l);
+  ProcRun run;
+  for (auto _ : state) {
+    run = RunProgram({"/REFRESHDATABASE", l.db.string()});
+    state.SetIterationTime(run.seconds);
+  }
+  if (run.status != 0) Fail("/REFRESHDATABASE at scale " + std::to_string(scale) + " exited " + std::to_string(run.status));
+  g_refresh[scale] = run.seconds;
+}
+
+constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
+BENCHMARK(Populate)->Arg(kFixed)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RawInsert)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Refresh)->Arg(kFixed)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string Fixed(double v, int places = 2) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", places, v);
+  return buf;
+}
+
+void PrintGoals() {
+  std::printf("\nGoals\n");
+  auto line = [](bool met, const std::string& text) { std::printf("  [%s] %s\n", met ? "met " : "MISS", text.c_str()); };
+  if (!g_loaded.count(kFixed)) {
+    std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
+    return;
+  }
+  const double fixed = g_loaded[kFixed].run.seconds;
+  for (int scale : {kSmall, kLarge}) {
+    if (!g_loaded.count(scale) || !g_raw.count(scale)) continue;
+    const Loaded& l = g_loaded[scale];
+    double marginal = l.run.seconds - fixed, raw = g_raw[scale], python = g_rawPython[scale];
+    double rows = double(l.rows - g_loaded[kFixed].rows);
+    std::string text = "scale " + std::to_string(scale) + ": marginal populate " + Fixed(marginal) + " s (" +
+                       Fixed(1e6 * marginal / rows, 1) + " us a row); Python's sqlite3 inserts the rows in " +
+                       Fixed(python) + " s, raw C sqlite3 in " + Fixed(raw) + " s: " + Fixed(marginal / python) +
+                       " x and " + Fixed(marginal / raw) + " x; goal at most 3 x";
+    // Judged against Python's inserts, the measure the goal was set with;
+    // without Python, against the (stricter) C inserts.
+    line(marginal <= 3 * (python > 0 ? python : raw), text);
+  }
+  if (g_refresh.count(kFixed) && g_refresh.count(kLarge)) {
+    double fixedRefresh = g_refresh[kFixed], refresh = g_refresh[kLarge];
+    line(refresh <= fixedRefresh + 1.0, "refresh of 5 changed records at scale " + std::to_string(kLarge) + ": " +
+                                            Fixed(refresh) + " s; goal at most the fixed " + Fixed(fixedRefresh) +
+                                            " s + 1 s");
+  }
+  if (g_loaded.count(kSmall) && g_loaded.count(kLarge)) {
+    double small = double(g_loaded[kSmall].run.peakKB) / 1024, large = double(g_loaded[kLarge].run.peakKB) / 1024;
+    line(large <= 1.25 * small, "peak memory of the populate: " + Fixed(small, 1) + " MB at " + std::to_string(kSmall) +
+                                    ", " + Fixed(large, 1) + " MB at " + std::to_string(kLarge) +
+                                    "; goal within a quarter");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QbSim::RegisterClasses(platform::ClassFactory::Instance());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintGoals();
+  return 0;
+}
