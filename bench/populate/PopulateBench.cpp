@@ -58,14 +58,18 @@ struct ProcRun {
   int status = -1;
 };
 
-// The program as a script starts it, its output thrown away.
+// The program as a script starts it, its output thrown away: the one built
+// beside the benchmark, or another build named by KELVARO_BENCH_PROGRAM (to
+// set one build against another).
 ProcRun RunProgram(const std::vector<std::string>& args) {
+  const char* other = std::getenv("KELVARO_BENCH_PROGRAM");
+  const std::string program = other && *other ? other : DUNMERE_RT_PROGRAM;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> all{DUNMERE_RT_PROGRAM};
+  std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
@@ -73,7 +77,7 @@ ProcRun RunProgram(const std::vector<std::string>& args) {
   ProcRun r;
   pid_t pid = 0;
   auto t0 = Clock::now();
-  if (posix_spawn(&pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
     int ws = 0;
     struct rusage ru {};
     ::wait4(pid, &ws, 0, &ru);
