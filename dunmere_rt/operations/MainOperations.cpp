@@ -17,7 +17,6 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvList.h"
 #include "dunmere_rt/common/AppGlobals.h"
-#include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/DbAccess.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
-#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 #include "platform/runtime/Text.h"
 
 namespace dunmere_rt::testing {
@@ -19,32 +19,33 @@ namespace {
 using platform::ado::Connection;
 using platform::ado::Recordset;
 
-class ServerLoad : public ::testing::Test {
+class ServerLoad : public ServerProgramTest {
  protected:
+  ServerLoad() : ServerProgramTest("kelvaro_load_") {}
   void SetUp() override {
-    const char* s = std::getenv("KELVARO_TEST_MYSQL");
-    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
-    base_ = s;
-    const std::string pid = platform::IntToText(::getpid());
-    loaded_ = "kelvaro_load_" + pid;
-    fresh_ = "kelvaro_fresh_" + pid;
-    company_ = (platform::testing::TestDir() / "co.qbw").string();
+    ServerProgramTest::SetUp();
+    if (base_.empty()) return;
+    loaded_ = name_;
+    fresh_ = "kelvaro_fresh_" + platform::IntToText(::getpid());
+    // The programs run on the real clock, so the changes between them must too.
+    platform::Clock::UseReal();
+    company_ = (platform::testing::TestDir() / "larger.qbw").string();
     QbSim::GenerateOptions o;
     o.scale = 300;  // several blocks of 100 in the larger tables
     QbSim::Generate(company_, {}, o);
     ::setenv("QBSIM_COMPANY", company_.c_str(), 1);
   }
   void TearDown() override {
-    ::unsetenv("QBSIM_COMPANY");
-    if (base_.empty()) return;
-    try {
-      auto admin = Connection::Create();
-      admin->Open(base_);
-      for (auto& n : {loaded_, fresh_})
+    if (!base_.empty()) {
+      try {
+        auto admin = Connection::Create();
+        admin->Open(base_);
         admin->Execute("DROP DATABASE IF EXISTS " +
-                       platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, n));
-    } catch (...) {
+                       platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, fresh_));
+      } catch (...) {
+      }
     }
+    ServerProgramTest::TearDown();
   }
   std::string Conn(const std::string& name) const { return base_ + ";DATABASE=" + name + ";"; }
 
@@ -78,7 +79,7 @@ class ServerLoad : public ::testing::Test {
     return out;
   }
 
-  std::string base_, loaded_, fresh_, company_;
+  std::string loaded_, fresh_;
 };
 
 TEST_F(ServerLoad, EveryTableLoadsAsIntoSqliteAndARefreshEqualsAFreshPopulate) {
