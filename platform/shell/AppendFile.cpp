@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/shell/FileReplace.h"
+
 namespace platform::shell {
 
 void AppendFile::Close() {
@@ -39,15 +41,10 @@ std::int64_t AppendFile::Append(const std::string& path, std::string_view text, 
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
-  while (!text.empty()) {
-    ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (errorNumber) *errorNumber = errno;
-      Close();
-      return -1;
-    }
-    text.remove_prefix(std::size_t(n));
+  if (!WriteAll(fd_, text)) {
+    if (errorNumber) *errorNumber = errno;
+    Close();
+    return -1;
   }
   struct stat st {};
   return ::fstat(fd_, &st) == 0 ? std::int64_t(st.st_size) : 0;
