@@ -37,8 +37,12 @@ class QtEnvironment : public ::testing::Environment {
 };
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-std::deque<std::function<void(QWidget*)>>& Handlers() {
-  static std::deque<std::function<void(QWidget*)>> h;
+struct Handler {
+  std::function<void(QWidget*)> act;
+  bool boxesOnly = false;
+};
+std::deque<Handler>& Handlers() {
+  static std::deque<Handler> h;
   return h;
 }
 QTimer* gWatcher = nullptr;
@@ -49,9 +53,10 @@ void Watch() {
   QWidget* w = QApplication::activeModalWidget();
   if (!w || Handlers().empty() || w == gLastHandled) return;
   if (!w->isVisible()) return;
+  if (Handlers().front().boxesOnly && !qobject_cast<QMessageBox*>(w)) return;
   gLastHandled = w;
   if (std::getenv("GUI_TEST_DEBUG")) fprintf(stderr, "modal: %s\n", WindowText(w).c_str());
-  auto act = std::move(Handlers().front());
+  auto act = std::move(Handlers().front().act);
   Handlers().pop_front();
   // Run outside the watcher's own slot: a window the handler opens (a box
   // asked by a click) is then watched like any other.
@@ -74,7 +79,12 @@ QString Plain(QString s) { return s.remove(QChar('&')); }
 
 void OnNextModal(std::function<void(QWidget*)> act) {
   EnsureWatcher();
-  Handlers().push_back(std::move(act));
+  Handlers().push_back({std::move(act), false});
+}
+
+void OnNextMessageBox(std::function<void(QWidget*)> act) {
+  EnsureWatcher();
+  Handlers().push_back({std::move(act), true});
 }
 
 void ClickOnNextModal(const QString& button, std::string* shownText) {

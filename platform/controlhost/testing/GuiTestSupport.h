@@ -15,6 +15,10 @@ namespace controlhost::testing {
 // milliseconds from the event loop) and forgets it. Queued handlers run in
 // order, one per window. The handler closes the window itself (a click).
 void OnNextModal(std::function<void(QWidget*)> act);
+// The same, for the next message box only: when a box over a dialog closes,
+// the dialog is the active modal window again until the dialog's next box
+// opens, and a plain handler queued meanwhile would take the dialog.
+void OnNextMessageBox(std::function<void(QWidget*)> act);
 // Shorthands: click the button of the next modal window whose text is
 // `button` (its mnemonic ampersands ignored), keeping the window's text.
 void ClickOnNextModal(const QString& button, std::string* shownText = nullptr);

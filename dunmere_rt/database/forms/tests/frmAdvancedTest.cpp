@@ -124,12 +124,12 @@ TEST_F(frmAdvancedLiveTest, TheConnectionTestReachesTheServerAndSaveStoresTheExa
     // A refused login: the error box never shows the password that was typed.
     Fill(d, "wrong-password-123");
     ClickLater(d, "cmdTest");
-    OnNextModal([&, d](QWidget* box) {
+    OnNextMessageBox([&, d](QWidget* box) {
       failure = WindowText(box);
       EXPECT_TRUE(ClickButton(box, "OK"));
       Fill(d, live_.password);
       ClickLater(d, "cmdTest");
-      OnNextModal([&, d](QWidget* box2) {
+      OnNextMessageBox([&, d](QWidget* box2) {
         success = WindowText(box2);
         EXPECT_TRUE(ClickButton(box2, "OK"));
         EXPECT_TRUE(qobject_cast<frmAdvanced*>(d)->mConnectionTested);
