@@ -11,4 +11,13 @@ constexpr platform::ErrNum kCvConfigRefused = platform::kComponentErrorBase + 0x
 // A protected value of the configuration that does not open here.
 constexpr platform::ErrNum kCvSecretUnreadable = platform::kComponentErrorBase + 0x102;
 
+// A RunProgId that is not registered as an engine extension.
+constexpr platform::ErrNum kCvExtensionNotRegistered = platform::kComponentErrorBase + 0x103;
+// The QuickBooks-update component is not installed on this machine.
+constexpr platform::ErrNum kCvUpdaterNotInstalled = platform::kComponentErrorBase + 0x104;
+// A populate, refresh or report task that names no company file.
+constexpr platform::ErrNum kCvNoCompanyFile = platform::kComponentErrorBase + 0x105;
+// An operation this engine does not know or cannot run here.
+constexpr platform::ErrNum kCvUnknownOperation = platform::kComponentErrorBase + 0x106;
+
 }  // namespace Corvalt

@@ -1,5 +1,6 @@
 #include "Corvalt/RegisterClasses.h"
 
+#include "Corvalt/BackWorker.h"
 #include "Corvalt/CvConfig.h"
 #include "Corvalt/CvDatabase.h"
 #include "Corvalt/CvExtension.h"
@@ -8,6 +9,10 @@
 #include "Corvalt/CvQBFile.h"
 #include "Corvalt/CvTask.h"
 #include "Corvalt/CvTaskStatus.h"
+#include "Corvalt/CvTaskInterface.h"
+#include "Corvalt/Poller.h"
+#include "Corvalt/Runner.h"
+#include "Corvalt/WorkTracker.h"
 #include "Corvalt/cvXMLBldr.h"
 #include "platform/runtime/ClassFactory.h"
 
@@ -36,6 +41,12 @@ void RegisterClasses(platform::ClassFactory& factory) {
   Add<CvLog>(factory, "Corvalt.CvLog");
   Add<CvLogs>(factory, "Corvalt.CvLogs");
   Add<cvXMLBldr>(factory, "Corvalt.cvXMLBldr");
+  Add<BackWorker>(factory, "Corvalt.BackWorker");
+  Add<WorkTracker>(factory, "Corvalt.WorkTracker");
+  Add<Poller>(factory, "Corvalt.Poller");
+  Add<Runner>(factory, "Corvalt.Runner");
+  Add<CvRunTime>(factory, "Corvalt.CvRunTime");
+  Add<CvTaskInterface>(factory, "Corvalt.CvTaskInterface");
 }
 
 }  // namespace Corvalt
