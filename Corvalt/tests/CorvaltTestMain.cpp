@@ -1,11 +1,16 @@
+#include "Corvalt/CvExtensionLibrary.h"
 #include "Corvalt/RegisterClasses.h"
+#include "CvTestExtension.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/RegisterClasses.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 
 extern "C" void KelvaroRegisterTestClasses() {
   auto& f = platform::ClassFactory::Instance();
+  QbSim::RegisterClasses(f);
   Pavimo60::RegisterClasses(f);
   PavimoDB60::RegisterClasses(f);
   Corvalt::RegisterClasses(f);
+  Corvalt::testing::RegisterTestExtension(Corvalt::ExtensionRegistry::Instance());
 }

@@ -1,0 +1,198 @@
+// CorvaltHost: the task engine's host program.
+//
+//   CorvaltHost run         the scheduled mode: drives a Poller until a stop
+//   CorvaltHost task NAME   runs the named task at once and ends
+//
+// Signals (run): SIGTERM and SIGINT stop (answered at the next KeepAlive,
+// and any wait in progress ends); SIGHUP reloads the configuration once;
+// SIGUSR1 pauses and SIGUSR2 resumes. On a stop the running task is asked
+// to cancel and is waited for up to kStopBound. One line per event goes to
+// standard error, for the journal. Exit status: 0 after a normal end (run:
+// ShutDown; task: Complete), 1 after a failure (run: ErrorExit; task: Error),
+// 2 for a wrong command line.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Corvalt/CvExtensionLibrary.h"
+#include "Corvalt/Poller.h"
+#include "Corvalt/RegisterClasses.h"
+#include "Corvalt/Runner.h"
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/session/RegisterClasses.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ThreadContext.h"
+
+namespace {
+
+// How long a stop waits for the running task's final event; the service's
+// stop timeout is longer.
+constexpr auto kStopBound = std::chrono::seconds(60);
+
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_reload{false};
+// 0 no change asked, 1 pause, 2 resume.
+std::atomic<int> g_pause{0};
+
+void Say(const std::string& line) {
+  // One line, whatever the text holds.
+  std::string out = "CorvaltHost: ";
+  for (char c : line) out += (c == '\r' || c == '\n') ? ' ' : c;
+  out += '\n';
+  ssize_t ignored = ::write(2, out.data(), out.size());
+  (void)ignored;
+}
+
+int Usage() {
+  Say("usage: CorvaltHost run | CorvaltHost task NAME");
+  return 2;
+}
+
+// The signals are taken by one thread of their own (sigwait), which tells
+// the main thread through its event queue, so nothing runs in a signal
+// handler.
+void StartSignalThread(std::shared_ptr<platform::EventQueue> main, std::weak_ptr<Corvalt::Poller> poller) {
+  std::thread([main, poller] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&set, s);
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set, &sig) != 0) continue;
+      switch (sig) {
+        case SIGTERM:
+        case SIGINT:
+          g_stop = true;
+          main->Post([poller, sig] {
+            Say(std::string(sig == SIGTERM ? "SIGTERM" : "SIGINT") + ": stopping");
+            if (auto p = poller.lock()) p->ShutDown();
+          });
+          break;
+        case SIGHUP:
+          g_reload = true;
+          main->Post([] { Say("SIGHUP: reading the configuration again"); });
+          break;
+        case SIGUSR1:
+          g_pause = 1;
+          main->Post([] { Say("SIGUSR1: pausing"); });
+          break;
+        case SIGUSR2:
+          g_pause = 2;
+          main->Post([] { Say("SIGUSR2: resuming"); });
+          break;
+        default:
+          break;
+      }
+    }
+  }).detach();
+}
+
+int RunScheduled() {
+  auto poller = Corvalt::Poller::Create();
+  StartSignalThread(platform::ThreadContext::Current().Queue(), poller);
+  int status = 1;
+  std::vector<platform::Connection> links;
+  bool readConfigAnswered = false;
+  links.push_back(poller->KeepAlive.Connect([&](bool& shutDown, bool& pause, bool& readConfig) {
+    if (g_stop) shutDown = true;
+    if (int p = g_pause.exchange(0); p != 0) pause = (p == 1);
+    // One reload per SIGHUP: asked at one poll, taken back at the next.
+    if (readConfigAnswered) {
+      readConfig = false;
+      readConfigAnswered = false;
+    }
+    if (g_reload.exchange(false)) {
+      readConfig = true;
+      readConfigAnswered = true;
+    }
+  }));
+  links.push_back(poller->ShutDownEvent.Connect([&] {
+    Say("ShutDown");
+    status = 0;
+  }));
+  links.push_back(poller->ErrorExit.Connect([&](std::string& message) {
+    Say("ErrorExit: " + message);
+    status = 1;
+  }));
+  links.push_back(poller->PausedEvent.Connect([] { Say("Paused"); }));
+  links.push_back(poller->Resumed.Connect([] { Say("Resumed"); }));
+  links.push_back(poller->TaskComplete.Connect([] { Say("TaskComplete"); }));
+  links.push_back(poller->TaskError.Connect([](std::string& m) { Say("TaskError: " + m); }));
+  Say("Startup");
+  poller->ExecuteBackground();
+  if (poller->TaskRunning()) {
+    Say("waiting for the running task to end");
+    if (!poller->StopTask(kStopBound)) {
+      Say("the running task did not end in time; leaving it");
+      // Its thread cannot be joined; the process ends without it.
+      std::fflush(nullptr);
+      ::_exit(status);
+    }
+  }
+  links.clear();
+  poller.reset();
+  return status;
+}
+
+int RunOne(const std::string& name) {
+  auto runner = Corvalt::Runner::Create();
+  runner->SetTaskName(name);
+  StartSignalThread(platform::ThreadContext::Current().Queue(), {});
+  int status = 1;
+  std::vector<platform::Connection> links;
+  links.push_back(runner->Complete.Connect([&] {
+    Say("Complete");
+    status = 0;
+  }));
+  links.push_back(runner->Error.Connect([&](std::string& message) {
+    Say("Error: " + message);
+    status = 1;
+  }));
+  // A stop cancels the task at its next table or record.
+  links.push_back(runner->TablePopulate.Connect([](std::string& m, bool& cancel) {
+    Say("Table: " + m);
+    if (g_stop) cancel = true;
+  }));
+  links.push_back(runner->RecordProcessed.Connect([](std::int32_t&, std::int32_t&, bool& cancel) {
+    if (g_stop) cancel = true;
+  }));
+  runner->ExecuteBackground();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Blocked in every thread, taken by the signal thread alone.
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&set, s);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.empty() || (args[0] == "run" && args.size() != 1) || (args[0] == "task" && args.size() != 2) ||
+      (args[0] != "run" && args[0] != "task"))
+    return Usage();
+
+  auto& factory = platform::ClassFactory::Instance();
+  platform::RegisterClasses(factory);
+  QbSim::RegisterClasses(factory);
+  Pavimo60::RegisterClasses(factory);
+  PavimoDB60::RegisterClasses(factory);
+  Corvalt::RegisterClasses(factory);
+  for (const auto& line : Corvalt::LoadExtensionLibraries(Corvalt::HostExtensionsFolder())) Say(line);
+
+  int status = args[0] == "run" ? RunScheduled() : RunOne(args[1]);
+  // The session, the company and the logs end in their fixed order.
+  platform::ThreadContext::EndCurrent();
+  return status;
+}

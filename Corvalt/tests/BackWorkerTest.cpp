@@ -1,0 +1,161 @@
+// The worker against the simulated QuickBooks, a generated company and a
+// sync database: populate and refresh of listed tables and of all, the
+// update component that is not installed, an unknown operation, and a line
+// break in an error text; each run ends with exactly one final event.
+#include <gtest/gtest.h>
+
+#include "Corvalt/BackWorker.h"
+#include "Corvalt/CvEngine.h"
+#include "Corvalt/CvErrors.h"
+#include "platform/runtime/Text.h"
+#include "CvRunFixture.h"
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "platform/runtime/Clock.h"
+
+namespace Corvalt {
+namespace {
+
+struct Heard {
+  int done = 0;
+  std::vector<std::string> errors;
+  std::vector<std::string> tables;
+  int progress = 0;
+  int opened = 0;
+  int Final() const { return done + int(errors.size()); }
+};
+
+class BackWorkerTest : public testing::RunFixture {
+ protected:
+  std::shared_ptr<BackWorker> Worker(Heard& h, std::int32_t operation, std::vector<std::string> tables = {}) {
+    auto w = BackWorker::Create();
+    keep_.push_back(w->WorkDone.Connect([&h] { ++h.done; }));
+    keep_.push_back(w->WorkError.Connect([&h](std::string& t) { h.errors.push_back(t); }));
+    keep_.push_back(w->TablePopulate.Connect([&h](std::string& m, bool&) { h.tables.push_back(m); }));
+    keep_.push_back(w->RecordProcessed.Connect([&h](std::int32_t&, std::int32_t&, bool&) { ++h.progress; }));
+    keep_.push_back(w->QBConnectionOpened.Connect([&h](bool&) { ++h.opened; }));
+    w->SetLogPath(Engine().engineLogPath);
+    w->SetQBFile(Company());
+    w->SetDBConnectString(ConnectionString());
+    w->SetOperation(operation);
+    if (!tables.empty()) tables.insert(tables.begin(), "");
+    w->SetTables(tables);
+    return w;
+  }
+  // The string the scheduler hands over for an Access database entry.
+  std::string ConnectionString() {
+    auto d = CvDatabase::Create();
+    d->SetDBTypeNumber(cvDBTypeAccess);
+    d->SetDBName(db_);
+    return d->ConnectionString();
+  }
+  long Count(const std::string& table) { return Rows(db_, "SELECT COUNT(*) FROM " + table); }
+
+  void SetUp() override {
+    RunFixture::SetUp();
+    platform::Clock::SetDate(platform::OleDate::FromParts(2024, 6, 3, 9, 0, 0));
+    Company();
+    db_ = SyncDatabase();
+  }
+  std::string db_;
+  std::vector<platform::Connection> keep_;
+};
+
+TEST_F(BackWorkerTest, PopulatesTheListedTablesOrAll) {
+  Heard listed;
+  Worker(listed, cvOperPopulate, {"Customer", "Invoice"})->ExecuteBackground();
+  ASSERT_EQ(listed.errors, std::vector<std::string>{});
+  EXPECT_EQ(listed.done, 1);
+  EXPECT_EQ(listed.opened, 1);
+  EXPECT_EQ(listed.tables, (std::vector<std::string>{"Customer", "Invoice"}));
+  EXPECT_GT(Count("customer"), 0);
+  EXPECT_GT(Count("invoice"), 0);
+  EXPECT_EQ(Count("vendor"), 0);
+  EXPECT_GT(listed.progress, 0);
+  for (const char* entry : {"ExecuteBackground Begin", "MakeQbConnection: Connection Opened", "PopulateAll",
+                            "Processing table: Customer", "CloseQbConnection: Close Connection",
+                            "ExecuteBackground Complete"})
+    EXPECT_TRUE(Logged("BackWorker", entry)) << entry;
+
+  Heard all;
+  Worker(all, cvOperPopulate)->ExecuteBackground();
+  ASSERT_EQ(all.errors, std::vector<std::string>{});
+  EXPECT_EQ(all.done, 1);
+  EXPECT_GT(all.tables.size(), 20u);
+  EXPECT_GT(Count("vendor"), 0);
+  EXPECT_GT(Count("account"), 0);
+}
+
+TEST_F(BackWorkerTest, RefreshesTheListedTablesOrAll) {
+  Heard listed;
+  Worker(listed, cvOperRefresh, {"Customer", "Invoice"})->ExecuteBackground();
+  ASSERT_EQ(listed.errors, std::vector<std::string>{});
+  EXPECT_EQ(listed.done, 1);
+  EXPECT_GT(Count("invoice"), 0);
+  EXPECT_EQ(Count("vendor"), 0);
+  auto lines = LogLines();
+  auto at = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), "0\tBackWorker\t" + text) - lines.begin();
+  };
+  EXPECT_LT(at("Refresh table Customer"), at("Refresh table Invoice"));
+  EXPECT_LT(at("Refresh table Invoice"), long(lines.size()));
+  EXPECT_FALSE(Logged("BackWorker", "Refresh All"));
+
+  Heard all;
+  Worker(all, cvOperRefresh)->ExecuteBackground();
+  ASSERT_EQ(all.errors, std::vector<std::string>{});
+  EXPECT_EQ(all.done, 1);
+  EXPECT_TRUE(Logged("BackWorker", "Refresh All"));
+  EXPECT_GT(Count("vendor"), 0);
+}
+
+TEST_F(BackWorkerTest, FailuresEndWithOneWorkError) {
+  // The update component is a separate product this build lacks.
+  for (auto op : {cvOperUpdateQB, cvOperFullSync}) {
+    Heard h;
+    Worker(h, op)->ExecuteBackground();
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.done, 0);
+    EXPECT_TRUE(h.errors[0].starts_with("The QuickBooks update component is not installed")) << h.errors[0];
+    EXPECT_TRUE(h.errors[0].ends_with(":" + platform::IntToText(kCvUpdaterNotInstalled)));
+  }
+  EXPECT_TRUE(Logged("BackWorker", "Update"));
+  EXPECT_TRUE(Logged("BackWorker", "FullSynch"));
+
+  // An operation this engine does not know did nothing: never a success.
+  for (std::int32_t op : {0, 7}) {
+    Heard h;
+    Worker(h, op)->ExecuteBackground();
+    EXPECT_EQ(h.errors, std::vector<std::string>{"Unknown Operation"});
+    EXPECT_EQ(h.Final(), 1);
+  }
+  EXPECT_TRUE(Logged("BackWorker", "Unknown Operation", -1));
+
+  // Line breaks of an error text become colons; the number follows.
+  Heard broken;
+  auto w = Worker(broken, cvOperRefresh);
+  w->SetDBConnectString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db_ + "-missing\r\nsecond line.mdb;X=1");
+  w->ExecuteBackground();
+  ASSERT_EQ(broken.errors.size(), 1u);
+  EXPECT_EQ(broken.errors[0].find_first_of("\r\n"), std::string::npos) << broken.errors[0];
+  EXPECT_NE(broken.errors[0].find("-missing::second line"), std::string::npos) << broken.errors[0];
+  EXPECT_EQ(broken.done, 0);
+
+  // Populate, refresh and report runs need a company file.
+  Heard none;
+  auto n = Worker(none, cvOperRefresh);
+  n->SetQBFile("");
+  n->ExecuteBackground();
+  ASSERT_EQ(none.errors.size(), 1u);
+  EXPECT_NE(none.errors[0].find("names no company file"), std::string::npos);
+
+  // A company file that cannot be opened ends the run at the connect.
+  Heard lost;
+  auto l = Worker(lost, cvOperRefresh);
+  l->SetQBFile(Company() + ".gone");
+  l->ExecuteBackground();
+  ASSERT_EQ(lost.errors.size(), 1u);
+  EXPECT_EQ(lost.opened, 0);
+}
+
+}  // namespace
+}  // namespace Corvalt

@@ -1,0 +1,65 @@
+#include "CvTestExtension.h"
+
+#include <pugixml.hpp>
+
+#include <mutex>
+
+#include "Corvalt/CvExtensionLibrary.h"
+#include "Corvalt/CvTaskInterface.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Corvalt::testing {
+
+namespace {
+std::mutex g_mu;
+
+class TestExtension : public CvTaskInterface {
+ public:
+  std::int32_t Run(CvRunTime& rt, std::string& config, bool&, std::string& status) override {
+    pugi::xml_document doc;
+    doc.load_buffer(config.data(), config.size(), pugi::parse_default, pugi::encoding_utf8);
+    auto p = doc.child("Parameters");
+    int progress = int(platform::ParseInt(p.child("Progress").text().get()).value_or(0));
+    int result = int(platform::ParseInt(p.child("Result").text().get()).value_or(0));
+    std::lock_guard<std::mutex> lock(g_mu);
+    auto& seen = Seen();
+    ++seen.runs;
+    seen.taskName = rt.TaskName();
+    seen.config = config;
+    seen.canceled = false;
+    seen.reports = 0;
+    try {
+      seen.connectionString = rt.DBConnectionString();
+      seen.hadDatabase = true;
+    } catch (const platform::ComponentError&) {
+      seen.hadDatabase = false;
+    }
+    if (std::string log = p.child("Log").text().get(); !log.empty()) rt.LogEntry(cvLogEntryInfo, 7, log);
+    if (p.child("Throw")) platform::Raise(platform::kComponentErrorBase + 9, "Test", "thrown\nby the extension");
+    for (int i = 1; i <= progress; ++i) {
+      std::string message = "step";
+      bool cancel = false;
+      rt.RaiseStatusEvent(message, i, progress, cancel);
+      ++seen.reports;
+      if (cancel) {
+        seen.canceled = true;
+        break;
+      }
+    }
+    status = p.child("Status").text().get();
+    return result;
+  }
+};
+}  // namespace
+
+ExtensionSeen& Seen() {
+  static ExtensionSeen seen;
+  return seen;
+}
+
+void RegisterTestExtension(ExtensionRegistry& registry) {
+  registry.Register(kTestExtension, [] { return std::make_shared<TestExtension>(); });
+}
+
+}  // namespace Corvalt::testing
