@@ -252,14 +252,12 @@ void WorkTracker::Fail(const std::string& prefix, const std::exception_ptr& p) {
 }
 
 void WorkTracker::RunNextTask(bool& started) {
+  started = false;
   try {
     CheckLostWorker();
     if (busy_) return;
     auto task = FindNextTask();
-    if (!task) {
-      started = false;
-      return;
-    }
+    if (!task) return;
     Log("Run Task " + task->Name(), 0);
     current_ = task;
     started = RunTask(false).started;

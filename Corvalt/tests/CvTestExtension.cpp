@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <condition_variable>
 #include <mutex>
 
 #include "Corvalt/CvExtensionLibrary.h"
@@ -13,6 +14,9 @@ namespace Corvalt::testing {
 
 namespace {
 std::mutex g_mu;
+std::mutex g_holdMu;
+std::condition_variable g_holdCv;
+bool g_released = false;
 
 class TestExtension : public CvTaskInterface {
  public:
@@ -22,6 +26,11 @@ class TestExtension : public CvTaskInterface {
     auto p = doc.child("Parameters");
     int progress = int(platform::ParseInt(p.child("Progress").text().get()).value_or(0));
     int result = int(platform::ParseInt(p.child("Result").text().get()).value_or(0));
+    if (p.child("Hold")) {
+      std::unique_lock<std::mutex> hold(g_holdMu);
+      g_holdCv.wait(hold, [] { return g_released; });
+      g_released = false;
+    }
     std::lock_guard<std::mutex> lock(g_mu);
     auto& seen = Seen();
     ++seen.runs;
@@ -47,7 +56,8 @@ class TestExtension : public CvTaskInterface {
         break;
       }
     }
-    status = p.child("Status").text().get();
+    // "|" stands for a line break, which the configuration file cannot keep.
+    status = platform::ReplaceAll(p.child("Status").text().get(), "|", "\r\n");
     return result;
   }
 };
@@ -56,6 +66,12 @@ class TestExtension : public CvTaskInterface {
 ExtensionSeen& Seen() {
   static ExtensionSeen seen;
   return seen;
+}
+
+void ReleaseHeld() {
+  std::lock_guard<std::mutex> lock(g_holdMu);
+  g_released = true;
+  g_holdCv.notify_all();
 }
 
 void RegisterTestExtension(ExtensionRegistry& registry) {

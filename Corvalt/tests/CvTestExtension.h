@@ -25,6 +25,8 @@ struct ExtensionSeen {
 };
 // What the last run saw (reset by the test).
 ExtensionSeen& Seen();
+// A run whose Parameters hold <Hold/> waits until the test lets it go.
+void ReleaseHeld();
 
 void RegisterTestExtension(ExtensionRegistry& registry);
 

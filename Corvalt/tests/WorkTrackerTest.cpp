@@ -1,0 +1,191 @@
+// The scheduler on a set Clock: the due rule, the rotation, the next run
+// time by each repeat unit, the refusals and their status texts, one task
+// at a time, and a failure after the start that leaves it idle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Corvalt/CvEngine.h"
+#include "Corvalt/CvFile.h"
+#include "Corvalt/WorkTracker.h"
+#include "CvRunFixture.h"
+#include "CvTestExtension.h"
+#include "platform/runtime/Clock.h"
+
+namespace Corvalt {
+namespace {
+
+using platform::OleDate;
+
+const OleDate kNow = OleDate::FromParts(2024, 6, 3, 12, 0, 0);
+
+class WorkTrackerTest : public testing::RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    platform::Clock::SetDate(kNow);
+  }
+  // A repeating extension task that starts at `start`.
+  std::shared_ptr<CvTask> Repeating(const std::string& name, OleDate start, std::int32_t units = cvRptHours,
+                                    std::int32_t interval = 1) {
+    if (!config_->Extensions()->ItemExists("Ext")) AddExtension("Ext", testing::kTestExtension);
+    auto t = AddTask(name, cvOperExtension);
+    t->SetExtensionName("Ext");
+    t->SetStartTime(start);
+    t->SetRepeatUnits(units);
+    t->SetRepeatInterval(interval);
+    return t;
+  }
+  void SetStatus(const std::string& name, OleDate next) {
+    auto s = CvTaskStatuses::Create();
+    s->Update([&](CvTaskStatuses& all) { all.Add(name)->SetNextRunTime(next); });
+  }
+  std::shared_ptr<WorkTracker> Tracker() {
+    auto t = WorkTracker::Create();
+    t->InitTracker();
+    return t;
+  }
+};
+
+TEST_F(WorkTrackerTest, TheDueRule) {
+  const OleDate before = kNow.AddSeconds(-60), after = kNow.AddSeconds(60);
+  struct Case {
+    const char* what;
+    std::int32_t units;
+    bool disabled;
+    OleDate start;
+    std::optional<OleDate> next;  // the status entry's next run time
+    bool due;
+  } cases[] = {
+      {"no repeat", cvRptNone, false, before, {}, false},
+      {"disabled", cvRptHours, true, before, {}, false},
+      {"no status, started", cvRptHours, false, before, {}, true},
+      {"no status, starting now", cvRptHours, false, kNow, {}, false},
+      {"no status, not started", cvRptMins, false, after, {}, false},
+      {"zero next run", cvRptDaily, false, after, OleDate(), true},
+      {"next run later", cvRptHours, false, before, after, false},
+      {"next run passed", cvRptHours, false, after, before, true},
+  };
+  for (const auto& c : cases) {
+    config_ = CvConfig::Create();
+    auto t = Repeating("T", c.start, c.units);
+    t->SetDisabled(c.disabled);
+    Save();
+    std::filesystem::remove(Engine().statusPath);
+    if (c.next) SetStatus("T", *c.next);
+    auto found = Tracker()->FindNextTask();
+    EXPECT_EQ(bool(found), c.due) << c.what;
+  }
+}
+
+TEST_F(WorkTrackerTest, DueTasksAreTakenInRotation) {
+  const OleDate before = kNow.AddSeconds(-60);
+  Repeating("A", before);
+  Repeating("B", before);
+  Repeating("D", before)->SetDisabled(true);
+  Repeating("C", before);
+  Save();
+  auto tracker = Tracker();
+  std::vector<std::string> picked;
+  for (int i = 0; i < 4; ++i) picked.push_back(tracker->FindNextTask()->Name());
+  EXPECT_EQ(picked, (std::vector<std::string>{"B", "C", "A", "B"}));
+}
+
+TEST_F(WorkTrackerTest, TheNextRunIsCountedFromTheEndOfTheRun) {
+  struct Case {
+    std::int32_t units, interval;
+    OleDate start, end, next;
+  } cases[] = {
+      {cvRptDaily, 1, OleDate::FromParts(2024, 6, 1, 23, 30, 45), OleDate::FromParts(2024, 6, 4, 0, 10, 0),
+       OleDate::FromParts(2024, 6, 5, 23, 30, 0)},
+      {cvRptHours, 2, OleDate::FromParts(2024, 6, 1, 8, 0, 0), OleDate::FromParts(2024, 6, 4, 10, 7, 20),
+       OleDate::FromParts(2024, 6, 4, 12, 7, 20)},
+      {cvRptMins, 15, OleDate::FromParts(2024, 6, 1, 8, 0, 0), OleDate::FromParts(2024, 6, 4, 10, 7, 20),
+       OleDate::FromParts(2024, 6, 4, 10, 22, 20)},
+  };
+  for (const auto& c : cases) {
+    config_ = CvConfig::Create();
+    Repeating("T", c.start, c.units, c.interval);
+    Save();
+    platform::Clock::SetDate(c.end);
+    EXPECT_EQ(Tracker()->RunTaskByName("T"), "");
+    auto s = Status("T");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->LastRunStatus(), "Success");
+    EXPECT_EQ(s->LastRunTime(), c.end);
+    EXPECT_EQ(s->NextRunTime(), c.next) << s->NextRunTime().ToIsoDateTime();
+    // Due again only after that time.
+    platform::Clock::SetDate(c.next);
+    EXPECT_FALSE(Tracker()->FindNextTask());
+    platform::Clock::SetDate(c.next.AddSeconds(1));
+    EXPECT_TRUE(Tracker()->FindNextTask());
+  }
+}
+
+TEST_F(WorkTrackerTest, RefusedTasksAreRecordedAndTriedAgain) {
+  const OleDate before = kNow.AddSeconds(-60);
+  Repeating("NoDb", before)->SetDatabaseName("Missing");
+  Save();
+  auto tracker = Tracker();
+  for (int i = 0; i < 2; ++i) {
+    bool started = true;
+    tracker->RunNextTask(started);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(tracker->Busy());
+    EXPECT_EQ(Status("NoDb")->LastRunStatus(), "Database not configured");
+    EXPECT_TRUE(Status("NoDb")->NextRunTime().IsNone());
+  }
+
+  config_ = CvConfig::Create();
+  Repeating("NoExt", before)->SetExtensionName("Elsewhere");
+  Save();
+  tracker->LoadConfig();
+  bool started = true;
+  tracker->RunNextTask(started);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(Status("NoExt")->LastRunStatus(), "Extension: Elsewhere not loaded");
+
+  // One task at a time: while one runs on its thread nothing else starts.
+  config_ = CvConfig::Create();
+  Repeating("Other", before);
+  Repeating("Busy", before)->SetParameters("<Parameters><Hold/><Progress>3</Progress></Parameters>");
+  Save();
+  tracker->LoadConfig();
+  int completed = 0;
+  auto link = tracker->TaskComplete.Connect([&] { ++completed; });
+  tracker->RunNextTask(started);
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(tracker->Busy());
+  bool again = true;
+  tracker->RunNextTask(again);
+  EXPECT_FALSE(again);
+  testing::ReleaseHeld();
+  EXPECT_TRUE(tracker->WaitIdle(platform::Clock::Now() + std::chrono::minutes(1)));
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(Status("Other"));
+  EXPECT_TRUE(Logged("WorkTracker", "Starting task: Busy"));
+}
+
+TEST_F(WorkTrackerTest, AFailureAfterTheStartLeavesTheTrackerIdleWithTaskError) {
+  Repeating("T", kNow.AddSeconds(-60));
+  Save();
+  auto tracker = Tracker();
+  std::vector<std::string> errors;
+  auto link = tracker->TaskError.Connect([&](std::string& m) { errors.push_back(m); });
+  const int runs = testing::Seen().runs;
+  {
+    FileLock held(Engine().statusPath);  // "Running" cannot be recorded
+    EXPECT_EQ(tracker->RunTaskByName("T"), "");
+  }
+  EXPECT_FALSE(tracker->Busy());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(testing::Seen().runs, runs);
+  // The next run goes through.
+  errors.clear();
+  EXPECT_EQ(tracker->RunTaskByName("T"), "");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Status("T")->LastRunStatus(), "Success");
+}
+
+}  // namespace
+}  // namespace Corvalt
