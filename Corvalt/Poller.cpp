@@ -37,15 +37,14 @@ Poller::~Poller() {
 void Poller::Log(const std::string& text, std::int32_t status) { log_->LogEntry(status, text); }
 
 template <class F>
-bool Poller::WaitFor(platform::Clock::time_point deadline, F until) {
+bool Poller::WaitFor(platform::Clock::time_point deadline, std::chrono::milliseconds slice, F until) {
   auto queue = platform::ThreadContext::Current().Queue();
   for (;;) {
     if (until()) return true;
     if (shutDown_) return false;
     auto now = platform::Clock::Now();
     if (now >= deadline) return false;
-    // One-second slices, as the watchdog counts its waits.
-    queue->WaitAndRun(std::min(deadline, now + std::chrono::seconds(1)));
+    queue->WaitAndRun(std::min(deadline, now + slice));
   }
 }
 
@@ -73,7 +72,7 @@ void Poller::ExecuteBackground() {
     shutDown_ = false;
     reload_ = false;
     while (!shutDown_) {
-      WaitFor(platform::Clock::Now() + kPollPause, [] { return false; });
+      WaitFor(platform::Clock::Now() + kPollPause, kPollPause, [] { return false; });
       if (shutDown_) break;
       const bool wasPaused = paused_;
       bool stop = shutDown_, pause = paused_, reload = reload_;
@@ -93,7 +92,9 @@ void Poller::ExecuteBackground() {
       tracker_->RunNextTask(started);
       if (!started) continue;
       watchdogDeadline_ = platform::Clock::Now() + kConnectLimit;
-      bool connected = WaitFor(watchdogDeadline_, [this] { return connected_; });
+      // In one-second steps, as the watchdog counts its waits: on a set Clock
+      // each step is a short real wait, so a worker gets real time to connect.
+      bool connected = WaitFor(watchdogDeadline_, std::chrono::seconds(1), [this] { return connected_; });
       watchdogDeadline_ = platform::Clock::time_point::max();
       if (connected || shutDown_) continue;
       if (HasStartedProcess(kQuickBooksProgram)) {
@@ -103,7 +104,7 @@ void Poller::ExecuteBackground() {
         Log("Timeout connecting to QuickBooks; no QuickBooks process of this engine to end",
             platform::kComponentErrorBase);
       }
-      WaitFor(platform::Clock::Now() + kWatchdogPause, [] { return false; });
+      WaitFor(platform::Clock::Now() + kWatchdogPause, kWatchdogPause, [] { return false; });
     }
     Log("Shutdown", 0);
     ShutDownEvent.Raise();

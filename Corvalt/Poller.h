@@ -67,9 +67,10 @@ class Poller : public virtual platform::Object, public std::enable_shared_from_t
   Poller();
   void Log(const std::string& text, std::int32_t status);
   // Runs this thread's events until `until` holds, a stop is asked for, or
-  // the Clock passes the deadline; true when `until` held.
+  // the Clock passes the deadline, looking again at least every `slice`;
+  // true when `until` held.
   template <class F>
-  bool WaitFor(platform::Clock::time_point deadline, F until);
+  bool WaitFor(platform::Clock::time_point deadline, std::chrono::milliseconds slice, F until);
   void OnConnected();
 
   std::shared_ptr<Pavimo60::LogFile> log_;
