@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "Corvalt/BackWorker.h"
 #include "Corvalt/CvEngine.h"
 #include "Corvalt/EngineProcesses.h"
 #include "Corvalt/Poller.h"
@@ -136,12 +137,27 @@ TEST_F(PollerTest, APollAskedToStopStartsNothing) {
 
 TEST_F(PollerTest, TheWatchdogLogsASlowConnectionAndEndsNoProcessItDidNotStart) {
   Company();
-  AddDatabase("Sync", SyncDatabase());
+  const std::string db = SyncDatabase();
+  AddDatabase("Sync", db);
+  {
+    // Loaded once, so that the scheduled run is a refresh by the history.
+    auto first = BackWorker::Create();
+    first->SetQBFile(company_);
+    first->SetDBConnectString(config_->Databases()->Item("Sync")->ConnectionString());
+    first->SetOperation(cvOperPopulate);
+    first->SetTables({"", "Customer"});
+    int done = 0;
+    auto link = first->WorkDone.Connect([&] { ++done; });
+    first->ExecuteBackground();
+    ASSERT_EQ(done, 1);
+    platform::Clock::Advance(std::chrono::minutes(5));
+  }
   auto t = AddTask("Refresh", cvOperRefresh, "Sync");
   t->SetTables({"", "Customer"});
   t->SetStartTime(kNow.AddDays(-1));
   t->SetRepeatUnits(cvRptDaily);
   t->SetRepeatInterval(1);
+  config_->SetTraceRefresh(true);
   Save();
   QbSim::Fault slow;
   slow.atRequest = 1;
@@ -157,8 +173,10 @@ TEST_F(PollerTest, TheWatchdogLogsASlowConnectionAndEndsNoProcessItDidNotStart) 
   // The start, 60 seconds of waiting for the connection, 120 of pause.
   EXPECT_GE(h.pollTimes[1] - h.pollTimes[0], std::chrono::seconds(180));
   EXPECT_TRUE(other.Running());
-  // The slow run itself still ends and is recorded.
-  EXPECT_TRUE(poller_->StopTask(std::chrono::minutes(5)) || !poller_->TaskRunning());
+  // The slow run itself still ends; its worker, on a thread of its own,
+  // traced the refresh by the switch of the configuration this thread read.
+  EXPECT_TRUE(poller_->StopTask(std::chrono::minutes(5)));
+  EXPECT_TRUE(std::filesystem::exists(Engine().logFolder + "/RefreshCustomer.xml"));
 }
 
 TEST(EngineProcesses, OnlyRecordedProcessesAreEnded) {
