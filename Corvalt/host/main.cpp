@@ -27,6 +27,7 @@
 #include "Corvalt/RegisterClasses.h"
 #include "Corvalt/Runner.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "fennick6/MemorizedReports.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
   QbSim::RegisterClasses(factory);
   Pavimo60::RegisterClasses(factory);
   PavimoDB60::RegisterClasses(factory);
+  Fennick6::RegisterCoreClasses(factory);
   Corvalt::RegisterClasses(factory);
   for (const auto& line : Corvalt::LoadExtensionLibraries(Corvalt::HostExtensionsFolder())) Say(line);
 

@@ -10,7 +10,11 @@
 #include "platform/runtime/Text.h"
 #include "CvRunFixture.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "fennick6/MemorizedReports.h"
 #include "platform/runtime/Clock.h"
+#include "platform/shell/Folders.h"
+
+#include <filesystem>
 
 namespace Corvalt {
 namespace {
@@ -106,6 +110,50 @@ TEST_F(BackWorkerTest, RefreshesTheListedTablesOrAll) {
   EXPECT_EQ(all.done, 1);
   EXPECT_TRUE(Logged("BackWorker", "Refresh All"));
   EXPECT_GT(Count("vendor"), 0);
+}
+
+TEST_F(BackWorkerTest, ExportsAReportByMemorizedNameOrByItsRequest) {
+  const std::string txnList =
+      "<GeneralDetailReportQueryRq><GeneralDetailReportType>TxnListByDate</GeneralDetailReportType>"
+      "<ReportPeriod><FromReportDate>1990-01-01</FromReportDate><ToReportDate>2100-12-31</ToReportDate>"
+      "</ReportPeriod></GeneralDetailReportQueryRq>";
+  // The file the report picker writes, under the name it gives it.
+  const std::string store = Fennick6::SharedMemorizedReportsPath();
+  EXPECT_TRUE(store.ends_with("/Kelvaro/MemorizedReports.xml"));
+  std::filesystem::create_directories(platform::shell::NativePath(store).parent_path());
+  auto list = Fennick6::MemorizedReports::Create();
+  list->Add("Transactions", txnList);
+  list->SaveDefinitions(store);
+
+  Heard memorized;
+  auto m = Worker(memorized, cvOperReport);
+  m->SetReportMemorizedName("transactions");
+  m->SetReportXML("<not a request/>");  // the memorized report wins
+  m->SetReportTable("txnmemorized");
+  m->ExecuteBackground();
+  ASSERT_EQ(memorized.errors, std::vector<std::string>{});
+  EXPECT_EQ(memorized.done, 1);
+  EXPECT_TRUE(Logged("BackWorker", "GetReport"));
+
+  Heard inlined;
+  auto i = Worker(inlined, cvOperReport);
+  i->SetReportXML(txnList);
+  i->SetReportTable("txninline");
+  i->ExecuteBackground();
+  ASSERT_EQ(inlined.errors, std::vector<std::string>{});
+  const long rows = Count("txninline");
+  EXPECT_GT(rows, 5);
+  EXPECT_EQ(Count("txnmemorized"), rows);
+  EXPECT_EQ(Rows(db_, "SELECT COUNT(*) FROM (SELECT * FROM txnmemorized EXCEPT SELECT * FROM txninline)"), 0);
+
+  Heard missing;
+  auto n = Worker(missing, cvOperReport);
+  n->SetReportMemorizedName("Nobody memorized this");
+  n->SetReportTable("none");
+  n->ExecuteBackground();
+  ASSERT_EQ(missing.errors.size(), 1u);
+  EXPECT_NE(missing.errors[0].find("\"Nobody memorized this\" is not in " + store), std::string::npos)
+      << missing.errors[0];
 }
 
 TEST_F(BackWorkerTest, FailuresEndWithOneWorkError) {

@@ -2,6 +2,7 @@
 #include "Corvalt/RegisterClasses.h"
 #include "CvTestExtension.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "fennick6/MemorizedReports.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
@@ -11,6 +12,7 @@ extern "C" void KelvaroRegisterTestClasses() {
   QbSim::RegisterClasses(f);
   Pavimo60::RegisterClasses(f);
   PavimoDB60::RegisterClasses(f);
+  Fennick6::RegisterCoreClasses(f);
   Corvalt::RegisterClasses(f);
   Corvalt::testing::RegisterTestExtension(Corvalt::ExtensionRegistry::Instance());
 }
