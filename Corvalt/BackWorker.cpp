@@ -70,9 +70,14 @@ void BackWorker::ExecuteBackground() {
   if (appName_.empty()) appName_ = "Corvalt";
   log_.reset();
   if (!logPath_.empty()) {
-    log_ = Pavimo60::LogFile::Create();
-    log_->SetLogPath(logPath_);
-    log_->SetSource(kSource);
+    try {
+      auto log = Pavimo60::LogFile::Create();
+      log->SetLogPath(logPath_);
+      log->SetSource(kSource);
+      log_ = std::move(log);
+    } catch (const platform::ComponentError&) {
+      // A log that cannot be made costs the entries, never the run's outcome.
+    }
   }
   Log("ExecuteBackground Begin");
   canceled_ = false;
