@@ -5,6 +5,7 @@
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/RegisterNameLists.h"
+#include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/session/RegisterSession.h"
 
 namespace Pavimo60 {
@@ -15,6 +16,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
   static constexpr Registrar kFolders[] = {
       &RegisterSessionFolderClasses, &RegisterEnumClasses,     &RegisterCompanyClasses,
       &RegisterNameListClasses,      &RegisterDbWriterClasses, &RegisterAccountClasses,
+      &RegisterReportClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

@@ -1,0 +1,393 @@
+#include "Pavimo60/reports/ListEntries.h"
+
+#include <pugixml.hpp>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensionDefinition.h"
+#include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/reports/LightScan.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvListObject.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+using platform::VariantArray;
+namespace ls = lightscan;
+
+namespace {
+
+// The customer reader the walk fills each record with.
+constexpr const char* kWalkClass = "Pavimo60.Customer";
+
+bool IsCustomCode(std::int32_t c) { return c >= voFldCustom1 && c <= voFldCustom7; }
+bool IsReferenceCode(std::int32_t c) { return c >= voFldCustType && c <= voFldCustSalesRep; }
+
+bool AtLeast4() { return SessionState::Current().SessionQBXMLVersionNumber >= QbVersion(4); }
+
+}  // namespace
+
+std::vector<std::int32_t> FieldCodesFrom(const Variant& v) {
+  std::vector<std::int32_t> codes;
+  if (v.Type() == platform::VarType::Array) {
+    for (const auto& e : v.ToArray()) codes.push_back(e.ToLong());
+  } else if (!v.IsMissing() && !v.IsEmpty()) {
+    codes.push_back(v.ToLong());
+  }
+  return codes;
+}
+
+Variant FieldCodesTo(const std::vector<std::int32_t>& codes) {
+  VariantArray a;
+  for (auto c : codes) a.push_back(Variant(c));
+  return Variant(std::move(a));
+}
+
+Variant FieldValuesTo(const FieldValueTable& values) {
+  VariantArray cols;
+  cols.reserve(values.size());
+  for (const auto& col : values) {
+    VariantArray recs;
+    recs.reserve(col.size());
+    for (const auto& s : col) recs.push_back(Variant(s));
+    cols.push_back(Variant(std::move(recs)));
+  }
+  return Variant(std::move(cols));
+}
+
+std::shared_ptr<ListEntries> ListEntries::Create() { return std::shared_ptr<ListEntries>(new ListEntries()); }
+ListEntries::ListEntries() = default;
+ListEntries::~ListEntries() = default;
+
+pugi::xml_document& ListEntries::Doc() {
+  if (!doc_) doc_ = std::make_unique<pugi::xml_document>();
+  return *doc_;
+}
+
+std::string ListEntries::FieldTag(std::int32_t code) {
+  switch (code) {
+    case voFldFullName: return "FullName";
+    case voFldListId: return "ListID";
+    case voFldItemSalesDesc: return "SalesDesc";
+    case voFldIsActive: return "IsActive";
+    case voFldName: return "Name";
+    case voFldCustCompanyName: return "CompanyName";
+    case voFldCustSalutation: return "Salutation";
+    case voFldCustFirstName: return "FirstName";
+    case voFldCustLastName: return "LastName";
+    case voFldCustPhone: return "Phone";
+    case voFldCustAltPhone: return "AltPhone";
+    case voFldCustFax: return "Fax";
+    case voFldCustEmail: return "Email";
+    case voFldCustContact: return "Contact";
+    case voFldCustAltContact: return "AltContact";
+    case voFldCustType: return "CustomerTypeRef";
+    case voFldCustTerms: return "TermsRef";
+    case voFldCustSalesRep: return "SalesRepRef";
+    case voFldCustBalance: return "Balance";
+    case voFldCustTotalBalance: return "TotalBalance";
+    case voFldCustResaleNumber: return "ResaleNumber";
+    case voFldCustAccountNumber: return "AccountNumber";
+    case voFldCustBillToAddress: return "BillAddress";
+    case voFldItemOnHand: return "QuantityOnHand";
+    case voFldItemOnSalesOrder: return "QuantityOnSalesOrder";
+    case voFldItemOnOrder: return "QuantityOnOrder";
+    case voFldItemPrice: return "SalesPrice";
+    default: break;
+  }
+  if (IsCustomCode(code)) return "DataExtRet";
+  return {};
+}
+
+std::string ListEntries::ListTag() const { return modQBObjLib::EnumToXMLTag(listType_, voeListType); }
+
+void ListEntries::CollectCustomFieldNames() {
+  for (auto& n : customNames_) n.clear();
+  std::int32_t objectType = listType_ == voListCustomers ? voObjectTypeCustomer
+                            : listType_ == voListVendors ? voObjectTypeVendor
+                            : listType_ == voListItems   ? voObjectTypeItem
+                                                         : 0;
+  if (objectType == 0) return;
+  auto company = PavimoGlobals::Company();
+  if (!company) return;
+  auto defs = company->CustomFields();
+  if (!defs) return;
+  std::size_t slot = 0;
+  for (const auto& def : *defs) {
+    if (slot == 7) break;  // seven custom-field columns; later definitions have none
+    if (def && def->AssignedTos()->Contains(objectType)) customNames_[slot++] = def->Name();
+  }
+}
+
+std::int32_t ListEntries::GetByActiveStatus(std::int32_t ActiveStatus, std::int32_t MaxReturned) {
+  if (listType_ == 0) platform::Raise(err::kListTypeNotSet, src::kListEntries, msg::kListTypeNotSet);
+  const std::string tag = ListTag();
+  const std::string status = modQBObjLib::EnumToText(ActiveStatus, voeActiveStatus);
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  std::string response;
+  if (!AtLeast4()) {
+    response = b->XMLQuerySingleExecute(tag + "QueryRq", status, "ActiveStatus", MaxReturned, 0);
+  } else {
+    const std::string query = tag + "QueryRq";
+    b->OpenAggregateOnly(query);
+    if (MaxReturned > 0) b->CreateElement("MaxReturned", platform::IntToText(MaxReturned));
+    b->CreateElement("ActiveStatus", status);
+    for (auto code : fields_) {
+      if (code == voFldFullName) {
+        b->CreateElement("IncludeRetElement", "FullName");
+        if (listType_ == voListItems) b->CreateElement("IncludeRetElement", "Name");
+      } else if (code == voFldItemType || code == voFldEntityType) {
+      } else if (code == voFldItemSalesDesc) {
+        for (const char* e : {"SalesDesc", "ItemDesc", "SalesOrPurchase", "SalesAndPurchase"})
+          b->CreateElement("IncludeRetElement", e);
+      } else if (IsCustomCode(code)) {
+        includeCustomFields_ = true;
+      } else if (code == voFldItemPrice) {
+        for (const char* e : {"SalesPrice", "SalesOrPurchase", "SalesAndPurchase"})
+          b->CreateElement("IncludeRetElement", e);
+      } else {
+        b->CreateElement("IncludeRetElement", FieldTag(code));
+      }
+    }
+    if (includeCustomFields_) {
+      CollectCustomFieldNames();
+      b->CreateElement("IncludeRetElement", "DataExtRet");
+      b->CreateElement("OwnerID", "0");
+    }
+    b->EndAggregate(std::string_view(query));
+    response = b->XMLSendToQB();
+  }
+  ParseQueryRs(response);
+  return 0;
+}
+
+void ListEntries::ParseQueryRs(std::string_view s) {
+  const std::size_t n = fields_.size();
+  const bool itemList = listType_ == voListItems;
+  const bool variedTags = itemList || listType_ == voListEntity;
+  statusCode_ = 0;
+  statusMessage_.clear();
+  count_ = 0;
+  values_.assign(n, {});
+
+  // 1. Preparation.
+  std::vector<std::string> open(n);
+  std::vector<int> customSlot(n, -1);
+  int itemTypeCol = -1, entityTypeCol = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    open[i] = "<" + FieldTag(fields_[i]) + ">";
+    if (includeCustomFields_ && IsCustomCode(fields_[i])) customSlot[i] = fields_[i] - voFldCustom1;
+    if (fields_[i] == voFldItemType && itemTypeCol < 0) itemTypeCol = int(i);
+    if (fields_[i] == voFldEntityType && entityTypeCol < 0) entityTypeCol = int(i);
+  }
+
+  // 2. The response element and its status: 1 is an empty answer, any other
+  // refusal is kept so that no caller takes it for an empty list.
+  const std::string rsTag = "<" + ListTag() + "QueryRs";
+  std::size_t rsAt = s.find(rsTag);
+  if (rsAt == ls::npos) return;
+  auto status = ls::ReadStatus(s, rsAt);
+  if (status.code != 0) {
+    if (status.code != 1) {
+      statusCode_ = status.code;
+      statusMessage_ = std::move(status.message);
+    }
+    return;
+  }
+  const auto first = ls::NextTag(s, rsAt + 1);
+
+  // 3. Pass 1: the records, each by its tag and content.
+  struct Record {
+    std::string_view tag;
+    std::size_t begin, end;
+  };
+  std::vector<Record> records;
+  {
+    ls::Tag tag = first;
+    std::size_t pos = first.found() ? first.at : s.size();
+    while (tag.found() && pos < s.size()) {
+      if (tag.text.size() >= 2 && tag.text.substr(tag.text.size() - 2) == "/>") {
+        pos = tag.after();
+        tag = ls::NextTag(s, pos);
+        continue;
+      }
+      if (tag.text.substr(0, 2) == "</") break;  // the end of the response element
+      std::size_t at = s.find(tag.text, pos);
+      if (at == ls::npos) break;
+      std::size_t begin = at + tag.text.size();
+      std::size_t end = s.find(ls::ClosingTag(tag.text), begin);
+      if (end == ls::npos) break;
+      records.push_back({tag.text, begin, end});
+      pos = end + tag.text.size() + 1;
+      if (variedTags) tag = ls::NextTag(s, pos);
+    }
+  }
+  // 4.
+  if (records.empty()) return;
+
+  // 5. Pass 2: the values.
+  for (auto& col : values_) col.assign(records.size(), {});
+  auto& doc = Doc();
+  auto decode = [&](ls::Span sp) { return sp.found() ? ls::Decode(s.substr(sp.begin, sp.size()), doc) : std::string(); };
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const auto& rec = records[r];
+    std::string itemType;
+    if (itemTypeCol >= 0) {
+      if (rec.tag.size() > 9) itemType = std::string(rec.tag.substr(5, rec.tag.size() - 9));
+      values_[itemTypeCol][r] = itemType;
+    } else if (entityTypeCol >= 0 && rec.tag.size() > 5) {
+      values_[entityTypeCol][r] = std::string(rec.tag.substr(1, rec.tag.size() - 5));
+    }
+    std::size_t c = rec.begin;
+    while (c + 1 < rec.end) {
+      auto child = ls::NextTag(s, c, rec.end);
+      if (!child.found()) break;
+      if (child.text.size() >= 2 && child.text.substr(child.text.size() - 2) == "/>") {
+        c = child.after();  // an empty element holds no value
+        continue;
+      }
+      const std::size_t cb = child.after();
+      const std::string close = ls::ClosingTag(child.text);
+      std::size_t ce = s.substr(0, rec.end).find(close, cb);
+      if (ce == ls::npos) break;
+      const std::string_view name = child.text.substr(1, child.text.size() - 2);
+      auto inside = [&](std::string_view elem) { return ls::Inside(s, "<" + std::string(elem) + ">", cb, ce, ce); };
+      const ls::Span whole = cb < ce ? ls::Span{cb, ce} : ls::Span{};
+      int taker = -1;
+      for (std::size_t i = 0; i < n && taker < 0; ++i) {
+        const auto code = fields_[i];
+        if (code == voFldItemSalesDesc) {
+          if (name == "SalesDesc" || name == "ItemDesc") values_[i][r] = decode(whole);
+          else if (name == "SalesAndPurchase") values_[i][r] = decode(inside("SalesDesc"));
+          else if (name == "SalesOrPurchase") values_[i][r] = decode(inside("Desc"));
+        } else if (code == voFldItemPrice) {
+          if (name == "SalesPrice") values_[i][r] = decode(whole);
+          else if (name == "SalesAndPurchase") values_[i][r] = decode(inside("SalesPrice"));
+          else if (name == "SalesOrPurchase") {
+            auto price = inside("Price");
+            values_[i][r] = price.found() ? decode(price) : decode(inside("PricePercent")) + "%";
+          }
+        } else if (code == voFldItemType) {
+          values_[i][r] = itemType;
+        } else if (code == voFldFullName && itemList) {
+          if (name == "FullName" || name == "Name") values_[i][r] = decode(whole);
+        } else if (child.text == open[i]) {
+          taker = int(i);
+        }
+      }
+      if (taker >= 0) {
+        const auto code = fields_[taker];
+        if (IsCustomCode(code)) {
+          const std::string extName = decode(inside("DataExtName"));
+          std::string extValue;
+          bool valueRead = false;
+          for (int k = 0; k < 7; ++k) {
+            if (customNames_[k].empty() || customNames_[k] != extName) continue;
+            if (!valueRead) extValue = decode(inside("DataExtValue")), valueRead = true;
+            for (std::size_t i = 0; i < n; ++i)
+              if (customSlot[i] == k) values_[i][r] = extValue;
+          }
+        } else if (IsReferenceCode(code)) {
+          values_[taker][r] = decode(inside("FullName"));
+        } else {
+          values_[taker][r] = decode(whole);
+        }
+      }
+      c = ce + close.size();
+    }
+  }
+  // 6.
+  count_ = std::int32_t(records.size());
+}
+
+std::shared_ptr<pvListObject> ListEntries::GetFirst(std::int32_t MaxReturned) {
+  if (listType_ == 0) platform::Raise(err::kListTypeNotSet, src::kListEntries, msg::kListTypeNotSet);
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  std::string response = b->XMLQuerySingleExecute(ListTag() + "QueryRq", "All", "ActiveStatus", MaxReturned, 0);
+  if (!walkDoc_) walkDoc_ = std::make_unique<pugi::xml_document>();
+  walkDoc_->reset();
+  walkDoc_->load_buffer(response.data(), response.size(), pugi::parse_default, pugi::encoding_utf8);
+  count_ = 0;
+  cursor_ = 0;
+  if (auto rs = FirstResponseElement(*walkDoc_))
+    for (auto c = rs.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) ++count_;
+  return GetNext();
+}
+
+std::shared_ptr<pvListObject> ListEntries::GetNext() {
+  if (!walkDoc_ || cursor_ >= count_) return nullptr;
+  auto rs = FirstResponseElement(*walkDoc_);
+  std::int32_t i = 0;
+  pugi::xml_node node;
+  for (auto c = rs.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && i++ == cursor_) {
+      node = c;
+      break;
+    }
+  // Every record is read by the customer reader, whatever the list.
+  auto object = platform::ClassFactory::Instance().CreateAs<pvListObject>(kWalkClass);
+  if (!object) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport, src::kListEntries);
+  object->FromDom(node);
+  ++cursor_;
+  return object;
+}
+
+namespace {
+
+std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
+}
+Variant ObjectOrNothing(std::shared_ptr<pvListObject> o) {
+  if (!o) return Variant::Null();
+  return Variant(std::shared_ptr<platform::Object>(std::move(o)));
+}
+bool IsLet(const platform::DispatchArgs& a) { return !a.Get(0, "value").IsMissing(); }
+
+const platform::DispatchTable<ListEntries>& Table() {
+  using A = const platform::DispatchArgs&;
+  static const auto table = [] {
+    platform::DispatchTable<ListEntries> t;
+    t.Add("ListType", [](ListEntries& e, A a) {
+      if (IsLet(a)) e.SetListType(a.Get(0, "value").ToLong());
+      return Variant(e.ListType());
+    });
+    t.Add("Fields", [](ListEntries& e, A a) {
+      if (IsLet(a)) e.SetFields(FieldCodesFrom(a.Get(0, "value")));
+      return FieldCodesTo(e.Fields());
+    });
+    t.Add("IncludeCustomFields", [](ListEntries& e, A a) {
+      if (IsLet(a)) e.SetIncludeCustomFields(a.Get(0, "value").ToBool());
+      return Variant(e.IncludeCustomFields());
+    });
+    t.Add("Count", [](ListEntries& e, A) { return Variant(e.Count()); });
+    t.Add("FieldValueStrings", [](ListEntries& e, A) { return FieldValuesTo(e.Values()); });
+    t.Add("StatusCode", [](ListEntries& e, A) { return Variant(e.StatusCode()); });
+    t.Add("StatusMessage", [](ListEntries& e, A) { return Variant(e.StatusMessage()); });
+    t.Add("GetByActiveStatus", [](ListEntries& e, A a) {
+      return Variant(e.GetByActiveStatus(ArgLong(a, 0, "ActiveStatus"), ArgLong(a, 1, "MaxReturned")));
+    });
+    t.Add("GetFirst", [](ListEntries& e, A a) { return ObjectOrNothing(e.GetFirst(ArgLong(a, 0, "MaxReturned"))); });
+    t.Add("GetNext", [](ListEntries& e, A) { return ObjectOrNothing(e.GetNext()); });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Variant ListEntries::Invoke(std::string_view member, const platform::DispatchArgs& args) {
+  return Table().Invoke(*this, member, args);
+}
+
+}  // namespace Pavimo60
