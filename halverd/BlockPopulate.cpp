@@ -205,7 +205,7 @@ void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
     if (std::string_view(routine.table) == "purchaseorder") trace.emplace(qb, TraceFile("DUNTrace2.xml"));
     entries->Invoke("GetAll", platform::DispatchArgs({Variant(0)}));
   }
-  auto ids = modProc::FirstFieldValues(entries->Invoke("FieldValueStrings", platform::DispatchArgs()));
+  auto ids = modProc::ListedIds(*entries, routine.table);
   blockTotal_ = std::int32_t(ids.size());
   if (isInvoice) {
     // A listing that crossed more than one minute boundary gives QuickBooks

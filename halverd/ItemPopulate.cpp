@@ -93,7 +93,7 @@ void ExecuteBkgrd::PopulateItems() {
   entries->Invoke("ListType", DispatchArgs({Variant(4)}));
   entries->Invoke("Fields", DispatchArgs({Variant(VariantArray{Variant(2)})}));
   entries->Invoke("GetByActiveStatus", DispatchArgs({Variant(3), Variant(0)}));
-  auto ids = modProc::FirstFieldValues(entries->Invoke("FieldValueStrings", platform::DispatchArgs()));
+  auto ids = modProc::ListedIds(*entries, tableName_);
   blockTotal_ = std::int32_t(ids.size());
   LoadInChunks(table, ids, [&](const VariantArray& chunk) {
     modProc::CallQuery(items, "GetByListIDs", DispatchArgs({Variant(chunk)}, {{"smdbpath", Variant(target_)}}),

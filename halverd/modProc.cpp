@@ -57,4 +57,12 @@ std::vector<std::string> modProc::FirstFieldValues(const Variant& v) {
   return ids;
 }
 
+std::vector<std::string> modProc::ListedIds(platform::Dispatchable& entries, const std::string& tableName) {
+  auto status = entries.Invoke("StatusCode", DispatchArgs()).ToLong();
+  if (status != 0)
+    platform::Raise(platform::ErrNum(status), "Halverd",
+                    tableName + ": " + entries.Invoke("StatusMessage", DispatchArgs()).ToString());
+  return FirstFieldValues(entries.Invoke("FieldValueStrings", DispatchArgs()));
+}
+
 }  // namespace Halverd

@@ -28,6 +28,10 @@ platform::Variant CallQuery(const std::shared_ptr<platform::Object>& collection,
 // The IDs a light query's FieldValueStrings holds (field by record): the
 // records of its first field; none when it holds nothing.
 std::vector<std::string> FirstFieldValues(const platform::Variant& fieldValueStrings);
+// The IDs a ListEntries or TxnEntries listing found. A listing QuickBooks
+// refused raises its status (number and message), so the table fails rather
+// than loading as empty.
+std::vector<std::string> ListedIds(platform::Dispatchable& entries, const std::string& tableName);
 
 // The items of one item type whose names lie in the range, or that changed in
 // the span (and the item receipts of the span). The table name is put into
