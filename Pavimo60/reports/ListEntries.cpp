@@ -6,6 +6,7 @@
 #include "Pavimo60/company/DataExtensionDefinition.h"
 #include "Pavimo60/company/DataExtensionDefinitions.h"
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/reports/LightScan.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -62,7 +63,10 @@ Variant FieldValuesTo(const FieldValueTable& values) {
   return Variant(std::move(cols));
 }
 
-std::shared_ptr<ListEntries> ListEntries::Create() { return std::shared_ptr<ListEntries>(new ListEntries()); }
+std::shared_ptr<ListEntries> ListEntries::Create() {
+  EnsureLibraryStarted();
+  return std::shared_ptr<ListEntries>(new ListEntries());
+}
 ListEntries::ListEntries() = default;
 ListEntries::~ListEntries() = default;
 

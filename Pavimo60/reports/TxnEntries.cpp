@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/reports/LightScan.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -20,7 +21,10 @@ constexpr const char* kFieldTagSource = "TxnEntries:FieldTag";
 constexpr const char* kFeatureMissing = "This version of Pavimo does not support this feature.";
 }  // namespace
 
-std::shared_ptr<TxnEntries> TxnEntries::Create() { return std::shared_ptr<TxnEntries>(new TxnEntries()); }
+std::shared_ptr<TxnEntries> TxnEntries::Create() {
+  EnsureLibraryStarted();
+  return std::shared_ptr<TxnEntries>(new TxnEntries());
+}
 
 void TxnEntries::SetTxnType(std::int32_t v) {
   if (v != qbTxnBill && v != qbTxnInvoice && v != qbTxnPurchaseOrder && v != qbTxnTimeTracking)
