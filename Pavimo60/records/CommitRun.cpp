@@ -24,6 +24,7 @@ bool ApplyCommitAnswer(Committable& target, const CommitAnswer& a, pvErrors& err
     target.CommitAccepted(a.position, a);
     return true;
   }
+  if (target.CommitRefused(a.position, a, errors)) return false;
   ReportRefusedMember(a, errors, target.CommitKey(a.position), target.CommitErrors(a.position), refusedField);
   return false;
 }
@@ -33,13 +34,15 @@ void NoteUnmatchedAnswer(const CommitAnswer& a, pvErrors& errors) {
   else errors.Add(a.status ? ErrNum(*a.status) : err::kQuickBooksRefused, a.requestID, a.message);
 }
 
-CommitRun::CommitRun(pvErrors& errors, std::string source, std::string refusedField)
+CommitRun::CommitRun(pvErrors& errors, std::string source, std::string refusedField, Messages messages)
     : errors_(errors),
       source_(std::move(source)),
       refusedField_(std::move(refusedField)),
-      builder_(xmlBldr::Create()) {
+      builder_(xmlBldr::Create()),
+      messages_(messages) {
   errors_.Clear();
-  builder_->NewClear();
+  if (messages_ == Messages::Subscriptions) builder_->NewClearSubscriptions();
+  else builder_->NewClear();
 }
 
 CommitRun::~CommitRun() = default;
@@ -50,7 +53,7 @@ std::int32_t CommitRun::Finish(Committable& target) {
   auto& b = *builder_;
   bool unreadable = false;
   if (!sent_.empty()) {
-    auto doc = b.NewSendRequest();
+    auto doc = messages_ == Messages::Subscriptions ? b.NewSendSubscriptionRequest() : b.NewSendRequest();
     const std::size_t count = target.CommitCount();
     std::vector<bool> answered(count + 1, false);
     std::vector<std::size_t> accepted;

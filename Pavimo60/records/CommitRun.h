@@ -45,6 +45,12 @@ class Committable {
   // After every answer was applied, for each accepted member (custom-field
   // values follow their owner with the ID it now has).
   virtual void CommitSaveExtras(std::size_t /*position*/) {}
+  // QuickBooks refused the member: true when the collection noted the
+  // refusal itself (the subscription collections note it their own way);
+  // false for the usual errors.
+  virtual bool CommitRefused(std::size_t /*position*/, const CommitAnswer& /*answer*/, pvErrors& /*errors*/) {
+    return false;
+  }
 
  protected:
   ~Committable() = default;
@@ -63,7 +69,10 @@ class CommitRun {
  public:
   // `source` is the raise's source; `refusedField` the field of a refused
   // member's error.
-  CommitRun(pvErrors& errors, std::string source, std::string refusedField);
+  // Subscriptions go in the subscription message set, through the
+  // processor's subscription call.
+  enum class Messages { Requests, Subscriptions };
+  CommitRun(pvErrors& errors, std::string source, std::string refusedField, Messages messages = Messages::Requests);
   ~CommitRun();
   CommitRun(const CommitRun&) = delete;
   CommitRun& operator=(const CommitRun&) = delete;
@@ -81,6 +90,7 @@ class CommitRun {
   std::string refusedField_;
   std::shared_ptr<xmlBldr> builder_;
   std::vector<std::size_t> sent_;
+  Messages messages_;
 };
 
 }  // namespace Pavimo60

@@ -27,6 +27,8 @@ class ClassFactory;
 namespace Pavimo60 {
 
 class Company;
+class UIExtensionSubscriptions;
+class UISubscriptions;
 class Enumerations;
 
 class PavimoGlobals : public virtual platform::Object {
@@ -56,6 +58,10 @@ class PavimoGlobals : public virtual platform::Object {
   // The thread's Company after RequireSession; none when the connect could
   // not read the company record.
   static std::shared_ptr<Pavimo60::Company> Company();
+  // The subscription collections of the thread's shared QBConnection.
+  // (reports/Subscriptions.cpp)
+  static std::shared_ptr<Pavimo60::UISubscriptions> UISubscriptions();
+  static std::shared_ptr<Pavimo60::UIExtensionSubscriptions> UIExtensionSubscriptions();
   // The common application-data folder as stored, no trailing separator;
   // empty when it cannot be read.
   static platform::Variant GetDataPath();

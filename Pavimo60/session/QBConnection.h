@@ -32,9 +32,12 @@ class Connection;
 namespace Pavimo60 {
 
 class Company;
+class DataEventSubcriptions;
 class LogFile;
 class PVEnum;
 struct SessionState;
+class UIExtensionSubscriptions;
+class UISubscriptions;
 
 using qbEnumFileOpenMode = platform::qbxmlrp::FileOpenMode;
 using qbConnectionType = platform::qbxmlrp::ConnectionType;
@@ -141,6 +144,12 @@ class QBConnection : public virtual platform::Object,
   void SetDebugLogPath(const std::string& path);
   std::int32_t RegisterEventGUID(const std::string& guid);
   std::int32_t RegisterDataExtensionsGUID(const std::string& guid);
+  // The connection's subscription collections, made on first use and kept
+  // for its life; the data-event one is the master collection.
+  // (reports/Subscriptions.cpp)
+  std::shared_ptr<DataEventSubcriptions> DataEventSubscriptions();
+  std::shared_ptr<Pavimo60::UISubscriptions> UISubscriptions();
+  std::shared_ptr<Pavimo60::UIExtensionSubscriptions> UIExtensionSubscriptions();
   static std::string version();
   static std::string PavimoVersion() { return version(); }
 
@@ -211,6 +220,9 @@ class QBConnection : public virtual platform::Object,
   qbConnectionType connectionPreference_ = qbConnectionType::Unknown;
   bool useOpenConnection2_ = false;
   std::shared_ptr<Pavimo60::AuthPreferences> authPreferences_;
+  std::shared_ptr<DataEventSubcriptions> dataEventSubscriptions_;
+  std::shared_ptr<Pavimo60::UISubscriptions> uiSubscriptions_;
+  std::shared_ptr<Pavimo60::UIExtensionSubscriptions> uiExtensionSubscriptions_;
 };
 
 // The numeric value of the longest leading decimal number of a text (digits

@@ -1153,53 +1153,6 @@ Answer Engine::ReportQuery(pugi::xml_node rq, const std::string& name) {
   return ComputedReport(file_, rq, name, reportType, now_);
 }
 
-// ---------------------------------------------------------------------------
-// Subscriptions.
-
-Answer Engine::Subscription(pugi::xml_node rq, const std::string& name) {
-  std::string_view n = name;
-  Answer a;
-  if (EndsWith(n, "SubscriptionAddRq")) {
-    std::string kind(n.substr(0, n.size() - 5));  // "DataEventSubscription"
-    auto add = xml::Child(rq, (kind + "Add").c_str());
-    if (!add) ParseFailed();
-    std::string subscriber = ChildValue(add, "SubscriberID");
-    Stmt dup(file_.db(), "SELECT 1 FROM subscriptions WHERE kind=? AND subscriber=?");
-    dup.Bind(1, kind).Bind(2, subscriber);
-    if (dup.Step())
-      return Error(3100, "The name \"" + subscriber + "\" of the list element is already in use.");
-    pugi::xml_document d;
-    auto r = d.append_child((kind + "Ret").c_str());
-    for (auto c : xml::ChildElements(add)) r.append_copy(c);
-    a.body = Serialize(r);
-    Stmt s(file_.db(), "INSERT INTO subscriptions(kind,subscriber,xml) VALUES(?,?,?)");
-    s.Bind(1, kind).Bind(2, subscriber).Bind(3, a.body).Run();
-    return a;
-  }
-  if (EndsWith(n, "SubscriptionQueryRq")) {
-    std::string kind(n.substr(0, n.size() - 7));
-    std::string subscriber = ChildValue(rq, "SubscriberID");
-    Stmt s(file_.db(), "SELECT xml FROM subscriptions WHERE kind=? AND (?='' OR subscriber=?) ORDER BY rowid");
-    s.Bind(1, kind).Bind(2, subscriber).Bind(3, subscriber);
-    while (s.Step()) a.body += s.Text(0);
-    if (a.body.empty()) return NoMatch();
-    return a;
-  }
-  if (n == "SubscriptionDelRq") {
-    std::string type = ChildValue(rq, "SubscriptionType"), subscriber = ChildValue(rq, "SubscriberID");
-    std::string kind = type == "Data" ? "DataEventSubscription"
-                       : type == "UIExtension" ? "UIExtensionSubscription"
-                                               : "UIEventSubscription";
-    Stmt s(file_.db(), "DELETE FROM subscriptions WHERE kind=? AND subscriber=?");
-    s.Bind(1, kind).Bind(2, subscriber).Run();
-    if (sqlite3_changes(file_.db().Handle()) == 0)
-      return Error(3120, "Object \"" + subscriber + "\" specified in the request cannot be found.");
-    a.body = "<SubscriptionDelRet><SubscriptionType>" + xml::EscapeText(type) +
-             "</SubscriptionType><SubscriberID>" + xml::EscapeText(subscriber) +
-             "</SubscriberID></SubscriptionDelRet>";
-    return a;
-  }
-  ParseFailed();
-}
+// Subscriptions are answered in Subscriptions.cpp.
 
 }  // namespace QbSim
