@@ -35,6 +35,13 @@ bool AtLeast4() { return SessionState::Current().SessionQBXMLVersionNumber >= Qb
 
 }  // namespace
 
+std::int32_t detail::ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
+}
+
+bool detail::IsLet(const platform::DispatchArgs& a) { return !a.Get(0, "value").IsMissing(); }
+
 std::vector<std::int32_t> FieldCodesFrom(const Variant& v) {
   std::vector<std::int32_t> codes;
   if (v.Type() == platform::VarType::Array) {
@@ -348,15 +355,12 @@ std::shared_ptr<pvListObject> ListEntries::GetNext() {
 
 namespace {
 
-std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
-}
 Variant ObjectOrNothing(std::shared_ptr<pvListObject> o) {
   if (!o) return Variant::Null();
   return Variant(std::shared_ptr<platform::Object>(std::move(o)));
 }
-bool IsLet(const platform::DispatchArgs& a) { return !a.Get(0, "value").IsMissing(); }
+using detail::ArgLong;
+using detail::IsLet;
 
 const platform::DispatchTable<ListEntries>& Table() {
   using A = const platform::DispatchArgs&;
@@ -366,18 +370,11 @@ const platform::DispatchTable<ListEntries>& Table() {
       if (IsLet(a)) e.SetListType(a.Get(0, "value").ToLong());
       return Variant(e.ListType());
     });
-    t.Add("Fields", [](ListEntries& e, A a) {
-      if (IsLet(a)) e.SetFields(FieldCodesFrom(a.Get(0, "value")));
-      return FieldCodesTo(e.Fields());
-    });
+    detail::AddEntryMembers(t);
     t.Add("IncludeCustomFields", [](ListEntries& e, A a) {
       if (IsLet(a)) e.SetIncludeCustomFields(a.Get(0, "value").ToBool());
       return Variant(e.IncludeCustomFields());
     });
-    t.Add("Count", [](ListEntries& e, A) { return Variant(e.Count()); });
-    t.Add("FieldValueStrings", [](ListEntries& e, A) { return FieldValuesTo(e.Values()); });
-    t.Add("StatusCode", [](ListEntries& e, A) { return Variant(e.StatusCode()); });
-    t.Add("StatusMessage", [](ListEntries& e, A) { return Variant(e.StatusMessage()); });
     t.Add("GetByActiveStatus", [](ListEntries& e, A a) {
       return Variant(e.GetByActiveStatus(ArgLong(a, 0, "ActiveStatus"), ArgLong(a, 1, "MaxReturned")));
     });

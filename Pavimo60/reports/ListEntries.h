@@ -32,6 +32,25 @@ std::vector<std::int32_t> FieldCodesFrom(const platform::Variant& v);
 platform::Variant FieldCodesTo(const std::vector<std::int32_t>& codes);
 platform::Variant FieldValuesTo(const FieldValueTable& values);
 
+namespace detail {
+std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name);
+// A property called with a value is set, then read.
+bool IsLet(const platform::DispatchArgs& a);
+// The members ListEntries and TxnEntries share by name.
+template <class T>
+void AddEntryMembers(platform::DispatchTable<T>& t) {
+  using A = const platform::DispatchArgs&;
+  t.Add("Fields", [](T& e, A a) {
+    if (IsLet(a)) e.SetFields(FieldCodesFrom(a.Get(0, "value")));
+    return FieldCodesTo(e.Fields());
+  });
+  t.Add("Count", [](T& e, A) { return platform::Variant(e.Count()); });
+  t.Add("FieldValueStrings", [](T& e, A) { return FieldValuesTo(e.Values()); });
+  t.Add("StatusCode", [](T& e, A) { return platform::Variant(e.StatusCode()); });
+  t.Add("StatusMessage", [](T& e, A) { return platform::Variant(e.StatusMessage()); });
+}
+}  // namespace detail
+
 class ListEntries : public platform::Dispatchable {
  public:
   static std::shared_ptr<ListEntries> Create();

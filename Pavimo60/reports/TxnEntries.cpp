@@ -115,11 +115,8 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
 
 namespace {
 
-std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
-}
-bool IsLet(const platform::DispatchArgs& a) { return !a.Get(0, "value").IsMissing(); }
+using detail::ArgLong;
+using detail::IsLet;
 
 const platform::DispatchTable<TxnEntries>& Table() {
   using A = const platform::DispatchArgs&;
@@ -129,14 +126,7 @@ const platform::DispatchTable<TxnEntries>& Table() {
       if (IsLet(a)) e.SetTxnType(a.Get(0, "value").ToLong());
       return Variant(e.TxnType());
     });
-    t.Add("Fields", [](TxnEntries& e, A a) {
-      if (IsLet(a)) e.SetFields(FieldCodesFrom(a.Get(0, "value")));
-      return FieldCodesTo(e.Fields());
-    });
-    t.Add("Count", [](TxnEntries& e, A) { return Variant(e.Count()); });
-    t.Add("FieldValueStrings", [](TxnEntries& e, A) { return FieldValuesTo(e.Values()); });
-    t.Add("StatusCode", [](TxnEntries& e, A) { return Variant(e.StatusCode()); });
-    t.Add("StatusMessage", [](TxnEntries& e, A) { return Variant(e.StatusMessage()); });
+    detail::AddEntryMembers(t);
     t.Add("GetAll", [](TxnEntries& e, A a) { return Variant(e.GetAll(ArgLong(a, 0, "MaxReturned"))); });
     return t;
   }();

@@ -21,10 +21,6 @@ namespace {
                   "QuickBooks found an error when parsing the provided XML text stream.");
 }
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // The stored kind of a delete's SubscriptionType; empty for an unknown one.
 std::string KindOfType(std::string_view type) {
   if (type == "Data") return "DataEventSubscription";
@@ -38,7 +34,7 @@ std::string KindOfType(std::string_view type) {
 Answer Engine::Subscription(pugi::xml_node rq, const std::string& name) {
   std::string_view n = name;
   Answer a;
-  if (EndsWith(n, "SubscriptionAddRq")) {
+  if (n.ends_with("SubscriptionAddRq")) {
     std::string kind(n.substr(0, n.size() - 5));  // "DataEventSubscription"
     if (kind != "DataEventSubscription" && kind != "UIEventSubscription" && kind != "UIExtensionSubscription")
       ParseFailed();
@@ -59,7 +55,7 @@ Answer Engine::Subscription(pugi::xml_node rq, const std::string& name) {
     s.Bind(1, kind).Bind(2, subscriber).Bind(3, a.body).Run();
     return a;
   }
-  if (EndsWith(n, "SubscriptionQueryRq")) {
+  if (n.ends_with("SubscriptionQueryRq")) {
     std::string kind(n.substr(0, n.size() - 7));
     std::string subscriber = ChildValue(rq, "SubscriberID");
     Stmt s(file_.db(), "SELECT xml FROM subscriptions WHERE kind=? AND (?='' OR subscriber=?) ORDER BY rowid");
