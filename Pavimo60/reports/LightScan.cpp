@@ -1,5 +1,9 @@
 #include "Pavimo60/reports/LightScan.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "platform/runtime/Text.h"
@@ -16,6 +20,21 @@ Tag NextTag(std::string_view s, std::size_t from, std::size_t end) {
   return {lt, s.substr(lt, gt - lt + 1)};
 }
 
+std::size_t Find(std::string_view s, std::string_view needle, std::size_t from, std::size_t limit) {
+  if (limit > s.size()) limit = s.size();
+  if (needle.empty() || from > limit || limit - from < needle.size()) return npos;
+  if (s.compare(from, needle.size(), needle) == 0) return from;
+  if (needle.front() == '<') {
+    // The next tag is often the one sought.
+    std::size_t lt = s.find('<', from);
+    if (lt == npos || lt + needle.size() > limit) return npos;
+    if (s.compare(lt, needle.size(), needle) == 0) return lt;
+    from = lt;
+  }
+  const void* at = ::memmem(s.data() + from, limit - from, needle.data(), needle.size());
+  return at ? std::size_t(static_cast<const char*>(at) - s.data()) : npos;
+}
+
 std::string ClosingTag(std::string_view tag) {
   std::string c = "</";
   c.append(tag.substr(tag.empty() ? 0 : 1));
@@ -27,12 +46,13 @@ Span Inside(std::string_view s, std::string_view openTag, std::size_t from, std:
   if (limit > s.size()) limit = s.size();
   if (closeLimit > s.size()) closeLimit = s.size();
   if (openTag.size() < 3 || from >= limit) return {};
-  std::size_t at = s.substr(0, limit).find(openTag, from);
+  std::size_t at = Find(s, openTag, from, std::min(s.size(), limit + openTag.size() - 1));
+  if (at != npos && at >= limit) at = npos;
   if (at == npos) return {};
   std::size_t begin = at + openTag.size();
   std::string close = ClosingTag(openTag);
   if (begin > closeLimit) return {};
-  std::size_t end = s.substr(0, closeLimit).find(close, begin);
+  std::size_t end = Find(s, close, begin, closeLimit);
   if (end == npos || end == begin) return {};
   return {begin, end};
 }

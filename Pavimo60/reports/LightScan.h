@@ -29,6 +29,12 @@ struct Tag {
 };
 Tag NextTag(std::string_view s, std::size_t from, std::size_t end = npos);
 
+// The first occurrence of `needle` at or after `from` and before `limit`
+// (npos when none): the same answer as a plain find, but quick where the
+// text holds many "<" (a record's closing tag) and where the next tag is the
+// one sought (a simple element's closing tag).
+std::size_t Find(std::string_view s, std::string_view needle, std::size_t from, std::size_t limit = npos);
+
 // "</" + the tag without its "<".
 std::string ClosingTag(std::string_view tag);
 

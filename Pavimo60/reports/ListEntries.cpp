@@ -234,7 +234,7 @@ void ListEntries::ParseQueryRs(std::string_view s) {
       std::size_t at = s.find(tag.text, pos);
       if (at == ls::npos) break;
       std::size_t begin = at + tag.text.size();
-      std::size_t end = s.find(ls::ClosingTag(tag.text), begin);
+      std::size_t end = ls::Find(s, ls::ClosingTag(tag.text), begin);
       if (end == ls::npos) break;
       records.push_back({tag.text, begin, end});
       pos = end + tag.text.size() + 1;
@@ -248,6 +248,7 @@ void ListEntries::ParseQueryRs(std::string_view s) {
   for (auto& col : values_) col.assign(records.size(), {});
   auto& doc = Doc();
   auto decode = [&](ls::Span sp) { return sp.found() ? ls::Decode(s.substr(sp.begin, sp.size()), doc) : std::string(); };
+  std::string close;  // one buffer for every child's closing tag
   for (std::size_t r = 0; r < records.size(); ++r) {
     const auto& rec = records[r];
     std::string itemType;
@@ -266,8 +267,8 @@ void ListEntries::ParseQueryRs(std::string_view s) {
         continue;
       }
       const std::size_t cb = child.after();
-      const std::string close = ls::ClosingTag(child.text);
-      std::size_t ce = s.substr(0, rec.end).find(close, cb);
+      close.assign("</").append(child.text.substr(1));
+      std::size_t ce = ls::Find(s, close, cb, rec.end);
       if (ce == ls::npos) break;
       const std::string_view name = child.text.substr(1, child.text.size() - 2);
       auto inside = [&](std::string_view elem) { return ls::Inside(s, "<" + std::string(elem) + ">", cb, ce, ce); };

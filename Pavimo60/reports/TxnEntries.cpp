@@ -98,7 +98,7 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
     std::size_t at = s.find(tag.text, pos);
     if (at == ls::npos) break;
     std::size_t begin = at + tag.text.size();
-    std::size_t end = s.find(ls::ClosingTag(tag.text), begin);
+    std::size_t end = ls::Find(s, ls::ClosingTag(tag.text), begin);
     if (end == ls::npos || end == begin) break;
     if (values_.empty()) values_.assign(n, {});
     for (auto& col : values_) col.emplace_back();
