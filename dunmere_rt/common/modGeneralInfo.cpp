@@ -2,9 +2,7 @@
 
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <system_error>
@@ -17,8 +15,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
+#include "platform/shell/Process.h"
 
-extern char** environ;
 
 namespace dunmere_rt::modGeneralInfo {
 
@@ -28,21 +26,6 @@ using platform::ComponentError;
 namespace {
 std::string MruKey() { return std::string(modRegistry::kSettingsKey) + "\\MRUDB"; }
 
-// Starts the desktop's opener on a file or address; no shell sees the argument.
-bool SpawnOpener(const std::string& target, const std::string& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::string prog = "xdg-open";
-  char* argv[] = {prog.data(), const_cast<char*>(target.c_str()), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  ::waitpid(pid, &status, 0);  // xdg-open hands the file over and returns at once
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 }  // namespace
 
 bool IsShowInSysTray() {
@@ -55,7 +38,7 @@ bool ShellExecuteFile(std::string_view file, std::string_view /*verb*/, std::str
   if (target.empty()) return false;
   if (!folder.empty() && !platform::shell::NativePath(target).is_absolute())
     target = platform::shell::JoinPath(folder, target);
-  return SpawnOpener(platform::shell::NativePath(target).string(),
+  return platform::shell::OpenWithDesktop(platform::shell::NativePath(target).string(),
                      folder.empty() ? std::string() : platform::shell::NativePath(folder).string());
 }
 
@@ -229,7 +212,7 @@ void OpenWebPage(std::string_view address) {
     return;
   }
   if (!platform::IStartsWith(address, "http://") && !platform::IStartsWith(address, "https://")) return;
-  SpawnOpener(std::string(address), {});
+  platform::shell::OpenWithDesktop(std::string(address), {});
 }
 
 int ResetFileAttributes(std::string_view path) {

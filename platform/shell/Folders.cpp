@@ -43,6 +43,11 @@ std::string UserAppDataFolder() {
   return XdgOr("XDG_CONFIG_HOME", "/.config");
 }
 
+std::string ProgramFilesFolder() {
+  std::string root = KelvaroRoot();
+  return root.empty() ? std::string("/opt") : root + "/programfiles";
+}
+
 std::string TempFolder() {
   std::string root = KelvaroRoot();
   std::string t;

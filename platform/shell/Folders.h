@@ -23,6 +23,9 @@ std::string CommonAppDataFolder();
 std::string UserAppDataFolder();
 // Temporary files: $KELVARO_ROOT/tmp, else $TMPDIR, else /tmp. Made when missing.
 std::string TempFolder();
+// Where programs are installed (the program-files folder): $KELVARO_ROOT/programfiles,
+// else /opt.
+std::string ProgramFilesFolder();
 // Folder of the registry hives: $KELVARO_ROOT/registry, else the machine hive
 // under the data home and the user hive under the config home.
 std::string MachineRegistryFolder();

@@ -1,0 +1,54 @@
+#include "platform/shell/Process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <future>
+#include <memory>
+#include <thread>
+
+extern char** environ;
+
+namespace platform::shell {
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+                         std::chrono::milliseconds wait) {
+  ProcessResult result;
+  if (argv.empty() || argv[0].empty()) return result;
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return result;
+  // A thread of its own reaps the child, so one that outlives the wait
+  // leaves no zombie behind and the caller never blocks past `wait`.
+  auto exited = std::make_shared<std::promise<int>>();
+  auto code = exited->get_future();
+  std::thread([pid, exited] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    int c = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    exited->set_value(c);
+  }).detach();
+  if (code.wait_for(wait) == std::future_status::ready) {
+    result.state = ProcessResult::State::Exited;
+    result.exitCode = code.get();
+  } else {
+    result.state = ProcessResult::State::StillRunning;
+  }
+  return result;
+}
+
+bool OpenWithDesktop(const std::string& file, const std::string& folder) {
+  if (file.empty()) return false;
+  // xdg-open hands the file over and returns at once.
+  return RunProgram({"xdg-open", file}, folder, std::chrono::seconds(10)).Succeeded();
+}
+
+}  // namespace platform::shell
