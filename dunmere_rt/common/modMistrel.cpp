@@ -165,4 +165,22 @@ void OpenErrorLog() {
   }
 }
 
+void ViewErrorLog() {
+  auto& g = G();
+  try {
+    std::string path = ErrorLogPath();
+    if (!g.gMistrel) g.gMistrel = platform::ClassFactory::Instance().Create(kMistrelClass);
+    platform::CallByName(Variant(g.gMistrel), "ShowErrViewer",
+                         platform::DispatchArgs({Variant(path), Variant(std::int32_t(1))}));
+  } catch (const ComponentError& e) {
+    if (e.Number == platform::HResult(0x800401F4u)) {
+      Ui().MsgBox("No log file exist.", mb::kExclamation);
+      return;
+    }
+    OpenErrorLog();
+  } catch (const std::exception&) {
+    OpenErrorLog();
+  }
+}
+
 }  // namespace dunmere_rt::modMistrel

@@ -26,6 +26,10 @@ void HandleError(std::string_view message, std::int32_t number, std::string_view
                  std::string_view attachmentPath = {});
 void WriteErrorLog(std::string_view message, std::int32_t number, std::string_view source);
 void OpenErrorLog();
+// The error log in the report library's viewer (tab-delimited); a log not
+// written yet says "No log file exist.", and any other failure of the viewer
+// opens the log with the desktop's program instead.
+void ViewErrorLog();
 // gLogFolder followed by "dunlog.txt" (the folder set up when it was not).
 std::string ErrorLogPath();
 

@@ -777,15 +777,7 @@ void frmMain::ShowSettingsModeless() {
 }
 
 void frmMain::ViewErrorLog() {
-  const std::string path = modMistrel::ErrorLogPath();
-  std::error_code ec;
-  if (!fs::exists(platform::shell::NativePath(path), ec)) {
-    ui_->MsgBox("No log file exist.", mb::kExclamation);
-    return;
-  }
-  // The log viewer of the error-report library is not part of this program
-  // yet: the log opens with the desktop's program for text files.
-  modMistrel::OpenErrorLog();
+  modMistrel::ViewErrorLog();
 }
 
 void frmMain::ShowAbout() {

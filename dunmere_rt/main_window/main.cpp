@@ -14,6 +14,11 @@
 #ifdef DUNMERE_WITH_WINDOWS
 #include "dunmere_rt/main_window/WindowsStart.h"
 #endif
+#ifdef DUNMERE_WITH_MISTREL
+#include "dunmere_rt/common/forms/FormKit.h"
+#include "mistrel/forms/Host.h"
+#include "mistrel/forms/MistrelWindows.h"
+#endif
 
 int main(int argc, char** argv) {
   auto& factory = platform::ClassFactory::Instance();
@@ -22,6 +27,19 @@ int main(int argc, char** argv) {
   Pavimo60::RegisterClasses(factory);
   PavimoDB60::RegisterClasses(factory);
   Halverd::RegisterClasses(factory);
+#ifdef DUNMERE_WITH_MISTREL
+  // The error-report library, its windows standing on the program's message
+  // box, bold focused buttons and file dialog.
+  Mistrel::forms::RegisterClasses(factory);
+  Mistrel::forms::SetHost(
+      {[](QWidget* parent, const std::string& text, int style, const std::string& title) {
+         return int(dunmere_rt::forms::ShowMessageBox(parent, text, style, title));
+       },
+       &dunmere_rt::forms::BoldWhileFocused,
+       [](QWidget* parent, const std::string& title, const std::string& filter) {
+         return dunmere_rt::forms::RunFileDialog(parent, title, filter, false);
+       }});
+#endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = 1;
   {

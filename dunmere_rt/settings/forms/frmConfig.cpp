@@ -742,7 +742,7 @@ void frmConfig::CompanyPathClicked() {
 
 void frmConfig::ViewLogClicked() {
   forms::ScopedWindowUi ui(this);
-  modMistrel::OpenErrorLog();
+  modMistrel::ViewErrorLog();
 }
 
 }  // namespace dunmere_rt
