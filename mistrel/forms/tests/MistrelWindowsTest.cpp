@@ -1,0 +1,293 @@
+// The report dialog, its preview and the error-log viewer under Qt's
+// offscreen platform, driven as a person would, and the main program's
+// error reporting and "View Error log" reaching them by class name.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/common/UiPort.h"
+#include "dunmere_rt/common/forms/FormKit.h"
+#include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
+#include "dunmere_rt/common/modMistrel.h"
+#include "mistrel/Mistrel.h"
+#include "mistrel/Paths.h"
+#include "mistrel/forms/Host.h"
+#include "mistrel/forms/MistrelWindows.h"
+#include "mistrel/forms/frmReport.h"
+#include "mistrel/forms/frmView.h"
+#include "mistrel/forms/frmViewer.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/testing/TestEnv.h"
+
+using namespace dunmere_rt::testing;
+namespace fs = std::filesystem;
+using platform::Variant;
+
+extern "C" void KelvaroRegisterTestClasses() {
+  Mistrel::forms::RegisterClasses(platform::ClassFactory::Instance());
+  // As the program installs them (main.cpp).
+  Mistrel::forms::SetHost(
+      {[](QWidget* parent, const std::string& text, int style, const std::string& title) {
+         return int(dunmere_rt::forms::ShowMessageBox(parent, text, style, title));
+       },
+       &dunmere_rt::forms::BoldWhileFocused,
+       [](QWidget* parent, const std::string& title, const std::string& filter) {
+         return dunmere_rt::forms::RunFileDialog(parent, title, filter, false);
+       }});
+}
+
+namespace {
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void WriteFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+template <class T>
+T* Child(QWidget* w, const char* name) {
+  auto* c = w->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+// Stand-ins for the desktop's programs: each records its arguments.
+struct Desktop {
+  fs::path bin = platform::testing::MakeTempDir("bin");
+  fs::path mailArgs = bin / "mail.args";
+  fs::path openArgs = bin / "open.args";
+  std::string oldPath;
+  explicit Desktop(bool withMail) {
+    auto script = [&](const char* name, const fs::path& record) {
+      WriteFile(bin / name, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+      fs::permissions(bin / name, fs::perms::owner_all);
+    };
+    if (withMail) script("xdg-email", mailArgs);
+    script("xdg-open", openArgs);
+    oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + (withMail ? ":" + oldPath : std::string())).c_str(), 1);
+  }
+  ~Desktop() { ::setenv("PATH", oldPath.c_str(), 1); }
+};
+
+struct MistrelWindows : ::testing::Test {
+  std::shared_ptr<platform::Object> object = platform::ClassFactory::Instance().Create("Mistrel.Mistrel");
+  fs::path dir = platform::testing::TestDir();
+  void Call(const char* member, std::vector<Variant> args) {
+    platform::CallByName(Variant(object), member, platform::DispatchArgs(std::move(args)));
+  }
+  void TearDown() override { ResetModalHandlers(); }
+};
+}  // namespace
+
+TEST_F(MistrelWindows, TheReportDialogPreviewsAndHandsTheReportToTheMailProgram) {
+  Desktop desktop(/*withMail=*/true);
+  fs::path attachment = dir / "Logs" / "dunlog.txt";
+  WriteFile(attachment, "log");
+  Call("Email", {Variant("support@example.test")});
+  Call("Subject", {Variant("frmMain.LoadDB")});
+  Call("AttachmentPath", {Variant(attachment.string())});
+  std::string previewText;
+  bool previewLocked = false;
+  int previewLines = 0;
+  bool locateShown = false;
+  OnNextModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<Mistrel::forms::frmReport*>(w);
+    ASSERT_NE(dialog, nullptr) << WindowText(w);
+    EXPECT_EQ(w->windowTitle().toStdString(), "KELVARO : : Error Report");
+    EXPECT_EQ(dialog->lblerr->text().toStdString(), "An error has occurred in Dunmere Real Time");
+    EXPECT_FALSE(dialog->txtphone->isEnabled());
+    dialog->chkcontact->click();
+    EXPECT_TRUE(dialog->txtphone->isEnabled());
+    dialog->txtphone->setText("555-0100");
+    QWidget::setTabOrder(dialog->cmdSend, dialog->cmdUnload);
+    dialog->grab().save(QString::fromStdString(ScreenshotPath("mistrel_report.png")));
+    OnNextModal([&](QWidget* preview) {
+      auto* view = qobject_cast<Mistrel::forms::frmView*>(preview);
+      ASSERT_NE(view, nullptr) << WindowText(preview);
+      previewText = view->Text1->toPlainText().toStdString();
+      previewLocked = view->Text1->isReadOnly();
+      previewLines = int(view->lblAttachment.size());
+      locateShown = view->Command2->isVisibleTo(view);
+      preview->grab().save(QString::fromStdString(ScreenshotPath("mistrel_preview.png")));
+      EXPECT_TRUE(ClickButton(preview, "Close Window"));
+    });
+    emit dialog->lblclickdetail->linkActivated("#");
+    EXPECT_TRUE(ClickButton(w, "Send Error Report"));
+  });
+  Call("RaiseErrorToSend", {Variant("Dunmere Real Time"), Variant("LoadDB Error: PWD=hunter2; File not found"),
+                            Variant(53), Variant("6.0  (6.0.12)")});
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_TRUE(previewLocked);
+  EXPECT_EQ(previewLines, 2);
+  EXPECT_TRUE(locateShown);
+  EXPECT_NE(previewText.find("Application version:6.0  (6.0.12)"), std::string::npos) << previewText;
+  EXPECT_EQ(previewText.find("hunter2"), std::string::npos);
+  std::string mail = ReadFile(desktop.mailArgs);
+  EXPECT_NE(mail.find("frmMain.LoadDB"), std::string::npos);
+  EXPECT_NE(mail.find("Contact Phone#:555-0100"), std::string::npos);
+  EXPECT_NE(mail.find(std::string("--attach\0", 9) + attachment.string()), std::string::npos);
+  EXPECT_EQ(mail.find("hunter2"), std::string::npos);
+  EXPECT_EQ(Mistrel::State().Attachments, std::vector<std::string>{""});
+}
+
+TEST_F(MistrelWindows, WithoutAMailProgramTheGraphicDialogWritesTheErrorLogAndSaysWhere) {
+  Desktop desktop(/*withMail=*/false);
+  fs::path log = dir / "Logs" / "dunErrorSend.txt";
+  Call("Template", {Variant(2)});
+  Call("LogPath", {Variant(log.string())});
+  std::string told;
+  OnNextModal([&](QWidget* w) {
+    EXPECT_EQ(w->windowTitle().toStdString(), "KELVARO :: Error Report");
+    ClickOnNextModal("OK", &told);
+    EXPECT_TRUE(ClickButton(w, "Send Error Report"));
+  });
+  Call("RaiseErrorToSend", {Variant("Dunmere Real Time"), Variant("m"), Variant(5), Variant("")});
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(told.rfind("Unhandled exception:", 0), 0u) << told;
+  EXPECT_NE(told.find("Error Report was not sent."), std::string::npos);
+  EXPECT_NE(told.find("An Error Log has been created and saved to " + log.string()), std::string::npos) << told;
+  EXPECT_EQ(ReadFile(log).rfind("[Error Description]\r\nApplication Name: Dunmere Real Time\r\n", 0), 0u);
+}
+
+TEST_F(MistrelWindows, DontSendResetsTheAttachmentsAndTheCloseBoxLeavesThem) {
+  Call("AttachmentPath", {Variant("/a/b.txt")});
+  OnNextModal([](QWidget* w) { EXPECT_TRUE(ClickButton(w, "Don't Send")); });
+  Call("RaiseErrorToSend", {Variant("App"), Variant("m"), Variant(5), Variant("1")});
+  EXPECT_EQ(Mistrel::State().Attachments, std::vector<std::string>{""});
+  Call("AttachmentPath", {Variant("/a/b.txt")});
+  // The dialog is reused: the watcher must not take it for one already answered.
+  ResetModalHandlers();
+  OnNextModal([](QWidget* w) { w->close(); });
+  Call("RaiseErrorToSend", {Variant("App"), Variant("m"), Variant(5), Variant("1")});
+  EXPECT_EQ(Mistrel::State().Attachments.size(), 2u);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+}
+
+TEST_F(MistrelWindows, ThePreviewShortensLongPathsAndLocatesTheSdkLog) {
+  Desktop desktop(/*withMail=*/false);
+  fs::path sdk = dir / "found" / "qbsdklog.txt";
+  WriteFile(sdk, "sdk");
+  std::string p48 = "/" + std::string(47, 'a'), p49 = "/" + std::string(48, 'b');
+  auto& st = Mistrel::State();
+  st.Attachments = {Mistrel::MissingSdkLogText(), p48, p49};
+  Mistrel::forms::frmView view;
+  ASSERT_EQ(view.lblAttachment.size(), 3u);
+  EXPECT_NE(view.lblAttachment[1]->text().toStdString().find(p48 + "</a>"), std::string::npos);
+  EXPECT_NE(view.lblAttachment[2]->text().toStdString().find(p49.substr(0, 46) + "...</a>"), std::string::npos);
+  // The lines stand 270 twips apart.
+  int step = Mistrel::forms::Twips(270, &view);
+  EXPECT_EQ(view.lblAttachment[2]->y() - view.lblAttachment[1]->y(), step);
+  EXPECT_TRUE(view.Command2->isVisibleTo(&view));
+
+  // The missing log's line asks; Yes locates it and the mail will carry it.
+  std::string question;
+  ClickOnNextModal("Yes", &question);
+  OnNextModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << WindowText(w);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Locate qbsdk log file to attach.");
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(sdk.string()));
+    EXPECT_TRUE(ClickButton(dialog, "Open"));
+  });
+  emit view.lblAttachment[0]->linkActivated("#");
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(question.rfind("Could not locate qbsdklog.txt.", 0), 0u);
+  EXPECT_EQ(st.Attachments[0], sdk.string());
+  // Then the file opens with the desktop's program, with no question.
+  std::string opened = ReadFile(desktop.openArgs);
+  EXPECT_EQ(opened, sdk.string() + std::string(1, '\0'));
+  fs::remove(desktop.openArgs);
+  emit view.lblAttachment[0]->linkActivated("#");
+  EXPECT_EQ(ReadFile(desktop.openArgs), sdk.string() + std::string(1, '\0'));
+}
+
+TEST_F(MistrelWindows, TheViewerShowsReloadsClearsAndDetailsTheLog) {
+  fs::path log = dir / "dunlog.txt";
+  WriteFile(log, "\r\n3/14/2007 2:05:09 AM\t53\tfrmMain.LoadDB\tLoadDB Error\r\n*** skipped ***\r\n"
+                 "\r\n3/14/2007 2:06:00 AM\t5\tPvDatabase\tSecond\r\n");
+  int rowsFirst = -1, rowsReloaded = -1, rowsAfterNo = -1, rowsCleared = -1;
+  std::string total, caption, detailValue, detailText;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<Mistrel::forms::frmViewer*>(w);
+    ASSERT_NE(viewer, nullptr) << WindowText(w);
+    rowsFirst = viewer->flex->rowCount();
+    total = viewer->Label2->text().toStdString();
+    caption = viewer->windowTitle().toStdString();
+    viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer.png")));
+    viewer->flex->setCurrentCell(1, 0);
+    OnNextModal([&](QWidget* d) {
+      detailValue = d->findChild<QLabel*>(QStringLiteral("lbldet1"))->text().toStdString();
+      detailText = d->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText().toStdString();
+      EXPECT_TRUE(ClickButton(d, "ok"));
+      // A shorter file read again leaves no row of the longer one.
+      QTimer::singleShot(0, viewer, [&, viewer] {
+        WriteFile(log, "one\tline\r\n");
+        viewer->ToolbarButton(2);
+        rowsReloaded = viewer->flex->rowCount();
+        ClickOnNextModal("No");
+        QTimer::singleShot(0, viewer, [&, viewer] {
+          viewer->ToolbarButton(3);
+          rowsAfterNo = viewer->flex->rowCount();
+          ClickOnNextModal("Yes");
+          QTimer::singleShot(0, viewer, [&, viewer] {
+            viewer->ToolbarButton(3);
+            rowsCleared = viewer->flex->rowCount();
+            EXPECT_TRUE(ClickButton(viewer, "Close"));
+          });
+        });
+      });
+    });
+    viewer->ToolbarButton(4);
+  });
+  Call("ShowErrViewer", {Variant(log.string()), Variant(1)});
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(rowsFirst, 2);
+  EXPECT_EQ(total, "Total: 2 events");
+  EXPECT_EQ(caption, "Application log viewer - Connected to " + log.string());
+  EXPECT_EQ(detailValue, "5");
+  EXPECT_EQ(detailText, "Second");
+  EXPECT_EQ(rowsReloaded, 1);
+  EXPECT_EQ(rowsAfterNo, 1);
+  EXPECT_EQ(rowsCleared, 0);
+  EXPECT_EQ(fs::file_size(log), 0u);
+}
+
+TEST_F(MistrelWindows, TheMainProgramReportsAnErrorAndViewsItsLog) {
+  auto ui = std::make_shared<dunmere_rt::HeadlessUi>();
+  dunmere_rt::G().ui = ui;
+  dunmere_rt::G().gReportErrors = true;
+  dunmere_rt::modMistrel::InitMistrel();
+  // No log yet: the viewer's "File not found." is told as the program tells it.
+  dunmere_rt::modMistrel::ViewErrorLog();
+  ASSERT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(ui->shown[0].text, "No log file exist.");
+
+  std::string lblerr;
+  OnNextModal([&](QWidget* w) {
+    lblerr = Child<QLabel>(w, "lblerr")->text().toStdString();
+    EXPECT_TRUE(ClickButton(w, "Don't Send"));
+  });
+  dunmere_rt::modMistrel::HandleError("LoadDB Error: File not found", 53, "frmMain.LoadDB");
+  EXPECT_EQ(lblerr, "An error has occurred in " + dunmere_rt::G().gAppTitle);
+  int rows = -1;
+  OnNextModal([&](QWidget* w) {
+    rows = Child<QTableWidget>(w, "flex")->rowCount();
+    EXPECT_TRUE(ClickButton(w, "Close"));
+  });
+  dunmere_rt::modMistrel::ViewErrorLog();
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+}
