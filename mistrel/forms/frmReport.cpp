@@ -57,9 +57,13 @@ frmReport::frmReport(bool standardTemplate, QWidget* parent) : QDialog(parent), 
   lblMore = NewLabel(this, "lblMore", QString());
   layout->addWidget(lblMore);
   auto* detailRow = new QHBoxLayout;
-  detailRow->addWidget(NewLabel(this, "Label5", "To see what data this report contains, "));
+  auto* label5 = NewLabel(this, "Label5", "To see what data this report contains, ");
+  label5->setWordWrap(false);
+  detailRow->addWidget(label5);
+  detailRow->setSpacing(0);
   lblclickdetail = NewLabel(this, "lblclickdetail", "<a href=\"#\">Click here.</a>");
   lblclickdetail->setTextFormat(Qt::RichText);
+  lblclickdetail->setWordWrap(false);
   detailRow->addWidget(lblclickdetail);
   detailRow->addStretch();
   layout->addLayout(detailRow);

@@ -161,7 +161,8 @@ void frmViewer::ShowDetails() {
 
 void frmViewer::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  int width = flex->viewport()->width();
+  // The grid takes the window's width less 300 twips; its columns their shares of it.
+  int width = this->width() - Twips(300, this);
   for (int c = 0; c < 4; ++c) flex->setColumnWidth(c, int(width * kColumns[c].share + 0.5));
 }
 
