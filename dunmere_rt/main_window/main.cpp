@@ -15,8 +15,7 @@
 #include "dunmere_rt/main_window/WindowsStart.h"
 #endif
 #ifdef DUNMERE_WITH_MISTREL
-#include "dunmere_rt/common/forms/FormKit.h"
-#include "mistrel/forms/Host.h"
+#include "dunmere_rt/common/forms/MistrelHost.h"
 #include "mistrel/forms/MistrelWindows.h"
 #endif
 
@@ -31,14 +30,7 @@ int main(int argc, char** argv) {
   // The error-report library, its windows standing on the program's message
   // box, bold focused buttons and file dialog.
   Mistrel::forms::RegisterClasses(factory);
-  Mistrel::forms::SetHost(
-      {[](QWidget* parent, const std::string& text, int style, const std::string& title) {
-         return int(dunmere_rt::forms::ShowMessageBox(parent, text, style, title));
-       },
-       &dunmere_rt::forms::BoldWhileFocused,
-       [](QWidget* parent, const std::string& title, const std::string& filter) {
-         return dunmere_rt::forms::RunFileDialog(parent, title, filter, false);
-       }});
+  Mistrel::forms::SetHost(dunmere_rt::forms::MistrelHost());
 #endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = 1;

@@ -16,6 +16,8 @@ namespace reg = platform::registry;
 using mistrel_test::WriteFile;
 using platform::Variant;
 
+extern "C" void KelvaroRegisterTestClasses() { Mistrel::RegisterClasses(platform::ClassFactory::Instance()); }
+
 namespace {
 std::string Missing() { return Mistrel::MissingSdkLogText(); }
 fs::path Intuit() { return fs::path(platform::shell::ProgramFilesFolder()) / "Intuit"; }

@@ -98,7 +98,7 @@ struct SendFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(SendFixture, TheDesktopMailProgramGetsTheReport) {
-  mistrel_test::WriteMailClientStandIn(bin, record, 0);
+  mistrel_test::WriteStandIn(bin, "xdg-email", record, 0);
   mistrel_test::PathGuard path(bin);
   Load(true);
   Mistrel::Contact contact{true, "  ", "555-0100", ""};
@@ -146,7 +146,7 @@ TEST_F(SendFixture, WithoutAMailProgramTheErrorLogIsWrittenAndNamed) {
 }
 
 TEST_F(SendFixture, AMailProgramThatFailsAndABlankLogPath) {
-  mistrel_test::WriteMailClientStandIn(bin, record, 3);
+  mistrel_test::WriteStandIn(bin, "xdg-email", record, 3);
   mistrel_test::PathGuard path(bin);
   m->SetLogPath("  ");
   Load(true);

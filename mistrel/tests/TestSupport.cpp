@@ -4,11 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "mistrel/Mistrel.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 
-extern "C" void KelvaroRegisterTestClasses() { Mistrel::RegisterClasses(platform::ClassFactory::Instance()); }
 
 namespace mistrel_test {
 
@@ -33,8 +30,8 @@ PathGuard::PathGuard(const fs::path& folder, bool only) {
 
 PathGuard::~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
 
-void WriteMailClientStandIn(const fs::path& folder, const fs::path& record, int exitCode) {
-  fs::path script = folder / "xdg-email";
+void WriteStandIn(const fs::path& folder, const char* name, const fs::path& record, int exitCode) {
+  fs::path script = folder / name;
   WriteFile(script, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + record.string() + "'\nexit " +
                         platform::IntToText(exitCode) + "\n");
   fs::permissions(script, fs::perms::owner_all);

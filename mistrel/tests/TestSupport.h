@@ -20,9 +20,10 @@ class PathGuard {
   std::string old_;
 };
 
-// A stand-in xdg-email in `folder` that writes its arguments, NUL-ended,
-// into `record` and ends with `exitCode`.
-void WriteMailClientStandIn(const std::filesystem::path& folder, const std::filesystem::path& record, int exitCode);
+// A stand-in program `name` in `folder` that writes its arguments,
+// NUL-ended, into `record` and ends with `exitCode`.
+void WriteStandIn(const std::filesystem::path& folder, const char* name, const std::filesystem::path& record,
+                  int exitCode);
 std::vector<std::string> ReadRecordedArguments(const std::filesystem::path& record);
 
 }  // namespace mistrel_test

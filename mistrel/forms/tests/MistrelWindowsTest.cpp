@@ -17,7 +17,7 @@
 
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/UiPort.h"
-#include "dunmere_rt/common/forms/FormKit.h"
+#include "dunmere_rt/common/forms/MistrelHost.h"
 #include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "mistrel/Mistrel.h"
@@ -27,6 +27,7 @@
 #include "mistrel/forms/frmReport.h"
 #include "mistrel/forms/frmView.h"
 #include "mistrel/forms/frmViewer.h"
+#include "mistrel/tests/TestSupport.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/testing/TestEnv.h"
 
@@ -36,26 +37,13 @@ using platform::Variant;
 
 extern "C" void KelvaroRegisterTestClasses() {
   Mistrel::forms::RegisterClasses(platform::ClassFactory::Instance());
-  // As the program installs them (main.cpp).
-  Mistrel::forms::SetHost(
-      {[](QWidget* parent, const std::string& text, int style, const std::string& title) {
-         return int(dunmere_rt::forms::ShowMessageBox(parent, text, style, title));
-       },
-       &dunmere_rt::forms::BoldWhileFocused,
-       [](QWidget* parent, const std::string& title, const std::string& filter) {
-         return dunmere_rt::forms::RunFileDialog(parent, title, filter, false);
-       }});
+  Mistrel::forms::SetHost(dunmere_rt::forms::MistrelHost());  // as the program does
 }
 
 namespace {
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using mistrel_test::ReadFile;
+using mistrel_test::WriteFile;
+
 template <class T>
 T* Child(QWidget* w, const char* name) {
   auto* c = w->findChild<T*>(QString::fromLatin1(name));
@@ -68,18 +56,14 @@ struct Desktop {
   fs::path bin = platform::testing::MakeTempDir("bin");
   fs::path mailArgs = bin / "mail.args";
   fs::path openArgs = bin / "open.args";
-  std::string oldPath;
-  explicit Desktop(bool withMail) {
-    auto script = [&](const char* name, const fs::path& record) {
-      WriteFile(bin / name, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.string() + "'\n");
-      fs::permissions(bin / name, fs::perms::owner_all);
-    };
-    if (withMail) script("xdg-email", mailArgs);
-    script("xdg-open", openArgs);
-    oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin.string() + (withMail ? ":" + oldPath : std::string())).c_str(), 1);
+  mistrel_test::PathGuard path;
+  // Without the mail program, nothing else of PATH is reachable either.
+  explicit Desktop(bool withMail) : path(Programs(withMail), !withMail) {}
+  const fs::path& Programs(bool withMail) {
+    if (withMail) mistrel_test::WriteStandIn(bin, "xdg-email", mailArgs, 0);
+    mistrel_test::WriteStandIn(bin, "xdg-open", openArgs, 0);
+    return bin;
   }
-  ~Desktop() { ::setenv("PATH", oldPath.c_str(), 1); }
 };
 
 struct MistrelWindows : ::testing::Test {
@@ -207,11 +191,10 @@ TEST_F(MistrelWindows, ThePreviewShortensLongPathsAndLocatesTheSdkLog) {
   EXPECT_EQ(question.rfind("Could not locate qbsdklog.txt.", 0), 0u);
   EXPECT_EQ(st.Attachments[0], sdk.string());
   // Then the file opens with the desktop's program, with no question.
-  std::string opened = ReadFile(desktop.openArgs);
-  EXPECT_EQ(opened, sdk.string() + std::string(1, '\0'));
+  EXPECT_EQ(mistrel_test::ReadRecordedArguments(desktop.openArgs), std::vector<std::string>{sdk.string()});
   fs::remove(desktop.openArgs);
   emit view.lblAttachment[0]->linkActivated("#");
-  EXPECT_EQ(ReadFile(desktop.openArgs), sdk.string() + std::string(1, '\0'));
+  EXPECT_EQ(mistrel_test::ReadRecordedArguments(desktop.openArgs), std::vector<std::string>{sdk.string()});
 }
 
 TEST_F(MistrelWindows, TheViewerShowsReloadsClearsAndDetailsTheLog) {
