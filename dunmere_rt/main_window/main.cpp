@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
   PavimoDB60::RegisterClasses(factory);
   Halverd::RegisterClasses(factory);
 #ifdef DUNMERE_WITH_MISTREL
-  // The error-report library, its windows standing on the program's message
-  // box, bold focused buttons and file dialog.
+  // The error-report library; its windows stand on the control host and
+  // take the program's file dialog.
   Mistrel::forms::RegisterClasses(factory);
   Mistrel::forms::SetHost(dunmere_rt::forms::MistrelHost());
 #endif

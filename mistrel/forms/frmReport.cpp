@@ -143,7 +143,8 @@ void frmReport::LockContactFields(bool disable) {
 
 void frmReport::SetContactBackground(bool white) {
   // Unticked, the fields take the template's grey: the button face, or the inactive border.
-  QColor grey = standard_ ? palette().color(QPalette::Button) : palette().color(QPalette::Mid);
+  QColor grey = standard_ ? controlhost::ToQColor(0x8000000Fu, QPalette::Button)
+                          : controlhost::ToQColor(0x8000000Bu, QPalette::Mid);
   for (auto* t : {txtname, txtphone, txtEmail}) {
     QPalette p = t->palette();
     p.setColor(QPalette::Base, white ? QColor(Qt::white) : grey);

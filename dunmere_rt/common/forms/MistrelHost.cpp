@@ -5,13 +5,9 @@
 namespace dunmere_rt::forms {
 
 Mistrel::forms::Host MistrelHost() {
-  return {[](QWidget* parent, const std::string& text, int style, const std::string& title) {
-            return int(ShowMessageBox(parent, text, style, title));
-          },
-          &BoldWhileFocused,
-          [](QWidget* parent, const std::string& title, const std::string& filter) {
-            return RunFileDialog(parent, title, filter, false);
-          }};
+  return {[](QWidget* parent, const std::string& title, const std::string& filter) {
+    return RunFileDialog(parent, title, filter, false);
+  }};
 }
 
 }  // namespace dunmere_rt::forms

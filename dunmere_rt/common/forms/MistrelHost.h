@@ -1,6 +1,6 @@
 #pragma once
-// What the error-report library's windows take from the program: its
-// message box, its bold focused buttons and its open-file dialog.
+// What the error-report library's windows take from the program besides the
+// control host: its open-file dialog.
 #include "mistrel/forms/Host.h"
 
 namespace dunmere_rt::forms {

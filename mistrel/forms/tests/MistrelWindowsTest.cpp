@@ -18,7 +18,7 @@
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/UiPort.h"
 #include "dunmere_rt/common/forms/MistrelHost.h"
-#include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
+#include "platform/controlhost/testing/GuiTestSupport.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "mistrel/Mistrel.h"
 #include "mistrel/Paths.h"
@@ -31,7 +31,7 @@
 #include "platform/runtime/ClassFactory.h"
 #include "platform/testing/TestEnv.h"
 
-using namespace dunmere_rt::testing;
+using namespace controlhost::testing;
 namespace fs = std::filesystem;
 using platform::Variant;
 
