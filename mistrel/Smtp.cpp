@@ -47,21 +47,6 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
 }
 
-// Every line break (CR LF, lone CR, lone LF) becomes CR LF.
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(c);
-    }
-  }
-  return lines;
-}
-
 std::string QuotedPrintableLine(std::string_view line) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
@@ -112,7 +97,8 @@ bool IsHostName(std::string_view name) {
 
 std::string BuildMessage(std::string_view fromName, std::string_view recipient, std::string_view subject,
                          std::string_view body) {
-  std::vector<std::string> lines = Lines(body);
+  // Every line break (CR LF, lone CR, lone LF) is sent as CR LF.
+  std::vector<std::string> lines = platform::SplitLines(body);
   bool plain = IsAscii(body) && std::all_of(lines.begin(), lines.end(), [](auto& l) { return l.size() <= 998; });
   std::string m;
   m += "From: " + OneLine(fromName) + kCRLF;

@@ -33,20 +33,6 @@ constexpr std::pair<std::string_view, std::string_view> kStates[] = {
 };
 static_assert(std::size(kStates) == 71);
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
 std::string Join(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i) {
@@ -80,7 +66,7 @@ std::string RenderAddress(const AddressFields& a) {
 
 AddressEdit ParseAddressText(std::string_view text) {
   AddressEdit edit;
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = platform::SplitLines(text);
   for (std::size_t li = lines.size(); li-- > 0;) {
     std::vector<std::string> words = platform::Split(lines[li], " ");
     for (std::size_t wi = words.size(); wi-- > 0;) {

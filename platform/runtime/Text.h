@@ -33,6 +33,9 @@ struct ILess {
 std::string_view Trim(std::string_view s);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
+// The lines of a text, whichever break ends them (CR LF, a lone CR or LF);
+// a text without a break is one line, the empty text one empty line.
+std::vector<std::string> SplitLines(std::string_view text);
 
 // UTF-8: decoding, counting and cutting by characters (never inside one).
 // Invalid bytes decode as U+FFFD one byte at a time.

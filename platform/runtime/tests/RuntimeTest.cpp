@@ -191,3 +191,11 @@ TEST(ThreadContext, SlotsEndInOrderAndWaitsUseTheClock) {
   Clock::Sleep(std::chrono::seconds(60));
   EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:05:08");
 }
+
+TEST(Text, SplitLinesTakesEveryKindOfLineBreak) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(platform::SplitLines(""), V{""});
+  EXPECT_EQ(platform::SplitLines("one"), V{"one"});
+  EXPECT_EQ(platform::SplitLines("a\r\nb\nc\rd\r\n"), (V{"a", "b", "c", "d", ""}));
+  EXPECT_EQ(platform::SplitLines("\n\r\n"), (V{"", "", ""}));
+}
