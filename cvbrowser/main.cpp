@@ -1,0 +1,35 @@
+// The program CvBrowser: a workspace of browse windows on sync databases,
+// opened from the command line ("/CONNECT " and a connection string, or
+// "/CONNECT -" with the string on standard input) or from the engine's
+// configuration.
+#include <QApplication>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Corvalt/RegisterClasses.h"
+#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "Pavimo60/session/RegisterClasses.h"
+#include "cvbrowser/CommandLine.h"
+#include "cvbrowser/forms/frmMain.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ThreadContext.h"
+
+int main(int argc, char** argv) {
+  auto& factory = platform::ClassFactory::Instance();
+  platform::RegisterClasses(factory);
+  Pavimo60::RegisterClasses(factory);
+  PavimoDB60::RegisterClasses(factory);
+  Corvalt::RegisterClasses(factory);
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    cvbrowser::forms::frmMain window;
+    window.startCommandLine = cvbrowser::ParseCommandLine(cvbrowser::RebuildCommandLine(args), std::cin);
+    window.show();
+    status = app.exec();
+  }
+  platform::ThreadContext::EndCurrent();
+  return status;
+}
