@@ -1,7 +1,5 @@
 #include "dunmere_rt/main_window/frmMain.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -45,6 +43,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"
 #include "platform/shell/Folders.h"
+#include "platform/shell/Process.h"
 
 #include "dunmere_rt/settings/forms/frmConfig.h"
 #include "dunmere_rt/database/forms/frmSelectDB.h"
@@ -78,20 +77,6 @@ std::string ProgramFolder() {
 }
 
 std::string BrowserProgram() { return ProgramFolder() + "/CvBrowser"; }
-
-// Starts a program of ours with its arguments, not through a shell.
-bool StartProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string prog = program;
-  argv.push_back(prog.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-  // The browser lives on its own; its exit status is collected by nobody.
-  return true;
-}
 
 forms::ClickableLabel* Indicator(const QColor& colour, QWidget* parent, const char* name) {
   QPixmap pm(14, 14);
@@ -737,7 +722,9 @@ void frmMain::BrowseDatabase() {
       g.gIsAccess ? (g.gDatabasePath.empty() ? std::string() : modGeneralInfo::GetAccessConnectString(g.gDatabasePath))
                   : Operations().mConnection;
   if (connection.empty()) return;
-  if (!StartProgram(BrowserProgram(), {"/CONNECT", connection}))
+  // The connection string goes to the browser's standard input: on its
+  // command line every user of the machine could read its password.
+  if (platform::shell::StartProgram(BrowserProgram(), {"/CONNECT", "-"}, connection + "\n") < 0)
     ui_->MsgBox("Could not launch database browser.", mb::kInformation, "Dunmere ZuroDodo");
 }
 

@@ -3,6 +3,7 @@
 // found on PATH and gets its arguments as they stand.
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform::shell {
@@ -23,5 +24,12 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
 // Opens a file with the program the desktop associates with it (xdg-open);
 // true when the opener could be started and handed it over.
 bool OpenWithDesktop(const std::string& file, const std::string& folder = {});
+
+// Starts another program of ours at `program` with `args` and writes `input`
+// to its standard input, which is then closed: what it must not show on its
+// command line (a connection string with a password, which every user of the
+// machine can read in the process list) goes there. The child is reaped when
+// it ends, so it never lingers. The process id, or -1 when it could not start.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = {});
 
 }  // namespace platform::shell

@@ -18,8 +18,13 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/common/AppGlobals.h"
@@ -366,6 +371,50 @@ TEST_F(MainWindowTest, ScheduleArmedAtStartUpShowsItsIndicatorAndOpensNoDatabase
   EXPECT_FALSE(Find<QTimer>("Timer2")->isActive());
   EXPECT_EQ(window_->StatusPanel(5), "dunmere RT");
 }
+
+#ifdef CVBROWSER_FIXTURE
+// The browser the program started (found by its parent), and the texts of
+// a file under /proc.
+pid_t StartedBrowser() {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(CvBrowser)") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == ::getpid() && state != 'Z') return pid_t(std::stol(e.path().filename().string()));
+  }
+  return -1;
+}
+bool HoldsOpen(pid_t pid, const std::string& file) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (std::filesystem::read_symlink(fd.path(), ec) == file) return true;
+  return false;
+}
+
+TEST_F(MainWindowTest, BrowseDatabaseHandsTheConnectionStringToTheBrowserOnItsStandardInput) {
+  const std::string sync = (platform::testing::TestDir() / "browse.mdb").string();
+  std::filesystem::copy_file(CVBROWSER_FIXTURE, sync);
+  G().gIsAccess = false;
+  window_->Operations().mConnection =
+      "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + sync + ";Uid=admin;Pwd=Hidden-pw-42;";
+  window_->BrowseDatabase();
+  pid_t pid = -1;
+  ASSERT_TRUE(RunUntil([&] { return (pid = StartedBrowser()) > 0; }, 10000));
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(cmdline.find("Hidden-pw-42"), std::string::npos) << cmdline;
+  EXPECT_NE(cmdline.find(std::string("/CONNECT\0-\0", 11)), std::string::npos) << cmdline;
+  // The browser opens that database: it holds the file open.
+  EXPECT_TRUE(RunUntil([&] { return HoldsOpen(pid, sync); }, 20000));
+  ::kill(pid, SIGTERM);
+}
+#endif
 
 }  // namespace
 }  // namespace dunmere_rt::testing
