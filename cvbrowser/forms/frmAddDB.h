@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "cvbrowser/forms/BrowserTypes.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -15,11 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-
-namespace Corvalt {
-class CvConfig;
-class CvDatabase;
-}  // namespace Corvalt
 
 namespace cvbrowser::forms {
 

@@ -117,6 +117,7 @@ bool frmBrowse::Browse(frmMain* owner, std::shared_ptr<Corvalt::CvDatabase> db) 
 
 void frmBrowse::NodeSelected(QTreeWidgetItem* node) {
   current_ = nodes_.at(std::size_t(node->data(0, kTableRole).toInt()));
+  tree_->scrollToItem(node);
   details_->setCurrentIndex(node->data(0, kDetailRole).toInt());
   std::string row1;
   table_->SetTable(*db_, current_, this, row1);

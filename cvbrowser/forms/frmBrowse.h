@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cvbrowser/Globals.h"
+#include "cvbrowser/forms/BrowserTypes.h"
 
 class QLabel;
 class QStackedWidget;
@@ -17,24 +18,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QSplitter;
 
-namespace Corvalt {
-class CvDatabase;
-}
-namespace PavimoDB60 {
-class QBTable;
-}
-namespace platform::ado {
-class Connection;
-}
-
 namespace cvbrowser::forms {
-
-class DataGrid;
-class frmDetail;
-class frmMain;
-class frmTable;
-class frmTxns;
-
 
 class frmBrowse : public QWidget {
   Q_OBJECT

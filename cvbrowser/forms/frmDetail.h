@@ -7,23 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "cvbrowser/forms/BrowserTypes.h"
+
 class QLabel;
 class QTabWidget;
 
-namespace Corvalt {
-class CvDatabase;
-}
-namespace PavimoDB60 {
-class QBTable;
-}
-namespace platform::ado {
-class Connection;
-}
-
 namespace cvbrowser::forms {
-
-class DataGrid;
-class frmBrowse;
 
 class frmDetail : public QWidget {
   Q_OBJECT

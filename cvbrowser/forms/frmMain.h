@@ -17,27 +17,17 @@
 #include "cvbrowser/CommandLine.h"
 #include "cvbrowser/Globals.h"
 #include "cvbrowser/RecentDatabases.h"
+#include "cvbrowser/forms/BrowserTypes.h"
 
 class QAction;
 class QMdiArea;
 class QMenu;
-
-namespace Corvalt {
-class CvConfig;
-class CvDatabase;
-}  // namespace Corvalt
-namespace PavimoDB60 {
-class QBTables;
-}
 
 namespace cvbrowser {
 class CvTables;
 }
 
 namespace cvbrowser::forms {
-
-class frmBrowse;
-class frmOpen;
 
 class frmMain : public QMainWindow {
   Q_OBJECT

@@ -5,12 +5,9 @@
 #include <QDialog>
 #include <memory>
 
-class QTreeWidget;
+#include "cvbrowser/forms/BrowserTypes.h"
 
-namespace Corvalt {
-class CvConfig;
-class CvDatabase;
-}  // namespace Corvalt
+class QTreeWidget;
 
 namespace cvbrowser::forms {
 

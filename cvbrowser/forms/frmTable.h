@@ -7,22 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "cvbrowser/forms/BrowserTypes.h"
+
 class QLabel;
 
-namespace Corvalt {
-class CvDatabase;
-}
-namespace PavimoDB60 {
-class QBTable;
-}
-namespace platform::ado {
-class Connection;
-}
-
 namespace cvbrowser::forms {
-
-class DataGrid;
-class frmBrowse;
 
 class frmTable : public QWidget {
   Q_OBJECT

@@ -8,23 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cvbrowser/forms/BrowserTypes.h"
+
 class QComboBox;
 class QLabel;
 
-namespace Corvalt {
-class CvDatabase;
-}
-namespace PavimoDB60 {
-class QBTable;
-}
-namespace platform::ado {
-class Connection;
-}
-
 namespace cvbrowser::forms {
-
-class DataGrid;
-class frmBrowse;
 
 class frmTxns : public QWidget {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,13 @@ class BrowserTest : public ::testing::Test {
         return;
       }
     ADD_FAILURE() << "no entry " << entry.toStdString();
+  }
+  // The text of the message box `act` opens, answered with OK.
+  static std::string Told(const std::function<void()>& act) {
+    std::string text;
+    ClickOnNextModal("OK", &text);
+    act();
+    return text;
   }
   // A value of the database, read apart from the windows.
   std::string Scalar(const std::string& sql, const std::vector<platform::Variant>& params = {}) {

@@ -95,12 +95,7 @@ TEST_F(ConfiguredTest, TheWizardsChecksAndAddKeepingTheEnginesTask) {
   const std::string other = (platform::testing::TestDir() / "Other.mdb").string();
   std::filesystem::copy_file(db_, other);
   std::vector<std::string> told;
-  auto expectMessage = [&](const std::function<void()>& act) {
-    std::string text;
-    ClickOnNextModal("OK", &text);
-    act();
-    told.push_back(text);
-  };
+  auto expectMessage = [&](const std::function<void()>& act) { told.push_back(Told(act)); };
   frmOpen* open = main_->OpenDialog();
   OnNextModal([&](QWidget* w) {
     auto* wizard = qobject_cast<frmAddDB*>(w);

@@ -31,12 +31,7 @@ TEST_F(WizardServerTest, ALiveTestAndWhatUndoesIt) {
   auto config = Corvalt::CvConfig::Create();
   frmAddDB wizard(*config);
   std::vector<std::string> told;
-  auto message = [&](const std::function<void()>& act) {
-    std::string text;
-    ClickOnNextModal("OK", &text);
-    act();
-    told.push_back(text);
-  };
+  auto message = [&](const std::function<void()>& act) { told.push_back(Told(act)); };
   auto type = [&](const char* box, const std::string& text) {
     auto* b = wizard.findChild<QLineEdit*>(box);
     b->setFocus();
