@@ -168,7 +168,16 @@ std::vector<modAccess::CustomFieldDefinition> WriterCustomFields() {
   std::vector<modAccess::CustomFieldDefinition> out;
   auto* s = SessionState::Find();
   if (!s || !s->Company) return out;
-  for (const auto& d : *s->Company->CustomFields()) {
+  auto fields = s->Company->CustomFields();
+  // Without the definitions every record would be written with its custom
+  // fields left out while the run reports success: the write fails instead.
+  if (fields->Errors()->Count() > 0) {
+    auto e = fields->Errors()->Item(std::size_t(1));
+    platform::Raise(modAccess::kErrQuickBooksStatus, "Pavimo:ModAccess",
+                    "The custom-field definitions could not be read (" + platform::IntToText(e->Number()) + " " +
+                        e->Description() + "); the table was left as it was.");
+  }
+  for (const auto& d : *fields) {
     modAccess::CustomFieldDefinition def;
     def.name = d->Name();
     for (auto c : d->AssignedTos()->Codes())

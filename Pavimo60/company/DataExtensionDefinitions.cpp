@@ -147,8 +147,15 @@ std::int32_t DataExtensionDefinitions::GetBy(std::int32_t AssignedToObject, cons
     b.CreateElement("AssignToObject", modQBObjLib::EnumToXMLTag(AssignedToObject, voeObjectType));
   b.EndAggregate("DataExtDefQueryRq");
   auto doc = b.NewSendRequest();
+  pugi::xml_node answer = b.ErrNumber() == 0 && doc ? RequireFirstResponseElement(*doc) : pugi::xml_node();
+  std::string status = answer.attribute("statusCode").value();
   if (b.ErrNumber() != 0) {
     Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
+  } else if (!status.empty() && status != "0" && status != "1") {
+    // A refused query is not "no definitions": the members stay as they were
+    // and the status goes into Errors, where the writer looks before it
+    // writes custom-field columns.
+    Errors()->Add(std::int32_t(platform::ParseInt(status).value_or(0)), "", answer.attribute("statusMessage").value());
   } else if (!sMDBPath.empty()) {
     platform::OleDate none;
     RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(*doc), sMDBPath, "DataExtDef", none);

@@ -160,6 +160,10 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
        Kind::Transport, 0},
       {"truncated answer in the middle of a table of three blocks", false, "invoice", "InvoiceQueryRq", -2,
        Kind::Truncated, 0},
+      // Without the custom-field names the records would be written with
+      // their custom-field columns empty while the run reported success.
+      {"status 500 at the custom-field definitions of a refresh", true, "customer", "DataExtDefQueryRq", 1,
+       Kind::Status, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
