@@ -6,6 +6,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/RegisterNameLists.h"
 #include "Pavimo60/reports/RegisterReports.h"
+#include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/session/RegisterSession.h"
 
 namespace Pavimo60 {
@@ -17,6 +18,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterSessionFolderClasses, &RegisterEnumClasses,     &RegisterCompanyClasses,
       &RegisterNameListClasses,      &RegisterDbWriterClasses, &RegisterAccountClasses,
       &RegisterReportClasses,
+      &RegisterNameClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

@@ -16,6 +16,9 @@
 #include "Pavimo60/accounts/PayrollItem.h"
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/accounts/Terms.h"
+#include "Pavimo60/names/Employee.h"
+#include "Pavimo60/names/OtherName.h"
+#include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -74,11 +77,11 @@ constexpr CollectionRow kCollections[] = {
     {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, &Make<PaymentMethods>},
     {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, &Make<CustomerTypes>},
     {Slot::JournalEntries, "JournalEntries", nullptr, true, true, nullptr},
-    {Slot::Vendors, "Vendors", "Vendor", true, true, nullptr},
-    {Slot::OtherNames, "OtherNames", "OtherName", true, true, nullptr},
+    {Slot::Vendors, "Vendors", "Vendor", true, true, &Make<Vendors>},
+    {Slot::OtherNames, "OtherNames", "OtherName", true, true, &Make<OtherNames>},
     {Slot::Bills, "Bills", nullptr, true, true, nullptr},
     {Slot::Terms, "Terms", "Terms", true, true, &Make<Terms>},
-    {Slot::Employees, "Employees", "Employee", true, true, nullptr},
+    {Slot::Employees, "Employees", "Employee", true, true, &Make<Employees>},
     {Slot::Checks, "Checks", nullptr, true, true, nullptr},
     {Slot::SalesReps, "SalesReps", "SalesRep", true, true, &Make<SalesReps>},
     {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, nullptr},
@@ -345,6 +348,15 @@ std::shared_ptr<Pavimo60::TaxCodes> Company::TaxCodes() {
 }
 std::shared_ptr<Pavimo60::PayrollItemWages> Company::PayrollItemWages() {
   return std::dynamic_pointer_cast<Pavimo60::PayrollItemWages>(Collection(Slot::PayrollItemWages));
+}
+std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
+  return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));
+}
+std::shared_ptr<Pavimo60::Employees> Company::Employees() {
+  return std::dynamic_pointer_cast<Pavimo60::Employees>(Collection(Slot::Employees));
+}
+std::shared_ptr<Pavimo60::OtherNames> Company::OtherNames() {
+  return std::dynamic_pointer_cast<Pavimo60::OtherNames>(Collection(Slot::OtherNames));
 }
 std::shared_ptr<Pavimo60::PayrollItemNonWages> Company::PayrollItemNonWages() {
   return std::dynamic_pointer_cast<Pavimo60::PayrollItemNonWages>(

@@ -44,6 +44,9 @@ class ToDoList;
 class JobTypes;
 class VendorTypes;
 class Templates;
+class Vendors;
+class Employees;
+class OtherNames;
 class pvErrors;
 class pvList;
 class xmlBldr;
@@ -120,6 +123,9 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::PayrollItemWages> PayrollItemWages();
   // Not a master and not in Lists: nothing of it is ever committed.
   std::shared_ptr<Pavimo60::PayrollItemNonWages> PayrollItemNonWages();
+  std::shared_ptr<Pavimo60::Vendors> Vendors();
+  std::shared_ptr<Pavimo60::Employees> Employees();
+  std::shared_ptr<Pavimo60::OtherNames> OtherNames();
   // Not a master: templates are never added or committed.
   std::shared_ptr<Pavimo60::Templates> Templates();
   // Any collection by its slot: made first if it is made on first use; none

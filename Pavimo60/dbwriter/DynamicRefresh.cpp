@@ -3,6 +3,7 @@
 // and writes them in resynchronise mode (replacing their rows, no history).
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -160,6 +161,13 @@ void ProcessDynamicRefresh() {
     ids.push_back(e.substr(0, colon));
     names.push_back(colon == std::string::npos ? std::string() : e.substr(colon + 1));
   }
+  // Vendors through a collection of their own, custom fields included; a
+  // customer's ID finds no vendor and writes nothing.
+  std::shared_ptr<Vendors> vendors;
+  if (!ids.empty()) {
+    vendors = Vendors::Create();
+    if (HasCustomFields()) vendors->SetIncludeDataExtensions(true);
+  }
   for (std::size_t i = 0; i < ids.size(); ++i) {
     Fetch("CustomerQueryRq", "ListID", {ids[i]}, "Customer", false);
     auto parts = platform::Split(names[i], ":");
@@ -168,7 +176,7 @@ void ProcessDynamicRefresh() {
       ancestor += (p ? ":" : "") + parts[p];
       FetchByName("CustomerQueryRq", ancestor, "Customer");
     }
-    Fetch("VendorQueryRq", "ListID", {ids[i]}, "Vendor", false);
+    vendors->GetByListID(ids[i], st.lastPath);
   }
   Fetch("ItemQueryRq", "ListID", st.items.ids, "Items", false);
   Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);

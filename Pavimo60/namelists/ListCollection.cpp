@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensionDefinition.h"
+#include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/company/dataExtAssignedTos.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
@@ -227,7 +231,7 @@ std::int32_t ListCollection::GetActive(std::int32_t MaxReturned, const std::stri
 
 std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
                                            std::int32_t MaxReturned, const std::string& sMDBPath,
-                                           const schema::QueryTarget& target) {
+                                           const schema::QueryTarget& target, qbEnumActiveStatus status) {
   errors_->Clear();
   auto& b = Builder();
   b.NewClear();
@@ -235,8 +239,10 @@ std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*)
   if (MaxReturned > 0) b.CreateElement("MaxReturned", platform::IntToText(MaxReturned));
   // A list query without a status answers active records only: a refresh or
   // a load by name range would never see an inactive record.
-  b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(qbStatusAny, voeActiveStatus));
-  filter(b, arg);
+  b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(status, voeActiveStatus));
+  if (filter) filter(b, arg);
+  WriteQueryTail(b);
+  if (profile_->ownerIdsOnEveryQuery) b.AddDataExtTag(AsksDataExtensions(), target.objectType);
   b.EndAggregate(target.request);
   auto doc = b.NewSendRequest();
   return QueryOutcome(*doc, sMDBPath, target);
@@ -358,8 +364,38 @@ std::shared_ptr<pvListObject> ListCollection::LookupByListID(const std::string& 
   errors_->Clear();
   for (const auto& m : members_)
     if (m->ListID() == sListID) return m;
-  auto doc = b.QuerySingleExecute(target.request, sListID, "ListID", 0, target.objectType, {}, false);
+  bool dataExt = profile_->ownerIdsOnEveryQuery && AsksDataExtensions();
+  auto doc = b.QuerySingleExecute(target.request, sListID, "ListID", 0, target.objectType, {}, dataExt);
   return SingleQueryOutcome(*doc, sMDBPath, target);
+}
+
+std::int32_t ListCollection::QueryByIds(const char* tag, const std::vector<std::string>& ids,
+                                        const std::string& sMDBPath, const schema::QueryTarget& target) {
+  if (ids.empty()) platform::Raise(err::kEmptyArray, className_, msg::kEmptyArray);
+  errors_->Clear();
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly(target.request);
+  for (const auto& id : ids) b.CreateElement(tag, id);
+  b.AddDataExtTag(AsksDataExtensions(), target.objectType);
+  b.EndAggregate(target.request);
+  auto doc = b.NewSendRequest();
+  return QueryOutcome(*doc, sMDBPath, target);
+}
+
+std::vector<std::string> ListCollection::CustomFieldNames() {
+  if (!customFieldNamesKnown_) {
+    customFieldNamesKnown_ = true;
+    if (auto company = SessionState::Current().Company)
+      for (const auto& d : *company->CustomFields()) {
+        for (auto code : d->AssignedTos()->Codes())
+          if (code == std::int32_t(objectType_)) {
+            customFieldNames_.push_back(d->Name());
+            break;
+          }
+      }
+  }
+  return customFieldNames_;
 }
 
 // ---------------------------------------------------------------- delete
@@ -438,6 +474,8 @@ std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs, CommitR
     if (AddRequest(*m, b, bAsQueryRs, std::int16_t(position))) {
       ++added;
       if (run) run->Sent(std::size_t(position));
+    } else if (run && !m->ListID().empty()) {
+      run->Unsent(std::size_t(position));
     }
   }
   return added;
@@ -449,8 +487,16 @@ std::string ListCollection::CommitKey(std::size_t position) const {
 
 pvErrors& ListCollection::CommitErrors(std::size_t position) { return *members_.Item(position)->Errors(); }
 
+// The member reads what QuickBooks holds now; a key that changed with it
+// (a New record's pending key, a renamed record) changes where the member
+// stands, so the answers still to come reach the members their requestIDs
+// name. A new key another member already holds leaves the old one.
 void ListCollection::CommitAccepted(std::size_t position, const CommitAnswer& a) {
-  if (a.ret) members_.Item(position)->LoadFromDom(a.ret);
+  auto& m = members_.Item(position);
+  if (!a.ret) return;
+  m->LoadFromDom(a.ret);
+  std::string key = m->CollectionKey();
+  if (key != members_.KeyAt(position) && !members_.Exists(key)) members_.Rekey(position, key);
 }
 
 // Each member QuickBooks took commits its custom-field values with the ID it
@@ -478,6 +524,8 @@ std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
     errors_->Add(err::kNotMember, className_, msg::kNotMember);
   } else if (AddRequest(*member, b, false, std::int16_t(pos))) {
     run.Sent(std::size_t(pos));
+  } else if (!member->ListID().empty()) {
+    run.Unsent(std::size_t(pos));
   }
   return run.Finish(*this);
 }
@@ -532,6 +580,13 @@ const platform::DispatchTable<ListCollection>& Table() {
     t.Add("GetByFullName", [](ListCollection& c, A a) {
       return ObjectOrNothing(
           c.GetByFullName(ArgText(a, 0, "sFullName"), ArgText(a, 1, "sMDBPath")));
+    });
+    // A value sets the switch (0x800403ED before qbXML 2.0); none reads it.
+    t.Add("IncludeDataExtensions", [](ListCollection& c, A a) {
+      Variant v = a.Get(0, "IncludeDataExtensions");
+      if (v.IsMissing() || v.IsEmpty()) return Variant(c.IncludeDataExtensions());
+      c.SetIncludeDataExtensions(v.ToBool());
+      return Variant();
     });
     t.Add("Count", [](ListCollection& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](ListCollection& c, A) { return Variant(c.Commit(nullptr)); });

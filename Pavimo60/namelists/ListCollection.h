@@ -86,6 +86,11 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   std::int32_t Commit(const std::shared_ptr<ListObject>& member);
   std::int32_t Commit2() { return Commit(nullptr); }
 
+  // The names of QuickBooks' custom fields assigned to the collection's
+  // object type, from the company's definitions; worked out on the first
+  // call and kept (later changes to the definitions are not seen).
+  std::vector<std::string> CustomFieldNames();
+
   bool IncludeDataExtensions() const { return includeDataExtensions_; }
   // Raises 0x800403ED on a session older than qbXML 2.0.
   void SetIncludeDataExtensions(bool v);
@@ -155,10 +160,22 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
                             const schema::QueryTarget& target);
   void SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath, const char* table);
   // A filtered query: the target's request with MaxReturned, ActiveStatus
-  // "All" and what `filter` writes.
+  // (the given one, "All" by default), what `filter` writes (none: nothing),
+  // WriteQueryTail, and the owner IDs where the profile has them on every query.
   std::int32_t FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
                              std::int32_t MaxReturned, const std::string& sMDBPath,
-                             const schema::QueryTarget& target);
+                             const schema::QueryTarget& target,
+                             qbEnumActiveStatus status = qbStatusAny);
+  // What a collection's filtered queries carry after their filter (a
+  // balance filter); nothing by default.
+  virtual void WriteQueryTail(xmlBldr&) const {}
+  // The records of several IDs or full names (`tag` "ListID" or "FullName"),
+  // the members replaced by the answer. An empty list raises 0x800403FB
+  // before anything is sent.
+  std::int32_t QueryByIds(const char* tag, const std::vector<std::string>& ids, const std::string& sMDBPath,
+                          const schema::QueryTarget& target);
+  // Whether queries carry the owner IDs now.
+  bool AsksDataExtensions() const { return profile_->dataExtensions && includeDataExtensions_; }
   std::shared_ptr<pvListObject> SingleQueryOutcome(const pugi::xml_document& doc,
                                                    const std::string& sMDBPath,
                                                    const schema::QueryTarget& target);
@@ -183,6 +200,8 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   std::shared_ptr<xmlBldr> builder_;
   bool isMaster_ = false;
   bool includeDataExtensions_ = false;
+  bool customFieldNamesKnown_ = false;
+  std::vector<std::string> customFieldNames_;
 };
 
 }  // namespace Pavimo60

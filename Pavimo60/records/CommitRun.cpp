@@ -78,6 +78,7 @@ std::int32_t CommitRun::Finish(Committable& target) {
         if (!answered[p]) errors_.Add(err::kCommitFailed, target.CommitKey(p), kRequestUnanswered);
     for (std::size_t p : accepted) target.CommitSaveExtras(p);
   }
+  for (std::size_t p : unsent_) target.CommitSaveExtras(p);
   unreadable = unreadable && errors_.Count() == 0;
   if (SessionState::Current().ErrorMode) {
     if (errors_.Count() != 0) platform::Raise(err::kCommitErrors, source_, msg::kCommitErrors);

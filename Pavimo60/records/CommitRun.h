@@ -80,6 +80,9 @@ class CommitRun {
   xmlBldr& Builder() { return *builder_; }
   // The member at `position` has a request in the message.
   void Sent(std::size_t position);
+  // The member at `position` needed no request (Clean, with its ID): its
+  // changed custom-field values are saved all the same.
+  void Unsent(std::size_t position) { unsent_.push_back(position); }
   // Sends what was written (nothing when no request was), applies the
   // answers, and raises in error mode. Returns the number of errors.
   std::int32_t Finish(Committable& target);
@@ -91,6 +94,7 @@ class CommitRun {
   std::shared_ptr<xmlBldr> builder_;
   std::vector<std::size_t> sent_;
   Messages messages_;
+  std::vector<std::size_t> unsent_;
 };
 
 }  // namespace Pavimo60

@@ -3,6 +3,7 @@
 // list entry, and later a transaction or a line): its schema, its errors,
 // its state, and the setter check. Field accessors and hooks receive a
 // Record and cast it to their own type.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@ class pvErrors;
 namespace schema {
 struct RecordSchema;
 struct Field;
+enum class Setter : std::uint8_t;
 }
 
 class Record : public virtual platform::Object {
@@ -29,6 +31,8 @@ class Record : public virtual platform::Object {
   // New raises 0x800403EA (Source the class name); any other change makes a
   // Clean record Dirty.
   void CheckModify(bool insertOnly);
+  // The same by a setter rule, versioned ones included (RecordSchema.h).
+  void CheckSetter(schema::Setter rule);
   // The field's "set" flag: raised by its public setter (or the type's own
   // setter), never by the reader; a body element written When::Changed
   // goes out only while it is raised.

@@ -10,6 +10,7 @@
 #include "Pavimo60/session/pvListObject.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvDataExtOwner.h"
 #include "Pavimo60/session/pvError.h"
@@ -25,6 +26,29 @@ namespace Pavimo60 {
 void Record::CheckModify(bool insertOnly) {
   if (ObjectState() == voObjectStateNew) return;
   if (insertOnly)
+    platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
+  SetObjectState(voObjectStateDirty);
+}
+
+platform::Currency schema::SetterMinimum(schema::Setter rule) {
+  switch (rule) {
+    case schema::Setter::FromV2: return platform::Currency::FromInt(2);
+    case schema::Setter::FromV3:
+    case schema::Setter::RequiresV3: return platform::Currency::FromInt(3);
+    default: return {};
+  }
+}
+
+void Record::CheckSetter(schema::Setter rule) {
+  using schema::Setter;
+  if (rule == Setter::RequiresV3) modQBObjLib::RequireQBXMLVersion(3);
+  if (rule == Setter::InsertOnly || rule == Setter::Modify || rule == Setter::None) {
+    CheckModify(rule == Setter::InsertOnly);
+    return;
+  }
+  if (ObjectState() == voObjectStateNew) return;
+  // Compared exactly as the session's fixed-point number: 2.1 passes 2.0.
+  if (SessionState::Current().SessionQBXMLVersionNumber < schema::SetterMinimum(rule))
     platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
   SetObjectState(voObjectStateDirty);
 }
@@ -70,7 +94,12 @@ bool SessionHasVersion(platform::Currency minVersion) {
 }
 
 bool IsEmptyValue(const Record& record, const Field& f) {
-  if (f.kind == Kind::Aggregate || f.kind == Kind::Lines) return !PartChanged(record, f);
+  if (f.kind == Kind::Aggregate) {
+    Record& part = *f.part(const_cast<Record&>(record));
+    if (part.Schema().empty) return part.Schema().empty(part);
+    return !PartChanged(record, f);
+  }
+  if (f.kind == Kind::Lines) return !PartChanged(record, f);
   if (f.kind == Kind::Ref) {
     auto& ref = *f.ref(const_cast<Record&>(record));
     return ref.FullName().empty() && ref.ListID().empty();
@@ -156,7 +185,12 @@ const Field* FieldFor(Record& record, std::string_view name, bool& group) {
     if (found) return;
     if (f.kind == Kind::Lines) {
       RecordLines& lines = *f.lines(record);
-      if (EndsWith(name, lines.BaseName(false), "Ret")) {
+      if (lines.Spec().plainElements) {
+        if (name == lines.BaseName(false)) {
+          found = &f;
+          group = false;
+        }
+      } else if (EndsWith(name, lines.BaseName(false), "Ret")) {
         found = &f;
         group = false;
       } else if (EndsWith(name, lines.BaseName(true), "Ret")) {
@@ -204,9 +238,10 @@ void WriteLines(RecordLines& lines, BodyKind kind, xmlBldr& builder) {
   for (const auto& line : lines) {
     if (kind == BodyKind::Mod && spec.modSendsChangedOnly && line->ObjectState() == voObjectStateClean) continue;
     bool group = spec.group && &line->Schema() == spec.group;
-    std::string element = std::string(lines.BaseName(group)) + Suffix(kind);
+    std::string element = std::string(lines.BaseName(group));
+    if (!spec.plainElements) element += Suffix(kind);
     builder.OpenAggregateOnly(element);
-    if (kind == BodyKind::Mod) {
+    if (kind == BodyKind::Mod && !spec.plainElements) {
       // A line QuickBooks does not hold yet is a new line of the Mod.
       if (line->TxnLineID().empty()) line->SetTxnLineID("-1");
       builder.CreateElement("TxnLineID", line->TxnLineID());
@@ -240,6 +275,25 @@ voEnumObjectState ReportedState(const Record& record, voEnumObjectState own) {
   return changed ? voObjectStateDirty : own;
 }
 
+bool ReadChild(Record& record, pugi::xml_node child) {
+  std::string_view name = BaseName(child.name());
+  bool group = false;
+  const Field* field = FieldFor(record, name, group);
+  if (!field) return false;
+  switch (field->kind) {
+    case Kind::Ref: field->ref(record)->FromDom(child); break;
+    case Kind::Aggregate: ReadRecord(*field->part(record), child); break;
+    case Kind::Lines: {
+      RecordLines& lines = *field->lines(record);
+      auto line = lines.Add(group);
+      ReadRecord(*line, child);
+      break;
+    }
+    default: field->set(record, ConvertText(*field, platform::xml::Text(child)));
+  }
+  return true;
+}
+
 void ReadRecord(Record& record, pugi::xml_node ret) {
   const RecordSchema& s = record.Schema();
   // A record read replaces its lines.
@@ -255,24 +309,9 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
         modQBObjLib::ReadDataExtRet(*owner, child);
         continue;
       }
-    std::string_view name = BaseName(child.name());
-    bool group = false;
-    const Field* field = FieldFor(record, name, group);
-    if (!field) {
-      modQBObjLib::ReportUnknownField(s.className, std::string(msg::kUnknownFieldPrefix) + std::string(name));
-      continue;
-    }
-    switch (field->kind) {
-      case Kind::Ref: field->ref(record)->FromDom(child); break;
-      case Kind::Aggregate: ReadRecord(*field->part(record), child); break;
-      case Kind::Lines: {
-        RecordLines& lines = *field->lines(record);
-        auto line = lines.Add(group);
-        ReadRecord(*line, child);
-        break;
-      }
-      default: field->set(record, ConvertText(*field, platform::xml::Text(child)));
-    }
+    if (!ReadChild(record, child))
+      modQBObjLib::ReportUnknownField(s.className,
+                                      std::string(msg::kUnknownFieldPrefix) + std::string(BaseName(child.name())));
   }
   record.SetObjectState(voObjectStateClean);
   if (s.afterRead) s.afterRead(record);

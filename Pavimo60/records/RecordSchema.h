@@ -66,11 +66,21 @@ enum class Kind : std::uint8_t {
 };
 
 // What a public setter does before it stores (CheckModify).
+// The versioned rules compare the session's qbXML version with the rule's
+// minimum: at or above it a Clean record becomes Dirty; below it a record
+// that is not New refuses (0x800403EA) and keeps its value. A New record
+// takes any value.
 enum class Setter : std::uint8_t {
   None,        // no public setter: the reader (and the collection's Add) fill it
-  InsertOnly,  // refused (0x800403EA) once the record is not New
-  Modify,      // a Clean record becomes Dirty
+  InsertOnly,  // refused (0x800403EA) once the record is not New (add-only: 99, 999)
+  Modify,      // a Clean record becomes Dirty (minimum -1 or 1.0: every session)
+  FromV2,      // modifiable from qbXML 2.0 on
+  FromV3,      // modifiable from qbXML 3.0 on
+  // Needs qbXML 3.0 at all (0x800403ED on any record, New or not), then FromV3.
+  RequiresV3,
 };
+// The minimum qbXML version of a setter rule (0 for the unversioned ones).
+platform::Currency SetterMinimum(Setter rule);
 
 struct Field {
   const char* name;     // the property name, also the field of validation errors
@@ -146,6 +156,9 @@ struct LinesSpec {
   // A Mod sends every line but the removed ones (QuickBooks drops a line a
   // Mod with lines leaves out); with this, only the New and Dirty ones.
   bool modSendsChangedOnly = false;
+  // The lines of a list record (an employee's earnings): one element name in
+  // every body ("Earnings", read and written as it stands), no TxnLineID.
+  bool plainElements = false;
 };
 
 // What a record's reported state counts besides its own.
@@ -203,6 +216,10 @@ struct RecordSchema {
   std::span<const Field> fields = {};
   bool readOwnFields = true;
   PartsState partsState = PartsState::Own;
+  // A part (an Aggregate's record) with no value: an element of it written
+  // When::NotEmpty is left out. Without it a part counts as empty until it
+  // changed.
+  bool (*empty)(const Record&) = nullptr;
   // A new record of the type (lines and nested records are made by it).
   std::shared_ptr<Record> (*make)() = nullptr;
 };
@@ -239,6 +256,9 @@ struct CollectionProfile {
   bool dataExtensions = false;
   // GetByFullName's query carries requestID "1".
   bool fullNameRequestId = true;
+  // The owner IDs close every query of the collection (lookups by ID and the
+  // filtered queries too), not only GetAll and GetActive.
+  bool ownerIdsOnEveryQuery = false;
   // A record read by GetByFullName whose ListID a member already has gives
   // that member instead of a second one.
   bool fullNameKeepsHeld = false;
@@ -272,6 +292,9 @@ struct CollectionProfile {
 void ReadRecord(Record& record, pugi::xml_node ret);
 // Writes one body of the record into the builder.
 void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder);
+// Reads one child element of a Ret (or of an aggregate a hook walks) into
+// the record's field of that element; false when the schema knows none.
+bool ReadChild(Record& record, pugi::xml_node child);
 // Applies the schema's rules, in their order, into the record's Errors (a
 // Clean record is valid at once); raises only what a lookup rule raises.
 // True when Errors is empty.
@@ -393,6 +416,16 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
     CheckModify(insertOnly);                             \
     Set_##Prop(*this, v);                                \
     MarkSet(kFields[F_##Prop]);                          \
+  }
+#define PV_FIELD_SETTER_FromV2(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV2)
+#define PV_FIELD_SETTER_FromV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV3)
+#define PV_FIELD_SETTER_RequiresV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, RequiresV3)
+#define PV_FIELD_SETTER_Rule(Prop, Rule)                       \
+ public:                                                       \
+  void Set##Prop(const platform::Variant& v) {                 \
+    CheckSetter(::Pavimo60::schema::Setter::Rule);             \
+    Set_##Prop(*this, v);                                      \
+    MarkSet(kFields[F_##Prop]);                                \
   }
 
 #define PV_FIELD_ENUM_ENTRY(Prop, Elem, Kind_, Setter_, Arg) F_##Prop,

@@ -84,6 +84,7 @@ const RecordSchema Address::kSchema{
     .rules = Address::kRules,
     .readHook = &Address::ReadStateSpellings,
     .fields = Address::kFields,
+    .empty = [](const Record& r) { return static_cast<const Address&>(r).IsEmpty(); },
     .make = [] { return std::shared_ptr<Record>(Address::Create()); },
 };
 

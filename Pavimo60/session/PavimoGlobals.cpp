@@ -2,7 +2,25 @@
 
 #include <limits>
 
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/accounts/PayrollItem.h"
+#include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/accounts/Terms.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Template.h"
 #include "Pavimo60/enums/Enumerations.h"
+#include "Pavimo60/namelists/Class.h"
+#include "Pavimo60/namelists/CustomerMessage.h"
+#include "Pavimo60/namelists/CustomerType.h"
+#include "Pavimo60/namelists/JobType.h"
+#include "Pavimo60/namelists/PaymentMethod.h"
+#include "Pavimo60/namelists/SalesRep.h"
+#include "Pavimo60/namelists/ShipMethod.h"
+#include "Pavimo60/namelists/ToDo.h"
+#include "Pavimo60/namelists/VendorType.h"
+#include "Pavimo60/names/Employee.h"
+#include "Pavimo60/names/OtherName.h"
+#include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -85,6 +103,14 @@ std::shared_ptr<Company> PavimoGlobals::Company() {
   RequireSession();
   return SessionState::Current().Company;
 }
+
+#define PV_GLOBAL_GETTER_DEF(Name)                                   \
+  std::shared_ptr<Pavimo60::Name> PavimoGlobals::Name() {            \
+    auto company = Company();                                        \
+    return company ? company->Name() : nullptr;                      \
+  }
+PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER_DEF)
+#undef PV_GLOBAL_GETTER_DEF
 
 platform::Variant PavimoGlobals::GetDataPath() {
   try {

@@ -31,6 +31,16 @@ class UIExtensionSubscriptions;
 class UISubscriptions;
 class Enumerations;
 
+// Every master collection the Company holds, one getter each on the global
+// object.
+#define PV_GLOBAL_COLLECTIONS(X)                                                                          \
+  X(ShipMethods) X(PaymentMethods) X(CustomerMessages) X(Classes) X(CustomerTypes) X(VendorTypes)         \
+  X(JobTypes) X(SalesReps) X(ToDoList) X(Templates) X(Accounts) X(Terms) X(SalesTaxCodes) X(TaxCodes)     \
+  X(PayrollItemWages) X(PayrollItemNonWages) X(Vendors) X(Employees) X(OtherNames)
+#define PV_GLOBAL_FORWARD(Name) class Name;
+PV_GLOBAL_COLLECTIONS(PV_GLOBAL_FORWARD)
+#undef PV_GLOBAL_FORWARD
+
 class PavimoGlobals : public virtual platform::Object {
  public:
   static std::shared_ptr<PavimoGlobals> Create();
@@ -65,6 +75,13 @@ class PavimoGlobals : public virtual platform::Object {
   // The common application-data folder as stored, no trailing separator;
   // empty when it cannot be read.
   static platform::Variant GetDataPath();
+
+  // The Company's collection of that name after RequireSession (so
+  // 0x800403E8 without a session); TaxCodes raises as the Company's does on
+  // a US edition.
+#define PV_GLOBAL_GETTER(Name) static std::shared_ptr<Pavimo60::Name> Name();
+  PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER)
+#undef PV_GLOBAL_GETTER
 
   // Raises 0x800403E8 ("Pavimo", "QBConnect has not been called, or it
   // failed") while the thread has no session ticket. Nothing else is tested.

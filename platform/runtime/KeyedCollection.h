@@ -80,6 +80,22 @@ class KeyedCollection {
     if (!pos) vb::RaiseVb(vb::kInvalidProcedureCall);
     Remove(pos);
   }
+  // Gives the member at `position` a new key where it stands (an empty key
+  // leaves it unkeyed); no other member moves. A key another member holds
+  // raises 457 and changes nothing.
+  void Rekey(std::size_t position, std::string_view key) {
+    if (position < 1 || position > items_.size()) vb::RaiseVb(vb::kSubscriptOutOfRange);
+    Entry& e = items_[position - 1];
+    if (ILess{}(e.key, key) == false && ILess{}(key, e.key) == false) {
+      e.key = std::string(key);
+      if (!e.key.empty()) index_[e.key] = position - 1;
+      return;
+    }
+    if (!key.empty() && index_.count(key)) vb::RaiseVb(vb::kKeyAlreadyExists);
+    if (!e.key.empty()) index_.erase(e.key);
+    e.key = std::string(key);
+    if (!e.key.empty()) index_[e.key] = position - 1;
+  }
   void Clear() {
     items_.clear();
     index_.clear();

@@ -325,6 +325,7 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   if (n == "ListDeletedQueryRq") return DeletedQuery(rq, true);
   if (n == "TxnDeletedQueryRq") return DeletedQuery(rq, false);
   if (n == "TransactionQueryRq") return TransactionQuery(rq);
+  if (n == "BillToPayQueryRq") return BillToPayQuery(file_, rq);
   if (n == "DataExtDefQueryRq") return DataExtDefQuery(rq);
   if (n == "DataExtDefAddRq") return DataExtDefAdd(rq);
   if (n == "DataExtDefModRq") return DataExtDefMod(rq);
@@ -628,6 +629,7 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
     BindAll(s, ps);
     while (s.Step()) rowids.push_back(s.Int(0));
   }
+  FilterByTotalBalance(file_, rq, rowids);
 
   return Page(rq, std::move(rowids), shape, Render::Record);
 }

@@ -112,6 +112,10 @@ bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std
 // A report answer computed from the company's records (ReportAnswers.cpp).
 Answer ComputedReport(CompanyFile& file, pugi::xml_node rq, const std::string& request,
                       const std::string& reportType, std::int64_t now);
+// Payables (Payables.cpp): the total-balance filter of a name query, applied
+// to the records it found, and a payee's open bills and credits.
+void FilterByTotalBalance(CompanyFile& file, pugi::xml_node rq, std::vector<std::int64_t>& rowids);
+Answer BillToPayQuery(CompanyFile& file, pugi::xml_node rq);
 
 // Orders the children of a Ret element as QuickBooks writes them.
 void OrderRecord(pugi::xml_node ret, const std::string& country);

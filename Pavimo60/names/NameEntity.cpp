@@ -1,0 +1,64 @@
+#include "Pavimo60/names/NameEntity.h"
+
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+#define PV_CLASS NameEntity
+PV_RECORD_FIELD_TABLE(PV_NAMEENTITY_FIELDS)
+#undef PV_CLASS
+
+namespace {
+const schema::Field* const kNameReadFields[] = {
+    &ListObject::kListID,         &ListObject::kTimeCreated, &ListObject::kTimeModified,
+    &ListObject::kEditSequence,   &ListObject::kName,        &ListObject::kUserData,
+    &NameEntity::kFields[NameEntity::F_IsActive],     &NameEntity::kFields[NameEntity::F_Salutation],
+    &NameEntity::kFields[NameEntity::F_FirstName],    &NameEntity::kFields[NameEntity::F_MiddleName],
+    &NameEntity::kFields[NameEntity::F_LastName],     &NameEntity::kFields[NameEntity::F_Suffix],
+    &NameEntity::kFields[NameEntity::F_Phone],        &NameEntity::kFields[NameEntity::F_AltPhone],
+    &NameEntity::kFields[NameEntity::F_Email],        &NameEntity::kFields[NameEntity::F_AccountNumber],
+};
+}  // namespace
+
+const std::span<const schema::Field* const> NameEntity::kRead = kNameReadFields;
+
+NameEntity::NameEntity(const schema::RecordSchema& s, schema::Setter isActiveRule)
+    : ListObject(s), isActiveRule_(isActiveRule) {
+  m_IsActive = true;
+}
+
+void NameEntity::SetIsActive(bool v) {
+  if (isActiveRule_ != schema::Setter::None) CheckSetter(isActiveRule_);
+  m_IsActive = v;
+  MarkSet(kFields[F_IsActive]);
+}
+
+void NameEntity::AddressRead(Record&, Address& address) {
+  if (address.ObjectState() != voObjectStateClean) address.SetObjectState(voObjectStateClean);
+}
+
+bool NameEntity::LastNameDiffers(const Record& r) {
+  auto& n = static_cast<const NameEntity&>(r);
+  return n.m_LastName != n.m_FirstName;
+}
+
+void NameEntity::CheckLastNameNotFirst(Record& r) {
+  auto& n = static_cast<NameEntity&>(r);
+  if (platform::Utf8Length(n.m_LastName) <= 25 && !LastNameDiffers(r))
+    n.Errors()->Add(err::kLastNameSameAsFirst, "Last Name", msg::kLastNameSameAsFirst);
+}
+
+bool NameEntity::IsUSEdition(const Record&) { return !SessionState::Current().IsNonUSEdition; }
+
+bool NameEntity::BelowV3(const Record&) {
+  return SessionState::Current().SessionQBXMLVersionNumber < platform::Currency::FromInt(3);
+}
+
+void NameEntity::CheckAddressOnce(Record& r, Address& address, const char* field) {
+  if (!address.Validate()) static_cast<NameEntity&>(r).Errors()->Add(err::kAddress, field, msg::kAddress);
+}
+
+}  // namespace Pavimo60
