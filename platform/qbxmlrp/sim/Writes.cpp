@@ -439,6 +439,14 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
     ret.append_child("TxnNumber").text().set(platform::IntToText(file_.NextTxnNumber()).c_str());
 
   std::string name = ChildValue(add, "Name");
+  // From qbXML 3.0 an employee is added without a name: QuickBooks makes it
+  // of the first, middle and last names.
+  const bool composedName = std::string_view(type.name) == "Employee" && !xml::Child(add, "Name");
+  if (composedName)
+    for (const char* part : {"FirstName", "MiddleName", "LastName"}) {
+      std::string p(platform::Trim(ChildValue(add, part)));
+      if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+    }
   std::string fullName = name;
   int sublevel = 0;
   if (!type.txn) {
@@ -478,6 +486,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
     w.CopyInto(ret, c, false);
   }
   if (w.errorCode) return Error(w.errorCode, w.error);
+  if (composedName && !name.empty()) ret.append_child("Name").text().set(name.c_str());
   if (!type.txn) {
     if (!ret.child("Sublevel") && !name.empty()) ret.append_child("Sublevel").text().set("0");
     std::string_view t = type.name;
