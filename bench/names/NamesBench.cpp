@@ -1,0 +1,71 @@
+// Commits 500 new vendors, then 5,000 more, in one session against a fresh
+// simulated company file, and prints both times and their ratio (goal: at
+// most 15 for ten times the vendors; every accepted vendor is re-keyed where
+// it stands, so the answers cost the same however many members there are).
+//
+//   bench_names [small] [large]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/SessionState.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+
+namespace platform {
+void RegisterClasses(ClassFactory&);
+}
+
+namespace {
+
+double CommitNew(Pavimo60::Vendors& vendors, int count, const std::string& prefix) {
+  vendors.Clear();
+  for (int i = 0; i < count; ++i) vendors.Add(prefix + platform::IntToText(i));
+  auto start = std::chrono::steady_clock::now();
+  std::int32_t errors = vendors.Commit();
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (errors != 0) std::printf("%d errors\n", errors);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int small = argc > 1 ? int(platform::ParseInt(argv[1]).value_or(500)) : 500;
+  int large = argc > 2 ? int(platform::ParseInt(argv[2]).value_or(5000)) : 5000;
+  auto dir = std::filesystem::temp_directory_path() / ("bench_names_" + platform::IntToText(long(::getpid())));
+  std::filesystem::create_directories(dir);
+  ::setenv("KELVARO_ROOT", dir.c_str(), 1);
+  auto& factory = platform::ClassFactory::Instance();
+  platform::RegisterClasses(factory);
+  QbSim::RegisterClasses(factory);
+  Pavimo60::RegisterClasses(factory);
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  std::string company = (dir / "company.qbw").string();
+  QbSim::HostInfo host;
+  host.supportedVersions = {"2.0", "6.0", "13.0"};
+  QbSim::CreateCompany(company, host, "Bench Co");
+  {
+    auto qb = Pavimo60::QBConnection::Create();
+    qb->Connect("", "bench", Pavimo60::qbEnumFileOpenMode::DontCare, company);
+    auto vendors = Pavimo60::SessionState::Current().Company->Vendors();
+    double a = CommitNew(*vendors, small, "Small ");
+    double b = CommitNew(*vendors, large, "Large ");
+    std::printf("commit of %d new vendors: %.3f s (%.0f vendors/s)\n", small, a, small / a);
+    std::printf("commit of %d new vendors: %.3f s (%.0f vendors/s)\n", large, b, large / b);
+    std::printf("ratio: %.2f for %.0f times the vendors (goal: at most 15)\n", b / a, double(large) / small);
+    qb->CloseConnection();
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
