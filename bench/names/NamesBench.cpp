@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Pavimo60/RegisterClasses.h"
+#include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/QBConnection.h"
