@@ -345,7 +345,19 @@ TEST_F(NamesTest, OtherNamesSendAnAddressChangeAndLoadEveryRecordBySpan) {
   EXPECT_NE(AddBody(*added).find("<IsActive>true</IsActive>"), std::string::npos);
 }
 
-TEST_F(NamesTest, EmployeesAddCommitAndReadBack) {
+TEST_F(NamesTest, AVendorAndAnEmployeeAreAddedRenamedCommittedAndReadBack) {
+  auto vendors = company_->Vendors();
+  auto v = vendors->Add("Delta Parts", "Delta Parts Inc");
+  ASSERT_EQ(vendors->Commit(), 0);
+  ASSERT_TRUE(vendors->Rename(v, "Delta Components"));
+  EXPECT_EQ(v->ObjectState(), voObjectStateDirty);
+  EXPECT_EQ(vendors->VendorAt(Variant("Delta Components")).get(), v.get());
+  ASSERT_EQ(vendors->Commit(), 0);
+  auto readBack = Vendors::Create();
+  ASSERT_TRUE(readBack->GetByFullName("Delta Components", {}));
+  EXPECT_EQ(readBack->VendorAt(Variant(1))->CompanyName(), "Delta Parts Inc");
+  EXPECT_EQ(readBack->VendorAt(Variant(1))->ListID(), v->ListID());
+
   auto employees = company_->Employees();
   auto e = employees->Add("Pat Lee", true, "", "Pat", "", "Lee");
   e->SetSSN("123-45-6789");
