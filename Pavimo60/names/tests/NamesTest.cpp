@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/Employee.h"
 #include "Pavimo60/names/OtherName.h"
@@ -221,11 +222,31 @@ class NamesTest : public testing::SessionTest {
     Import("OtherNameQueryRs",
            "<OtherNameRet><ListID>O1</ListID><EditSequence>1</EditSequence><Name>Owner</Name>"
            "<IsActive>false</IsActive><OtherNameAddress><City>Old Town</City></OtherNameAddress></OtherNameRet>");
+    Import("DataExtDefQueryRs",
+           "<DataExtDefRet><ListID>DEF-0-Rating</ListID><OwnerID>0</OwnerID><DataExtName>Rating</DataExtName>"
+           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Vendor</AssignToObject></DataExtDefRet>"
+           "<DataExtDefRet><ListID>DEF-0-Region</ListID><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
+           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject></DataExtDefRet>");
     Connect();
     company_ = SessionState::Current().Company;
   }
   std::shared_ptr<Company> company_;
 };
+
+TEST_F(NamesTest, ACleanMemberSavesItsChangedCustomFieldsAtCommit) {
+  auto vendors = company_->Vendors();
+  EXPECT_EQ(vendors->CustomFieldNames(), std::vector<std::string>{"Rating"});
+  ASSERT_EQ(vendors->GetAll(), 3);
+  auto acme = vendors->VendorAt(Variant("Acme"));
+  acme->CustomFieldValues()->Value(Variant("Rating"))->SetValue(Variant("Gold"));
+  EXPECT_EQ(acme->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(vendors->Commit(), 0);
+  auto readBack = Vendors::Create();
+  readBack->SetIncludeDataExtensions(true);
+  auto found = std::dynamic_pointer_cast<Vendor>(readBack->GetByFullName("Acme", {}));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->CustomFieldValues()->Value(Variant("Rating"))->Value().ToString(), "Gold");
+}
 
 TEST_F(NamesTest, BalanceFilterAndQueriesByIds) {
   auto vendors = company_->Vendors();
