@@ -145,12 +145,25 @@ void ProcessDynamicRefresh() {
   struct Restore {
     SessionState& s;
     WriterState& st;
+    std::shared_ptr<platform::ado::Connection> sessionConnection;
+    bool lent = false;
     ~Restore() {
       st.passRunning = false;
       s.DatabaseMode = voDatabaseModeUpdate;
       st.DropConnection();
+      if (lent) {
+        s.adoConnection = sessionConnection;
+        st.lastPath.clear();
+      }
     }
-  } restore{s, st};
+  } restore{s, st, s.adoConnection};
+  // A refresh whose writes were handed their connection (no path) fetches
+  // into that connection, lent to the session for the pass.
+  if (st.lastPath.empty() && st.lastConnection) {
+    s.adoConnection = st.lastConnection;
+    st.lastPath = "ADOCON";
+    restore.lent = true;
+  }
   // Names: each customer by ListID, then its parents (for a job) by FullName,
   // from the top down; vendors by ListID. The query of the other kind finds
   // nothing for an ID that is not of its kind.

@@ -56,6 +56,8 @@ struct WriterState {
   std::int32_t progressBase = 0, progressTotal = 0;
 
   std::string lastPath;
+  // The connection of the last call that was handed one (no path).
+  std::shared_ptr<platform::ado::Connection> lastConnection;
   // The connection of the last call, for the dynamic refresh's fetches.
   std::shared_ptr<Connection> lastConn;
   std::string lastTable;

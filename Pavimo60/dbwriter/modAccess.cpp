@@ -667,6 +667,8 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   bool own = st.inLoad && call.connection == st.loadConn ? st.loadOwn
                                                           : call.connection == st.conn && st.ownConnection;
   st.UseConnection(call.connection, own);
+  st.lastConnection = call.connection;
+  st.lastPath.clear();
   st.mode = call.mode;
   st.progress = call.progress;
   st.cancel = call.cancel;
