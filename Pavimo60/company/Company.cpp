@@ -170,7 +170,14 @@ class CompanyValueOwner : public pvDataExtOwner {
 std::vector<modAccess::CustomFieldDefinition> WriterCustomFields() {
   std::vector<modAccess::CustomFieldDefinition> out;
   auto* s = SessionState::Find();
-  if (!s || !s->Company) return out;
+  if (!s) return out;
+  // A session whose company record could not be read cannot say which
+  // custom fields its records carry: the write fails rather than leave them out.
+  if (!s->Company && s->RequestProcessor && !s->SessionTicket.empty())
+    platform::Raise(modAccess::kErrQuickBooksStatus, "Pavimo:ModAccess",
+                    "The company record could not be read, so its custom-field definitions are unknown; the table "
+                    "was left as it was.");
+  if (!s->Company) return out;
   auto fields = s->Company->CustomFields();
   // Without the definitions every record would be written with its custom
   // fields left out while the run reports success: the write fails instead.

@@ -164,6 +164,8 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
       // their custom-field columns empty while the run reported success.
       {"status 500 at the custom-field definitions of a refresh", true, "customer", "DataExtDefQueryRq", 1,
        Kind::Status, 500},
+      {"status 500 at the company record of a populate", false, "customer", "CompanyQueryRq", -1, Kind::Status,
+       500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
