@@ -63,7 +63,7 @@ class RecordLines {
   // The line at a 1-based position (9 when there is none).
   LineRecord& Line(std::size_t position) const;
   std::shared_ptr<LineRecord> LineAt(std::size_t position) const;
-  // A New line (a group line when asked for and the spec has one), at the
+  // A New line (a group line when asked for and these lines have groups), at the
   // end or before the line at `before`.
   std::shared_ptr<LineRecord> Add(bool group = false, std::size_t before = 0);
   // Removes the line; one QuickBooks holds is kept aside as removed.
@@ -81,7 +81,7 @@ class RecordLines {
   void ClearForRead();
   void Append(std::shared_ptr<LineRecord> line) { lines_.push_back(std::move(line)); }
   // The element's base name of a line of this owner ("InvoiceLine",
-  // "InvoiceLineGroup"); empty when the spec names none.
+  // "InvoiceLineGroup"); empty when this owner type has no such element.
   std::string_view BaseName(bool group) const;
 
  private:
