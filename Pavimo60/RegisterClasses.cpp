@@ -4,6 +4,7 @@
 #include "Pavimo60/company/RegisterCompany.h"
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/items/RegisterItems.h"
 #include "Pavimo60/namelists/RegisterNameLists.h"
 #include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/names/RegisterNames.h"
@@ -18,7 +19,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterSessionFolderClasses, &RegisterEnumClasses,     &RegisterCompanyClasses,
       &RegisterNameListClasses,      &RegisterDbWriterClasses, &RegisterAccountClasses,
       &RegisterReportClasses,
-      &RegisterNameClasses,
+      &RegisterNameClasses,          &RegisterItemClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

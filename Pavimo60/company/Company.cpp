@@ -16,6 +16,7 @@
 #include "Pavimo60/accounts/PayrollItem.h"
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/accounts/Terms.h"
+#include "Pavimo60/items/Items.h"
 #include "Pavimo60/names/Employee.h"
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
@@ -73,7 +74,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::Accounts, "Accounts", "Account", true, true, &Make<Accounts>},
     {Slot::Classes, "Classes", "Class", true, true, &Make<Classes>},
     {Slot::SalesTaxCodes, "SalesTaxCodes", "SalesTaxCode", true, true, &Make<SalesTaxCodes>},
-    {Slot::Items, "Items", "Item", true, true, nullptr},
+    {Slot::Items, "Items", "Item", true, true, &Make<Items>},
     {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, &Make<PaymentMethods>},
     {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, &Make<CustomerTypes>},
     {Slot::JournalEntries, "JournalEntries", nullptr, true, true, nullptr},
@@ -358,6 +359,9 @@ std::shared_ptr<Pavimo60::PayrollItemWages> Company::PayrollItemWages() {
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));
+}
+std::shared_ptr<Pavimo60::Items> Company::Items() {
+  return std::dynamic_pointer_cast<Pavimo60::Items>(Collection(Slot::Items));
 }
 std::shared_ptr<Pavimo60::Employees> Company::Employees() {
   return std::dynamic_pointer_cast<Pavimo60::Employees>(Collection(Slot::Employees));

@@ -46,6 +46,7 @@ class VendorTypes;
 class Templates;
 class Vendors;
 class Employees;
+class Items;
 class OtherNames;
 class pvErrors;
 class pvList;
@@ -125,6 +126,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::PayrollItemNonWages> PayrollItemNonWages();
   std::shared_ptr<Pavimo60::Vendors> Vendors();
   std::shared_ptr<Pavimo60::Employees> Employees();
+  std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();
   // Not a master: templates are never added or committed.
   std::shared_ptr<Pavimo60::Templates> Templates();

@@ -24,31 +24,6 @@ bool KnownType(std::int32_t t) { return t >= 1 && t <= 8; }
   modQBObjLib::RaiseObjectError(src::kDataExt, "Unknown Data Type: " + platform::IntToText(t));
 }
 
-// "0000000.00000": five decimals, the whole part padded to seven digits.
-std::string Fixed5(double v) {
-  std::string s = platform::FormatFixed(v, 5);
-  std::string sign;
-  if (!s.empty() && s[0] == '-') {
-    sign = "-";
-    s.erase(0, 1);
-  }
-  auto point = s.find('.');
-  if (point != std::string::npos && point < 7) s.insert(0, 7 - point, '0');
-  return sign + s;
-}
-
-// A currency's five-decimal text, exact: the fifth decimal is always 0.
-std::string CurrencyFixed5(platform::Currency c) {
-  std::int64_t raw = c.Raw();
-  std::string sign = raw < 0 ? "-" : "";
-  std::uint64_t mag = raw < 0 ? std::uint64_t(-(raw + 1)) + 1 : std::uint64_t(raw);
-  std::string whole = std::to_string(mag / 10000);
-  std::string frac = std::to_string(mag % 10000);
-  frac.insert(0, 4 - frac.size(), '0');
-  if (whole.size() < 7) whole.insert(0, 7 - whole.size(), '0');
-  return sign + whole + "." + frac + "0";
-}
-
 bool IsNothing(const Variant& v) { return v.IsEmpty() || v.IsNull() || v.IsMissing(); }
 
 bool IsZeroLike(const Variant& v) {
@@ -145,8 +120,8 @@ std::string DataExtension::ValueText(bool) const {
   switch (dataType_) {
     case qbDataExtTypeINTTYPE: return platform::IntToText(IsNothing(value_) ? 0 : value_.ToLong());
     case qbDataExtTypeAMTTYPE: return ModConvertDtypes::AmountToQBText(value_.ToCurrency());
-    case qbDataExtTypePRICETYPE: return Fixed5(IsNothing(value_) ? 0.0 : value_.ToDouble());
-    case qbDataExtTypeQUANTYPE: return CurrencyFixed5(value_.ToCurrency());
+    case qbDataExtTypePRICETYPE: return ModConvertDtypes::DoubleToFixed5(IsNothing(value_) ? 0.0 : value_.ToDouble());
+    case qbDataExtTypeQUANTYPE: return ModConvertDtypes::CurrencyToFixed5(value_.ToCurrency());
     case qbDataExtTypePERCENTTYPE:
       return ModConvertDtypes::SingleToFixed5b(float(value_.ToCurrency().ToDouble()));
     case qbDataExtTypeDATETIMETYPE: return ModConvertDtypes::DateToQBDate(value_.ToDate());

@@ -3,6 +3,7 @@
 // and writes them in resynchronise mode (replacing their rows, no history).
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/items/Items.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
@@ -191,7 +192,12 @@ void ProcessDynamicRefresh() {
     }
     vendors->GetByListID(ids[i], st.lastPath);
   }
-  Fetch("ItemQueryRq", "ListID", st.items.ids, "Items", false);
+  // Items through a collection of their own, custom fields included.
+  if (!st.items.ids.empty()) {
+    auto items = Items::Create();
+    if (HasCustomFields()) items->SetIncludeDataExtensions(true);
+    items->GetByListIDs(st.items.ids, st.lastPath);
+  }
   Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
   Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
   Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);

@@ -506,6 +506,14 @@ void ListCollection::CommitSaveExtras(std::size_t position) {
   if (auto* owner = dynamic_cast<pvDataExtOwner*>(m.get())) owner->SaveDataExtensions(m->ListID());
 }
 
+// A list whose profile names the in-use refusal files it in its own words.
+bool ListCollection::CommitRefused(std::size_t position, const CommitAnswer& a, pvErrors& errors) {
+  if (!profile_->nameInUseMessage || !a.status || *a.status != 3180) return false;
+  errors.Add(err::kCommitFailed, CommitKey(position), msg::kCommitFailed);
+  CommitErrors(position).Add(err::kItemNameInUse, "QuickBooks", profile_->nameInUseMessage);
+  return true;
+}
+
 void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
   CommitAnswer a = ReadCommitAnswer(node, members_.Count());
   if (a.position) ApplyCommitAnswer(*this, a, *errors_, profile_->refusedField);

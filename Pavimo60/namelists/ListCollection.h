@@ -190,6 +190,7 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   pvErrors& CommitErrors(std::size_t position) override;
   void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
   void CommitSaveExtras(std::size_t position) override;
+  bool CommitRefused(std::size_t position, const CommitAnswer& answer, pvErrors& errors) override;
 
   const schema::CollectionProfile* profile_;
   const char* className_;

@@ -32,7 +32,9 @@ void Record::CheckModify(bool insertOnly) {
 
 platform::Currency schema::SetterMinimum(schema::Setter rule) {
   switch (rule) {
-    case schema::Setter::FromV2: return platform::Currency::FromInt(2);
+    case schema::Setter::FromV1: return platform::Currency::FromInt(1);
+    case schema::Setter::FromV2:
+    case schema::Setter::MarkFromV2: return platform::Currency::FromInt(2);
     case schema::Setter::FromV3:
     case schema::Setter::RequiresV3: return platform::Currency::FromInt(3);
     default: return {};
@@ -47,6 +49,11 @@ void Record::CheckSetter(schema::Setter rule) {
     return;
   }
   if (ObjectState() == voObjectStateNew) return;
+  if (rule == Setter::MarkFromV2) {
+    modQBObjLib::RequireQBXMLVersion(2);
+    SetObjectState(voObjectStateDirty);
+    return;
+  }
   // Compared exactly as the session's fixed-point number: 2.1 passes 2.0.
   if (SessionState::Current().SessionQBXMLVersionNumber < schema::SetterMinimum(rule))
     platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
@@ -125,6 +132,8 @@ Variant ConvertText(const Field& f, std::string_view text) {
     case Kind::Int16: return Variant(Variant(text).ToInt());
     case Kind::Int32: return Variant(Variant(text).ToLong());
     case Kind::Currency: return Variant(ModConvertDtypes::TextToCurrency(text));
+    case Kind::Price: return Variant(ModConvertDtypes::TextToDouble(text));
+    case Kind::Single: return Variant(ModConvertDtypes::TextToSingle(text));
     case Kind::Date:
     case Kind::DateTime: return Variant(ModConvertDtypes::TextToDate(text));
     case Kind::Enum: return Variant(EnumFromText(f.arg, text));
@@ -149,6 +158,8 @@ std::string FieldText(const Record& record, const Field& f, BoolText boolText, b
     case Kind::Int16:
     case Kind::Int32: return platform::IntToText(v.ToLong());
     case Kind::Currency: return ModConvertDtypes::AmountToQBText(v.ToCurrency());
+    case Kind::Price: return ModConvertDtypes::DoubleToFixed5(v.ToDouble());
+    case Kind::Single: return ModConvertDtypes::SingleToFixed5(v.ToSingle());
     case Kind::Date: return ModConvertDtypes::DateToQBDate(v.ToDate());
     case Kind::DateTime:
       return dateOnly ? ModConvertDtypes::DateToQBDate(v.ToDate())
@@ -341,6 +352,11 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
     auto& r = const_cast<Record&>(record);
     switch (f.kind) {
       case Kind::Ref:
+        if (e.listIdFirst) {
+          std::string tag = f.element;
+          f.ref(r)->WriteXml(builder, tag);
+          continue;
+        }
         modQBObjLib::WriteListRef(*f.ref(r), builder, f.element, e.when == When::Always, e.minVersion);
         continue;
       case Kind::Aggregate: {
@@ -378,6 +394,12 @@ bool ValidateRecord(Record& record) {
         break;
       case Check::Hook:
         r.hook(record);
+        break;
+      case Check::Resolves:
+        if (!modQBObjLib::ListRefResolves(*r.field->ref(record))) errors->Add(r.number, field, r.message);
+        break;
+      case Check::ValidRef:
+        if (!modQBObjLib::ListRefIsValid(*r.field->ref(record))) errors->Add(r.number, field, r.message);
         break;
       case Check::Part: {
         auto& target = *errors;

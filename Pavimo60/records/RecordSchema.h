@@ -56,6 +56,11 @@ enum class Kind : std::uint8_t {
   Int16,     // decimal text, 16 bits
   Int32,     // decimal text, 32 bits
   Currency,  // ModConvertDtypes::TextToCurrency (a trailing "%" dropped)
+  // A price or cost: a double (TextToDouble), written "0000000.00000", so
+  // the five decimals qbXML carries survive.
+  Price,
+  // A quantity: a Single (TextToSingle), written "0000000.00000".
+  Single,
   Date,      // ModConvertDtypes::TextToDate; written "yyyy-mm-dd"
   DateTime,  // ModConvertDtypes::TextToDate; written as a date-time from qbXML 2.0 on
   Enum,      // the element text is the qbXML tag or key of a row of `arg`'s table
@@ -73,11 +78,15 @@ enum class Kind : std::uint8_t {
 enum class Setter : std::uint8_t {
   None,        // no public setter: the reader (and the collection's Add) fill it
   InsertOnly,  // refused (0x800403EA) once the record is not New (add-only: 99, 999)
-  Modify,      // a Clean record becomes Dirty (minimum -1 or 1.0: every session)
+  Modify,      // a Clean record becomes Dirty (every session, none open too)
+  FromV1,      // modifiable from qbXML 1.0 on: with no session open, refused
   FromV2,      // modifiable from qbXML 2.0 on
   FromV3,      // modifiable from qbXML 3.0 on
   // Needs qbXML 3.0 at all (0x800403ED on any record, New or not), then FromV3.
   RequiresV3,
+  // A record that is not New needs qbXML 2.0 (else 0x800403ED, state kept);
+  // a Clean one becomes Dirty.
+  MarkFromV2,
 };
 // The minimum qbXML version of a setter rule (0 for the unversioned ones).
 platform::Currency SetterMinimum(Setter rule);
@@ -124,6 +133,8 @@ struct Element {
   WriteHook write = nullptr;        // replaces the field's own writing
   WhenHook whenHook = nullptr;
   bool dateOnly = false;            // a DateTime written as a date alone
+  // A Ref written ListID first (pvListObjectRef::WriteXml), not FullName first.
+  bool listIdFirst = false;
 };
 
 // How Booleans are spelled in one body: "1"/"0" or "true"/"false".
@@ -179,6 +190,8 @@ enum class Check : std::uint8_t {
   MaxLength,  // more than `limit` characters (a non-empty text only)
   Parent,     // a hierarchical record's parent must exist (0x800403F2)
   Hook,       // the rule's hook
+  Resolves,   // a Ref must name an entry that resolves (an empty one fails)
+  ValidRef,   // a Ref that names something must resolve (an empty one passes)
   // An Aggregate or Lines field: each part that is not Clean is validated
   // and its errors join the record's, each description led by the rule's
   // message and a blank ("Bill To Address city cannot exceed 31 characters").
@@ -252,6 +265,9 @@ struct CollectionProfile {
   std::shared_ptr<ListObject> (*memberFor)(pugi::xml_node ret) = nullptr;
   // The field of a member's error when QuickBooks refuses its commit.
   const char* refusedField = msg::kQuickBooksField;
+  // With a text, QuickBooks' 3180 (the name of a list entry in use) gives
+  // the refused member 0x80040400 on field "QuickBooks" with this message.
+  const char* nameInUseMessage = nullptr;
   // Queries carry the data-extension owner tags (IncludeDataExtensions).
   bool dataExtensions = false;
   // GetByFullName's query carries requestID "1".
@@ -338,6 +354,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_KIND_TYPE_Int16 std::int16_t
 #define PV_KIND_TYPE_Int32 std::int32_t
 #define PV_KIND_TYPE_Currency platform::Currency
+#define PV_KIND_TYPE_Price double
+#define PV_KIND_TYPE_Single float
 #define PV_KIND_TYPE_Date platform::OleDate
 #define PV_KIND_TYPE_DateTime platform::OleDate
 #define PV_KIND_TYPE_Enum std::int32_t
@@ -348,6 +366,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_KIND_FROM_Int16(v) (v).ToInt()
 #define PV_KIND_FROM_Int32(v) (v).ToLong()
 #define PV_KIND_FROM_Currency(v) (v).ToCurrency()
+#define PV_KIND_FROM_Price(v) (v).ToDouble()
+#define PV_KIND_FROM_Single(v) (v).ToSingle()
 #define PV_KIND_FROM_Date(v) (v).ToDate()
 #define PV_KIND_FROM_DateTime(v) (v).ToDate()
 #define PV_KIND_FROM_Enum(v) (v).ToLong()
@@ -369,6 +389,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_DECL_Int16(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Int16)
 #define PV_FIELD_DECL_Int32(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Int32)
 #define PV_FIELD_DECL_Currency(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Currency)
+#define PV_FIELD_DECL_Price(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Price)
+#define PV_FIELD_DECL_Single(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Single)
 #define PV_FIELD_DECL_Date(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Date)
 #define PV_FIELD_DECL_DateTime(Prop, Arg) PV_FIELD_DECL_Plain(Prop, DateTime)
 #define PV_FIELD_DECL_Enum(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Enum)
@@ -417,6 +439,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
     Set_##Prop(*this, v);                                \
     MarkSet(kFields[F_##Prop]);                          \
   }
+#define PV_FIELD_SETTER_FromV1(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV1)
+#define PV_FIELD_SETTER_MarkFromV2(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, MarkFromV2)
 #define PV_FIELD_SETTER_FromV2(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV2)
 #define PV_FIELD_SETTER_FromV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV3)
 #define PV_FIELD_SETTER_RequiresV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, RequiresV3)
@@ -454,6 +478,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_DEF_Int16(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Int16)
 #define PV_FIELD_DEF_Int32(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Int32)
 #define PV_FIELD_DEF_Currency(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Currency)
+#define PV_FIELD_DEF_Price(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Price)
+#define PV_FIELD_DEF_Single(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Single)
 #define PV_FIELD_DEF_Date(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Date)
 #define PV_FIELD_DEF_DateTime(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, DateTime)
 #define PV_FIELD_DEF_Enum(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Enum)
@@ -507,6 +533,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_ARG_Int16(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Int32(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Currency(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Price(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_Single(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Date(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_DateTime(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Enum(Arg) std::int32_t(Arg)
@@ -519,6 +547,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_FNS_Int16(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_Int32(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_Currency(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Price(Class, Prop) nullptr, nullptr, nullptr
+#define PV_FIELD_FNS_Single(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_Date(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_DateTime(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_Enum(Class, Prop) nullptr, nullptr, nullptr

@@ -71,6 +71,13 @@ float TextToSingle(std::string_view text) {
   return static_cast<float>(*d);
 }
 
+double TextToDouble(std::string_view text) {
+  if (text.empty()) return 0;
+  auto d = platform::ParseDouble(DropPercent(text));
+  if (!d) platform::vb::RaiseVb(platform::vb::kTypeMismatch);
+  return *d;
+}
+
 float TextToSingleViaCurrency(std::string_view text) {
   if (text.empty()) return 0;
   return static_cast<float>(ParseCurrencyOrRaise(text).ToDouble());
@@ -121,9 +128,22 @@ std::string AmountToQBText(Currency amount) {
 
 std::string CurrencyToFixed4(Currency value) { return PadInteger(value.ToFixed(4), 7); }
 
+std::string CurrencyToFixed5(Currency c) {
+  std::int64_t raw = c.Raw();
+  std::string sign = raw < 0 ? "-" : "";
+  std::uint64_t mag = raw < 0 ? std::uint64_t(-(raw + 1)) + 1 : std::uint64_t(raw);
+  std::string whole = std::to_string(mag / 10000);
+  std::string frac = std::to_string(mag % 10000);
+  frac.insert(0, 4 - frac.size(), '0');
+  if (whole.size() < 7) whole.insert(0, 7 - whole.size(), '0');
+  return sign + whole + "." + frac + "0";
+}
+
 std::string SingleToFixed5(float value) { return PadInteger(SingleFixed(value, 5), 7); }
 
 std::string SingleToFixed5b(float value) { return SingleToFixed5(value); }
+
+std::string DoubleToFixed5(double value) { return PadInteger(platform::FormatFixed(value, 5), 7); }
 
 std::string SingleToFixed6(float value) { return SingleFixed(value, 6); }
 

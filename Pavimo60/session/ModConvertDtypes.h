@@ -17,6 +17,9 @@ using platform::OleDate;
 // number out of range 6 (Overflow).
 Currency TextToCurrency(std::string_view text);
 float TextToSingle(std::string_view text);
+// A price or cost: the same reading in double precision, so the five
+// decimals qbXML carries survive.
+double TextToDouble(std::string_view text);
 // Read as Currency first (held to four decimals), then made Single; no "%".
 float TextToSingleViaCurrency(std::string_view text);
 // "None" gives 0; "yyyy-mm-dd" and "yyyy-mm-ddThh:mm:ss" (anything after the
@@ -33,8 +36,12 @@ std::string DateToQBDateTime(OleDate date);
 std::string AmountToQBText(Currency amount);
 // At least seven integer digits: "0000012.5000", "-0000001.50000".
 std::string CurrencyToFixed4(Currency value);
+// The same pattern for an exact amount: the fifth decimal is always 0.
+std::string CurrencyToFixed5(Currency value);
 std::string SingleToFixed5(float value);
 std::string SingleToFixed5b(float value);
+// A price or cost in the same "0000000.00000" pattern.
+std::string DoubleToFixed5(double value);
 // At least one integer digit, six decimals: "1.250000".
 std::string SingleToFixed6(float value);
 // Display only: "1,234.50".

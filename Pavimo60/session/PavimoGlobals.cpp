@@ -9,6 +9,7 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/Template.h"
 #include "Pavimo60/enums/Enumerations.h"
+#include "Pavimo60/items/Items.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"

@@ -15,8 +15,9 @@ class pvItem : public virtual pvListObject {
   virtual std::string PurchaseDescription() const = 0;
   virtual bool SalesCostIsPercent() const = 0;
   virtual bool PurchaseCostIsPercent() const = 0;
-  virtual float SalesCost() const = 0;
-  virtual float PurchaseCost() const = 0;
+  // Prices and costs in double precision: qbXML carries five decimals.
+  virtual double SalesCost() const = 0;
+  virtual double PurchaseCost() const = 0;
   virtual std::string SalesTaxCode() const = 0;
   virtual bool HasSalesAndPurchase() const = 0;
   // True for a service, non-inventory or other-charge item without sales and

@@ -577,6 +577,18 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
       newLines.push_back(line);
       continue;
     }
+    // A part's changes ("SalesAndPurchaseMod"): each field given replaces
+    // its own in the part the record holds ("SalesAndPurchase").
+    if (EndsWith(n, "Mod") && c.first_child().type() == pugi::node_element) {
+      std::string partName(n.substr(0, n.size() - 3));
+      auto part = ret.child(partName.c_str());
+      if (!part) part = ret.append_child(partName.c_str());
+      for (auto f : xml::ChildElements(c)) {
+        for (auto o : xml::Children(part, f.name())) part.remove_child(o);
+        w.CopyInto(part, f, false);
+      }
+      continue;
+    }
     // A field of the record: replaces the one stored, or joins it.
     std::vector<pugi::xml_node> olds = xml::Children(ret, n);
     for (auto o : olds) ret.remove_child(o);

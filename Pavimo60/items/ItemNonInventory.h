@@ -1,0 +1,37 @@
+#pragma once
+// ItemNonInventory: a non-inventory part, with its price block, a
+// manufacturer's part number and a unit-of-measure set (both from qbXML
+// 7.0). Its active flag and sales tax code need qbXML 2.0 once QuickBooks
+// holds the item (0x800403ED below); its Mod needs 2.0.
+#include <memory>
+
+#include "Pavimo60/items/PricedItem.h"
+
+namespace Pavimo60 {
+
+#define PV_ITEMNONINVENTORY_FIELDS(X) X(ManufacturerPartNumber, "ManufacturerPartNumber", Text, FromV1, 0)
+
+class ItemNonInventory : public PricedItem {
+  PV_RECORD_FIELDS(PV_ITEMNONINVENTORY_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static const ItemFacts kFacts;
+  static std::shared_ptr<ItemNonInventory> Create();
+  ItemNonInventory();
+
+  std::string UnitOfMeasureSetRef() const { return PricedItem::UnitOfMeasureSetRef(); }
+  void SetUnitOfMeasureSetRef(const std::string& v) {
+    SetUnitOfMeasureRef(PF(F_UnitOfMeasureSetRef), v, schema::Setter::FromV1);
+  }
+  // Library only.
+  void SetHasSalesAndPurchase(bool v) { SwitchBlock(v); }
+
+ private:
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+};
+
+}  // namespace Pavimo60
