@@ -192,11 +192,27 @@ void ProcessDynamicRefresh() {
     }
     vendors->GetByListID(ids[i], st.lastPath);
   }
-  // Items through a collection of their own, custom fields included.
+  // Items through a collection of their own, custom fields included,
+  // written where the other fetches write: on the connection the refresh
+  // wrote on, lent to the session for the query.
   if (!st.items.ids.empty()) {
     auto items = Items::Create();
     if (HasCustomFields()) items->SetIncludeDataExtensions(true);
-    items->GetByListIDs(st.items.ids, st.lastPath);
+    struct Lend {
+      SessionState& s;
+      std::shared_ptr<platform::ado::Connection> held;
+      bool lent = false;
+      ~Lend() {
+        if (lent) s.adoConnection = held;
+      }
+    } lend{s, s.adoConnection};
+    std::string path = st.lastPath;
+    if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
+      s.adoConnection = st.lastConn;
+      lend.lent = true;
+      path = "ADOCON";
+    }
+    items->GetByListIDs(st.items.ids, path);
   }
   Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
   Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);

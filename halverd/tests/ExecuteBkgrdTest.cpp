@@ -413,3 +413,32 @@ TEST_F(LoaderTest, ConnectionStringPasswordsNeverReachTheLogOrTheError) {
 
 }  // namespace
 }  // namespace Halverd
+
+namespace Halverd {
+namespace {
+
+// The whole item list loaded by a name range goes through the item
+// collection into the items table.
+TEST_F(LoaderTest, TheItemsTableLoadsByNameRangeThroughTheItemCollection) {
+  QbSim::ImportResponse(
+      company_,
+      "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><ItemServiceQueryRs statusCode=\"0\" statusSeverity=\"Info\" "
+      "statusMessage=\"Status OK\"><ItemServiceRet><ListID>90000001-1700000001</ListID><EditSequence>1"
+      "</EditSequence><Name>Consulting</Name><FullName>Consulting</FullName><IsActive>true</IsActive>"
+      "<SalesOrPurchase><Price>95.00</Price></SalesOrPurchase></ItemServiceRet><ItemServiceRet><ListID>"
+      "90000002-1700000002</ListID><EditSequence>1</EditSequence><Name>Repair</Name><FullName>Repair</FullName>"
+      "<IsActive>true</IsActive><SalesOrPurchase><Price>60.00</Price></SalesOrPurchase></ItemServiceRet>"
+      "</ItemServiceQueryRs></QBXMLMsgsRs></QBXML>");
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "Items", GetByNameRange);
+  loader->SetFromName("A");
+  loader->SetToName("Q");
+  loader->ExecuteBackground();
+  ASSERT_EQ(h.errors, std::vector<std::string>{});
+  EXPECT_EQ(h.done, 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM items"), 1);
+}
+
+}  // namespace
+}  // namespace Halverd
