@@ -32,16 +32,21 @@ void ItemInventory::WriteModReorderPoint(const Record& r, xmlBldr& b) {
 // A reorder point read from QuickBooks is not one to send back.
 void ItemInventory::AfterRead(Record& r) { r.ClearSetFlags(); }
 
+// The part number and unit-of-measure set from qbXML 7.0, then the tax codes
+// by edition: the other editions' two, or the sales tax code.
+#define PV_INVENTORY_CODES                                                                              \
+  {.field = &F(II::F_ManufacturerPartNumber), .minVersion = kV7},                                       \
+      {.field = &F(II::F_UnitOfMeasureSetRef), .when = When::Hook, .minVersion = kV7,                   \
+       .whenHook = &ItemBase::WritesUnitOfMeasureSet},                                                  \
+      {.field = &F(II::F_TaxCodeForPurchase), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes}, \
+      {.field = &F(II::F_TaxCodeForSale), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},   \
+      {.field = &F(II::F_SalesTaxCode), .when = When::Hook, .whenHook = &ItemBase::IsUS}
+
 const Element ItemInventory::kAdd[] = {
     {&ListObject::kName},
     {&kIsActive},
     {&ListObject::kParentRef, When::NotEmpty},
-    {.field = &F(II::F_ManufacturerPartNumber), .minVersion = kV7},
-    {.field = &F(II::F_UnitOfMeasureSetRef), .when = When::Hook, .minVersion = kV7,
-     .whenHook = &ItemBase::WritesUnitOfMeasureSet},
-    {.field = &F(II::F_TaxCodeForPurchase), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},
-    {.field = &F(II::F_TaxCodeForSale), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},
-    {.field = &F(II::F_SalesTaxCode), .when = When::Hook, .whenHook = &ItemBase::IsUS},
+    PV_INVENTORY_CODES,
     {&F(II::F_SalesDesc)},
     {&F(II::F_SalesPrice)},
     {&F(II::F_IncomeAccount), When::NotEmpty},
@@ -63,12 +68,7 @@ const Element ItemInventory::kMod[] = {
     {&ListObject::kName},
     {&kIsActive},
     {&ListObject::kParentRef, When::NotEmpty},
-    {.field = &F(II::F_ManufacturerPartNumber), .minVersion = kV7},
-    {.field = &F(II::F_UnitOfMeasureSetRef), .when = When::Hook, .minVersion = kV7,
-     .whenHook = &ItemBase::WritesUnitOfMeasureSet},
-    {.field = &F(II::F_TaxCodeForPurchase), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},
-    {.field = &F(II::F_TaxCodeForSale), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},
-    {.field = &F(II::F_SalesTaxCode), .when = When::Hook, .whenHook = &ItemBase::IsUS},
+    PV_INVENTORY_CODES,
     {&F(II::F_SalesDesc)},
     {&F(II::F_SalesPrice)},
     {&F(II::F_PurchaseDesc)},

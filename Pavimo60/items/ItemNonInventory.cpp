@@ -27,29 +27,9 @@ const Element ItemNonInventory::kRet[] = {
 };
 const Rule ItemNonInventory::kRules[] = {PV_PRICEDITEM_RULES};
 
-const RecordSchema ItemNonInventory::kSchema = {
-    .className = "ItemNonInventory",
-    .objectType = voObjectTypeItemNonInventory,
-    .listType = voListItems,
-    .hierarchical = true,
-    .nameSetter = Setter::None,
-    .read = PricedItem::kReadWithUnits,
-    .add = {kAdd, BoolText::Word},
-    .mod = {kMod, BoolText::Word},
-    .ret = {kRet, BoolText::Word},
-    .rules = kRules,
-    .readHook = &PricedItem::ReadBlock,
-    .afterRead = &PricedItem::AfterRead,
-    .fields = kFields,
-    .make = [] { return std::shared_ptr<Record>(ItemNonInventory::Create()); },
-};
-
-const ItemFacts ItemNonInventory::kFacts = {
-    .itemType = qbItemNonInventory,
-    .answers = {},
-    .salesTaxCode = PV_PRICED_PF(F_SalesTaxCode),
-    .isActiveRule = Setter::MarkFromV2,
-};
+const RecordSchema ItemNonInventory::kSchema =
+    PV_PRICED_SCHEMA(ItemNonInventory, voObjectTypeItemNonInventory, PricedItem::kReadWithUnits, kFields);
+const ItemFacts ItemNonInventory::kFacts = PV_PRICED_FACTS(qbItemNonInventory, MarkFromV2);
 
 std::shared_ptr<ItemNonInventory> ItemNonInventory::Create() { return std::make_shared<ItemNonInventory>(); }
 ItemNonInventory::ItemNonInventory() : PricedItem(kSchema, kFacts) {}

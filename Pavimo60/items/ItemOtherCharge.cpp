@@ -17,28 +17,9 @@ const Element ItemOtherCharge::kRet[] = {PV_PRICED_RET_HEAD, PV_PRICED_TAX_BY_ED
                                          {&ListObject::kUserData}};
 const Rule ItemOtherCharge::kRules[] = {PV_PRICEDITEM_RULES};
 
-const RecordSchema ItemOtherCharge::kSchema = {
-    .className = "ItemOtherCharge",
-    .objectType = voObjectTypeItemOtherCharge,
-    .listType = voListItems,
-    .hierarchical = true,
-    .nameSetter = Setter::None,
-    .read = PricedItem::kRead,
-    .add = {kAdd, BoolText::Word},
-    .mod = {kMod, BoolText::Word},
-    .ret = {kRet, BoolText::Word},
-    .rules = kRules,
-    .readHook = &PricedItem::ReadBlock,
-    .afterRead = &PricedItem::AfterRead,
-    .make = [] { return std::shared_ptr<Record>(ItemOtherCharge::Create()); },
-};
-
-const ItemFacts ItemOtherCharge::kFacts = {
-    .itemType = qbItemOtherCharge,
-    .answers = {},
-    .salesTaxCode = PV_PRICED_PF(F_SalesTaxCode),
-    .isActiveRule = Setter::FromV1,
-};
+const RecordSchema ItemOtherCharge::kSchema =
+    PV_PRICED_SCHEMA(ItemOtherCharge, voObjectTypeItemOtherCharge, PricedItem::kRead, {});
+const ItemFacts ItemOtherCharge::kFacts = PV_PRICED_FACTS(qbItemOtherCharge, FromV1);
 
 std::shared_ptr<ItemOtherCharge> ItemOtherCharge::Create() { return std::make_shared<ItemOtherCharge>(); }
 ItemOtherCharge::ItemOtherCharge() : PricedItem(kSchema, kFacts) {}

@@ -10,20 +10,10 @@
 namespace Pavimo60 {
 
 class ItemOtherCharge : public PricedItem {
- public:
-  static const schema::RecordSchema kSchema;
-  static const ItemFacts kFacts;
-  static std::shared_ptr<ItemOtherCharge> Create();
-  ItemOtherCharge();
+  PV_PRICED_CLASS(ItemOtherCharge)
 
   // Always a new, empty block, also for the kind already held.
   void SetHasSalesAndPurchase(bool v);
-
- private:
-  static const schema::Element kAdd[];
-  static const schema::Element kMod[];
-  static const schema::Element kRet[];
-  static const schema::Rule kRules[];
 };
 
 }  // namespace Pavimo60

@@ -19,28 +19,9 @@ const Element ItemService::kRet[] = {
 };
 const Rule ItemService::kRules[] = {PV_PRICEDITEM_RULES};
 
-const RecordSchema ItemService::kSchema = {
-    .className = "ItemService",
-    .objectType = voObjectTypeItemService,
-    .listType = voListItems,
-    .hierarchical = true,
-    .nameSetter = Setter::None,
-    .read = PricedItem::kReadWithUnits,
-    .add = {kAdd, BoolText::Word},
-    .mod = {kMod, BoolText::Word},
-    .ret = {kRet, BoolText::Word},
-    .rules = kRules,
-    .readHook = &PricedItem::ReadBlock,
-    .afterRead = &PricedItem::AfterRead,
-    .make = [] { return std::shared_ptr<Record>(ItemService::Create()); },
-};
-
-const ItemFacts ItemService::kFacts = {
-    .itemType = qbItemService,
-    .answers = {},
-    .salesTaxCode = PV_PRICED_PF(F_SalesTaxCode),
-    .isActiveRule = Setter::FromV1,
-};
+const RecordSchema ItemService::kSchema =
+    PV_PRICED_SCHEMA(ItemService, voObjectTypeItemService, PricedItem::kReadWithUnits, {});
+const ItemFacts ItemService::kFacts = PV_PRICED_FACTS(qbItemService, FromV1);
 
 std::shared_ptr<ItemService> ItemService::Create() { return std::make_shared<ItemService>(); }
 ItemService::ItemService() : PricedItem(kSchema, kFacts) {}

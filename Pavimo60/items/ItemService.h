@@ -9,24 +9,11 @@
 namespace Pavimo60 {
 
 class ItemService : public PricedItem {
- public:
-  static const schema::RecordSchema kSchema;
-  static const ItemFacts kFacts;
-  static std::shared_ptr<ItemService> Create();
-  ItemService();
+  PV_PRICED_CLASS(ItemService)
 
-  std::string UnitOfMeasureSetRef() const { return PricedItem::UnitOfMeasureSetRef(); }
-  void SetUnitOfMeasureSetRef(const std::string& v) {
-    SetUnitOfMeasureRef(PF(F_UnitOfMeasureSetRef), v, schema::Setter::FromV1);
-  }
+  using PricedItem::SetUnitOfMeasureSetRef;
   // Library only.
-  void SetHasSalesAndPurchase(bool v) { SwitchBlock(v); }
-
- private:
-  static const schema::Element kAdd[];
-  static const schema::Element kMod[];
-  static const schema::Element kRet[];
-  static const schema::Rule kRules[];
+  using PricedItem::SetHasSalesAndPurchase;
 };
 
 }  // namespace Pavimo60

@@ -63,6 +63,12 @@ class PricedItem : public ItemBase {
  protected:
   PricedItem(const schema::RecordSchema& schema, const ItemFacts& facts);
   const Record& AnswerRecord(const ItemAnswers*& answers) const override;
+  // Made public by the classes that have them: the unit-of-measure set
+  // (qbXML 1.0 rule), and the library's block switch without a check.
+  void SetUnitOfMeasureSetRef(const std::string& v) {
+    SetUnitOfMeasureRef(kFields[F_UnitOfMeasureSetRef], v, schema::Setter::FromV1);
+  }
+  void SetHasSalesAndPurchase(bool v) { SwitchBlock(v); }
 
  private:
   bool hasSalesAndPurchase_ = false;
@@ -99,6 +105,44 @@ class PricedItem : public ItemBase {
        .whenHook = &::Pavimo60::ItemBase::WritesTaxCodes},                                       \
       {.field = PV_PRICED_PF(F_SalesTaxCode), .when = ::Pavimo60::schema::When::Hook,            \
        .whenHook = &::Pavimo60::ItemBase::IsUS}
+// The members every one of the three classes declares.
+#define PV_PRICED_CLASS(Class)                                \
+ public:                                                      \
+  static const ::Pavimo60::schema::RecordSchema kSchema;      \
+  static const ::Pavimo60::ItemFacts kFacts;                  \
+  static std::shared_ptr<Class> Create();                     \
+  Class();                                                    \
+                                                              \
+ private:                                                     \
+  static const ::Pavimo60::schema::Element kAdd[];            \
+  static const ::Pavimo60::schema::Element kMod[];            \
+  static const ::Pavimo60::schema::Element kRet[];            \
+  static const ::Pavimo60::schema::Rule kRules[];             \
+                                                              \
+ public:
+
+// The schema and facts of one of the three classes; its element lists and
+// rules are the class's kAdd, kMod, kRet and kRules.
+#define PV_PRICED_SCHEMA(Class, ObjectType, Read, Fields)                                       \
+  {.className = #Class,                                                                         \
+   .objectType = ObjectType,                                                                    \
+   .listType = ::Pavimo60::voListItems,                                                         \
+   .hierarchical = true,                                                                        \
+   .nameSetter = ::Pavimo60::schema::Setter::None,                                              \
+   .read = Read,                                                                                \
+   .add = {Class::kAdd, ::Pavimo60::schema::BoolText::Word},                                    \
+   .mod = {Class::kMod, ::Pavimo60::schema::BoolText::Word},                                    \
+   .ret = {Class::kRet, ::Pavimo60::schema::BoolText::Word},                                    \
+   .rules = Class::kRules,                                                                      \
+   .readHook = &::Pavimo60::PricedItem::ReadBlock,                                              \
+   .afterRead = &::Pavimo60::PricedItem::AfterRead,                                             \
+   .fields = Fields,                                                                            \
+   .make = [] { return std::shared_ptr<::Pavimo60::Record>(Class::Create()); }}
+#define PV_PRICED_FACTS(ItemType, Rule)                                                         \
+  {.itemType = ItemType,                                                                        \
+   .answers = {},                                                                               \
+   .salesTaxCode = PV_PRICED_PF(F_SalesTaxCode),                                                \
+   .isActiveRule = ::Pavimo60::schema::Setter::Rule}
 #define PV_PRICED_BLOCK_ADD {.write = &::Pavimo60::PricedItem::WriteBlockAdd}
 #define PV_PRICED_BLOCK_MOD {.write = &::Pavimo60::PricedItem::WriteBlockMod}
 

@@ -13,6 +13,13 @@
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/accounts/Terms.h"
 #include "Pavimo60/company/Template.h"
+#include "Pavimo60/items/ItemDiscount.h"
+#include "Pavimo60/items/ItemInventory.h"
+#include "Pavimo60/items/ItemNonInventory.h"
+#include "Pavimo60/items/ItemOtherCharge.h"
+#include "Pavimo60/items/ItemPayment.h"
+#include "Pavimo60/items/ItemService.h"
+#include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -56,6 +63,11 @@ TEST(SchemaFields, EveryFieldASchemaNamesBelongsToItsClass) {
       TaxCodes::kProfile.newMember(),        PayrollItemWages::kProfile.newMember(),
       PayrollItemNonWages::kProfile.newMember(), StandardTerm::Create(),
       DateDrivenTerm::Create(),              Address::Create(),
+      ItemInventory::Create(),               ItemService::Create(),
+      ItemNonInventory::Create(),            ItemOtherCharge::Create(),
+      ItemDiscount::Create(),                ItemSubtotal::Create(),
+      ItemPayment::Create(),                 std::make_shared<itemSalesOrPurchase>(),
+      std::make_shared<itemSalesAndPurchase>(),
   };
   for (const auto& r : records) EXPECT_EQ(Strangers(*r), std::vector<std::string>{}) << r->Schema().className;
 
