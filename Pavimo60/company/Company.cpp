@@ -239,9 +239,19 @@ Company::Company()
 
 std::shared_ptr<DataExtensionDefinitions> Company::CustomFields() {
   if (!customFieldsLoaded_) {
-    // Asked once, whatever it finds: a refusal stays in its Errors.
+    // Asked once, whatever QuickBooks answers: a refusal stays in its Errors.
+    // A query that got no answer at all (the connection broke, the answer
+    // could not be read) raised instead, and leaves the definitions unasked:
+    // kept as asked, the next caller would take the empty collection for a
+    // company without custom fields, and the writer would fill its tables
+    // with the custom-field columns empty while the run went on.
     customFieldsLoaded_ = true;
-    customFields_->GetByOwner("0");
+    try {
+      customFields_->GetByOwner("0");
+    } catch (...) {
+      customFieldsLoaded_ = false;
+      throw;
+    }
   }
   return customFields_;
 }
@@ -251,7 +261,12 @@ std::shared_ptr<DataExtensionDefinitions> Company::ApplicationFields() {
   if (applicationFieldsLoaded_ || guid.empty()) return applicationFields_;
   applicationFieldsLoaded_ = true;
   applicationFields_->SetOwnerId(guid);
-  applicationFields_->GetByOwner(guid);
+  try {
+    applicationFields_->GetByOwner(guid);
+  } catch (...) {
+    applicationFieldsLoaded_ = false;  // unasked, as for QuickBooks' own fields above
+    throw;
+  }
   return applicationFields_;
 }
 

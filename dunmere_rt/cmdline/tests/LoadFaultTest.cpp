@@ -149,6 +149,7 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
     int nth;               // which of them (negative: from the last)
     Kind kind;
     int status;
+    bool everyTable = false;  // the run loads every table, not only `table`
   } cases[] = {
       {"status 500 at a table's query in a populate", false, "customer", "CustomerQueryRq", -1, Kind::Status, 500},
       {"status 500 at a table's query in a refresh", true, "customer", "CustomerQueryRq", 1, Kind::Status, 500},
@@ -166,13 +167,19 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
        Kind::Status, 500},
       {"status 500 at the company record of a populate", false, "customer", "CompanyQueryRq", -1, Kind::Status,
        500},
+      // The definitions are asked for by the first table written (account);
+      // the tables after it must not take the broken-off query for a company
+      // without custom fields.
+      {"transport fault at the custom-field definitions of a full populate", false, "account", "DataExtDefQueryRq",
+       1, Kind::Transport, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.refresh) ChangeCustomers();
     const std::string table = c.table;
-    std::vector<std::string> args = c.refresh ? std::vector<std::string>{"/REFRESHDATABASE", db_ + "," + table}
-                                              : std::vector<std::string>{"/GETALL", db_ + ",OVERWRITE," + table};
+    std::string only = c.everyTable ? "" : "," + table;
+    std::vector<std::string> args = c.refresh ? std::vector<std::string>{"/REFRESHDATABASE", db_ + only}
+                                              : std::vector<std::string>{"/GETALL", db_ + ",OVERWRITE" + only};
     int at = RequestOf(args, c.request, c.nth);
     ASSERT_GT(at, 0);
     Rows before = TableRows(*Db(), table);
