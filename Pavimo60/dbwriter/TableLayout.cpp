@@ -51,8 +51,12 @@ const Layout& TheLayout() {
             info.key = rec.children.front().name;
         }
         for (const auto& f : rec.children) {
-          if (ClassifyField(f) != FieldKind::LineRecord) continue;
-          std::string detail = platform::ToLower(DetailTableBase(r.name, f.name)) + "detail";
+          // The writer's own rule for the children it writes as detail rows:
+          // a sales order's or an item receipt's LinkedTxn carries no "Ret",
+          // and its rows left out here would outlive every reload and
+          // refresh of the record, one more copy each time.
+          if (ClassifyField(f) != FieldKind::LineRecord && !IsDetailAggregate(f.name, Path::Main)) continue;
+          std::string detail = platform::ToLower(DetailBaseFor(r.name, f.name, table)) + "detail";
           AddDetail(l, info, table, detail);
           if (detail == "employeepayrollinfodetail")
             for (const auto& sub : f.children)

@@ -174,6 +174,8 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
   SendToCompany(company_, mod("Customer", "ListID", "<Phone>555-0199</Phone>") +
                               mod("ItemService", "ListID", "<Name>Consulting renamed</Name>") +
                               mod("Invoice", "TxnID", "<Memo>changed</Memo>") +
+                              // Its linked transactions come without "Ret" in their element name.
+                              mod("SalesOrder", "TxnID", "<Memo>changed</Memo>") +
                               mod("UnitOfMeasureSet", "ListID", "<Name>Lengths</Name>") + del(false, "Invoice") +
                               del(false, "Bill") + del(false, "VehicleMileage") + del(false, "TransferInventory") +
                               del(false, "ARRefundCreditCard") + del(true, "PriceLevel") + del(true, "ItemSites") +
@@ -206,6 +208,13 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
     };
     EXPECT_EQ(differ("main.", "fresh."), 0) << "rows only in the refreshed database";
     EXPECT_EQ(differ("fresh.", "main."), 0) << "rows only in the fresh one";
+    // Sets of rows agree even where one side holds a row twice.
+    auto count = [&](const std::string& a) {
+      auto rs = platform::ado::Recordset::Create();
+      rs->Open("select count(*) from " + a + t, c);
+      return rs->Fields().Item(0L).Value().ToLong();
+    };
+    EXPECT_EQ(count("main."), count("fresh.")) << "rows held twice";
     ++compared;
   }
   EXPECT_GT(compared, 60);
