@@ -10,11 +10,22 @@ It takes minutes (about 2,400 runs of the program at the default scale), so it
 is a tool, not a test:
 
     tools/faultsweep.py [--bin build/bin] [--scale 10] [--kinds transport,...]
-                        [--only populate|refresh] [--work DIR] [--keep]
+                        [--only populate|refresh|reload] [--stride N]
+                        [--work DIR] [--keep]
 
-Kinds: transport, malformed, truncated, status=CODE, and kill (the run is
-killed with SIGKILL while it waits for the answer of that request). Prints one
-line per finding and a summary; exits 1 when anything did not hold.
+Kinds: transport, malformed, truncated, status=CODE, kill (the run is killed
+with SIGKILL while it waits for the answer of that request), and killwrite:
+the run is killed just before its Nth write to the database file (through
+the preload library killatwrite, built beside the program), for every N the
+run makes, or every Nth with --stride, so the kill lands in the middle of a
+table's write as well as between tables. A run killed while writing must leave
+each table and its history row either as they were before the run or as a
+complete load leaves them.
+
+Halves: a populate into an empty database, a refresh of a database populated
+before another user changed the company, and a reload (/GETALL over that
+populated database). Prints one line per finding and a summary; exits 1 when
+anything did not hold.
 """
 import argparse
 import os
@@ -26,8 +37,26 @@ import sys
 import tempfile
 import time
 
-DEFAULT_KINDS = "transport,malformed,truncated,status=500,status=3170,kill"
+DEFAULT_KINDS = "transport,malformed,truncated,status=500,status=3170,kill,killwrite"
 NEVER = 999999
+INDEX_TABLES = ("entity", "items", "terms", "transaction")
+
+
+def history_rows(path):
+    """The history row of each table, as text."""
+    con = sqlite3.connect(path)
+    try:
+        return {r[0].lower(): repr(r) for r in con.execute("SELECT * FROM history")}
+    finally:
+        con.close()
+
+
+def remove_database(path):
+    """A database file with the log and journal SQLite keeps beside it: a log
+    left by a killed run would otherwise be replayed into the next copy."""
+    for ext in ("", "-wal", "-shm", "-journal"):
+        if os.path.exists(path + ext):
+            os.remove(path + ext)
 
 
 def rows_by_table(path):
@@ -66,6 +95,8 @@ class Sweep:
         self.env["QBSIM_COMPANY"] = self.company
         self.findings = []
         self.runs = 0
+        self.stride = args.stride
+        self.preload = os.path.join(self.bin, "..", "lib", "libkillatwrite.so")
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -74,9 +105,9 @@ class Sweep:
         return subprocess.run([os.path.join(self.bin, "qbsim")] + list(args), env=self.env, input=stdin,
                               capture_output=True, text=True, check=True).stdout
 
-    def program(self, *args, kill_after=None):
+    def program(self, *args, kill_after=None, env=None):
         self.runs += 1
-        p = subprocess.Popen([os.path.join(self.bin, "DunmereRT")] + list(args), env=self.env,
+        p = subprocess.Popen([os.path.join(self.bin, "DunmereRT")] + list(args), env=env or self.env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if kill_after is not None:
             time.sleep(kill_after)
@@ -106,6 +137,7 @@ class Sweep:
             "</QBXMLMsgsRq></QBXML>\n.\n" % list_id))
 
     def populate_fresh(self, name):
+        remove_database(self.path(name))
         shutil.copyfile(self.path("empty.mdb"), self.path(name))
         rc, out, err = self.program("/GETALL", self.path(name))
         if rc != 0:
@@ -126,8 +158,69 @@ class Sweep:
         time.sleep(1.1)  # the reference is populated after the change, to the second
         self.reference = self.populate_fresh("reference.mdb")
 
+    def killing_env(self, db, at=0, count=None):
+        env = dict(self.env)
+        env["LD_PRELOAD"] = os.path.abspath(self.preload)
+        env["KILLATWRITE_FILE"] = db
+        env["KILLATWRITE_AT"] = str(at)
+        if count:
+            env["KILLATWRITE_COUNT"] = count
+        return env
+
+    def counted_writes(self, base, args):
+        db = self.path("count.mdb")
+        remove_database(db)
+        shutil.copyfile(base, db)
+        count = self.path("writes.count")
+        self.program(*[a.replace("@DB@", db) for a in args], env=self.killing_env(db, count=count))
+        with open(count) as f:
+            return int((f.read().split() or ["0"])[0])
+
+    def clean_refresh(self, label, db):
+        rc, out, err = self.program("/REFRESHDATABASE", db)
+        if rc != 0:
+            self.findings.append("%s: the clean refresh after it exited %d: %s" % (label, rc, (out + err)[-300:]))
+            return
+        diff = first_difference(db, self.reference)
+        if diff:
+            self.findings.append("%s: after the clean refresh the database differs from a fresh populate: %s" %
+                                 (label, diff))
+
+    def one_write(self, what, base, args, n):
+        """A run killed just before its nth write to the database."""
+        db = self.path("db.mdb")
+        remove_database(db)
+        shutil.copyfile(base, db)
+        rc, out, err = self.program(*[a.replace("@DB@", db) for a in args], env=self.killing_env(db, at=n))
+        label = "%s, killed before write %d" % (what, n)
+        if rc != -signal.SIGKILL:
+            self.findings.append("%s: the run was not killed (exit %d)" % (label, rc))
+            return
+        # Each table as it was, or as a complete load leaves it: its history
+        # row tells which, and the rows must agree with it.
+        after, was, done = rows_by_table(db), rows_by_table(base), rows_by_table(self.reference)
+        h_after, h_was = history_rows(db), history_rows(base)
+        for t in sorted(set(h_after) | set(h_was)):
+            # The index tables also lose the rows of records that a type
+            # table's refresh found deleted, before their own turn comes.
+            if t not in after or t in INDEX_TABLES:
+                continue
+            advanced = h_after.get(t) != h_was.get(t)
+            if t in h_was and t not in h_after:
+                # History removed before a load that runs outside a
+                # transaction: the next refresh reloads the table whole.
+                continue
+            expected = done if advanced else was
+            if after[t] != expected.get(t):
+                self.findings.append("%s: table %s holds %d rows, neither as before (%d) nor as loaded (%d), "
+                                     "with its history %s" % (label, t, len(after[t]), len(was.get(t, [])),
+                                                              len(done.get(t, [])),
+                                                              "advanced" if advanced else "as before"))
+        self.clean_refresh(label, db)
+
     def one(self, what, base, args, n, name, kind):
         db = self.path("db.mdb")
+        remove_database(db)
         shutil.copyfile(base, db)
         run = [a.replace("@DB@", db) for a in args]
         kill_after = None
@@ -143,22 +236,22 @@ class Sweep:
             diff = first_difference(db, self.reference)
             if diff:
                 self.findings.append("%s: exit 0 but the database differs: %s" % (label, diff))
-        rc, out, err = self.program("/REFRESHDATABASE", db)
-        if rc != 0:
-            self.findings.append("%s: the clean refresh after it exited %d: %s" % (label, rc, (out + err)[-300:]))
-            return
-        diff = first_difference(db, self.reference)
-        if diff:
-            self.findings.append("%s: after the clean refresh the database differs from a fresh populate: %s" %
-                                 (label, diff))
+        self.clean_refresh(label, db)
 
     def sweep(self, what, base, args, kinds):
+        remove_database(self.path("count.mdb"))
         shutil.copyfile(base, self.path("count.mdb"))
         names = self.counted(*[a.replace("@DB@", self.path("count.mdb")) for a in args])
-        print("%s: %d requests, %d kinds" % (what, len(names), len(kinds)), flush=True)
+        writes = self.counted_writes(base, args) if "killwrite" in kinds else 0
+        print("%s: %d requests, %d writes, %d kinds" % (what, len(names), writes, len(kinds)), flush=True)
         for kind in kinds:
+            if kind == "killwrite":
+                for n in range(1, writes + 1, self.stride):
+                    self.one_write(what, base, args, n)
+                continue
             for n, name in enumerate(names, 1):
                 self.one(what, base, args, n, name, kind)
+            print("%s: %s done, %d findings so far" % (what, kind, len(self.findings)), flush=True)
 
 
 def main():
@@ -166,7 +259,8 @@ def main():
     ap.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build", "bin"))
     ap.add_argument("--scale", type=int, default=10)
     ap.add_argument("--kinds", default=DEFAULT_KINDS)
-    ap.add_argument("--only", choices=["populate", "refresh"])
+    ap.add_argument("--only", choices=["populate", "refresh", "reload"])
+    ap.add_argument("--stride", type=int, default=1, help="kill at every Nth write only (killwrite)")
     ap.add_argument("--work")
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
     args = ap.parse_args()
@@ -181,6 +275,8 @@ def main():
             s.sweep("populate", s.path("empty.mdb"), ["/GETALL", "@DB@"], kinds)
         if args.only in (None, "refresh"):
             s.sweep("refresh", s.before, ["/REFRESHDATABASE", "@DB@"], kinds)
+        if args.only in (None, "reload"):
+            s.sweep("reload", s.before, ["/GETALL", "@DB@"], kinds)
     finally:
         if not args.keep and not args.work:
             shutil.rmtree(s.work, ignore_errors=True)

@@ -5,8 +5,11 @@
 // with a fresh populate.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
@@ -198,6 +201,44 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
   }
   EXPECT_EQ(Count("customer", "Name = 'Customer Added 0'"), 0);
   EXPECT_EQ(Count("customer", "Name = 'Customer Added " + std::to_string(added_) + "'"), 1);
+}
+
+// A run killed while it writes a table: before the table's first write to
+// the database, in the middle of them and before the last write of its
+// commit. The database only changes where the program writes, so these are
+// states a crash can leave.
+TEST_F(LoadFaultTest, AKillWhileATableIsWrittenLeavesTheTableAsItWasAndTheNextRunConverges) {
+  const std::vector<std::string> args{"/GETALL", db_ + ",OVERWRITE,invoice"};
+  auto killing = [](const std::string& db, long at, const std::string& count = {}) {
+    std::vector<std::string> env{std::string("LD_PRELOAD=") + KILLATWRITE_LIBRARY, "KILLATWRITE_FILE=" + db,
+                                 "KILLATWRITE_AT=" + std::to_string(at)};
+    if (!count.empty()) env.push_back("KILLATWRITE_COUNT=" + count);
+    return env;
+  };
+  // The writes a run makes, counted on a copy.
+  const std::string scratch = (platform::testing::TestDir() / "count.mdb").string();
+  const std::string count = (platform::testing::TestDir() / "writes.count").string();
+  fs::copy_file(db_, scratch, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(RunProgram({"/GETALL", scratch + ",OVERWRITE,invoice"}, killing(scratch, 0, count)).status, 0);
+  std::istringstream counted(ReadWholeFile(count));
+  long writes = 0, commit = 0;  // all of them, and the commit's last
+  counted >> writes >> commit;
+  ASSERT_GT(commit, 2);
+
+  for (long at : {1L, commit / 2, commit}) {
+    SCOPED_TRACE("killed before write " + std::to_string(at) + " of " + std::to_string(writes));
+    ChangeCustomers();  // the refresh below has work to do
+    Rows before = TableRows(*Db(), "invoice");
+    std::string history = History("invoice");
+    ProcResult r = RunProgram(args, killing(db_, at));
+    EXPECT_EQ(r.signal, SIGKILL) << r.out;
+    EXPECT_EQ(TableRows(*Db(), "invoice"), before) << "the table keeps what it held";
+    EXPECT_EQ(History("invoice"), history) << "history does not advance";
+
+    r = RunProgram({"/REFRESHDATABASE", db_});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(FirstDifference(db_, FreshPopulate()), "");
+  }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ extern char** environ;
 namespace dunmere_rt::testing {
 
 struct ProcResult {
-  int status = -1;
+  int status = -1;  // the exit status; -1 when a signal ended the run
+  int signal = 0;   // that signal
   std::string out, err;
 };
 
@@ -29,7 +30,8 @@ inline std::string ReadWholeFile(const std::filesystem::path& p) {
   return ss.str();
 }
 
-inline ProcResult RunProgram(const std::vector<std::string>& args) {
+// `env` adds "NAME=value" entries to the test's own environment.
+inline ProcResult RunProgram(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
   auto dir = platform::testing::TestDir();
   std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
   posix_spawn_file_actions_t fa;
@@ -42,12 +44,17 @@ inline ProcResult RunProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
   ProcResult r;
-  if (posix_spawn(&pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), envp.data()) == 0) {
     int ws = 0;
     ::waitpid(pid, &ws, 0);
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    r.signal = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
   }
   posix_spawn_file_actions_destroy(&fa);
   r.out = ReadWholeFile(outPath);
