@@ -194,7 +194,11 @@ class Sweep:
         rc, out, err = self.program(*[a.replace("@DB@", db) for a in args], env=self.killing_env(db, at=n))
         label = "%s, killed before write %d" % (what, n)
         if rc != -signal.SIGKILL:
-            self.findings.append("%s: the run was not killed (exit %d)" % (label, rc))
+            # A run may make a write or two fewer than the counted one (the
+            # error log's rows): past its last write it simply completes.
+            diff = first_difference(db, self.reference) if rc == 0 else "exit %d" % rc
+            if diff:
+                self.findings.append("%s: the run was not killed and the database differs: %s" % (label, diff))
             return
         # Each table as it was, or as a complete load leaves it: its history
         # row tells which, and the rows must agree with it.

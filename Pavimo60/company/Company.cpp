@@ -239,12 +239,12 @@ Company::Company()
 
 std::shared_ptr<DataExtensionDefinitions> Company::CustomFields() {
   if (!customFieldsLoaded_) {
-    // Asked once, whatever QuickBooks answers: a refusal stays in its Errors.
-    // A query that got no answer at all (the connection broke, the answer
-    // could not be read) raised instead, and leaves the definitions unasked:
-    // kept as asked, the next caller would take the empty collection for a
-    // company without custom fields, and the writer would fill its tables
-    // with the custom-field columns empty while the run went on.
+    // Asked once, whatever QuickBooks answers: a refusal or an answer that
+    // cannot be read stays in its Errors. A query that got no answer at all
+    // (the connection broke) raised instead, and leaves the definitions
+    // unasked: kept as asked, the next caller would take the empty collection
+    // for a company without custom fields, and the writer would fill its
+    // tables with the custom-field columns empty while the run went on.
     customFieldsLoaded_ = true;
     try {
       customFields_->GetByOwner("0");
