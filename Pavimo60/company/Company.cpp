@@ -17,7 +17,9 @@
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/accounts/Terms.h"
 #include "Pavimo60/items/Items.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Employee.h"
+#include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/namelists/Class.h"
@@ -70,7 +72,7 @@ std::shared_ptr<platform::Object> Make() {
 
 constexpr CollectionRow kCollections[] = {
     {Slot::SalesOrders, "SalesOrders", nullptr, true, true, nullptr},
-    {Slot::Customers, "Customers", "Customer", true, true, nullptr},
+    {Slot::Customers, "Customers", "Customer", true, true, &Make<Customers>},
     {Slot::Accounts, "Accounts", "Account", true, true, &Make<Accounts>},
     {Slot::Classes, "Classes", "Class", true, true, &Make<Classes>},
     {Slot::SalesTaxCodes, "SalesTaxCodes", "SalesTaxCode", true, true, &Make<SalesTaxCodes>},
@@ -99,7 +101,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, nullptr},
     {Slot::CreditMemos, "CreditMemos", nullptr, true, true, nullptr},
     {Slot::Estimates, "Estimates", nullptr, true, true, nullptr},
-    {Slot::Entities, "Entities", "Entity", true, true, nullptr},
+    {Slot::Entities, "Entities", "Entity", true, true, &Make<Entities>},
     {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
     {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, nullptr},
     {Slot::BillPayments, "BillPayments", nullptr, true, true, nullptr},
@@ -371,6 +373,12 @@ std::shared_ptr<Pavimo60::TaxCodes> Company::TaxCodes() {
 }
 std::shared_ptr<Pavimo60::PayrollItemWages> Company::PayrollItemWages() {
   return std::dynamic_pointer_cast<Pavimo60::PayrollItemWages>(Collection(Slot::PayrollItemWages));
+}
+std::shared_ptr<Pavimo60::Customers> Company::Customers() {
+  return std::dynamic_pointer_cast<Pavimo60::Customers>(Collection(Slot::Customers));
+}
+std::shared_ptr<Pavimo60::Entities> Company::Entities() {
+  return std::dynamic_pointer_cast<Pavimo60::Entities>(Collection(Slot::Entities));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

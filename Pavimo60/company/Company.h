@@ -44,6 +44,8 @@ class ToDoList;
 class JobTypes;
 class VendorTypes;
 class Templates;
+class Customers;
+class Entities;
 class Vendors;
 class Employees;
 class Items;
@@ -124,6 +126,8 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::PayrollItemWages> PayrollItemWages();
   // Not a master and not in Lists: nothing of it is ever committed.
   std::shared_ptr<Pavimo60::PayrollItemNonWages> PayrollItemNonWages();
+  std::shared_ptr<Pavimo60::Customers> Customers();
+  std::shared_ptr<Pavimo60::Entities> Entities();
   std::shared_ptr<Pavimo60::Vendors> Vendors();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();

@@ -78,6 +78,9 @@ std::int32_t ListCollection::AddMember(const std::shared_ptr<ListObject>& member
   if (profile_->keyMember) profile_->keyMember(*this, *member);
   std::string key = member->CollectionKey();
   if (profile_->addSkipsHeldKey && members_.Exists(key)) return 0;
+  if (profile_->duplicateSource && members_.Exists(key))
+    platform::Raise(err::kNameExists, profile_->duplicateSource,
+                    std::string(msg::kCustomerDuplicatedPrefix) + member->FullName() + msg::kCustomerDuplicatedSuffix);
   members_.Add(member, key);
   return Count();
 }
@@ -113,6 +116,8 @@ std::shared_ptr<ListObject> ListCollection::NewMemberFor(pugi::xml_node ret) con
   if (!m)
     modQBObjLib::ReportUnknownField(className_,
                                     std::string(msg::kUnknownFieldPrefix) + ret.name());
+  else if (profile_->memberBuilt)
+    profile_->memberBuilt(const_cast<ListCollection&>(*this), *m);
   return m;
 }
 
@@ -159,13 +164,21 @@ void ListCollection::SaveResponseToMdb(pugi::xml_node queryRs, const std::string
 std::int32_t ListCollection::QueryOutcome(const pugi::xml_document& doc, const std::string& sMDBPath,
                                           const schema::QueryTarget& target) {
   auto& b = Builder();
-  if (b.ErrNumber() != 0) {
+  const std::int32_t status = b.ErrNumber();
+  // A partial answer (what the login may read) is loaded, then noted.
+  bool partial = false;
+  if (status != 0 && profile_->partialStatus != 0 && status == profile_->partialStatus) {
+    auto rs = FirstResponseElement(doc);
+    partial = rs && rs.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+  }
+  if (status != 0 && !partial) {
     AddBuilderError(b);
   } else if (!sMDBPath.empty()) {
     SaveResponseToMdb(RequireFirstResponseElement(doc), sMDBPath, target.table);
   } else {
     LoadFromDom(RequireFirstResponseElement(doc));
   }
+  if (partial) errors_->Add(status, "", profile_->partialMessage ? profile_->partialMessage : b.ErrMsg());
   return Count();
 }
 
@@ -231,7 +244,8 @@ std::int32_t ListCollection::GetActive(std::int32_t MaxReturned, const std::stri
 
 std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
                                            std::int32_t MaxReturned, const std::string& sMDBPath,
-                                           const schema::QueryTarget& target, qbEnumActiveStatus status) {
+                                           const schema::QueryTarget& target, qbEnumActiveStatus status,
+                                           bool withFields) {
   errors_->Clear();
   auto& b = Builder();
   b.NewClear();
@@ -242,6 +256,7 @@ std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*)
   b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(status, voeActiveStatus));
   if (filter) filter(b, arg);
   WriteQueryTail(b);
+  if (withFields) WriteIncludeRetElements(b);
   if (profile_->ownerIdsOnEveryQuery) b.AddDataExtTag(AsksDataExtensions(), target.objectType);
   b.EndAggregate(target.request);
   auto doc = b.NewSendRequest();
@@ -370,17 +385,128 @@ std::shared_ptr<pvListObject> ListCollection::LookupByListID(const std::string& 
 }
 
 std::int32_t ListCollection::QueryByIds(const char* tag, const std::vector<std::string>& ids,
-                                        const std::string& sMDBPath, const schema::QueryTarget& target) {
+                                        const std::string& sMDBPath, const schema::QueryTarget& target,
+                                        std::string* xmlRet, bool withFields) {
   if (ids.empty()) platform::Raise(err::kEmptyArray, className_, msg::kEmptyArray);
+  if (ids.size() > std::size_t(std::numeric_limits<std::int16_t>::max()))
+    platform::vb::RaiseVb(platform::vb::kOverflow, className_);
   errors_->Clear();
   auto& b = Builder();
   b.NewClear();
   b.OpenAggregateOnly(target.request);
   for (const auto& id : ids) b.CreateElement(tag, id);
+  if (withFields) WriteIncludeRetElements(b);
   b.AddDataExtTag(AsksDataExtensions(), target.objectType);
   b.EndAggregate(target.request);
   auto doc = b.NewSendRequest();
+  if (xmlRet) {
+    *xmlRet = platform::xml::OuterXml(*doc);
+    return Count();
+  }
   return QueryOutcome(*doc, sMDBPath, target);
+}
+
+// ---------------------------------------------------------------- field selection and iterator
+
+std::string ListCollection::FieldElementName(std::int32_t code) {
+  switch (code) {
+    case voFldFullName: return "FullName";
+    case voFldListId: return "ListID";
+    case voFldItemSalesDesc: return "SalesDesc";
+    case voFldIsActive: return "IsActive";
+    case voFldName: return "Name";
+    case voFldCustCompanyName: return "CompanyName";
+    case voFldCustSalutation: return "Salutation";
+    case voFldCustFirstName: return "FirstName";
+    case voFldCustLastName: return "LastName";
+    case voFldCustPhone: return "Phone";
+    case voFldCustAltPhone: return "AltPhone";
+    case voFldCustFax: return "Fax";
+    case voFldCustEmail: return "Email";
+    case voFldCustContact: return "Contact";
+    case voFldCustAltContact: return "AltContact";
+    case voFldCustType: return "CustomerTypeRef";
+    case voFldCustTerms: return "TermsRef";
+    case voFldCustSalesRep: return "SalesRepRef";
+    case voFldCustBalance: return "Balance";
+    case voFldCustTotalBalance: return "TotalBalance";
+    case voFldCustResaleNumber: return "ResaleNumber";
+    case voFldCustAccountNumber: return "AccountNumber";
+    case voFldCustBillToAddress: return "BillAddress";
+    case voFldItemOnHand: return "QuantityOnHand";
+    case voFldItemOnSalesOrder: return "QuantityOnSalesOrder";
+    case voFldItemOnOrder: return "QuantityOnOrder";
+    case voFldItemPrice: return "SalesPrice";
+    default: break;
+  }
+  if (code >= voFldCustom1 && code <= voFldCustom7) return "DataExtRet";
+  return {};
+}
+
+
+void ListCollection::SetFields(const std::vector<std::int32_t>& codes) {
+  fieldsSet_ = true;
+  modQBObjLib::RequireQBXMLVersion(4);
+  fields_ = codes;
+}
+
+void ListCollection::WriteIncludeRetElements(xmlBldr& b) const {
+  if (!fieldsSet_ || fields_.empty()) return;
+  if (SessionState::Current().SessionQBXMLVersionNumber < QbVersion(4)) return;
+  b.CreateElement("IncludeRetElement", "FullName");
+  b.CreateElement("IncludeRetElement", "ParentRef");
+  // The first element stands at index 0 of an array indexed from 1.
+  for (std::size_t i = 1; i < fields_.size(); ++i) b.CreateElement("IncludeRetElement", FieldElementName(fields_[i]));
+}
+
+std::int32_t ListCollection::IteratorQuery(const char* metaData, const char* iterator, std::int32_t maxReturned,
+                                           const std::string& sMDBPath) {
+  const schema::QueryTarget target = DefaultTarget();
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly(target.request, metaData, iterator, std::string_view(iterator) == "Continue" ? iteratorId_ : "");
+  b.CreateElement("MaxReturned", platform::IntToText(maxReturned));
+  WriteIncludeRetElements(b);
+  b.EndAggregate(target.request);
+  auto doc = b.NewSendRequest();
+  auto rs = FirstResponseElement(*doc);
+  if (std::string_view(iterator) == "Start") iteratorId_ = rs.attribute("iteratorID").value();
+  return QueryOutcome(*doc, sMDBPath, target);
+}
+
+std::int32_t ListCollection::GetCount() {
+  modQBObjLib::RequireQBXMLVersion(5);
+  members_.Clear();
+  errors_->Clear();
+  const schema::QueryTarget target = DefaultTarget();
+  auto& b = Builder();
+  b.NewClear();
+  b.OpenAggregateOnly(target.request, "MetaDataOnly", "Start");
+  b.CreateElement("MaxReturned", "2147483647");
+  b.EndAggregate(target.request);
+  auto doc = b.NewSendRequest();
+  // A refused count is no count: its status is recorded and the count is 0.
+  if (b.ErrNumber() != 0) {
+    AddBuilderError(b);
+    return 0;
+  }
+  auto n = platform::ParseInt(FirstResponseElement(*doc).attribute("retCount").value());
+  return n ? std::int32_t(*n) : 0;
+}
+
+std::int32_t ListCollection::GetFirst(std::int32_t MaxReturned, const std::string& sMDBPath) {
+  modQBObjLib::RequireQBXMLVersion(5);
+  iteratorMaxReturned_ = MaxReturned;
+  members_.Clear();
+  errors_->Clear();
+  return IteratorQuery("MetaDataAndResponseData", "Start", iteratorMaxReturned_, sMDBPath);
+}
+
+std::int32_t ListCollection::GetNext(const std::string& sMDBPath) {
+  modQBObjLib::RequireQBXMLVersion(5);
+  members_.Clear();
+  errors_->Clear();
+  return IteratorQuery("MetaDataAndResponseData", "Continue", iteratorMaxReturned_, sMDBPath);
 }
 
 std::vector<std::string> ListCollection::CustomFieldNames() {
@@ -514,6 +640,14 @@ bool ListCollection::CommitRefused(std::size_t position, const CommitAnswer& a, 
   return true;
 }
 
+void ListCollection::CommitAnswered(const std::vector<std::size_t>& accepted) {
+  if (accepted.empty()) return;
+  std::vector<std::shared_ptr<ListObject>> took;
+  took.reserve(accepted.size());
+  for (std::size_t p : accepted) took.push_back(members_.Item(p));
+  CommitTook(took);
+}
+
 void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
   CommitAnswer a = ReadCommitAnswer(node, members_.Count());
   if (a.position) ApplyCommitAnswer(*this, a, *errors_, profile_->refusedField);
@@ -596,6 +730,11 @@ const platform::DispatchTable<ListCollection>& Table() {
       c.SetIncludeDataExtensions(v.ToBool());
       return Variant();
     });
+    t.Add("GetCount", [](ListCollection& c, A) { return Variant(c.GetCount()); });
+    t.Add("GetFirst", [](ListCollection& c, A a) {
+      return Variant(c.GetFirst(ArgLong(a, 0, "MaxReturned"), ArgText(a, 1, "sMDBPath")));
+    });
+    t.Add("GetNext", [](ListCollection& c, A a) { return Variant(c.GetNext(ArgText(a, 0, "sMDBPath"))); });
     t.Add("Count", [](ListCollection& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](ListCollection& c, A) { return Variant(c.Commit(nullptr)); });
     t.Add("Validate", [](ListCollection& c, A) { return Variant(c.Validate()); });

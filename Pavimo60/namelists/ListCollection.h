@@ -91,6 +91,24 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   // call and kept (later changes to the definitions are not seen).
   std::vector<std::string> CustomFieldNames();
 
+  // The field selection (voFields codes, the first element unused, as an
+  // array indexed from 1 holds them) of a collection whose profile selects
+  // fields. The let takes the selection as chosen even when it raises
+  // 0x800403ED below qbXML 4.0 (then no array is taken).
+  std::vector<std::int32_t> Fields() const { return fields_; }
+  void SetFields(const std::vector<std::int32_t>& codes);
+  // The element a voFields code selects (custom fields: "DataExtRet"); empty
+  // for a code that names none.
+  static std::string FieldElementName(std::int32_t code);
+  // The iterator queries (qbXML 5.0, else 0x800403ED before anything is
+  // sent; the members are emptied first). GetCount answers QuickBooks'
+  // retCount of a metadata-only query (a refused query records its status
+  // in Errors and counts 0); GetFirst starts an iterator of MaxReturned
+  // records a block, GetNext continues it; both answer Count.
+  std::int32_t GetCount();
+  std::int32_t GetFirst(std::int32_t MaxReturned, const std::string& sMDBPath = {});
+  std::int32_t GetNext(const std::string& sMDBPath = {});
+
   bool IncludeDataExtensions() const { return includeDataExtensions_; }
   // Raises 0x800403ED on a session older than qbXML 2.0.
   void SetIncludeDataExtensions(bool v);
@@ -162,18 +180,25 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   // A filtered query: the target's request with MaxReturned, ActiveStatus
   // (the given one, "All" by default), what `filter` writes (none: nothing),
   // WriteQueryTail, and the owner IDs where the profile has them on every query.
+  // With `withFields` the field selection follows the tail.
   std::int32_t FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
                              std::int32_t MaxReturned, const std::string& sMDBPath,
                              const schema::QueryTarget& target,
-                             qbEnumActiveStatus status = qbStatusAny);
+                             qbEnumActiveStatus status = qbStatusAny, bool withFields = false);
+  // The IncludeRetElement list of the field selection (nothing unless one
+  // was set and the session has qbXML 4.0).
+  void WriteIncludeRetElements(xmlBldr& b) const;
   // What a collection's filtered queries carry after their filter (a
   // balance filter); nothing by default.
   virtual void WriteQueryTail(xmlBldr&) const {}
   // The records of several IDs or full names (`tag` "ListID" or "FullName"),
   // the members replaced by the answer. An empty list raises 0x800403FB
   // before anything is sent.
+  // With `xmlRet` the response text is handed back as it came and nothing
+  // else happens (no status, no member, no database write).
   std::int32_t QueryByIds(const char* tag, const std::vector<std::string>& ids, const std::string& sMDBPath,
-                          const schema::QueryTarget& target);
+                          const schema::QueryTarget& target, std::string* xmlRet = nullptr,
+                          bool withFields = false);
   // Whether queries carry the owner IDs now.
   bool AsksDataExtensions() const { return profile_->dataExtensions && includeDataExtensions_; }
   std::shared_ptr<pvListObject> SingleQueryOutcome(const pugi::xml_document& doc,
@@ -182,8 +207,12 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   void AddBuilderError(const xmlBldr& builder);
   // One answer of a commit, matched by its requestID.
   void ProcessCommitResponse(pugi::xml_node node);
+  // After a commit's answers were applied: the members QuickBooks took.
+  virtual void CommitTook(const std::vector<std::shared_ptr<ListObject>>& /*accepted*/) {}
 
  private:
+  std::int32_t IteratorQuery(const char* metaData, const char* iterator, std::int32_t maxReturned,
+                             const std::string& sMDBPath);
   // Committable
   std::size_t CommitCount() const override { return members_.Count(); }
   std::string CommitKey(std::size_t position) const override;
@@ -191,6 +220,7 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
   void CommitSaveExtras(std::size_t position) override;
   bool CommitRefused(std::size_t position, const CommitAnswer& answer, pvErrors& errors) override;
+  void CommitAnswered(const std::vector<std::size_t>& accepted) override;
 
   const schema::CollectionProfile* profile_;
   const char* className_;
@@ -203,6 +233,10 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   bool includeDataExtensions_ = false;
   bool customFieldNamesKnown_ = false;
   std::vector<std::string> customFieldNames_;
+  std::vector<std::int32_t> fields_;
+  bool fieldsSet_ = false;
+  std::string iteratorId_;
+  std::int32_t iteratorMaxReturned_ = 0;
 };
 
 }  // namespace Pavimo60

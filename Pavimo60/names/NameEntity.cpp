@@ -1,5 +1,7 @@
 #include "Pavimo60/names/NameEntity.h"
 
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -55,6 +57,13 @@ bool NameEntity::IsUSEdition(const Record&) { return !SessionState::Current().Is
 
 bool NameEntity::BelowV3(const Record&) {
   return SessionState::Current().SessionQBXMLVersionNumber < platform::Currency::FromInt(3);
+}
+
+bool NameEntity::CurrenciesApply() {
+  auto& s = SessionState::Current();
+  if (s.IsNonUSEdition) return true;
+  if (s.SessionQBXMLVersionNumber < platform::Currency::FromInt(8) || !s.Company) return false;
+  return s.Company->Preferences()->IsMultiCurrencyOn();
 }
 
 void NameEntity::CheckAddressOnce(Record& r, Address& address, const char* field) {

@@ -1,9 +1,11 @@
 #pragma once
-// What vendors, employees and other names share: the person's fields every
-// one of them has, custom fields, the reader's fields, the validation rules
-// of the names and numbers, and the head of the Ret echo. A name entity has
-// no hierarchy: its FullName is its Name. Each type is a schema of its own
-// (Vendor.h, Employee.h, OtherName.h) that places these pieces in its lists.
+// What customers, vendors, employees and other names share: the person's
+// fields every one of them has, custom fields, the reader's fields, the
+// validation rules of the names and numbers, and the head of the Ret echo. A
+// vendor, employee or other name has no hierarchy: its FullName is its Name;
+// a customer's follows its parent. Each type is a schema of its own
+// (Customer.h, Vendor.h, Employee.h, OtherName.h) that places these pieces
+// in its lists.
 #include <memory>
 #include <span>
 #include <string>
@@ -53,6 +55,9 @@ class NameEntity : public ListObject, public DataExtensionsOwner {
   static bool LastNameDiffers(const Record& r);
   static bool IsUSEdition(const Record&);
   static bool BelowV3(const Record&);
+  // Currencies apply to the session now (a non-US edition, or qbXML 8.0
+  // with multi-currency on).
+  static bool CurrenciesApply();
   // One "Address error" for an address that fails its own checks (the
   // address keeps its own errors).
   static void CheckAddressOnce(Record& r, Address& address, const char* field);

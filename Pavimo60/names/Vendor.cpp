@@ -42,12 +42,6 @@ bool Vendor::HasOpeningBalance(const Record& r) {
 }
 bool Vendor::WritesCurrency(const Record&) { return CurrenciesApply(); }
 
-bool Vendor::CurrenciesApply() {
-  auto& s = SessionState::Current();
-  if (s.IsNonUSEdition) return true;
-  if (s.SessionQBXMLVersionNumber < platform::Currency::FromInt(8) || !s.Company) return false;
-  return s.Company->Preferences()->IsMultiCurrencyOn();
-}
 
 void Vendor::Check1099(Record& r) {
   auto& v = static_cast<Vendor&>(r);
@@ -283,7 +277,7 @@ std::shared_ptr<Vendors> Vendors::Create() {
   return std::make_shared<Vendors>();
 }
 
-Vendors::Vendors() : ListCollection(kProfile) {}
+Vendors::Vendors() : NameCollection(kProfile) {}
 
 std::shared_ptr<Vendor> Vendors::VendorAt(const Variant& key) const {
   return std::static_pointer_cast<Vendor>(Member(key));
@@ -344,58 +338,11 @@ bool Vendors::Rename(const std::shared_ptr<Vendor>& o, const std::string& NewNam
   return true;
 }
 
-// The operator is turned into its tag before anything is sent (0x800403EF
-// for one outside the table); the amount goes out as an amount.
-struct Vendors::BalanceScope {
-  Vendors& v;
-  BalanceScope(Vendors& c, std::int32_t op, platform::Currency amount) : v(c) {
-    v.balanceOperator_ = op != 0 ? modQBObjLib::EnumToXMLTag(op, voeOperator) : std::string();
-    v.balance_ = amount;
-  }
-  ~BalanceScope() { v.balanceOperator_.clear(); }
-};
-
-void Vendors::WriteQueryTail(xmlBldr& b) const {
-  if (balanceOperator_.empty()) return;
-  b.OpenAggregateOnly("TotalBalanceFilter");
-  b.CreateElement("Operator", balanceOperator_);
-  b.CreateElement("Amount", ModConvertDtypes::AmountToQBText(balance_));
-  b.EndAggregate("TotalBalanceFilter");
-}
-
-std::int32_t Vendors::GetAll(std::int32_t MaxReturned, std::int32_t BalanceFilter, platform::Currency Balance,
-                             const std::string& sMDBPath) {
-  if (BalanceFilter == 0) return ListCollection::GetAll(MaxReturned, sMDBPath);
-  BalanceScope scope(*this, BalanceFilter, Balance);
-  return FilteredQuery(nullptr, nullptr, MaxReturned, sMDBPath, DefaultTarget(), qbStatusAny);
-}
-
-std::int32_t Vendors::GetActive(std::int32_t MaxReturned, std::int32_t BalanceFilter, platform::Currency Balance,
-                                const std::string& sMDBPath) {
-  if (BalanceFilter == 0) return ListCollection::GetActive(MaxReturned, sMDBPath);
-  BalanceScope scope(*this, BalanceFilter, Balance);
-  return FilteredQuery(nullptr, nullptr, MaxReturned, sMDBPath, DefaultTarget(), qbStatusActive);
-}
-
-std::int32_t Vendors::GetByNameRange(const std::string& FromName, const std::string& ToName,
-                                     std::int32_t MaxReturned, std::int32_t BalanceFilter,
-                                     platform::Currency Balance, const std::string& sMDBPath) {
-  BalanceScope scope(*this, BalanceFilter, Balance);
-  return QueryByNameRange(FromName, ToName, MaxReturned, sMDBPath, DefaultTarget());
-}
-
-std::int32_t Vendors::GetByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
-                                     std::int32_t MaxReturned, std::int32_t BalanceFilter,
-                                     platform::Currency Balance, const std::string& sMDBPath) {
-  BalanceScope scope(*this, BalanceFilter, Balance);
-  return QueryByNameMatch(MatchString, MatchType, MaxReturned, sMDBPath, DefaultTarget());
-}
-
 std::int32_t Vendors::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
                                     std::int32_t MaxReturned, std::int32_t BalanceFilter,
                                     platform::Currency Balance, const std::string& sMDBPath) {
-  BalanceScope scope(*this, BalanceFilter > 0 ? BalanceFilter : 0, Balance);
-  return QueryByDateSpan(FromDate, ToDate, MaxReturned, sMDBPath, DefaultTarget());
+  return NameCollection::GetByDateSpan(FromDate, ToDate, MaxReturned, BalanceFilter > 0 ? BalanceFilter : 0,
+                                       Balance, sMDBPath);
 }
 
 Variant Vendors::GetMultiple(const std::vector<std::string>& FullNames, const std::string& sMDBPath) {
@@ -403,33 +350,14 @@ Variant Vendors::GetMultiple(const std::vector<std::string>& FullNames, const st
   return {};
 }
 
-std::int32_t Vendors::GetByListIDs(const std::vector<std::string>& sListID, const std::string& sMDBPath) {
-  QueryByIds("ListID", sListID, sMDBPath, DefaultTarget());
-  return 0;
-}
-
 Variant Vendors::Invoke(std::string_view member, const platform::DispatchArgs& a) {
   using namespace namearg;
   auto is = [&](const char* m) { return platform::IEquals(member, m); };
-  if (is("GetAll"))
-    return Variant(GetAll(Long(a, 0, "MaxReturned"), Long(a, 1, "BalanceFilter"), Amount(a, 2, "Balance"),
-                          Text(a, 3, "sMDBPath")));
-  if (is("GetActive"))
-    return Variant(GetActive(Long(a, 0, "MaxReturned"), Long(a, 1, "BalanceFilter"), Amount(a, 2, "Balance"),
-                             Text(a, 3, "sMDBPath")));
-  if (is("GetByNameRange"))
-    return Variant(GetByNameRange(Text(a, 0, "FromName"), Text(a, 1, "ToName"), Long(a, 2, "MaxReturned"),
-                                  Long(a, 3, "BalanceFilter"), Amount(a, 4, "Balance"), Text(a, 5, "sMDBPath")));
-  if (is("GetByNameMatch"))
-    return Variant(GetByNameMatch(Text(a, 0, "MatchString"), qbEnumMatchType(Long(a, 1, "MatchType")),
-                                  Long(a, 2, "MaxReturned"), Long(a, 3, "BalanceFilter"), Amount(a, 4, "Balance"),
-                                  Text(a, 5, "sMDBPath")));
   if (is("GetByDateSpan"))
     return Variant(GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Long(a, 2, "MaxReturned"),
                                  Long(a, 3, "BalanceFilter"), Amount(a, 4, "Balance"), Text(a, 5, "sMDBPath")));
   if (is("GetMultiple")) return GetMultiple(Texts(a, 0, "FullNames"), Text(a, 1, "sMDBPath"));
-  if (is("GetByListIDs")) return Variant(GetByListIDs(Texts(a, 0, "sListID"), Text(a, 1, "sMDBPath")));
-  return ListCollection::Invoke(member, a);
+  return NameCollection::Invoke(member, a);
 }
 
 }  // namespace Pavimo60

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Pavimo60/names/NameCollection.h"
 #include "Pavimo60/names/NameEntity.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/OleDate.h"
@@ -51,8 +52,6 @@ class Vendor : public NameEntity {
   // Stored only where currencies apply (a non-US edition, or qbXML 8.0 with
   // multi-currency on); no check, no change of state.
   void SetCurrencyType(const std::string& fullName);
-  // Currencies apply to the session now.
-  static bool CurrenciesApply();
 
   // The vendor's open bills and credits (qbXML 2.0): a BillToPayQueryRq for
   // this payee (and AP account, when given). A refused query leaves both
@@ -88,7 +87,7 @@ class Vendor : public NameEntity {
   std::shared_ptr<txnLinkedTransactions> openCredits_;
 };
 
-class Vendors : public ListCollection {
+class Vendors : public NameCollection {
  public:
   static const schema::CollectionProfile kProfile;
   static std::shared_ptr<Vendors> Create();
@@ -116,44 +115,14 @@ class Vendors : public ListCollection {
   // filed again under its new name at the end. False for no vendor.
   bool Rename(const std::shared_ptr<Vendor>& o, const std::string& NewName);
 
-  // The list queries with an optional total-balance filter (an operator of
-  // qbEnumOperator and an amount; 0: none).
-  std::int32_t GetAll(std::int32_t MaxReturned = 0, std::int32_t BalanceFilter = 0,
-                      platform::Currency Balance = {}, const std::string& sMDBPath = {});
-  std::int32_t GetActive(std::int32_t MaxReturned = 0, std::int32_t BalanceFilter = 0,
-                         platform::Currency Balance = {}, const std::string& sMDBPath = {});
-  std::int32_t GetByNameRange(const std::string& FromName, const std::string& ToName, std::int32_t MaxReturned = 0,
-                              std::int32_t BalanceFilter = 0, platform::Currency Balance = {},
-                              const std::string& sMDBPath = {});
-  std::int32_t GetByNameMatch(const std::string& MatchString, qbEnumMatchType MatchType,
-                              std::int32_t MaxReturned = 0, std::int32_t BalanceFilter = 0,
-                              platform::Currency Balance = {}, const std::string& sMDBPath = {});
   // Only a positive operator filters here.
   std::int32_t GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate, std::int32_t MaxReturned = 0,
                              std::int32_t BalanceFilter = 0, platform::Currency Balance = {},
                              const std::string& sMDBPath = {});
   // The vendors of several full names or ListIDs (0x800403FB for none).
   platform::Variant GetMultiple(const std::vector<std::string>& FullNames, const std::string& sMDBPath = {});
-  std::int32_t GetByListIDs(const std::vector<std::string>& sListID, const std::string& sMDBPath = {});
-
-  // pvList's GetAll and GetActive: no balance filter.
-  std::int32_t GetAll(std::int32_t MaxReturned, const std::string& sMDBPath) override {
-    return GetAll(MaxReturned, 0, {}, sMDBPath);
-  }
-  std::int32_t GetActive(std::int32_t MaxReturned, const std::string& sMDBPath) override {
-    return GetActive(MaxReturned, 0, {}, sMDBPath);
-  }
 
   platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
-
- protected:
-  void WriteQueryTail(xmlBldr& b) const override;
-
- private:
-  // Runs a query with the filter pending for its tail.
-  struct BalanceScope;
-  std::string balanceOperator_;
-  platform::Currency balance_;
 };
 
 }  // namespace Pavimo60

@@ -76,6 +76,7 @@ std::int32_t CommitRun::Finish(Committable& target) {
     if (!unreadable)
       for (std::size_t p : sent_)
         if (!answered[p]) errors_.Add(err::kCommitFailed, target.CommitKey(p), kRequestUnanswered);
+    target.CommitAnswered(accepted);
     for (std::size_t p : accepted) target.CommitSaveExtras(p);
   }
   for (std::size_t p : unsent_) target.CommitSaveExtras(p);

@@ -17,6 +17,7 @@
 //   - fails the commit for a reply it cannot match: an answer that names no
 //     request sent (or one answered twice), a request left unanswered, or a
 //     reply it could not read at all;
+//   - tells the collection which members were taken (CommitAnswered);
 //   - saves the custom-field values of the accepted members only, once every
 //     answer was applied and before anything is raised;
 //   - raises last, in error mode (the session's): 0x800403FF when Errors is
@@ -45,6 +46,10 @@ class Committable {
   // After every answer was applied, for each accepted member (custom-field
   // values follow their owner with the ID it now has).
   virtual void CommitSaveExtras(std::size_t /*position*/) {}
+  // Once, after every answer was applied and before custom-field values are
+  // saved or anything is raised: the positions QuickBooks took, in answer
+  // order (a collection that reports its accepted members does it here).
+  virtual void CommitAnswered(const std::vector<std::size_t>& /*accepted*/) {}
   // QuickBooks refused the member: true when the collection noted the
   // refusal itself (the subscription collections note it their own way);
   // false for the usual errors.

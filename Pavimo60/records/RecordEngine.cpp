@@ -37,6 +37,7 @@ platform::Currency schema::SetterMinimum(schema::Setter rule) {
     case schema::Setter::MarkFromV2: return platform::Currency::FromInt(2);
     case schema::Setter::FromV3:
     case schema::Setter::RequiresV3: return platform::Currency::FromInt(3);
+    case schema::Setter::FromV4: return platform::Currency::FromInt(4);
     default: return {};
   }
 }
@@ -357,7 +358,8 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
           f.ref(r)->WriteXml(builder, tag);
           continue;
         }
-        modQBObjLib::WriteListRef(*f.ref(r), builder, f.element, e.when == When::Always, e.minVersion);
+        modQBObjLib::WriteListRef(*f.ref(r), builder, f.element, e.when == When::Always || e.forceRef,
+                                  e.minVersion);
         continue;
       case Kind::Aggregate: {
         Record& part = *f.part(r);

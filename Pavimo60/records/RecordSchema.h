@@ -82,6 +82,7 @@ enum class Setter : std::uint8_t {
   FromV1,      // modifiable from qbXML 1.0 on: with no session open, refused
   FromV2,      // modifiable from qbXML 2.0 on
   FromV3,      // modifiable from qbXML 3.0 on
+  FromV4,      // modifiable from qbXML 4.0 on
   // Needs qbXML 3.0 at all (0x800403ED on any record, New or not), then FromV3.
   RequiresV3,
   // A record that is not New needs qbXML 2.0 (else 0x800403ED, state kept);
@@ -135,6 +136,9 @@ struct Element {
   bool dateOnly = false;            // a DateTime written as a date alone
   // A Ref written ListID first (pvListObjectRef::WriteXml), not FullName first.
   bool listIdFirst = false;
+  // A reference written under a hook still goes out when empty (an empty
+  // FullName, which clears it in QuickBooks), as an Always one does.
+  bool forceRef = false;
 };
 
 // How Booleans are spelled in one body: "1"/"0" or "true"/"false".
@@ -297,6 +301,21 @@ struct CollectionProfile {
   // Gives a record read from QuickBooks its key just before AddMember files it
   // (a list whose records have no name keys them by their place).
   void (*keyMember)(ListCollection&, ListObject&) = nullptr;
+  // AddMember of a key already held raises 0x800403F9 from this source,
+  // naming the member's full name (a list QuickBooks should never answer
+  // with one name twice); otherwise the keyed collection's 457.
+  const char* duplicateSource = nullptr;
+  // GetAll, GetActive and GetByFullNames carry the collection's field
+  // selection (Fields, IncludeRetElement from qbXML 4.0), and the iterator
+  // queries (GetCount, GetFirst, GetNext) are the collection's.
+  bool selectsFields = false;
+  // A query answered with this status and records loads (or writes) them
+  // and then records the status with `partialMessage` (a login that may
+  // read only part of what was asked); with no record it is an error.
+  std::int32_t partialStatus = 0;
+  const char* partialMessage = nullptr;
+  // Called for each member a load builds (the collection notes its kind).
+  void (*memberBuilt)(ListCollection&, const ListObject&) = nullptr;
 };
 
 // ---------------------------------------------------------------- the engine
@@ -443,6 +462,7 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_SETTER_MarkFromV2(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, MarkFromV2)
 #define PV_FIELD_SETTER_FromV2(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV2)
 #define PV_FIELD_SETTER_FromV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV3)
+#define PV_FIELD_SETTER_FromV4(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV4)
 #define PV_FIELD_SETTER_RequiresV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, RequiresV3)
 #define PV_FIELD_SETTER_Rule(Prop, Rule)                       \
  public:                                                       \

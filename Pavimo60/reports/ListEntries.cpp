@@ -8,6 +8,7 @@
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/namelists/ListCollection.h"
 #include "Pavimo60/reports/LightScan.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -82,40 +83,7 @@ pugi::xml_document& ListEntries::Doc() {
   return *doc_;
 }
 
-std::string ListEntries::FieldTag(std::int32_t code) {
-  switch (code) {
-    case voFldFullName: return "FullName";
-    case voFldListId: return "ListID";
-    case voFldItemSalesDesc: return "SalesDesc";
-    case voFldIsActive: return "IsActive";
-    case voFldName: return "Name";
-    case voFldCustCompanyName: return "CompanyName";
-    case voFldCustSalutation: return "Salutation";
-    case voFldCustFirstName: return "FirstName";
-    case voFldCustLastName: return "LastName";
-    case voFldCustPhone: return "Phone";
-    case voFldCustAltPhone: return "AltPhone";
-    case voFldCustFax: return "Fax";
-    case voFldCustEmail: return "Email";
-    case voFldCustContact: return "Contact";
-    case voFldCustAltContact: return "AltContact";
-    case voFldCustType: return "CustomerTypeRef";
-    case voFldCustTerms: return "TermsRef";
-    case voFldCustSalesRep: return "SalesRepRef";
-    case voFldCustBalance: return "Balance";
-    case voFldCustTotalBalance: return "TotalBalance";
-    case voFldCustResaleNumber: return "ResaleNumber";
-    case voFldCustAccountNumber: return "AccountNumber";
-    case voFldCustBillToAddress: return "BillAddress";
-    case voFldItemOnHand: return "QuantityOnHand";
-    case voFldItemOnSalesOrder: return "QuantityOnSalesOrder";
-    case voFldItemOnOrder: return "QuantityOnOrder";
-    case voFldItemPrice: return "SalesPrice";
-    default: break;
-  }
-  if (IsCustomCode(code)) return "DataExtRet";
-  return {};
-}
+std::string ListEntries::FieldTag(std::int32_t code) { return ListCollection::FieldElementName(code); }
 
 std::string ListEntries::ListTag() const { return modQBObjLib::EnumToXMLTag(listType_, voeListType); }
 

@@ -348,6 +348,19 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   }
   if (EndsWith(n, "QueryRq")) {
     auto types = QueryTypes(n.substr(0, n.size() - 7));
+    if (n == "EntityQueryRq" && file_.Meta("vendor_employee_access") == "none") {
+      // A login without vendors and employees sees the rest, with a warning.
+      std::erase_if(types, [](const TypeInfo* t) {
+        return std::string_view(t->name) != "Customer" && std::string_view(t->name) != "OtherName";
+      });
+      Answer a = Query(rq, types);
+      if (a.code == 0 || a.code == 1) {
+        a.code = 3260;
+        a.severity = "Warn";
+        a.message = StatusMessageFor(3260);
+      }
+      return a;
+    }
     if (!types.empty()) return Query(rq, types);
   }
   if (EndsWith(n, "AddRq")) {

@@ -343,6 +343,13 @@ void SetHost(const std::string& path, const HostInfo& host) {
   t.Commit();
 }
 
+void SetVendorEmployeeAccess(const std::string& path, bool allowed) {
+  auto f = CompanyFile::Open(path);
+  Txn t(f->db(), true);
+  f->SetMeta("vendor_employee_access", allowed ? "" : "none");
+  t.Commit();
+}
+
 int ImportResponse(const std::string& path, const std::string& text) {
   pugi::xml_document doc;
   auto r = xml::Parse(doc, text);

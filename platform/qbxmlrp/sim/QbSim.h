@@ -37,6 +37,10 @@ void CreateCompany(const std::string& path, const HostInfo& host,
                    const std::string& companyName = "Sample Company");
 HostInfo GetHost(const std::string& path);
 void SetHost(const std::string& path, const HostInfo& host);
+// The login's permission on vendors and employees: without it an entity
+// query is answered with the customers and other names alone and status
+// 3260 (as QuickBooks answers a user restricted to sales). On by default.
+void SetVendorEmployeeAccess(const std::string& path, bool allowed);
 
 // Stores every record of a qbXML response document (the Ret elements of
 // each response) as it stands. Returns the number of records stored.

@@ -139,6 +139,8 @@ struct Writer {
   void ResolveRef(pugi::xml_node dst, pugi::xml_node ref) {
     std::string_view n = ref.name();
     std::string id = ChildValue(ref, "ListID"), name = ChildValue(ref, "FullName");
+    // A reference sent empty (a Mod's cleared sales rep) clears it.
+    if (id.empty() && name.empty()) return;
     auto targets = RefTargets(n, type);
     std::optional<CompanyFile::Row> row;
     if (!id.empty()) row = file.ById(id);
