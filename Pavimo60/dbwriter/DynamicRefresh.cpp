@@ -4,6 +4,8 @@
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/items/Items.h"
+#include "Pavimo60/names/Customer.h"
+#include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
@@ -65,6 +67,25 @@ bool HasCustomFields() {
   return SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
 }
 
+// Where a collection writes what it fetches: on the connection the refresh
+// wrote on, lent to the session for the queries, else the last path.
+struct Lend {
+  SessionState& s;
+  std::shared_ptr<platform::ado::Connection> held;
+  std::string path;
+  bool lent = false;
+  Lend(SessionState& session, WriterState& st) : s(session), held(session.adoConnection), path(st.lastPath) {
+    if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
+      s.adoConnection = st.lastConn;
+      lent = true;
+      path = "ADOCON";
+    }
+  }
+  ~Lend() {
+    if (lent) s.adoConnection = held;
+  }
+};
+
 // A fetched answer, written on the connection the refresh wrote on.
 void WriteFetched(pugi::xml_node response, const std::string& table) {
   auto& st = State();
@@ -96,21 +117,6 @@ void Fetch(const std::string& request, const std::string& idTag, const std::vect
     b->CreateElement("IncludeLineItems", "true");
     b->CreateElement("IncludeLinkedTxns", "true");
   }
-  if (HasCustomFields()) b->CreateElement("OwnerID", "0");
-  b->EndAggregate(request);
-  auto doc = b->NewSendRequest();
-  if (!doc) return;
-  auto response = FirstResponseElement(*doc);
-  // An ID of another kind (a vendor asked for as a customer) finds nothing.
-  if (!response || response.attribute("statusCode").as_int() != 0) return;
-  WriteFetched(response, table);
-}
-
-void FetchByName(const std::string& request, const std::string& name, const std::string& table) {
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregateOnly(request);
-  b->CreateElement("FullName", name);
   if (HasCustomFields()) b->CreateElement("OwnerID", "0");
   b->EndAggregate(request);
   auto doc = b->NewSendRequest();
@@ -165,54 +171,44 @@ void ProcessDynamicRefresh() {
     st.lastPath = "ADOCON";
     restore.lent = true;
   }
-  // Names: each customer by ListID, then its parents (for a job) by FullName,
-  // from the top down; vendors by ListID. The query of the other kind finds
-  // nothing for an ID that is not of its kind.
-  std::vector<std::string> ids;
-  std::vector<std::string> names;
-  for (auto& e : st.entities.ids) {
-    auto colon = e.find(':');
-    ids.push_back(e.substr(0, colon));
-    names.push_back(colon == std::string::npos ? std::string() : e.substr(colon + 1));
-  }
-  // Vendors through a collection of their own, custom fields included; a
-  // customer's ID finds no vendor and writes nothing.
-  std::shared_ptr<Vendors> vendors;
-  if (!ids.empty()) {
-    vendors = Vendors::Create();
-    if (HasCustomFields()) vendors->SetIncludeDataExtensions(true);
-  }
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    Fetch("CustomerQueryRq", "ListID", {ids[i]}, "Customer", false);
-    auto parts = platform::Split(names[i], ":");
-    std::string ancestor;
-    for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
-      ancestor += (p ? ":" : "") + parts[p];
-      FetchByName("CustomerQueryRq", ancestor, "Customer");
+  // Names: the remembered IDs in one entity query tell customers from
+  // vendors; each customer is fetched by ListID, then its ancestors (for a
+  // job) by FullName from the top down, each vendor by ListID, all through
+  // their collections with their custom fields. Employees and other names
+  // are not fetched.
+  if (!st.entities.ids.empty()) {
+    std::vector<std::string> ids;
+    for (auto& e : st.entities.ids) ids.push_back(e.substr(0, e.find(':')));
+    auto entities = Entities::Create();
+    auto customers = Customers::Create();
+    auto vendors = Vendors::Create();
+    if (HasCustomFields()) {
+      customers->SetIncludeDataExtensions(true);
+      vendors->SetIncludeDataExtensions(true);
     }
-    vendors->GetByListID(ids[i], st.lastPath);
+    entities->GetByListIDs(ids, std::string());
+    Lend lend(s, st);
+    for (const auto& m : *entities) {
+      if (m->ObjectType() == voObjectTypeCustomer) {
+        customers->Clear();
+        customers->GetByListID(m->ListID(), lend.path);
+        auto parts = platform::Split(m->FullName(), ":");
+        std::string ancestor;
+        for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
+          ancestor += (p ? ":" : "") + parts[p];
+          customers->GetByFullName(ancestor, lend.path);
+        }
+      } else if (m->ObjectType() == voObjectTypeVendor) {
+        vendors->GetByListID(m->ListID(), lend.path);
+      }
+    }
   }
-  // Items through a collection of their own, custom fields included,
-  // written where the other fetches write: on the connection the refresh
-  // wrote on, lent to the session for the query.
+  // Items through a collection of their own, custom fields included.
   if (!st.items.ids.empty()) {
     auto items = Items::Create();
     if (HasCustomFields()) items->SetIncludeDataExtensions(true);
-    struct Lend {
-      SessionState& s;
-      std::shared_ptr<platform::ado::Connection> held;
-      bool lent = false;
-      ~Lend() {
-        if (lent) s.adoConnection = held;
-      }
-    } lend{s, s.adoConnection};
-    std::string path = st.lastPath;
-    if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
-      s.adoConnection = st.lastConn;
-      lend.lent = true;
-      path = "ADOCON";
-    }
-    items->GetByListIDs(st.items.ids, path);
+    Lend lend(s, st);
+    items->GetByListIDs(st.items.ids, lend.path);
   }
   Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
   Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
