@@ -106,9 +106,9 @@ void Customer::WriteModCreditLimit(const Record& r, xmlBldr& b) {
 void Customer::WriteRetJobStatus(const Record& r, xmlBldr& b) {
   b.CreateElement("JobStatus", modQBObjLib::EnumToText(Cu(r).m_JobStatus, voeJobStatus));
 }
-void Customer::WriteRetCustomerType(const Record& r, xmlBldr& b) { WriteOwnRef(*Cu(r).m_CustomerType, b); }
-void Customer::WriteRetSalesRep(const Record& r, xmlBldr& b) { WriteOwnRef(*Cu(r).m_SalesRep, b); }
-void Customer::WriteRetJobType(const Record& r, xmlBldr& b) { WriteOwnRef(*Cu(r).m_JobType, b); }
+void Customer::WriteRetCustomerType(const Record& r, xmlBldr& b) { WriteOwnRef(Cu(r).CustomerTypeRef(), b); }
+void Customer::WriteRetSalesRep(const Record& r, xmlBldr& b) { WriteOwnRef(Cu(r).SalesRepRef(), b); }
+void Customer::WriteRetJobType(const Record& r, xmlBldr& b) { WriteOwnRef(Cu(r).JobTypeRef(), b); }
 
 // A job's parent may be a customer added in the same commit: its Add goes
 // first in the message, so the master list's member of that FullName (New
@@ -367,14 +367,14 @@ void Customer::SetCreditLimitEnabled(bool v) {
 
 std::string Customer::CDNTaxCode() const {
   modQBObjLib::RequireNonUSVersion(true);
-  return hasTaxCode_ ? m_TaxCode->FullName() : std::string();
+  return hasTaxCode_ ? TaxCodeRef().FullName() : std::string();
 }
 
 void Customer::SetCDNTaxCode(const std::string& fullName) {
   modQBObjLib::RequireNonUSVersion(true);
   CheckSetter(Setter::FromV2);
   if (!hasTaxCode_) return;
-  m_TaxCode->SetFullName(fullName);
+  TaxCodeRef().SetFullName(fullName);
   MarkSet(kFields[F_TaxCode]);
 }
 
@@ -385,10 +385,10 @@ void Customer::SetIsUsingCustomerTaxCode(bool v) {
   MarkSet(kFields[F_IsUsingCustomerTaxCode]);
 }
 
-std::string Customer::CurrencyTypeName() const { return hasCurrency_ ? m_CurrencyType->FullName() : std::string(); }
+std::string Customer::CurrencyTypeName() const { return hasCurrency_ ? CurrencyTypeRef().FullName() : std::string(); }
 
 void Customer::SetCurrencyType(const std::string& fullName) {
-  if (hasCurrency_ && CurrenciesApply()) m_CurrencyType->SetFullName(fullName);
+  if (hasCurrency_ && CurrenciesApply()) CurrencyTypeRef().SetFullName(fullName);
 }
 
 Pavimo60::CreditCard& Customer::CreditCard() const {

@@ -189,7 +189,7 @@ std::string Vendor::CollectionKey() const {
 }
 
 void Vendor::SetCurrencyType(const std::string& fullName) {
-  if (CurrenciesApply()) m_CurrencyType->SetFullName(fullName);
+  if (CurrenciesApply()) CurrencyTypeRef().SetFullName(fullName);
 }
 
 std::int32_t Vendor::GetBillsAndCredits(const std::string& APAccount) {

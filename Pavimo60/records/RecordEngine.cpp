@@ -1,5 +1,7 @@
 // The one reader, writer and validator of every record schema.
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -190,30 +192,44 @@ bool EndsWith(std::string_view s, std::string_view base, std::string_view suffix
          s.substr(base.size()) == suffix;
 }
 
+// The plain fields of a schema by element name (the first one listed wins),
+// made on a thread's first read of the schema: a record's reader looks each
+// child up once instead of comparing it with every field.
+struct ReadIndex {
+  std::unordered_map<std::string_view, const Field*> plain;
+  std::vector<const Field*> lines;
+};
+const ReadIndex& IndexOf(const RecordSchema& s) {
+  thread_local std::unordered_map<const RecordSchema*, ReadIndex> indexes;
+  auto [it, made] = indexes.try_emplace(&s);
+  if (made)
+    ForEachReadField(s, [&](const Field& f) {
+      if (f.kind == Kind::Lines) it->second.lines.push_back(&f);
+      else it->second.plain.try_emplace(std::string_view(f.element), &f);
+    });
+  return it->second;
+}
+
 // The field an element is read into; for lines, whether it is a group line.
 const Field* FieldFor(Record& record, std::string_view name, bool& group) {
-  const Field* found = nullptr;
-  ForEachReadField(record.Schema(), [&](const Field& f) {
-    if (found) return;
-    if (f.kind == Kind::Lines) {
-      RecordLines& lines = *f.lines(record);
-      if (lines.Spec().plainElements) {
-        if (name == lines.BaseName(false)) {
-          found = &f;
-          group = false;
-        }
-      } else if (EndsWith(name, lines.BaseName(false), "Ret")) {
-        found = &f;
+  const ReadIndex& index = IndexOf(record.Schema());
+  if (auto it = index.plain.find(name); it != index.plain.end()) return it->second;
+  for (const Field* f : index.lines) {
+    RecordLines& lines = *f->lines(record);
+    if (lines.Spec().plainElements) {
+      if (name == lines.BaseName(false)) {
         group = false;
-      } else if (EndsWith(name, lines.BaseName(true), "Ret")) {
-        found = &f;
-        group = true;
+        return f;
       }
-    } else if (name == f.element) {
-      found = &f;
+    } else if (EndsWith(name, lines.BaseName(false), "Ret")) {
+      group = false;
+      return f;
+    } else if (EndsWith(name, lines.BaseName(true), "Ret")) {
+      group = true;
+      return f;
     }
-  });
-  return found;
+  }
+  return nullptr;
 }
 
 enum class BodyKind { Add, Mod, Ret };

@@ -414,13 +414,18 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_DECL_DateTime(Prop, Arg) PV_FIELD_DECL_Plain(Prop, DateTime)
 #define PV_FIELD_DECL_Enum(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Enum)
 #define PV_FIELD_DECL_Value(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Value)
+// The reference object is made on first use (a record read from an answer
+// makes only the references the answer holds).
 #define PV_FIELD_DECL_Ref(Prop, Arg)                                                   \
  public:                                                                             \
   std::string Prop() const;                                                          \
-  ::Pavimo60::pvListObjectRef& Prop##Ref() const { return *m_##Prop; }              \
+  ::Pavimo60::pvListObjectRef& Prop##Ref() const {                                   \
+    if (!m_##Prop) m_##Prop = ::Pavimo60::schema::NewRef(Arg);                       \
+    return *m_##Prop;                                                                \
+  }                                                                                  \
                                                                                      \
  private:                                                                            \
-  std::shared_ptr<::Pavimo60::pvListObjectRef> m_##Prop = ::Pavimo60::schema::NewRef(Arg); \
+  mutable std::shared_ptr<::Pavimo60::pvListObjectRef> m_##Prop;                     \
   static platform::Variant Get_##Prop(const ::Pavimo60::Record& o);             \
   static void Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v);    \
   static ::Pavimo60::pvListObjectRef* RefOf_##Prop(::Pavimo60::Record& o);
@@ -511,15 +516,15 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
     static_cast<Class&>(o).m_##Prop = v;                                                   \
   }
 #define PV_FIELD_DEF_Ref(Class, Prop)                                                      \
-  std::string Class::Prop() const { return m_##Prop->FullName(); }                         \
+  std::string Class::Prop() const { return m_##Prop ? m_##Prop->FullName() : std::string(); } \
   platform::Variant Class::Get_##Prop(const ::Pavimo60::Record& o) {                  \
-    return platform::Variant(static_cast<const Class&>(o).m_##Prop->FullName());          \
+    return platform::Variant(static_cast<const Class&>(o).Prop());                         \
   }                                                                                        \
   void Class::Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v) {         \
-    static_cast<Class&>(o).m_##Prop->SetFullName(v.ToString());                           \
+    static_cast<Class&>(o).Prop##Ref().SetFullName(v.ToString());                         \
   }                                                                                        \
   ::Pavimo60::pvListObjectRef* Class::RefOf_##Prop(::Pavimo60::Record& o) {           \
-    return static_cast<Class&>(o).m_##Prop.get();                                          \
+    return &static_cast<Class&>(o).Prop##Ref();                                            \
   }
 
 #define PV_FIELD_DEF_Aggregate(Class, Prop)                                                \

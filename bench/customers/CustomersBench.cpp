@@ -101,6 +101,14 @@ int main(int argc, char** argv) {
     double objects = Since(t);
 
     t = Clock::now();
+    {
+      std::vector<std::shared_ptr<Pavimo60::Customer>> made;
+      for (int i = 0; i < count; ++i) made.push_back(Pavimo60::Customer::Create());
+    }
+    double construct = Since(t);
+    std::printf("making %d empty Customer objects: %.3f s\n", count, construct);
+
+    t = Clock::now();
     auto viaQuery = Pavimo60::Customers::Create();
     std::int32_t got = viaQuery->GetAll();
     double whole = Since(t);

@@ -14,6 +14,7 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/reports/ListEntries.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -388,6 +389,17 @@ TEST_F(CustomersTest, EntitiesOfFourKindsAndALoginWithoutVendors) {
             std::string::npos);
   EXPECT_EQ(limited->LastEntityType(), 3) << "the last one made by the load before";
   EXPECT_THROW(limited->Delete("V1", 9), ComponentError);
+}
+
+TEST_F(CustomersTest, TheLightWalkReadsEachEntryAsACustomer) {
+  auto walk = ListEntries::Create();
+  walk->SetListType(voListCustomers);
+  std::vector<std::string> names;
+  for (auto e = walk->GetFirst(); e; e = walk->GetNext()) {
+    ASSERT_TRUE(std::dynamic_pointer_cast<Customer>(e));
+    names.push_back(e->FullName());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Abbot", "Abbot:Kitchen", "Baker", "Baker:Porch", "Baker:Shed"}));
 }
 
 TEST_F(CustomersTest, TheCardNumberReachesQuickBooksAndNoTrace) {
