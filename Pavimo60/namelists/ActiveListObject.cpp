@@ -61,15 +61,7 @@ const Element kAddElements[] = {
 };
 
 const Element kRetElements[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
-    {&ListObject::kFullName},
-    {&ActiveListObject::kFields[0]},
-    {&ListObject::kParentRef, When::NotEmpty},
-    {&ListObject::kSublevel},
+    PV_HIERARCHY_RET_HEAD(&ActiveListObject::kFields[0]),
     {&ListObject::kUserData},
 };
 

@@ -113,4 +113,15 @@ class ListObject : public Record, public virtual pvListObject {
   friend struct ListObjectFields;
 };
 
+// The head of a hierarchical list's Ret echo (times as dates), with the
+// type's active flag.
+#define PV_HIERARCHY_RET_HEAD(activeField)                                              \
+  {&::Pavimo60::ListObject::kListID},                                                   \
+      {.field = &::Pavimo60::ListObject::kTimeCreated, .dateOnly = true},               \
+      {.field = &::Pavimo60::ListObject::kTimeModified, .dateOnly = true},              \
+      {&::Pavimo60::ListObject::kEditSequence}, {&::Pavimo60::ListObject::kName},        \
+      {&::Pavimo60::ListObject::kFullName}, {activeField},                              \
+      {&::Pavimo60::ListObject::kParentRef, ::Pavimo60::schema::When::NotEmpty},        \
+      {&::Pavimo60::ListObject::kSublevel}
+
 }  // namespace Pavimo60

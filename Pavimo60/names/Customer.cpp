@@ -221,15 +221,7 @@ const Element Customer::kMod[] = {
 // The customer as a CustomerRet, for the reader; no card, payment method,
 // price level, currency, opening balance or non-US tax fields.
 const Element Customer::kRet[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
-    {&ListObject::kFullName},
-    {&N(NE::F_IsActive)},
-    {&ListObject::kParentRef, When::NotEmpty},
-    {&ListObject::kSublevel},
+    PV_HIERARCHY_RET_HEAD(&N(NE::F_IsActive)),
     {&C(CF::F_CompanyName)},
     {&N(NE::F_Salutation)},
     {&N(NE::F_FirstName)},

@@ -16,6 +16,7 @@
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/reports/ListEntries.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/names/tests/NamesTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
@@ -32,8 +33,8 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
+using namestest::SetVersion;
 
-void SetVersion(int whole) { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(whole); }
 void SetEdition(bool nonUS, bool uk = false) {
   auto& s = SessionState::Current();
   s.IsNonUSEdition = nonUS;
@@ -41,12 +42,7 @@ void SetEdition(bool nonUS, bool uk = false) {
   s.IsAustralianEdition = false;
 }
 
-std::string Body(pvBase& o, bool mod) {
-  auto b = xmlBldr::Create();
-  if (mod) b->InsertModRq(o, 1);
-  else b->InsertAddRq(o, 1);
-  return b->GetXML().ToString();
-}
+std::string Body(pvBase& o, bool mod) { return mod ? namestest::ModBody(o) : namestest::AddBody(o); }
 
 // One table: property x session version x state.
 TEST(CustomerSetters, PropertyVersionAndState) {
@@ -94,16 +90,7 @@ TEST(CustomerSetters, PropertyVersionAndState) {
       else if (p == "CurrencyType") cu->SetCurrencyType("Euro");
       else cu->SetCDNTaxCode("G");
     };
-    if (c.raised) {
-      try {
-        set();
-        ADD_FAILURE() << "no error";
-      } catch (const ComponentError& e) {
-        EXPECT_EQ(e.Number, c.raised);
-      }
-    } else {
-      set();
-    }
+    EXPECT_EQ(namestest::Raised(set), c.raised);
     EXPECT_EQ(cu->ObjectState(), c.after);
   }
   // The credit-limit switch and the limit follow each other.

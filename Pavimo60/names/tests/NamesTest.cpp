@@ -13,6 +13,7 @@
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/names/tests/NamesTestSupport.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -29,24 +30,15 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
-
-void SetVersion(int whole) { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(whole); }
+using namestest::AddBody;
+using namestest::ModBody;
+using namestest::SetVersion;
 
 pugi::xml_node Parse(pugi::xml_document& d, const std::string& text) {
   d.load_string(text.c_str());
   return d.document_element();
 }
 
-std::string AddBody(pvBase& o) {
-  auto b = xmlBldr::Create();
-  b->InsertAddRq(o, 1);
-  return b->GetXML().ToString();
-}
-std::string ModBody(pvBase& o) {
-  auto b = xmlBldr::Create();
-  b->InsertModRq(o, 1);
-  return b->GetXML().ToString();
-}
 
 // One table of the rule: session version x state x the setter's minimum.
 TEST(NameSetterRule, VersionStateAndMinimum) {
@@ -86,16 +78,7 @@ TEST(NameSetterRule, VersionStateAndMinimum) {
       else if (s.rfind("BirthDate", 0) == 0) e->SetBirthDate(Variant(platform::OleDate(40000)));
       else e->SetMobile(Variant("555"));
     };
-    if (c.raised) {
-      try {
-        set();
-        ADD_FAILURE() << "no error";
-      } catch (const ComponentError& err) {
-        EXPECT_EQ(err.Number, c.raised);
-      }
-    } else {
-      set();
-    }
+    EXPECT_EQ(namestest::Raised(set), c.raised);
     EXPECT_EQ(r.ObjectState(), c.after);
   }
   // The value is not compared: the same value still marks a held vendor.
