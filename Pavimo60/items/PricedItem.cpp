@@ -76,7 +76,7 @@ bool PricedItem::Validate() {
 
 void PricedItem::SetSalesTaxCode(const std::string& fullName) {
   if (Facts().isActiveRule != Setter::None) CheckSetter(Facts().isActiveRule);
-  m_SalesTaxCode->SetFullName(fullName);
+  SalesTaxCodeRef().SetFullName(fullName);
   MarkSet(kFields[F_SalesTaxCode]);
 }
 
