@@ -44,10 +44,6 @@ bool TaxCodeVersion() {
   const auto& s = SessionState::Current();
   return AtLeast(s.IsUKEdition || s.IsAustralianEdition ? kV3 : kV2);
 }
-void WriteOwnRef(const pvListObjectRef& ref, xmlBldr& b) {
-  std::string tag;
-  ref.WriteXml(b, tag);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- hooks
@@ -106,9 +102,6 @@ void Customer::WriteModCreditLimit(const Record& r, xmlBldr& b) {
 void Customer::WriteRetJobStatus(const Record& r, xmlBldr& b) {
   b.CreateElement("JobStatus", modQBObjLib::EnumToText(Cu(r).m_JobStatus, voeJobStatus));
 }
-void Customer::WriteRetCustomerType(const Record& r, xmlBldr& b) { WriteOwnRef(Cu(r).CustomerTypeRef(), b); }
-void Customer::WriteRetSalesRep(const Record& r, xmlBldr& b) { WriteOwnRef(Cu(r).SalesRepRef(), b); }
-void Customer::WriteRetJobType(const Record& r, xmlBldr& b) { WriteOwnRef(Cu(r).JobTypeRef(), b); }
 
 // A job's parent may be a customer added in the same commit: its Add goes
 // first in the message, so the master list's member of that FullName (New
@@ -239,9 +232,9 @@ const Element Customer::kRet[] = {
     {&N(NE::F_Email)},
     {&C(CF::F_Contact)},
     {&C(CF::F_AltContact)},
-    {.when = When::Always, .write = &Customer::WriteRetCustomerType},
+    {.field = &C(CF::F_CustomerType), .when = When::NotEmpty, .listIdFirst = true},
     {&C(CF::F_Terms), When::NotEmpty},
-    {.when = When::Always, .write = &Customer::WriteRetSalesRep},
+    {.field = &C(CF::F_SalesRep), .when = When::NotEmpty, .listIdFirst = true},
     {&C(CF::F_Balance)},
     {&C(CF::F_TotalBalance)},
     {&C(CF::F_SalesTaxCode), When::NotEmpty},
@@ -254,7 +247,7 @@ const Element Customer::kRet[] = {
     {&C(CF::F_JobProjectedEndDate)},
     {&C(CF::F_JobEndDate)},
     {&C(CF::F_JobDescription)},
-    {.when = When::Always, .write = &Customer::WriteRetJobType},
+    {.field = &C(CF::F_JobType), .when = When::NotEmpty, .listIdFirst = true},
     {&C(CF::F_Notes)},
     {&C(CF::F_IsStatementWithParent)},
     {&C(CF::F_DeliveryMethod)},
@@ -359,7 +352,7 @@ void Customer::SetCreditLimitEnabled(bool v) {
 
 std::string Customer::CDNTaxCode() const {
   modQBObjLib::RequireNonUSVersion(true);
-  return hasTaxCode_ ? TaxCodeRef().FullName() : std::string();
+  return TaxCode();
 }
 
 void Customer::SetCDNTaxCode(const std::string& fullName) {
@@ -376,8 +369,6 @@ void Customer::SetIsUsingCustomerTaxCode(bool v) {
   m_IsUsingCustomerTaxCode = v;
   MarkSet(kFields[F_IsUsingCustomerTaxCode]);
 }
-
-std::string Customer::CurrencyTypeName() const { return hasCurrency_ ? CurrencyTypeRef().FullName() : std::string(); }
 
 void Customer::SetCurrencyType(const std::string& fullName) {
   if (hasCurrency_ && CurrenciesApply()) CurrencyTypeRef().SetFullName(fullName);

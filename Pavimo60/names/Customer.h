@@ -97,8 +97,8 @@ class Customer : public NameEntity {
   // 0x80040408 on a US session; qbXML 3.0 on a stored customer.
   void SetIsUsingCustomerTaxCode(bool v);
   // Stored only where currencies apply now and the customer has the
-  // reference; no check, no change of state. Empty without the reference.
-  std::string CurrencyTypeName() const;
+  // reference; no check, no change of state (CurrencyType() is empty
+  // without the reference).
   void SetCurrencyType(const std::string& fullName);
   // The card (qbXML 3.0, else 0x800403ED).
   Pavimo60::CreditCard& CreditCard() const;
@@ -132,9 +132,6 @@ class Customer : public NameEntity {
   static bool WritesCurrency(const Record& r);
   static void WriteModCreditLimit(const Record& r, xmlBldr& b);
   static void WriteRetJobStatus(const Record& r, xmlBldr& b);
-  static void WriteRetCustomerType(const Record& r, xmlBldr& b);
-  static void WriteRetSalesRep(const Record& r, xmlBldr& b);
-  static void WriteRetJobType(const Record& r, xmlBldr& b);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kRet[];

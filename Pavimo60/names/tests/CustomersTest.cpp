@@ -100,7 +100,7 @@ TEST(CustomerSetters, PropertyVersionAndState) {
   EXPECT_TRUE(cu->CreditLimitEnabled());
   cu->SetCreditLimitEnabled(false);
   EXPECT_EQ(cu->CreditLimit(), Currency{});
-  EXPECT_EQ(cu->CurrencyTypeName(), "") << "a US file without currencies has no currency";
+  EXPECT_EQ(cu->CurrencyType(), "") << "a US file without currencies has no currency";
   SetVersion(0);
 }
 
