@@ -5,12 +5,8 @@
 // is in neither figure; the full GetAll is printed beside them.
 //
 //   bench_customers [count]
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <pugixml.hpp>
@@ -18,17 +14,12 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "Pavimo60/session/RegisterClasses.h"
+#include "bench/BenchCompany.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
-
-namespace platform {
-void RegisterClasses(ClassFactory&);
-}
 
 namespace {
 
@@ -66,18 +57,8 @@ std::size_t Walk(pugi::xml_node n) {
 
 int main(int argc, char** argv) {
   int count = argc > 1 ? int(platform::ParseInt(argv[1]).value_or(20000)) : 20000;
-  auto dir = std::filesystem::temp_directory_path() / ("bench_customers_" + platform::IntToText(long(::getpid())));
-  std::filesystem::create_directories(dir);
-  ::setenv("KELVARO_ROOT", dir.c_str(), 1);
-  auto& factory = platform::ClassFactory::Instance();
-  platform::RegisterClasses(factory);
-  QbSim::RegisterClasses(factory);
-  Pavimo60::RegisterClasses(factory);
-  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-  std::string company = (dir / "company.qbw").string();
-  QbSim::HostInfo host;
-  host.supportedVersions = {"2.0", "6.0", "13.0"};
-  QbSim::CreateCompany(company, host, "Bench Co");
+  bench::BenchCompany bc("bench_customers");
+  const std::string& company = bc.company;
   QbSim::ImportResponse(company, Customers(count));
   {
     auto qb = Pavimo60::QBConnection::Create();
@@ -119,6 +100,5 @@ int main(int argc, char** argv) {
     std::printf("Customers.GetAll of %d through the simulated QuickBooks: %.3f s\n", got, whole);
     qb->CloseConnection();
   }
-  std::filesystem::remove_all(dir);
   return 0;
 }

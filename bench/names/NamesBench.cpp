@@ -4,27 +4,18 @@
 // it stands, so the answers cost the same however many members there are).
 //
 //   bench_names [small] [large]
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "Pavimo60/session/RegisterClasses.h"
+#include "bench/BenchCompany.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
-
-namespace platform {
-void RegisterClasses(ClassFactory&);
-}
 
 namespace {
 
@@ -43,18 +34,8 @@ double CommitNew(Pavimo60::Vendors& vendors, int count, const std::string& prefi
 int main(int argc, char** argv) {
   int small = argc > 1 ? int(platform::ParseInt(argv[1]).value_or(500)) : 500;
   int large = argc > 2 ? int(platform::ParseInt(argv[2]).value_or(5000)) : 5000;
-  auto dir = std::filesystem::temp_directory_path() / ("bench_names_" + platform::IntToText(long(::getpid())));
-  std::filesystem::create_directories(dir);
-  ::setenv("KELVARO_ROOT", dir.c_str(), 1);
-  auto& factory = platform::ClassFactory::Instance();
-  platform::RegisterClasses(factory);
-  QbSim::RegisterClasses(factory);
-  Pavimo60::RegisterClasses(factory);
-  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-  std::string company = (dir / "company.qbw").string();
-  QbSim::HostInfo host;
-  host.supportedVersions = {"2.0", "6.0", "13.0"};
-  QbSim::CreateCompany(company, host, "Bench Co");
+  bench::BenchCompany bc("bench_names");
+  const std::string& company = bc.company;
   {
     auto qb = Pavimo60::QBConnection::Create();
     qb->Connect("", "bench", Pavimo60::qbEnumFileOpenMode::DontCare, company);
@@ -66,6 +47,5 @@ int main(int argc, char** argv) {
     std::printf("ratio: %.2f for %.0f times the vendors (goal: at most 15)\n", b / a, double(large) / small);
     qb->CloseConnection();
   }
-  std::filesystem::remove_all(dir);
   return 0;
 }
