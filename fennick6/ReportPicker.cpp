@@ -37,6 +37,10 @@ void ApplyTyped(const FilterChoice& c, Pavimo60::rptTypedFilter& f, std::int32_t
 
 }  // namespace
 
+std::string ReportLogPath() {
+  return PavimoGlobals::GetDataPath().ToString() + "/Kelvaro/" + kReportLogFile;
+}
+
 double VersionNumber(const std::string& qbxmlVersion) {
   return platform::ParseDouble(platform::Trim(qbxmlVersion)).value_or(0.0);
 }

@@ -166,6 +166,10 @@ FilterRow EntryRow(const std::string& fullName, const std::string& kind, const s
 // gives the name.
 std::string NameForMatch(const std::string& value);
 
+// The request log of a run from the picker: "Report.xml" in the Kelvaro
+// folder of the common data folder.
+std::string ReportLogPath();
+
 // Fixed texts of the picker.
 inline constexpr const char* kMemorizedGroup = "Memorized Reports";
 inline constexpr const char* kBudgetGroup = "budgets & forecasts";

@@ -1,0 +1,1266 @@
+#include "fennick6/forms/uxReportSelect.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <functional>
+
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/PVEnum.h"
+#include "Pavimo60/enums/rptDescriptor.h"
+#include "Pavimo60/namelists/Class.h"
+#include "Pavimo60/reports/ListEntries.h"
+#include "Pavimo60/reports/Report.h"
+#include "Pavimo60/reports/rptFilters.h"
+#include "Pavimo60/reports/rptResults.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/pvIdList.h"
+#include "fennick6/MemorizedReports.h"
+#include "fennick6/forms/frmMemReport.h"
+#include "platform/controlhost/FormKit.h"
+#include "platform/controlhost/PropertyBag.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+#include "tamsin6/uxDate.h"
+#include "tamsin6/uxEnumCombo.h"
+
+namespace Fennick6 {
+
+using controlhost::Q;
+using controlhost::S;
+using Pavimo60::PavimoGlobals;
+namespace mb = controlhost::mb;
+
+namespace {
+
+// The screen's mouse pointer: the hourglass, or back to the default.
+void Hourglass(bool on) {
+  if (on) {
+    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  }
+}
+// The hourglass for one step; the default pointer comes back however it ends.
+struct BusyPointer {
+  BusyPointer() { Hourglass(true); }
+  ~BusyPointer() { Hourglass(false); }
+};
+
+// A date box whose validation, once it passes, is also the host's.
+class ValidatedDate : public Tamsin6::uxDate {
+ public:
+  using uxDate::uxDate;
+  std::function<void()> validated;
+  void Validate(bool& cancel) override {
+    uxDate::Validate(cancel);
+    if (!cancel && validated) validated();
+  }
+};
+
+Tamsin6::uxEnumCombo* EnumCombo(int table, const char* name) {
+  auto* c = new Tamsin6::uxEnumCombo;
+  controlhost::PropertyBag bag;
+  bag.WriteProperty("Enumeration", table, 0);
+  c->ReadProperties(bag);
+  c->setObjectName(QString::fromLatin1(name));
+  return c;
+}
+
+template <class W>
+W* Named(W* w, const QString& name) {
+  w->setObjectName(name);
+  return w;
+}
+QString Indexed(const char* name, int i) { return QString::fromLatin1(name) + "(" + QString::number(i) + ")"; }
+
+QListWidget* ListBox(int index, bool extended) {
+  auto* l = Named(new QListWidget, Indexed("List2", index));
+  l->setSelectionMode(extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  return l;
+}
+
+QTreeWidget* GridList(const char* name, const char* kindTitle) {
+  auto* t = Named(new QTreeWidget, QString::fromLatin1(name));
+  t->setColumnCount(2);
+  t->setHeaderLabels({QStringLiteral("Name"), QString::fromLatin1(kindTitle)});
+  t->setRootIsDecorated(false);
+  t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  t->header()->setStretchLastSection(false);
+  t->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  return t;
+}
+
+// The grid lists' text colour follows their enabled state.
+void SetGridEnabled(QTreeWidget* t, bool on) {
+  t->setEnabled(on);
+  QPalette p = t->palette();
+  p.setColor(QPalette::Text, on ? controlhost::ToQColor(0x80000008u, QPalette::Text) : QColor(0xC0, 0xC0, 0xC0));
+  t->setPalette(p);
+}
+
+}  // namespace
+
+uxReportSelect::uxReportSelect(QWidget* parent) : controlhost::UserControl(parent) {
+  BuildControls();
+  Connect();
+  // Created: only the report tab until a report is picked, no OK yet.
+  for (int t = kTabAccounts; t <= kTabRowsCols; ++t) SSTab1->setTabEnabled(t, false);
+  Command1[0]->setEnabled(false);
+  Combo6->setCurrentIndex(0);
+  SSTab1->setCurrentIndex(kTabReport);
+  mModifyMode = false;
+}
+
+uxReportSelect::~uxReportSelect() = default;
+
+const std::shared_ptr<Pavimo60::Report>& uxReportSelect::CurrentReport() {
+  if (!mReport) mReport = Pavimo60::Report::Create();
+  return mReport;
+}
+
+// ---- Building the controls -------------------------------------------------
+
+void uxReportSelect::BuildControls() {
+  auto* outer = new QVBoxLayout(this);
+  SSTab1 = Named(new QTabWidget, QStringLiteral("SSTab1"));
+  outer->addWidget(SSTab1);
+  SSTab1->addTab(BuildReportTab(), QStringLiteral("Report"));
+  SSTab1->addTab(BuildAccountsTab(), QStringLiteral("Accounts"));
+  SSTab1->addTab(BuildNamesTab(), QStringLiteral("Names"));
+  SSTab1->addTab(BuildItemsTab(), QStringLiteral("Items"));
+  SSTab1->addTab(BuildClassesTab(), QStringLiteral("Classes"));
+  SSTab1->addTab(BuildTransactionsTab(), QStringLiteral("Transactions"));
+  SSTab1->addTab(BuildRowsColsTab(), QStringLiteral("Rows && Cols"));
+  auto* buttons = new QHBoxLayout;
+  const char* captions[] = {"Ok", "Cancel", "Clear Selections", "Memorize"};
+  buttons->addStretch();
+  for (int i = 0; i < 4; ++i) {
+    Command1[i] = Named(new QPushButton(QString::fromLatin1(captions[i])), Indexed("Command1", i));
+    buttons->addWidget(Command1[i]);
+  }
+  outer->addLayout(buttons);
+
+  // As designed: every filter on "All", the columns on "Default", the lists
+  // of the other choices disabled.
+  for (int i : {0, 3, 8, 9, 12, 13}) Option2[i]->setChecked(true);
+  for (int tab = kTabAccounts; tab <= kTabRowsCols; ++tab) SetSide(tab, false, false);
+  lblconfig->hide();
+  cmdDelete->hide();
+  controlhost::BoldButtonsWhileFocused(this);
+}
+
+QWidget* uxReportSelect::BuildReportTab() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(Named(new QLabel(QStringLiteral("Select a type of report.")), Indexed("Label1", 0)), 0, 0);
+  Combo1 = Named(new QComboBox, QStringLiteral("Combo1"));
+  Combo1->setEditable(true);
+  Combo1->setCompleter(nullptr);  // the picker completes the typed text itself
+  Combo1->setInsertPolicy(QComboBox::NoInsert);
+  grid->addWidget(Combo1, 1, 0);
+  grid->addWidget(Named(new QLabel(QStringLiteral("Select a report.")), Indexed("Label1", 1)), 2, 0);
+  List1 = Named(new QListWidget, QStringLiteral("List1"));
+  List1->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->addWidget(List1, 3, 0, 6, 1);
+  cmdDelete = Named(new QPushButton(QStringLiteral("Delete")), QStringLiteral("cmdDelete"));
+  grid->addWidget(cmdDelete, 9, 0, Qt::AlignLeft);
+
+  auto* right = new QVBoxLayout;
+  auto* basis = new QHBoxLayout;
+  basis->addWidget(Named(new QLabel(QStringLiteral("Report Basis")), Indexed("Label3", 0)));
+  Combo7 = Named(new QComboBox, QStringLiteral("Combo7"));
+  Combo7->addItems({QStringLiteral("Default"), QStringLiteral("Cash"), QStringLiteral("Accrual")});
+  basis->addWidget(Combo7);
+  basis->addWidget(Named(new QLabel(QStringLiteral("Detail Level")), Indexed("Label3", 1)));
+  uxEnumCombo3 = EnumCombo(Pavimo60::voeReportDetailLevelFilterEnum, "uxEnumCombo3");
+  uxEnumCombo3->setMinimumWidth(controlhost::TwipsToPixelsX(2000, this));
+  basis->addWidget(uxEnumCombo3);
+  right->addLayout(basis);
+
+  Frame1 = Named(new QGroupBox(QStringLiteral("Report Open Balance as of:")), QStringLiteral("Frame1"));
+  auto* f1 = new QHBoxLayout(Frame1);
+  Option1[0] = Named(new QRadioButton(QStringLiteral("Today")), Indexed("Option1", 0));
+  Option1[1] = Named(new QRadioButton(QStringLiteral("Report End Date")), Indexed("Option1", 1));
+  Option1[0]->setChecked(true);
+  f1->addWidget(Option1[0]);
+  f1->addWidget(Option1[1]);
+  right->addWidget(Frame1);
+
+  frameDate = Named(new QGroupBox, QStringLiteral("frameDate"));
+  auto* fd = new QGridLayout(frameDate);
+  fd->addWidget(Named(new QLabel(QStringLiteral("Set the date range.")), Indexed("Label1", 2)), 0, 0, 1, 4);
+  uxEnumCombo1 = EnumCombo(Pavimo60::voeReportDateMacro, "uxEnumCombo1");
+  fd->addWidget(uxEnumCombo1, 1, 0, 1, 4);
+  for (int i = 0; i < 2; ++i) {
+    auto* d = new ValidatedDate;
+    d->setObjectName(Indexed("uxDate1", i));
+    d->validated = [this] { controlhost::Guarded(this, [&] { DateValidated(); }); };
+    uxDate1[i] = d;
+    fd->addWidget(Named(new QLabel(QString::fromLatin1(i == 0 ? "From" : "To")), Indexed("Label1", 3 + i)), 2, 2 * i);
+    d->setMinimumWidth(controlhost::TwipsToPixelsX(1500, this));
+    fd->addWidget(d, 2, 2 * i + 1);
+  }
+  right->addWidget(frameDate);
+
+  frameCalendar = Named(new QGroupBox(QStringLiteral("Calendar to use")), QStringLiteral("frameCalendar"));
+  auto* fc = new QHBoxLayout(frameCalendar);
+  Combo6 = Named(new QComboBox, QStringLiteral("Combo6"));
+  Combo6->addItems({QStringLiteral("Default"), QStringLiteral("Fiscal Year"), QStringLiteral("Calendar Year"),
+                    QStringLiteral("Tax Year")});
+  fc->addWidget(Combo6);
+  right->addWidget(frameCalendar);
+
+  frameBudget = Named(new QGroupBox(QStringLiteral("Budget Parameters")), QStringLiteral("frameBudget"));
+  auto* fb = new QGridLayout(frameBudget);
+  fb->addWidget(Named(new QLabel(QStringLiteral("Fiscal Year")), Indexed("Label4", 0)), 0, 0);
+  cboFiscalYear = Named(new QComboBox, QStringLiteral("cboFiscalYear"));
+  fb->addWidget(cboFiscalYear, 0, 1);
+  const struct {
+    const char* label;
+    int table;
+  } budget[] = {{"Criteria", Pavimo60::voeReportBudgetCriterion},
+                {"Summarize Columns By", Pavimo60::voeReportBudgetSumColsByEnum},
+                {"Summarize Row By", Pavimo60::voeReportBudgetSumRowsByEnum}};
+  for (int i = 0; i < 3; ++i) {
+    fb->addWidget(Named(new QLabel(QString::fromLatin1(budget[i].label)), Indexed("Label4", i + 1)), i + 1, 0);
+    uxBudgetEnum[i] = EnumCombo(budget[i].table, "");
+    uxBudgetEnum[i]->setObjectName(Indexed("uxBudgetEnum", i));
+    uxBudgetEnum[i]->setMinimumWidth(controlhost::TwipsToPixelsX(2000, this));
+    fb->addWidget(uxBudgetEnum[i], i + 1, 1);
+  }
+  frameBudget->hide();
+  right->addWidget(frameBudget);
+  lblconfig = Named(new QLabel(QStringLiteral("Loading configuration...")), QStringLiteral("lblconfig"));
+  right->addWidget(lblconfig);
+  right->addStretch();
+  grid->addLayout(right, 0, 1, 10, 1);
+  return page;
+}
+
+// A filter tab: its options, a type frame and a name frame side by side,
+// each list with its "Clear Selections" button.
+struct TabParts {
+  QWidget* page;
+  QVBoxLayout* options;
+  QHBoxLayout* frames;
+};
+static TabParts FilterPage() {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* options = new QVBoxLayout;
+  v->addLayout(options);
+  auto* frames = new QHBoxLayout;
+  v->addLayout(frames, 1);
+  return {page, options, frames};
+}
+
+static QGroupBox* ListFrame(QGroupBox* frame, QWidget* list, QPushButton* clear, QWidget* extra = nullptr) {
+  auto* l = new QVBoxLayout(frame);
+  l->addWidget(list, 1);
+  auto* row = new QHBoxLayout;
+  if (extra) row->addWidget(extra);
+  row->addStretch();
+  row->addWidget(clear);
+  l->addLayout(row);
+  return frame;
+}
+
+QWidget* uxReportSelect::BuildAccountsTab() {
+  auto p = FilterPage();
+  const char* captions[] = {"All", "Filter by Type", "Filter by Name"};
+  for (int i = 0; i < 3; ++i) p.options->addWidget(Option2[i] = Named(new QRadioButton(captions[i]), Indexed("Option2", i)));
+  List2[0] = ListBox(0, false);
+  List2[1] = ListBox(1, true);
+  for (int i : {0, 1}) Command2[i] = Named(new QPushButton(QStringLiteral("Clear Selections")), Indexed("Command2", i));
+  Check1 = Named(new QCheckBox(QStringLiteral("Include Sub Accounts")), QStringLiteral("Check1"));
+  Frame2 = ListFrame(Named(new QGroupBox(QStringLiteral("Type to Include")), QStringLiteral("Frame2")), List2[0], Command2[0]);
+  Frame3 = ListFrame(Named(new QGroupBox(QStringLiteral("Names to Include")), QStringLiteral("Frame3")), List2[1], Command2[1]);
+  p.frames->addWidget(Frame2);
+  p.frames->addWidget(Frame3);
+  auto* boxes = new QHBoxLayout;
+  Check2 = Named(new QCheckBox(QStringLiteral("Include in-use accounts only")), QStringLiteral("Check2"));
+  boxes->addWidget(Check2);
+  boxes->addStretch();
+  boxes->addWidget(Check1);
+  static_cast<QVBoxLayout*>(p.page->layout())->addLayout(boxes);
+  return p.page;
+}
+
+QWidget* uxReportSelect::BuildNamesTab() {
+  auto p = FilterPage();
+  const char* captions[] = {"All", "Filter by Type", "Filter by Name"};
+  for (int i = 0; i < 3; ++i)
+    p.options->addWidget(Option2[3 + i] = Named(new QRadioButton(captions[i]), Indexed("Option2", 3 + i)));
+  List2[3] = ListBox(3, false);
+  fpList1 = GridList("fpList1", "Type");
+  for (int i : {2, 3}) Command2[i] = Named(new QPushButton(QStringLiteral("Clear Selections")), Indexed("Command2", i));
+  Check3 = Named(new QCheckBox(QStringLiteral("Include Jobs")), QStringLiteral("Check3"));
+  Frame5 = ListFrame(Named(new QGroupBox(QStringLiteral("Types to Include")), QStringLiteral("Frame5")), List2[3], Command2[3]);
+  Frame4 = ListFrame(Named(new QGroupBox(QStringLiteral("Names to Include")), QStringLiteral("Frame4")), fpList1, Command2[2]);
+  p.frames->addWidget(Frame5);
+  p.frames->addWidget(Frame4, 2);
+  auto* boxes = new QHBoxLayout;
+  boxes->addStretch();
+  boxes->addWidget(Check3);
+  static_cast<QVBoxLayout*>(p.page->layout())->addLayout(boxes);
+  return p.page;
+}
+
+QWidget* uxReportSelect::BuildItemsTab() {
+  auto p = FilterPage();
+  const struct {
+    int index;
+    const char* caption;
+  } options[] = {{8, "All"}, {7, "Filter by Type"}, {6, "Filter by Name"}};
+  for (const auto& o : options)
+    p.options->addWidget(Option2[o.index] = Named(new QRadioButton(o.caption), Indexed("Option2", o.index)));
+  List2[5] = ListBox(5, false);
+  fpList2 = GridList("fpList2", "Type");
+  for (int i : {4, 5}) Command2[i] = Named(new QPushButton(QStringLiteral("Clear Selections")), Indexed("Command2", i));
+  Check4[0] = Named(new QCheckBox(QStringLiteral("Include Sub Items")), Indexed("Check4", 0));
+  Frame8[0] = ListFrame(Named(new QGroupBox(QStringLiteral("Types to Include")), Indexed("Frame8", 0)), List2[5], Command2[5]);
+  Frame7[0] = ListFrame(Named(new QGroupBox(QStringLiteral("Items to Include")), Indexed("Frame7", 0)), fpList2, Command2[4]);
+  p.frames->addWidget(Frame8[0]);
+  p.frames->addWidget(Frame7[0], 2);
+  auto* boxes = new QHBoxLayout;
+  boxes->addStretch();
+  boxes->addWidget(Check4[0]);
+  static_cast<QVBoxLayout*>(p.page->layout())->addLayout(boxes);
+  return p.page;
+}
+
+QWidget* uxReportSelect::BuildClassesTab() {
+  auto p = FilterPage();
+  p.options->addWidget(Option2[13] = Named(new QRadioButton(QStringLiteral("All")), Indexed("Option2", 13)));
+  p.options->addWidget(Option2[15] = Named(new QRadioButton(QStringLiteral("Filter by Name")), Indexed("Option2", 15)));
+  List2[9] = ListBox(9, true);
+  Command2[9] = Named(new QPushButton(QStringLiteral("Clear Selections")), Indexed("Command2", 9));
+  Check4[1] = Named(new QCheckBox(QStringLiteral("Include Sub Classes")), Indexed("Check4", 1));
+  Frame7[1] = ListFrame(Named(new QGroupBox(QStringLiteral("Classes to Include")), Indexed("Frame7", 1)), List2[9],
+                        Command2[9], Check4[1]);
+  p.frames->addWidget(Frame7[1]);
+  return p.page;
+}
+
+QWidget* uxReportSelect::BuildTransactionsTab() {
+  auto p = FilterPage();
+  p.options->addWidget(Option2[9] = Named(new QRadioButton(QStringLiteral("All")), Indexed("Option2", 9)));
+  p.options->addWidget(Option2[10] = Named(new QRadioButton(QStringLiteral("Filter by Type")), Indexed("Option2", 10)));
+  List2[6] = ListBox(6, true);
+  Command2[6] = Named(new QPushButton(QStringLiteral("Clear Selections")), Indexed("Command2", 6));
+  Frame9 = ListFrame(Named(new QGroupBox(QStringLiteral("Types to Include")), QStringLiteral("Frame9")), List2[6], Command2[6]);
+  p.frames->addWidget(Frame9);
+  Frame10 = Named(new QGroupBox(QStringLiteral("Posting Status Filter")), QStringLiteral("Frame10"));
+  auto* f10 = new QVBoxLayout(Frame10);
+  uxEnumCombo2 = EnumCombo(Pavimo60::voeReportPostingStatusFilter, "uxEnumCombo2");
+  uxEnumCombo2->setMinimumWidth(controlhost::TwipsToPixelsX(2000, this));
+  f10->addWidget(uxEnumCombo2);
+  f10->addStretch();
+  p.frames->addWidget(Frame10);
+  return p.page;
+}
+
+QWidget* uxReportSelect::BuildRowsColsTab() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  frameRowCol[3] = Named(new QGroupBox(QStringLiteral("Select Columns to Include")), Indexed("frameRowCol", 3));
+  auto* f3 = new QVBoxLayout(frameRowCol[3]);
+  f3->addWidget(Option2[12] = Named(new QRadioButton(QStringLiteral("Default")), Indexed("Option2", 12)));
+  f3->addWidget(Option2[11] = Named(new QRadioButton(QStringLiteral("Selected")), Indexed("Option2", 11)));
+  grid->addWidget(frameRowCol[3], 0, 0);
+  List2[7] = ListBox(7, true);
+  Command2[7] = Named(new QPushButton(QStringLiteral("Clear Selections")), Indexed("Command2", 7));
+  frameRowCol[0] = ListFrame(Named(new QGroupBox(QStringLiteral("Columns to Include")), Indexed("frameRowCol", 0)),
+                             List2[7], Command2[7]);
+  grid->addWidget(frameRowCol[0], 1, 0, 2, 1);
+
+  frameRowCol[1] = Named(new QGroupBox(QStringLiteral("Columns")), Indexed("frameRowCol", 1));
+  auto* f1 = new QGridLayout(frameRowCol[1]);
+  f1->addWidget(new QLabel(QStringLiteral("Summarize Columns By:")), 0, 0);
+  Combo3 = Named(new QComboBox, QStringLiteral("Combo3"));
+  f1->addWidget(Combo3, 0, 1);
+  f1->addWidget(new QLabel(QStringLiteral("Columns to Include")), 1, 0);
+  Combo5 = Named(new QComboBox, QStringLiteral("Combo5"));
+  f1->addWidget(Combo5, 1, 1);
+  Check5 = Named(new QCheckBox(QStringLiteral("Include Sub Columns")), QStringLiteral("Check5"));
+  f1->addWidget(Check5, 2, 0, 1, 2);
+  grid->addWidget(frameRowCol[1], 0, 1);
+
+  // "Rows" holds one of its two frames at a time: "Rows to Include" moves up
+  // into the place of a hidden "Summarize Rows By".
+  frameRowCol[2] = Named(new QGroupBox(QStringLiteral("Rows")), Indexed("frameRowCol", 2));
+  const int inner = controlhost::TwipsToPixelsY(900, this);
+  const int width = controlhost::TwipsToPixelsX(4200, this);
+  frameRowCol[2]->setFixedWidth(width + controlhost::TwipsToPixelsX(240, this));
+  frameRowCol[5] = Named(new QGroupBox(frameRowCol[2]), Indexed("frameRowCol", 5));
+  auto* f5 = new QHBoxLayout(frameRowCol[5]);
+  f5->addWidget(Label2_0 = Named(new QLabel(QStringLiteral("Summarize Rows By:")), Indexed("Label2", 0)));
+  f5->addWidget(Combo2 = Named(new QComboBox, QStringLiteral("Combo2")));
+  frameRowCol[5]->setGeometry(controlhost::TwipsToPixelsX(120, this), controlhost::TwipsToPixelsY(240, this), width, inner);
+  frameRowCol[4] = Named(new QGroupBox(QStringLiteral("Rows to Include"), frameRowCol[2]), Indexed("frameRowCol", 4));
+  auto* f4 = new QHBoxLayout(frameRowCol[4]);
+  f4->addWidget(Combo4 = Named(new QComboBox, QStringLiteral("Combo4")));
+  frameRowCol[4]->setGeometry(controlhost::TwipsToPixelsX(120, this), controlhost::TwipsToPixelsY(1320, this), width, inner);
+  frameRowCol[2]->setFixedHeight(controlhost::TwipsToPixelsY(2300, this));
+  grid->addWidget(frameRowCol[2], 1, 1);
+  for (auto* c : {Combo4, Combo5})
+    c->addItems({QStringLiteral("Default"), QStringLiteral("Active Only"), QStringLiteral("Non Zero"), QStringLiteral("All")});
+  return page;
+}
+
+void uxReportSelect::Connect() {
+  auto guarded = [this](std::function<void()> f) { return [this, f] { controlhost::Guarded(this, f); }; };
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { controlhost::Guarded(this, [&] { FillTab(tab); }); });
+  connect(Combo1, &QComboBox::currentIndexChanged, this, guarded([this] { Combo1_Click(); }));
+  connect(Combo1->lineEdit(), &QLineEdit::textEdited, this,
+          [this](const QString& t) { controlhost::Guarded(this, [&] { Combo1_Change(t); }); });
+  Combo1->lineEdit()->installEventFilter(this);
+  // The list's click: the chosen row changed (the selection follows the
+  // current row only after Qt's current-row signal).
+  connect(List1, &QListWidget::itemSelectionChanged, this, guarded([this] { List1_Click(); }));
+  connect(cmdDelete, &QPushButton::clicked, this, guarded([this] { cmdDelete_Click(); }));
+  for (int i = 0; i < 4; ++i) connect(Command1[i], &QPushButton::clicked, this, guarded([this, i] { Command1_Click(i); }));
+  for (int i = 0; i < 10; ++i)
+    if (Command2[i]) connect(Command2[i], &QPushButton::clicked, this, guarded([this, i] { Command2_Click(i); }));
+  for (int i = 0; i < 16; ++i)
+    if (Option2[i]) connect(Option2[i], &QRadioButton::clicked, this, guarded([this, i] { Option2_Click(i); }));
+  auto refuse = [this](QCheckBox* box, std::function<int()> count, const char* message) {
+    connect(box, &QCheckBox::toggled, this, [this, box, count, message](bool on) {
+      if (on) controlhost::Guarded(this, [&] { SubRecordsChecked(box, count(), message); });
+    });
+  };
+  refuse(Check1, [this] { return SelCount(List2[1]); }, "Sub accounts can only be included for a single account selection.");
+  refuse(Check3, [this] { return SelCount(fpList1); }, "Jobs can only be included for a single customer selection.");
+  refuse(Check4[1], [this] { return SelCount(List2[9]); }, "Sub Classes can only be included for a single Class selection.");
+  refuse(Check4[0], [this] { return SelCount(fpList2); }, "Sub items can only be included for a single item selection.");
+  // A second selected row turns off the box that includes sub-records.
+  auto keep = [this](QWidget* list, QCheckBox* box) {
+    return [this, list, box] {
+      if (box->isChecked() && SelCount(list) > 1) box->setChecked(false);
+    };
+  };
+  connect(fpList1, &QTreeWidget::itemSelectionChanged, this, keep(fpList1, Check3));
+  connect(fpList2, &QTreeWidget::itemSelectionChanged, this, keep(fpList2, Check4[0]));
+  connect(List2[1], &QListWidget::itemSelectionChanged, this, keep(List2[1], Check1));
+  events_.push_back(uxEnumCombo1->SelChange.Connect([this](std::int32_t& value, std::string&) {
+    controlhost::Guarded(this, [&] { DateRangeChanged(value); });
+  }));
+}
+
+bool uxReportSelect::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Combo1->lineEdit() && event->type() == QEvent::KeyPress) {
+    auto key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) mSkipAutoComplete = true;
+  }
+  return controlhost::UserControl::eventFilter(watched, event);
+}
+
+// ---- Properties and Init ---------------------------------------------------
+
+void uxReportSelect::InitProperties() { mGetReportOnOK = true; }
+
+void uxReportSelect::ReadProperties(const controlhost::PropertyBag& bag) {
+  mGetReportOnOK = bag.ReadProperty("GetReportOnOK", true).toBool();
+}
+
+void uxReportSelect::WriteProperties(controlhost::PropertyBag& bag) const {
+  bag.WriteProperty("GetReportOnOK", mGetReportOnOK, true);
+}
+
+void uxReportSelect::SetGetReportOnOK(bool v) {
+  mGetReportOnOK = v;
+  NotifyPropertyChanged("GetReportOnOK");
+}
+
+void uxReportSelect::SetDefaultAllRows(bool v) {
+  mDefaultAllRows = v;
+  if (v) Combo4->setCurrentIndex(3);
+}
+
+void uxReportSelect::Init() {
+  FillColumnLists();
+  auto qb = PavimoGlobals::QBConnection();
+  mReportGroups = ReportGroupRows(*qb->ReportGroups(), *qb->AvailableReports());
+  {
+    QSignalBlocker block(Combo1);
+    for (const auto& g : mReportGroups) Combo1->addItem(Q(g.Name));
+    Combo1->setCurrentIndex(-1);
+  }
+  Combo1->setCurrentIndex(0);
+  uxEnumCombo1->SetText("This Month To Date");
+  {
+    QSignalBlocker block(Combo1);
+    Combo1->addItem(Q(kMemorizedGroup));
+  }
+  mMemorizedGroupIndex = Combo1->count() - 1;
+  gMemorizedReports()->LoadDefinitions(SharedMemorizedReportsPath());
+  CurrentReport()->SetDateMacro(Pavimo60::DateMacroThisMonthToDate);
+  uxEnumCombo1->SetEnumValue(Pavimo60::DateMacroThisMonthToDate);
+  uxDate1[0]->SetValue(mReport->STartDate());
+  uxDate1[1]->SetValue(mReport->EndDate());
+  cboFiscalYear->clear();
+  const int year = platform::Clock::NowDate().Parts().year;
+  for (int y = year; y > year - 10; --y) cboFiscalYear->addItem(QString::number(y));
+  cboFiscalYear->setCurrentIndex(0);
+  Frame10->setVisible(VersionNumber(qb->qbxmlVersion()) >= 3.0);
+  if (mModifyMode) LoadReportIntoControls();
+}
+
+// ---- Choosing a report -----------------------------------------------------
+
+bool uxReportSelect::MemorizedGroupShown() const {
+  return platform::ToLower(S(Combo1->currentText())) == platform::ToLower(kMemorizedGroup);
+}
+
+void uxReportSelect::Combo1_Click() {
+  {
+    QSignalBlocker block(List1);
+    List1->clear();
+  }
+  frameBudget->hide();
+  if (MemorizedGroupShown()) {
+    std::error_code ec;
+    if (std::filesystem::exists(platform::shell::NativePath(SharedMemorizedReportsPath()), ec)) {
+      FillReportList();
+      Command1[0]->setEnabled(false);
+    }
+    Command1[3]->setEnabled(true);
+    cmdDelete->show();
+    return;
+  }
+  const int p = Combo1->currentIndex();
+  if (p < 0) return;
+  if (p < int(mReportGroups.size())) {
+    QSignalBlocker block(List1);
+    for (const auto& r : mReportGroups[std::size_t(p)].Reports) List1->addItem(Q(r));
+  }
+  ConfigureForReport();
+  Command1[3]->setEnabled(true);
+  cmdDelete->hide();
+  if (platform::ToLower(S(Combo1->currentText())) == kBudgetGroup) frameBudget->show();
+}
+
+void uxReportSelect::Combo1_Change(const QString& typed) {
+  // Only typing reaches here (the completion below is no edit of the user's),
+  // so a Delete or Backspace key alone keeps the next change uncompleted.
+  if (mSkipAutoComplete) {
+    mSkipAutoComplete = false;
+    return;
+  }
+  const int i = typed.isEmpty() ? -1 : Combo1->findText(typed, Qt::MatchStartsWith);
+  auto* edit = Combo1->lineEdit();
+  Combo1->setCurrentIndex(i);
+  if (i >= 0) {
+    const QString full = Combo1->itemText(i);
+    edit->setText(typed + full.mid(typed.size()));
+    if (full.size() > typed.size()) edit->setSelection(int(typed.size()), int(full.size() - typed.size()));
+  } else {
+    edit->setText(typed);
+  }
+  cmdDelete->setVisible(i >= 0 && i == mMemorizedGroupIndex);
+}
+
+void uxReportSelect::FillReportList() {
+  QSignalBlocker block(List1);
+  List1->clear();
+  for (const auto& m : *gMemorizedReports()) List1->addItem(Q(m->Name));
+}
+
+void uxReportSelect::SaveMemorizedReports() { gMemorizedReports()->SaveDefinitions(SharedMemorizedReportsPath()); }
+
+void uxReportSelect::cmdDelete_Click() {
+  const std::string name = List1->currentItem() ? S(List1->currentItem()->text()) : std::string();
+  if (name.empty()) {
+    controlhost::ShowMessageBox(this, "Please select report to delete.", mb::kExclamation, "Warning");
+    return;
+  }
+  gMemorizedReports()->Remove(name);
+  try {
+    SaveMemorizedReports();
+  } catch (const platform::ComponentError& e) {
+    // The file keeps its reports: the list shows what it holds.
+    gMemorizedReports()->LoadDefinitions(SharedMemorizedReportsPath());
+    FillReportList();
+    controlhost::ShowMessageBox(this, e.Description, mb::kExclamation, "Warning");
+    return;
+  }
+  FillReportList();
+}
+
+void uxReportSelect::ModifyReport(const std::shared_ptr<Pavimo60::Report>& report, const std::string& sMemorizedName) {
+  mModifyMode = true;
+  if (!sMemorizedName.empty()) {
+    mMemorizedName = sMemorizedName;
+    mIsMemorized = true;
+    Combo1->setEditText(Q(kMemorizedGroup));
+    Combo1_Click();
+  }
+  mReport = report;
+  Combo1->setEnabled(false);
+  List1->setEnabled(false);
+}
+
+void uxReportSelect::List1_Click() {
+  const auto selected = List1->selectedItems();
+  const std::string text = selected.isEmpty() ? std::string() : S(selected.front()->text());
+  if (!MemorizedGroupShown()) {
+    mMemReport.reset();
+    Command1[3]->setEnabled(!text.empty());
+    mBaseReportName = text;
+    mIsMemorized = false;
+    ConfigureForReport();
+  } else if (!text.empty()) {
+    lblconfig->show();
+    mMemorizedName = text;
+    mMemReport = gMemorizedReports()->Item(platform::Variant(mMemorizedName));
+    CurrentReport()->LoadFromXml(mMemReport->XML);
+    const auto code = mReport->BaseReport();
+    mDescriptor = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
+        PavimoGlobals::QBConnection()->AvailableReports()->ItemAt(code));
+    mBaseReportName = PavimoGlobals::EStr(code, Pavimo60::voeReport);
+    mMemReport->BaseReportName = mBaseReportName;
+    mIsMemorized = true;
+    LoadReportIntoControls();
+    Command1[0]->setEnabled(true);
+  } else {
+    mMemReport.reset();
+    Command1[0]->setEnabled(false);
+  }
+  lblconfig->hide();
+}
+
+// ---- Reading a report back -------------------------------------------------
+
+void uxReportSelect::LoadReportIntoControls() {
+  auto& r = *CurrentReport();
+  auto entry = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
+      PavimoGlobals::QBConnection()->AvailableReports()->ItemAt(r.BaseReport()));
+  if (mIsMemorized) {
+    Combo1->setCurrentIndex(Combo1->count() - 1);
+    SelectListItem(List1, mMemorizedName);
+  } else {
+    Combo1->setCurrentIndex(entry ? int(entry->ReportGroup()) - 1 : -1);
+    SelectListItem(List1, PavimoGlobals::EStr(r.BaseReport(), Pavimo60::voeReport));
+  }
+  uxEnumCombo1->SetEnumValue(r.DateMacro());
+  uxDate1[0]->SetValue(r.STartDate());
+  uxDate1[1]->SetValue(r.EndDate());
+  Combo7->setCurrentIndex(std::max(0, Combo7->findText(r.Basis().empty() ? QStringLiteral("Default") : Q(r.Basis()))));
+  ConfigureForReport();
+  Option1[r.BalanceAsOfReportEndDate() ? 1 : 0]->setChecked(true);
+  if (r.ReportCalendar() != 0)
+    Combo6->setCurrentIndex(Combo6->findText(Q(PavimoGlobals::EStr(r.ReportCalendar(), Pavimo60::voeReportCalendar))));
+  // The detail level and the budget parameters come back too, so OK or
+  // Memorize on a read-back report keeps them.
+  uxEnumCombo3->SetEnumValue(r.DetailLevelFilter());
+  if (r.BudgetFiscalYear() != 0) {
+    const QString year = QString::number(r.BudgetFiscalYear());
+    if (cboFiscalYear->findText(year) < 0) cboFiscalYear->addItem(year);
+    cboFiscalYear->setCurrentIndex(cboFiscalYear->findText(year));
+    uxBudgetEnum[0]->SetEnumValue(r.BudgetCriterion());
+    uxBudgetEnum[1]->SetEnumValue(r.BudgetSummarizeColumnsBy());
+    uxBudgetEnum[2]->SetEnumValue(r.BudgetSummarizeRowsBy());
+  }
+  auto& f = *r.Filters();
+  LoadFilter(kTabAccounts, f.AccountFilter().get(), *f.AccountFilter());
+  LoadFilter(kTabNames, f.EntityFilter().get(), *f.EntityFilter());
+  LoadFilter(kTabItems, f.ItemFilter().get(), *f.ItemFilter());
+  LoadFilter(kTabClasses, nullptr, *f.ClassFilter());
+  LoadTxnTypeFilter();
+  LoadRowsColumns();
+}
+
+void uxReportSelect::LoadFilter(int tab, Pavimo60::rptTypedFilter* typed, Pavimo60::rptNameFilter& filter) {
+  struct Parts {
+    QCheckBox* box;
+    QListWidget* typeList;
+    QWidget* nameList;
+    std::int32_t table;
+  };
+  const Parts p = tab == kTabAccounts ? Parts{Check1, List2[0], List2[1], Pavimo60::voeReportAccountFilters}
+                  : tab == kTabNames  ? Parts{Check3, List2[3], fpList1, Pavimo60::voeEntityType}
+                  : tab == kTabItems  ? Parts{Check4[0], List2[5], fpList2, Pavimo60::voeItemType}
+                                      : Parts{Check4[1], nullptr, List2[9], 0};
+  p.box->setChecked(false);
+  if (p.typeList) UnselectAll(p.typeList);
+  UnselectAll(p.nameList);
+  if (tab == kTabAccounts) Check2->setChecked(CurrentReport()->InUseAccountsOnly());
+  const std::int32_t type = typed ? typed->TypeFilter() : 0;
+  if (filter.FullNames()->Count() == 0 && filter.ListIds()->Count() == 0 && type == 0) {
+    ChooseOption(OptionIndex(tab, FilterMode::All));
+    return;
+  }
+  FillTab(tab);
+  if (type != 0) {
+    ChooseOption(OptionIndex(tab, FilterMode::ByType));
+    SelectListItem(p.typeList, PavimoGlobals::EStr(type, p.table));
+  } else if (filter.FullNames()->Count() > 0) {
+    ChooseOption(OptionIndex(tab, FilterMode::ByName));
+    SelectListItems(p.nameList, *filter.FullNames());
+    if (filter.WithChildren()) p.box->setChecked(true);
+  }
+}
+
+void uxReportSelect::LoadTxnTypeFilter() {
+  auto& r = *CurrentReport();
+  auto& types = *r.Filters()->TxnTypes();
+  if (types.Count() > 0) {
+    FillTxnTypeList();
+    ChooseOption(10);
+    for (int i = 1; i <= types.Count(); ++i)
+      SelectListItem(List2[6], PavimoGlobals::EStr(types.Item(platform::Variant(i)), Pavimo60::voeTxnType));
+  } else {
+    ChooseOption(9);
+    UnselectAll(List2[6]);
+  }
+  uxEnumCombo2->SetEnumValue(r.PostingStatusFilter());
+}
+
+void uxReportSelect::LoadRowsColumns() {
+  auto& r = *CurrentReport();
+  auto& headers = *r.ColumnHeaders();
+  ChooseOption(headers.UserSet() ? 11 : 12);
+  FillColumnLists();
+  for (const auto& h : headers) SelectListItem(List2[7], PavimoGlobals::EStr(h->Field, Pavimo60::voeReportField));
+  Combo2->setCurrentIndex(r.SummarizeRowsBy());
+  Combo4->setCurrentIndex(r.ReturnRows());
+  Combo5->setCurrentIndex(r.ReturnColumns());
+  Combo3->setCurrentIndex(r.SummarizeColumnsBy());
+  Check5->setChecked(r.IncludeSubColumns());
+}
+
+void uxReportSelect::SelectListItem(QListWidget* list, const std::string& text) {
+  const QString t = Q(text);
+  int found = -1;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() == t) {
+      found = i;
+      break;
+    }
+  if (list->selectionMode() == QAbstractItemView::ExtendedSelection) {
+    if (found >= 0) list->item(found)->setSelected(true);
+  } else {
+    list->setCurrentRow(found);
+    if (found >= 0) list->item(found)->setSelected(true);
+  }
+}
+
+void uxReportSelect::SelectListItems(QWidget* list, const Pavimo60::pvIdList& ids) {
+  const std::vector<std::string>* keys = list == fpList2    ? &mItemNames
+                                         : list == List2[1] ? &mAccountNames
+                                         : list == fpList1  ? &mEntityNames
+                                         : list == List2[9] ? &mClassNames
+                                                            : nullptr;
+  auto* tree = qobject_cast<QTreeWidget*>(list);
+  auto* box = qobject_cast<QListWidget*>(list);
+  const int count = tree ? tree->topLevelItemCount() : box->count();
+  for (int n = 1; n <= ids.Count(); ++n) {
+    const std::string name = ids.Item(platform::Variant(n));
+    for (int j = 0; j < count; ++j) {
+      std::string value = keys ? (std::size_t(j) < keys->size() ? (*keys)[std::size_t(j)] : std::string())
+                               : S(box->item(j)->text());
+      if (NameForMatch(value) != name) continue;
+      if (tree) tree->topLevelItem(j)->setSelected(true);
+      else box->item(j)->setSelected(true);
+    }
+  }
+}
+
+void uxReportSelect::UnselectAll(QWidget* list) {
+  if (auto* tree = qobject_cast<QTreeWidget*>(list)) tree->clearSelection();
+  else if (auto* box = qobject_cast<QListWidget*>(list)) box->clearSelection();
+}
+
+int uxReportSelect::SelCount(QWidget* list) const {
+  if (auto* tree = qobject_cast<QTreeWidget*>(list)) return int(tree->selectedItems().size());
+  if (auto* box = qobject_cast<QListWidget*>(list)) return int(box->selectedItems().size());
+  return 0;
+}
+
+void uxReportSelect::SubRecordsChecked(QCheckBox* box, int selected, const char* message) {
+  if (selected < 2) return;
+  controlhost::ShowMessageBox(this, message, mb::kOkOnly);
+  box->setChecked(false);
+}
+
+void uxReportSelect::DateRangeChanged(std::int32_t value) {
+  if (mSettingMacro) return;
+  auto scratch = Pavimo60::Report::Create();
+  scratch->SetSTartDate(CurrentReport()->STartDate());
+  scratch->SetEndDate(mReport->EndDate());
+  scratch->SetDateMacro(value);
+  uxDate1[0]->SetValue(scratch->STartDate());
+  uxDate1[1]->SetValue(scratch->EndDate());
+  uxDate1[0]->SetEnabled(true);
+  uxDate1[1]->SetEnabled(true);
+}
+
+void uxReportSelect::DateValidated() {
+  auto& r = *CurrentReport();
+  if (uxDate1[0]->Value() == r.STartDate() && uxDate1[1]->Value() == r.EndDate()) return;
+  mSettingMacro = true;
+  uxEnumCombo1->SetEnumValue(Pavimo60::DateMacroCustom);
+  mSettingMacro = false;
+}
+
+// ---- Configuration and the filter tabs -------------------------------------
+
+void uxReportSelect::ConfigureForReport() {
+  ClearSelections();
+  if (List1->selectedItems().isEmpty()) {
+    for (int t = kTabAccounts; t <= kTabRowsCols; ++t) SSTab1->setTabEnabled(t, false);
+    Command1[0]->setEnabled(false);
+    return;
+  }
+  const auto code = std::int16_t(PavimoGlobals::eVal(mBaseReportName, Pavimo60::voeReport));
+  CurrentReport()->SetBaseReport(code);
+  mDescriptor = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
+      PavimoGlobals::QBConnection()->AvailableReports()->ItemAt(code));
+  frameDate->show();
+  for (int i : {4, 3, 1, 0}) Option2[i]->setEnabled(true);
+  Command1[0]->setEnabled(true);
+  frameBudget->hide();
+  const PickerLayout l = LayoutForReport(*mDescriptor);
+  if (l.known) {
+    frameBudget->setVisible(l.frameBudget);
+    frameCalendar->setVisible(l.frameCalendar);
+    for (int i = 0; i < 6; ++i) frameRowCol[i]->setVisible(l.rowCol[i]);
+    if (l.summarizeRowsEnabled) frameRowCol[5]->setEnabled(true);
+    if (l.rowsToIncludeTop != 0)
+      frameRowCol[4]->move(frameRowCol[4]->x(), controlhost::TwipsToPixelsY(l.rowsToIncludeTop, this));
+    Frame1->setVisible(l.frameOpenBalance);
+    Check2->setVisible(l.checkInUse);
+    for (int t = kTabAccounts; t <= kTabRowsCols; ++t) SSTab1->setTabEnabled(t, l.tabEnabled[std::size_t(t)]);
+    if (l.summarizeRowsEnabled) {
+      Combo2->setEnabled(true);
+      Label2_0->setEnabled(true);
+    }
+  }
+  if (l.calendarForcedOff) frameCalendar->hide();
+  if (!l.frameDate) frameDate->hide();
+  if (l.nameFilterForced) {
+    ChooseOption(5);
+    Option2[4]->setEnabled(false);
+    Option2[3]->setEnabled(false);
+  }
+  if (l.accountFilterForced) {
+    ChooseOption(2);
+    Option2[1]->setEnabled(false);
+    Option2[0]->setEnabled(false);
+  }
+}
+
+void uxReportSelect::ChooseOption(int index) {
+  if (index < 0 || !Option2[std::size_t(index)]) return;
+  Option2[std::size_t(index)]->setChecked(true);
+  Option2_Click(index);
+}
+
+void uxReportSelect::Option2_Click(int index) {
+  auto o = OptionOf(index);
+  if (!o) return;
+  if (o->needsCompanyFile && !CheckCompanyOpen()) return;
+  const SideStates s = SidesFor(o->mode);
+  SetSide(o->tab, s.typeSide, s.nameSide);
+}
+
+void uxReportSelect::SetSide(int tab, bool typeSide, bool nameSide) {
+  auto on = [](bool v, std::initializer_list<QWidget*> ws) {
+    for (auto* w : ws) w->setEnabled(v);
+  };
+  switch (tab) {
+    case kTabAccounts:
+      on(typeSide, {Frame2, List2[0], Command2[0]});
+      on(nameSide, {Frame3, List2[1], Command2[1], Check1});
+      break;
+    case kTabNames:
+      on(typeSide, {Frame5, List2[3], Command2[3]});
+      on(nameSide, {Frame4, Command2[2], Check3});
+      SetGridEnabled(fpList1, nameSide);
+      break;
+    case kTabItems:
+      on(typeSide, {Frame8[0], List2[5], Command2[5]});
+      on(nameSide, {Frame7[0], Command2[4], Check4[0]});
+      SetGridEnabled(fpList2, nameSide);
+      break;
+    case kTabClasses:
+      on(nameSide, {Frame7[1], List2[9], Command2[9], Check4[1]});
+      break;
+    case kTabTransactions:
+      on(typeSide, {Frame9, List2[6], Command2[6]});
+      break;
+    case kTabRowsCols:
+      // "Selected" columns: the column list and the rows summary.
+      on(nameSide, {frameRowCol[0], List2[7], Command2[7], Combo2, Label2_0});
+      frameRowCol[2]->setEnabled(true);
+      break;
+    default:
+      break;
+  }
+}
+
+FilterMode uxReportSelect::ModeOf(int tab) const {
+  for (auto mode : {FilterMode::ByType, FilterMode::ByName}) {
+    const int i = OptionIndex(tab, mode);
+    if (i >= 0 && Option2[std::size_t(i)]->isChecked()) return mode;
+  }
+  return FilterMode::All;
+}
+
+void uxReportSelect::FillTab(int tab) {
+  switch (tab) {
+    case kTabAccounts: FillAccountTypeList(); break;
+    case kTabNames: FillEntityLists(); break;
+    case kTabItems: FillItemLists(); break;
+    case kTabClasses: FillClassList(); break;
+    case kTabTransactions: FillTxnTypeList(); break;
+    case kTabRowsCols: FillColumnLists(); break;
+    default: break;
+  }
+}
+
+namespace {
+// The values of an enumeration table, in its order, as rows of a list.
+void AddDescriptions(QListWidget* list, const Pavimo60::PVEnum& table) {
+  for (const auto& v : table) list->addItem(Q(v->Description()));
+}
+// A company list cached by the session: queried when it has no members.
+template <class Collection, class Row>
+void FillTree(QWidget* owner, Collection& c, QListWidget* list, std::vector<std::string>& keys, Row row) {
+  if (c.Count() == 0) {
+    BusyPointer busy;
+    c.GetActive(0, std::string());
+  }
+  (void)owner;
+  keys.clear();
+  for (std::int32_t i = 1; i <= c.Count(); ++i) {
+    const FilterRow r = row(*c.Member(platform::Variant(i)));
+    list->addItem(Q(r.text));
+    keys.push_back(r.key);
+  }
+}
+}  // namespace
+
+void uxReportSelect::FillAccountTypeList() {
+  if (mTabFilled[kTabAccounts]) return;
+  mTabFilled[kTabAccounts] = true;
+  auto qb = PavimoGlobals::QBConnection();
+  AddDescriptions(List2[0], *qb->ReportAccountFilters());
+  if (qb->CompanyPath().empty()) return;
+  FillTree(this, *PavimoGlobals::Accounts(), List2[1], mAccountNames, [](Pavimo60::ListObject& o) {
+    auto* a = dynamic_cast<Pavimo60::Account*>(&o);
+    return TreeRow(o.Sublevel(), a ? a->NameWithNumber() : o.Name(), o.FullName());
+  });
+}
+
+void uxReportSelect::FillClassList() {
+  if (mTabFilled[kTabClasses]) return;
+  mTabFilled[kTabClasses] = true;
+  if (PavimoGlobals::QBConnection()->CompanyPath().empty()) return;
+  FillTree(this, *PavimoGlobals::Classes(), List2[9], mClassNames,
+           [](Pavimo60::ListObject& o) { return TreeRow(o.Sublevel(), o.Name(), o.FullName()); });
+}
+
+void uxReportSelect::FillEntityLists() {
+  if (mTabFilled[kTabNames]) return;
+  mTabFilled[kTabNames] = true;
+  AddDescriptions(List2[3], *PavimoGlobals::QBConnection()->EntityTypes());
+  FillEntries(false);
+}
+
+void uxReportSelect::FillItemLists() {
+  if (mTabFilled[kTabItems]) return;
+  mTabFilled[kTabItems] = true;
+  AddDescriptions(List2[5], *PavimoGlobals::QBConnection()->ItemTypes());
+  FillEntries(true);
+}
+
+void uxReportSelect::FillEntries(bool items) {
+  if (PavimoGlobals::QBConnection()->CompanyPath().empty()) return;
+  auto entries = Pavimo60::ListEntries::Create();
+  entries->SetListType(items ? Pavimo60::voListItems : Pavimo60::voListEntity);
+  entries->SetFields({Pavimo60::voFldFullName, items ? Pavimo60::voFldItemType : Pavimo60::voFldEntityType,
+                      Pavimo60::voFldName});
+  entries->GetByActiveStatus(Pavimo60::qbStatusActive, 0);
+  const auto& v = entries->Values();
+  auto* grid = items ? fpList2 : fpList1;
+  auto& keys = items ? mItemNames : mEntityNames;
+  keys.assign(std::size_t(entries->Count()), std::string());
+  for (std::int32_t r = 0; r < entries->Count() && v.size() >= 3; ++r) {
+    const auto row = std::size_t(r);
+    const FilterRow f = EntryRow(v[0][row], v[1][row], v[2][row], items);
+    const auto tab = f.text.find('\t');
+    grid->addTopLevelItem(new QTreeWidgetItem({Q(f.text.substr(0, tab)), Q(f.text.substr(tab + 1))}));
+    keys[row] = f.key;
+  }
+}
+
+void uxReportSelect::FillTxnTypeList() {
+  if (mTabFilled[kTabTransactions]) return;
+  mTabFilled[kTabTransactions] = true;
+  if (auto types = PavimoGlobals::QBConnection()->TxnTypes().As<Pavimo60::PVEnum>()) AddDescriptions(List2[6], *types);
+}
+
+void uxReportSelect::FillColumnLists() {
+  if (mTabFilled[kTabRowsCols]) return;
+  mTabFilled[kTabRowsCols] = true;
+  auto qb = PavimoGlobals::QBConnection();
+  AddDescriptions(List2[7], *qb->AvailableFields());
+  Combo3->addItem(QStringLiteral("Default"));
+  Combo2->addItem(QStringLiteral("Default"));
+  for (const auto& v : *qb->ReportColumnSortFields()) {
+    Combo3->addItem(Q(v->Description()));
+    Combo2->addItem(Q(v->Description()));
+  }
+  Combo3->setCurrentIndex(0);
+  Combo4->setCurrentIndex(mDefaultAllRows ? 3 : 0);
+  Combo5->setCurrentIndex(0);
+  Combo2->setCurrentIndex(-1);
+}
+
+bool uxReportSelect::CheckFilter(int tab, bool required) {
+  QWidget *types = nullptr, *names = nullptr;
+  switch (tab) {
+    case kTabAccounts: types = List2[0], names = List2[1]; break;
+    case kTabNames: types = List2[3], names = fpList1; break;
+    case kTabItems: types = List2[5], names = fpList2; break;
+    default: types = List2[6]; break;
+  }
+  const auto check = CheckSelection(tab, required, ModeOf(tab), SelCount(types), names ? SelCount(names) : 0);
+  if (check.refuse) {
+    SSTab1->setCurrentIndex(check.showTab);
+    controlhost::ShowMessageBox(this, check.message, mb::kOkOnly);
+    return true;
+  }
+  if (check.fallBackToAll) ChooseOption(OptionIndex(tab, FilterMode::All));
+  return false;
+}
+
+bool uxReportSelect::CheckCompanyOpen() {
+  if (!PavimoGlobals::QBConnection()->CompanyPath().empty()) return true;
+  controlhost::ShowMessageBox(this, kCompanyFileNeeded, mb::kOkOnly);
+  return false;
+}
+
+// ---- The buttons -----------------------------------------------------------
+
+void uxReportSelect::Command1_Click(int index) {
+  switch (index) {
+    case 0: Ok(); break;
+    case 1:
+      mModifyMode = false;
+      Cancel.Raise();
+      break;
+    case 2: ClearSelections(); break;
+    case 3: Memorize(); break;
+    default: break;
+  }
+}
+
+void uxReportSelect::Ok() {
+  auto selected = List1->selectedItems();
+  mBaseReportName = selected.isEmpty() ? std::string() : S(selected.front()->text());
+  if (mBaseReportName.empty()) {
+    controlhost::ShowMessageBox(this, "Please select a report.", mb::kExclamation, "Warning");
+    return;
+  }
+  if (S(Combo1->currentText()) == kMemorizedGroup) {
+    auto memorized = gMemorizedReports()->Item(platform::Variant(mBaseReportName));
+    mIsMemorized = true;
+    mBaseReportName = memorized->BaseReportName;
+  } else {
+    mIsMemorized = false;
+  }
+  const bool needAccount = mDescriptor && mDescriptor->NeedAccount();
+  const bool needEntity = mDescriptor && mDescriptor->NeedEntity();
+  if (CheckFilter(kTabAccounts, needAccount) || CheckFilter(kTabNames, needEntity) || CheckFilter(kTabItems, false) ||
+      CheckFilter(kTabTransactions, false))
+    return;
+  if (List1->selectedItems().isEmpty()) {
+    controlhost::ShowMessageBox(this, "Please select a report", mb::kExclamation);
+    return;
+  }
+  BusyPointer busy;
+  BuildReport(ReadChoices(), *CurrentReport());
+  if (mGetReportOnOK) {
+    RunReport();
+  } else {
+    mModifyMode = false;
+    auto report = mReport;
+    HaveReport.Raise(report);
+    mReport = report;
+  }
+}
+
+void uxReportSelect::RunReport() {
+  Hourglass(true);
+  auto qb = PavimoGlobals::QBConnection();
+  try {
+    qb->SetDebugLogPath(ReportLogPath());
+    mReport->Refresh();
+    qb->SetDebugLogPath("");
+    Hourglass(false);
+    mModifyMode = false;
+    auto report = mReport;
+    HaveReport.Raise(report);
+    mReport = report;
+  } catch (const platform::ComponentError& e) {
+    qb->SetDebugLogPath("");
+    Hourglass(false);
+    controlhost::ShowMessageBox(this, RunErrorMessage(e.Number, e.Description), mb::kOkOnly);
+  } catch (const std::exception& e) {
+    qb->SetDebugLogPath("");
+    Hourglass(false);
+    controlhost::ShowMessageBox(this, RunErrorMessage(platform::vb::kInvalidProcedureCall, e.what()), mb::kOkOnly);
+  }
+}
+
+void uxReportSelect::ClearSelections() {
+  for (int i : {0, 1, 3, 5, 6, 7}) UnselectAll(List2[std::size_t(i)]);
+  Combo6->setCurrentIndex(0);
+  Option1[0]->setChecked(true);
+  ChooseOption(0);
+  Check2->setChecked(false);
+  Check1->setChecked(false);
+  ChooseOption(3);
+  Check3->setChecked(false);
+  ChooseOption(8);
+  Check4[0]->setChecked(false);
+  ChooseOption(13);
+  Check4[1]->setChecked(false);
+  ChooseOption(9);
+  ChooseOption(12);
+  Combo5->setCurrentIndex(0);
+  Combo3->setCurrentIndex(0);
+  Combo2->setCurrentIndex(0);
+  Combo4->setCurrentIndex(mDefaultAllRows ? 3 : 0);
+}
+
+void uxReportSelect::Command2_Click(int index) {
+  if (index == 2) UnselectAll(fpList1);
+  else if (index == 4) UnselectAll(fpList2);
+  else if (List2[std::size_t(index)]) UnselectAll(List2[std::size_t(index)]);
+}
+
+void uxReportSelect::Memorize() {
+  if (Combo1->currentText().isEmpty() || !List1->currentItem() || List1->currentItem()->text().isEmpty()) {
+    controlhost::ShowMessageBox(this, "Please select a Report Name and a Report type.", mb::kExclamation, "Warning");
+    return;
+  }
+  BuildReport(ReadChoices(), *CurrentReport());
+  const std::string name = frmMemReport::GetName(this, *mReport);
+  if (name.empty()) return;
+  auto& list = *gMemorizedReports();
+  std::shared_ptr<MemorizedReport> entry;
+  try {
+    entry = list.Add(name, mReport->SaveToXml());
+  } catch (const platform::ComponentError&) {
+  }
+  if (!entry) {
+    if (controlhost::ShowMessageBox(this, "Overwrite existing report named: " + name + "?", mb::kOkCancel, "Warning") !=
+        controlhost::MsgResult::Ok)
+      return;
+    entry = list.Item(platform::Variant(name));
+  }
+  entry->XML = mReport->SaveToXml();
+  try {
+    SaveMemorizedReports();
+  } catch (const platform::ComponentError& e) {
+    // The file keeps what it held; so does the list.
+    list.LoadDefinitions(SharedMemorizedReportsPath());
+    if (MemorizedGroupShown()) FillReportList();
+    controlhost::ShowMessageBox(this, e.Description, mb::kExclamation, "Warning");
+    return;
+  }
+  list.LoadDefinitions(SharedMemorizedReportsPath());
+  FillReportList();
+  if (Combo1->currentIndex() != mMemorizedGroupIndex) Combo1->setCurrentIndex(mMemorizedGroupIndex);
+}
+
+// ---- Reading the controls --------------------------------------------------
+
+std::vector<std::string> uxReportSelect::SelectedTexts(QListWidget* list) const {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->isSelected()) out.push_back(S(list->item(i)->text()));
+  return out;
+}
+
+std::vector<std::string> uxReportSelect::SelectedKeys(QWidget* list, const std::vector<std::string>& keys) const {
+  std::vector<std::string> out;
+  auto* tree = qobject_cast<QTreeWidget*>(list);
+  auto* box = qobject_cast<QListWidget*>(list);
+  const int count = tree ? tree->topLevelItemCount() : box->count();
+  for (int i = 0; i < count && std::size_t(i) < keys.size(); ++i)
+    if (tree ? tree->topLevelItem(i)->isSelected() : box->item(i)->isSelected()) out.push_back(keys[std::size_t(i)]);
+  return out;
+}
+
+PickerChoices uxReportSelect::ReadChoices() const {
+  PickerChoices c;
+  c.baseReportName = mBaseReportName;
+  c.fiscalYearText = S(cboFiscalYear->currentText());
+  c.budgetCriterion = uxBudgetEnum[0]->EnumValue();
+  c.budgetColumnsBy = uxBudgetEnum[1]->EnumValue();
+  c.budgetRowsBy = uxBudgetEnum[2]->EnumValue();
+  auto filter = [this](int tab, QListWidget* types, QWidget* names, const std::vector<std::string>& keys, QCheckBox* box) {
+    FilterChoice f;
+    f.mode = ModeOf(tab);
+    if (types) f.typeRows = SelectedTexts(types);
+    f.names = SelectedKeys(names, keys);
+    f.withChildren = box->isChecked();
+    return f;
+  };
+  c.accounts = filter(kTabAccounts, List2[0], List2[1], mAccountNames, Check1);
+  c.names = filter(kTabNames, List2[3], fpList1, mEntityNames, Check3);
+  c.items = filter(kTabItems, List2[5], fpList2, mItemNames, Check4[0]);
+  c.classes = filter(kTabClasses, nullptr, List2[9], mClassNames, Check4[1]);
+  c.txnByType = Option2[10]->isChecked();
+  c.txnTypeRows = SelectedTexts(List2[6]);
+  c.columnsSelected = Option2[11]->isChecked();
+  c.columnRows = SelectedTexts(List2[7]);
+  c.dateMacro = uxEnumCombo1->EnumValue();
+  c.fromDate = uxDate1[0]->Value();
+  c.toDate = uxDate1[1]->Value();
+  c.openBalanceShown = !Frame1->isHidden();
+  c.openBalanceAtReportEnd = Option1[1]->isChecked();
+  c.inUseShown = !Check2->isHidden();
+  c.inUseOnly = Check2->isChecked();
+  c.calendarShown = !frameCalendar->isHidden();
+  c.calendarIndex = Combo6->currentIndex();
+  c.basisText = S(Combo7->currentText());
+  c.detailLevel = uxEnumCombo3->EnumValue();
+  c.postingStatus = uxEnumCombo2->EnumValue();
+  c.rowsToIncludeShown = !frameRowCol[4]->isHidden();
+  c.rowsToInclude = Combo4->currentIndex();
+  c.columnsFrameShown = !frameRowCol[1]->isHidden();
+  c.columnsToInclude = Combo5->currentIndex();
+  c.summarizeColumnsBy = Combo3->currentIndex();
+  c.includeSubColumns = Check5->isChecked();
+  c.summarizeRowsShown = !frameRowCol[5]->isHidden();
+  c.summarizeRowsBy = Combo2->currentIndex();
+  c.qbxmlVersion = PavimoGlobals::QBConnection()->qbxmlVersion();
+  return c;
+}
+
+}  // namespace Fennick6
