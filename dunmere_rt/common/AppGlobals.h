@@ -54,6 +54,8 @@ struct AppGlobals {
   // Database naming.
   std::string gReportTableName;
   bool gTableNameExisted = false;
+  // The name last typed in the report export's table-name prompt.
+  std::string gTypedTableName;
   // Settings kept outside the settings window.
   platform::OleDate gStartTime;
   std::int16_t gRefreshMinutes = 0;

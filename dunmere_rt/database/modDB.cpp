@@ -22,9 +22,12 @@ std::string QuoteTableName(std::string_view name) {
   return PavimoDB60::ReservedTableName(kind, name);
 }
 
-void GetUniqueTableName(std::string_view baseName) {
+void GetUniqueTableName(std::string_view name) {
   auto& g = G();
-  g.gReportTableName = std::string(baseName);
+  // A copy first: the caller may pass gReportTableName itself, which the
+  // next line replaces.
+  const std::string baseName(name);
+  g.gReportTableName = baseName;
   try {
     if (!g.gConnection) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
     g.gTableNameExisted = false;
@@ -33,18 +36,18 @@ void GetUniqueTableName(std::string_view baseName) {
     std::vector<std::string> names;
     for (; !rs->Eof(); rs->MoveNext()) names.push_back(platform::ToUpper(rs->Fields().Item("Table_name").Value().ToString()));
     rs->Close();
-    std::string candidate(baseName);
+    std::string candidate = baseName;
     for (int n = 1;; ++n) {
       bool taken = false;
       for (auto& t : names) taken = taken || t == platform::ToUpper(candidate);
       if (!taken) break;
       g.gTableNameExisted = true;
-      candidate = std::string(baseName) + platform::IntToText(n);
+      candidate = baseName + platform::IntToText(n);
     }
     g.gReportTableName = candidate;
   } catch (const platform::ComponentError& e) {
     modMistrel::WriteErrorLog(platform::ado::MaskPasswords(e.Description), e.Number, "Command line error.");
-    g.gReportTableName = std::string(baseName);
+    g.gReportTableName = baseName;
   }
 }
 

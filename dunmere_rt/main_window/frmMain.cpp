@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/forms/ClickableLabel.h"
@@ -48,6 +50,7 @@
 #include "dunmere_rt/settings/forms/frmConfig.h"
 #include "dunmere_rt/database/forms/frmSelectDB.h"
 #include "dunmere_rt/database/forms/frmAdvanced.h"
+#include "dunmere_rt/operations/forms/frmreport.h"
 #include "dunmere_rt/operations/forms/frmstatus.h"
 #include "dunmere_rt/operations/forms/frmShowHelp.h"
 #include "dunmere_rt/common/forms/frmabtN.h"
@@ -67,7 +70,6 @@ namespace {
 
 const QColor kCheckBackground(225, 225, 252);
 constexpr const char* kMakerHomePage = "https://www.kelvaro.com/";
-constexpr const char* kNotYet = "Report export is not available in this version.";
 
 // The program folder: where DunmereRT itself lies.
 std::string ProgramFolder() {
@@ -299,11 +301,7 @@ void frmMain::BuildControls() {
   button(cmdOpenDatabase, "cmdOpenDatabase", QStringLiteral("Open Existing Database"), &frmMain::OpenDatabaseCommand);
   button(cmdPopulate, "cmdPopulate", QStringLiteral("Populate Tables"), &frmMain::PopulateCommand);
   button(cmdRefreshDB, "cmdRefreshDB", QStringLiteral("Refresh Tables"), &frmMain::RefreshCommand);
-  cmdGetReportData = new QPushButton(QStringLiteral("Get Report Data"), central);
-  cmdGetReportData->setObjectName(QStringLiteral("cmdGetReportData"));
-  cmdGetReportData->setEnabled(false);
-  cmdGetReportData->setToolTip(QString::fromLatin1(kNotYet));
-  right->addWidget(cmdGetReportData);
+  button(cmdGetReportData, "cmdGetReportData", QStringLiteral("Get Report Data"), &frmMain::GetReportData);
   cmdFilter = new QPushButton(QStringLiteral("Configure Program"), central);
   cmdFilter->setObjectName(QStringLiteral("cmdFilter"));
   connect(cmdFilter, &QPushButton::clicked, this, [this] { Guarded(this, [&] { ConfigureProgram(0); }); });
@@ -396,9 +394,8 @@ void frmMain::BuildMenus() {
          QKeySequence(QStringLiteral("Ctrl+O")));
   action(mnuFile, mnuCloseDb, "mnuCloseDb", QStringLiteral("Close Database"), [this] { CloseDatabase(); });
   mnuFile->addSeparator();
-  action(mnuFile, mnuExportReportData, "mnuExportReportData", QStringLiteral("Get Report Data"), [] {});
-  mnuExportReportData->setEnabled(false);
-  mnuExportReportData->setToolTip(QString::fromLatin1(kNotYet));
+  action(mnuFile, mnuExportReportData, "mnuExportReportData", QStringLiteral("Get Report Data"),
+         [this] { GetReportData(); });
   mnuFile->setToolTipsVisible(true);
   mnuFile->addSeparator();
   action(mnuFile, mnuExit, "mnuExit", QStringLiteral("Exit"), [this] { ExitProgram(); });
@@ -606,7 +603,7 @@ void frmMain::LockForOperation(bool locked) {
   locked_ = locked;
   for (auto* m : {mnuFile, mnuDatabase, mnuTools, mnuHelp}) m->setEnabled(!locked);
   for (auto* c : {chk2003, chkLineItems, chkSelectAll}) c->setEnabled(!locked);
-  for (auto* b : {cmdCreateTables, cmdOpenDatabase, cmdPopulate, cmdRefreshDB, cmdFilter, Command1})
+  for (auto* b : {cmdCreateTables, cmdOpenDatabase, cmdPopulate, cmdRefreshDB, cmdGetReportData, cmdFilter, Command1})
     b->setEnabled(!locked);
   if (gridModel_) vaSpreadDBinfo->viewport()->update();
 }
@@ -714,6 +711,32 @@ void frmMain::CloseDatabase() {
   setWindowTitle(Q(G().gAppTitle));
   panels_[4]->setText(QStringLiteral("No Database Open"));
   // The browse commands keep their state: a server's browser still has its connection string.
+}
+
+void frmMain::GetReportData() {
+  auto& g = G();
+  Operations().gConnectAttempts = 1;
+  if (!g.gIsAccess && !g.gConnection) {
+    forms::ShowMessageBox(this, "Please click on Open database to open a SQL database and then try again.", mb::kExclamation);
+    return;
+  }
+  controlhost::ScreenHourglass(true);
+  Operations().ConnectQuickBooks(false);
+  controlhost::ScreenHourglass(false);
+  auto session = Pavimo60::PavimoGlobals::QBConnection();
+  if (session->CompanyPath().empty()) return;
+  // The session ends with the dialog, however the dialog ends.
+  struct CloseSession {
+    std::shared_ptr<Pavimo60::QBConnection> s;
+    ~CloseSession() {
+      try {
+        s->CloseConnection();
+      } catch (...) {
+      }
+    }
+  } close{session};
+  frmreport dialog(Operations(), this);
+  dialog.ShowModal();
 }
 
 void frmMain::BrowseDatabase() {

@@ -58,6 +58,8 @@ class frmMain : public QMainWindow, public ScheduleView {
   void RefreshCommand();
   void CloseDatabase();
   void BrowseDatabase();
+  // "Get Report Data": a report picked, run and stored as a table.
+  void GetReportData();
   void OpenAccessFile();
   void ConfigureProgram(int tab = 0);
   void ShowSettingsModeless();

@@ -52,18 +52,10 @@ namespace mb = controlhost::mb;
 
 namespace {
 
-// The screen's mouse pointer: the hourglass, or back to the default.
-void Hourglass(bool on) {
-  if (on) {
-    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-  }
-}
 // The hourglass for one step; the default pointer comes back however it ends.
 struct BusyPointer {
-  BusyPointer() { Hourglass(true); }
-  ~BusyPointer() { Hourglass(false); }
+  BusyPointer() { controlhost::ScreenHourglass(true); }
+  ~BusyPointer() { controlhost::ScreenHourglass(false); }
 };
 
 // A date box whose validation, once it passes, is also the host's.
@@ -1113,24 +1105,24 @@ void uxReportSelect::Ok() {
 }
 
 void uxReportSelect::RunReport() {
-  Hourglass(true);
+  controlhost::ScreenHourglass(true);
   auto qb = PavimoGlobals::QBConnection();
   try {
     qb->SetDebugLogPath(ReportLogPath());
     mReport->Refresh();
     qb->SetDebugLogPath("");
-    Hourglass(false);
+    controlhost::ScreenHourglass(false);
     mModifyMode = false;
     auto report = mReport;
     HaveReport.Raise(report);
     mReport = report;
   } catch (const platform::ComponentError& e) {
     qb->SetDebugLogPath("");
-    Hourglass(false);
+    controlhost::ScreenHourglass(false);
     controlhost::ShowMessageBox(this, RunErrorMessage(e.Number, e.Description), mb::kOkOnly);
   } catch (const std::exception& e) {
     qb->SetDebugLogPath("");
-    Hourglass(false);
+    controlhost::ScreenHourglass(false);
     controlhost::ShowMessageBox(this, RunErrorMessage(platform::vb::kInvalidProcedureCall, e.what()), mb::kOkOnly);
   }
 }

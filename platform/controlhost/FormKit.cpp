@@ -40,6 +40,14 @@ class BoldOnFocus : public QObject {
 
 }  // namespace
 
+void ScreenHourglass(bool on) {
+  if (on) {
+    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  }
+}
+
 void BoldWhileFocused(QAbstractButton* button) {
   if (!button || button->property("kelvaroBoldOnFocus").toBool()) return;
   button->setProperty("kelvaroBoldOnFocus", true);

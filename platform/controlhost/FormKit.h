@@ -33,6 +33,10 @@ void BoldWhileFocused(QAbstractButton* button);
 // Every push button of the window does.
 void BoldButtonsWhileFocused(QWidget* window);
 
+// The screen's mouse pointer as a form sets it: the hourglass, or back to
+// the default (however many hourglasses were asked for).
+void ScreenHourglass(bool on);
+
 // A modal message box of the given style (buttons and icon as numbered in
 // MessageStyles.h), its buttons bold while focused. Closed without a button
 // it answers DefaultAnswer(style). An empty title shows the application's

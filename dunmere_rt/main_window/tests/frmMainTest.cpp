@@ -116,9 +116,10 @@ TEST_F(MainWindowTest, StartsWithoutADatabase) {
   EXPECT_EQ(menus, (QStringList{"File", "Database", "Tools", "Help"}));
   EXPECT_EQ(Action("mnuNewDB")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
   EXPECT_EQ(Action("mnuHelpTopics")->shortcut(), QKeySequence(Qt::Key_F1));
-  // Report export comes later: its entries say so instead of failing.
-  EXPECT_FALSE(Action("mnuExportReportData")->isEnabled());
-  EXPECT_FALSE(Action("mnuExportReportData")->toolTip().isEmpty());
+  // Report export is there, with or without a database.
+  EXPECT_TRUE(Action("mnuExportReportData")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("cmdGetReportData")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("cmdGetReportData")->toolTip().isEmpty());
 }
 
 TEST_F(MainWindowTest, OpeningADatabaseFillsTheGridAndEnablesItsCommands) {
