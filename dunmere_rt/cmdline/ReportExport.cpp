@@ -20,6 +20,7 @@
 #include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "fennick6/MemorizedReports.h"
+#include "fennick6/ReportPicker.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -109,7 +110,7 @@ int Program::RunMemorizedReport(const std::string& parameters) {
       g.gReportTableName = modDB::RemoveSpecialChars(table);
     }
 
-    const std::string trace = Pavimo60::PavimoGlobals::GetDataPath().ToString() + "/Kelvaro/Report.xml";
+    const std::string trace = Fennick6::ReportLogPath();
     for (int attempt = 0;; ++attempt) {
       try {
         Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath(trace);

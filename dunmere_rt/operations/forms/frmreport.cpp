@@ -32,7 +32,6 @@ using Pavimo60::PavimoGlobals;
 
 namespace {
 
-constexpr int kReportHelpTopic = 19;
 constexpr platform::ErrNum kQuickBooksNotRunning1 = platform::HResult(0x80040416u);
 constexpr platform::ErrNum kQuickBooksNotRunning2 = platform::HResult(0x80040417u);
 constexpr platform::ErrNum kQuickBooksEditing = platform::HResult(0x80040414u);
@@ -81,7 +80,7 @@ frmreport::frmreport(MainOperations& ops, QWidget* parent) : QDialog(parent), op
   resize(920, 680);
   forms::BoldButtonsWhileFocused(this);
   connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Command2, &QPushButton::clicked, this, [] { ShowHelpTopic(kReportHelpTopic); });
+  connect(Command2, &QPushButton::clicked, this, [] { ShowHelpTopic(helpctx::kReportExport); });
   cancel_ = uxReportSelect1->Cancel.Connect([this] { reject(); });
   haveReport_ = uxReportSelect1->HaveReport.Connect([this](std::shared_ptr<Pavimo60::Report>& r) { HaveReport(r); });
 }

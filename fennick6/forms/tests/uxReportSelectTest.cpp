@@ -453,6 +453,59 @@ TEST_F(Picker, TheNamePromptRefusesABlankNameAndCancelGivesNothing) {
   EXPECT_EQ(warning, "Name cannot be blank. Please specify a name");
 }
 
+TEST_F(Picker, AReportGivenBeforeInitIsShownAndLockedAndOneGivenAfterIsNot) {
+  Open();
+  auto r = Pavimo60::Report::Create();
+  r->SetBaseReport(Pavimo60::qbRptGeneralLedger);
+  r->SetBasis("Accrual");
+  r->Filters()->TxnTypes()->Add(PavimoGlobals::eVal("Check", Pavimo60::voeTxnType));
+  auto* p = Place();
+  p->ModifyReport(r, "");
+  p->Init();
+  EXPECT_FALSE(p->Combo1->isEnabled());
+  EXPECT_FALSE(p->List1->isEnabled());
+  EXPECT_EQ(p->Combo1->currentText(), "Accountant & Taxes");
+  ASSERT_EQ(p->List1->selectedItems().size(), 1);
+  EXPECT_EQ(p->List1->selectedItems().front()->text(), "General Ledger");
+  EXPECT_EQ(p->Combo7->currentText(), "Accrual");
+  EXPECT_TRUE(p->Option2[10]->isChecked());
+  EXPECT_EQ(p->List2[6]->selectedItems().front()->text(), "Check");
+
+  uxReportSelect later;
+  later.Init();
+  later.ModifyReport(r, "");
+  EXPECT_EQ(later.Combo7->currentText(), "Default");
+  EXPECT_FALSE(later.List1->isEnabled());
+  // "All" rows by default; off changes nothing.
+  later.SetDefaultAllRows(true);
+  EXPECT_EQ(later.Combo4->currentIndex(), 3);
+  later.Combo4->setCurrentIndex(1);
+  later.SetDefaultAllRows(false);
+  EXPECT_EQ(later.Combo4->currentIndex(), 1);
+}
+
+TEST_F(Picker, APeriodPickedFillsTheDatesAndLeavingAChangedDateMakesItCustom) {
+  Open();
+  auto* p = Place();
+  p->Init();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  // The user picks "Last Month" in the date range.
+  std::int32_t lastMonth = PavimoGlobals::eVal("Last Month", Pavimo60::voeReportDateMacro);
+  ASSERT_NE(lastMonth, 0);
+  p->uxEnumCombo1->SetEnumValue(lastMonth);
+  std::string text = "Last Month";
+  p->uxEnumCombo1->SelChange.Raise(lastMonth, text);
+  EXPECT_EQ(p->uxDate1[0]->Value(), platform::OleDate::FromParts(2023, 10, 1));
+  EXPECT_EQ(p->uxDate1[1]->Value(), platform::OleDate::FromParts(2023, 10, 31));
+  // Leaving a date box: the report still holds this month, so the range is Custom.
+  p->uxDate1[0]->Text1()->setFocus();
+  p->Combo7->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p->uxEnumCombo1->EnumValue(), Pavimo60::DateMacroCustom);
+  EXPECT_EQ(p->uxDate1[0]->Value(), platform::OleDate::FromParts(2023, 10, 1));
+}
+
 TEST_F(Picker, APictureOfEachTab) {
   Open();
   auto* p = Place();

@@ -40,6 +40,7 @@ class QtEnvironment : public ::testing::Environment {
 struct Handler {
   std::function<void(QWidget*)> act;
   bool boxesOnly = false;
+  QString windowName;  // when set, only a window of that object name
 };
 std::deque<Handler>& Handlers() {
   static std::deque<Handler> h;
@@ -54,6 +55,7 @@ void Watch() {
   if (!w || Handlers().empty() || w == gLastHandled) return;
   if (!w->isVisible()) return;
   if (Handlers().front().boxesOnly && !qobject_cast<QMessageBox*>(w)) return;
+  if (!Handlers().front().windowName.isEmpty() && w->objectName() != Handlers().front().windowName) return;
   gLastHandled = w;
   if (std::getenv("GUI_TEST_DEBUG")) fprintf(stderr, "modal: %s\n", WindowText(w).c_str());
   auto act = std::move(Handlers().front().act);
@@ -79,12 +81,24 @@ QString Plain(QString s) { return s.remove(QChar('&')); }
 
 void OnNextModal(std::function<void(QWidget*)> act) {
   EnsureWatcher();
-  Handlers().push_back({std::move(act), false});
+  Handlers().push_back({std::move(act), false, {}});
 }
 
 void OnNextMessageBox(std::function<void(QWidget*)> act) {
   EnsureWatcher();
-  Handlers().push_back({std::move(act), true});
+  Handlers().push_back({std::move(act), true, {}});
+}
+
+void OnNextWindowNamed(const QString& name, std::function<void(QWidget*)> act) {
+  EnsureWatcher();
+  Handlers().push_back({std::move(act), false, name});
+}
+
+void ClickOnNextMessageBox(const QString& button, std::string* shownText) {
+  OnNextMessageBox([button, shownText](QWidget* w) {
+    if (shownText) *shownText = WindowText(w);
+    EXPECT_TRUE(ClickButton(w, button)) << "no button " << button.toStdString() << " in: " << WindowText(w);
+  });
 }
 
 void ClickOnNextModal(const QString& button, std::string* shownText) {

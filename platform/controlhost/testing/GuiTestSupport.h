@@ -19,9 +19,14 @@ void OnNextModal(std::function<void(QWidget*)> act);
 // the dialog is the active modal window again until the dialog's next box
 // opens, and a plain handler queued meanwhile would take the dialog.
 void OnNextMessageBox(std::function<void(QWidget*)> act);
+// The same, for the next modal window whose object name is `name` only (a
+// dialog opened from inside another modal one).
+void OnNextWindowNamed(const QString& name, std::function<void(QWidget*)> act);
 // Shorthands: click the button of the next modal window whose text is
 // `button` (its mnemonic ampersands ignored), keeping the window's text.
 void ClickOnNextModal(const QString& button, std::string* shownText = nullptr);
+// The same, for the next message box only.
+void ClickOnNextMessageBox(const QString& button, std::string* shownText = nullptr);
 // Handlers queued and not yet used (a test checks that every window came).
 int PendingModalHandlers();
 // Drops queued handlers and closes any modal window left open.

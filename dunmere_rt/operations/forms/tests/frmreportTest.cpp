@@ -14,6 +14,7 @@
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/session/PavimoGlobals.h"
+#include "dunmere_rt/cmdline/CommandLine.h"
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
@@ -82,7 +83,7 @@ class ReportExportTest : public ::testing::Test {
   }
   // The name prompt: shows `proposed`; the user types `typed` (or keeps it) and presses ok.
   static void Name(const std::string& proposed, const std::string& typed = {}) {
-    OnNextModal([proposed, typed](QWidget* w) {
+    OnNextWindowNamed("frmTableName", [proposed, typed](QWidget* w) {
       auto* text = w->findChild<QLineEdit*>("Text1");
       ASSERT_TRUE(text) << WindowText(w);
       EXPECT_EQ(text->text().toStdString(), proposed);
@@ -92,7 +93,7 @@ class ReportExportTest : public ::testing::Test {
     });
   }
   void Export(const std::function<void()>& queueAnswers) {
-    OnNextModal([](QWidget* d) { PickAndOk(d); });
+    OnNextWindowNamed("frmreport", [](QWidget* d) { PickAndOk(d); });
     queueAnswers();
     QTest::mouseClick(window_->findChild<QPushButton*>("cmdGetReportData"), Qt::LeftButton);
     EXPECT_TRUE(RunUntil([] { return PendingModalHandlers() == 0 && !QApplication::activeModalWidget(); }));
@@ -108,7 +109,7 @@ TEST_F(ReportExportTest, PickOkNameAndTheRowsAreInTheDatabase) {
   std::string done;
   Export([&] {
     Name("ProfitAndLossStandard");
-    ClickOnNextModal("OK", &done);
+    ClickOnNextMessageBox("OK", &done);
   });
   EXPECT_EQ(done, "Profit And Loss Standard has been exported sucessfully.");
   EXPECT_GT(Count("ProfitAndLossStandard"), 3);
@@ -120,9 +121,9 @@ TEST_F(ReportExportTest, PickOkNameAndTheRowsAreInTheDatabase) {
   std::string question;
   Export([&] {
     Name("ProfitAndLossStandard1", "ProfitAndLossStandard");
-    ClickOnNextModal("No", &question);
+    ClickOnNextMessageBox("No", &question);
     Name("ProfitAndLossStandard1");
-    ClickOnNextModal("OK");
+    ClickOnNextMessageBox("OK");
   });
   EXPECT_NE(question.find("The table name you chose already exists in " + db_), std::string::npos) << question;
   EXPECT_GT(Count("ProfitAndLossStandard1"), 3);
@@ -131,8 +132,8 @@ TEST_F(ReportExportTest, PickOkNameAndTheRowsAreInTheDatabase) {
   const long before = Count("ProfitAndLossStandard");
   Export([&] {
     Name("ProfitAndLossStandard2", "ProfitAndLossStandard");
-    ClickOnNextModal("Yes");
-    ClickOnNextModal("OK");
+    ClickOnNextMessageBox("Yes");
+    ClickOnNextMessageBox("OK");
   });
   EXPECT_EQ(Count("ProfitAndLossStandard"), before);
   EXPECT_FALSE(HasTable("ProfitAndLossStandard2"));
@@ -140,15 +141,15 @@ TEST_F(ReportExportTest, PickOkNameAndTheRowsAreInTheDatabase) {
 
 TEST_F(ReportExportTest, ASyncTableNameIsRefusedAndTheDialogStaysOpen) {
   std::string error;
-  OnNextModal([&](QWidget* d) {
+  OnNextWindowNamed("frmreport", [&](QWidget* d) {
     PickAndOk(d);
     // Still open after the refusal: the user closes it.
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(ClickButton(d, "Cancel"));
   });
   Name("ProfitAndLossStandard", "Customer");
-  ClickOnNextModal("Yes");  // overwrite the sync table "Customer"
-  OnNextModal([&](QWidget* w) {
+  ClickOnNextMessageBox("Yes");  // overwrite the sync table "Customer"
+  OnNextMessageBox([&](QWidget* w) {
     error = WindowText(w);
     w->close();
   });
@@ -170,6 +171,33 @@ TEST_F(ReportExportTest, QuickBooksBelowTwoGetsTheNoticeOnly) {
   EXPECT_FALSE(dialog.Command1->isHidden());
   EXPECT_TRUE(dialog.Frame1->isHidden());
   EXPECT_EQ(frmreport::MakeConnectString("C:\\data\\x.mdb"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\data\\x.mdb");
+}
+
+TEST_F(ReportExportTest, AReportMemorizedInThePickerIsReplayedByTheCommandLine) {
+  window_->Operations().ConnectQuickBooks(false);
+  {
+    QWidget form;
+    auto* p = new Fennick6::uxReportSelect(&form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    p->Init();
+    auto found = p->List1->findItems(QStringLiteral("Profit And Loss Standard"), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    QTest::mouseClick(p->List1->viewport(), Qt::LeftButton, {}, p->List1->visualItemRect(found.front()).center());
+    p->uxEnumCombo1->SetEnumValue(Pavimo60::DateMacroAll);
+    OnNextWindowNamed("frmMemReport", [](QWidget* w) {
+      auto* name = w->findChild<QLineEdit*>("txtReportName");
+      name->setText(QStringLiteral("Yearly P&L"));
+      ClickButton(w, "OK");
+    });
+    QTest::mouseClick(p->Command1[3], Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([] { return PendingModalHandlers() == 0 && !QApplication::activeModalWidget(); }));
+  }
+  Pavimo60::PavimoGlobals::QBConnection()->CloseConnection();
+  ClickOnNextMessageBox("OK");  // the run's closing notice
+  auto plan = cmdline::ParseCommandLine("/REFRESHREPORT \"Yearly P&L\"," + db_ + ",yearly", true);
+  EXPECT_EQ(program_->RunCommandLine(plan), kExitOk);
+  EXPECT_GT(Count("yearly"), 3);
 }
 
 }  // namespace
