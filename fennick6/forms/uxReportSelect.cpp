@@ -625,6 +625,10 @@ void uxReportSelect::List1_Click() {
     lblconfig->show();
     mMemorizedName = text;
     mMemReport = gMemorizedReports()->Item(platform::Variant(mMemorizedName));
+    // Into a new report: what the saved request leaves out must not come
+    // from the report shown before. A report the host gave for editing is
+    // the one it gets back.
+    if (!mModifyMode) mReport = Pavimo60::Report::Create();
     CurrentReport()->LoadFromXml(mMemReport->XML);
     const auto code = mReport->BaseReport();
     mDescriptor = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(

@@ -321,9 +321,15 @@ TEST_F(Picker, AMemorizedReportReadsBackIntoEveryTab) {
   r->ColumnHeaders()->Add(PavimoGlobals::eVal("Amount", Pavimo60::voeReportField));
   r->ColumnHeaders()->Add(PavimoGlobals::eVal("Date", Pavimo60::voeReportField));
   r->SetSummarizeRowsBy(PavimoGlobals::eVal("Account", Pavimo60::voeReportColSortFields));
+  // A summary with its rows to include and nothing else of the first.
+  auto summary = Pavimo60::Report::Create();
+  summary->SetBaseReport(Pavimo60::qbRptProfitAndLossStandard);
+  summary->SetDateMacro(Pavimo60::DateMacroThisMonthToDate);
+  summary->SetReturnRows(3);
   {
     auto list = MemorizedReports::Create();
     list->Add("Vendors by account", r->SaveToXml());
+    list->Add("Calendar year", summary->SaveToXml());
     list->SaveDefinitions(SharedMemorizedReportsPath());
   }
   auto* p = Place();
@@ -362,6 +368,16 @@ TEST_F(Picker, AMemorizedReportReadsBackIntoEveryTab) {
   p->SetGetReportOnOK(false);
   QTest::mouseClick(p->Command1[0], Qt::LeftButton);
   EXPECT_EQ(handed, r->SaveToXml());
+
+  // The second keeps nothing of the first one chosen.
+  ClickRow(p->List1, "Calendar year");
+  EXPECT_FALSE(p->frameCalendar->isHidden());
+  EXPECT_EQ(p->Combo4->currentText(), "All");
+  EXPECT_EQ(p->Combo7->currentText(), "Default");
+  EXPECT_TRUE(p->Option1[0]->isChecked());
+  EXPECT_TRUE(p->Option2[0]->isChecked());  // accounts: all
+  QTest::mouseClick(p->Command1[0], Qt::LeftButton);
+  EXPECT_EQ(handed, summary->SaveToXml());
 }
 
 TEST_F(Picker, MemorizeAsksForANameOverwritesOnOkAndDeleteRewritesTheFile) {
