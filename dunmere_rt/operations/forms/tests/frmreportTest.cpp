@@ -200,5 +200,17 @@ TEST_F(ReportExportTest, AReportMemorizedInThePickerIsReplayedByTheCommandLine) 
   EXPECT_GT(Count("yearly"), 3);
 }
 
+TEST_F(ReportExportTest, NoCompanyFileInQuickBooksIsToldAndTheDialogCloses) {
+  ::unsetenv("QBSIM_COMPANY");
+  frmreport dialog(window_->Operations());
+  std::string told;
+  ClickOnNextMessageBox("OK", &told);
+  EXPECT_FALSE(dialog.Load());
+  EXPECT_TRUE(RunUntil([] { return PendingModalHandlers() == 0; }));
+  EXPECT_EQ(told,
+            "Dunmere Real Time requires QuickBooks to be running in order to function. Please make sure QuickBooks "
+            "is running and try again.");
+}
+
 }  // namespace
 }  // namespace dunmere_rt::testing
