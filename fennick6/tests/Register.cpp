@@ -1,5 +1,5 @@
-#include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/RegisterClasses.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "fennick6/MemorizedReports.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
