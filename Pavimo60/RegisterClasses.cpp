@@ -7,6 +7,7 @@
 #include "Pavimo60/items/RegisterItems.h"
 #include "Pavimo60/namelists/RegisterNameLists.h"
 #include "Pavimo60/reports/RegisterReports.h"
+#include "Pavimo60/sales/RegisterSales.h"
 #include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/session/RegisterSession.h"
 
@@ -20,6 +21,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterNameListClasses,      &RegisterDbWriterClasses, &RegisterAccountClasses,
       &RegisterReportClasses,
       &RegisterNameClasses,          &RegisterItemClasses,
+      &RegisterSalesClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

@@ -2,6 +2,7 @@
 
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/session/pvList.h"
 
 namespace Halverd {
@@ -28,10 +29,12 @@ Variant modProc::CallQuery(const std::shared_ptr<platform::Object>& collection, 
     platform::Raise(platform::vb::kObjectVariableNotSet, "Halverd", "No collection serves table " + tableName + ".");
   // The last error held before the call tells a new one from an old one,
   // whether or not the collection clears its errors at each query.
+  // List collections and transaction collections keep their errors alike.
   auto list = std::dynamic_pointer_cast<Pavimo60::pvList>(collection);
+  auto txns = std::dynamic_pointer_cast<Pavimo60::TxnCollection>(collection);
   auto lastError = [&]() -> std::shared_ptr<Pavimo60::pvError> {
-    if (!list) return nullptr;
-    auto errors = list->Errors();
+    if (!list && !txns) return nullptr;
+    auto errors = list ? list->Errors() : txns->Errors();
     if (!errors || errors->Count() == 0) return nullptr;
     return errors->Item(std::size_t(errors->Count()));
   };

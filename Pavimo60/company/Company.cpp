@@ -22,6 +22,7 @@
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -93,7 +94,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::VendorCredits, "VendorCredits", nullptr, true, true, nullptr},
     {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, nullptr},
     {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, nullptr},
-    {Slot::Invoices, "Invoices", nullptr, true, true, nullptr},
+    {Slot::Invoices, "Invoices", nullptr, true, true, &Make<Invoices>},
     {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, nullptr},
     {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
     {Slot::JobTypes, "JobTypes", "JobType", true, true, &Make<JobTypes>},
@@ -144,6 +145,7 @@ const CollectionRow& Row(Slot s) { return kCollections[int(s)]; }
 // The collection's master flag, for the collection types of the engine.
 void FlagMaster(const std::shared_ptr<platform::Object>& c) {
   if (auto list = std::dynamic_pointer_cast<ListCollection>(c)) list->SetIsMaster(true);
+  if (auto txns = std::dynamic_pointer_cast<TxnCollection>(c)) txns->SetIsMaster(true);
 }
 
 // The company's values as an owner: "DataExtRet" elements of the company
@@ -379,6 +381,9 @@ std::shared_ptr<Pavimo60::Customers> Company::Customers() {
 }
 std::shared_ptr<Pavimo60::Entities> Company::Entities() {
   return std::dynamic_pointer_cast<Pavimo60::Entities>(Collection(Slot::Entities));
+}
+std::shared_ptr<Pavimo60::Invoices> Company::Invoices() {
+  return std::dynamic_pointer_cast<Pavimo60::Invoices>(Collection(Slot::Invoices));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

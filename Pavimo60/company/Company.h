@@ -47,6 +47,7 @@ class Templates;
 class Customers;
 class Entities;
 class Vendors;
+class Invoices;
 class Employees;
 class Items;
 class OtherNames;
@@ -129,6 +130,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Customers> Customers();
   std::shared_ptr<Pavimo60::Entities> Entities();
   std::shared_ptr<Pavimo60::Vendors> Vendors();
+  std::shared_ptr<Pavimo60::Invoices> Invoices();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

@@ -7,6 +7,7 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -210,7 +211,16 @@ void ProcessDynamicRefresh() {
     Lend lend(s, st);
     items->GetByListIDs(st.items.ids, lend.path);
   }
-  Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
+  // Invoices through a collection of their own, with lines, links and
+  // custom fields, into the database the refresh writes.
+  if (!st.invoices.ids.empty() && !st.lastPath.empty()) {
+    auto invoices = Invoices::Create();
+    invoices->SetIncludeLinkedTxns(true);
+    if (HasCustomFields()) invoices->SetIncludeDataExtensions(true);
+    invoices->GetMultiple(st.invoices.ids, true, st.lastPath);
+  } else {
+    Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
+  }
   Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
   Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);
   Fetch("PurchaseOrderQueryRq", "TxnID", st.purchaseOrders.ids, "PurchaseOrder", true);

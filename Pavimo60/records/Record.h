@@ -43,6 +43,9 @@ class Record : public virtual platform::Object {
 
  protected:
   explicit Record(const schema::RecordSchema& schema) : schema_(&schema) {}
+  // A record that changes its kind (a line given a group item) takes the
+  // other kind's schema.
+  void SetSchema(const schema::RecordSchema& schema) { schema_ = &schema; }
 
  private:
   const schema::RecordSchema* schema_;

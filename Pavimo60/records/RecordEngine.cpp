@@ -40,6 +40,8 @@ platform::Currency schema::SetterMinimum(schema::Setter rule) {
     case schema::Setter::FromV3:
     case schema::Setter::RequiresV3: return platform::Currency::FromInt(3);
     case schema::Setter::FromV4: return platform::Currency::FromInt(4);
+    case schema::Setter::AboveV2: return platform::Currency::FromInt(2);
+    case schema::Setter::AboveV5: return platform::Currency::FromInt(5);
     default: return {};
   }
 }
@@ -58,7 +60,9 @@ void Record::CheckSetter(schema::Setter rule) {
     return;
   }
   // Compared exactly as the session's fixed-point number: 2.1 passes 2.0.
-  if (SessionState::Current().SessionQBXMLVersionNumber < schema::SetterMinimum(rule))
+  const auto version = SessionState::Current().SessionQBXMLVersionNumber;
+  const bool above = rule == Setter::AboveV2 || rule == Setter::AboveV5;
+  if (above ? version <= schema::SetterMinimum(rule) : version < schema::SetterMinimum(rule))
     platform::Raise(err::kFieldCannotBeModified, Schema().className, msg::kFieldCannotBeModified);
   SetObjectState(voObjectStateDirty);
 }

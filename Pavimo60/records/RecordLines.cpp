@@ -44,6 +44,7 @@ std::shared_ptr<LineRecord> RecordLines::Add(bool group, std::size_t before) {
   const schema::RecordSchema* s = group && spec_->group ? spec_->group : spec_->line;
   auto line = std::static_pointer_cast<LineRecord>(s->make());
   line->SetObjectState(voObjectStateNew);
+  Prepare(*line, group && spec_->group);
   if (before >= 1 && before <= lines_.size()) lines_.insert(lines_.begin() + std::ptrdiff_t(before - 1), line);
   else lines_.push_back(line);
   return line;

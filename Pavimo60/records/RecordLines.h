@@ -55,6 +55,7 @@ class LineRecord : public Record {
 class RecordLines {
  public:
   RecordLines(const schema::LinesSpec& spec, std::int32_t ownerType);
+  virtual ~RecordLines() = default;
   const schema::LinesSpec& Spec() const { return *spec_; }
   std::int32_t OwnerType() const { return ownerType_; }
   void SetOwnerType(std::int32_t ownerType) { ownerType_ = ownerType; }
@@ -83,6 +84,11 @@ class RecordLines {
   // The element's base name of a line of this owner ("InvoiceLine",
   // "InvoiceLineGroup"); empty when this owner type has no such element.
   std::string_view BaseName(bool group) const;
+
+ protected:
+  // A line just made by Add (by hand or by the reader), before it joins:
+  // a collection of transaction lines gives it its owner and sink.
+  virtual void Prepare(LineRecord& /*line*/, bool /*group*/) {}
 
  private:
   const schema::LinesSpec* spec_;

@@ -88,6 +88,10 @@ enum class Setter : std::uint8_t {
   // A record that is not New needs qbXML 2.0 (else 0x800403ED, state kept);
   // a Clean one becomes Dirty.
   MarkFromV2,
+  // Transactions: refused at the version itself and older (invoices at 2.0
+  // and older, journal entries at 5.0 and older), modifiable above it.
+  AboveV2,
+  AboveV5,
 };
 // The minimum qbXML version of a setter rule (0 for the unversioned ones).
 platform::Currency SetterMinimum(Setter rule);
@@ -469,6 +473,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_SETTER_FromV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV3)
 #define PV_FIELD_SETTER_FromV4(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, FromV4)
 #define PV_FIELD_SETTER_RequiresV3(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, RequiresV3)
+#define PV_FIELD_SETTER_AboveV2(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, AboveV2)
+#define PV_FIELD_SETTER_AboveV5(Prop, Kind_) PV_FIELD_SETTER_Rule(Prop, AboveV5)
 #define PV_FIELD_SETTER_Rule(Prop, Rule)                       \
  public:                                                       \
   void Set##Prop(const platform::Variant& v) {                 \

@@ -24,6 +24,7 @@
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"

@@ -316,7 +316,7 @@ XmlDocumentPtr xmlBldr::ReadXml(const std::string& path) {
 
 // ---------------------------------------------------------------- object blocks
 
-void xmlBldr::InsertBlock(pvBase& o, std::int16_t requestId, std::string_view outer,
+void xmlBldr::InsertBlock(pvBase& o, std::int32_t requestId, std::string_view outer,
                           std::string_view inner, int writer) {
   std::string key = ObjectTypeKey(o.ObjectType());
   std::string outerName = key + std::string(outer);
@@ -330,13 +330,13 @@ void xmlBldr::InsertBlock(pvBase& o, std::int16_t requestId, std::string_view ou
   EndAggregate(outerName);
 }
 
-void xmlBldr::InsertAddRq(pvBase& o, std::int16_t requestId) {
+void xmlBldr::InsertAddRq(pvBase& o, std::int32_t requestId) {
   InsertBlock(o, requestId, "AddRq", "Add", 0);
 }
-void xmlBldr::InsertModRq(pvBase& o, std::int16_t requestId) {
+void xmlBldr::InsertModRq(pvBase& o, std::int32_t requestId) {
   InsertBlock(o, requestId, "ModRq", "Mod", 1);
 }
-void xmlBldr::InsertQueryRs(pvBase& o, std::int16_t requestId) {
+void xmlBldr::InsertQueryRs(pvBase& o, std::int32_t requestId) {
   InsertBlock(o, requestId, "QueryRs", "Ret", 2);
 }
 

@@ -88,9 +88,9 @@ class xmlBldr : public virtual platform::Object {
   XmlDocumentPtr ReadXml(const std::string& path);
 
   // Object blocks, keyed by the object type's collection key.
-  void InsertAddRq(pvBase& o, std::int16_t requestId);
-  void InsertModRq(pvBase& o, std::int16_t requestId);
-  void InsertQueryRs(pvBase& o, std::int16_t requestId);
+  void InsertAddRq(pvBase& o, std::int32_t requestId);
+  void InsertModRq(pvBase& o, std::int32_t requestId);
+  void InsertQueryRs(pvBase& o, std::int32_t requestId);
 
   // One-shot requests.
   std::string XMLInsertBegin(std::string_view queryType, std::string_view insertCmd);
@@ -139,7 +139,7 @@ class xmlBldr : public virtual platform::Object {
                         std::string_view filterType, bool includeDataExtensions);
   void InsertNameFilter(std::string_view aggregate, const std::vector<std::string>& names,
                         bool withChildren);
-  void InsertBlock(pvBase& o, std::int16_t requestId, std::string_view outer,
+  void InsertBlock(pvBase& o, std::int32_t requestId, std::string_view outer,
                    std::string_view inner, int writer);
   bool HasAppFieldsForType(std::int32_t objectType);
   std::string Exchange(bool allowSubscription);

@@ -1,0 +1,801 @@
+#include "Pavimo60/records/TxnCollection.h"
+
+#include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/company/DataExtension.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordLines.h"
+#include "Pavimo60/session/CommitAnswer.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/modQBObjLib.h"
+#include "Pavimo60/session/modSystem.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+
+// ---------------------------------------------------------------- numbering round
+
+namespace {
+constexpr const char* kSecondProcessor = "QBXMLRP.RequestProcessor";
+}
+
+void NumberingRound::OpenSecondSession() {
+  auto& s = SessionState::Current();
+  if (!s.SecondRequestProcessor) {
+    auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(kSecondProcessor);
+    // Kept for the thread whatever follows: a later switch does not open it again.
+    s.SecondRequestProcessor = rp;
+    rp->OpenConnection("", s.SessionAppName);
+  }
+  // The session's own company file, not whichever QuickBooks has open: the
+  // numbered transaction must land where the rest of the session writes.
+  if (s.SecondSessionTicket.empty())
+    s.SecondSessionTicket = s.SecondRequestProcessor->BeginSession(s.CompanyPath, platform::qbxmlrp::FileOpenMode::DontCare);
+}
+
+NumberingRound::NumberingRound() {
+  auto& s = SessionState::Current();
+  processor_ = s.RequestProcessor;
+  ticket_ = s.SessionTicket;
+  versionText_ = s.SessionQBXMLVersion;
+  version_ = s.SessionQBXMLVersionNumber;
+  active_ = true;
+  s.RequestProcessor = s.SecondRequestProcessor;
+  s.SessionTicket = s.SecondSessionTicket;
+  s.SessionQBXMLVersionNumber = platform::Currency::FromRaw(21000);
+  const bool numeric = !versionText_.empty() && (versionText_[0] >= '0' && versionText_[0] <= '9');
+  s.SessionQBXMLVersion = numeric ? "2.1" : versionText_.substr(0, 2) + "2.0";
+}
+
+void NumberingRound::Restore() {
+  if (!active_) return;
+  active_ = false;
+  auto& s = SessionState::Current();
+  s.RequestProcessor = processor_;
+  s.SessionTicket = ticket_;
+  s.SessionQBXMLVersion = versionText_;
+  s.SessionQBXMLVersionNumber = version_;
+}
+
+NumberingRound::~NumberingRound() { Restore(); }
+
+// ---------------------------------------------------------------- members
+
+namespace {
+bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
+}  // namespace
+
+TxnCollection::TxnCollection(const schema::TxnProfile& profile)
+    : profile_(&profile), errors_(pvErrors::Create()) {}
+
+TxnCollection::~TxnCollection() = default;
+
+xmlBldr& TxnCollection::Builder() {
+  if (!builder_) builder_ = xmlBldr::Create();
+  return *builder_;
+}
+
+std::shared_ptr<TxnRecord> TxnCollection::Member(const Variant& key) const {
+  if (IsPosition(key)) return members_.Item(std::size_t(std::max(0, key.ToLong())));
+  return members_.Item(key.ToString());
+}
+
+bool TxnCollection::ItemExists(const Variant& key) const {
+  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
+  if (IsPosition(key)) {
+    double p = key.ToDouble();
+    return p >= 1 && p <= double(members_.Count());
+  }
+  return members_.Exists(key.ToString());
+}
+
+void TxnCollection::Remove(const Variant& key) {
+  if (IsPosition(key)) members_.Remove(std::size_t(std::max(0, key.ToLong())));
+  else members_.Remove(key.ToString());
+}
+
+void TxnCollection::SetIncludeDataExtensions(bool v) {
+  modQBObjLib::RequireQBXMLVersion(2);
+  includeDataExtensions_ = v;
+}
+
+std::int32_t TxnCollection::IndexOfMember(const TxnRecord& member) const {
+  std::int32_t i = 0;
+  for (const auto& m : members_) {
+    ++i;
+    if (m.get() == &member) return i;
+  }
+  return 0;
+}
+
+bool TxnCollection::ContainsTxnId(const std::string& TxnId) const {
+  for (const auto& m : members_)
+    if (m->TxnId() == TxnId) return true;
+  return false;
+}
+
+std::shared_ptr<TxnRecord> TxnCollection::BeginAdd() {
+  errors_->Clear();
+  auto m = profile_->newMember();
+  m->ApplyAddDefaults();
+  if (!isMaster_) platform::Raise(err::kMasterOnly, profile_->className, msg::kMasterOnly);
+  return m;
+}
+
+void TxnCollection::EndAdd(const std::shared_ptr<TxnRecord>& m) {
+  if (!profile_->pendingKeys) {
+    members_.Add(m);
+    return;
+  }
+  // "Pending7" gives "CreditMemo7": one counter for every collection's Add.
+  std::string id = std::string(profile_->className) + modSystem::NextPendingID().substr(7);
+  m->SetTxnId(id);
+  m->SetCollectionKey(id);
+  members_.Add(m, id);
+}
+
+// ---------------------------------------------------------------- queries
+
+struct TxnCollection::QueryArgs {
+  enum class Filter { None, DateSpan, DateMacro, Names, RefRange, RefMatch, Ids } filter = Filter::None;
+  bool includeLineItems = true;
+  std::int32_t maxReturned = 0;
+  bool writesMax = true;
+  std::int32_t paidStatus = 1;
+  std::string sMDBPath;
+  platform::OleDate from, to;
+  bool useModifiedDate = false;
+  std::int32_t dateMacro = 0;
+  std::string entity;
+  bool withChildren = false;
+  const char* namesTag = nullptr;  // "EntityFilter", "AccountFilter"
+  const std::vector<std::string>* names = nullptr;
+  std::string text1, text2;        // ref numbers, or the match criterion and text
+  const std::vector<std::string>* ids = nullptr;
+  bool recordsStatusOnly = false;  // GetByTxnID: the caller loads
+};
+
+// The common frame: filters, PaidStatus, the two Include switches, the owner
+// IDs. Returns whether QuickBooks answered; a refused answer is kept in
+// Errors and nothing is loaded or written.
+std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
+  auto& b = Builder();
+  b.NewClear();
+  const char* rq = profile_->queryRequest;
+  // Enumeration texts are looked up first: a bad code leaves nothing sent.
+  std::string paid = profile_->paidStatus != schema::PaidStatusPlace::None && q.paidStatus != 1
+                         ? modQBObjLib::EnumToXMLTag(q.paidStatus, voePaidStatus)
+                         : std::string();
+  b.OpenAggregateOnly(rq);
+  using Fl = QueryArgs::Filter;
+  if (q.writesMax && q.maxReturned != 0 && q.filter != Fl::Ids)
+    b.CreateElement("MaxReturned", platform::IntToText(q.maxReturned));
+  auto entityFilter = [&] {
+    if (q.entity.empty() || !profile_->entityOnDateQueries) return;
+    b.InsertEntityFilter({q.entity}, q.withChildren);
+  };
+  switch (q.filter) {
+    case Fl::None: break;
+    case Fl::DateSpan:
+      b.InsertDateFilter(q.useModifiedDate ? "Modified" : "Txn", q.from, q.to);
+      entityFilter();
+      break;
+    case Fl::DateMacro:
+      b.InsertDateFilter("Txn", {}, {}, q.dateMacro);
+      entityFilter();
+      break;
+    case Fl::Names:
+      if (std::string_view(q.namesTag) == "AccountFilter") b.InsertAccountFilter(*q.names, q.withChildren);
+      else b.InsertEntityFilter(*q.names, q.withChildren);
+      break;
+    case Fl::RefRange:
+      b.OpenAggregateOnly("RefNumberRangeFilter");
+      b.CreateElement("FromRefNumber", q.text1);
+      b.CreateElement("ToRefNumber", q.text2);
+      b.EndAggregate("RefNumberRangeFilter");
+      break;
+    case Fl::RefMatch:
+      b.OpenAggregateOnly("RefNumberFilter");
+      b.CreateElement("MatchCriterion", q.text1);
+      b.CreateElement("RefNumber", q.text2);
+      b.EndAggregate("RefNumberFilter");
+      break;
+    case Fl::Ids:
+      for (const auto& id : *q.ids) b.CreateElement("TxnID", id);
+      break;
+  }
+  if (!paid.empty()) b.CreateElement("PaidStatus", paid);
+  if (q.includeLineItems) b.CreateElement("IncludeLineItems", "true");
+  if (profile_->linkedTxns && includeLinkedTxns_) b.CreateElement("IncludeLinkedTxns", "true");
+  b.AddDataExtTag(includeDataExtensions_, profile_->objectType);
+  b.EndAggregate(rq);
+  auto doc = b.NewSendRequest();
+  lastAnswer_ = doc;
+  if (q.recordsStatusOnly) {
+    if (b.ErrNumber() != 0) errors_->Add(b.ErrNumber(), "", b.ErrMsg());
+    return b.ErrNumber();
+  }
+  Outcome(*doc, q.sMDBPath);
+  lastAnswer_.reset();
+  return Count();
+}
+
+bool TxnCollection::Outcome(const pugi::xml_document& doc, const std::string& sMDBPath) {
+  auto& b = Builder();
+  // A refused query is no empty answer: its status is kept and nothing is
+  // written, so the loader fails the table instead of emptying it.
+  if (b.ErrNumber() != 0) {
+    errors_->Add(b.ErrNumber(), "", b.ErrMsg());
+    return false;
+  }
+  auto rs = RequireFirstResponseElement(doc);
+  if (!sMDBPath.empty()) {
+    platform::OleDate now;
+    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, profile_->tableName, now);
+  } else {
+    LoadFromResponse(rs);
+  }
+  return true;
+}
+
+void TxnCollection::LoadFromResponse(pugi::xml_node queryRs) {
+  members_.Clear();
+  for (auto child : platform::xml::ChildElements(queryRs)) {
+    auto m = profile_->newMember();
+    m->LoadFromDom(child);
+    std::string key = profile_->loadKey == schema::MemberKey::TxnId ? m->TxnId() : std::string();
+    members_.Add(m, members_.Exists(key) ? std::string_view() : std::string_view(key));
+  }
+}
+
+std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
+                                   const std::string& sMDBPath) {
+  errors_->Clear();
+  QueryArgs q;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  return RunQuery(q);
+}
+
+std::int32_t TxnCollection::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate, bool UseModifiedDate,
+                                          bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
+                                          const std::string& sMDBPath, const std::string& Entity,
+                                          bool WithChildren) {
+  errors_->Clear();
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::DateSpan;
+  q.from = FromDate;
+  q.to = ToDate;
+  q.useModifiedDate = UseModifiedDate;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  q.entity = Entity;
+  q.withChildren = WithChildren;
+  return RunQuery(q);
+}
+
+std::int32_t TxnCollection::GetByDateMacro(std::int32_t DateMacro, bool IncludeLineItems, std::int32_t MaxReturned,
+                                           std::int32_t PaidStatus, const std::string& sMDBPath,
+                                           const std::string& Entity, bool WithChildren) {
+  errors_->Clear();
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::DateMacro;
+  q.dateMacro = DateMacro;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  q.entity = Entity;
+  q.withChildren = WithChildren;
+  return RunQuery(q);
+}
+
+namespace {
+// The list checks of GetByEntity and GetByAccount; 0 when the list may go.
+ErrNum CheckNames(pvErrors& errors, const std::vector<std::string>& names, bool withChildren, const char* field,
+                  const char* className) {
+  if (names.empty()) {
+    errors.Add(err::kEmptyArray, field, msg::kEmptyArray);
+    return err::kEmptyArray;
+  }
+  if (withChildren && names.size() > 1) {
+    errors.Add(err::kWithChildrenOneName, className, msg::kWithChildrenOneName);
+    return err::kWithChildrenOneName;
+  }
+  return 0;
+}
+}  // namespace
+
+std::int32_t TxnCollection::GetByEntity(const std::vector<std::string>& EntityList, bool WithChildren,
+                                        bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
+                                        const std::string& sMDBPath) {
+  errors_->Clear();
+  members_.Clear();
+  if (ErrNum e = CheckNames(*errors_, EntityList, WithChildren, "GetByEntity", profile_->className)) return e;
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Names;
+  q.namesTag = "EntityFilter";
+  q.names = &EntityList;
+  q.withChildren = WithChildren;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  return RunQuery(q);
+}
+
+std::int32_t TxnCollection::GetByAccount(const std::vector<std::string>& AccountList, bool WithChildren,
+                                         bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
+                                         const std::string& sMDBPath) {
+  errors_->Clear();
+  members_.Clear();
+  if (ErrNum e = CheckNames(*errors_, AccountList, WithChildren, "GetByAccount", profile_->className)) return e;
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Names;
+  q.namesTag = "AccountFilter";
+  q.names = &AccountList;
+  q.withChildren = WithChildren;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  return RunQuery(q);
+}
+
+std::int32_t TxnCollection::GetByRefNumber(const std::string& FromRefNumber, const std::string& ToRefNumber,
+                                           bool IncludeLineItems, std::int32_t MaxReturned,
+                                           std::int32_t PaidStatus, const std::string& sMDBPath) {
+  errors_->Clear();
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::RefRange;
+  q.text1 = FromRefNumber;
+  q.text2 = ToRefNumber;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  return RunQuery(q);
+}
+
+std::int32_t TxnCollection::GetByRefNumberMatch(const std::string& MatchString, qbEnumMatchType MatchType,
+                                                bool IncludeLineItems, std::int32_t MaxReturned,
+                                                std::int32_t PaidStatus, const std::string& sMDBPath) {
+  errors_->Clear();
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::RefMatch;
+  q.text1 = modQBObjLib::EnumToXMLTag(MatchType, voeMatchType);
+  q.text2 = MatchString;
+  q.includeLineItems = IncludeLineItems;
+  q.maxReturned = MaxReturned;
+  q.paidStatus = PaidStatus;
+  q.sMDBPath = sMDBPath;
+  return RunQuery(q);
+}
+
+void TxnCollection::GetMultiple(const std::vector<std::string>& TxnIds, bool IncludeLineItems,
+                                const std::string& sMDBPath) {
+  errors_->Clear();
+  if (TxnIds.empty()) platform::Raise(err::kEmptyArray, profile_->className, msg::kEmptyArray);
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Ids;
+  q.ids = &TxnIds;
+  q.includeLineItems = IncludeLineItems;
+  q.sMDBPath = sMDBPath;
+  RunQuery(q);
+}
+
+std::shared_ptr<TxnRecord> TxnCollection::GetByTxnID(const std::string& TxnId, bool IncludeLineItems,
+                                                     const std::string& sMDBPath) {
+  errors_->Clear();
+  if (sMDBPath.empty())
+    for (const auto& m : members_)
+      if (m->TxnId() == TxnId) return m;
+  std::vector<std::string> ids{TxnId};
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Ids;
+  q.ids = &ids;
+  q.includeLineItems = IncludeLineItems;
+  q.recordsStatusOnly = true;
+  if (RunQuery(q) != 0) return nullptr;
+  auto answer = std::move(lastAnswer_);
+  auto rs = RequireFirstResponseElement(*answer);
+  if (!sMDBPath.empty()) {
+    platform::OleDate now;
+    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, profile_->tableName, now);
+    return nullptr;
+  }
+  pugi::xml_node ret;
+  for (auto c : platform::xml::ChildElements(rs)) {
+    ret = c;
+    break;
+  }
+  if (!ret) return nullptr;
+  auto m = profile_->newMember();
+  m->LoadFromDom(ret);
+  const std::string& key = m->CollectionKey();
+  members_.Add(m, members_.Exists(key) ? std::string_view() : std::string_view(key));
+  return m;
+}
+
+std::int32_t TxnCollection::GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems,
+                                              const std::string& sMDBPath) {
+  std::vector<std::string> one{Entity};
+  errors_->Clear();
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Names;
+  q.namesTag = "EntityFilter";
+  q.names = &one;
+  q.withChildren = WithChildren;
+  q.includeLineItems = IncludeLineItems;
+  q.sMDBPath = sMDBPath;
+  RunQuery(q);
+  return 0;
+}
+
+std::int32_t TxnCollection::GetBySingleAccount(const std::string& Account, bool WithChildren,
+                                               bool IncludeLineItems, const std::string& sMDBPath) {
+  std::vector<std::string> one{Account};
+  errors_->Clear();
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Names;
+  q.namesTag = "AccountFilter";
+  q.names = &one;
+  q.withChildren = WithChildren;
+  q.includeLineItems = IncludeLineItems;
+  q.sMDBPath = sMDBPath;
+  RunQuery(q);
+  return 0;
+}
+
+void TxnCollection::GetMe(TxnRecord& member) {
+  errors_->Clear();
+  // A builder of its own: the re-read may come while the collection's
+  // builder holds a commit's message, and must not disturb its status.
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  const char* rq = profile_->queryRequest;
+  b->OpenAggregateOnly(rq);
+  b->CreateElement("TxnID", member.TxnId());
+  b->CreateElement("IncludeLineItems", "true");
+  if (profile_->linkedTxns && profile_->reReadLinks) b->CreateElement("IncludeLinkedTxns", "true");
+  b->AddDataExtTag(includeDataExtensions_, profile_->objectType);
+  b->EndAggregate(rq);
+  auto doc = b->NewSendRequest();
+  if (b->ErrNumber() != 0) {
+    errors_->Add(b->ErrNumber(), "", b->ErrMsg());
+    return;
+  }
+  pugi::xml_node ret;
+  for (auto c : platform::xml::ChildElements(FirstResponseElement(*doc))) {
+    ret = c;
+    break;
+  }
+  if (!ret) return;
+  member.ReadLinesFrom(ret, profile_->linkedTxns && profile_->reReadLinks);
+}
+
+// ---------------------------------------------------------------- delete and void
+
+std::int32_t TxnCollection::DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid) {
+  bool held = ContainsTxnId(TxnId);
+  auto b = xmlBldr::Create();
+  const char* rq = isVoid ? "TxnVoidRq" : "TxnDelRq";
+  b->NewClear();
+  b->OpenAggregate(rq, "requestID", "1");
+  b->CreateElement(isVoid ? "TxnVoidType" : "TxnDelType", modQBObjLib::EnumToText(profile_->objectType, voeObjectType));
+  b->CreateElement("TxnID", TxnId);
+  b->EndAggregate(rq);
+  b->NewSendRequest();
+  if (b->ErrNumber() != 0)
+    platform::Raise(isVoid ? err::kVoidRefused : err::kDeleteRefused, profile_->className, b->ErrMsg());
+  if (bRemove && held) {
+    std::size_t i = 0;
+    for (const auto& m : members_) {
+      ++i;
+      if (m->TxnId() == TxnId) break;
+    }
+    members_.Remove(i);
+  }
+  return 0;
+}
+
+std::int32_t TxnCollection::Delete(const std::string& TxnId, bool bRemove) { return DeleteOrVoid(TxnId, bRemove, false); }
+
+std::int32_t TxnCollection::Void(const std::string& TxnId, bool bRemove) {
+  if (!profile_->voidable) modQBObjLib::RaiseObjectError(profile_->className, "Void is not supported");
+  return DeleteOrVoid(TxnId, bRemove, true);
+}
+
+// ---------------------------------------------------------------- validate and commit
+
+bool TxnCollection::Validate() {
+  errors_->Clear();
+  std::size_t n = 0;
+  for (const auto& m : members_) {
+    ++n;
+    if (!m->Validate()) errors_->Add(err::kValidateFailed, platform::IntToText(std::int64_t(n)), msg::kValidateFailed);
+  }
+  return errors_->Count() == 0;
+}
+
+// True when a request was written. A Dirty member of a type QuickBooks
+// cannot modify gets the refusal in its own and the collection's Errors, and
+// the others still go.
+bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t position) {
+  const auto own = m.OwnState();
+  bool mod = own == voObjectStateDirty;
+  if (own == voObjectStateClean) {
+    switch (profile_->cleanSends) {
+      case schema::CleanSends::Nothing: return false;
+      case schema::CleanSends::ModWhenChanged: mod = m.ObjectState() == voObjectStateDirty; break;
+      case schema::CleanSends::Always: mod = true; break;
+    }
+    if (!mod) return false;
+  }
+  if (own == voObjectStateNew) {
+    b.InsertAddRq(m, std::int32_t(position));
+    return true;
+  }
+  if (!mod) modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
+  if (const char* refusal = m.Schema().mod.refusal) {
+    m.Errors()->Add(err::kInternal, "", refusal);
+    errors_->Add(err::kCommitFailed, CommitKey(position), msg::kCommitFailed);
+    return false;
+  }
+  b.InsertModRq(m, std::int32_t(position));
+  return true;
+}
+
+std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
+  if (!isMaster_) platform::Raise(err::kMasterOnly, profile_->className, msg::kMasterOnly);
+  const bool numbering = member && autoNumbers_;
+  if (!numbering || !member->Validate() || IndexOfMember(*member) == 0) {
+    CommitRun run(*errors_, profile_->className, msg::kQuickBooksField);
+    auto& b = run.Builder();
+    if (!member) {
+      std::size_t n = 0;
+      for (const auto& m : members_) {
+        ++n;
+        m->SetCollectionKey(platform::IntToText(std::int64_t(n)));
+        if (!m->Validate()) {
+          errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
+          continue;
+        }
+        if (AppendMemberRequest(*m, b, n)) run.Sent(n);
+        else if (!m->TxnId().empty() && m->Errors()->Count() == 0) run.Unsent(n);
+      }
+    } else if (!member->Validate()) {
+      errors_->Add(err::kValidateFailed, platform::IntToText(IndexOfMember(*member)), msg::kValidateFailed);
+    } else if (std::int32_t pos = IndexOfMember(*member); pos == 0) {
+      errors_->Add(err::kNotMember, profile_->className, msg::kNotMember);
+    } else if (AppendMemberRequest(*member, b, std::size_t(pos))) {
+      run.Sent(std::size_t(pos));
+    } else if (!member->TxnId().empty() && member->Errors()->Count() == 0) {
+      run.Unsent(std::size_t(pos));
+    }
+    return run.Finish(*this);
+  }
+  // The numbering round: the add (or first modify) through the second
+  // session at qbXML 2.1, so QuickBooks gives the number; then a modify at
+  // the session's own version carries what 2.1 cannot.
+  const std::size_t pos = std::size_t(IndexOfMember(*member));
+  NumberingRound::OpenSecondSession();
+  {
+    // The first pass records its errors; they raise once the session is back.
+    // Custom fields wait for the second pass, on the session's own version.
+    struct PassScope {
+      TxnCollection& c;
+      bool errorMode = SessionState::Current().ErrorMode;
+      explicit PassScope(TxnCollection& t) : c(t) {
+        SessionState::Current().ErrorMode = false;
+        c.skipExtras_ = true;
+      }
+      ~PassScope() {
+        SessionState::Current().ErrorMode = errorMode;
+        c.skipExtras_ = false;
+      }
+    } pass(*this);
+    NumberingRound round;
+    CommitRun run(*errors_, profile_->className, msg::kQuickBooksField);
+    if (AppendMemberRequest(*member, run.Builder(), pos)) run.Sent(pos);
+    run.Finish(*this);
+  }
+  if (errors_->Count() == 0) {
+    CommitRun run(*errors_, profile_->className, msg::kQuickBooksField);
+    member->SetObjectState(voObjectStateDirty);
+    if (AppendMemberRequest(*member, run.Builder(), pos)) run.Sent(pos);
+    return run.Finish(*this);
+  }
+  if (SessionState::Current().ErrorMode)
+    platform::Raise(err::kCommitErrors, profile_->className, msg::kCommitErrors);
+  return errors_->Count();
+}
+
+std::string TxnCollection::CommitKey(std::size_t position) const {
+  const auto& m = members_.Item(position);
+  return m->CollectionKey().empty() ? platform::IntToText(std::int64_t(position)) : m->CollectionKey();
+}
+
+pvErrors& TxnCollection::CommitErrors(std::size_t position) { return *members_.Item(position)->Errors(); }
+
+namespace {
+// The custom-field values of each line, by position, kept across a reload
+// that makes new line objects.
+struct LineValues {
+  std::vector<std::vector<std::shared_ptr<DataExtension>>> lines;
+  void Take(const TxnRecord& m) {
+    if (auto* l = m.LinesSlot(0))
+      for (const auto& line : *l) {
+        auto& kept = lines.emplace_back();
+        if (auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get()))
+          for (const auto& v : *owner->CustomFieldValues()) kept.push_back(v);
+      }
+  }
+  void Give(const TxnRecord& m) const {
+    auto* l = m.LinesSlot(0);
+    if (!l) return;
+    std::size_t i = 0;
+    for (const auto& line : *l) {
+      if (i >= lines.size()) break;
+      auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get());
+      for (const auto& v : lines[i])
+        if (owner && v->ObjectState() != voObjectStateClean) {
+          auto fresh = owner->CustomFieldValues()->Value(Variant(v->Name()));
+          // A value QuickBooks held goes as a modify, a new one as an add.
+          if (v->OriginalValue().IsEmpty() == false) fresh->SetOriginalValue(v->OriginalValue().ToString());
+          fresh->SetValue(v->Value());
+          fresh->SetObjectState(v->ObjectState());
+        }
+      ++i;
+    }
+  }
+};
+}  // namespace
+
+// The member reads what QuickBooks holds now; the line custom-field values
+// set before the commit move onto the reloaded lines.
+void TxnCollection::CommitAccepted(std::size_t position, const CommitAnswer& a) {
+  auto& m = members_.Item(position);
+  if (!a.ret) return;
+  LineValues kept;
+  kept.Take(*m);
+  m->LoadFromDom(a.ret);
+  kept.Give(*m);
+}
+
+void TxnCollection::CommitSaveExtras(std::size_t position) {
+  if (skipExtras_) return;
+  if (SessionState::Current().SessionQBXMLVersionNumber < platform::Currency::FromInt(2)) return;
+  auto m = members_.Item(position);
+  m->SaveDataExtensions(m->TxnId());
+}
+
+// ---------------------------------------------------------------- by name
+
+namespace {
+using namespace accountsargs;
+
+std::vector<std::string> Texts(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
+  Variant v = a.Get(pos, name);
+  std::vector<std::string> out;
+  if (Omitted(v)) return out;
+  if (v.Type() != platform::VarType::Array) {
+    out.push_back(v.ToString());
+    return out;
+  }
+  for (const auto& e : v.ToArray()) out.push_back(e.ToString());
+  return out;
+}
+
+Variant Member(std::shared_ptr<TxnRecord> m) {
+  if (!m) return Variant::Null();
+  return Variant(std::shared_ptr<platform::Object>(std::move(m)));
+}
+
+const platform::DispatchTable<TxnCollection>& Table() {
+  using A = const platform::DispatchArgs&;
+  using C = TxnCollection;
+  static const auto table = [] {
+    platform::DispatchTable<C> t;
+    t.Add("GetAll", [](C& c, A a) {
+      return Variant(c.GetAll(Bool(a, 0, "IncludeLineItems", true), Long(a, 1, "MaxReturned"),
+                              Long(a, 2, "PaidStatus", 1), Text(a, 3, "sMDBPath")));
+    });
+    t.Add("GetByDateSpan", [](C& c, A a) {
+      return Variant(c.GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
+                                     Bool(a, 3, "IncludeLineItems", true), Long(a, 4, "MaxReturned"),
+                                     Long(a, 5, "PaidStatus", 1), Text(a, 6, "sMDBPath"), Text(a, 7, "Entity"),
+                                     Bool(a, 8, "WithChildren", false)));
+    });
+    t.Add("GetByDateMacro", [](C& c, A a) {
+      return Variant(c.GetByDateMacro(Long(a, 0, "DateMacro"), Bool(a, 1, "IncludeLineItems", true),
+                                      Long(a, 2, "MaxReturned"), Long(a, 3, "PaidStatus", 1), Text(a, 4, "sMDBPath"),
+                                      Text(a, 5, "Entity"), Bool(a, 6, "WithChildren", false)));
+    });
+    auto byEntity = [](C& c, A a) {
+      return Variant(c.GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false),
+                                   Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                   Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+    };
+    t.Add("GetByEntity", byEntity);
+    t.Add("GetByEntityV", byEntity);
+    t.Add("GetByAccount", [](C& c, A a) {
+      return Variant(c.GetByAccount(Texts(a, 0, "AccountList"), Bool(a, 1, "WithChildren", false),
+                                    Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                    Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+    });
+    t.Add("GetByRefNumber", [](C& c, A a) {
+      return Variant(c.GetByRefNumber(Text(a, 0, "FromRefNumber"), Text(a, 1, "ToRefNumber"),
+                                      Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                      Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+    });
+    t.Add("GetByRefNumberMatch", [](C& c, A a) {
+      return Variant(c.GetByRefNumberMatch(Text(a, 0, "MatchString"), qbEnumMatchType(Long(a, 1, "MatchType")),
+                                           Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                           Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+    });
+    t.Add("GetMultiple", [](C& c, A a) {
+      c.GetMultiple(Texts(a, 0, "TxnIds"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath"));
+      return Variant();
+    });
+    t.Add("GetByTxnID", [](C& c, A a) {
+      return Member(c.GetByTxnID(Text(a, 0, "TxnId"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath")));
+    });
+    t.Add("GetBySingleEntity", [](C& c, A a) {
+      return Variant(c.GetBySingleEntity(Text(a, 0, "Entity"), Bool(a, 1, "WithChildren", false),
+                                         Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath")));
+    });
+    t.Add("GetBySingleAccount", [](C& c, A a) {
+      return Variant(c.GetBySingleAccount(Text(a, 0, "Account"), Bool(a, 1, "WithChildren", false),
+                                          Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath")));
+    });
+    // A value sets the switch; none reads it.
+    t.Add("IncludeDataExtensions", [](C& c, A a) {
+      Variant v = a.Get(0, "IncludeDataExtensions");
+      if (Omitted(v)) return Variant(c.IncludeDataExtensions());
+      c.SetIncludeDataExtensions(v.ToBool());
+      return Variant();
+    });
+    t.Add("IncludeLinkedTxns", [](C& c, A a) {
+      Variant v = a.Get(0, "IncludeLinkedTxns");
+      if (Omitted(v)) return Variant(c.IncludeLinkedTxns());
+      // A type without links has no such switch.
+      if (!c.Profile().linkedTxns) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+      c.SetIncludeLinkedTxns(v.ToBool());
+      return Variant();
+    });
+    t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
+    t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
+    t.Add("Commit2", [](C& c, A) { return Variant(c.Commit(nullptr)); });
+    t.Add("Validate", [](C& c, A) { return Variant(c.Validate()); });
+    t.Add("Clear", [](C& c, A) {
+      c.Clear();
+      return Variant();
+    });
+    t.Add("Delete", [](C& c, A a) { return Variant(c.Delete(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
+    t.Add("Void", [](C& c, A a) { return Variant(c.Void(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Variant TxnCollection::Invoke(std::string_view member, const platform::DispatchArgs& args) {
+  return Table().Invoke(*this, member, args);
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,222 @@
+#pragma once
+// TxnCollection: the collection of one transaction type, for every
+// transaction type. Its queries build one request each and either load the
+// answer into members or hand it to the database writer (given a database
+// path); a query QuickBooks refuses puts its status into Errors and neither
+// loads nor writes anything, so a refused export never passes for an empty
+// table. It adds New members (master only), deletes and voids by TxnID,
+// validates, and commits through the one commit routine (CommitRun): one
+// message with one request per New or changed member, each answer matched
+// back by its requestID.
+//
+// A type's collection is this class with the type's profile (element class,
+// object type, request, table, error word and the switches below) and a
+// typed Add. The queries are also callable by name with the parameter names
+// the loader and the database library use (sMDBPath, FromDate, ...).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/records/CommitRun.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/KeyedCollection.h"
+#include "platform/runtime/OleDate.h"
+
+namespace Pavimo60 {
+
+class pvErrors;
+class xmlBldr;
+
+namespace schema {
+
+// Where a query writes PaidStatus.
+enum class PaidStatusPlace : std::uint8_t {
+  None,              // the type has no paid status
+  BeforeLineItems,   // after the filters, before IncludeLineItems (every query)
+};
+
+// What a Clean member sends in a commit of all.
+enum class CleanSends : std::uint8_t {
+  Nothing,
+  ModWhenChanged,  // a Mod when its lines or addresses changed
+  Always,          // a Mod every time
+};
+
+// How loaded members are keyed.
+enum class MemberKey : std::uint8_t { None, TxnId };
+
+struct TxnProfile {
+  const char* className;         // "Invoice": error source and the not-a-member field
+  const char* queryRequest;      // "InvoiceQueryRq"
+  const char* tableName;         // "Invoice", handed to the writer
+  voEnumListObjectType objectType;
+  std::shared_ptr<TxnRecord> (*newMember)();
+  bool linkedTxns = false;       // IncludeLinkedTxns exists, and queries write it
+  bool getMultiple = true;       // GetMultiple by IDs
+  bool voidable = true;          // Void
+  bool entityOnDateQueries = true;  // date queries take an entity filter
+  PaidStatusPlace paidStatus = PaidStatusPlace::None;
+  MemberKey loadKey = MemberKey::None;
+  // Add gives the member a temporary TxnID from the library's pending-key
+  // counter (the class name and the number) and keys it by it.
+  bool pendingKeys = false;
+  CleanSends cleanSends = CleanSends::ModWhenChanged;
+  // The re-read of a member's lines asks for its links too.
+  bool reReadLinks = true;
+};
+
+}  // namespace schema
+
+// The numbering round: for one request the session talks to the second
+// processor (opened on the session's own company file on first need) at
+// qbXML 2.1, so QuickBooks numbers the new transaction; processor, ticket
+// and both version values are restored on every path, a raise included.
+class NumberingRound {
+ public:
+  // Opens the thread's second processor and its session when it has none.
+  static void OpenSecondSession();
+  NumberingRound();
+  ~NumberingRound();
+  NumberingRound(const NumberingRound&) = delete;
+  NumberingRound& operator=(const NumberingRound&) = delete;
+  // Puts the session back (once); the destructor does it when not done.
+  void Restore();
+
+ private:
+  bool active_ = false;
+  std::shared_ptr<platform::qbxmlrp::RequestProcessor> processor_;
+  std::string ticket_;
+  std::string versionText_;
+  platform::Currency version_;
+};
+
+class TxnCollection : public virtual platform::Dispatchable, private Committable {
+ public:
+  ~TxnCollection() override;
+  const schema::TxnProfile& Profile() const { return *profile_; }
+
+  std::int32_t Count() const { return std::int32_t(members_.Count()); }
+  // By 1-based position or key.
+  std::shared_ptr<TxnRecord> Member(const platform::Variant& vntIndexKey) const;
+  bool ItemExists(const platform::Variant& vntIndexKey) const;
+  void Remove(const platform::Variant& vntIndexKey);
+  void Clear() { members_.Clear(); }
+  std::shared_ptr<pvErrors> Errors() { return errors_; }
+  auto begin() const { return members_.begin(); }
+  auto end() const { return members_.end(); }
+
+  bool IncludeDataExtensions() const { return includeDataExtensions_; }
+  // Raises 0x800403ED on a session older than qbXML 2.0.
+  void SetIncludeDataExtensions(bool v);
+  bool IncludeLinkedTxns() const { return includeLinkedTxns_; }
+  void SetIncludeLinkedTxns(bool v) { includeLinkedTxns_ = v; }
+
+  // Queries. The Long result is Count afterwards (an export leaves the
+  // members as they were); a refused query leaves its status in Errors.
+  std::int32_t GetAll(bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
+                      const std::string& sMDBPath = {});
+  std::int32_t GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate, bool UseModifiedDate = false,
+                             bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
+                             const std::string& sMDBPath = {}, const std::string& Entity = {},
+                             bool WithChildren = false);
+  std::int32_t GetByDateMacro(std::int32_t DateMacro, bool IncludeLineItems = true, std::int32_t MaxReturned = 0,
+                              std::int32_t PaidStatus = 1, const std::string& sMDBPath = {},
+                              const std::string& Entity = {}, bool WithChildren = false);
+  // An empty list: 0x800403FB in Errors and as the result; WithChildren with
+  // several names: 0x80040640. The members are emptied first.
+  std::int32_t GetByEntity(const std::vector<std::string>& EntityList, bool WithChildren,
+                           bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
+                           const std::string& sMDBPath = {});
+  std::int32_t GetByAccount(const std::vector<std::string>& AccountList, bool WithChildren,
+                            bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
+                            const std::string& sMDBPath = {});
+  std::int32_t GetByRefNumber(const std::string& FromRefNumber, const std::string& ToRefNumber,
+                              bool IncludeLineItems = true, std::int32_t MaxReturned = 0,
+                              std::int32_t PaidStatus = 1, const std::string& sMDBPath = {});
+  std::int32_t GetByRefNumberMatch(const std::string& MatchString, qbEnumMatchType MatchType,
+                                   bool IncludeLineItems = true, std::int32_t MaxReturned = 0,
+                                   std::int32_t PaidStatus = 1, const std::string& sMDBPath = {});
+  // Many IDs in one request; an empty list raises 0x800403FB.
+  void GetMultiple(const std::vector<std::string>& TxnIds, bool IncludeLineItems = true,
+                   const std::string& sMDBPath = {});
+  // A member already held (without a database path), else a query.
+  std::shared_ptr<TxnRecord> GetByTxnID(const std::string& TxnId, bool IncludeLineItems = true,
+                                        const std::string& sMDBPath = {});
+  std::int32_t GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems = true,
+                                 const std::string& sMDBPath = {});
+  std::int32_t GetBySingleAccount(const std::string& Account, bool WithChildren, bool IncludeLineItems = true,
+                                  const std::string& sMDBPath = {});
+
+  // Raise 0x80040402 (0x80040403) with QuickBooks' message when refused;
+  // with bRemove the member goes. 0.
+  std::int32_t Delete(const std::string& TxnId, bool bRemove = true);
+  std::int32_t Void(const std::string& TxnId, bool bRemove = true);
+
+  // True when every member validates; each failure in Errors by position.
+  bool Validate();
+  // Master only. Every New or changed member that validates, or only
+  // `member`; the number of errors in Errors. In error mode errors raise
+  // 0x800403FF once every answer was applied and the accepted members'
+  // custom fields were saved.
+  std::int32_t Commit(const std::shared_ptr<TxnRecord>& member = nullptr);
+  std::int32_t Commit2() { return Commit(nullptr); }
+
+  platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
+
+  // Library only.
+  bool IsMaster() const { return isMaster_; }
+  void SetIsMaster(bool v) { isMaster_ = v; }
+  xmlBldr& Builder();
+  std::int32_t IndexOfMember(const TxnRecord& member) const;
+  bool ContainsTxnId(const std::string& TxnId) const;
+  // The lazy line load: reads the member again by its TxnID with its lines
+  // (and links) on a builder of its own and fills only those. No answer
+  // leaves the member as it was and the status in Errors.
+  void GetMe(TxnRecord& member);
+  // Replaces the members by the records of a query response element.
+  void LoadFromResponse(pugi::xml_node queryRs);
+
+ protected:
+  explicit TxnCollection(const schema::TxnProfile& profile);
+
+  // The typed Add's frame: clears Errors, makes the member with the defaults
+  // of a new document, raises 0x800403FD unless master.
+  std::shared_ptr<TxnRecord> BeginAdd();
+  // Appends the filled member (keyed by its pending TxnID where the profile
+  // gives one).
+  void EndAdd(const std::shared_ptr<TxnRecord>& member);
+  // Switched on through the type's own property (invoices, orders).
+  bool autoNumbers_ = false;
+
+ private:
+  struct QueryArgs;
+  std::int32_t RunQuery(const QueryArgs& q);
+  bool Outcome(const pugi::xml_document& doc, const std::string& sMDBPath);
+  bool AppendMemberRequest(TxnRecord& member, xmlBldr& b, std::size_t position);
+  std::int32_t DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid);
+  // Committable
+  std::size_t CommitCount() const override { return members_.Count(); }
+  std::string CommitKey(std::size_t position) const override;
+  pvErrors& CommitErrors(std::size_t position) override;
+  void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
+  void CommitSaveExtras(std::size_t position) override;
+
+  const schema::TxnProfile* profile_;
+  platform::KeyedCollection<std::shared_ptr<TxnRecord>> members_;
+  std::shared_ptr<pvErrors> errors_;
+  std::shared_ptr<xmlBldr> builder_;
+  bool isMaster_ = false;
+  bool includeDataExtensions_ = false;
+  bool includeLinkedTxns_ = false;
+  bool skipExtras_ = false;
+  std::shared_ptr<pugi::xml_document> lastAnswer_;
+};
+
+}  // namespace Pavimo60

@@ -1,0 +1,246 @@
+#include "Pavimo60/records/TxnRecord.h"
+
+#include <string_view>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/records/TxnLines.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObject.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+using schema::Kind;
+using schema::Setter;
+
+// The shared fields' accessors: the descriptors below point here.
+struct TxnRecordFields {
+  static const TxnRecord& T(const Record& r) { return static_cast<const TxnRecord&>(r); }
+  static TxnRecord& T(Record& r) { return static_cast<TxnRecord&>(r); }
+  static Variant GetTxnID(const Record& r) { return Variant(T(r).txnId_); }
+  static void SetTxnID(Record& r, const Variant& v) { T(r).txnId_ = v.ToString(); }
+  static Variant GetTimeCreated(const Record& r) { return Variant(T(r).timeCreated_); }
+  static void SetTimeCreated(Record& r, const Variant& v) { T(r).timeCreated_ = v.ToDate(); }
+  static Variant GetTimeModified(const Record& r) { return Variant(T(r).timeModified_); }
+  static void SetTimeModified(Record& r, const Variant& v) { T(r).timeModified_ = v.ToDate(); }
+  static Variant GetEditSequence(const Record& r) { return Variant(T(r).editSequence_); }
+  static void SetEditSequence(Record& r, const Variant& v) { T(r).editSequence_ = v.ToString(); }
+  static Variant GetTxnNumber(const Record& r) { return Variant(T(r).txnNumber_); }
+  static void SetTxnNumber(Record& r, const Variant& v) { T(r).txnNumber_ = v.ToLong(); }
+  static Variant GetTxnDate(const Record& r) { return Variant(T(r).txnDate_); }
+  static void SetTxnDate(Record& r, const Variant& v) { T(r).txnDate_ = v.ToDate(); }
+  static Variant GetRefNumber(const Record& r) { return Variant(T(r).refNumber_); }
+  static void SetRefNumber(Record& r, const Variant& v) { T(r).refNumber_ = v.ToString(); }
+  static Variant GetUserData(const Record& r) { return T(r).userData_; }
+  static void SetUserData(Record& r, const Variant& v) { T(r).userData_ = v; }
+  static Variant GetNone(const Record&) { return {}; }
+  static void SetNone(Record&, const Variant&) {}
+  static RecordLines* Lines1(Record& r) { return T(r).lines_[0].get(); }
+  static RecordLines* Lines2(Record& r) { return T(r).lines_[1].get(); }
+  static bool Declares(const Record& r) { return dynamic_cast<const TxnRecord*>(&r) != nullptr; }
+};
+
+using F = TxnRecordFields;
+#define PV_TXN_FIELD(Name, Elem, Kind_)                                                                      \
+  const schema::Field TxnRecord::k##Name{#Name, Elem, Kind::Kind_, Setter::None, 0, &F::Get##Name, &F::Set##Name, \
+                                         nullptr, nullptr, nullptr, &F::Declares};
+PV_TXN_FIELD(TxnID, "TxnID", Text)
+PV_TXN_FIELD(TimeCreated, "TimeCreated", DateTime)
+PV_TXN_FIELD(TimeModified, "TimeModified", DateTime)
+PV_TXN_FIELD(EditSequence, "EditSequence", Text)
+PV_TXN_FIELD(TxnNumber, "TxnNumber", Int32)
+PV_TXN_FIELD(TxnDate, "TxnDate", Date)
+PV_TXN_FIELD(RefNumber, "RefNumber", Text)
+PV_TXN_FIELD(UserData, "UserData", Value)
+#undef PV_TXN_FIELD
+const schema::Field TxnRecord::kLines1{"ItemLines", "", Kind::Lines, Setter::None, 0, &F::GetNone, &F::SetNone,
+                                       nullptr, nullptr, &F::Lines1, &F::Declares};
+const schema::Field TxnRecord::kLines2{"ExpenseLines", "", Kind::Lines, Setter::None, 0, &F::GetNone, &F::SetNone,
+                                       nullptr, nullptr, &F::Lines2, &F::Declares};
+
+namespace {
+const schema::Field* const kTxnReadFields[] = {
+    &TxnRecord::kTxnID,   &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,   &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+};
+
+const SessionState& S() { return SessionState::Current(); }
+}  // namespace
+const std::span<const schema::Field* const> TxnRecord::kTxnRead = kTxnReadFields;
+
+TxnRecord::TxnRecord(const schema::RecordSchema& schema, std::shared_ptr<RecordLines> items,
+                     std::shared_ptr<RecordLines> expenses)
+    : Record(schema),
+      sink_(pvEventSink::Create()),
+      linkedTxns_(txnLinkedTransactions::Create()),
+      lines_{std::move(items), std::move(expenses)} {
+  linkedTxns_->SetOwnerType(schema.objectType);
+  for (const auto& l : lines_)
+    if (auto* txnLines = dynamic_cast<TxnLines*>(l.get())) {
+      txnLines->SetOwnerType(schema.objectType);
+      txnLines->SetEventSink(sink_);
+    }
+  // The sink calls the header's hook; the header outlives its sink's use
+  // (lines hold the sink, the header holds the lines).
+  sinkConnection_ = sink_->voEvent.Connect([this](voEnumEventTypes& id, std::string& param) { OnLineEvent(id, param); });
+}
+
+TxnRecord::~TxnRecord() = default;
+
+std::int32_t TxnRecord::XMLInsert(xmlBldr& b) {
+  schema::WriteBody(*this, Schema().add, b);
+  return 0;
+}
+std::int32_t TxnRecord::XMLModify(xmlBldr& b) {
+  schema::WriteBody(*this, Schema().mod, b);
+  return 0;
+}
+std::int32_t TxnRecord::XMLQueryRs(xmlBldr& b) {
+  schema::WriteBody(*this, Schema().ret, b);
+  return 0;
+}
+Variant TxnRecord::FromDom(pugi::xml_node node) {
+  LoadFromDom(node);
+  return Variant(std::int32_t(0));
+}
+
+platform::OleDate TxnRecord::Today() { return platform::Clock::NowDate().DatePart(); }
+
+void TxnRecord::ApplyAddDefaults() { txnDate_ = Today(); }
+
+std::shared_ptr<pvErrors> TxnRecord::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
+}
+
+voEnumObjectState TxnRecord::ObjectState() const { return schema::ReportedState(*this, state_); }
+
+namespace {
+bool IsLineElement(const RecordLines& lines, std::string_view name, bool& group) {
+  auto is = [&](std::string_view base) {
+    return !base.empty() && name.size() == base.size() + 3 && name.substr(0, base.size()) == base &&
+           name.substr(base.size()) == "Ret";
+  };
+  if (is(lines.BaseName(false))) {
+    group = false;
+    return true;
+  }
+  if (is(lines.BaseName(true))) {
+    group = true;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void TxnRecord::LoadFromDom(pugi::xml_node node) {
+  // A load empties the links and (inside the engine) the lines without their
+  // change rules: a reload after a commit works on every version.
+  linkedTxns_->ClearForRead();
+  schema::ReadRecord(*this, node);
+  bool anyLine = false;
+  for (const auto& l : lines_)
+    if (l && l->Count() != 0) anyLine = true;
+  linesNotLoaded_ = !anyLine;
+}
+
+void TxnRecord::ReadLinesFrom(pugi::xml_node node, bool withLinks) {
+  for (const auto& l : lines_)
+    if (l) l->ClearForRead();
+  if (withLinks) linkedTxns_->ClearForRead();
+  bool anyLine = false;
+  for (auto child : platform::xml::ChildElements(node)) {
+    std::string_view name = child.name();
+    if (withLinks && name == "LinkedTxn") {
+      linkedTxns_->AddFromDom(child);
+      continue;
+    }
+    for (const auto& l : lines_) {
+      bool group = false;
+      if (!l || !IsLineElement(*l, name, group)) continue;
+      schema::ReadRecord(*l->Add(group), child);
+      anyLine = true;
+      break;
+    }
+  }
+  linesNotLoaded_ = !anyLine;
+}
+
+void TxnRecord::LetChecked(const schema::Field& field, const Variant& v, Setter rule) {
+  CheckSetter(rule);
+  field.set(*this, v);
+  MarkSet(field);
+}
+
+std::shared_ptr<platform::Object> TxnRecord::Lookup(std::int32_t listType, const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto ref = schema::NewRef(listType);
+  ref->SetFullName(name);
+  return ref->Object();
+}
+
+bool TxnRecord::LetResolved(const schema::Field& field, const std::string& name, Resolve order, Setter rule,
+                            ErrNum error, const char* message, std::shared_ptr<platform::Object>& resolved) {
+  if (order == Resolve::RuleFirst) CheckSetter(rule);
+  resolved = Lookup(field.arg, name);
+  if (!resolved) {
+    if (!name.empty()) RaiseError(error, message);
+    if (order == Resolve::LookupFirst) return false;
+  } else if (order == Resolve::LookupFirst) {
+    CheckSetter(rule);
+  }
+  auto& ref = *field.ref(*this);
+  ref.SetFullName(name);
+  if (resolved)
+    if (auto entry = std::dynamic_pointer_cast<pvListObject>(resolved)) ref.SetListID(entry->ListID());
+  MarkSet(field);
+  return true;
+}
+
+void TxnRecord::RaiseError(ErrNum number, const std::string& message) const {
+  platform::Raise(number, std::string(src::kClassSetterPrefix) + Schema().className, message);
+}
+
+std::int32_t TxnRecord::SaveLineDataExtensions(const std::string& TxnId) {
+  std::int32_t errors = 0;
+  for (const auto& l : lines_) {
+    if (!l) continue;
+    for (const auto& line : *l)
+      if (auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get())) {
+        owner->SetDataExtOwnerType(Schema().objectType);
+        errors += owner->CustomFieldValues()->Commit(TxnId, line->TxnLineID());
+      }
+  }
+  return errors;
+}
+
+// ---------------------------------------------------------------- conditions
+
+bool TxnRecord::CountryNotUSAbove5(const Record&) {
+  return S().Country != "US" && S().SessionQBXMLVersionNumber > platform::Currency::FromInt(5);
+}
+bool TxnRecord::IsUS(const Record&) { return !S().IsNonUSEdition; }
+bool TxnRecord::IsNonUS(const Record&) { return S().IsNonUSEdition; }
+bool TxnRecord::IsUKOrAustralian(const Record&) { return S().IsUKEdition || S().IsAustralianEdition; }
+bool TxnRecord::MultiCurrency(const Record&) {
+  if (S().SessionQBXMLVersionNumber < platform::Currency::FromInt(8) || !S().Company) return false;
+  return S().Company->Preferences()->IsMultiCurrencyOn();
+}
+
+void TxnRecord::WriteLinkToTxn(const Record& r, xmlBldr& b) {
+  static_cast<const TxnRecord&>(r).linkedTxns_->BuildLinkToTxnXml(b);
+}
+void TxnRecord::WriteLinkedTxns(const Record& r, xmlBldr& b) {
+  static_cast<const TxnRecord&>(r).linkedTxns_->BuildLinkedTxnsXml(b);
+}
+
+}  // namespace Pavimo60

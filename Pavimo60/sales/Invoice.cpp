@@ -1,0 +1,607 @@
+#include "Pavimo60/sales/Invoice.h"
+
+#include <cmath>
+
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/pvBase.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvItem.h"
+#include "Pavimo60/session/pvItemTax.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/pvTerm.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS Invoice
+PV_RECORD_FIELD_TABLE(PV_INVOICE_FIELDS)
+PV_AGGREGATE_GETTER(Invoice, BillTo, Pavimo60::Address)
+PV_AGGREGATE_GETTER(Invoice, ShipTo, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using I = Invoice;
+const Field& F(I::FieldIndex i) { return I::kFields[i]; }
+const I& Inv(const Record& r) { return static_cast<const I&>(r); }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV3 = Currency::FromInt(3);
+const Currency kV6 = Currency::FromInt(6);
+constexpr const char* kClassName = "Invoice";
+
+// Currency from a double-precision result, half to even at the fourth decimal.
+Currency Round4(double v) { return Currency::FromRaw(std::int64_t(std::nearbyint(v * 10000.0))); }
+
+// What an invoice takes from its customer.
+namespace invoicecustomer {
+struct Values {
+  std::string terms, salesTaxCode, salesTaxItem, taxCode;
+  const Address* billTo = nullptr;
+  const Address* shipTo = nullptr;
+};
+bool Read(platform::Object&, Values&) { return false; }
+bool CurrencyOf(const std::string&, std::string&) { return false; }
+}  // namespace invoicecustomer
+
+bool DefaultTaxItem(const Record& r) {
+  return TxnRecord::IsUS(r) && S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
+}
+bool DatedDue(const Record& r) { return !Inv(r).DueDate().IsNone(); }
+bool DatedShip(const Record& r) { return !Inv(r).ShipDate().IsNone(); }
+bool DatedTxn(const Record& r) { return !Inv(r).TxnDate().IsNone(); }
+bool Exchanged(const Record& r) { return TxnRecord::MultiCurrency(r) && Inv(r).ExchangeRate() != 0; }
+bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(I::F_Tax1TotalTotal)); }
+bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(I::F_Tax2TotalTotal)); }
+// The tax-included flag goes once per body. UK and Australian sessions
+// write it at the end of the body through the tax-included writer (its name
+// by version), with AmountIncludesVAT when the caller set that, else
+// IsTaxIncluded; other sessions whose country is not the US, above qbXML
+// 5.0, write IsTaxIncluded in its place after IsToBeEmailed.
+bool TaxIncludedInPlace(const Record& r) {
+  return TxnRecord::CountryNotUSAbove5(r) && !TxnRecord::IsUKOrAustralian(r);
+}
+void WriteTaxIncludedAtEnd(const Record& r, xmlBldr& b) {
+  const auto& i = Inv(r);
+  bool v = r.IsSet(F(I::F_AmountIncludesVAT)) || !TxnRecord::CountryNotUSAbove5(r) ? i.AmountIncludesVAT()
+                                                                                  : i.IsTaxIncluded();
+  modQBObjLib::WriteTaxIncluded(b, v);
+}
+void WriteBillAddressAdd(const Record& r, xmlBldr& b) {
+  b.OpenAggregateOnly("BillAddress");
+  Inv(r).BillTo().WriteXml(b, true);
+  b.EndAggregate("BillAddress");
+}
+void WriteShipAddressAdd(const Record& r, xmlBldr& b) {
+  b.OpenAggregateOnly("ShipAddress");
+  Inv(r).ShipTo().WriteXml(b, true);
+  b.EndAggregate("ShipAddress");
+}
+void WriteBillAddressMod(const Record& r, xmlBldr& b) {
+  b.OpenAggregateOnly("BillAddress");
+  Inv(r).BillTo().WriteXml(b, false);
+  b.EndAggregate("BillAddress");
+}
+void WriteShipAddressMod(const Record& r, xmlBldr& b) {
+  b.OpenAggregateOnly("ShipAddress");
+  Inv(r).ShipTo().WriteXml(b, false);
+  b.EndAggregate("ShipAddress");
+}
+// US editions send the customer's sales-tax code, others its tax code.
+void WriteCustomerTaxCode(const Record& r, xmlBldr& b) {
+  auto& i = const_cast<I&>(Inv(r));
+  if (S().IsNonUSEdition) modQBObjLib::WriteListRef(i.CDNCustomerTaxCodeRef(), b, "CustomerTaxCodeRef", false, {});
+  else modQBObjLib::WriteListRef(i.SalesTaxCodeRef(), b, "CustomerSalesTaxCodeRef", false, {});
+}
+void WriteExchangeRate(const Record& r, xmlBldr& b) {
+  b.CreateElement("ExchangeRate", ModConvertDtypes::SingleToFixed6(Inv(r).ExchangeRate()));
+}
+// A Mod never sends links: QuickBooks keeps the ones it reported.
+void WriteNoLinks(const Record&, xmlBldr&) {}
+void WriteUserDataText(const Record& r, xmlBldr& b) {
+  const auto& v = Inv(r).UserData();
+  if (v.IsEmpty() || v.IsNull() || v.IsObject() || v.IsMissing()) return;
+  b.CreateElement("UserData", v.ToString());
+}
+}  // namespace
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list in
+// modify mode (addresses without Addr5, lines as modifications, no links:
+// QuickBooks keeps the links it reported).
+#define PV_INVOICE_BODY(BILL, SHIP, LINKS)                                                           \
+  {&F(I::F_Customer), When::NotEmpty}, {&F(I::F_Class), When::NotEmpty},                             \
+      {&F(I::F_ARAccount), When::NotEmpty},                                                          \
+      {.field = &F(I::F_Template), .when = When::NotEmpty, .minVersion = kV3},                       \
+      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                    \
+      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &BILL}, {.write = &SHIP},  \
+      {&F(I::F_IsPending)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},                   \
+      {.field = &F(I::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                        \
+      {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)},                                           \
+      {.field = &F(I::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                      \
+      {&F(I::F_ShipMethod), When::NotEmpty},                                                         \
+      {.field = &F(I::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},             \
+      {&F(I::F_Memo)}, {&F(I::F_CustomerMessage), When::NotEmpty}, {&F(I::F_IsToBePrinted)},         \
+      {.field = &F(I::F_IsToBeEmailed), .minVersion = kV6},                                          \
+      {.field = &F(I::F_IsTaxIncluded), .when = When::Hook, .whenHook = &TaxIncludedInPlace},        \
+      {.write = &WriteCustomerTaxCode}, {.field = &F(I::F_Other), .minVersion = kV6},                \
+      {.when = When::Hook, .write = &WriteExchangeRate, .whenHook = &Exchanged}, {.write = &LINKS},  \
+      {.field = &TxnRecord::kLines1},                                                                \
+      {.field = &F(I::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                  \
+      {.field = &F(I::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                  \
+  {                                                                                                  \
+    .when = When::Hook, .write = &WriteTaxIncludedAtEnd, .whenHook = &TxnRecord::IsUKOrAustralian   \
+  }
+
+const Element Invoice::kAdd[] = {
+    PV_INVOICE_BODY(WriteBillAddressAdd, WriteShipAddressAdd, TxnRecord::WriteLinkToTxn)};
+const Element Invoice::kMod[] = {{&TxnRecord::kTxnID},
+                                 {&TxnRecord::kEditSequence},
+                                 PV_INVOICE_BODY(WriteBillAddressMod, WriteShipAddressMod, WriteNoLinks)};
+#undef PV_INVOICE_BODY
+
+// The echo of a query response: every element whatever the version.
+const Element Invoice::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(I::F_Customer), When::NotEmpty},
+    {&F(I::F_Class), When::NotEmpty},
+    {&F(I::F_ARAccount), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {.write = &WriteBillAddressAdd},
+    {.write = &WriteShipAddressAdd},
+    {&F(I::F_IsPending)},
+    {&F(I::F_IsFinanceCharge)},
+    {&F(I::F_PONumber)},
+    {&F(I::F_Terms), When::NotEmpty},
+    {&F(I::F_DueDate)},
+    {&F(I::F_SalesRep), When::NotEmpty},
+    {&F(I::F_FOB)},
+    {&F(I::F_ShipDate)},
+    {&F(I::F_ShipMethod), When::NotEmpty},
+    {&F(I::F_Subtotal)},
+    {&F(I::F_SalesTaxItem), When::NotEmpty},
+    {&F(I::F_SalesTaxPercentage)},
+    {&F(I::F_SalesTaxTotal)},
+    {&F(I::F_AppliedAmount)},
+    {&F(I::F_BalanceRemaining)},
+    {&F(I::F_Memo)},
+    {&F(I::F_CustomerMessage), When::NotEmpty},
+    {&F(I::F_IsToBePrinted)},
+    {&F(I::F_SalesTaxCode), When::NotEmpty},
+    {&F(I::F_SuggestedDiscountAmount)},
+    {&F(I::F_SuggestedDiscountDate)},
+    {.write = &TxnRecord::WriteLinkedTxns},
+    {.field = &TxnRecord::kLines1},
+    {.write = &WriteUserDataText},
+};
+
+// What the reader takes besides the invoice's own fields.
+const Field* const Invoice::kReadFields[] = {
+    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+
+bool Invoice::ReadHook(Record& r, pugi::xml_node child) {
+  std::string_view name = child.name();
+  if (name == "LinkedTxn") {
+    static_cast<I&>(r).LinkedTxns().AddFromDom(child);
+    return true;
+  }
+  return name == "ShipAddressBlock" || name == "BillAddressBlock";
+}
+
+void Invoice::AfterRead(Record& r) {
+  auto& i = static_cast<I&>(r);
+  // The addresses are as QuickBooks sent them (or did not send them).
+  i.BillTo().SetObjectState(voObjectStateClean);
+  i.ShipTo().SetObjectState(voObjectStateClean);
+}
+
+// The rules of a New or Dirty invoice (its own state: a Clean one whose
+// lines or addresses changed is not checked).
+void Invoice::CheckHeader(Record& r) {
+  auto& i = static_cast<I&>(r);
+  auto errors = i.Errors();
+  if (i.OwnState() == voObjectStateClean) return;
+  if (!i.ARAccount().empty()) {
+    auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, i.ARAccount()));
+    if (!account) errors->Add(err::kBadAccount, "ARAccount", msg::kBadAccount);
+    else if (account->AccountType() != qbAccountsReceivable)
+      errors->Add(err::kNeedARAccount, "ARAccount", msg::kNeedARAccount);
+  }
+  if (i.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
+  auto& lines = *i.lines_;
+  std::size_t walked = 0, lastUsed = 0;
+  for (const auto& l : lines) {
+    ++walked;
+    auto& line = static_cast<txnItemLine&>(*l);
+    bool failed = !line.ValidateLine();
+    if (failed) errors->Add(err::kValidateFailed, platform::IntToText(std::int64_t(walked)), msg::kValidateFailed);
+    if (failed || !line.Description().empty() || line.Amount() != Currency{}) lastUsed = walked;
+  }
+  // Trailing empty lines never reach QuickBooks.
+  while (lines.Count() > lastUsed) lines.RecordLines::Remove(lines.Count());
+  if (lines.Count() == 0 && i.LinkedTxns().Count() == 0)
+    errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
+}
+
+void Invoice::CheckCurrencies(Record& r) {
+  auto& i = static_cast<I&>(r);
+  if (!S().IsNonUSEdition || i.ARAccount().empty() || i.Customer().empty()) return;
+  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, i.ARAccount()));
+  std::string customerCurrency;
+  if (!account || !invoicecustomer::CurrencyOf(i.Customer(), customerCurrency)) return;
+  if (account->CurrencyType() != customerCurrency)
+    i.Errors()->Add(err::kCurrencyMismatch, "Customer", msg::kCurrencyMismatch);
+}
+
+const Rule Invoice::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckHeader},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckCurrencies},
+};
+
+const RecordSchema Invoice::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeInvoice,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {kMod},
+    .ret = {kRet},
+    .rules = kRules,
+    .readHook = &Invoice::ReadHook,
+    .afterRead = &Invoice::AfterRead,
+    .fields = Invoice::kFields,
+    .partsState = PartsState::AnyPart,
+    .make = [] { return std::shared_ptr<Record>(Invoice::Create()); },
+};
+
+std::shared_ptr<Invoice> Invoice::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Invoice>();
+}
+
+namespace {
+std::shared_ptr<txnItemLines> NewLines() { return std::make_shared<txnItemLines>(voObjectTypeInvoice); }
+}  // namespace
+
+Invoice::Invoice() : TxnRecord(kSchema, NewLines()) {
+  lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  lines_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+}
+
+Invoice::~Invoice() = default;
+
+txnItemLines& Invoice::ItemLines() {
+  if (LinesNotLoaded() && !TxnId().empty())
+    if (auto company = S().Company)
+      if (auto master = std::dynamic_pointer_cast<Invoices>(company->Collection(CollectionSlot::Invoices)))
+        master->GetMe(*this);
+  return *lines_;
+}
+
+// ---------------------------------------------------------------- defaults
+
+void Invoice::ApplyAddDefaults() {
+  TxnRecord::ApplyAddDefaults();
+  m_DueDate = TxnDate();
+  m_ShipDate = TxnDate();
+  auto company = S().Company;
+  if (!company) return;
+  auto prefs = company->Preferences();
+  // A default that does not resolve stays empty: a new invoice never fails
+  // for a preference that names an entry no longer there.
+  auto tryLet = [&](const std::string& value, void (Invoice::*let)(const std::string&), const char* what) {
+    if (value.empty()) return;
+    try {
+      (this->*let)(value);
+    } catch (const platform::ComponentError& e) {
+      if (auto log = S().DBLog)
+        log->LogEntry(e.Number, std::string("Invoice: default ") + what + " \"" + value + "\" left empty: " +
+                                    e.Description);
+    }
+  };
+  tryLet(prefs->DefaultTaxableSalesTaxCode(), &Invoice::SetSalesTaxCode, "sales tax code");
+  m_FOB = prefs->DefaultFOB();
+  tryLet(prefs->DefaultItemSalesTax(), &Invoice::SetSalesTaxItem, "sales tax item");
+  m_ShipMethod->SetFullName(prefs->DefaultShipMethod());
+  m_IsToBePrinted = prefs->IsMarkedToBePrinted();
+}
+
+// ---------------------------------------------------------------- lets
+
+void Invoice::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::AboveV2);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void Invoice::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::AboveV2); }
+
+void Invoice::SetIsToBeEmailed(bool v) {
+  modQBObjLib::RequireQBXMLVersion(6);
+  LetChecked(F(F_IsToBeEmailed), Variant(v), Setter::Modify);
+}
+
+void Invoice::SetOther(const std::string& v) {
+  modQBObjLib::RequireQBXMLVersion(6);
+  LetChecked(F(F_Other), Variant(v), Setter::Modify);
+}
+
+void Invoice::SetTax1TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
+}
+
+void Invoice::SetTax2TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
+}
+
+Currency Invoice::Tax1Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax1TotalTotal;
+}
+Currency Invoice::Tax2Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax2TotalTotal;
+}
+
+void Invoice::SetTerms(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Terms), name, Resolve::LookupFirst, Setter::AboveV2, err::kTermMissing, msg::kTermMissing, entry))
+    return;
+  ApplyTerms();
+}
+
+void Invoice::SetCustomer(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Setter::AboveV2, err::kInvalidCustomer,
+                   msg::kInvalidCustomer, entry))
+    return;
+  // What the customer brings, each through its own let (an error there
+  // leaves the customer and what was set before it).
+  invoicecustomer::Values c;
+  if (!invoicecustomer::Read(*entry, c)) return;
+  SetTerms(c.terms);
+  if (S().IsNonUSEdition) {
+    SetCDNCustomerTaxCode(c.taxCode);
+  } else {
+    SetSalesTaxCode(c.salesTaxCode);
+    SetSalesTaxItem(c.salesTaxItem);
+  }
+  if (c.billTo) c.billTo->CopyAddress(BillTo());
+  if (c.shipTo) c.shipTo->CopyAddress(ShipTo());
+}
+
+void Invoice::SetARAccount(const std::string& name) {
+  CheckSetter(Setter::AboveV2);
+  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
+  if (!account) RaiseError(err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
+  if (account->AccountType() != qbAccountsReceivable) RaiseError(err::kNeedARAccount, msg::kNeedARAccount);
+  m_ARAccount->SetFullName(name);
+  m_ARAccount->SetListID(account->ListID());
+}
+
+void Invoice::SetSalesTaxItem(const std::string& name) {
+  CheckSetter(Setter::AboveV2);
+  auto entry = Lookup(voListItems, name);
+  auto tax = std::dynamic_pointer_cast<pvItemTax>(entry);
+  // An item of another kind is no sales-tax item.
+  if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  if (tax) {
+    for (const auto& l : *lines_) {
+      auto& line = static_cast<txnItemLine&>(*l);
+      auto type = line.ItemType();
+      if (type == qbItemSalesTax || type == qbItemSalesTaxGroup) {
+        if (tax->ContainsTax(line.Item())) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
+      } else if (type == qbItemGroup) {
+        for (const auto& m : line.Members()) {
+          auto& member = static_cast<txnItemLine&>(*m);
+          if (member.ItemType() != qbItemEmpty && tax->ContainsTax(member.Item()))
+            RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
+        }
+      }
+    }
+  }
+  m_SalesTaxItem->SetFullName(name);
+  m_SalesTaxPercentage = tax ? tax->TaxRate() : Currency{};
+  RecalcSalesTax();
+}
+
+void Invoice::SetSalesTaxCode(const std::string& name) {
+  CheckSetter(Setter::AboveV2);
+  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
+  if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  if (code) taxCodeIsTaxable_ = code->IsTaxable();
+  // The lines share this reference: each re-resolves its own code.
+  m_SalesTaxCode->SetFullName(name);
+  lines_->SetHeaderTaxCode(m_SalesTaxCode);
+  RecalcTotals();
+}
+
+void Invoice::SetCDNCustomerTaxCode(const std::string& name) {
+  modQBObjLib::RequireNonUSVersion(true);
+  CheckSetter(Setter::AboveV2);
+  if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  m_CDNCustomerTaxCode->SetFullName(name);
+  RecalcTotals();
+}
+
+// ---------------------------------------------------------------- totals
+
+void Invoice::ApplyTerms() {
+  auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, m_Terms->FullName()));
+  if (!term) return;
+  m_DueDate = term->CalculateDueDate(TxnDate());
+  m_SuggestedDiscountDate = term->CalculateDiscountDate(TxnDate());
+  m_SuggestedDiscountAmount = Round4(term->DiscountPercent().ToDouble() * m_BalanceRemaining.ToDouble() / 100.0);
+}
+
+void Invoice::RecalcSalesTax() {
+  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, m_SalesTaxItem->FullName()));
+  if (!taxItem_ || !taxCodeIsTaxable_) m_SalesTaxTotal = Currency{};
+  else m_SalesTaxTotal = taxItem_->CalculateTax(lines_->TaxableTotal());
+}
+
+void Invoice::RecalcTotals() {
+  m_Subtotal = lines_->Total();
+  RecalcSalesTax();
+  if (auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, m_Terms->FullName())))
+    m_SuggestedDiscountAmount = Round4(m_Subtotal.ToDouble() * (term->DiscountPercent().ToDouble() / 100.0));
+  m_BalanceRemaining = m_Subtotal - m_AppliedAmount;
+}
+
+void Invoice::OnLineEvent(voEnumEventTypes id, std::string& param) {
+  switch (id) {
+    case voEventAmountChange: RecalcTotals(); break;
+    case voEventItemTaxCodeQuery:
+      if (taxItem_ && taxItem_->ContainsTax(param)) RaiseError(err::kTaxItemInHeader, msg::kTaxItemInHeader);
+      break;
+    case voEventWarning: {
+      std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
+      Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
+      break;
+    }
+    case voEventNoQuantity: {
+      auto company = S().Company;
+      if (!company) break;
+      auto items = modQBObjLib::ListCollection(voListItems);
+      if (items && items->ItemExists(Variant(param)))
+        NoQuantity.Raise(std::dynamic_pointer_cast<pvItem>(items->Item(Variant(param))));
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- file export
+
+std::int32_t Invoice::SaveAsTolvik(const std::string& FilePath) {
+  auto term = std::dynamic_pointer_cast<pvBase>(Lookup(voListTerms, m_Terms->FullName()));
+  // Terms that do not resolve leave their response out: the file still
+  // carries the company and the invoice.
+  auto b = xmlBldr::Create();
+  b->IOClear();
+  if (term) b->InsertQueryRs(*term, 1);
+  if (auto company = S().Company) company->XMLVendorQueryRs(*b, 2);
+  b->InsertQueryRs(*this, 3);
+  b->SaveToFile(FilePath);
+  return 0;
+}
+
+// ---------------------------------------------------------------- Invoices
+
+const TxnProfile Invoices::kProfile{
+    .className = kClassName,
+    .queryRequest = "InvoiceQueryRq",
+    .tableName = "Invoice",
+    .objectType = voObjectTypeInvoice,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(Invoice::Create()); },
+    .linkedTxns = true,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .loadKey = MemberKey::TxnId,
+};
+
+std::shared_ptr<Invoices> Invoices::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Invoices>();
+}
+
+Invoices::Invoices() : TxnCollection(kProfile) {}
+
+std::shared_ptr<Invoice> Invoices::Item(const Variant& key) const {
+  return std::static_pointer_cast<Invoice>(Member(key));
+}
+
+std::shared_ptr<Invoice> Invoices::Add(
+    const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
+    const std::string& ARAccount, const std::string& BillAddressLine1, const std::string& BillAddressLine2,
+    const std::string& BillAddressLine3, const std::string& BillAddressCity, const std::string& BillAddressState,
+    const std::string& BillAddressPostalCode, const std::string& BillAddressCountry,
+    const std::string& ShipAddressLine1, const std::string& ShipAddressLine2, const std::string& ShipAddressLine3,
+    const std::string& ShipAddressCity, const std::string& ShipAddressState, const std::string& ShipAddressPostalCode,
+    const std::string& ShipAddressCountry, const std::string& Class, const std::string& CustomerMessage,
+    platform::OleDate DueDate, const std::string& FOB, bool IsPending, bool IsToBePrinted, const std::string& Memo,
+    const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
+    const std::string& ShipMethod) {
+  auto inv = std::static_pointer_cast<Invoice>(BeginAdd());
+  auto company = SessionState::Current().Company;
+  std::string ar = ARAccount.empty() && company ? company->DefaultARAccount() : ARAccount;
+  if (!ar.empty()) inv->SetARAccount(ar);
+  if (!Customer.empty()) inv->SetCustomer(Customer);
+  if (!RefNumber.empty()) inv->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) inv->SetTxnDate(TxnDate);
+  // Only the address values given replace what the customer brought: an
+  // Add that names only a customer keeps the customer's addresses.
+  auto fill = [](Address& a, const std::string& l1, const std::string& l2, const std::string& l3,
+                 const std::string& city, const std::string& state, const std::string& postal,
+                 const std::string& country) {
+    if (!l1.empty()) a.SetLine1(l1);
+    if (!l2.empty()) a.SetLine2(l2);
+    if (!l3.empty()) a.SetLine3(l3);
+    if (!city.empty()) a.SetCity(city);
+    if (!state.empty()) a.SetState(state);
+    if (!postal.empty()) a.SetPostalCode(postal);
+    if (!country.empty()) a.SetCountry(country);
+  };
+  fill(inv->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity, BillAddressState,
+       BillAddressPostalCode, BillAddressCountry);
+  fill(inv->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity, ShipAddressState,
+       ShipAddressPostalCode, ShipAddressCountry);
+  if (!Class.empty()) inv->SetClass(Variant(Class));
+  if (!CustomerMessage.empty()) inv->SetCustomerMessage(Variant(CustomerMessage));
+  if (!DueDate.IsNone()) inv->SetDueDate(Variant(DueDate));
+  if (!FOB.empty()) inv->SetFOB(Variant(FOB));
+  inv->SetIsPending(Variant(IsPending));
+  inv->SetIsToBePrinted(Variant(IsToBePrinted));
+  if (!Memo.empty()) inv->SetMemo(Variant(Memo));
+  if (!PONumber.empty()) inv->SetPONumber(Variant(PONumber));
+  if (!SalesRep.empty()) inv->SetSalesRep(Variant(SalesRep));
+  if (!ShipDate.IsNone()) inv->SetShipDate(Variant(ShipDate));
+  if (!ShipMethod.empty()) inv->SetShipMethod(Variant(ShipMethod));
+  EndAdd(inv);
+  return inv;
+}
+
+void Invoices::SetAutoGenerateInvoiceNumbers(bool v) {
+  autoNumbers_ = false;
+  if (!v || SessionState::Current().SessionQBXMLVersionNumber <= Currency::FromRaw(21000)) return;
+  NumberingRound::OpenSecondSession();
+  autoNumbers_ = true;
+}
+
+Variant Invoices::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace accountsargs;
+  if (platform::IEquals(member, "AutoGenerateInvoiceNumbers")) {
+    Variant v = a.Get(0, "AutoGenerateInvoiceNumbers");
+    if (Omitted(v)) return Variant(AutoGenerateInvoiceNumbers());
+    SetAutoGenerateInvoiceNumbers(v.ToBool());
+    return {};
+  }
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,167 @@
+#pragma once
+// Invoice and Invoices: one QuickBooks invoice (its header, addresses, item
+// lines, linked transactions and custom fields) and its collection, a
+// schema with its hooks on the transaction extension of the record engine.
+//
+// A loaded invoice refuses changes on qbXML 2.0 and older (0x800403EA); the
+// e-mail flag, Other, the VAT flag and the non-US tax totals are changed
+// without that refusal. The lets of the customer, terms, AR account, tax
+// item and tax codes resolve their entry and carry its consequences (the
+// customer's terms, tax settings and addresses; due and discount dates;
+// totals). Totals follow every line change.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/session/Address.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+class pvItem;
+class pvItemTax;
+
+#define PV_INVOICE_FIELDS(X)                                                         \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
+  X(Class, "ClassRef", Ref, AboveV2, voListClasses)                                  \
+  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                            \
+  X(Template, "TemplateRef", Ref, AboveV2, voListTemplates)                          \
+  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(IsPending, "IsPending", Bool, AboveV2, 0)                                        \
+  X(IsFinanceCharge, "IsFinanceCharge", Bool, None, 0)                               \
+  X(PONumber, "PONumber", Text, AboveV2, 0)                                          \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
+  X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
+  X(SalesRep, "SalesRepRef", Ref, AboveV2, voListSalesRep)                           \
+  X(FOB, "FOB", Text, AboveV2, 0)                                                    \
+  X(ShipDate, "ShipDate", Date, AboveV2, 0)                                          \
+  X(ShipMethod, "ShipMethodRef", Ref, AboveV2, voListShipMethods)                    \
+  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
+  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
+  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
+  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
+  X(AppliedAmount, "AppliedAmount", Currency, None, 0)                               \
+  X(BalanceRemaining, "BalanceRemaining", Currency, None, 0)                         \
+  X(Memo, "Memo", Text, AboveV2, 0)                                                  \
+  X(CustomerMessage, "CustomerMsgRef", Ref, AboveV2, voListCustomerMessages)         \
+  X(IsToBePrinted, "IsToBePrinted", Bool, AboveV2, 0)                                \
+  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
+  X(SuggestedDiscountAmount, "SuggestedDiscountAmount", Currency, None, 0)           \
+  X(SuggestedDiscountDate, "SuggestedDiscountDate", Date, None, 0)                   \
+  X(IsPaid, "IsPaid", Bool, None, 0)                                                 \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                  \
+  X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
+  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
+  X(Other, "Other", Text, None, 0)                                                   \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+  X(BalanceRemainingInHomeCurrency, "BalanceRemainingInHomeCurrency", Currency, None, 0)
+
+class Invoice : public TxnRecord {
+  PV_RECORD_FIELDS(PV_INVOICE_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<Invoice> Create();
+  Invoice();
+  ~Invoice() override;
+
+  // Raised when a line reports a warning, and when a line asks for more of
+  // an inventory item than is available.
+  platform::Event<std::int32_t, std::string> Warning;
+  platform::Event<std::shared_ptr<pvItem>> NoQuantity;
+
+  // The lines; an invoice read without them reads them first (its header,
+  // unsaved edits and state stay as they are).
+  txnItemLines& ItemLines();
+
+  // Lets. The rule refuses a change of a loaded invoice on qbXML 2.0 and
+  // older; the resolving lets raise with Source "Pavimo:Invoice".
+  void SetTxnDate(platform::OleDate d);
+  void SetRefNumber(const std::string& v);
+  void SetCustomer(const std::string& name);
+  void SetTerms(const std::string& name);
+  void SetARAccount(const std::string& name);
+  void SetSalesTaxItem(const std::string& name);
+  void SetSalesTaxCode(const std::string& name);
+  void SetCDNCustomerTaxCode(const std::string& name);
+  void SetIsToBeEmailed(bool v);
+  void SetOther(const std::string& v);
+  void SetTax1TotalTotal(platform::Currency v);
+  void SetTax2TotalTotal(platform::Currency v);
+  platform::Currency Tax1Total() const;
+  platform::Currency Tax2Total() const;
+
+  // File export: the invoice's terms, the company as a vendor and the
+  // invoice as three query responses under one root. 0.
+  std::int32_t SaveAsTolvik(const std::string& FilePath);
+
+  // What a new invoice starts with: today's dates and the company's
+  // preferences (a default that does not resolve is left empty and logged).
+  void ApplyAddDefaults() override;
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+
+ private:
+  void ApplyTerms();
+  void RecalcSalesTax();
+  void RecalcTotals();
+  static bool ReadHook(Record& r, pugi::xml_node child);
+  static void AfterRead(Record& r);
+  static void CheckHeader(Record& r);
+  static void CheckCurrencies(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+
+  std::shared_ptr<txnItemLines> lines_;
+  std::shared_ptr<pvItemTax> taxItem_;
+  bool taxCodeIsTaxable_ = false;
+};
+
+class Invoices : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<Invoices> Create();
+  Invoices();
+
+  std::shared_ptr<Invoice> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). Only the values given are set; the customer
+  // first, so what it brings (terms, tax settings, addresses) is in place
+  // before the explicit values.
+  std::shared_ptr<Invoice> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
+                               platform::OleDate TxnDate = {}, const std::string& ARAccount = {},
+                               const std::string& BillAddressLine1 = {}, const std::string& BillAddressLine2 = {},
+                               const std::string& BillAddressLine3 = {}, const std::string& BillAddressCity = {},
+                               const std::string& BillAddressState = {},
+                               const std::string& BillAddressPostalCode = {},
+                               const std::string& BillAddressCountry = {}, const std::string& ShipAddressLine1 = {},
+                               const std::string& ShipAddressLine2 = {}, const std::string& ShipAddressLine3 = {},
+                               const std::string& ShipAddressCity = {}, const std::string& ShipAddressState = {},
+                               const std::string& ShipAddressPostalCode = {},
+                               const std::string& ShipAddressCountry = {}, const std::string& Class = {},
+                               const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
+                               const std::string& FOB = {}, bool IsPending = false, bool IsToBePrinted = false,
+                               const std::string& Memo = {}, const std::string& PONumber = {},
+                               const std::string& SalesRep = {}, platform::OleDate ShipDate = {},
+                               const std::string& ShipMethod = {});
+
+  // Numbering through a second session; stays False at qbXML 2.1 and older.
+  bool AutoGenerateInvoiceNumbers() const { return autoNumbers_; }
+  void SetAutoGenerateInvoiceNumbers(bool v);
+
+  platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
+};
+
+}  // namespace Pavimo60
