@@ -1,0 +1,373 @@
+// Invoices on the transaction extension of the record engine: request bodies
+// by version and edition, the Mod of a loaded invoice, the setter rule, line
+// arithmetic, and the collection against the simulated QuickBooks (queries
+// into the database, a refused query, the lazy line load, the commit).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/sales/Invoice.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvError.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/testing/TestEnv.h"
+
+namespace Pavimo60 {
+namespace {
+
+using platform::ComponentError;
+using platform::Currency;
+using platform::Variant;
+
+std::string Body(pvBase& o, bool mod) {
+  auto b = xmlBldr::Create();
+  if (mod) b->InsertModRq(o, 1);
+  else b->InsertAddRq(o, 1);
+  return b->GetXML().ToString();
+}
+std::string Echo(pvBase& o) {
+  auto b = xmlBldr::Create();
+  b->InsertQueryRs(o, 1);
+  return b->GetXML().ToString();
+}
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+struct Session {
+  Currency version;
+  bool nonUS = false, uk = false;
+  std::string country = "US";
+};
+void Use(const Session& s) {
+  auto& st = SessionState::Current();
+  st.SessionQBXMLVersionNumber = s.version;
+  st.IsNonUSEdition = s.nonUS;
+  st.IsUKEdition = s.uk;
+  st.IsAustralianEdition = false;
+  st.Country = s.country;
+}
+
+constexpr const char* kLoaded =
+    "<InvoiceRet><TxnID>T1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
+    "<TimeModified>2023-11-02T10:00:00</TimeModified><EditSequence>7</EditSequence><TxnNumber>42</TxnNumber>"
+    "<CustomerRef><ListID>C1</ListID><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-01</TxnDate>"
+    "<RefNumber>1001</RefNumber><BillAddress><Addr1>1 Main St</Addr1><City>Springfield</City></BillAddress>"
+    "<Memo>as read</Memo><Tax1Total>3.00</Tax1Total>"
+    "<LinkedTxn><TxnID>P1</TxnID><TxnType>ReceivePayment</TxnType><TxnDate>2023-11-05</TxnDate>"
+    "<RefNumber>77</RefNumber><LinkType>AMTTYPE</LinkType><Amount>-40.00</Amount></LinkedTxn>"
+    "<LinkedTxn><TxnID>P2</TxnID><TxnType>ReceivePayment</TxnType><TxnDate>2023-11-06</TxnDate>"
+    "<Amount>-10.00</Amount></LinkedTxn>"
+    "<InvoiceLineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Labor</FullName></ItemRef><Desc>Work</Desc>"
+    "<Quantity>2</Quantity><Rate>25.00</Rate><Amount>50.00</Amount></InvoiceLineRet></InvoiceRet>";
+
+// The Add body of one New invoice by session: which elements go and which not.
+TEST(InvoiceBodies, AddBodyBySession) {
+  EnsureLibraryStarted();
+  struct Case {
+    const char* name;
+    Session session;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+    std::size_t taxIncluded;  // IsTaxIncluded elements
+  };
+  const Case cases[] = {
+      {"2.0 US", {Currency::FromInt(2)}, {"<PONumber></PONumber>", "<FOB></FOB>", "<Memo></Memo>", "<IsPending>0</IsPending>"},
+       {"IsToBeEmailed", "<Other", "ExchangeRate", "AmountIncludesVAT", "Tax1Total"}, 0},
+      {"6.0 US", {Currency::FromInt(6)}, {"<IsToBeEmailed>1</IsToBeEmailed>", "<Other>o</Other>"},
+       {"ExchangeRate", "Tax1Total"}, 0},
+      {"6.0 CA", {Currency::FromInt(6), true, false, "CA"}, {"<Tax1Total>2.50</Tax1Total>"}, {"AmountIncludesVAT"}, 1},
+      {"6.0 UK", {Currency::FromInt(6), true, true, "UK"}, {"<Tax1Total>2.50</Tax1Total>"}, {"AmountIncludesVAT"}, 1},
+      {"5.0 UK", {Currency::FromInt(5), true, true, "UK"}, {"<AmountIncludesVAT>1</AmountIncludesVAT>"}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use({Currency::FromInt(13), true, false, "CA"});
+    auto inv = Invoice::Create();
+    inv->SetIsToBeEmailed(true);
+    inv->SetOther("o");
+    inv->SetAmountIncludesVAT(Variant(true));
+    inv->SetIsTaxIncluded(Variant(true));
+    inv->SetExchangeRate(Variant(1.25f));
+    inv->SetTax1TotalTotal(Currency::FromRaw(25000));
+    Use(c.session);
+    std::string add = Body(*inv, false);
+    for (const char* p : c.present) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
+    for (const char* a : c.absent) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
+    EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), c.taxIncluded) << add;
+    // Never a RefNumber the caller did not set, nor links in an Add it did not add.
+    EXPECT_FALSE(Has(add, "RefNumber"));
+    EXPECT_FALSE(Has(add, "LinkToTxnID"));
+  }
+  Use({});
+}
+
+// A loaded invoice: its Mod carries no links QuickBooks reported and its
+// unchanged line without Quantity or Amount; a new line goes as "-1".
+TEST(InvoiceBodies, ModOfALoadedInvoice) {
+  EnsureLibraryStarted();
+  Use({Currency::FromInt(6)});
+  pugi::xml_document d;
+  d.load_string(kLoaded);
+  auto inv = Invoice::Create();
+  inv->LoadFromDom(d.document_element());
+  EXPECT_EQ(inv->ObjectState(), voObjectStateClean);
+  EXPECT_FALSE(inv->LinesNotLoaded());
+  EXPECT_EQ(inv->TxnNumber(), 42);
+  EXPECT_EQ(inv->LinkedTxns().Count(), 2u);
+  EXPECT_FALSE(inv->LinkedTxns().Item(Variant("P1"))->IsQuantityLink());
+  EXPECT_EQ(inv->LinkedTxns().Item(Variant("P1"))->TxnType(), std::int32_t(qbLinkedPayment));
+  // A loaded invoice takes no defaults: no ship date or FOB QuickBooks never had.
+  EXPECT_TRUE(inv->ShipDate().IsNone());
+
+  inv->SetMemo(Variant("changed"));
+  EXPECT_EQ(inv->ObjectState(), voObjectStateDirty);
+  std::string mod = Body(*inv, true);
+  EXPECT_TRUE(Has(mod, "<InvoiceMod><TxnID>T1</TxnID><EditSequence>7</EditSequence><CustomerRef>")) << mod;
+  EXPECT_FALSE(Has(mod, "LinkToTxnID"));
+  EXPECT_FALSE(Has(mod, "<RefNumber>"));
+  EXPECT_FALSE(Has(mod, "Tax1Total"));
+  EXPECT_TRUE(Has(mod, "<InvoiceLineMod><TxnLineID>L1</TxnLineID><ItemRef><FullName>Labor</FullName></ItemRef>"
+                       "<Desc>Work</Desc><Rate>0000025.00000</Rate>"))
+      << mod;
+  EXPECT_FALSE(Has(mod, "<Quantity>"));
+  EXPECT_FALSE(Has(mod, "<Amount>"));
+
+  inv->ItemLines().Add("", 0, "Extra");
+  mod = Body(*inv, true);
+  EXPECT_TRUE(Has(mod, "<InvoiceLineMod><TxnLineID>-1</TxnLineID><Desc>Extra</Desc>")) << mod;
+  EXPECT_EQ(inv->ItemLines().Item(2)->TxnLineId(), "-1");
+
+  // The echo: links, lines and the number whatever the version.
+  std::string echo = Echo(*inv);
+  EXPECT_TRUE(Has(echo, "<TxnNumber>42</TxnNumber>"));
+  EXPECT_EQ(Occurrences(echo, "<LinkedTxn>"), 2u);
+  EXPECT_TRUE(Has(echo, "<TxnType>ReceivePayment</TxnType>")) << echo;
+  EXPECT_TRUE(Has(echo, "<InvoiceLineRet>"));
+
+  // A link the caller adds goes into an Add only.
+  auto fresh = Invoice::Create();
+  fresh->LinkedTxns().Add("SO-1");
+  EXPECT_TRUE(Has(Body(*fresh, false), "<LinkToTxnID>SO-1</LinkToTxnID>"));
+  Use({});
+}
+
+// The modification rule of a loaded invoice by version.
+TEST(InvoiceSetters, RefusedAtTwoPointZeroAndOlder) {
+  EnsureLibraryStarted();
+  struct Case {
+    Currency version;
+    bool refNumberRefused;
+  };
+  for (const Case& c : {Case{Currency::FromInt(2), true}, Case{Currency::FromRaw(21000), false},
+                        Case{Currency::FromInt(3), false}}) {
+    Use({c.version});
+    auto inv = Invoice::Create();
+    inv->SetObjectState(voObjectStateClean);
+    if (c.refNumberRefused) {
+      try {
+        inv->SetRefNumber("9");
+        FAIL();
+      } catch (const ComponentError& e) {
+        EXPECT_EQ(e.Number, err::kFieldCannotBeModified);
+        EXPECT_EQ(e.Source, "Invoice");
+      }
+      EXPECT_EQ(inv->ObjectState(), voObjectStateClean);
+      inv->SetAmountIncludesVAT(Variant(true));  // no refusal
+    } else {
+      inv->SetRefNumber("9");
+      EXPECT_TRUE(inv->RefNumberSet());
+    }
+    EXPECT_EQ(inv->ObjectState(), voObjectStateDirty);
+    // A New invoice takes every let on every version and stays New.
+    auto fresh = Invoice::Create();
+    fresh->SetRefNumber("1");
+    fresh->SetMemo(Variant("m"));
+    EXPECT_EQ(fresh->ObjectState(), voObjectStateNew);
+  }
+  Use({});
+}
+
+// Quantity, rate and amount of a line without an item (the arithmetic of
+// the lets; totals by item type need the items).
+TEST(ItemLineArithmetic, QuantityRateAndAmount) {
+  EnsureLibraryStarted();
+  struct Case {
+    const char* name;
+    std::int32_t owner;
+    void (*act)(txnItemLine&);
+    float cost, quantity;
+    Currency amount;
+  };
+  const Case cases[] = {
+      {"amount over a quantity of 3", 36,
+       [](txnItemLine& l) {
+         l.SetQuantity(3);
+         l.SetAmount(Currency::FromInt(100));
+       },
+       100.0f / 3.0f, 3, Currency::FromInt(100)},
+      {"rate 0 keeps the amount", 36,
+       [](txnItemLine& l) {
+         l.SetQuantity(4);
+         l.SetAmount(Currency::FromInt(10));
+         l.SetCost(0);
+       },
+       2.5f, 4, Currency::FromInt(10)},
+      {"quantity 0 keeps the amount", 36,
+       [](txnItemLine& l) {
+         l.SetQuantity(4);
+         l.SetCost(5);
+         l.SetQuantity(0);
+       },
+       5, 4, Currency::FromInt(20)},
+      {"estimate markup percent", 40,
+       [](txnItemLine& l) {
+         l.SetCost(10);
+         l.SetQuantity(2);
+         l.SetMarkupIsPercent(true);
+         l.SetMarkup(25);
+       },
+       10, 2, Currency::FromInt(25)},
+      {"estimate markup amount", 40,
+       [](txnItemLine& l) {
+         l.SetCost(10);
+         l.SetQuantity(2);
+         l.SetMarkup(5);
+       },
+       10, 2, Currency::FromInt(25)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    txnItemLines lines(c.owner);
+    auto l = lines.Add();
+    c.act(*l);
+    EXPECT_FLOAT_EQ(l->Cost(), c.cost);
+    EXPECT_FLOAT_EQ(l->Quantity(), c.quantity);
+    EXPECT_EQ(l->Amount(), c.amount);
+  }
+  txnItemLines lines(36);
+  auto l = lines.Add();
+  l->SetQuantity(3);
+  l->SetAmount(Currency::FromInt(100));
+  EXPECT_TRUE(l->AmountSet());
+  EXPECT_FALSE(l->CostIsPercent());
+  EXPECT_THROW(l->SetMarkup(1), ComponentError);
+  // BeforeIndex 1 puts the new line first; no owner refuses owner rules.
+  auto first = lines.Add("", 0, "first", {}, {}, {}, {}, 1);
+  EXPECT_EQ(lines.Item(1).get(), first.get());
+  EXPECT_FLOAT_EQ(first->Quantity(), 1.0f);
+  txnItemLines orphan;
+  auto o = orphan.Add();
+  try {
+    o->SetCostIsPercent(true);
+    FAIL();
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kInternal);
+  }
+}
+
+// ---------------------------------------------------------------- against the simulator
+
+class InvoicesTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Import("InvoiceQueryRs", std::string(kLoaded) +
+                                 "<InvoiceRet><TxnID>T2</TxnID><EditSequence>3</EditSequence>"
+                                 "<CustomerRef><FullName>Baker</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
+                                 "<RefNumber>1002</RefNumber><Memo>second</Memo>"
+                                 "<InvoiceLineRet><TxnLineID>L2</TxnLineID><Desc>Parts</Desc><Amount>15.00</Amount>"
+                                 "</InvoiceLineRet></InvoiceRet>");
+    Connect();
+    company_ = SessionState::Current().Company;
+  }
+  std::shared_ptr<Company> company_;
+};
+
+TEST_F(InvoicesTest, GetByDateSpanByNameFillsTheInvoiceTablesAndARefusalWritesNothing) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  auto invoices = Invoices::Create();
+  auto target = Variant(std::shared_ptr<platform::Object>(invoices));
+  const platform::DispatchArgs args({}, {{"FromDate", Variant(platform::OleDate::FromParts(2023, 1, 1))},
+                                         {"ToDate", Variant(platform::OleDate::FromParts(2024, 1, 1))},
+                                         {"UseModifiedDate", Variant(false)},
+                                         {"smdbpath", Variant(db)}});
+  EXPECT_EQ(platform::CallByName(target, "GetByDateSpan", args).ToLong(), 0);
+  EXPECT_EQ(invoices->Errors()->Count(), 0);
+  auto conn = writertest::OpenFile(db);
+  EXPECT_EQ(writertest::Count(*conn, "invoice"), 2);
+  EXPECT_EQ(writertest::Count(*conn, "invoicelinedetail"), 2);
+
+  // Refused: the status in Errors, nothing written.
+  StatusAtNextRequest(3260, "No permission");
+  writertest::Scalar(*conn, "DELETE FROM invoice", {});
+  EXPECT_EQ(platform::CallByName(target, "GetByDateSpan", args).ToLong(), 0);
+  ASSERT_EQ(invoices->Errors()->Count(), 1);
+  EXPECT_EQ(invoices->Errors()->Item(std::size_t(1))->Number(), 3260);
+  EXPECT_EQ(writertest::Count(*conn, "invoice"), 0);
+}
+
+TEST_F(InvoicesTest, QueriesAndTheirRequests) {
+  auto invoices = company_->Invoices();
+  ASSERT_TRUE(invoices);
+  EXPECT_EQ(PavimoGlobals::Invoices().get(), invoices.get());
+  EXPECT_EQ(invoices->GetAll(), 2);
+  EXPECT_TRUE(Has(invoices->Builder().RequestText(),
+                  "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"));
+  EXPECT_TRUE(invoices->ItemExists(Variant("T1")));
+  invoices->SetIncludeLinkedTxns(true);
+  invoices->GetByRefNumber("1001", "1001", true, 5, 3);
+  EXPECT_TRUE(Has(invoices->Builder().RequestText(),
+                  "<MaxReturned>5</MaxReturned><RefNumberRangeFilter><FromRefNumber>1001</FromRefNumber>"
+                  "<ToRefNumber>1001</ToRefNumber></RefNumberRangeFilter><PaidStatus>NotPaidOnly</PaidStatus>"
+                  "<IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"));
+  EXPECT_EQ(invoices->GetByEntity({"A", "B"}, true), err::kWithChildrenOneName);
+  EXPECT_EQ(invoices->GetByEntity({}, false), err::kEmptyArray);
+  invoices->GetMultiple({"T2"});
+  ASSERT_EQ(invoices->Count(), 1);
+  EXPECT_EQ(invoices->Item(Variant(1))->TxnId(), "T2");
+  // Held already: no request.
+  FailNextRequest();
+  EXPECT_EQ(invoices->GetByTxnID("T2"), invoices->Member(Variant(1)));
+}
+
+// Read without lines, change the memo, read the lines: the lines come, the
+// memo and the state stay.
+TEST_F(InvoicesTest, TheLazyLineLoadKeepsTheHeader) {
+  auto invoices = company_->Invoices();
+  ASSERT_EQ(invoices->GetAll(false), 2);
+  auto inv = invoices->Item(Variant("T1"));
+  EXPECT_TRUE(inv->LinesNotLoaded());
+  inv->SetMemo(Variant("edited"));
+  ASSERT_EQ(inv->ItemLines().Count(), 1u);
+  EXPECT_EQ(inv->ItemLines().Item(1)->Description(), "Work");
+  EXPECT_EQ(inv->Memo(), "edited");
+  EXPECT_EQ(inv->ObjectState(), voObjectStateDirty);
+  EXPECT_EQ(inv->LinkedTxns().Count(), 2u);
+  // No answer: the invoice stays as it was, the status in Errors.
+  ASSERT_EQ(invoices->GetAll(false), 2);
+  auto other = invoices->Item(Variant("T2"));
+  StatusAtNextRequest(3260, "No permission");
+  EXPECT_EQ(other->ItemLines().Count(), 0u);
+  EXPECT_EQ(invoices->Errors()->Item(std::size_t(1))->Number(), 3260);
+  EXPECT_EQ(other->Memo(), "second");
+  EXPECT_EQ(other->ObjectState(), voObjectStateClean);
+}
+
+}  // namespace
+}  // namespace Pavimo60
