@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/namelists/ShipMethod.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/Address.h"
@@ -120,7 +121,8 @@ TEST_F(CompanyTest, CollectionsStandInListsAndTheMastersAreFlagged) {
   EXPECT_EQ(c->ShipMethods(), ship);
   EXPECT_EQ(c->Collection("shipmethods"), c->Collection(Company::Slot::ShipMethods));
   // A type the library does not model yet has no collection.
-  EXPECT_EQ(c->Collection(Company::Slot::Invoices), nullptr);
+  EXPECT_EQ(c->Collection(Company::Slot::JournalEntries), nullptr);
+  EXPECT_TRUE(c->Invoices()->IsMaster());
   // TaxCodes is for non-US editions only.
   EXPECT_THROW(c->Collection(Company::Slot::TaxCodes), ComponentError);
 }

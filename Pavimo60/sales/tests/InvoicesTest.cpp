@@ -20,6 +20,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/testing/TestEnv.h"
 
 namespace Pavimo60 {
@@ -285,12 +286,22 @@ class InvoicesTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>"
+           "<CustomerRet><ListID>C2</ListID><EditSequence>1</EditSequence><Name>Baker</Name><FullName>Baker</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
+           "</FullName><IsActive>true</IsActive></ItemServiceRet>"
+           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
+           "</FullName><IsActive>true</IsActive></ItemServiceRet>");
     Import("InvoiceQueryRs", std::string(kLoaded) +
                                  "<InvoiceRet><TxnID>T2</TxnID><EditSequence>3</EditSequence>"
                                  "<CustomerRef><FullName>Baker</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
                                  "<RefNumber>1002</RefNumber><Memo>second</Memo>"
-                                 "<InvoiceLineRet><TxnLineID>L2</TxnLineID><Desc>Parts</Desc><Amount>15.00</Amount>"
-                                 "</InvoiceLineRet></InvoiceRet>");
+                                 "<InvoiceLineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts</FullName>"
+                                 "</ItemRef><Desc>Parts</Desc><Amount>15.00</Amount></InvoiceLineRet></InvoiceRet>");
     Connect();
     company_ = SessionState::Current().Company;
   }
@@ -367,6 +378,87 @@ TEST_F(InvoicesTest, TheLazyLineLoadKeepsTheHeader) {
   EXPECT_EQ(invoices->Errors()->Item(std::size_t(1))->Number(), 3260);
   EXPECT_EQ(other->Memo(), "second");
   EXPECT_EQ(other->ObjectState(), voObjectStateClean);
+}
+
+// Two Dirty members, one QuickBooks no longer holds: the other is committed
+// with its line's custom field (kept across the reload), then 0x800403FF.
+TEST_F(InvoicesTest, ACommitAppliesEveryAnswerAndSavesTheAcceptedMembersCustomFields) {
+  Import("DataExtDefQueryRs",
+         "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
+         "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Invoice</AssignToObject></DataExtDefRet>");
+  auto invoices = company_->Invoices();
+  ASSERT_EQ(invoices->GetAll(), 2);
+  auto first = invoices->Item(Variant("T1"));
+  auto second = invoices->Item(Variant("T2"));
+  first->SetMemo(Variant("first changed"));
+  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
+  second->SetMemo(Variant("second changed"));
+  Invoices::Create()->Delete("T2", false);
+  try {
+    invoices->Commit();
+    FAIL();
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kCommitErrors);
+  }
+  EXPECT_EQ(first->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(first->EditSequence() != "7", true);
+  EXPECT_EQ(second->ObjectState(), voObjectStateDirty);
+  EXPECT_EQ(second->Errors()->Item(std::size_t(1))->Number(), err::kQuickBooksRefused);
+  ASSERT_EQ(invoices->Errors()->Count(), 1);
+  EXPECT_EQ(invoices->Errors()->Item(std::size_t(1))->Field(), "2");
+
+  auto readBack = Invoices::Create();
+  readBack->SetIncludeDataExtensions(true);
+  auto again = std::static_pointer_cast<Invoice>(readBack->GetByTxnID("T1"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Memo(), "first changed");
+  EXPECT_EQ(again->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
+}
+
+// The numbering round talks to the session's own file at qbXML 2.1, then
+// modifies at the session's version; a refusal leaves the session restored.
+TEST_F(InvoicesTest, TheNumberingRoundUsesTheSessionsFileAndRestoresTheSession) {
+  auto& s = SessionState::Current();
+  const auto version = s.SessionQBXMLVersionNumber;
+  const auto versionText = s.SessionQBXMLVersion;
+  const auto processor = s.RequestProcessor;
+  // QuickBooks has another file open; the session keeps its own.
+  auto host = QbSim::GetHost(path_);
+  host.supportedVersions = {"2.0", "2.1", "6.0", "13.0"};
+  QbSim::SetHost(path_, host);
+  std::string other = (platform::testing::TestDir() / "other.qbw").string();
+  QbSim::CreateCompany(other, QbSim::HostInfo{}, "Other Co");
+  ::setenv("QBSIM_COMPANY", other.c_str(), 1);
+
+  auto invoices = company_->Invoices();
+  invoices->SetAutoGenerateInvoiceNumbers(true);
+  ASSERT_TRUE(invoices->AutoGenerateInvoiceNumbers());
+  ASSERT_EQ(invoices->GetAll(), 2);
+  auto first = invoices->Item(Variant("T1"));
+  first->SetMemo(Variant("numbered"));
+  EXPECT_EQ(invoices->Commit(first), 0);
+  EXPECT_EQ(first->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(first->Memo(), "numbered");
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "Invoice"), "<Memo>numbered</Memo>"));
+  EXPECT_FALSE(Has(QbSim::Dump(other, "Invoice"), "numbered"));
+  EXPECT_EQ(s.SessionQBXMLVersionNumber, version);
+  EXPECT_EQ(s.SessionQBXMLVersion, versionText);
+  EXPECT_EQ(s.RequestProcessor, processor);
+
+  auto second = invoices->Item(Variant("T2"));
+  second->SetMemo(Variant("refused"));
+  StatusAtNextRequest(3170, "Save refused");
+  EXPECT_THROW(invoices->Commit(second), ComponentError);
+  EXPECT_EQ(s.SessionQBXMLVersionNumber, version);
+  EXPECT_EQ(s.SessionQBXMLVersion, versionText);
+  EXPECT_EQ(s.RequestProcessor, processor);
+  EXPECT_EQ(second->ObjectState(), voObjectStateDirty);
+  EXPECT_FALSE(Has(QbSim::Dump(path_, "Invoice"), "refused"));
+  // At 2.1 and older numbering stays off.
+  s.SessionQBXMLVersionNumber = Currency::FromRaw(21000);
+  invoices->SetAutoGenerateInvoiceNumbers(true);
+  EXPECT_FALSE(invoices->AutoGenerateInvoiceNumbers());
+  s.SessionQBXMLVersionNumber = version;
 }
 
 }  // namespace

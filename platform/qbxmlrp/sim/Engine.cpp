@@ -1,5 +1,7 @@
 #include "platform/qbxmlrp/sim/Engine.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -410,6 +412,15 @@ std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
             shape.retElements.end())
       keep = false;
     if (!keep) drop.push_back(c);
+  }
+  // A line's custom-field values go with the owners asked for, as the header's.
+  for (auto c : xml::ChildElements(r)) {
+    std::vector<pugi::xml_node> unasked;
+    for (auto e : xml::Children(c, "DataExtRet"))
+      if (std::none_of(shape.owners.begin(), shape.owners.end(),
+                       [&](const std::string& o) { return IEquals(o, ChildValue(e, "OwnerID")); }))
+        unasked.push_back(e);
+    for (auto e : unasked) c.remove_child(e);
   }
   if (shape.txn && !shape.includeLinked) {
     // Linked transactions inside lines (sales-order and estimate links) go too.
@@ -1124,7 +1135,22 @@ Answer Engine::DataExtWrite(pugi::xml_node rq, bool del) {
 
   pugi::xml_document d;
   xml::Parse(d, row->xml);
-  auto r = d.document_element();
+  auto top = d.document_element();
+  // A line's value (TxnLineID given) is kept in that line, a group's member
+  // lines included.
+  auto r = top;
+  std::string lineId = ChildValue(op, "TxnLineID");
+  if (!lineId.empty()) {
+    std::function<pugi::xml_node(pugi::xml_node)> find = [&](pugi::xml_node n) -> pugi::xml_node {
+      for (auto c : xml::ChildElements(n)) {
+        if (ChildValue(c, "TxnLineID") == lineId) return c;
+        if (auto inner = find(c)) return inner;
+      }
+      return {};
+    };
+    r = find(top);
+    if (!r) return Error(3120, "Object \"" + lineId + "\" specified in the request cannot be found.");
+  }
   pugi::xml_node existing;
   for (auto e : xml::Children(r, "DataExtRet"))
     if (IEquals(ChildValue(e, "OwnerID"), owner) && ChildValue(e, "DataExtName") == name) existing = e;
@@ -1142,7 +1168,7 @@ Answer Engine::DataExtWrite(pugi::xml_node rq, bool del) {
            xml::EscapeText(name) + "</DataExtName><TimeDeleted>" + FormatDateTime(now_) +
            "</TimeDeleted></DataExtDelRet>";
   }
-  file_.Put(r, *FindType(row->type));
+  file_.Put(top, *FindType(row->type));
   Answer a;
   a.body = body;
   return a;
