@@ -549,7 +549,13 @@ std::shared_ptr<Invoice> Invoices::Add(
     const std::string& ShipMethod) {
   auto inv = std::static_pointer_cast<Invoice>(BeginAdd());
   auto company = SessionState::Current().Company;
-  std::string ar = ARAccount.empty() && company ? company->DefaultARAccount() : ARAccount;
+  std::string ar = ARAccount;
+  // A company file without a receivables account leaves it empty (QuickBooks
+  // then picks its own).
+  if (ar.empty() && company) try {
+      ar = company->DefaultARAccount();
+    } catch (const platform::ComponentError&) {
+    }
   if (!ar.empty()) inv->SetARAccount(ar);
   if (!Customer.empty()) inv->SetCustomer(Customer);
   if (!RefNumber.empty()) inv->SetRefNumber(RefNumber);

@@ -8,6 +8,9 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/items/ItemDiscount.h"
+#include "Pavimo60/items/ItemInventory.h"
+#include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
@@ -510,18 +513,12 @@ void txnItemLine::SetMarkupIsPercent(bool v) {
   markupIsPercent_ = v;
 }
 
-// Inventory on hand: read by name from the item, which only inventory items
-// answer (through their dispatch table).
 void txnItemLine::CheckQuantityOnHand() {
   if (IsPurchaseOwner() || m_Item->FullName().empty()) return;
   if (S().SessionQBXMLVersionNumber <= Currency::FromInt(2)) return;
-  if (ItemType() != qbItemInventory) return;
-  auto item = ItemObject();
-  auto d = std::dynamic_pointer_cast<platform::Dispatchable>(item);
-  if (!d) return;
-  float onHand = d->Invoke("QuantityOnHand", {}).ToSingle();
-  float onOrder = d->Invoke("QuantityOnSalesOrder", {}).ToSingle();
-  if (float(onHand - onOrder) >= m_Quantity) return;
+  auto item = std::dynamic_pointer_cast<ItemInventory>(ItemObject());
+  if (!item) return;
+  if (float(item->QuantityOnHand() - item->QuantityOnSalesOrder()) >= m_Quantity) return;
   if (auto* sink = Sink()) {
     bool disabled = sink->Disabled();
     sink->SetDisabled(false);
@@ -529,6 +526,18 @@ void txnItemLine::CheckQuantityOnHand() {
     sink->SetDisabled(disabled);
   }
 }
+
+namespace {
+// A reference field of an item by its field name ("TaxCodeForSale"), for the
+// item kinds that have it; empty for the others.
+std::string ItemRefField(const pvItem& item, std::string_view name) {
+  auto* record = dynamic_cast<const Record*>(&item);
+  if (!record) return {};
+  for (const auto& f : record->Schema().fields)
+    if (name == f.name) return f.get(*record).ToString();
+  return {};
+}
+}  // namespace
 
 // ---------------------------------------------------------------- lets
 
@@ -704,6 +713,7 @@ void txnItemLine::SetItem(const std::string& v) {
   const bool purchase = IsPurchaseOwner();
   const auto type = item->ItemType();
   auto* sink = Sink();
+  // Group items answer their group lines by name (the kind joins later).
   auto named = [&](const char* member) {
     auto d = std::dynamic_pointer_cast<platform::Dispatchable>(item);
     return d ? d->Invoke(member, {}) : Variant();
@@ -755,33 +765,33 @@ void txnItemLine::SetItem(const std::string& v) {
         if (purchase) {
           if (item->PurchaseCostIsPercent()) RaiseError(err::kAPPercentItem, msg::kAPPercentItem);
           m_Item = ref;
-          m_Cost = item->PurchaseCost();
+          m_Cost = float(item->PurchaseCost());
           costIsPercent_ = item->PurchaseCostIsPercent();
           m_Description = item->PurchaseDescription();
         } else {
           m_Item = ref;
-          m_Cost = item->SalesCost();
+          m_Cost = float(item->SalesCost());
           costIsPercent_ = item->SalesCostIsPercent();
           m_Description = item->SalesDescription();
           if (!S().IsNonUSEdition) SetSalesTaxCode(item->SalesTaxCode());
           CheckQuantityOnHand();
         }
-        if (S().IsNonUSEdition && type != qbItemFixedAsset) {
-          Variant code = named(purchase ? "TaxCodeForPurchase" : "TaxCodeForSale");
-          SetTaxCode(code.IsEmpty() ? std::string() : code.ToString());
-        }
+        if (S().IsNonUSEdition && type != qbItemFixedAsset)
+          SetTaxCode(ItemRefField(*item, purchase ? "TaxCodeForPurchase" : "TaxCodeForSale"));
         break;
       case qbItemSubtotal:
         m_Item = ref;
-        m_Description = item->SalesDescription();
+        if (auto sub = std::dynamic_pointer_cast<ItemSubtotal>(item)) m_Description = sub->Description();
         m_Quantity = 0;
         m_Cost = 0;
         break;
       case qbItemDiscount:
         if (purchase) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
-        m_Cost = float(Ld(named("Amount").ToCurrency()));
-        costIsPercent_ = named("AmountIsPercent").ToBool();
-        m_Description = item->SalesDescription();
+        if (auto discount = std::dynamic_pointer_cast<ItemDiscount>(item)) {
+          m_Cost = float(Ld(discount->Amount()));
+          costIsPercent_ = discount->AmountIsPercent();
+          m_Description = discount->Description();
+        }
         m_Quantity = 0;
         m_Item = ref;
         SetSalesTaxCode(item->SalesTaxCode());

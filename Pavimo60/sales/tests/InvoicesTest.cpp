@@ -15,6 +15,7 @@
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvItem.h"
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -291,11 +292,33 @@ class InvoicesTest : public testing::SessionTest {
            "<IsActive>true</IsActive></CustomerRet>"
            "<CustomerRet><ListID>C2</ListID><EditSequence>1</EditSequence><Name>Baker</Name><FullName>Baker</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");
+    Import("SalesTaxCodeQueryRs",
+           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true</IsActive>"
+           "<IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
+           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true</IsActive>"
+           "<IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
     Import("ItemServiceQueryRs",
            "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
-           "</FullName><IsActive>true</IsActive></ItemServiceRet>"
+           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Non</FullName></SalesTaxCodeRef>"
+           "<SalesOrPurchase><Desc>Labour hour</Desc><Price>50.00</Price></SalesOrPurchase></ItemServiceRet>"
            "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
-           "</FullName><IsActive>true</IsActive></ItemServiceRet>");
+           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+           "<SalesOrPurchase><Desc>Spare part</Desc><Price>12.50</Price></SalesOrPurchase></ItemServiceRet>");
+    Import("ItemInventoryQueryRs",
+           "<ItemInventoryRet><ListID>I3</ListID><EditSequence>1</EditSequence><Name>Widget</Name><FullName>Widget"
+           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+           "<SalesDesc>A widget</SalesDesc><SalesPrice>100.00</SalesPrice><QuantityOnHand>10</QuantityOnHand>"
+           "<QuantityOnSalesOrder>4</QuantityOnSalesOrder></ItemInventoryRet>");
+    Import("ItemSubtotalQueryRs",
+           "<ItemSubtotalRet><ListID>I4</ListID><EditSequence>1</EditSequence><Name>Sub</Name><FullName>Sub"
+           "</FullName><IsActive>true</IsActive><ItemDesc>Subtotal</ItemDesc></ItemSubtotalRet>");
+    Import("ItemDiscountQueryRs",
+           "<ItemDiscountRet><ListID>I5</ListID><EditSequence>1</EditSequence><Name>Ten</Name><FullName>Ten"
+           "</FullName><IsActive>true</IsActive><ItemDesc>Ten off</ItemDesc><SalesTaxCodeRef><FullName>Tax"
+           "</FullName></SalesTaxCodeRef><DiscountRatePercent>10.0</DiscountRatePercent></ItemDiscountRet>");
+    Import("ItemPaymentQueryRs",
+           "<ItemPaymentRet><ListID>I6</ListID><EditSequence>1</EditSequence><Name>Paid</Name><FullName>Paid"
+           "</FullName><IsActive>true</IsActive><ItemDesc>Payment</ItemDesc></ItemPaymentRet>");
     Import("InvoiceQueryRs", std::string(kLoaded) +
                                  "<InvoiceRet><TxnID>T2</TxnID><EditSequence>3</EditSequence>"
                                  "<CustomerRef><FullName>Baker</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
@@ -447,6 +470,8 @@ TEST_F(InvoicesTest, TheNumberingRoundUsesTheSessionsFileAndRestoresTheSession) 
 
   auto second = invoices->Item(Variant("T2"));
   second->SetMemo(Variant("refused"));
+  // Its item looked up before, so the next request is the invoice's.
+  EXPECT_EQ(second->ItemLines().Item(1)->ItemType(), qbItemService);
   StatusAtNextRequest(3170, "Save refused");
   EXPECT_THROW(invoices->Commit(second), ComponentError);
   EXPECT_EQ(s.SessionQBXMLVersionNumber, version);
@@ -459,6 +484,59 @@ TEST_F(InvoicesTest, TheNumberingRoundUsesTheSessionsFileAndRestoresTheSession) 
   invoices->SetAutoGenerateInvoiceNumbers(true);
   EXPECT_FALSE(invoices->AutoGenerateInvoiceNumbers());
   s.SessionQBXMLVersionNumber = version;
+}
+
+// The line total by item type: a subtotal takes everything above, a
+// percentage discount the line above it, a payment lowers the total; the
+// taxable total counts the taxable lines only.
+TEST_F(InvoicesTest, LineTotalsByItemType) {
+  struct Line {
+    const char* item;
+    float quantity;
+    Currency amount;  // the line's amount after the total
+  };
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    Currency total, taxable;
+  };
+  const Case cases[] = {
+      {"subtotal and discount",
+       {{"Widget", 1, Currency::FromInt(100)}, {"Labor", 1, Currency::FromInt(50)}, {"Sub", 0, Currency::FromInt(150)},
+        {"Ten", 0, Currency::FromInt(-15)}},
+       Currency::FromInt(135), Currency::FromInt(85)},
+      {"a payment lowers the total",
+       {{"Widget", 1, Currency::FromInt(100)}, {"Paid", 0, Currency::FromInt(40)}},
+       Currency::FromInt(60), Currency::FromInt(100)},
+      {"none", {}, Currency{}, Currency{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto inv = company_->Invoices()->Add();
+    for (const auto& l : c.lines) {
+      auto line = inv->ItemLines().Add(l.item, l.quantity);
+      if (std::string(l.item) == "Paid") line->SetAmount(Currency::FromInt(40));
+    }
+    EXPECT_EQ(inv->ItemLines().Total(), c.total);
+    EXPECT_EQ(inv->ItemLines().TaxableTotal(), c.taxable);
+    EXPECT_EQ(inv->Subtotal(), c.total);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(inv->ItemLines().Item(i + 1)->Amount(), c.lines[i].amount);
+  }
+  // A subtotal or discount line ends with quantity 1, set.
+  auto inv = company_->Invoices()->Add();
+  auto sub = inv->ItemLines().Add("Sub");
+  EXPECT_FLOAT_EQ(sub->Quantity(), 1.0f);
+  EXPECT_TRUE(sub->QuantitySet());
+  EXPECT_THROW(sub->SetAmount(Currency::FromInt(1)), ComponentError);
+  EXPECT_THROW(inv->ItemLines().Add("Nothing such"), ComponentError);
+  EXPECT_EQ(inv->ItemLines().Count(), 1u);
+  // An inventory line asking for more than is available tells the header.
+  std::vector<std::string> short_;
+  auto c = inv->NoQuantity.Connect([&](std::shared_ptr<pvItem> item) { short_.push_back(item ? item->FullName() : "?"); });
+  inv->ItemLines().Add("Widget", 6);
+  EXPECT_TRUE(short_.empty());
+  inv->ItemLines().Add("Widget", 7);
+  EXPECT_EQ(short_, std::vector<std::string>{"Widget"});
 }
 
 }  // namespace
