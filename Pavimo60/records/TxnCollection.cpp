@@ -1,6 +1,6 @@
 #include "Pavimo60/records/TxnCollection.h"
 
-#include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/company/DataExtension.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/RecordLines.h"
@@ -257,31 +257,31 @@ void TxnCollection::LoadFromResponse(pugi::xml_node queryRs) {
   }
 }
 
-std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
-                                   const std::string& sMDBPath) {
+TxnCollection::QueryArgs TxnCollection::Args(bool includeLineItems, std::int32_t maxReturned,
+                                             std::int32_t paidStatus, const std::string& sMDBPath) {
   errors_->Clear();
   QueryArgs q;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
+  q.includeLineItems = includeLineItems;
+  q.maxReturned = maxReturned;
+  q.paidStatus = paidStatus;
   q.sMDBPath = sMDBPath;
-  return RunQuery(q);
+  return q;
+}
+
+std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
+                                   const std::string& sMDBPath) {
+  return RunQuery(Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath));
 }
 
 std::int32_t TxnCollection::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate, bool UseModifiedDate,
                                           bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
                                           const std::string& sMDBPath, const std::string& Entity,
                                           bool WithChildren) {
-  errors_->Clear();
-  QueryArgs q;
+  QueryArgs q = Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath);
   q.filter = QueryArgs::Filter::DateSpan;
   q.from = FromDate;
   q.to = ToDate;
   q.useModifiedDate = UseModifiedDate;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
-  q.sMDBPath = sMDBPath;
   q.entity = Entity;
   q.withChildren = WithChildren;
   return RunQuery(q);
@@ -290,110 +290,76 @@ std::int32_t TxnCollection::GetByDateSpan(platform::OleDate FromDate, platform::
 std::int32_t TxnCollection::GetByDateMacro(std::int32_t DateMacro, bool IncludeLineItems, std::int32_t MaxReturned,
                                            std::int32_t PaidStatus, const std::string& sMDBPath,
                                            const std::string& Entity, bool WithChildren) {
-  errors_->Clear();
-  QueryArgs q;
+  QueryArgs q = Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath);
   q.filter = QueryArgs::Filter::DateMacro;
   q.dateMacro = DateMacro;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
-  q.sMDBPath = sMDBPath;
   q.entity = Entity;
   q.withChildren = WithChildren;
   return RunQuery(q);
 }
 
-namespace {
-// The list checks of GetByEntity and GetByAccount; 0 when the list may go.
-ErrNum CheckNames(pvErrors& errors, const std::vector<std::string>& names, bool withChildren, const char* field,
-                  const char* className) {
+// The entity and account filters. A list query empties the members first
+// and checks its list before anything is sent (an empty list, or
+// WithChildren with several names, is its error and its result).
+std::int32_t TxnCollection::QueryByNames(const char* tag, const char* field, const std::vector<std::string>& names,
+                                         bool withChildren, QueryArgs q, bool checked) {
+  q.filter = QueryArgs::Filter::Names;
+  q.namesTag = tag;
+  q.names = &names;
+  q.withChildren = withChildren;
+  if (!checked) return RunQuery(q);
+  members_.Clear();
   if (names.empty()) {
-    errors.Add(err::kEmptyArray, field, msg::kEmptyArray);
+    errors_->Add(err::kEmptyArray, field, msg::kEmptyArray);
     return err::kEmptyArray;
   }
   if (withChildren && names.size() > 1) {
-    errors.Add(err::kWithChildrenOneName, className, msg::kWithChildrenOneName);
+    errors_->Add(err::kWithChildrenOneName, profile_->className, msg::kWithChildrenOneName);
     return err::kWithChildrenOneName;
   }
-  return 0;
+  return RunQuery(q);
 }
-}  // namespace
 
 std::int32_t TxnCollection::GetByEntity(const std::vector<std::string>& EntityList, bool WithChildren,
                                         bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
                                         const std::string& sMDBPath) {
-  errors_->Clear();
-  members_.Clear();
-  if (ErrNum e = CheckNames(*errors_, EntityList, WithChildren, "GetByEntity", profile_->className)) return e;
-  QueryArgs q;
-  q.filter = QueryArgs::Filter::Names;
-  q.namesTag = "EntityFilter";
-  q.names = &EntityList;
-  q.withChildren = WithChildren;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
-  q.sMDBPath = sMDBPath;
-  return RunQuery(q);
+  return QueryByNames("EntityFilter", "GetByEntity", EntityList, WithChildren,
+                      Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath), true);
 }
 
 std::int32_t TxnCollection::GetByAccount(const std::vector<std::string>& AccountList, bool WithChildren,
                                          bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
                                          const std::string& sMDBPath) {
-  errors_->Clear();
-  members_.Clear();
-  if (ErrNum e = CheckNames(*errors_, AccountList, WithChildren, "GetByAccount", profile_->className)) return e;
-  QueryArgs q;
-  q.filter = QueryArgs::Filter::Names;
-  q.namesTag = "AccountFilter";
-  q.names = &AccountList;
-  q.withChildren = WithChildren;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
-  q.sMDBPath = sMDBPath;
-  return RunQuery(q);
+  return QueryByNames("AccountFilter", "GetByAccount", AccountList, WithChildren,
+                      Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath), true);
 }
 
 std::int32_t TxnCollection::GetByRefNumber(const std::string& FromRefNumber, const std::string& ToRefNumber,
                                            bool IncludeLineItems, std::int32_t MaxReturned,
                                            std::int32_t PaidStatus, const std::string& sMDBPath) {
-  errors_->Clear();
-  QueryArgs q;
+  QueryArgs q = Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath);
   q.filter = QueryArgs::Filter::RefRange;
   q.text1 = FromRefNumber;
   q.text2 = ToRefNumber;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
-  q.sMDBPath = sMDBPath;
   return RunQuery(q);
 }
 
 std::int32_t TxnCollection::GetByRefNumberMatch(const std::string& MatchString, qbEnumMatchType MatchType,
                                                 bool IncludeLineItems, std::int32_t MaxReturned,
                                                 std::int32_t PaidStatus, const std::string& sMDBPath) {
-  errors_->Clear();
-  QueryArgs q;
+  QueryArgs q = Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath);
   q.filter = QueryArgs::Filter::RefMatch;
   q.text1 = modQBObjLib::EnumToXMLTag(MatchType, voeMatchType);
   q.text2 = MatchString;
-  q.includeLineItems = IncludeLineItems;
-  q.maxReturned = MaxReturned;
-  q.paidStatus = PaidStatus;
-  q.sMDBPath = sMDBPath;
   return RunQuery(q);
 }
 
 void TxnCollection::GetMultiple(const std::vector<std::string>& TxnIds, bool IncludeLineItems,
                                 const std::string& sMDBPath) {
-  errors_->Clear();
   if (TxnIds.empty()) platform::Raise(err::kEmptyArray, profile_->className, msg::kEmptyArray);
-  QueryArgs q;
+  QueryArgs q = Args(IncludeLineItems, 0, 1, sMDBPath);
   q.filter = QueryArgs::Filter::Ids;
   q.ids = &TxnIds;
-  q.includeLineItems = IncludeLineItems;
-  q.sMDBPath = sMDBPath;
   RunQuery(q);
 }
 
@@ -432,31 +398,15 @@ std::shared_ptr<TxnRecord> TxnCollection::GetByTxnID(const std::string& TxnId, b
 
 std::int32_t TxnCollection::GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems,
                                               const std::string& sMDBPath) {
-  std::vector<std::string> one{Entity};
-  errors_->Clear();
-  QueryArgs q;
-  q.filter = QueryArgs::Filter::Names;
-  q.namesTag = "EntityFilter";
-  q.names = &one;
-  q.withChildren = WithChildren;
-  q.includeLineItems = IncludeLineItems;
-  q.sMDBPath = sMDBPath;
-  RunQuery(q);
+  const std::vector<std::string> one{Entity};
+  QueryByNames("EntityFilter", "", one, WithChildren, Args(IncludeLineItems, 0, 1, sMDBPath), false);
   return 0;
 }
 
 std::int32_t TxnCollection::GetBySingleAccount(const std::string& Account, bool WithChildren,
                                                bool IncludeLineItems, const std::string& sMDBPath) {
-  std::vector<std::string> one{Account};
-  errors_->Clear();
-  QueryArgs q;
-  q.filter = QueryArgs::Filter::Names;
-  q.namesTag = "AccountFilter";
-  q.names = &one;
-  q.withChildren = WithChildren;
-  q.includeLineItems = IncludeLineItems;
-  q.sMDBPath = sMDBPath;
-  RunQuery(q);
+  const std::vector<std::string> one{Account};
+  QueryByNames("AccountFilter", "", one, WithChildren, Args(IncludeLineItems, 0, 1, sMDBPath), false);
   return 0;
 }
 
@@ -686,19 +636,7 @@ void TxnCollection::CommitSaveExtras(std::size_t position) {
 // ---------------------------------------------------------------- by name
 
 namespace {
-using namespace accountsargs;
-
-std::vector<std::string> Texts(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  std::vector<std::string> out;
-  if (Omitted(v)) return out;
-  if (v.Type() != platform::VarType::Array) {
-    out.push_back(v.ToString());
-    return out;
-  }
-  for (const auto& e : v.ToArray()) out.push_back(e.ToString());
-  return out;
-}
+using namespace namearg;
 
 Variant Member(std::shared_ptr<TxnRecord> m) {
   if (!m) return Variant::Null();

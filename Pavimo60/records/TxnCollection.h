@@ -197,6 +197,11 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
 
  private:
   struct QueryArgs;
+  // The common values of a query; Errors cleared.
+  QueryArgs Args(bool includeLineItems, std::int32_t maxReturned, std::int32_t paidStatus,
+                 const std::string& sMDBPath);
+  std::int32_t QueryByNames(const char* tag, const char* field, const std::vector<std::string>& names,
+                            bool withChildren, QueryArgs q, bool checked);
   std::int32_t RunQuery(const QueryArgs& q);
   bool Outcome(const pugi::xml_document& doc, const std::string& sMDBPath);
   bool AppendMemberRequest(TxnRecord& member, xmlBldr& b, std::size_t position);

@@ -12,6 +12,7 @@
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
@@ -484,6 +485,43 @@ TEST_F(InvoicesTest, TheNumberingRoundUsesTheSessionsFileAndRestoresTheSession) 
   invoices->SetAutoGenerateInvoiceNumbers(true);
   EXPECT_FALSE(invoices->AutoGenerateInvoiceNumbers());
   s.SessionQBXMLVersionNumber = version;
+}
+
+// A payment written in update mode brings the invoice it pays up to date,
+// through an Invoices of its own with lines and links.
+TEST_F(InvoicesTest, APaymentWrittenInUpdateModeRewritesTheInvoiceItPays) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  // Both tables were loaded once (an update needs a load before it), the
+  // invoices without the one the payment pays.
+  auto payment = [](const char* id, const char* invoice) {
+    return testing::Response("ReceivePaymentQueryRs",
+                             std::string("<ReceivePaymentRet><TxnID>") + id +
+                                 "</TxnID><EditSequence>1</EditSequence><TxnDate>2023-11-05</TxnDate>"
+                                 "<TotalAmount>40.00</TotalAmount><AppliedToTxnRet><TxnID>" +
+                                 invoice + "</TxnID><TxnType>Invoice</TxnType><Amount>40.00</Amount>"
+                                 "</AppliedToTxnRet></ReceivePaymentRet>");
+  };
+  platform::OleDate now;
+  {
+    qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+    pugi::xml_document first;
+    first.load_string(payment("RP0", "T9").c_str());
+    RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(first), db, "ReceivePayment", now);
+    Invoices::Create()->GetMultiple({"T2"}, true, db);
+  }
+  qb_->DBInitDynamicRefresh();
+  qb_->SetDatabaseMode(voDatabaseModeUpdate);
+  pugi::xml_document d;
+  d.load_string(payment("RP1", "T1").c_str());
+  RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), db, "ReceivePayment", now);
+  qb_->DBUpdateDynamicRefresh();
+  auto conn = writertest::OpenFile(db);
+  EXPECT_EQ(writertest::Count(*conn, "receivepayment"), 2);
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT RefNumber FROM invoice WHERE TxnID = ?", {Variant("T1")}), "1001");
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT COUNT(*) FROM invoicelinedetail WHERE TxnLineID = ?", {Variant("L1")}),
+            "1");
+  EXPECT_EQ(writertest::Count(*conn, "invoice"), 2);
 }
 
 // The line total by item type: a subtotal takes everything above, a
