@@ -487,6 +487,25 @@ TEST_F(InvoicesTest, TheNumberingRoundUsesTheSessionsFileAndRestoresTheSession) 
   s.SessionQBXMLVersionNumber = version;
 }
 
+// The invoice file: the company as a vendor and the invoice's echo under
+// one root (terms that do not resolve leave their response out).
+TEST_F(InvoicesTest, SaveAsTolvikWritesTheCompanyAndTheInvoice) {
+  auto invoices = company_->Invoices();
+  ASSERT_EQ(invoices->GetAll(), 2);
+  std::string file = (platform::testing::TestDir() / "invoice.xml").string();
+  EXPECT_EQ(invoices->Item(Variant("T1"))->SaveAsTolvik(file), 0);
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_file(file.c_str()));
+  auto root = d.document_element();
+  EXPECT_STREQ(root.name(), "Pavimo");
+  auto msgs = root.child("QBXMLMsgsRq");
+  EXPECT_TRUE(msgs.child("VendorQueryRs").child("VendorRet"));
+  auto ret = msgs.child("InvoiceQueryRs").child("InvoiceRet");
+  EXPECT_STREQ(ret.child("TxnID").text().get(), "T1");
+  EXPECT_STREQ(msgs.child("InvoiceQueryRs").attribute("requestID").value(), "3");
+  EXPECT_TRUE(ret.child("InvoiceLineRet"));
+}
+
 // A payment written in update mode brings the invoice it pays up to date,
 // through an Invoices of its own with lines and links.
 TEST_F(InvoicesTest, APaymentWrittenInUpdateModeRewritesTheInvoiceItPays) {
