@@ -349,8 +349,14 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
   if (s.afterRead) s.afterRead(record);
 }
 
+const char* RefusalNow(const ElementList& body) {
+  if (!body.refusal) return nullptr;
+  if (body.refusedBelow == platform::Currency{}) return body.refusal;
+  return SessionState::Current().SessionQBXMLVersionNumber < body.refusedBelow ? body.refusal : nullptr;
+}
+
 void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) {
-  if (body.refusal) modQBObjLib::RaiseObjectError(record.Schema().className, body.refusal);
+  if (const char* refusal = RefusalNow(body)) modQBObjLib::RaiseObjectError(record.Schema().className, refusal);
   const BodyKind kind = KindOf(record, body);
   for (const Element& e : body.elements) {
     if (!SessionHasVersion(e.minVersion)) continue;
@@ -389,7 +395,7 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
         continue;
       }
       case Kind::Lines: WriteLines(*f.lines(r), kind, builder); continue;
-      default: builder.CreateElement(f.element, FieldText(record, f, body.boolText, e.dateOnly));
+      default: builder.CreateElement(f.element, FieldText(record, f, e.boolWord ? BoolText::Word : body.boolText, e.dateOnly));
     }
   }
 }

@@ -138,6 +138,9 @@ struct Element {
   WriteHook write = nullptr;        // replaces the field's own writing
   WhenHook whenHook = nullptr;
   bool dateOnly = false;            // a DateTime written as a date alone
+  // A Bool spelled "true"/"false" in a body that spells the others "1"/"0"
+  // (the IsActive of some modify bodies).
+  bool boolWord = false;
   // A Ref written ListID first (pvListObjectRef::WriteXml), not FullName first.
   bool listIdFirst = false;
   // A reference written under a hook still goes out when empty (an empty
@@ -153,9 +156,13 @@ enum class BoolText : std::uint8_t { Digit, Word };
 struct ElementList {
   std::span<const Element> elements;
   BoolText boolText = BoolText::Digit;
-  // Without a list the body is refused: 0x800403EB with this text.
+  // Without a list the body is refused: 0x800403EB with this text; with a
+  // version here, only on sessions older than it.
   const char* refusal = nullptr;
+  platform::Currency refusedBelow{};
 };
+// The refusal text of a body on this session; none when it may be written.
+const char* RefusalNow(const ElementList& body);
 
 // The element names of lines for one owner type (0: any owner).
 struct LineNames {

@@ -500,7 +500,7 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
     return true;
   }
   if (!mod) modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
-  if (const char* refusal = m.Schema().mod.refusal) {
+  if (const char* refusal = schema::RefusalNow(m.Schema().mod)) {
     m.Errors()->Add(err::kInternal, "", refusal);
     errors_->Add(err::kCommitFailed, CommitKey(position), msg::kCommitFailed);
     return false;
