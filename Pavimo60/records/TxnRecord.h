@@ -94,6 +94,9 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   RecordLines* LinesSlot(int slot) const { return lines_[slot].get(); }
   pvEventSink& EventSink() const { return *sink_; }
 
+  // Resolves `name` through the list type's collection; the entry, or none.
+  static std::shared_ptr<platform::Object> Lookup(std::int32_t listType, const std::string& name);
+
   // The shared fields for the schemas' element lists.
   static const schema::Field kTxnID;
   static const schema::Field kTimeCreated;
@@ -138,8 +141,6 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // Rule first: the rule runs, then the lookup; an empty name stores an empty
   // reference and is followed up as well.
   enum class Resolve { LookupFirst, RuleFirst };
-  // Resolves `name` through the reference's list type; the entry, or none.
-  static std::shared_ptr<platform::Object> Lookup(std::int32_t listType, const std::string& name);
   // Returns the resolved entry (none for an empty name under RuleFirst) and
   // stores the name in the field's reference; false when nothing was stored
   // (LookupFirst with an empty name that did not resolve).

@@ -9,6 +9,7 @@
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
@@ -56,8 +57,24 @@ struct Values {
   const Address* billTo = nullptr;
   const Address* shipTo = nullptr;
 };
-bool Read(platform::Object&, Values&) { return false; }
-bool CurrencyOf(const std::string&, std::string&) { return false; }
+// The customer's terms, tax settings and addresses, as the invoice takes them.
+bool Read(platform::Object& entry, Values& v) {
+  auto* c = dynamic_cast<::Pavimo60::Customer*>(&entry);
+  if (!c) return false;
+  v.terms = c->Terms();
+  v.salesTaxCode = c->SalesTaxCode();
+  v.salesTaxItem = c->SalesTaxItem();
+  if (SessionState::Current().IsNonUSEdition) v.taxCode = c->CDNTaxCode();
+  v.billTo = &c->BillTo();
+  v.shipTo = &c->ShipTo();
+  return true;
+}
+bool CurrencyOf(const std::string& name, std::string& currency) {
+  auto c = std::dynamic_pointer_cast<::Pavimo60::Customer>(TxnRecord::Lookup(voListCustomers, name));
+  if (!c) return false;
+  currency = c->CurrencyType();
+  return true;
+}
 }  // namespace invoicecustomer
 
 bool DefaultTaxItem(const Record& r) {
@@ -290,6 +307,7 @@ std::shared_ptr<txnItemLines> NewLines() { return std::make_shared<txnItemLines>
 
 Invoice::Invoice() : TxnRecord(kSchema, NewLines()) {
   lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  SalesTaxCodeRef();  // made now: the lines share this reference object
   lines_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
 }
 
@@ -327,7 +345,7 @@ void Invoice::ApplyAddDefaults() {
   tryLet(prefs->DefaultTaxableSalesTaxCode(), &Invoice::SetSalesTaxCode, "sales tax code");
   m_FOB = prefs->DefaultFOB();
   tryLet(prefs->DefaultItemSalesTax(), &Invoice::SetSalesTaxItem, "sales tax item");
-  m_ShipMethod->SetFullName(prefs->DefaultShipMethod());
+  ShipMethodRef().SetFullName(prefs->DefaultShipMethod());
   m_IsToBePrinted = prefs->IsMarkedToBePrinted();
 }
 
@@ -402,8 +420,8 @@ void Invoice::SetARAccount(const std::string& name) {
   auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
   if (!account) RaiseError(err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
   if (account->AccountType() != qbAccountsReceivable) RaiseError(err::kNeedARAccount, msg::kNeedARAccount);
-  m_ARAccount->SetFullName(name);
-  m_ARAccount->SetListID(account->ListID());
+  ARAccountRef().SetFullName(name);
+  ARAccountRef().SetListID(account->ListID());
 }
 
 void Invoice::SetSalesTaxItem(const std::string& name) {
@@ -427,7 +445,7 @@ void Invoice::SetSalesTaxItem(const std::string& name) {
       }
     }
   }
-  m_SalesTaxItem->SetFullName(name);
+  SalesTaxItemRef().SetFullName(name);
   m_SalesTaxPercentage = tax ? tax->TaxRate() : Currency{};
   RecalcSalesTax();
 }
@@ -438,7 +456,7 @@ void Invoice::SetSalesTaxCode(const std::string& name) {
   if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   if (code) taxCodeIsTaxable_ = code->IsTaxable();
   // The lines share this reference: each re-resolves its own code.
-  m_SalesTaxCode->SetFullName(name);
+  SalesTaxCodeRef().SetFullName(name);
   lines_->SetHeaderTaxCode(m_SalesTaxCode);
   RecalcTotals();
 }
@@ -447,14 +465,14 @@ void Invoice::SetCDNCustomerTaxCode(const std::string& name) {
   modQBObjLib::RequireNonUSVersion(true);
   CheckSetter(Setter::AboveV2);
   if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  m_CDNCustomerTaxCode->SetFullName(name);
+  CDNCustomerTaxCodeRef().SetFullName(name);
   RecalcTotals();
 }
 
 // ---------------------------------------------------------------- totals
 
 void Invoice::ApplyTerms() {
-  auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, m_Terms->FullName()));
+  auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, TermsRef().FullName()));
   if (!term) return;
   m_DueDate = term->CalculateDueDate(TxnDate());
   m_SuggestedDiscountDate = term->CalculateDiscountDate(TxnDate());
@@ -462,7 +480,7 @@ void Invoice::ApplyTerms() {
 }
 
 void Invoice::RecalcSalesTax() {
-  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, m_SalesTaxItem->FullName()));
+  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, SalesTaxItemRef().FullName()));
   if (!taxItem_ || !taxCodeIsTaxable_) m_SalesTaxTotal = Currency{};
   else m_SalesTaxTotal = taxItem_->CalculateTax(lines_->TaxableTotal());
 }
@@ -470,7 +488,7 @@ void Invoice::RecalcSalesTax() {
 void Invoice::RecalcTotals() {
   m_Subtotal = lines_->Total();
   RecalcSalesTax();
-  if (auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, m_Terms->FullName())))
+  if (auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, TermsRef().FullName())))
     m_SuggestedDiscountAmount = Round4(m_Subtotal.ToDouble() * (term->DiscountPercent().ToDouble() / 100.0));
   m_BalanceRemaining = m_Subtotal - m_AppliedAmount;
 }
@@ -500,7 +518,7 @@ void Invoice::OnLineEvent(voEnumEventTypes id, std::string& param) {
 // ---------------------------------------------------------------- file export
 
 std::int32_t Invoice::SaveAsTolvik(const std::string& FilePath) {
-  auto term = std::dynamic_pointer_cast<pvBase>(Lookup(voListTerms, m_Terms->FullName()));
+  auto term = std::dynamic_pointer_cast<pvBase>(Lookup(voListTerms, TermsRef().FullName()));
   // Terms that do not resolve leave their response out: the file still
   // carries the company and the invoice.
   auto b = xmlBldr::Create();

@@ -317,7 +317,7 @@ bool txnItemLine::ReadHook(Record& r, pugi::xml_node child) {
     }
     l.m_Cost = ModConvertDtypes::TextToSingle(platform::Trim(t));
   } else if (name == "ItemGroupRef") {
-    l.m_Item->FromDom(child);
+    l.ItemRef().FromDom(child);
   } else if (name == "MarkupRate" || name == "MarkupRatePercent") {
     l.markup_ = ModConvertDtypes::TextToSingle(text);
     l.markupIsPercent_ = name == "MarkupRatePercent";
@@ -421,11 +421,11 @@ void txnItemLine::SetIsGroup(bool v) {
 bool txnItemLine::IsGroupMemberLine() const { return ItemType() == qbItemGroup ? false : isGroup_; }
 
 std::shared_ptr<pvItem> txnItemLine::ItemObject() const {
-  return std::dynamic_pointer_cast<pvItem>(m_Item->Object());
+  return std::dynamic_pointer_cast<pvItem>(ItemRef().Object());
 }
 
 qbEnumItemType txnItemLine::ItemType() const {
-  if (m_Item->FullName().empty()) return qbItemEmpty;
+  if (ItemRef().FullName().empty()) return qbItemEmpty;
   // An item the session cannot look up (no item list on the thread) is no
   // item of a known type.
   try {
@@ -514,7 +514,7 @@ void txnItemLine::SetMarkupIsPercent(bool v) {
 }
 
 void txnItemLine::CheckQuantityOnHand() {
-  if (IsPurchaseOwner() || m_Item->FullName().empty()) return;
+  if (IsPurchaseOwner() || ItemRef().FullName().empty()) return;
   if (S().SessionQBXMLVersionNumber <= Currency::FromInt(2)) return;
   auto item = std::dynamic_pointer_cast<ItemInventory>(ItemObject());
   if (!item) return;
@@ -548,7 +548,7 @@ void txnItemLine::SetDescription(const std::string& v) {
 
 void txnItemLine::SetClass(const std::string& name) {
   CheckModify(false);
-  m_Class->SetFullName(name);
+  ClassRef().SetFullName(name);
 }
 
 void txnItemLine::SetUnitOfMeasure(const std::string& v) {
@@ -606,14 +606,14 @@ void txnItemLine::SetLinkedTxnLineId(const std::string& v) {
 void txnItemLine::SetTaxCode(const std::string& name) {
   modQBObjLib::RequireNonUSVersion(true);
   CheckModify(false);
-  m_TaxCode->SetFullName(name);
+  TaxCodeRef().SetFullName(name);
 }
 
 void txnItemLine::SetCustomer(const std::string& name) {
   CheckModify(false);
   if (!IsPurchaseOwner()) RaiseError(err::kPropertyNotForTxnType, msg::kPropertyNotForTxnType);
   if (name.empty()) {
-    m_Customer->SetFullName("");
+    CustomerRef().SetFullName("");
     return;
   }
   auto ref = schema::NewRef(voListCustomers);
@@ -677,7 +677,7 @@ void txnItemLine::ResolveSalesTaxCode() {
     if (header) m_SalesTaxCode = header;
   } else if (itemCode->IsTaxable()) {
     if (header && !header->FullName().empty()) m_SalesTaxCode = header;
-    else m_SalesTaxCode->SetFullName(itemCode->Name());
+    else SalesTaxCodeRef().SetFullName(itemCode->Name());
   } else {
     auto headerCode = header ? std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(header->Object()) : nullptr;
     if (headerCode && !headerCode->IsTaxable()) m_SalesTaxCode = header;
@@ -723,8 +723,8 @@ void txnItemLine::SetItem(const std::string& v) {
     m_Quantity = 1.0f;
     isGroup_ = true;
     SetSchema(kGroupSchema);
-    m_Class->SetFullName("");
-    m_Customer->SetFullName("");
+    ClassRef().SetFullName("");
+    CustomerRef().SetFullName("");
     m_UnitOfMeasure.clear();
     markupIsPercent_ = true;
     markup_ = 0;
@@ -829,7 +829,7 @@ void txnItemLine::SetItem(const std::string& v) {
 bool txnItemLine::ValidateLine() {
   auto errors = Errors();
   errors->Clear();
-  if (m_Amount != Currency{} && m_OverrideAccount->FullName().empty() && m_Item->FullName().empty())
+  if (m_Amount != Currency{} && OverrideAccountRef().FullName().empty() && ItemRef().FullName().empty())
     errors->Add(err::kLineNeedsItem, "Item", msg::kLineNeedsItem);
   return errors->Count() == 0;
 }

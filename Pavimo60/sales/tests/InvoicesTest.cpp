@@ -290,7 +290,8 @@ class InvoicesTest : public testing::SessionTest {
     SessionTest::SetUp();
     Import("CustomerQueryRs",
            "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive></CustomerRet>"
+           "<IsActive>true</IsActive><BillAddress><Addr1>1 Abel Way</Addr1><City>Springfield</City></BillAddress>"
+           "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef></CustomerRet>"
            "<CustomerRet><ListID>C2</ListID><EditSequence>1</EditSequence><Name>Baker</Name><FullName>Baker</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");
     Import("SalesTaxCodeQueryRs",
@@ -541,6 +542,70 @@ TEST_F(InvoicesTest, APaymentWrittenInUpdateModeRewritesTheInvoiceItPays) {
   EXPECT_EQ(writertest::Scalar(*conn, "SELECT COUNT(*) FROM invoicelinedetail WHERE TxnLineID = ?", {Variant("L1")}),
             "1");
   EXPECT_EQ(writertest::Count(*conn, "invoice"), 2);
+}
+
+// An invoice made through the global object with two lines and a custom
+// field is committed and stands in the company file; the customer's
+// address stays where the Add gave none.
+TEST_F(InvoicesTest, AnInvoiceWithTwoLinesAndACustomFieldIsCommittedThroughTheGlobalObject) {
+  Import("DataExtDefQueryRs",
+         "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
+         "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Invoice</AssignToObject></DataExtDefRet>");
+  auto invoices = PavimoGlobals::Invoices();
+  auto inv = invoices->Add("Abel", "INV-7");
+  EXPECT_EQ(inv->BillTo().Line1(), "1 Abel Way");
+  EXPECT_EQ(inv->SalesTaxCode(), "Tax");
+  inv->ItemLines().Add("Labor", 2);
+  inv->ItemLines().Add("Parts", 4, "spare parts");
+  EXPECT_EQ(inv->Subtotal(), Currency::FromInt(150));
+  inv->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Blue"));
+  EXPECT_EQ(invoices->Commit(), 0);
+  EXPECT_EQ(inv->ObjectState(), voObjectStateClean);
+  EXPECT_FALSE(inv->TxnId().empty());
+  ASSERT_EQ(inv->ItemLines().Count(), 2u);
+  EXPECT_FALSE(inv->ItemLines().Item(2)->TxnLineId().empty());
+  std::string dump = QbSim::Dump(path_, "Invoice");
+  for (const char* part : {"<RefNumber>INV-7</RefNumber>", "<DataExtValue>Blue</DataExtValue>", "spare parts",
+                           "<Addr1>1 Abel Way</Addr1>"})
+    EXPECT_TRUE(Has(dump, part)) << part;
+}
+
+// Two New members and a Dirty one refused: the New ones are committed with
+// their custom fields, the refusal is kept, then 0x800403FF.
+TEST_F(InvoicesTest, TwoNewAndARefusedDirtyInvoiceInOneCommit) {
+  Import("DataExtDefQueryRs",
+         "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
+         "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Invoice</AssignToObject></DataExtDefRet>");
+  auto invoices = company_->Invoices();
+  ASSERT_EQ(invoices->GetAll(), 2);
+  auto dirty = invoices->Item(Variant("T1"));
+  dirty->SetMemo(Variant("refused"));
+  EXPECT_EQ(dirty->ItemLines().Item(1)->ItemType(), qbItemService);
+  auto a = invoices->Add("Abel");
+  a->ItemLines().Add("Labor", 1);
+  a->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Green"));
+  auto b = invoices->Add("Baker");
+  b->ItemLines().Add("Parts", 2);
+  b->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Grey"));
+  StatusAtNextRequest(3200, "The provided edit sequence is out-of-date");
+  try {
+    invoices->Commit();
+    FAIL();
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kCommitErrors);
+  }
+  EXPECT_EQ(dirty->ObjectState(), voObjectStateDirty);
+  EXPECT_EQ(dirty->Errors()->Item(std::size_t(1))->Number(), err::kQuickBooksRefused);
+  ASSERT_EQ(invoices->Errors()->Count(), 1);
+  EXPECT_EQ(invoices->Errors()->Item(std::size_t(1))->Field(), "1");
+  for (const auto& m : {a, b}) {
+    EXPECT_EQ(m->ObjectState(), voObjectStateClean);
+    EXPECT_FALSE(m->TxnId().empty());
+  }
+  std::string dump = QbSim::Dump(path_, "Invoice");
+  EXPECT_TRUE(Has(dump, "<DataExtValue>Green</DataExtValue>"));
+  EXPECT_TRUE(Has(dump, "<DataExtValue>Grey</DataExtValue>"));
+  EXPECT_FALSE(Has(dump, "refused"));
 }
 
 // The line total by item type: a subtotal takes everything above, a
