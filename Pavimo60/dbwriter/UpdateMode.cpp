@@ -91,7 +91,7 @@ std::vector<std::string> IndexedTablesOf(std::string_view indexTable) { return M
 
 void GenDeleteTable(const std::string& tableName) {
   auto& st = State();
-  if (st.mode == voDatabaseModeAppend) return;
+  if (st.mode == voDatabaseModeAppend && !(st.inLoad && st.loadOverwrites)) return;
   std::string table = Lower(tableName);
   if (!st.emptied.insert(table).second) return;
   if (!TableExists(table)) return;

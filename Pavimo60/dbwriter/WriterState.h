@@ -63,7 +63,8 @@ struct WriterState {
   std::string lastTable;
   std::string ownerTable;
   bool historyWritten = false;
-  // Tables emptied whole in the current overwrite call (each at most once).
+  // Tables emptied whole in the current overwrite call (each at most once);
+  // in a table load begun by an overwrite, in the whole load.
   std::set<std::string> emptied;
   std::string lastItemType;
 
@@ -115,6 +116,11 @@ struct WriterState {
   bool loadTxn = false;
   bool loadOwn = false;  // the load's connection is the writer's own
   std::vector<std::pair<std::string, OleDate>> pendingHistory;
+  // Whether the load has written, and whether its first write overwrote:
+  // its later (append) blocks then still empty a table they meet first, as
+  // the item types of a load in blocks come in any block.
+  bool loadWritten = false;
+  bool loadOverwrites = false;
 
   // Dynamic refresh.
   bool passRunning = false;

@@ -407,7 +407,12 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
 
 void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string& callerTable,
                      const std::string& lower, OleDate lastUpdate) {
-  st.emptied.clear();
+  // A load begun by an overwrite empties each table once for the whole
+  // load: a type table whose first record came after the first block kept
+  // its old rows, and every reload of the items doubled it.
+  if (!st.inLoad || !st.loadWritten) st.emptied.clear();
+  if (st.inLoad && !st.loadWritten) st.loadOverwrites = st.mode == voDatabaseModeOverwrite;
+  st.loadWritten = true;
   st.ownerTable = callerTable;
   GenDeleteTable(lower);
   if (lower == "entity") {
@@ -526,6 +531,9 @@ void ClearLoad(WriterState& st) {
   st.loadOwn = false;
   st.loadConn.reset();
   st.pendingHistory.clear();
+  st.loadWritten = false;
+  st.loadOverwrites = false;
+  st.emptied.clear();
 }
 
 }  // namespace

@@ -346,6 +346,36 @@ TEST_F(WriterTest, HistoryWaitsForTheCallerToCompleteTheLoad) {
   EXPECT_EQ(Count(*Db(), "customer"), customers) << "the other tables are untouched";
 }
 
+// The item types of a load in blocks come in any block: a type table first
+// met in a later (append) block is emptied then, once, so a reload replaces
+// the rows instead of doubling them. A load begun by appending appends.
+TEST_F(WriterTest, ALoadInBlocksEmptiesEachTypeTableOnceWhicheverBlockMeetsItFirst) {
+  const std::string services = R"(<QBXML><QBXMLMsgsRs><ItemQueryRs statusCode="0">
+<ItemServiceRet><ListID>S1</ListID><Name>Hours</Name><FullName>Hours</FullName></ItemServiceRet>
+</ItemQueryRs></QBXMLMsgsRs></QBXML>)";
+  const std::string mixed = R"(<QBXML><QBXMLMsgsRs><ItemQueryRs statusCode="0">
+<ItemInventoryRet><ListID>V1</ListID><Name>Widget</Name><FullName>Widget</FullName></ItemInventoryRet>
+<ItemServiceRet><ListID>S2</ListID><Name>Design</Name><FullName>Design</FullName></ItemServiceRet>
+</ItemQueryRs></QBXMLMsgsRs></QBXML>)";
+  auto load = [&](voEnumDatabaseMode first) {
+    TableLoad l(modAccess::ConnectionFor(path_), "items");
+    Mode(first);
+    Write(services, "Items");
+    Mode(voDatabaseModeAppend);
+    Write(mixed, "Items");
+    l.Complete();
+  };
+  for (int run = 1; run <= 2; ++run) {
+    load(voDatabaseModeOverwrite);
+    EXPECT_EQ(Count(*Db(), "items"), 3) << run;
+    EXPECT_EQ(Count(*Db(), "itemservice"), 2) << run;
+    EXPECT_EQ(Count(*Db(), "iteminventory"), 1) << run;
+  }
+  load(voDatabaseModeAppend);
+  EXPECT_EQ(Count(*Db(), "items"), 6);
+  EXPECT_EQ(Count(*Db(), "iteminventory"), 2);
+}
+
 TEST(WriterNames, QuotingAndDeletedTypes) {
   EnsureLibraryStarted();
   EXPECT_EQ(modAccess::ConnectionStringForFile("C:\\a\\b.MDB"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\a\\b.MDB");

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 
@@ -19,47 +20,6 @@ namespace dunmere_rt::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Rows = std::vector<std::string>;
-
-// Every row of a table as text, sorted: two databases hold the same data when
-// these agree table by table.
-Rows TableRows(platform::ado::Connection& c, const std::string& table) {
-  auto rs = platform::ado::Recordset::Create();
-  rs->Open("SELECT * FROM [" + table + "]", c.shared_from_this());
-  Rows out;
-  for (; !rs->Eof(); rs->MoveNext()) {
-    std::string row;
-    auto& fields = rs->Fields();
-    for (long i = 0; i < fields.Count(); ++i) {
-      platform::Variant v = fields.Item(i).Value();
-      row += (v.IsNull() || v.IsEmpty() ? std::string("<null>") : v.ToString()) + "|";
-    }
-    out.push_back(row);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::shared_ptr<platform::ado::Connection> OpenDb(const std::string& path) {
-  auto c = platform::ado::Connection::Create();
-  c->Open(modGeneralInfo::GetAccessConnectString(path));
-  return c;
-}
-
-// The first table whose rows differ between the two databases, "" when none.
-// The history rows and the error log tell when, not what.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  auto ca = OpenDb(a), cb = OpenDb(b);
-  auto names = ca->TableNames();
-  std::sort(names.begin(), names.end());
-  for (const auto& t : names) {
-    if (platform::IEquals(t, "history") || platform::IEquals(t, "error_table")) continue;
-    Rows ra = TableRows(*ca, t), rb = TableRows(*cb, t);
-    if (ra != rb)
-      return t + " (" + std::to_string(ra.size()) + " rows against " + std::to_string(rb.size()) + ")";
-  }
-  return "";
-}
 
 class LoadFaultTest : public OperationsTest {
  protected:
@@ -132,14 +92,6 @@ class LoadFaultTest : public OperationsTest {
     fs::remove(scratch);
     return at;
   }
-
-  std::string History(const std::string& table) {
-    auto rs = platform::ado::Recordset::Create();
-    rs->Open("SELECT ModifiedDate FROM history WHERE TableName = '" + table + "'", Db());
-    if (rs->Eof()) return "<none>";
-    platform::Variant v = rs->Fields().Item(0L).Value();
-    return v.IsNull() ? "<null>" : v.ToString();
-  }
 };
 
 TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverges) {
@@ -186,13 +138,13 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
     int at = RequestOf(args, c.request, c.nth);
     ASSERT_GT(at, 0);
     Rows before = TableRows(*Db(), table);
-    std::string history = History(table);
+    std::string history = History(*Db(), table);
 
     ProcResult r = RunWithFault(company_, args, at, c.kind, c.status);
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("ERROR"), std::string::npos) << r.out;
     EXPECT_EQ(TableRows(*Db(), table), before) << "the table keeps what it held";
-    EXPECT_EQ(History(table), history) << "history does not advance";
+    EXPECT_EQ(History(*Db(), table), history) << "history does not advance";
 
     // The next refresh brings it level with a fresh populate.
     r = RunProgram({"/REFRESHDATABASE", db_});
@@ -229,11 +181,11 @@ TEST_F(LoadFaultTest, AKillWhileATableIsWrittenLeavesTheTableAsItWasAndTheNextRu
     SCOPED_TRACE("killed before write " + std::to_string(at) + " of " + std::to_string(writes));
     ChangeCustomers();  // the refresh below has work to do
     Rows before = TableRows(*Db(), "invoice");
-    std::string history = History("invoice");
+    std::string history = History(*Db(), "invoice");
     ProcResult r = RunProgram(args, killing(db_, at));
     EXPECT_EQ(r.signal, SIGKILL) << r.out;
     EXPECT_EQ(TableRows(*Db(), "invoice"), before) << "the table keeps what it held";
-    EXPECT_EQ(History("invoice"), history) << "history does not advance";
+    EXPECT_EQ(History(*Db(), "invoice"), history) << "history does not advance";
 
     r = RunProgram({"/REFRESHDATABASE", db_});
     EXPECT_EQ(r.status, 0) << r.err << r.out;

@@ -1,0 +1,65 @@
+#pragma once
+// Comparing sync databases by their rows: every row of a table as text,
+// sorted, so that two databases hold the same data when these agree table by
+// table.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dunmere_rt/common/modGeneralInfo.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/Text.h"
+
+namespace dunmere_rt::testing {
+
+using Rows = std::vector<std::string>;
+
+inline Rows TableRows(platform::ado::Connection& c, const std::string& table) {
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT * FROM [" + table + "]", c.shared_from_this());
+  Rows out;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::string row;
+    auto& fields = rs->Fields();
+    for (long i = 0; i < fields.Count(); ++i) {
+      platform::Variant v = fields.Item(i).Value();
+      row += (v.IsNull() || v.IsEmpty() ? std::string("<null>") : v.ToString()) + "|";
+    }
+    out.push_back(row);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+inline std::shared_ptr<platform::ado::Connection> OpenDb(const std::string& path) {
+  auto c = platform::ado::Connection::Create();
+  c->Open(modGeneralInfo::GetAccessConnectString(path));
+  return c;
+}
+
+// The history row's time of a table: "<none>" without a row.
+inline std::string History(platform::ado::Connection& c, const std::string& table) {
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT ModifiedDate FROM history WHERE TableName = '" + table + "'", c.shared_from_this());
+  if (rs->Eof()) return "<none>";
+  platform::Variant v = rs->Fields().Item(0L).Value();
+  return v.IsNull() ? "<null>" : v.ToString();
+}
+
+// The first table whose rows differ between the two databases, "" when none.
+// The history rows and the error log tell when, not what.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+  auto ca = OpenDb(a), cb = OpenDb(b);
+  auto names = ca->TableNames();
+  std::sort(names.begin(), names.end());
+  for (const auto& t : names) {
+    if (platform::IEquals(t, "history") || platform::IEquals(t, "error_table")) continue;
+    Rows ra = TableRows(*ca, t), rb = TableRows(*cb, t);
+    if (ra != rb)
+      return t + " (" + std::to_string(ra.size()) + " rows against " + std::to_string(rb.size()) + ")";
+  }
+  return "";
+}
+
+}  // namespace dunmere_rt::testing
