@@ -8,6 +8,7 @@
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/reports/ListEntries.h"
 #include "Pavimo60/reports/TxnEntries.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -174,6 +175,43 @@ TEST_F(LightQuery, RegisteredByNameWithTheMembersTheLoaderCalls) {
   EXPECT_EQ(e->Invoke("Count", DispatchArgs()).ToLong(), 4);
   EXPECT_EQ(e->Invoke("StatusCode", DispatchArgs()).ToLong(), 0);
   EXPECT_TRUE(factory.CreateAs<platform::Dispatchable>("Pavimo60.TxnEntries"));
+}
+
+// The walk reads each record of any list once with the customer reader,
+// then gives nothing; called by name, it ends in Null.
+TEST_F(LightQuery, TheWalkReadsEachRecordOnceAsACustomer) {
+  Connect();
+  struct Case {
+    const char* what;
+    std::int32_t list;
+    std::int32_t maxReturned;
+    std::vector<std::string> names;  // name and ListID of each record
+  } cases[] = {
+      {"customers, the inactive one too", voListCustomers, 0, {"A &lt; B C-2", "Smith & Sons C-1"}},
+      {"items by the same reader", voListItems, 0, {"Fee I-3", "Bolt I-1", "Labour I-4", "State Tax I-2"}},
+      {"one record", voListCustomers, 1, {"A &lt; B C-2"}},
+      {"an empty list", voListVendors, 0, {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = ListEntries::Create();
+    e->SetListType(c.list);
+    std::vector<std::string> names;
+    for (auto r = e->GetFirst(c.maxReturned); r; r = e->GetNext()) {
+      EXPECT_TRUE(std::dynamic_pointer_cast<Customer>(r));
+      names.push_back(r->Name() + " " + r->ListID());
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(e->Count(), std::int32_t(c.names.size()));
+    EXPECT_FALSE(e->GetNext());
+  }
+
+  auto e = platform::ClassFactory::Instance().CreateAs<platform::Dispatchable>("Pavimo60.ListEntries");
+  e->Invoke("ListType", DispatchArgs({Variant(voListCustomers)}));
+  std::vector<std::string> names;
+  for (auto r = e->Invoke("GetFirst", DispatchArgs()); !r.IsNull(); r = e->Invoke("GetNext", DispatchArgs()))
+    names.push_back(std::dynamic_pointer_cast<Customer>(r.ToObject())->FullName());
+  EXPECT_EQ(names, (std::vector<std::string>{"A &lt; B", "Smith & Sons"}));
 }
 
 // A generated company's transactions.
