@@ -1,9 +1,10 @@
-// The item tables on a QuickBooks whose qbXML is older than 5.0, through the
-// program as a script runs it: the loader lists every item's ListID and
-// fetches the items 100 at a time by ID. The tables come out as a populate
-// of the same company on a newer QuickBooks fills them, a reload does not
-// double them, and a refused listing or fetch fails the run and leaves the
-// table and its history as they were.
+// The item and invoice tables on a QuickBooks whose qbXML is older than 5.0,
+// through the program as a script runs it: the loader lists every item's
+// ListID (every invoice's TxnID) and fetches the records 100 at a time by ID.
+// The tables come out as a populate of the same company on a newer
+// QuickBooks fills them, a reload does not double them, and a refused
+// listing or fetch fails the run and leaves the table and its history as
+// they were.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = QbSim::Fault::Kind;
 
-class ItemListingTest : public OperationsTest {
+class ListingTest : public OperationsTest {
  protected:
   void SetUp() override {
     OperationsTest::SetUp();
@@ -67,7 +68,7 @@ const std::vector<std::string> kUpTo3{"1.0", "2.0", "3.0"};
 const std::vector<std::string> kUpTo4{"1.0", "2.0", "3.0", "4.0"};
 const std::vector<std::string> kUpTo6{"1.0", "2.0", "3.0", "4.0", "5.0", "6.0"};
 
-TEST_F(ItemListingTest, ItemTablesBelowQbxml5LoadByListingLikeANewerPopulate) {
+TEST_F(ListingTest, ItemTablesBelowQbxml5LoadByListingLikeANewerPopulate) {
   struct Case {
     const char* what;
     const std::vector<std::string>* versions;
@@ -103,7 +104,7 @@ TEST_F(ItemListingTest, ItemTablesBelowQbxml5LoadByListingLikeANewerPopulate) {
   }
 }
 
-TEST_F(ItemListingTest, ARefusedListingOrFetchFailsTheTableAndKeepsItAndItsHistory) {
+TEST_F(ListingTest, ARefusedListingOrFetchFailsTheTableAndKeepsItAndItsHistory) {
   SpeakUpTo(kUpTo4);
   std::vector<std::string> sent;
   const std::string db = Populate("loaded", "Items", &sent);
@@ -134,6 +135,29 @@ TEST_F(ItemListingTest, ARefusedListingOrFetchFailsTheTableAndKeepsItAndItsHisto
     for (const char* t : {"items", "itemservice", "iteminventory", "dataextdetail"})
       EXPECT_EQ(TableRows(*OpenDb(db), t), before[i++]) << t << " keeps what it held";
     EXPECT_EQ(History(*OpenDb(db), "items"), history) << "history does not advance";
+  }
+}
+
+TEST_F(ListingTest, InvoicesBelowQbxml5LoadByTheTxnListingAndARefusedOneFailsTheTable) {
+  SpeakUpTo(kUpTo6);
+  const std::string newer = Populate("newer", "Invoice");
+  SpeakUpTo(kUpTo4);
+  std::vector<std::string> sent;
+  const std::string older = Populate("older", "Invoice", &sent);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "InvoiceQueryRq"), 2) << "the listing and one chunk";
+  EXPECT_GT(TableRows(*OpenDb(older), "invoice").size(), 0u);
+  EXPECT_EQ(FirstDifference(older, newer), "");
+  EXPECT_EQ(FirstDifference(newer, older), "");
+
+  const std::vector<std::string> args{"/GETALL", older + ",OVERWRITE,Invoice"};
+  for (auto kind : {Kind::Status, Kind::Transport}) {
+    SCOPED_TRACE(kind == Kind::Status ? "the listing refused" : "the listing breaks off");
+    const Rows before = TableRows(*OpenDb(older), "invoice");
+    const std::string history = History(*OpenDb(older), "invoice");
+    ProcResult r = RunWithFault(company_, args, RequestNumber(sent, "InvoiceQueryRq", 1), kind, 3260);
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_EQ(TableRows(*OpenDb(older), "invoice"), before);
+    EXPECT_EQ(History(*OpenDb(older), "invoice"), history);
   }
 }
 
