@@ -264,7 +264,7 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
         keyName = "TxnID";
         Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + keyName + " = ?", {Variant(id)});
       }
-      DeleteDetailRows(table, id);
+      DeleteDetailRows(st, table, id);
       if (!index.empty() && TableExists(index))
         Exec("DELETE FROM " + QuoteTable(index) + " WHERE ListID = ?", {Variant(id)});
     }

@@ -19,18 +19,14 @@ using namespace detail;
 
 namespace detail {
 
-namespace {
-bool Collecting() {
+bool CollectsReferences(const WriterState& st) {
   auto& s = SessionState::Current();
-  auto& st = State();
   return s.DatabaseRecursiveUpdates && st.passBegun && !st.passRunning && s.DatabaseMode == voDatabaseModeUpdate;
 }
-}  // namespace
 
-void RememberReference(std::string_view owner, pugi::xml_node ref) {
-  if (!Collecting()) return;
+void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref) {
+  if (!st.collecting) return;
   std::string_view n = ref.name();
-  auto& st = State();
   if (n == "CustomerRef" || n == "VendorRef") {
     std::string o = platform::ToUpper(owner);
     if (o == "PURCHASEORDER" || o == "PURCHASEORDERLINE" || o == "ITEMRECEIPT" || o == "TXNITEMLINE" ||
@@ -44,18 +40,16 @@ void RememberReference(std::string_view owner, pugi::xml_node ref) {
   }
 }
 
-void RememberAppliedToTxn(std::string_view table, pugi::xml_node applied) {
-  if (!Collecting()) return;
-  auto& st = State();
+void RememberAppliedToTxn(WriterState& st, std::string_view table, pugi::xml_node applied) {
+  if (!st.collecting) return;
   std::string id = applied.child("TxnID").text().get();
   std::string type = applied.child("TxnType").text().get();
   if (table == "receivepayment" && type == "Invoice") st.invoices.Add(id);
   if ((table == "billpaymentcreditcard" || table == "billpaymentcheck") && type == "Bill") st.bills.Add(id);
 }
 
-void RememberLinkedOrder(const std::string& txnId, std::string_view txnType) {
-  if (!Collecting()) return;
-  auto& st = State();
+void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType) {
+  if (!st.collecting) return;
   if (txnType == "SalesOrder") st.salesOrders.Add(txnId);
   if (txnType == "PurchaseOrder") st.purchaseOrders.Add(txnId);
 }

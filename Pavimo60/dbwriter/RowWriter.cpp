@@ -63,19 +63,19 @@ std::string ElementText(pugi::xml_node e) {
 
 // Desc is a reserved word to some kinds: the column has the name the
 // database was created with.
-std::string ColumnName(std::string_view name) {
-  if (name == "Desc") return PavimoDB60::FieldName(State().dialect->descColumn);
+std::string ColumnName(const WriterState& st, std::string_view name) {
+  if (name == "Desc") return PavimoDB60::FieldName(st.dialect->descColumn);
   return std::string(name);
 }
 
-void SetIdKey(Recordset& row, const std::string& key, std::string_view table) {
-  if (!key.empty()) SetColumnValue(row, "IDKEY", Variant(key), table);
+void SetIdKey(WriterState& st, Recordset& row, const std::string& key, std::string_view table) {
+  if (!key.empty()) SetColumnValue(st, row, "IDKEY", Variant(key), table);
 }
 
-void SetDate(Recordset& row, std::string_view column, std::string_view text, std::string_view table) {
+void SetDate(WriterState& st, Recordset& row, std::string_view column, std::string_view text, std::string_view table) {
   auto t = platform::Trim(text);
   if (t.empty() || t == "None") {
-    SetColumnValue(row, column, Variant::Null(), table);
+    SetColumnValue(st, row, column, Variant::Null(), table);
     return;
   }
   platform::OleDate d;
@@ -83,41 +83,45 @@ void SetDate(Recordset& row, std::string_view column, std::string_view text, std
     d = ModConvertDtypes::TextToDate(t);
   } catch (platform::ComponentError&) {
     // Not a date after all: stored as its text, which the column may take.
-    SetColumn(row, column, std::string(t), false, table);
+    SetColumn(st, row, column, t, false, table);
     return;
   }
-  SetColumnValue(row, column, d.IsNone() ? Variant::Null() : Variant(d), table);
+  SetColumnValue(st, row, column, d.IsNone() ? Variant::Null() : Variant(d), table);
 }
 
 // Reference columns by the reference's child names (ListID, FullName), never
 // by splitting its text at blanks, so a FullName with blanks stays whole and a
 // reference without a FullName writes its ListID alone.
-void WriteRefColumns(pugi::xml_node ref, Recordset& row, std::string_view table, std::size_t maxPrefix) {
-  std::string prefix = ShortenOracleName(ref.name(), maxPrefix);
+void WriteRefColumns(WriterState& st, pugi::xml_node ref, Recordset& row, std::string_view table,
+                     std::size_t maxPrefix) {
+  std::string column = ShortenOracleName(st, ref.name(), maxPrefix);
+  const std::size_t prefix = column.size();
   for (auto c = ref.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     std::string_view cn = c.name();
-    std::string v(platform::Trim(c.text().get()));
-    if (EndsWith(cn, "ID"))
-      SetColumn(row, prefix + "_ListID", v, false, table);
-    else if (EndsWith(cn, "FullName"))
-      SetColumn(row, prefix + "_FullName", v, false, table);
+    const char* suffix = EndsWith(cn, "ID") ? "_ListID" : EndsWith(cn, "FullName") ? "_FullName" : nullptr;
+    if (!suffix) continue;
+    column.resize(prefix);
+    column += suffix;
+    SetColumn(st, row, column, platform::Trim(c.text().get()), false, table);
   }
 }
 
-void WriteAddressColumns(pugi::xml_node addr, Recordset& row, std::string_view table) {
-  std::string prefix = addr.name();
+void WriteAddressColumns(WriterState& st, pugi::xml_node addr, Recordset& row, std::string_view table) {
+  std::string column = addr.name();
+  column += '_';
+  const std::size_t prefix = column.size();
   for (auto c = addr.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    std::string cn = c.name();
-    if (cn == "County") cn = "Province";
-    SetColumn(row, prefix + "_" + cn, c.text().get(), true, table);
+    std::string_view cn = c.name();
+    column.resize(prefix);
+    column += cn == "County" ? std::string_view("Province") : cn;
+    SetColumn(st, row, column, c.text().get(), true, table);
   }
 }
 
 // The owner kind's list of custom-field names for the caller's table.
-const std::vector<std::string>* CustomFieldList(bool& items) {
-  auto& st = State();
+const std::vector<std::string>* CustomFieldList(WriterState& st, bool& items) {
   items = false;
   const RecordType* type = FindRecordType(st.lastTable);
   switch (type ? type->customFieldOwner : 0) {
@@ -131,8 +135,8 @@ const std::vector<std::string>* CustomFieldList(bool& items) {
   }
 }
 
-void WriteCustomFieldByName(const std::vector<std::string>& names, pugi::xml_node dataExt, Recordset& row,
-                            std::string_view table, bool items) {
+void WriteCustomFieldByName(WriterState& st, const std::vector<std::string>& names, pugi::xml_node dataExt,
+                            Recordset& row, std::string_view table, bool items) {
   auto owner = dataExt.child("OwnerID");
   if (owner && std::string_view(owner.text().get()) != "0") return;  // another application's field
   std::string name = dataExt.child("DataExtName").text().get();
@@ -142,36 +146,39 @@ void WriteCustomFieldByName(const std::vector<std::string>& names, pugi::xml_nod
   auto it = std::find(names.begin(), names.end(), name);
   if (it == names.end()) return;
   std::string column = "CustomField" + platform::IntToText(std::int64_t(it - names.begin()) + 1);
-  SetColumn(row, column, value.text().get(), false, table);
+  SetColumn(st, row, column, value.text().get(), false, table);
 }
 
-void WriteRecordCustomField(pugi::xml_node dataExt, Recordset& row, std::string_view table) {
+void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, Recordset& row, std::string_view table) {
   bool items = false;
-  const auto* names = CustomFieldList(items);
-  if (names) WriteCustomFieldByName(*names, dataExt, row, table, items);
+  const auto* names = CustomFieldList(st, items);
+  if (names) WriteCustomFieldByName(st, *names, dataExt, row, table, items);
 }
 
-void WriteLineCustomField(pugi::xml_node dataExt, Recordset& row, std::string_view table) {
-  WriteCustomFieldByName(State().cfItems, dataExt, row, table, true);
+void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, Recordset& row, std::string_view table) {
+  WriteCustomFieldByName(st, st.cfItems, dataExt, row, table, true);
 }
 
 // A plain or date child of a detail row.
-void WriteDetailValue(pugi::xml_node e, Recordset& row, std::string_view table, bool clean) {
+void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, bool clean) {
   std::string_view name = e.name();
-  std::string column = ColumnName(name);
-  State().curElement = std::string(name);
+  st.curElement.assign(name);
   if (IsDateElement(name)) {
-    SetDate(row, column, e.text().get(), table);
+    SetDate(st, row, name, e.text().get(), table);
     return;
   }
   std::string v = Storable(name, ElementText(e));
-  State().curValue = v;
-  SetColumn(row, column, clean ? v : std::string(platform::Trim(v)), clean, table);
+  st.curValue = v;
+  std::string_view text = clean ? std::string_view(v) : platform::Trim(v);
+  if (name == "Desc")
+    SetColumn(st, row, ColumnName(st, name), text, clean, table);
+  else
+    SetColumn(st, row, name, text, clean, table);
 }
 
 // A payroll aggregate (Earnings, SickHours, VacationHours) with two or more
 // children: one row of its own table.
-void WritePayrollRow(pugi::xml_node e, const std::string& key) {
+void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key) {
   int children = 0;
   for (auto c = e.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) ++children;
@@ -179,48 +186,49 @@ void WritePayrollRow(pugi::xml_node e, const std::string& key) {
   std::string table = Lower(e.name());
   if (EndsWith(table, "ret")) table.resize(table.size() - 3);
   table += "detail";
-  Recordset* rs = DetailSet(table);
+  Recordset* rs = DetailSet(st, table);
   if (!rs) return;
   rs->AddNew();
-  SetIdKey(*rs, key, table);
+  SetIdKey(st, *rs, key, table);
   for (auto c = e.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     if (EndsWith(c.name(), "Ref"))
-      WriteRefColumns(c, *rs, table, 30);
+      WriteRefColumns(st, c, *rs, table, 30);
     else
-      WriteDetailValue(c, *rs, table, false);
+      WriteDetailValue(st, c, *rs, table, false);
   }
 }
 
-void WriteGroupLines(pugi::xml_node firstLine, const std::string& key, const std::string& groupKey,
+void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::string& key, const std::string& groupKey,
                      Recordset& groupRow, const std::string& groupTable, Path path) {
   std::string base = firstLine.name();
   base = base.substr(0, base.size() - 3);
   if (base == "ItemLine") base = "TxnItemLine";
   std::string lineTable = Lower(base) + "detail";
-  Recordset* rs = DetailSet(lineTable);
+  Recordset* rs = DetailSet(st, lineTable);
+  const std::string owner = Lower(base);
   for (auto e = firstLine; e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     std::string_view en = e.name();
     if (!EndsWith(en, "LineRet")) {
       // The group's own elements after its lines stay with the group row.
-      WriteDetailValue(e, groupRow, groupTable, path != Path::Index);
+      WriteDetailValue(st, e, groupRow, groupTable, path != Path::Index);
       continue;
     }
     if (!rs) continue;
     rs->AddNew();
-    SetIdKey(*rs, key, lineTable);
-    if (!groupKey.empty()) SetColumnValue(*rs, "GroupIDKEY", Variant(groupKey), lineTable);
+    SetIdKey(st, *rs, key, lineTable);
+    if (!groupKey.empty()) SetColumnValue(st, *rs, "GroupIDKEY", Variant(groupKey), lineTable);
     for (auto c = e.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view cn = c.name();
       if (cn == "DataExtRet" || cn == "DataExt")
-        WriteLineCustomField(c, *rs, lineTable);
+        WriteLineCustomField(st, c, *rs, lineTable);
       else if (EndsWith(cn, "Ref")) {
-        WriteRefColumns(c, *rs, lineTable, 30);
-        RememberReference(Lower(base), c);
+        WriteRefColumns(st, c, *rs, lineTable, 30);
+        RememberReference(st, owner, c);
       } else
-        WriteDetailValue(c, *rs, lineTable, path != Path::Index);
+        WriteDetailValue(st, c, *rs, lineTable, path != Path::Index);
     }
   }
 }
@@ -234,53 +242,54 @@ bool WritesCustomFieldRows(std::string_view tableName, Path path) {
 
 // One row of a detail table for one aggregate occurrence (and the rows of a
 // group's lines and of payroll aggregates inside it).
-void WriteDetailRow(pugi::xml_node agg, const std::string& detailBase, const std::string& key,
+void WriteDetailRow(WriterState& st, pugi::xml_node agg, const std::string& detailBase, const std::string& key,
                     const std::string& tableName, Path path) {
   std::string aggLower = Lower(detailBase);
-  std::string table = (path == Path::Index ? Lower(ShortenOracleName(aggLower, PavimoDB60::kDetailBaseLimit)) : aggLower) +
-                      "detail";
+  std::string table =
+      (path == Path::Index ? Lower(ShortenOracleName(st, aggLower, PavimoDB60::kDetailBaseLimit)) : aggLower) +
+      "detail";
   bool dataExt = aggLower == "dataext";
   if (dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
-  Recordset* rs = DetailSet(table);
+  Recordset* rs = DetailSet(st, table);
   if (!rs) return;
   rs->AddNew();
-  SetIdKey(*rs, key, table);
-  if (dataExt) SetColumnValue(*rs, "OwnerType", Variant(tableName), table);
+  SetIdKey(st, *rs, key, table);
+  if (dataExt) SetColumnValue(st, *rs, "OwnerType", Variant(tableName), table);
   bool group = EndsWith(aggLower, "linegroup") || EndsWith(aggLower, "groupline");
   std::string groupKey;
   for (auto e = agg.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     std::string_view n = e.name();
     if (EndsWith(n, "Ref")) {
-      WriteRefColumns(e, *rs, table, 30);
-      if (path != Path::Index) RememberReference(aggLower, e);
+      WriteRefColumns(st, e, *rs, table, 30);
+      if (path != Path::Index) RememberReference(st, aggLower, e);
     } else if (n == "DataExtRet" || n == "DataExt") {
-      WriteLineCustomField(e, *rs, table);
+      WriteLineCustomField(st, e, *rs, table);
     } else if (platform::IEquals(n, "Earnings") || platform::IEquals(n, "SickHours") ||
                platform::IEquals(n, "VacationHours") || platform::IEquals(n, "EarningsRet") ||
                platform::IEquals(n, "SickHoursRet") || platform::IEquals(n, "VacationHoursRet")) {
-      WritePayrollRow(e, key);
+      WritePayrollRow(st, e, key);
     } else if (group && EndsWith(n, "LineRet")) {
-      WriteGroupLines(e, key, groupKey, *rs, table, path);
+      WriteGroupLines(st, e, key, groupKey, *rs, table, path);
       break;
     } else {
       if (platform::IEquals(aggLower, "linkedtxn") && n == "TxnID")
-        RememberLinkedOrder(e.text().get(), e.next_sibling().text().get());
+        RememberLinkedOrder(st, e.text().get(), e.next_sibling().text().get());
       if (group && n == "TxnLineID") groupKey = e.text().get();
-      if (aggLower == "appliedtotxn" && n == "TxnID") RememberAppliedToTxn(tableName, agg);
-      WriteDetailValue(e, *rs, table, path != Path::Index);
+      if (aggLower == "appliedtotxn" && n == "TxnID") RememberAppliedToTxn(st, tableName, agg);
+      WriteDetailValue(st, e, *rs, table, path != Path::Index);
     }
   }
 }
 
 // An item sales-tax group's tax items: one row each.
-void WriteSalesTaxGroupLine(pugi::xml_node ref, const std::string& key) {
+void WriteSalesTaxGroupLine(WriterState& st, pugi::xml_node ref, const std::string& key) {
   const std::string table = "itemsalestaxgrouplinedetail";
-  Recordset* rs = DetailSet(table);
+  Recordset* rs = DetailSet(st, table);
   if (!rs) return;
   rs->AddNew();
-  SetIdKey(*rs, key, table);
-  WriteRefColumns(ref, *rs, table, 30);
+  SetIdKey(st, *rs, key, table);
+  WriteRefColumns(st, ref, *rs, table, 30);
 }
 
 }  // namespace
@@ -307,11 +316,11 @@ std::string DetailBaseFor(std::string_view responseName, std::string_view agg, s
   return PavimoDB60::DetailTableBase(response, ret);
 }
 
-std::string ShortenOracleName(std::string_view name, std::size_t maxLength) {
+std::string ShortenOracleName(const WriterState& st, std::string_view name, std::size_t maxLength) {
   // The schema's own rule (a reference keeps room for its "_FullName"
   // column), so the writer names exactly the columns that database creation made.
   auto max = std::int16_t(maxLength > 0x7fff ? 0x7fff : maxLength);
-  return PavimoDB60::ShortenColumnName(State().dialect->kind, name, max);
+  return PavimoDB60::ShortenColumnName(st.dialect->kind, name, max);
 }
 
 std::string CleanText(std::string text) {
@@ -332,49 +341,71 @@ std::string CleanText(std::string text) {
   return platform::Utf8Encode(cps);
 }
 
-void SetColumnValue(Recordset& row, std::string_view column, const Variant& value, std::string_view table) {
-  auto& st = State();
+namespace {
+
+// A column the table lacks: logged once per call, and the element is passed over.
+void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view column) {
+  std::string key = std::string(table) + "." + std::string(column);
+  if (st.loggedMissing.insert(key).second)
+    LogErrorLine(ado::err::kItemNotFound,
+                 "Item cannot be found in the collection corresponding to the requested name or ordinal.",
+                 "GenMakeDBRecs", table, column, "", st.curRecordId);
+}
+
+// A value the column refuses (0x80040E21) is logged and passed over.
+void LogRejectedValue(WriterState& st, const platform::ComponentError& e, std::string_view table,
+                      std::string_view column, std::string_view text) {
+  LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column, text, st.curRecordId);
+}
+
+bool IsPlainAscii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+void SetColumnValue(WriterState& st, Recordset& row, std::string_view column, const Variant& value,
+                    std::string_view table) {
   ado::Field* f = row.Fields().Find(column);
-  if (!f) {
-    // A column the table lacks: logged once per call, and the element is passed over.
-    std::string key = std::string(table) + "." + std::string(column);
-    if (st.loggedMissing.insert(key).second)
-      LogErrorLine(ado::err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.",
-                   "GenMakeDBRecs", table, column, "", st.curRecordId);
-    return;
-  }
+  if (!f) return NoteMissingColumn(st, table, column);
   try {
     f->SetValue(value);
   } catch (platform::ComponentError& e) {
     if (e.Number != ado::err::kValueRejected) throw;
-    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column,
-                 value.IsString() ? value.ToString() : std::string(), st.curRecordId);
+    LogRejectedValue(st, e, table, column, value.IsString() ? value.ToString() : std::string());
   }
 }
 
-void SetColumn(Recordset& row, std::string_view column, const std::string& text, bool clean,
+void SetColumn(WriterState& st, Recordset& row, std::string_view column, std::string_view text, bool clean,
                std::string_view table) {
-  auto& st = State();
   ado::Field* f = row.Fields().Find(column);
-  if (!f) {
-    SetColumnValue(row, column, Variant(), table);
-    return;
-  }
-  std::string v = text;
-  if (f->Class() == ado::TypeClass::Text && f->DefinedSize() > 0 &&
-      platform::Utf8Length(v) > std::size_t(f->DefinedSize())) {
-    v = platform::Utf8Left(v, std::size_t(f->DefinedSize()));
+  if (!f) return NoteMissingColumn(st, table, column);
+  std::string owned;
+  // A text has at most as many characters as bytes: only a longer one is counted.
+  if (f->Class() == ado::TypeClass::Text && f->DefinedSize() > 0 && text.size() > std::size_t(f->DefinedSize()) &&
+      platform::Utf8Length(text) > std::size_t(f->DefinedSize())) {
+    owned = platform::Utf8Left(text, std::size_t(f->DefinedSize()));
+    text = owned;
     std::string key = std::string(table) + "." + std::string(column);
     if (st.loggedCut.insert(key).second)
       LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(f->DefinedSize()) +
                           " characters", "GenMakeDBRecs", table, column, "", st.curRecordId);
   }
-  if (clean) v = CleanText(std::move(v));
-  SetColumnValue(row, column, Variant(std::move(v)), table);
+  if (clean && !IsPlainAscii(text)) {
+    owned = CleanText(std::string(text));
+    text = owned;
+  }
+  try {
+    f->SetText(text);
+  } catch (platform::ComponentError& e) {
+    if (e.Number != ado::err::kValueRejected) throw;
+    LogRejectedValue(st, e, table, column, text);
+  }
 }
 
-void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
-  auto& st = State();
+void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
   std::string_view n = e.name();
   st.curElement.assign(n);
   const std::string& key = st.curRecordId;
@@ -384,15 +415,13 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
       if (c.type() != pugi::node_element) continue;
       std::string col = c.name();
       if (col == "TaxLineName") col = "TaxLineInfo";
-      SetColumn(row, col, CleanText(c.text().get()), false, tableName);
+      SetColumn(st, row, col, CleanText(c.text().get()), false, tableName);
     }
     return;
   }
   if (n == "DataExtRet" || n == "DataExt") {
-    if (SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000) ||
-        path == Path::Update)
-      WriteRecordCustomField(e, row, tableName);
-    if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(e, "DataExt", key, tableName, path);
+    if (st.customFieldColumns || path == Path::Update) WriteRecordCustomField(st, e, row, tableName);
+    if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(st, e, "DataExt", key, tableName, path);
     return;
   }
   if (n == "CreditCardTxnInfo") return;  // card data of a payment stays out of the database
@@ -402,21 +431,21 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
     auto it = st.detailNames.find(cacheKey);
     if (it == st.detailNames.end())
       it = st.detailNames.emplace(cacheKey, DetailBaseFor(ResponseNameOf(tableName), n, tableName)).first;
-    WriteDetailRow(e, it->second, key, tableName, path);
+    WriteDetailRow(st, e, it->second, key, tableName, path);
     return;
   }
   if (EndsWith(n, "Ref")) {
     if (n == "ItemSalesTaxRef" && platform::IEquals(tableName, "itemsalestaxgroup")) {
-      WriteSalesTaxGroupLine(e, key);
+      WriteSalesTaxGroupLine(st, e, key);
       return;
     }
-    WriteRefColumns(e, row, tableName, 30);
-    if (path != Path::Index) RememberReference(tableName, e);
+    WriteRefColumns(st, e, row, tableName, 30);
+    if (path != Path::Index) RememberReference(st, tableName, e);
     return;
   }
   if (platform::IEndsWith(n, "AddressBlock")) return;
   if (platform::IEndsWith(n, "Address")) {
-    WriteAddressColumns(e, row, tableName);
+    WriteAddressColumns(st, e, row, tableName);
     return;
   }
   bool baseUnit = platform::IEquals(n, "BaseUnit");
@@ -424,12 +453,12 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
     std::string prefix = baseUnit ? "Baseunit" : "";
     for (auto c = e.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
-      SetColumn(row, prefix + c.name(), Storable(c.name(), c.text().get()), false, tableName);
+      SetColumn(st, row, prefix + c.name(), Storable(c.name(), c.text().get()), false, tableName);
     }
     return;
   }
   if (IsDateElement(n)) {
-    SetDate(row, n, e.text().get(), tableName);
+    SetDate(st, row, n, e.text().get(), tableName);
     return;
   }
   std::string v = ElementText(e);
@@ -437,14 +466,17 @@ void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName
   v = Storable(n, std::move(v));
   st.curValue = v;
   if (n == "ListID" && path == Path::Update) {
-    SetColumnValue(row, "ListID", Variant(v), tableName);
+    SetColumnValue(st, row, "ListID", Variant(v), tableName);
     return;
   }
-  SetColumn(row, ColumnName(n), v, true, tableName);
+  if (n == "Desc")
+    SetColumn(st, row, ColumnName(st, n), v, true, tableName);
+  else
+    SetColumn(st, row, n, v, true, tableName);
 }
 
-void FillEmptyLongText(Recordset& row) {
-  if (!State().isMySQL) return;
+void FillEmptyLongText(const WriterState& st, Recordset& row) {
+  if (!st.isMySQL) return;
   for (auto& f : row.Fields()) {
     if (f.Class() != ado::TypeClass::LongText) continue;
     Variant v = f.Value();
@@ -452,7 +484,7 @@ void FillEmptyLongText(Recordset& row) {
   }
 }
 
-void WriteCustomFieldDefinition(pugi::xml_node record, Recordset& row) {
+void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, Recordset& row) {
   std::string assigned;
   for (auto c = record.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
@@ -462,9 +494,9 @@ void WriteCustomFieldDefinition(pugi::xml_node record, Recordset& row) {
       assigned += c.text().get();
       continue;
     }
-    SetColumn(row, n, ElementText(c), true, "dataextdef");
+    SetColumn(st, row, n, ElementText(c), true, "dataextdef");
   }
-  if (!assigned.empty()) SetColumn(row, "AssignToObject", assigned, false, "dataextdef");
+  if (!assigned.empty()) SetColumn(st, row, "AssignToObject", assigned, false, "dataextdef");
 }
 
 }  // namespace Pavimo60::modAccess::detail

@@ -54,18 +54,18 @@ void RequireKnownTable(const std::string& table) {
 
 // One record in update mode: its old detail rows go, then every element is
 // written into the new row.
-void UpdateEntryDB(pugi::xml_node record, Recordset& row, const std::string& table, const std::string& key) {
-  auto& st = State();
+void UpdateEntryDB(WriterState& st, pugi::xml_node record, Recordset& row, const std::string& table,
+                   const std::string& key) {
   st.curRecordId = key;
   st.curName.clear();
-  if (!key.empty()) DeleteDetailRows(table, key);
+  if (!key.empty()) DeleteDetailRows(st, table, key);
   for (auto e = record.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     std::string_view n = e.name();
     if (n == "FullName" || n == "Name" || n == "RefNumber") st.curName = e.text().get();
-    WriteElement(e, row, table, Path::Update);
+    WriteElement(st, e, row, table, Path::Update);
   }
-  FillEmptyLongText(row);
+  FillEmptyLongText(st, row);
 }
 
 // The index table that lists a type table's records, "" when none does.
@@ -139,7 +139,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     // it in full, and nothing (history included) is written here.
     if (v.ToLong() == 0) return false;
   }
-  Recordset* rs = DetailSet(table);
+  Recordset* rs = DetailSet(st, table);
   std::int32_t n = std::int32_t(records.size());
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
   if (st.cancel) *st.cancel = false;
@@ -165,7 +165,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
       if (keyName.empty()) keyName = column;
     }
     if (!column.empty()) {
-      NoteKey(table + ":" + key);
+      NoteKey(st, table + ":" + key);
       Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " = ?", {Variant(key)});
     } else if (st.replacedWhole.insert(table).second) {
       // Records without an ID (the company record, the custom-field
@@ -175,9 +175,9 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     }
     rs->AddNew();
     if (table == "dataextdef")
-      WriteCustomFieldDefinition(record, *rs);
+      WriteCustomFieldDefinition(st, record, *rs);
     else
-      UpdateEntryDB(record, *rs, table, key);
+      UpdateEntryDB(st, record, *rs, table, key);
   }
   FlushDetailSets();
   if (SweepAllowed()) DoDeleteQuery(table, keyName);
@@ -208,22 +208,22 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     if (listId.empty()) continue;
     std::string fullName = record.child("FullName").text().get();
     if (fullName.empty()) fullName = record.child("Name").text().get();
-    NoteKey(type + ":" + listId);
+    NoteKey(st, type + ":" + listId);
     if (withType && TableExists(type)) {
       Exec("DELETE FROM " + QuoteTable(type) + " WHERE ListID = ?", {Variant(listId)});
-      Recordset* rs = DetailSet(type);
+      Recordset* rs = DetailSet(st, type);
       rs->AddNew();
-      UpdateEntryDB(record, *rs, type, listId);
+      UpdateEntryDB(st, record, *rs, type, listId);
     }
     if (TableExists(indexTable)) {
       Exec("DELETE FROM " + QuoteTable(indexTable) + " WHERE ListID = ?", {Variant(listId)});
-      Recordset* idx = DetailSet(indexTable);
+      Recordset* idx = DetailSet(st, indexTable);
       idx->AddNew();
-      SetColumnValue(*idx, "ListID", Variant(listId), indexTable);
-      if (!platform::Trim(fullName).empty()) SetColumn(*idx, "FullName", fullName, false, indexTable);
-      SetColumnValue(*idx, "TableName", Variant(type), indexTable);
+      SetColumnValue(st, *idx, "ListID", Variant(listId), indexTable);
+      if (!platform::Trim(fullName).empty()) SetColumn(st, *idx, "FullName", fullName, false, indexTable);
+      SetColumnValue(st, *idx, "TableName", Variant(type), indexTable);
       if (indexTable == "terms" && record.child("Notes"))
-        SetColumn(*idx, "Notes", record.child("Notes").text().get(), true, indexTable);
+        SetColumn(st, *idx, "Notes", record.child("Notes").text().get(), true, indexTable);
     }
   }
   FlushDetailSets();

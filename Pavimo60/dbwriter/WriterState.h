@@ -76,6 +76,12 @@ struct WriterState {
   // The session whose definitions the lists hold (asked once per session).
   std::string cfSession;
 
+  // Set at the start of each call: whether records' custom fields go to the
+  // numbered CustomField columns (qbXML 2.0 on), and whether the references
+  // met are remembered for the dynamic refresh.
+  bool customFieldColumns = false;
+  bool collecting = false;
+
   // What the current record is, for log lines and error texts.
   std::string curValue, curElement, curRecordId, curName, curType;
   bool curSensitive = false;
@@ -199,33 +205,35 @@ bool ReportProgress(std::int32_t i, std::int32_t n);
 WriterProgress SessionProgress();
 // A recordset on a detail table for the rest of the call; nullptr when the
 // table does not exist (logged once).
-Recordset* DetailSet(const std::string& table);
+Recordset* DetailSet(WriterState& st, const std::string& table);
 // Sends the rows queued on every detail recordset.
 void FlushDetailSets();
 bool IsSensitiveField(std::string_view name);
 // A card number with all but its last four digits replaced.
 std::string MaskCardNumber(std::string_view text);
-void DeleteDetailRows(std::string_view tableName, const std::string& recordId);
-void NoteKey(const std::string& key);
+void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
+void NoteKey(WriterState& st, const std::string& key);
 void UpdateHistory(std::string table, OleDate modified);
 // True when the table exists on the writer's connection.
 bool TableExists(std::string_view table);
 
 // --- element rules (RowWriter.cpp) ----------------------------------------
+// The record-level routines take the thread's state from their caller, which
+// looks it up once per call: a record has dozens of fields.
 // Writes one field of a record into the row (Main, Index or Update path).
-void WriteElement(pugi::xml_node e, Recordset& row, const std::string& tableName, Path path);
+void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::string& tableName, Path path);
 // MySQL: empty long-text columns get the empty text.
-void FillEmptyLongText(Recordset& row);
-void WriteCustomFieldDefinition(pugi::xml_node record, Recordset& row);
+void FillEmptyLongText(const WriterState& st, Recordset& row);
+void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, Recordset& row);
 void LoadCustomFieldNames();
 // Assigns a value to a column of the row: missing columns and rejected
 // values are logged and passed over. Texts are cut to the column's size.
-void SetColumn(Recordset& row, std::string_view column, const std::string& text, bool clean,
+void SetColumn(WriterState& st, Recordset& row, std::string_view column, std::string_view text, bool clean,
                std::string_view table);
-void SetColumnValue(Recordset& row, std::string_view column, const platform::Variant& value,
+void SetColumnValue(WriterState& st, Recordset& row, std::string_view column, const platform::Variant& value,
                     std::string_view table);
 std::string CleanText(std::string text);
-std::string ShortenOracleName(std::string_view name, std::size_t maxLength);
+std::string ShortenOracleName(const WriterState& st, std::string_view name, std::size_t maxLength);
 // The detail table an aggregate of a record goes to, without "detail".
 std::string DetailBaseFor(std::string_view responseName, std::string_view aggregateName,
                           std::string_view tableName);
@@ -245,8 +253,10 @@ std::vector<std::string> IndexedTablesOf(std::string_view indexTable);
 void DoDeleteQuery(const std::string& tableName, std::string& keyName);
 
 // --- dynamic refresh (DynamicRefresh.cpp) -----------------------------------
-void RememberReference(std::string_view owner, pugi::xml_node ref);
-void RememberAppliedToTxn(std::string_view table, pugi::xml_node applied);
-void RememberLinkedOrder(const std::string& txnId, std::string_view txnType);
+// Whether the call starting remembers what it refers to (update mode in a pass).
+bool CollectsReferences(const WriterState& st);
+void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref);
+void RememberAppliedToTxn(WriterState& st, std::string_view table, pugi::xml_node applied);
+void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType);
 
 }  // namespace Pavimo60::modAccess::detail

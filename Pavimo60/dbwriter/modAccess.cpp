@@ -138,8 +138,7 @@ bool TableExists(std::string_view table) {
   return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
 }
 
-Recordset* DetailSet(const std::string& table) {
-  auto& st = State();
+Recordset* DetailSet(WriterState& st, const std::string& table) {
   auto it = st.detailSets.find(table);
   if (it != st.detailSets.end()) return it->second.get();
   if (!TableExists(table)) {
@@ -180,15 +179,13 @@ void FlushDetailSets() {
     if (rs) rs->UpdateBatch();
 }
 
-void NoteKey(const std::string& key) {
-  auto& st = State();
+void NoteKey(WriterState& st, const std::string& key) {
   // A record met twice in one call: its earlier rows must be stored before
   // its old detail rows are deleted again.
   if (!st.keysWritten.insert(key).second) FlushDetailSets();
 }
 
-void DeleteDetailRows(std::string_view tableName, const std::string& recordId) {
-  auto& st = State();
+void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
   if (recordId.empty() || !st.conn) return;
   for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) st.pendingDeletes[d].push_back(recordId);
 }
@@ -327,14 +324,14 @@ void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std
     if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
       if (st.curRecordId.empty() || name != "TxnLineID") {
         st.curRecordId = std::string(platform::Trim(f.text().get()));
-        NoteKey(lower + ":" + st.curRecordId);
-        DeleteDetailRows(lower, st.curRecordId);
+        NoteKey(st, lower + ":" + st.curRecordId);
+        DeleteDetailRows(st, lower, st.curRecordId);
       }
     }
     if (name == "FullName" || name == "RefNumber" || name == "Name") st.curName = f.text().get();
-    WriteElement(f, main, lower, Path::Main);
+    WriteElement(st, f, main, lower, Path::Main);
   }
-  FillEmptyLongText(main);
+  FillEmptyLongText(st, main);
 }
 
 struct IndexCursor {
@@ -383,26 +380,26 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
     if (name == "ListID") {
       listId = text;
       st.curRecordId = text;
-      NoteKey(cur.typeTable + ":" + text);
+      NoteKey(st, cur.typeTable + ":" + text);
       // The entity index writes no type rows, so the type's detail rows (an
       // employee's payroll rows) stay as the type's own load left them.
-      if (withType) DeleteDetailRows(cur.typeTable, text);
+      if (withType) DeleteDetailRows(st, cur.typeTable, text);
     } else if (name == "FullName" || (name == "Name" && fullName.empty())) {
       fullName = text;
       st.curName = text;
     }
     if (!withType) continue;
-    if (name == "Notes" && lower == "terms") SetColumn(index, "Notes", text, true, lower);
+    if (name == "Notes" && lower == "terms") SetColumn(st, index, "Notes", text, true, lower);
     if (cur.type) {
       st.ownerTable = cur.typeTable;
-      WriteElement(f, *cur.type, cur.typeTable, Path::Index);
+      WriteElement(st, f, *cur.type, cur.typeTable, Path::Index);
     }
   }
-  if (cur.type) FillEmptyLongText(*cur.type);
-  if (!platform::Trim(listId).empty()) SetColumnValue(index, "ListID", Variant(listId), lower);
-  if (!platform::Trim(fullName).empty()) SetColumn(index, "FullName", fullName, false, lower);
-  if (!cur.typeTable.empty()) SetColumnValue(index, "TableName", Variant(cur.typeTable), lower);
-  FillEmptyLongText(index);
+  if (cur.type) FillEmptyLongText(st, *cur.type);
+  if (!platform::Trim(listId).empty()) SetColumnValue(st, index, "ListID", Variant(listId), lower);
+  if (!platform::Trim(fullName).empty()) SetColumn(st, index, "FullName", fullName, false, lower);
+  if (!cur.typeTable.empty()) SetColumnValue(st, index, "TableName", Variant(cur.typeTable), lower);
+  FillEmptyLongText(st, index);
 }
 
 void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string& callerTable,
@@ -447,7 +444,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     auto record = records[std::size_t(i)];
     if (lower == "dataextdef") {
       main->AddNew();
-      WriteCustomFieldDefinition(record, *main);
+      WriteCustomFieldDefinition(st, record, *main);
     } else if (index) {
       IndexStep(st, record, *main, lower, cur, lastUpdate);
     } else {
@@ -620,7 +617,9 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   CheckStatus(responseNode, callerTable);
   st.lastConn = st.conn;
   st.lastTable = callerTable;
-  if (s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000)) LoadCustomFieldNames();
+  st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
+  st.collecting = CollectsReferences(st);
+  if (st.customFieldColumns) LoadCustomFieldNames();
 
   // Inside a table load the call's transaction is nested in the load's: a
   // failure rolls back the whole load.
