@@ -112,6 +112,7 @@ void ExecuteBkgrd::ShutDownRun() {
     logError = AsComponentError(ex);
   }
   EndTrace();
+  CloseLibraryDatabase();
   CloseQBConnection();
   if (logError) RaiseWorkError(*logError);
   WorkDone.Raise();
@@ -270,23 +271,44 @@ void ExecuteBkgrd::RaiseWorkError(const ComponentError& e) {
 // ---------------------------------------------------------------- database library
 
 void ExecuteBkgrd::DoDBPopulate() {
-  database_ = PavimoDB60::PvDatabase::Create();
-  database_->Connect(kAppName, companyPath_);
-  database_->OpenDatabase(databasePath_);
+  if (!database_ || databaseOpenPath_ != databasePath_ || databaseCompany_ != companyPath_) {
+    CloseLibraryDatabase();
+    auto db = PavimoDB60::PvDatabase::Create();
+    db->Connect(kAppName, companyPath_);
+    db->OpenDatabase(databasePath_);
+    database_ = std::move(db);
+    databaseOpenPath_ = databasePath_;
+    databaseCompany_ = companyPath_;
+  }
   const auto lower = platform::ToLower(tableName_);
   for (const auto& table : *database_->QBTables()) {
     if (platform::ToLower(table->TableName()) != lower) continue;
-    if (table->CanSelect()) {
-      queried_ = true;
-      database_->PopulateTable(table->EnumValue());
-    } else {
+    if (!table->CanSelect()) {
       WriteLog(table->Name() + " is not supported by your version of QuickBooks.");
+      return;
     }
-    database_->CloseDatabase();
+    queried_ = true;
+    try {
+      database_->PopulateTable(table->EnumValue());
+    } catch (...) {
+      // A failed load starts the next one on a fresh connection.
+      CloseLibraryDatabase();
+      throw;
+    }
     return;
   }
-  database_->CloseDatabase();
   platform::Raise(platform::kComponentErrorBase, "DoDBPopulate", "Unknown Table: " + tableName_);
+}
+
+void ExecuteBkgrd::CloseLibraryDatabase() noexcept {
+  if (!database_) return;
+  try {
+    database_->CloseDatabase();
+  } catch (...) {
+  }
+  database_.reset();
+  databaseOpenPath_.clear();
+  databaseCompany_.clear();
 }
 
 // ---------------------------------------------------------------- by name

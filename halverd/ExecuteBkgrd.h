@@ -126,6 +126,8 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   void RaiseWorkError(const platform::ComponentError& e);
   void OnRecordProcessed2(std::int32_t& current, std::int32_t& total, bool& cancel);
   void DoDBPopulate();
+  // Closes the database library's database of earlier runs; never raises.
+  void CloseLibraryDatabase() noexcept;
   std::string PrepareTarget();
   Pavimo60::QBConnection& Session() const;
   std::string LogsFolder() const;
@@ -182,7 +184,11 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   bool traceOpen_ = false;
   // The database the writer is given in this run: a file path or "ADOCON".
   std::string target_;
+  // The database library's object for the tables it loads itself, open for
+  // every such run of this loader on the same database and company (one
+  // connection for the whole populate), closed at shut-down.
   std::shared_ptr<PavimoDB60::PvDatabase> database_;
+  std::string databaseOpenPath_, databaseCompany_;
   // The connection this loader opened for a connection string, and that
   // string, so later runs hand the same database to the session again.
   std::shared_ptr<platform::ado::Connection> ownConnection_;

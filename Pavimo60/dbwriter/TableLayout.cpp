@@ -74,12 +74,13 @@ const Layout& TheLayout() {
 
 const std::set<std::string>& TablesOf(platform::ado::Connection& conn) {
   auto& st = State();
-  if (!st.tablesLoaded || st.tablesConn != &conn) {
-    st.tables.clear();
+  auto generation = platform::ado::Connection::SchemaGeneration();
+  if (!st.tablesLoaded || st.tablesConn.lock().get() != &conn || st.tablesGeneration != generation) {
+    st.ForgetTables();
     for (auto& t : conn.TableNames()) st.tables.insert(platform::ToLower(t));
     st.tablesLoaded = true;
-    st.tablesConn = &conn;
-    st.detailCache.clear();
+    st.tablesConn = conn.shared_from_this();
+    st.tablesGeneration = generation;
   }
   return st.tables;
 }

@@ -12,7 +12,8 @@
 
 namespace Pavimo60::modAccess::detail {
 
-// The lower-case names of the connection's tables (read once per call).
+// The lower-case names of the connection's tables (read once, and again only
+// when the connection changes or a table was changed).
 const std::set<std::string>& TablesOf(platform::ado::Connection& conn);
 // The detail tables (lower case, existing on the connection) that hold rows
 // keyed by the records of a table, in template order.

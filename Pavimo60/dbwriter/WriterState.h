@@ -35,7 +35,11 @@ struct WriterState {
   // (table quoting, the first-row query, reserved column names): the ones
   // the database was created with.
   std::shared_ptr<Connection> conn;
-  bool ownConnection = false;  // opened by the writer for a file path
+  bool ownConnection = false;  // opened by the writer (for a file path or a connection string)
+  // The writer's connection to a file, kept for every later call on the same
+  // file (a populate's tables, a refresh's) while other connections are lent
+  // to calls in between; reopened when the file was replaced.
+  std::shared_ptr<Connection> fileConn;
   const PavimoDB60::SchemaDialect* dialect = &PavimoDB60::DialectFor(PavimoDB60::Access2000);
   bool isMySQL = false;
   bool isOracle = false;
@@ -88,8 +92,11 @@ struct WriterState {
 
   // Per call: columns whose texts were cut or that were missing (logged once).
   std::set<std::string> loggedCut, loggedMissing;
-  // Per call: recordsets on detail tables, opened once and sent at the end.
+  // Recordsets on the tables a call writes (detail tables, and the main table
+  // of a call), their queued rows sent at the end of each call. Kept for the
+  // whole of a table load, so its blocks read each table's columns once.
   std::map<std::string, std::shared_ptr<Recordset>> detailSets;
+  const Connection* detailSetsConn = nullptr;  // the connection they are open on
   // Per call: record keys written; a key seen twice sends the queued rows first.
   std::unordered_set<std::string> keysWritten;
   // Per call: detail rows to delete by IDKEY, run just before the queued
@@ -102,11 +109,13 @@ struct WriterState {
   std::uintmax_t openFileId = 0;
   // Per call: tables whose keyless records replaced the table (update mode).
   std::set<std::string> replacedWhole;
-  // Per call (per table load): the connection's tables and the detail tables
-  // of each table.
+  // The connection's tables and the detail tables of each table, read once
+  // and kept while the connection is the same and no table changed
+  // (Connection::SchemaGeneration).
   std::set<std::string> tables;
   bool tablesLoaded = false;
-  const Connection* tablesConn = nullptr;
+  std::weak_ptr<Connection> tablesConn;
+  std::uint64_t tablesGeneration = 0;
   std::map<std::string, std::vector<std::string>> detailCache;
   // The detail table base of each (table, aggregate) met.
   std::map<std::string, std::string> detailNames;
@@ -151,13 +160,10 @@ struct WriterState {
     cancel = nullptr;
     loggedCut.clear();
     loggedMissing.clear();
-    detailSets.clear();
+    if (!inLoad) ForgetSets();
     keysWritten.clear();
     pendingDeletes.clear();
     replacedWhole.clear();
-    // The tables a load's connection holds do not change while the load
-    // runs: its blocks read them once.
-    if (!inLoad) ForgetTables();
     curValue.clear();
     curElement.clear();
     curRecordId.clear();
@@ -165,22 +171,40 @@ struct WriterState {
     curType.clear();
     curSensitive = false;
   }
+  void ForgetSets() {
+    detailSets.clear();
+    detailSetsConn = nullptr;
+  }
   void ForgetTables() {
     tables.clear();
     tablesLoaded = false;
-    tablesConn = nullptr;
+    tablesConn.reset();
     detailCache.clear();
   }
-  void DropConnection() {
-    detailSets.clear();
-    if (conn && ownConnection) {
-      try {
-        conn->Close();
-      } catch (...) {
-      }
+  static void CloseQuietly(const std::shared_ptr<Connection>& c) {
+    if (!c) return;
+    try {
+      if (c->State() == platform::ado::adStateOpen) c->Close();
+    } catch (...) {
+    }
+  }
+  // Lets go of the connection in use: one the writer opened for a connection
+  // string is closed; the file connection stays for the next call on its file.
+  void ReleaseConnection() {
+    if (conn && ownConnection && conn != fileConn) {
+      ForgetSets();
+      CloseQuietly(conn);
     }
     conn.reset();
     ownConnection = false;
+  }
+  // Closes everything the writer opened (after a failure, a cancel, a file
+  // that went away).
+  void DropConnection() {
+    ForgetSets();
+    ReleaseConnection();
+    CloseQuietly(fileConn);
+    fileConn.reset();
     openFile.clear();
     openFileId = 0;
   }
@@ -203,8 +227,10 @@ void LogInfoLine(std::string_view text);
 bool ReportProgress(std::int32_t i, std::int32_t n);
 // The by-name callers' progress receiver: the session's RecordProcessed2.
 WriterProgress SessionProgress();
-// A recordset on a detail table for the rest of the call; nullptr when the
-// table does not exist (logged once).
+// A recordset on a table for the rest of the call (of the table load);
+// raises when the table does not exist.
+Recordset& TableSet(WriterState& st, const std::string& table);
+// The same for a detail table; nullptr when the table does not exist (logged once).
 Recordset* DetailSet(WriterState& st, const std::string& table);
 // Sends the rows queued on every detail recordset.
 void FlushDetailSets();

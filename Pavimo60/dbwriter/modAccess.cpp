@@ -138,9 +138,26 @@ bool TableExists(std::string_view table) {
   return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
 }
 
+Recordset& TableSet(WriterState& st, const std::string& table) {
+  auto it = st.detailSets.find(table);
+  if (it != st.detailSets.end() && it->second) return *it->second;
+  auto rs = Recordset::Create();
+  rs->SetCursorLocation(ado::adUseClient);
+  rs->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+  auto& ref = *rs;
+  st.detailSets[table] = std::move(rs);
+  st.detailSetsConn = st.conn.get();
+  return ref;
+}
+
 Recordset* DetailSet(WriterState& st, const std::string& table) {
   auto it = st.detailSets.find(table);
-  if (it != st.detailSets.end()) return it->second.get();
+  if (it != st.detailSets.end()) {
+    if (!it->second && st.loggedMissing.insert("table:" + table).second)
+      LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
+                   table, "", "", st.curRecordId);
+    return it->second.get();
+  }
   if (!TableExists(table)) {
     if (st.loggedMissing.insert("table:" + table).second)
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
@@ -148,12 +165,7 @@ Recordset* DetailSet(WriterState& st, const std::string& table) {
     st.detailSets[table] = nullptr;
     return nullptr;
   }
-  auto rs = Recordset::Create();
-  rs->SetCursorLocation(ado::adUseClient);
-  rs->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
-  auto* p = rs.get();
-  st.detailSets[table] = std::move(rs);
-  return p;
+  return &TableSet(st, table);
 }
 
 void FlushDetailSets() {
@@ -275,7 +287,7 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
     return true;
   }
   if (path == "ADOCON") {
-    st.DropConnection();
+    st.ReleaseConnection();
     auto given = std::dynamic_pointer_cast<ado::Connection>(s.adoConnection);
     if (given && !given->ConnectionString().empty()) {
       if (given->State() != ado::adStateOpen) given->Open();
@@ -300,15 +312,20 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
     platform::Raise(err::kValidateFailed, table, msg::kDatabaseFileNotFound);
   }
   std::uintmax_t id = FileIdentity(file);
-  // The same file as the last call: its connection is kept, unless the file
-  // was replaced meanwhile (a new database copied over it).
-  if (st.conn && st.ownConnection && st.openFile == file && st.openFileId == id &&
-      st.conn->State() == ado::adStateOpen)
+  // The same file as before: its connection is kept, unless the file was
+  // replaced meanwhile (a new database copied over it).
+  if (st.fileConn && st.openFile == file && st.openFileId == id && st.fileConn->State() == ado::adStateOpen) {
+    if (st.conn != st.fileConn) {
+      st.ReleaseConnection();
+      st.UseConnection(st.fileConn, true);
+    }
     return true;
+  }
   st.DropConnection();
   auto c = ado::Connection::Create();
   c->Open(ConnectionStringForFile(path), "", "");
   st.UseConnection(c, true);
+  st.fileConn = c;
   st.openFile = file;
   st.openFileId = id;
   return true;
@@ -417,9 +434,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   }
   auto records = Records(response);
   std::int32_t n = std::int32_t(records.size());
-  auto main = Recordset::Create();
-  main->SetCursorLocation(ado::adUseClient);
-  main->Open(FirstRow(lower), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+  Recordset* main = &TableSet(st, lower);
   bool cancel = false;
   if (st.cancel) *st.cancel = false;
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + callerTable);
@@ -452,7 +467,6 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     }
   }
   main->UpdateBatch();
-  main->Close();
   if (cur.type) {
     cur.type->UpdateBatch();
     cur.type.reset();
@@ -522,7 +536,7 @@ void RollbackLoad(WriterState& st) {
 }
 
 void ClearLoad(WriterState& st) {
-  st.ForgetTables();
+  st.ForgetSets();
   st.inLoad = false;
   st.loadTxn = false;
   st.loadOwn = false;
@@ -543,7 +557,7 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
   ClearLoad(st);
   st.inLoad = true;
   st.loadConn = connection;
-  st.loadOwn = connection == st.conn && st.ownConnection;
+  st.loadOwn = connection == st.fileConn || (connection == st.conn && st.ownConnection);
   st.UseConnection(connection, st.loadOwn);
   try {
     if (SessionState::Current().DBUseTxns) {
@@ -589,7 +603,7 @@ void EndTableLoad(bool completed) {
   }
   bool own = st.loadOwn;
   ClearLoad(st);
-  if (!own && !st.passRunning) st.DropConnection();
+  if (!own && !st.passRunning) st.ReleaseConnection();
 }
 
 std::shared_ptr<ado::Connection> ConnectionFor(std::string databasePath) {
@@ -617,6 +631,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   CheckStatus(responseNode, callerTable);
   st.lastConn = st.conn;
   st.lastTable = callerTable;
+  // Recordsets kept from a load's earlier calls serve only on their connection.
+  if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
   st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
   st.collecting = CollectsReferences(st);
   if (st.customFieldColumns) LoadCustomFieldNames();
@@ -654,7 +670,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     }
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   }
-  st.detailSets.clear();
+  if (!st.inLoad) st.ForgetSets();
 }
 
 void RequireNotRunning(const WriterState& st) {
@@ -671,8 +687,9 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   RunningGuard guard(st);
   if (!call.connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   if (call.connection->State() != ado::adStateOpen) call.connection->Open();
-  bool own = st.inLoad && call.connection == st.loadConn ? st.loadOwn
-                                                          : call.connection == st.conn && st.ownConnection;
+  bool own = st.inLoad && call.connection == st.loadConn
+                 ? st.loadOwn
+                 : call.connection == st.fileConn || (call.connection == st.conn && st.ownConnection);
   st.UseConnection(call.connection, own);
   st.lastConnection = call.connection;
   st.lastPath.clear();
@@ -683,10 +700,7 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   st.progressTotal = call.progressTotal;
   WriteCall(st, responseNode, tableName, lastUpdate);
   // The caller's connection stays the caller's.
-  if (!own && !st.passRunning) {
-    st.conn.reset();
-    st.ownConnection = false;
-  }
+  if (!own && !st.passRunning) st.ReleaseConnection();
 }
 
 void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::string& tableName,
@@ -720,7 +734,7 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
   }
   // A borrowed connection goes back to its owner; the writer's own file
   // connection stays for the next call on the same file.
-  if (!st.passRunning && !st.ownConnection) st.DropConnection();
+  if (!st.passRunning && !st.ownConnection) st.ReleaseConnection();
 }
 
 }  // namespace Pavimo60::modAccess

@@ -122,6 +122,10 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   // Raises 0x80040E37 when there is no such table.
   std::vector<ColumnInfo> Columns(std::string_view table);
   std::string QuoteIdentifier(std::string_view name) const { return ado::QuoteIdentifier(kind_, name); }
+  // Changes whenever any connection of the process opens or runs a statement
+  // that may change tables or columns (CREATE, ALTER, DROP, RENAME): what a
+  // caller read of a connection's tables stays good while it holds.
+  static std::uint64_t SchemaGeneration();
 
   // One transaction per block: SQLite BEGIN IMMEDIATE, ODBC autocommit off and
   // SQLEndTran. Nested calls join the outer transaction.

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -13,6 +14,24 @@ constexpr const char* kSource = "ADODB.Connection";
 std::uintptr_t ThisThread() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
 
 ColumnInfo TextColumn(const char* name) { return ColumnFromDeclaredType(name, "VARCHAR(255)"); }
+
+std::atomic<std::uint64_t> g_schemaGeneration{1};
+
+// The first word of a statement that may change tables or columns.
+bool ChangesSchema(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size() && (IsAsciiSpace(sql[i]) || sql[i] == '(')) ++i;
+  std::size_t j = i;
+  while (j < sql.size() && IsAsciiAlpha(sql[j])) ++j;
+  std::string_view word = sql.substr(i, j - i);
+  return IEquals(word, "CREATE") || IEquals(word, "ALTER") || IEquals(word, "DROP") || IEquals(word, "RENAME");
+}
+
+}  // namespace
+
+std::uint64_t Connection::SchemaGeneration() { return g_schemaGeneration.load(std::memory_order_acquire); }
+
+namespace {
 
 }  // namespace
 
@@ -90,11 +109,19 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
   kind_ = t.kind;
   provider_ = t.provider;
   transDepth_ = 0;
+  g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 long Connection::Execute(std::string_view sql, const std::vector<Variant>& params) {
   CheckThread();
-  return backend().Run(sql, params, nullptr);
+  auto& b = backend();
+  // Counted before and after: a reader that looks while the statement runs
+  // reads again afterwards.
+  bool ddl = ChangesSchema(sql);
+  if (ddl) g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+  long n = b.Run(sql, params, nullptr);
+  if (ddl) g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+  return n;
 }
 
 std::vector<std::string> Connection::TableNames() {
