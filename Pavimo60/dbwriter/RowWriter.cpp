@@ -61,6 +61,17 @@ std::string ElementText(pugi::xml_node e) {
   return out;
 }
 
+// The text an element stores: a leaf's own text as the document holds it (no
+// copy), or what ElementText and Storable make of it, kept in `scratch`.
+std::string_view StorableText(pugi::xml_node e, std::string& scratch) {
+  std::string_view name = e.name();
+  bool leaf = true;
+  for (auto c = e.first_child(); c && leaf; c = c.next_sibling()) leaf = c.type() != pugi::node_element;
+  if (leaf && !KeepsLastFourOnly(name)) return e.text().get();
+  scratch = Storable(name, ElementText(e));
+  return scratch;
+}
+
 // Desc is a reserved word to some kinds: the column has the name the
 // database was created with.
 std::string ColumnName(const WriterState& st, std::string_view name) {
@@ -167,9 +178,10 @@ void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::st
     SetDate(st, row, name, e.text().get(), table);
     return;
   }
-  std::string v = Storable(name, ElementText(e));
-  st.curValue = v;
-  std::string_view text = clean ? std::string_view(v) : platform::Trim(v);
+  std::string scratch;
+  std::string_view v = StorableText(e, scratch);
+  st.curValue.assign(v);
+  std::string_view text = clean ? v : platform::Trim(v);
   if (name == "Desc")
     SetColumn(st, row, ColumnName(st, name), text, clean, table);
   else
@@ -461,12 +473,12 @@ void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::
     SetDate(st, row, n, e.text().get(), tableName);
     return;
   }
-  std::string v = ElementText(e);
-  if (path == Path::Main) v = std::string(platform::Trim(v));
-  v = Storable(n, std::move(v));
-  st.curValue = v;
+  std::string scratch;
+  std::string_view v = StorableText(e, scratch);
+  if (path == Path::Main) v = platform::Trim(v);
+  st.curValue.assign(v);
   if (n == "ListID" && path == Path::Update) {
-    SetColumnValue(st, row, "ListID", Variant(v), tableName);
+    SetColumnValue(st, row, "ListID", Variant(std::string(v)), tableName);
     return;
   }
   if (n == "Desc")

@@ -19,6 +19,7 @@
 //   row and UpdateBatch sends the queue (parameter arrays on ODBC), inside the
 //   caller's transaction or one of its own.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -293,6 +294,9 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   std::vector<int> lastCols_, cols_;
   std::string lastSql_;
   PreparedStatement* lastStmt_ = nullptr;
+  // The INSERT texts of the column sets met, a bounded number.
+  static constexpr std::size_t kInsertTexts = 64;
+  std::map<std::vector<int>, std::string> insertSql_;
 };
 
 }  // namespace platform::ado

@@ -335,25 +335,32 @@ void Recordset::StoreNew() {
   cols.clear();
   for (std::size_t i = 0; i < changed_.size(); ++i)
     if (changed_[i]) cols.push_back(int(i));
-  // The INSERT is prepared once per column set; callers give the same set row after row.
+  // The INSERT is prepared once per column set; callers give the same set row
+  // after row, or alternate between a few (records with and without an
+  // optional element), whose texts are kept.
   if (lastSql_.empty() || cols != lastCols_) {
-    std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
-    if (cols.empty()) {
-      sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
-    } else {
-      std::string names, marks;
-      for (int i : cols) {
-        if (!names.empty()) {
-          names += ", ";
-          marks += ", ";
+    auto known = insertSql_.find(cols);
+    if (known == insertSql_.end()) {
+      std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
+      if (cols.empty()) {
+        sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
+      } else {
+        std::string names, marks;
+        for (int i : cols) {
+          if (!names.empty()) {
+            names += ", ";
+            marks += ", ";
+          }
+          names += conn_->QuoteIdentifier(fields_.fields_[std::size_t(i)].Name());
+          marks += "?";
         }
-        names += conn_->QuoteIdentifier(fields_.fields_[std::size_t(i)].Name());
-        marks += "?";
+        sql += " (" + names + ") VALUES (" + marks + ")";
       }
-      sql += " (" + names + ") VALUES (" + marks + ")";
+      if (insertSql_.size() >= kInsertTexts) insertSql_.clear();
+      known = insertSql_.emplace(cols, std::move(sql)).first;
     }
-    lastStmt_ = lock_ == adLockBatchOptimistic ? nullptr : &conn_->backend().Prepare(sql);
-    lastSql_ = std::move(sql);
+    lastStmt_ = lock_ == adLockBatchOptimistic ? nullptr : &conn_->backend().Prepare(known->second);
+    lastSql_ = known->second;
     lastCols_ = cols;
   }
   if (lock_ == adLockBatchOptimistic) {
@@ -502,6 +509,7 @@ void Recordset::Close() {
   lastSql_.clear();
   lastCols_.clear();
   lastStmt_ = nullptr;
+  insertSql_.clear();
   rows_.clear();
   rowids_.clear();
   fields_.fields_.clear();
