@@ -374,6 +374,28 @@ TEST_F(WriterTest, ALoadInBlocksEmptiesEachTypeTableOnceWhicheverBlockMeetsItFir
   load(voDatabaseModeAppend);
   EXPECT_EQ(Count(*Db(), "items"), 6);
   EXPECT_EQ(Count(*Db(), "iteminventory"), 2);
+
+TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
+  Write(kInvoices, "Invoice");
+  auto own = modAccess::ConnectionFor(path_);
+  // A table renamed on the writer's own connection is missing at the next
+  // call (logged and passed over) and found again when it is back.
+  own->Execute("ALTER TABLE linkedtxndetail RENAME TO linkedtxnaside");
+  EXPECT_NO_THROW(Write(kInvoices, "Invoice"));
+  EXPECT_EQ(Count(*Db(), "invoice"), 2);
+  EXPECT_EQ(Count(*Db(), "linkedtxnaside"), 1) << "the renamed table is left alone";
+  own->Execute("ALTER TABLE linkedtxnaside RENAME TO linkedtxndetail");
+  own->Execute("DELETE FROM linkedtxndetail");
+  Write(kInvoices, "Invoice");
+  EXPECT_EQ(Count(*Db(), "linkedtxndetail"), 1);
+  // A call on a connection lent by the caller leaves the writer's own one open.
+  Response r(kCustomers);
+  WriterCall call;
+  call.connection = Db();
+  call.mode = voDatabaseModeOverwrite;
+  OleDate when(45000.5);
+  modAccess::Write(r.First(), "Customer", when, call);
+  EXPECT_EQ(modAccess::ConnectionFor(path_), own);
 }
 
 TEST(WriterNames, QuotingAndDeletedTypes) {
