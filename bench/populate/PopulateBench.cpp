@@ -6,8 +6,12 @@
 //
 // The marginal populate at a scale is its time less the populate of the
 // company of 10 (start-up, connecting, creating nothing, one request per
-// table). Goals, printed after the runs:
-//   - the marginal populate at most 3 times the raw insert, at both scales
+// table). Each populate and refresh runs KELVARO_BENCH_RUNS times (3 unless
+// set; each populate into a new empty database, each refresh after five new
+// changes) and counts by its median, so a machine shared with other work
+// gives figures that hold; the program's CPU seconds are shown beside.
+// Goals, printed after the runs:
+//   - the marginal populate at most 3 times the raw C insert, at both scales
 //     (so the cost per row stays flat as the company grows);
 //   - the refresh at most the fixed cost plus one second;
 //   - the program's peak memory at 20,000 within a quarter of that at 5,000
@@ -21,11 +25,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +60,33 @@ fs::path Dir() {
 
 struct ProcRun {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of the program
   long peakKB = 0;
   int status = -1;
 };
+
+int Runs() {
+  const char* v = std::getenv("KELVARO_BENCH_RUNS");
+  auto n = v && *v ? platform::ParseInt(v) : std::nullopt;
+  return n && *n > 0 ? int(*n) : 3;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The run of median time among several, with the largest peak memory seen.
+ProcRun MedianRun(std::vector<ProcRun> runs) {
+  long peak = 0;
+  for (auto& r : runs) peak = std::max(peak, r.peakKB);
+  std::sort(runs.begin(), runs.end(), [](const ProcRun& a, const ProcRun& b) { return a.seconds < b.seconds; });
+  ProcRun r = runs[runs.size() / 2];
+  r.peakKB = peak;
+  return r;
+}
 
 // The program as a script starts it, its output thrown away: the one built
 // beside the benchmark, or another build named by KELVARO_BENCH_PROGRAM (to
@@ -82,6 +112,7 @@ ProcRun RunProgram(const std::vector<std::string>& args) {
     struct rusage ru {};
     ::wait4(pid, &ws, 0, &ru);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
     r.peakKB = ru.ru_maxrss;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
@@ -166,7 +197,8 @@ std::int64_t CountRows(const fs::path& db) {
 }
 
 // The run's own folder (KELVARO_ROOT), its copy of the company (a refresh
-// changes it) and a new sync database, then the timed /GETALL.
+// changes it) and a new sync database, then the timed /GETALL runs, each
+// into a copy of the new empty database.
 void Populate(benchmark::State& state) {
   const int scale = int(state.range(0));
   Loaded l;
@@ -176,16 +208,26 @@ void Populate(benchmark::State& state) {
   l.company = l.folder / "company.qbw";
   fs::copy_file(Company(scale), l.company);
   l.db = l.folder / "sync.mdb";
+  const fs::path empty = l.folder / "empty.mdb";
   ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
-  if (RunProgram({"/CREATEDATABASE", l.db.string()}).status != 0) Fail("/CREATEDATABASE failed");
+  if (RunProgram({"/CREATEDATABASE", empty.string()}).status != 0) Fail("/CREATEDATABASE failed");
+  std::vector<ProcRun> runs;
   for (auto _ : state) {
-    l.run = RunProgram({"/GETALL", l.db.string()});
+    for (int i = 0; i < Runs(); ++i) {
+      std::error_code ec;
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
+      fs::copy_file(empty, l.db);
+      ProcRun r = RunProgram({"/GETALL", l.db.string()});
+      if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+      runs.push_back(r);
+    }
+    l.run = MedianRun(runs);
     state.SetIterationTime(l.run.seconds);
   }
-  if (l.run.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(l.run.status));
   l.rows = CountRows(l.db);
   state.counters["rows"] = double(l.rows);
+  state.counters["cpu_s"] = l.run.cpuSeconds;
   state.counters["peak_MB"] = double(l.run.peakKB) / 1024;
   g_loaded[scale] = l;
 }
@@ -230,7 +272,7 @@ void RawInsert(benchmark::State& state) {
   sqlite3_close(src);
 
   fs::path dest = it->second.folder / "raw.sqlite";
-  for (auto _ : state) {
+  auto insertOnce = [&] {
     fs::remove(dest);
     fs::remove(dest.string() + "-wal");
     sqlite3* db = nullptr;
@@ -255,8 +297,13 @@ void RawInsert(benchmark::State& state) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     sqlite3_close(db);
-    state.SetIterationTime(seconds);
-    g_raw[scale] = seconds;
+    return seconds;
+  };
+  for (auto _ : state) {
+    std::vector<double> times;
+    for (int run = 0; run < Runs(); ++run) times.push_back(insertOnce());
+    g_raw[scale] = Median(times);
+    state.SetIterationTime(g_raw[scale]);
   }
   for (auto& t : tables)
     for (auto& row : t.rows)
@@ -280,8 +327,9 @@ std::string Column(const fs::path& db, const std::string& sql, int col = 0) {
 }
 
 // Another program changes 5 records of the company: a customer and a vendor
-// changed, a customer added, an invoice deleted, a payment deposited.
-void ChangeFiveRecords(const Loaded& l) {
+// changed, a customer added, an invoice deleted, a payment deposited. `run`
+// names the added customer, so each run adds a new one.
+void ChangeFiveRecords(const Loaded& l, int run) {
   auto& db = l.db;
   std::string cust = Column(db, "SELECT ListID FROM customer ORDER BY Name"),
               custSeq = Column(db, "SELECT EditSequence FROM customer ORDER BY Name"),
@@ -298,7 +346,8 @@ void ChangeFiveRecords(const Loaded& l) {
       "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
       "<CustomerModRq><CustomerMod><ListID>" + cust + "</ListID><EditSequence>" + custSeq +
           "</EditSequence><Phone>555-0142</Phone></CustomerMod></CustomerModRq>"
-          "<CustomerAddRq><CustomerAdd><Name>Bench Customer Added</Name></CustomerAdd></CustomerAddRq>"
+          "<CustomerAddRq><CustomerAdd><Name>Bench Customer Added " + std::to_string(run) +
+          "</Name></CustomerAdd></CustomerAddRq>"
           "<VendorModRq><VendorMod><ListID>" + vend + "</ListID><EditSequence>" + vendSeq +
           "</EditSequence><Phone>555-0143</Phone></VendorMod></VendorModRq>"
           "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoice + "</TxnID></TxnDelRq>"
@@ -326,14 +375,18 @@ void Refresh(benchmark::State& state) {
   const Loaded& l = it->second;
   ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
-  if (scale > 10) ChangeFiveRecords(l);
-  ProcRun run;
+  std::vector<double> times;
   for (auto _ : state) {
-    run = RunProgram({"/REFRESHDATABASE", l.db.string()});
-    state.SetIterationTime(run.seconds);
+    for (int i = 0; i < Runs(); ++i) {
+      if (scale > 10) ChangeFiveRecords(l, i);
+      ProcRun run = RunProgram({"/REFRESHDATABASE", l.db.string()});
+      if (run.status != 0)
+        Fail("/REFRESHDATABASE at scale " + std::to_string(scale) + " exited " + std::to_string(run.status));
+      times.push_back(run.seconds);
+    }
+    g_refresh[scale] = Median(times);
+    state.SetIterationTime(g_refresh[scale]);
   }
-  if (run.status != 0) Fail("/REFRESHDATABASE at scale " + std::to_string(scale) + " exited " + std::to_string(run.status));
-  g_refresh[scale] = run.seconds;
 }
 
 constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
@@ -354,19 +407,21 @@ void PrintGoals() {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;
   }
-  const double fixed = g_loaded[kFixed].run.seconds;
+  std::printf("  (medians of %d runs each)\n", Runs());
+  const double fixed = g_loaded[kFixed].run.seconds, fixedCpu = g_loaded[kFixed].run.cpuSeconds;
   for (int scale : {kSmall, kLarge}) {
     if (!g_loaded.count(scale) || !g_raw.count(scale)) continue;
     const Loaded& l = g_loaded[scale];
     double marginal = l.run.seconds - fixed, raw = g_raw[scale], python = g_rawPython[scale];
+    double marginalCpu = l.run.cpuSeconds - fixedCpu;
     double rows = double(l.rows - g_loaded[kFixed].rows);
     std::string text = "scale " + std::to_string(scale) + ": marginal populate " + Fixed(marginal) + " s (" +
-                       Fixed(1e6 * marginal / rows, 1) + " us a row); Python's sqlite3 inserts the rows in " +
-                       Fixed(python) + " s, raw C sqlite3 in " + Fixed(raw) + " s: " + Fixed(marginal / python) +
-                       " x and " + Fixed(marginal / raw) + " x; goal at most 3 x";
-    // Judged against Python's inserts, the measure the goal was set with;
-    // without Python, against the (stricter) C inserts.
-    line(marginal <= 3 * (python > 0 ? python : raw), text);
+                       Fixed(1e6 * marginal / rows, 1) + " us a row; " + Fixed(marginalCpu) +
+                       " s of CPU); raw C sqlite3 inserts the rows in " + Fixed(raw) + " s, Python's sqlite3 in " +
+                       Fixed(python) + " s: " + Fixed(marginal / raw) + " x and " + Fixed(marginal / python) +
+                       " x; goal at most 3 x the C inserts";
+    // Judged against the C inserts, the stricter of the two.
+    line(marginal <= 3 * raw, text);
   }
   if (g_refresh.count(kFixed) && g_refresh.count(kLarge)) {
     double fixedRefresh = g_refresh[kFixed], refresh = g_refresh[kLarge];

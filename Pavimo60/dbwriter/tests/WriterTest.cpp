@@ -374,6 +374,7 @@ TEST_F(WriterTest, ALoadInBlocksEmptiesEachTypeTableOnceWhicheverBlockMeetsItFir
   load(voDatabaseModeAppend);
   EXPECT_EQ(Count(*Db(), "items"), 6);
   EXPECT_EQ(Count(*Db(), "iteminventory"), 2);
+}
 
 TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
   Write(kInvoices, "Invoice");
