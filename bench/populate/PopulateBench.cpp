@@ -33,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/qbxmlrp/RequestProcessor.h"
@@ -378,7 +379,13 @@ void Refresh(benchmark::State& state) {
   std::vector<double> times;
   for (auto _ : state) {
     for (int i = 0; i < Runs(); ++i) {
-      if (scale > 10) ChangeFiveRecords(l, i);
+      if (scale > 10) {
+        ChangeFiveRecords(l, i);
+        // Changes made within one second are stamped with the seconds after
+        // it, one by one: the refresh starts once their stamps have passed,
+        // as it would after a user's edits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+      }
       ProcRun run = RunProgram({"/REFRESHDATABASE", l.db.string()});
       if (run.status != 0)
         Fail("/REFRESHDATABASE at scale " + std::to_string(scale) + " exited " + std::to_string(run.status));
