@@ -76,13 +76,12 @@ void ListCollection::Remove(const Variant& key) {
 
 std::int32_t ListCollection::AddMember(const std::shared_ptr<ListObject>& member) {
   if (profile_->keyMember) profile_->keyMember(*this, *member);
-  std::string key = member->CollectionKey();
-  if (profile_->addSkipsHeldKey && members_.Exists(key)) return 0;
-  if (profile_->duplicateSource && members_.Exists(key))
+  if (members_.TryAdd(member, member->CollectionKey())) return Count();
+  if (profile_->addSkipsHeldKey) return 0;
+  if (profile_->duplicateSource)
     platform::Raise(err::kNameExists, profile_->duplicateSource,
                     std::string(msg::kCustomerDuplicatedPrefix) + member->FullName() + msg::kCustomerDuplicatedSuffix);
-  members_.Add(member, key);
-  return Count();
+  platform::vb::RaiseVb(platform::vb::kKeyAlreadyExists);
 }
 
 std::int32_t ListCollection::IndexOf(const ListObject& member) const {

@@ -307,6 +307,21 @@ voEnumObjectState ReportedState(const Record& record, voEnumObjectState own) {
   return changed ? voObjectStateDirty : own;
 }
 
+namespace {
+
+// An element's text: its one text child as it stands in the document (the
+// common case, no copy), else every text inside it joined in `scratch`.
+std::string_view ElementText(pugi::xml_node element, std::string& scratch) {
+  pugi::xml_node only = element.first_child();
+  if (only && !only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+    return only.value();
+  if (!only) return {};
+  scratch = platform::xml::Text(element);
+  return scratch;
+}
+
+}  // namespace
+
 bool ReadChild(Record& record, pugi::xml_node child) {
   std::string_view name = BaseName(child.name());
   bool group = false;
@@ -321,7 +336,10 @@ bool ReadChild(Record& record, pugi::xml_node child) {
       ReadRecord(*line, child);
       break;
     }
-    default: field->set(record, ConvertText(*field, platform::xml::Text(child)));
+    default: {
+      std::string scratch;
+      field->set(record, ConvertText(*field, ElementText(child, scratch)));
+    }
   }
   return true;
 }
@@ -332,7 +350,8 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
   ForEachReadField(s, [&](const Field& f) {
     if (f.kind == Kind::Lines) f.lines(record)->ClearForRead();
   });
-  for (auto child : platform::xml::ChildElements(ret)) {
+  for (auto child = ret.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
     if (s.readHook && s.readHook(record, child)) continue;
     // Custom-field values go to the owner's collections, for every type
     // that carries them (it derives from the owner contract).

@@ -40,6 +40,19 @@ class KeyedCollection {
     Reindex(pos);
   }
 
+  // Adds at the end unless the key is held (then false, nothing changes):
+  // one look-up of the key, for loads of many members.
+  bool TryAdd(T value, std::string_view key) {
+    if (key.empty()) {
+      items_.push_back(Entry{std::string(), std::move(value)});
+      return true;
+    }
+    auto [it, made] = index_.try_emplace(std::string(key), items_.size());
+    if (!made) return false;
+    items_.push_back(Entry{it->first, std::move(value)});
+    return true;
+  }
+
   T& Item(std::size_t position) {
     if (position < 1 || position > items_.size()) vb::RaiseVb(vb::kSubscriptOutOfRange);
     return items_[position - 1].value;

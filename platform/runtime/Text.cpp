@@ -43,6 +43,7 @@ std::size_t IFind(std::string_view s, std::string_view n, std::size_t from) {
 bool ILess::operator()(std::string_view a, std::string_view b) const {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
     char x = AsciiLower(a[i]), y = AsciiLower(b[i]);
     if (x != y) return (unsigned char)x < (unsigned char)y;
   }
