@@ -7,6 +7,7 @@
 #include "Pavimo60/company/DataExtensionDefinitions.h"
 #include "Pavimo60/company/dataExtAssignedTos.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/CommitAnswer.h"
@@ -133,6 +134,18 @@ void ListCollection::LoadFromDom(pugi::xml_node queryRs) {
   else if (profile_->record->hierarchical) modQBObjLib::LinkChildren(*this);
 }
 
+namespace {
+
+// A record read back to be sent again as new sends its addresses too: they
+// are as new as the record (its other parts keep the state the read left).
+void AddressesNew(Record& record) {
+  for (const schema::Field& f : record.Schema().fields)
+    if (f.kind == schema::Kind::Aggregate)
+      if (auto* address = dynamic_cast<Address*>(f.part(record))) address->SetObjectState(voObjectStateNew);
+}
+
+}  // namespace
+
 void ListCollection::LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes) {
   members_.Clear();
   for (auto node : nodes) {
@@ -146,8 +159,12 @@ void ListCollection::LoadNewFromNodes(const std::vector<pugi::xml_node>& nodes) 
     if (!m) continue;
     if (body) m->LoadFromDom(body);
     m->SetObjectState(voObjectStateNew);
+    AddressesNew(*m);
     AddMember(m);
   }
+  // A list of one kind links its children as a load does; a list of several
+  // kinds (entities) leaves them unlinked.
+  if (!profile_->memberFor && profile_->record->hierarchical) modQBObjLib::LinkChildren(*this);
 }
 
 void ListCollection::AddBuilderError(const xmlBldr& b) {

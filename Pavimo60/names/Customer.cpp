@@ -557,7 +557,24 @@ void Customers::CommitTook(const std::vector<std::shared_ptr<ListObject>>& accep
   changed->Clear();
 }
 
+// Fields by name: a value (an array of voFields codes, the first unused)
+// sets the selection; none reads a copy of it.
 Variant Customers::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  if (platform::IEquals(member, "Fields")) {
+    Variant v = a.Get(0, "Fields");
+    if (namearg::Omitted(v)) {
+      platform::VariantArray codes;
+      for (std::int32_t code : Fields()) codes.emplace_back(code);
+      return Variant(std::move(codes));
+    }
+    std::vector<std::int32_t> codes;
+    if (v.Type() == platform::VarType::Array)
+      for (const auto& e : v.ToArray()) codes.push_back(e.ToLong());
+    else
+      codes.push_back(v.ToLong());
+    SetFields(codes);
+    return Variant();
+  }
   return NameCollection::Invoke(member, a);
 }
 

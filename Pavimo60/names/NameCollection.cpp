@@ -102,7 +102,14 @@ Variant NameCollection::Invoke(std::string_view member, const platform::Dispatch
     return Variant(GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Long(a, 2, "MaxReturned"),
                                  Long(a, 3, "BalanceFilter"), Amount(a, 4, "Balance"), Text(a, 5, "sMDBPath")));
   if (is("GetByListIDs")) return Variant(GetByListIDs(Texts(a, 0, "sListID"), Text(a, 1, "sMDBPath")));
-  if (is("GetByFullNames")) return Variant(GetByFullNames(Texts(a, 0, "sFullNames"), Text(a, 1, "sMDBPath")));
+  if (is("GetByFullNames")) {
+    // Given sXmlRet, the answer comes back in it as QuickBooks sent it.
+    const bool wantsXml = !Omitted(a.Get(2, "sXmlRet"));
+    std::string xml;
+    auto n = GetByFullNames(Texts(a, 0, "sFullNames"), Text(a, 1, "sMDBPath"), wantsXml ? &xml : nullptr);
+    if (wantsXml) a.SetByRef(2, "sXmlRet", Variant(std::move(xml)));
+    return Variant(n);
+  }
   return ListCollection::Invoke(member, a);
 }
 

@@ -36,10 +36,20 @@ class DispatchArgs {
   }
   const std::vector<Variant>& Positional() const { return positional_; }
   const std::vector<NamedArg>& Named() const { return named_; }
+  // An argument passed by reference: the member writes its value back here
+  // and the caller reads it with Get after the call. One not given stays so.
+  void SetByRef(std::size_t position, std::string_view name, Variant value) const {
+    for (auto& n : named_)
+      if (IEquals(n.name, name)) {
+        n.value = std::move(value);
+        return;
+      }
+    if (position < positional_.size()) positional_[position] = std::move(value);
+  }
 
  private:
-  std::vector<Variant> positional_;
-  std::vector<NamedArg> named_;
+  mutable std::vector<Variant> positional_;
+  mutable std::vector<NamedArg> named_;
 };
 
 // Objects callable by name.

@@ -152,6 +152,49 @@ TEST(CustomerReading, RetRoundTripAndParts) {
   SetVersion(0);
 }
 
+// Records read back to be sent again (each node holds one Ret element) are
+// New with their addresses, so their Adds carry the addresses; the card
+// keeps the state the read gave it.
+TEST(CustomerReading, ReadBackAsNewWithTheirAddresses) {
+  EnsureLibraryStarted();
+  SetVersion(6);
+  SetEdition(false);
+  pugi::xml_document d;
+  d.load_string(
+      "<R><CustomerQueryRs><CustomerRet><ListID>C1</ListID><Name>Abbot</Name><BillAddress><Addr1>1 Elm</Addr1>"
+      "</BillAddress><ShipAddress><Addr1>2 Dock</Addr1></ShipAddress><CreditCardInfo><CreditCardNumber>"
+      "4111111111111111</CreditCardNumber></CreditCardInfo></CustomerRet></CustomerQueryRs>"
+      "<CustomerQueryRs><CustomerRet><ListID>C2</ListID><Name>Kitchen</Name><ParentRef><FullName>Abbot</FullName>"
+      "</ParentRef><Sublevel>1</Sublevel></CustomerRet></CustomerQueryRs>"
+      "<VendorQueryRs><VendorRet><ListID>V1</ListID><Name>Acme</Name><VendorAddress><Addr1>3 Mill</Addr1>"
+      "</VendorAddress></VendorRet></VendorQueryRs></R>");
+  std::vector<pugi::xml_node> customerNodes, vendorNodes;
+  for (auto n : platform::xml::ChildElements(d.document_element()))
+    (std::string_view(n.name()) == "VendorQueryRs" ? vendorNodes : customerNodes).push_back(n);
+
+  auto customers = Customers::Create();
+  customers->LoadNewFromNodes(customerNodes);
+  ASSERT_EQ(customers->Count(), 2);
+  auto abbot = customers->CustomerAt(Variant(1));
+  EXPECT_EQ(abbot->ObjectState(), voObjectStateNew);
+  EXPECT_EQ(abbot->BillTo().ObjectState(), voObjectStateNew);
+  EXPECT_EQ(abbot->ShipTo().ObjectState(), voObjectStateNew);
+  EXPECT_EQ(abbot->CreditCard().ObjectState(), voObjectStateClean);
+  const std::string add = Body(*abbot, false);
+  EXPECT_NE(add.find("<BillAddress><Addr1>1 Elm</Addr1>"), std::string::npos) << add;
+  EXPECT_NE(add.find("<ShipAddress><Addr1>2 Dock</Addr1>"), std::string::npos) << add;
+
+  auto vendors = Vendors::Create();
+  vendors->LoadNewFromNodes(vendorNodes);
+  ASSERT_EQ(vendors->Count(), 1);
+  auto acme = std::dynamic_pointer_cast<Vendor>(vendors->Member(Variant(1)));
+  EXPECT_EQ(acme->ObjectState(), voObjectStateNew);
+  EXPECT_EQ(acme->Address().ObjectState(), voObjectStateNew);
+  EXPECT_NE(namestest::AddBody(*acme).find("<VendorAddress><Addr1>3 Mill</Addr1>"),
+            std::string::npos);
+  SetVersion(0);
+}
+
 // The Add and Mod bodies by edition and version, as golden texts.
 TEST(CustomerBodies, AddAndModByEditionAndVersion) {
   EnsureLibraryStarted();
@@ -341,6 +384,34 @@ TEST_F(CustomersTest, PagesOfFiftyWithAFieldSelection) {
   StatusAtNextRequest(3250);
   EXPECT_EQ(c->GetCount(), 0);
   EXPECT_EQ(c->Errors()->Item(std::size_t(1))->Number(), 3250);
+}
+
+// The by-name calls the loader and clients make: Fields reads and sets the
+// selection, GetByFullNames hands the answer back through sXmlRet untouched.
+TEST_F(CustomersTest, FieldsAndFullNamesByName) {
+  SetVersion(6);
+  auto c = Customers::Create();
+  const Variant target{std::shared_ptr<platform::Object>(c)};
+  EXPECT_TRUE(platform::CallByName(target, "Fields").ToArray().empty());
+  platform::CallByName(target, "fields",
+                       platform::DispatchArgs({Variant(platform::VariantArray{Variant(0), Variant(int(voFldCustPhone))})}));
+  EXPECT_EQ(c->Fields(), (std::vector<std::int32_t>{0, voFldCustPhone}));
+  const auto codes = platform::CallByName(target, "Fields").ToArray();
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes[1].ToLong(), voFldCustPhone);
+
+  platform::DispatchArgs args({Variant(platform::VariantArray{Variant("Abbot"), Variant("Baker:Porch")})},
+                              {{"sXmlRet", Variant(std::string())}});
+  EXPECT_EQ(platform::CallByName(target, "GetByFullNames", args).ToLong(), 0);
+  const std::string xml = args.Get(2, "sXmlRet").ToString();
+  EXPECT_NE(xml.find("<CustomerQueryRs"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<FullName>Baker:Porch</FullName>"), std::string::npos) << xml;
+  EXPECT_EQ(c->Count(), 0) << "the answer is handed back, not loaded";
+  EXPECT_NE(c->Builder().RequestText().find("<IncludeRetElement>Phone</IncludeRetElement>"), std::string::npos);
+  // Without sXmlRet the records load.
+  platform::CallByName(target, "GetByFullNames", platform::DispatchArgs({Variant("Abbot")}));
+  EXPECT_EQ(c->Count(), 1);
+  SetVersion(0);
 }
 
 TEST_F(CustomersTest, EntitiesOfFourKindsAndALoginWithoutVendors) {
