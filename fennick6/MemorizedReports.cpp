@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "Pavimo60/session/PavimoGlobals.h"
+#include "fennick6/Keyed.h"
+#include "fennick6/uxGlobals.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -89,13 +91,13 @@ platform::Variant MemorizedReport::Invoke(std::string_view member, const platfor
   platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport, std::string(member));
 }
 
-std::shared_ptr<MemorizedReports> MemorizedReports::Create() { return std::make_shared<MemorizedReports>(); }
+std::shared_ptr<MemorizedReports> MemorizedReports::Create() {
+  Globals();  // the library's start-up on this thread
+  return std::make_shared<MemorizedReports>();
+}
 
 std::shared_ptr<MemorizedReport> MemorizedReports::Item(const platform::Variant& vntIndexKey) const {
-  if (vntIndexKey.IsString()) return items_.Item(std::string_view(vntIndexKey.ToString()));
-  std::int32_t pos = vntIndexKey.ToLong();
-  if (pos < 1) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange);
-  return items_.Item(std::size_t(pos));
+  return ItemByIndexKey(items_, vntIndexKey);
 }
 
 std::shared_ptr<MemorizedReport> MemorizedReports::Add(const std::string& Name, const std::string& XML) {

@@ -70,6 +70,10 @@ constexpr std::int32_t kUnexpected = static_cast<std::int32_t>(0x80040402u);
 constexpr std::int32_t kCompanyFileNotFound = static_cast<std::int32_t>(0x80040403u);
 // "Could not start QuickBooks."
 constexpr std::int32_t kCouldNotStartQuickBooks = static_cast<std::int32_t>(0x80040408u);
+// "The QuickBooks company data file is currently open in a mode other than
+// the one specified by your application." (a single-user session asked of a
+// file open in multi-user mode)
+constexpr std::int32_t kOtherOpenMode = static_cast<std::int32_t>(0x8004040Au);
 // "The ticket parameter is invalid."
 constexpr std::int32_t kBadTicket = static_cast<std::int32_t>(0x8004040Du);
 // "A session is already open on this connection." (BeginSession twice)

@@ -135,7 +135,7 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
     Open(appID, appName);
   }
 
-  std::string BeginSession(const std::string& companyPath, FileOpenMode) override {
+  std::string BeginSession(const std::string& companyPath, FileOpenMode mode) override {
     if (!connected_) Fail(rperr::kNotConnected, "Could not access QuickBooks.");
     if (!ticket_.empty())
       Fail(rperr::kSessionAlreadyBegun, "A session is already open on this connection.");
@@ -146,7 +146,14 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
       Fail(rperr::kNoCompanyOpen,
            "If the QuickBooks company data file is not open, a call to the \"BeginSession\" "
            "method must include the name of the data file.");
-    file_ = CompanyFile::Open(path);
+    auto file = CompanyFile::Open(path);
+    // The host's file mode stands for how the file is open in QuickBooks: a
+    // file open for several users cannot give a single-user session.
+    if (mode == FileOpenMode::SingleUser && platform::IEquals(file->Host().fileMode, "MultiUser"))
+      Fail(rperr::kOtherOpenMode,
+           "The QuickBooks company data file is currently open in a mode other than the one specified by "
+           "your application.");
+    file_ = std::move(file);
     ticket_ = NewTicket();
     state_ = SessionState{};
     if (auth_) auth_->SessionBegun(ticket_);
