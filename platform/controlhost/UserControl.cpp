@@ -40,6 +40,9 @@ class ValidationRule : public QObject {
     if (busy_ || !old || !now) return;
     UserControl* losing = ControlOf(old);
     if (!losing || losing == now || losing->isAncestorOf(now)) return;
+    // Only a move to another control of the same window leaves the control:
+    // a message box or dialog it opens itself is no such move.
+    if (now->window() != old->window()) return;
     if (!CausesValidation(now)) return;
     busy_ = true;
     bool cancel = false;
@@ -75,6 +78,9 @@ std::int16_t KeyCodeOf(int k) {
     case Qt::Key_Down: return 40;
     case Qt::Key_Insert: return 45;
     case Qt::Key_Delete: return 46;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
     default: break;
   }
   if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return std::int16_t(k);

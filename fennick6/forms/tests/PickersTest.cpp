@@ -1,0 +1,229 @@
+// The list and account pickers on a small company, driven with key and
+// mouse events as a user drives them.
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/session/pvList.h"
+#include "fennick6/forms/PickerCombo.h"
+#include "fennick6/forms/tests/FennickGuiSupport.h"
+#include "fennick6/forms/uxAccountCombo.h"
+#include "fennick6/forms/uxListCombo.h"
+#include "platform/controlhost/PropertyBag.h"
+#include "platform/runtime/ComponentError.h"
+
+namespace Fennick6 {
+namespace {
+
+using namespace controlhost::testing;
+using guitest::FennickForm;
+
+const std::string kDot = "\xC2\xB7";
+
+std::vector<std::string> Column(PickerCombo* c, int column) {
+  std::vector<std::string> out;
+  for (int r = 0; r < c->RowCount(); ++r) out.push_back(c->Cell(column, r));
+  return out;
+}
+
+std::string Selected(PickerCombo* c) { return c->lineEdit()->selectedText().toStdString(); }
+
+template <class P>
+P* Loaded(P* p, std::initializer_list<std::pair<const char*, QVariant>> keys) {
+  controlhost::PropertyBag bag;
+  for (const auto& [k, v] : keys) bag.WriteProperty(k, v);
+  p->ReadProperties(bag);
+  return p;
+}
+
+void Type(QWidget* w, const char* text) { QTest::keyClicks(w, text); }
+
+// ---- the account picker
+
+using AccountPicker = FennickForm;
+
+TEST_F(AccountPicker, FindsByNumberBeforeNameAndShowsNumberDotName) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxAccountCombo), {});
+  Show();
+  auto* c = p->fpCombo1();
+  ASSERT_EQ(c->ColumnCount(), 5);
+  // The accounts in QuickBooks' order, by name.
+  EXPECT_EQ(c->Cell(1, 3), " 1000 " + kDot + " Checking");
+  EXPECT_EQ(c->Cell(4, 3), "Bank");
+
+  c->setFocus();
+  Type(c->lineEdit(), "12");  // "12-Month Prepaid" comes first, but numbers are tried first
+  EXPECT_EQ(p->Text(), "1200 " + kDot + " Accounts Receivable");
+  EXPECT_EQ(p->FullName(), "Accounts Receivable");
+  EXPECT_EQ(Selected(c), "00 " + kDot + " Accounts Receivable");
+
+  c->lineEdit()->selectAll();
+  Type(c->lineEdit(), "Che");
+  EXPECT_EQ(p->Text(), "1000 " + kDot + " Checking");
+  EXPECT_EQ(Selected(c), "cking");
+  QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);  // over the highlight: "Ch" again
+  EXPECT_EQ(p->Text(), "1000 " + kDot + " Checking");
+  EXPECT_EQ(Selected(c), "ecking");
+
+  // A number, the dot and a name are found by the number, with or without
+  // the add-new rows and a filter.
+  EXPECT_EQ(p->FullNameFromText("1250 " + kDot + " Whatever"), "Undeposited Funds");
+  p->SetAllowAdd(true);
+  p->SetListFilter(uxAccountDepositTo);
+  EXPECT_EQ(p->FullNameFromText("1250 " + kDot + " Whatever"), "Undeposited Funds");
+  EXPECT_EQ(p->FullNameFromText("Savings"), "Savings");
+  EXPECT_EQ(p->FullNameFromText("9999 " + kDot + " None"), "");
+  p->SetText("1000 " + kDot + " Checking");
+  EXPECT_EQ(p->FullName(), "Checking");
+  EXPECT_EQ(p->Text(), "1000 " + kDot + " Checking");
+  EXPECT_EQ(p->ListObject(-1)->Name(), "Checking");
+}
+
+TEST_F(AccountPicker, FiltersAndTheStartingTypeDecideRowsAndWhereSearchesBegin) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxAccountCombo), {{"ListFilter", uxAccountDepositTo}});
+  Show();
+  EXPECT_EQ(Column(p->fpCombo1(), 4),
+            (std::vector<std::string>{"Accounts Receivable", "Bank", "Bank", "Other Current Asset"}));
+  p->SetListFilter(uxAccountAll);
+  EXPECT_EQ(p->ListCount(), 8);
+
+  auto* q = Loaded(Place(new uxAccountCombo), {{"StartingType", Pavimo60::qbBank}});
+  EXPECT_EQ(q->StartRow(), 3);  // Checking
+  q->fpCombo1()->showPopup();
+  EXPECT_EQ(q->fpCombo1()->ListIndex(), 3);
+  EXPECT_EQ(q->CurrentRow(), 3);
+  q->fpCombo1()->hidePopup();
+  std::string s = "1";  // from the first bank account on: 1000 before 1200 above it
+  EXPECT_EQ(q->Search(s), 3);
+  s = "A";  // no number, no name from there on: wraps to the top once
+  EXPECT_EQ(q->Search(s), 1);
+  s = "Ren";
+  EXPECT_EQ(q->Search(s), 4);
+}
+
+TEST_F(AccountPicker, ANameNotInTheListIsAskedAboutOrRefused) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxAccountCombo), {{"AllowAdd", true}});
+  Show();
+  auto* c = p->fpCombo1();
+  c->setFocus();
+  Type(c->lineEdit(), "Petty");
+  EXPECT_EQ(p->CurrentRow(), -1);
+  bool noCorrection = false, correction = true;
+  EXPECT_FALSE(p->ValidateData(noCorrection));
+  std::string asked;
+  ClickOnNextModal("No", &asked);
+  EXPECT_FALSE(p->ValidateData(correction));
+  EXPECT_EQ(asked, "Petty is not in the Account list.  Would you like to add this item?");
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  Reactivate();
+  std::vector<std::string> added;
+  auto conn = p->AddNew.Connect([&](std::string& name, bool&) { added.push_back(name); });
+  ClickOnNextModal("Yes");
+  EXPECT_TRUE(p->ValidateData(correction));
+  EXPECT_EQ(added, std::vector<std::string>{"Petty"});
+}
+
+// ---- the list picker on a company list
+
+using ListPicker = FennickForm;
+
+TEST_F(ListPicker, ClassesShowIndentedNamesAndTypingCompletesAfterAColon) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxListCombo), {{"ListId", Pavimo60::voListClasses}, {"AllowAdd", true}});
+  Show();
+  auto* c = p->fpCombo1();
+  ASSERT_EQ(c->ColumnCount(), 3);
+  EXPECT_EQ(Column(c, 0), (std::vector<std::string>{"< Add New >", "", "Field", "Field:North", "Field:South", "Office"}));
+  EXPECT_EQ(Column(c, 2)[3], "   North");
+  EXPECT_EQ(Column(c, 1)[1], std::string(150, '-'));
+  p->SetAllowAdd(true);  // the same value builds nothing again
+  EXPECT_EQ(c->RowCount(), 6);
+
+  c->setFocus();
+  Type(c->lineEdit(), "No");
+  EXPECT_EQ(p->Text(), "Field:North");
+  EXPECT_EQ(Selected(c), "rth");
+  EXPECT_EQ(p->CurrentRow(), 3);
+  Type(c->lineEdit(), "x");  // narrows to nothing: the typed text stays
+  EXPECT_EQ(p->Text(), "Nox");
+  EXPECT_EQ(p->CurrentRow(), -1);
+  bool force = false;
+  EXPECT_FALSE(p->ValidateData(force));
+
+  // Ctrl+Up on row 0 stays; Ctrl+Down steps; both are consumed.
+  std::vector<int> downs;
+  auto conn = p->KeyDown.Connect([&](std::int16_t& code, std::int16_t&) { downs.push_back(code); });
+  p->SetFullName("Field");
+  EXPECT_EQ(p->CurrentRow(), 2);
+  QTest::keyClick(c->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
+  QTest::keyClick(c->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
+  QTest::keyClick(c->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(p->CurrentRow(), 0);
+  QTest::keyClick(c->lineEdit(), Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(p->CurrentRow(), 1);
+  QTest::keyClick(c->lineEdit(), Qt::Key_Down);  // without Ctrl: the host's
+  EXPECT_EQ(downs, (std::vector<int>{17, 17, 17, 17, 40}));  // Ctrl itself reaches the host
+  EXPECT_EQ(p->CurrentRow(), 1);
+
+  // Binding: another list type is refused; ListId at run time keeps the
+  // stored type and the columns.
+  p->SetListId(Pavimo60::voListTerms);
+  EXPECT_EQ(p->ListId(), Pavimo60::voListClasses);
+  EXPECT_EQ(p->List()->ListType(), Pavimo60::voListTerms);
+  try {
+    p->SetList(p->List());
+    FAIL() << "no error";
+  } catch (const platform::ComponentError& e) {
+    EXPECT_EQ(e.Number, kListTypeMismatch);
+    EXPECT_EQ(e.Source, "uxListCombo");
+  }
+  p->SetFullName("");
+  EXPECT_EQ(p->Text(), "");
+  EXPECT_EQ(p->CurrentRow(), -1);
+}
+
+TEST_F(ListPicker, TheAddNewRowByMouseRaisesAddNewAndByKeyboardNot) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxListCombo), {{"ListId", Pavimo60::voListClasses}, {"AllowAdd", true}});
+  Show();
+  int adds = 0, clicks = 0;
+  auto a = p->AddNew.Connect([&](std::string& name, bool&) {
+    ++adds;
+    name = "Office";
+  });
+  auto k = p->Click.Connect([&] { ++clicks; });
+  auto* c = p->fpCombo1();
+  auto pick = [&](int row) {
+    c->showPopup();
+    QAbstractItemView* view = c->view();
+    ASSERT_TRUE(RunUntil([&] { return view->isVisible(); }));
+    QRect r = view->visualRect(view->model()->index(row, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    RunUntil([&] { return !view->isVisible(); }, 1000);
+    QApplication::processEvents();
+  };
+  pick(0);
+  EXPECT_EQ(adds, 1);
+  EXPECT_EQ(p->Text(), "Office");
+  EXPECT_EQ(p->CurrentRow(), 5);
+  pick(3);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(p->CurrentRow(), 3);
+  EXPECT_EQ(p->Text(), "Field:North");
+
+  // With the keyboard the combo's row moves without AddNew.
+  c->setFocus();
+  c->showPopup();
+  ASSERT_TRUE(RunUntil([&] { return c->view()->isVisible(); }));
+  c->view()->setCurrentIndex(c->view()->model()->index(0, 2));
+  QTest::keyClick(c->view(), Qt::Key_Return);
+  RunUntil([&] { return !c->view()->isVisible(); }, 1000);
+  EXPECT_EQ(adds, 1);
+}
+
+}  // namespace
+}  // namespace Fennick6
