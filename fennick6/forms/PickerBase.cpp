@@ -9,6 +9,7 @@
 #include "fennick6/ListRows.h"
 #include "fennick6/forms/PickerCombo.h"
 #include "platform/controlhost/FormKit.h"
+#include "platform/controlhost/PropertyBag.h"
 #include "platform/runtime/Text.h"
 
 namespace Fennick6 {
@@ -252,6 +253,29 @@ void PickerBase::SetColumns(const std::vector<float>& fractions) {
   std::vector<std::int32_t> widths;
   for (float f : fractions) widths.push_back(std::int32_t(f * float(listWidth_)));
   combo_->SetColumns(widths, listWidth_);
+}
+
+void PickerBase::ReadLeadingKeys(const controlhost::PropertyBag& bag, std::int32_t& listType, std::int32_t& filter) {
+  listType = bag.ReadProperty("ListId", 5).toInt();
+  listWidth_ = bag.ReadProperty("ListWidth", 4000).toInt();
+  allowAdd_ = bag.ReadProperty("AllowAdd", false).toBool();
+  filter = bag.ReadProperty("ListFilter", 0).toInt();
+  if (Ambient().userMode) SetupCombo();
+  appearance_ = bag.ReadProperty("Appearance", 1).toInt();
+  combo_->setFrame(appearance_ != 0);
+  FitHeight();
+  combo_->setEnabled(bag.ReadProperty("Enabled", true).toBool());
+  autoConnect_ = bag.ReadProperty("AutoConnect", true).toBool();
+}
+
+void PickerBase::WriteLeadingKeys(controlhost::PropertyBag& bag, std::int32_t listType, std::int32_t filter) const {
+  bag.WriteProperty("ListId", listType, 5);
+  bag.WriteProperty("ListWidth", listWidth_, 4000);
+  bag.WriteProperty("AllowAdd", allowAdd_, false);
+  bag.WriteProperty("ListFilter", filter, 0);
+  bag.WriteProperty("Appearance", appearance_, 1);
+  bag.WriteProperty("Enabled", combo_->isEnabled(), true);
+  bag.WriteProperty("AutoConnect", autoConnect_, true);
 }
 
 void PickerBase::FitHeight() {

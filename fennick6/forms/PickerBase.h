@@ -11,6 +11,10 @@
 #include <string>
 
 #include "platform/controlhost/UserControl.h"
+
+namespace controlhost {
+class PropertyBag;
+}
 #include "platform/runtime/Event.h"
 
 namespace Fennick6 {
@@ -71,6 +75,13 @@ class PickerBase : public controlhost::UserControl {
   virtual bool ConfirmAddNew(bool& ForceCorrection) = 0;
   // Characters for the control itself rather than the combo; true when used.
   virtual bool ControlKey(std::int16_t) { return false; }
+  // The columns of the picker's list.
+  virtual void SetupCombo() = 0;
+  // The saved keys both pickers begin with, in their order: "ListId",
+  // "ListWidth", "AllowAdd", "ListFilter", the columns at run time, then
+  // "Appearance", "Enabled", "AutoConnect".
+  void ReadLeadingKeys(const controlhost::PropertyBag& bag, std::int32_t& listType, std::int32_t& filter);
+  void WriteLeadingKeys(controlhost::PropertyBag& bag, std::int32_t listType, std::int32_t filter) const;
   // The combo's width beside the control's, in twips.
   virtual std::int32_t ComboExtraWidth() const { return 0; }
 

@@ -254,16 +254,7 @@ void uxAccountCombo::InitProperties() {
 }
 
 void uxAccountCombo::ReadProperties(const controlhost::PropertyBag& bag) {
-  storedListType_ = bag.ReadProperty("ListId", 5).toInt();
-  listWidth_ = bag.ReadProperty("ListWidth", 4000).toInt();
-  allowAdd_ = bag.ReadProperty("AllowAdd", false).toBool();
-  filter_ = bag.ReadProperty("ListFilter", 0).toInt();
-  if (Ambient().userMode) SetupCombo();
-  appearance_ = bag.ReadProperty("Appearance", 1).toInt();
-  combo_->setFrame(appearance_ != 0);
-  FitHeight();
-  combo_->setEnabled(bag.ReadProperty("Enabled", true).toBool());
-  autoConnect_ = bag.ReadProperty("AutoConnect", true).toBool();
+  ReadLeadingKeys(bag, storedListType_, filter_);
   startingType_ = bag.ReadProperty("StartingType", 0).toInt();
   suppress_ = true;
   combo_->SetText(controlhost::S(bag.ReadProperty("Text", QString()).toString()));
@@ -274,13 +265,7 @@ void uxAccountCombo::ReadProperties(const controlhost::PropertyBag& bag) {
 }
 
 void uxAccountCombo::WriteProperties(controlhost::PropertyBag& bag) const {
-  bag.WriteProperty("ListId", storedListType_, 5);
-  bag.WriteProperty("ListWidth", listWidth_, 4000);
-  bag.WriteProperty("AllowAdd", allowAdd_, false);
-  bag.WriteProperty("ListFilter", filter_, 0);
-  bag.WriteProperty("Appearance", appearance_, 1);
-  bag.WriteProperty("Enabled", combo_->isEnabled(), true);
-  bag.WriteProperty("AutoConnect", autoConnect_, true);
+  WriteLeadingKeys(bag, storedListType_, filter_);
   bag.WriteProperty("StartingType", startingType_, 0);
   bag.WriteProperty("Text", Q(combo_->Text()), QString());
   bag.WriteProperty("BorderStyle", borderStyle_, 1);

@@ -64,7 +64,7 @@ class uxAccountCombo : public PickerBase {
   void showEvent(QShowEvent* e) override;
 
  private:
-  void SetupCombo();
+  void SetupCombo() override;
   std::string NameWithNumberOf(const std::string& fullName);
 
   std::shared_ptr<Pavimo60::pvList> accounts_;

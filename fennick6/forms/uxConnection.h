@@ -1,11 +1,7 @@
 #pragma once
-// uxConnection: the control a host places on a form to give the library's
-// controls their QuickBooks session. It has no face of its own and keeps
-// itself at 570 x 450 twips; its settings (AppID, AppName, ConnectMode,
-// CompanyPath) are saved with the host form. Connect opens the thread's
-// shared session with them (uxConnectionCore); a file open in another mode
-// is shown in a "Warning" box and Connect returns 0x8004040A. The session
-// is closed when the control goes.
+// uxConnection: uxConnectionCore as a control on a host form, with no face
+// of its own, always 570 x 450 twips; its four settings are saved with the
+// form while it is designed, and its warning is a "Warning" message box.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -360,16 +360,7 @@ void uxListCombo::InitProperties() {
 }
 
 void uxListCombo::ReadProperties(const controlhost::PropertyBag& bag) {
-  listType_ = bag.ReadProperty("ListId", 5).toInt();
-  listWidth_ = bag.ReadProperty("ListWidth", 4000).toInt();
-  allowAdd_ = bag.ReadProperty("AllowAdd", false).toBool();
-  filter_ = bag.ReadProperty("ListFilter", 0).toInt();
-  if (Ambient().userMode) SetupCombo();
-  appearance_ = bag.ReadProperty("Appearance", 1).toInt();
-  combo_->setFrame(appearance_ != 0);
-  FitHeight();
-  combo_->setEnabled(bag.ReadProperty("Enabled", true).toBool());
-  autoConnect_ = bag.ReadProperty("AutoConnect", true).toBool();
+  ReadLeadingKeys(bag, listType_, filter_);
   borderStyle_ = bag.ReadProperty("BorderStyle", 1).toInt();
   backColor_ = bag.ReadProperty("BackColor", 0x80000005u).toUInt();
   foreColor_ = bag.ReadProperty("ForeColor", 0x80000008u).toUInt();
@@ -380,13 +371,7 @@ void uxListCombo::ReadProperties(const controlhost::PropertyBag& bag) {
 }
 
 void uxListCombo::WriteProperties(controlhost::PropertyBag& bag) const {
-  bag.WriteProperty("ListId", listType_, 5);
-  bag.WriteProperty("ListWidth", listWidth_, 4000);
-  bag.WriteProperty("AllowAdd", allowAdd_, false);
-  bag.WriteProperty("ListFilter", filter_, 0);
-  bag.WriteProperty("Appearance", appearance_, 1);
-  bag.WriteProperty("Enabled", combo_->isEnabled(), true);
-  bag.WriteProperty("AutoConnect", autoConnect_, true);
+  WriteLeadingKeys(bag, listType_, filter_);
   bag.WriteProperty("BorderStyle", borderStyle_, 1);
   bag.WriteProperty("BackColor", backColor_, 0x80000005u);
   bag.WriteProperty("ForeColor", foreColor_, 0x80000008u);

@@ -83,7 +83,7 @@ class uxListCombo : public PickerBase {
   std::int32_t ComboExtraWidth() const override { return 30; }
 
  private:
-  void SetupCombo();
+  void SetupCombo() override;
   void GetCompanyList(std::int32_t listType);
   void CheckRawXmlList();
   void FillListRawXml();
