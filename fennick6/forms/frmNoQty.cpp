@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "Pavimo60/items/ItemInventory.h"
 #include "fennick6/forms/uxForms.h"
 #include "fennick6/uxGlobals.h"
 #include "platform/controlhost/FormKit.h"
@@ -39,6 +40,11 @@ frmNoQty::frmNoQty(QWidget* parent) : QDialog(parent) {
   ok->setDefault(true);
   grid->addWidget(ok, 6, 1);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+}
+
+void frmNoQty::ShowQtyWarning(const Pavimo60::ItemInventory& item) {
+  float onSalesOrder = item.QuantityOnSalesOrder();
+  ShowQtyWarning(item.Name(), item.QuantityOnHand(), onSalesOrder);
 }
 
 void frmNoQty::ShowQtyWarning(const std::string& name, float onHand, float onSalesOrder) {

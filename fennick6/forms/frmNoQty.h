@@ -8,6 +8,10 @@
 
 class QLabel;
 
+namespace Pavimo60 {
+class ItemInventory;
+}
+
 namespace Fennick6 {
 
 class frmNoQty : public QDialog {
@@ -15,6 +19,9 @@ class frmNoQty : public QDialog {
  public:
   explicit frmNoQty(QWidget* parent = nullptr);
   // The item's name and quantities; shown modally, owned by the main form.
+  // Below qbXML 2.0 the quantity on sales orders raises before the window
+  // shows.
+  void ShowQtyWarning(const Pavimo60::ItemInventory& item);
   void ShowQtyWarning(const std::string& name, float quantityOnHand, float quantityOnSalesOrder);
 
   QLabel* Label1(int i) const { return label1_[i]; }

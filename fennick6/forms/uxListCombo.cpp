@@ -5,6 +5,7 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/items/Items.h"
 #include "Pavimo60/reports/ListEntries.h"
 #include "Pavimo60/session/Lists.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -184,10 +185,12 @@ void uxListCombo::LoadList(bool reload) {
   }
   skip([&] {
     if (bound_->Count() == 0 || reload) {
-      std::int32_t first = (bound_->ListType() == voListItems && filter_ == uxListFilterItemSalesTax)
-                               ? std::int32_t(Pavimo60::qbItemSalesTax)
-                               : 0;
-      bound_->GetActive(first, "");
+      // The item list fetches only the sales-tax items for that filter.
+      auto items = std::dynamic_pointer_cast<Pavimo60::Items>(bound_);
+      if (items)
+        items->GetActive(filter_ == uxListFilterItemSalesTax ? std::int32_t(Pavimo60::qbItemSalesTax) : 0, 0, "");
+      else
+        bound_->GetActive(0, "");
     }
   });
   skip([&] {

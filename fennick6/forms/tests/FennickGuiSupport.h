@@ -75,8 +75,12 @@ inline std::vector<Rec> SmallCompany() {
       {"ItemInventory", "<Name>Part 100</Name><SalesDesc>Part one hundred</SalesDesc>" +
                             Ref("IncomeAccountRef", "Sales") + Ref("COGSAccountRef", "Rent") +
                             Ref("AssetAccountRef", "Undeposited Funds")},
-      {"ItemSalesTax", "<Name>State Tax</Name><ItemDesc>State sales tax</ItemDesc><TaxRate>6.25</TaxRate>"},
   };
+}
+
+// A sales-tax item (the raw mode's filter keeps it).
+inline Rec StateTax() {
+  return {"ItemSalesTax", "<Name>State Tax</Name><ItemDesc>State sales tax</ItemDesc><TaxRate>6.25</TaxRate>"};
 }
 
 class FennickForm : public ::testing::Test {

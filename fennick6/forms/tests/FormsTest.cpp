@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/items/ItemInventory.h"
+#include "Pavimo60/items/Items.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvList.h"
@@ -200,6 +202,27 @@ TEST_F(Dialogs, TheQuantityWarningAndTheCustomizeHeaderShowTheirFigures) {
   EXPECT_EQ(shown[0], "1,234.5");
   EXPECT_EQ(shown[1], "7");
   EXPECT_EQ(shown[2], "1,227.5");
+
+  // An inventory item of the company, with its quantity on hand.
+  OpenCompany({{"Account", "<Name>Sales</Name><AccountType>Income</AccountType>"},
+               {"Account", "<Name>Stock</Name><AccountType>OtherCurrentAsset</AccountType>"},
+               {"Account", "<Name>COGS</Name><AccountType>CostOfGoodsSold</AccountType>"},
+               {"ItemInventory", "<Name>Part 100</Name>" + guitest::Ref("IncomeAccountRef", "Sales") +
+                                     guitest::Ref("COGSAccountRef", "COGS") + guitest::Ref("AssetAccountRef", "Stock") +
+                                     "<QuantityOnHand>2.5</QuantityOnHand>"}});
+  auto items = Pavimo60::Items::Create();
+  auto part = std::dynamic_pointer_cast<Pavimo60::ItemInventory>(items->GetByFullName("Part 100"));
+  ASSERT_TRUE(part);
+  OnNextModal([&](QWidget* w) {
+    auto* q = qobject_cast<frmNoQty*>(w);
+    for (int i = 0; i < 3; ++i) shown[i] = q->Label2(i)->text().toStdString();
+    ClickButton(q, "Ok");
+  });
+  frmNoQty second;
+  second.ShowQtyWarning(*part);
+  EXPECT_EQ(shown[0], "2.5");
+  EXPECT_EQ(shown[1], "0");
+  EXPECT_EQ(shown[2], "2.5");
 
   auto forms = qbForms::Create();
   auto form = forms->Add("Mine", uxFormTypeInvoice);
