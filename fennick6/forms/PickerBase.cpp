@@ -226,7 +226,9 @@ bool PickerBase::eventFilter(QObject* watched, QEvent* event) {
       FocusIn();
       return;
     }
-    if (watched != combo_->lineEdit()) return;
+    // The keys reach the combo, which has the focus and hands them to its
+    // edit itself, or the edit when sent to it.
+    if (watched != combo_->lineEdit() && watched != combo_) return;
     if (event->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(event);
       std::int16_t code = controlhost::KeyCodeOf(k->key());

@@ -54,16 +54,16 @@ TEST_F(AccountPicker, FindsByNumberBeforeNameAndShowsNumberDotName) {
   EXPECT_EQ(c->Cell(4, 3), "Bank");
 
   c->setFocus();
-  Type(c->lineEdit(), "12");  // "12-Month Prepaid" comes first, but numbers are tried first
+  Type(c, "12");  // "12-Month Prepaid" comes first, but numbers are tried first
   EXPECT_EQ(p->Text(), "1200 " + kDot + " Accounts Receivable");
   EXPECT_EQ(p->FullName(), "Accounts Receivable");
   EXPECT_EQ(Selected(c), "00 " + kDot + " Accounts Receivable");
 
   c->lineEdit()->selectAll();
-  Type(c->lineEdit(), "Che");
+  Type(c, "Che");
   EXPECT_EQ(p->Text(), "1000 " + kDot + " Checking");
   EXPECT_EQ(Selected(c), "cking");
-  QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);  // over the highlight: "Ch" again
+  QTest::keyClick(c, Qt::Key_Backspace);  // over the highlight: "Ch" again
   EXPECT_EQ(p->Text(), "1000 " + kDot + " Checking");
   EXPECT_EQ(Selected(c), "ecking");
 
@@ -110,7 +110,7 @@ TEST_F(AccountPicker, ANameNotInTheListIsAskedAboutOrRefused) {
   Show();
   auto* c = p->fpCombo1();
   c->setFocus();
-  Type(c->lineEdit(), "Petty");
+  Type(c, "Petty");
   EXPECT_EQ(p->CurrentRow(), -1);
   bool noCorrection = false, correction = true;
   EXPECT_FALSE(p->ValidateData(noCorrection));
@@ -144,11 +144,11 @@ TEST_F(ListPicker, ClassesShowIndentedNamesAndTypingCompletesAfterAColon) {
   EXPECT_EQ(c->RowCount(), 6);
 
   c->setFocus();
-  Type(c->lineEdit(), "No");
+  Type(c, "No");
   EXPECT_EQ(p->Text(), "Field:North");
   EXPECT_EQ(Selected(c), "rth");
   EXPECT_EQ(p->CurrentRow(), 3);
-  Type(c->lineEdit(), "x");  // narrows to nothing: the typed text stays
+  Type(c, "x");  // narrows to nothing: the typed text stays
   EXPECT_EQ(p->Text(), "Nox");
   EXPECT_EQ(p->CurrentRow(), -1);
   bool force = false;
@@ -159,13 +159,13 @@ TEST_F(ListPicker, ClassesShowIndentedNamesAndTypingCompletesAfterAColon) {
   auto conn = p->KeyDown.Connect([&](std::int16_t& code, std::int16_t&) { downs.push_back(code); });
   p->SetFullName("Field");
   EXPECT_EQ(p->CurrentRow(), 2);
-  QTest::keyClick(c->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
-  QTest::keyClick(c->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
-  QTest::keyClick(c->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
+  QTest::keyClick(c, Qt::Key_Up, Qt::ControlModifier);
+  QTest::keyClick(c, Qt::Key_Up, Qt::ControlModifier);
+  QTest::keyClick(c, Qt::Key_Up, Qt::ControlModifier);
   EXPECT_EQ(p->CurrentRow(), 0);
-  QTest::keyClick(c->lineEdit(), Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(c, Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(p->CurrentRow(), 1);
-  QTest::keyClick(c->lineEdit(), Qt::Key_Down);  // without Ctrl: the host's
+  QTest::keyClick(c, Qt::Key_Down);  // without Ctrl: the host's
   EXPECT_EQ(downs, (std::vector<int>{17, 17, 17, 17, 40}));  // Ctrl itself reaches the host
   EXPECT_EQ(p->CurrentRow(), 1);
 
