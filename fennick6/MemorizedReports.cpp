@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "Pavimo60/session/PavimoGlobals.h"
+#include "fennick6/ClassDescriptor.h"
 #include "fennick6/Keyed.h"
+#include "fennick6/PropertyDescriptor.h"
+#include "fennick6/qbForms.h"
 #include "fennick6/uxGlobals.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
@@ -204,6 +207,24 @@ const std::shared_ptr<MemorizedReports>& gMemorizedReports() {
 void RegisterCoreClasses(platform::ClassFactory& factory) {
   factory.Register("Fennick6.Memorizedreports",
                    [] { return std::shared_ptr<platform::Object>(MemorizedReports::Create()); });
+  // The creatable classes of the templates and descriptors; each runs the
+  // library's start-up on the thread first.
+  factory.Register("Fennick6.PropertyDescriptors", [] {
+    Globals();
+    return std::shared_ptr<platform::Object>(PropertyDescriptors::Create());
+  });
+  factory.Register("Fennick6.FormFields", [] {
+    Globals();
+    return std::shared_ptr<platform::Object>(FormFields::Create());
+  });
+  factory.Register("Fennick6.qbForms", [] {
+    Globals();
+    return std::shared_ptr<platform::Object>(qbForms::Create());
+  });
+  factory.Register("Fennick6.uxCollection", [] {
+    Globals();
+    return std::shared_ptr<platform::Object>(uxCollection::Create());
+  });
 }
 
 }  // namespace Fennick6

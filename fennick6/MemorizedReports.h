@@ -77,7 +77,9 @@ class Globals : public platform::Object {
   const std::shared_ptr<MemorizedReports>& Memorizedreports() const { return gMemorizedReports(); }
 };
 
-// Registers "Fennick6.Memorizedreports".
+// Registers "Fennick6.Memorizedreports" and the creatable classes of the
+// templates and descriptors ("Fennick6.qbForms", "Fennick6.FormFields",
+// "Fennick6.PropertyDescriptors", "Fennick6.uxCollection").
 void RegisterCoreClasses(platform::ClassFactory& factory);
 
 }  // namespace Fennick6

@@ -18,6 +18,7 @@
 #include "fennick6/uxConnectionCore.h"
 #include "fennick6/uxGlobals.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -496,6 +497,10 @@ TEST(Collections, ClassDescriptorsUxCollectionAndCreditDocs) {
   EXPECT_EQ(ErrorOf([&] { bag->AddExisting(dict->Item(Variant(4)), "Doc"); }), platform::vb::kKeyAlreadyExists);
   bag->Clear();
   EXPECT_EQ(bag->Count(), 0);
+
+  auto made = platform::ClassFactory::Instance().CreateAs<uxCollection>("Fennick6.uxCollection");
+  EXPECT_EQ(made->Count(), 0);
+  EXPECT_TRUE(platform::ClassFactory::Instance().CreateAs<qbForms>("Fennick6.qbForms"));
 
   CreditDocs docs;
   auto d = docs.Add("AB-1", Currency::FromInt(100), Currency::FromInt(40), "CM 7", platform::OleDate(40000.0),

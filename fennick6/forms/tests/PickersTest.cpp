@@ -186,6 +186,33 @@ TEST_F(ListPicker, ClassesShowIndentedNamesAndTypingCompletesAfterAColon) {
   EXPECT_EQ(p->CurrentRow(), -1);
 }
 
+TEST_F(ListPicker, LeavingWithAnEntryChecksTwiceAndTheClosedSessionEmptiesTheRows) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxListCombo), {{"ListId", Pavimo60::voListClasses}, {"AllowAdd", true}});
+  Show();
+  int checks = 0;
+  auto conn = p->CheckData.Connect([&](bool&) { ++checks; });
+  p->fpCombo1()->setFocus();
+  Type(p->fpCombo1(), "Off");
+  other_->setFocus();
+  EXPECT_TRUE(other_->hasFocus());
+  EXPECT_EQ(checks, 2);  // inside the validation, then by the leaving check
+  EXPECT_EQ(p->Text(), "Office");
+
+  // A refused text keeps the focus.
+  bool refuse = true;
+  auto no = p->CheckData.Connect([&](bool& cancel) { cancel = refuse; });
+  p->fpCombo1()->setFocus();
+  other_->setFocus();
+  EXPECT_TRUE(p->fpCombo1()->hasFocus());
+  refuse = false;
+
+  gQBConnection()->CloseConnection();
+  EXPECT_EQ(p->fpCombo1()->RowCount(), 2);  // the add-new rows only
+  EXPECT_EQ(p->Text(), "");
+  EXPECT_EQ(p->List()->Count(), 0);
+}
+
 TEST_F(ListPicker, TheAddNewRowByMouseRaisesAddNewAndByKeyboardNot) {
   OpenCompany(guitest::SmallCompany());
   auto* p = Loaded(Place(new uxListCombo), {{"ListId", Pavimo60::voListClasses}, {"AllowAdd", true}});
