@@ -1,14 +1,11 @@
 #pragma once
 // The window tests' company: a company file of the simulated QuickBooks
 // with the records a test adds by request, open on the thread's shared
-// session, and a form shown and active so focus moves are real.
+// session, beside the test's form.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <string>
 #include <vector>
@@ -83,13 +80,9 @@ inline Rec StateTax() {
   return {"ItemSalesTax", "<Name>State Tax</Name><ItemDesc>State sales tax</ItemDesc><TaxRate>6.25</TaxRate>"};
 }
 
-class FennickForm : public ::testing::Test {
+class FennickForm : public controlhost::testing::FormTest {
  protected:
-  void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    layout_ = new QVBoxLayout(&form_);
-  }
-  void TearDown() override { controlhost::testing::ResetModalHandlers(); }
+  void SetUp() override { platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000)); }
 
   // A new company of these versions with the records, open on the thread's
   // shared session and in QuickBooks.
@@ -104,27 +97,7 @@ class FennickForm : public ::testing::Test {
     Send(recs);
     return path_;
   }
-  template <class C>
-  C* Place(C* c) {
-    layout_->addWidget(c);
-    return c;
-  }
-  void Show() {
-    other_ = new QLineEdit(&form_);
-    other_->setObjectName("other");
-    layout_->addWidget(other_);
-    form_.show();
-    QApplication::setActiveWindow(&form_);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-  }
-  void Reactivate() {
-    QApplication::setActiveWindow(&form_);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
-  }
 
-  QWidget form_;
-  QVBoxLayout* layout_;
-  QLineEdit* other_ = nullptr;
   std::string path_;
 };
 

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -158,6 +161,27 @@ std::string ScreenshotPath(const std::string& name) {
 #endif
   std::filesystem::create_directories(dir);
   return (dir / name).string();
+}
+
+FormTest::FormTest() { new QVBoxLayout(&form_); }
+
+void FormTest::TearDown() { ResetModalHandlers(); }
+
+void FormTest::AddToForm(QWidget* w) { form_.layout()->addWidget(w); }
+
+void FormTest::Show() {
+  auto* box = new QLineEdit(&form_);
+  box->setObjectName("other");
+  other_ = box;
+  AddToForm(box);
+  form_.show();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+}
+
+void FormTest::Reactivate() {
+  QApplication::setActiveWindow(&form_);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
 }
 
 }  // namespace controlhost::testing

@@ -3,6 +3,8 @@
 // Qt's offscreen platform, and a way to answer the modal windows a step
 // opens (a message box, a dialog) from inside their own event loop, as a
 // person would.
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,5 +44,28 @@ bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 
 // Where screenshots go (under the build folder).
 std::string ScreenshotPath(const std::string& name);
+
+// A test's form: the controls under test placed one under another and,
+// once Show() made the form active, a plain box ("other") that causes
+// validation, so focus moves between them are real.
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest();
+  void TearDown() override;
+  template <class C>
+  C* Place(C* c) {
+    AddToForm(c);
+    return c;
+  }
+  void Show();
+  // A message box took the activation; the window manager gives it back.
+  void Reactivate();
+
+  QWidget form_;
+  QWidget* other_ = nullptr;
+
+ private:
+  void AddToForm(QWidget* w);
+};
 
 }  // namespace controlhost::testing
