@@ -16,6 +16,7 @@
 #endif
 
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "fennick6/forms/uxForms.h"
@@ -103,7 +104,12 @@ frmNotes::frmNotes(QWidget* parent) : QDialog(parent) {
 
 bool frmNotes::Take(const std::shared_ptr<Pavimo60::pvListObject>& entity) {
   Details d;
-  if (entity && entity->ObjectType() == Pavimo60::voObjectTypeVendor) {
+  if (entity && entity->ObjectType() == Pavimo60::voObjectTypeCustomer) {
+    auto c = std::dynamic_pointer_cast<Pavimo60::Customer>(entity);
+    if (!c) return false;
+    d = DetailsOf(*c);
+    writeNotes_ = [c](const std::string& text) { c->SetNotes(text); };
+  } else if (entity && entity->ObjectType() == Pavimo60::voObjectTypeVendor) {
     auto v = std::dynamic_pointer_cast<Pavimo60::Vendor>(entity);
     if (!v) return false;
     d = DetailsOf(*v);

@@ -10,6 +10,8 @@
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/items/ItemInventory.h"
 #include "Pavimo60/items/Items.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvList.h"
@@ -181,6 +183,25 @@ TEST_F(Dialogs, NotesAreEditableFromVersionThreeAndReadOnlyBelow) {
     }
     gQBConnection()->CloseConnection();
   }
+  // A customer's details and notes; Cancel writes nothing back.
+  OpenCompany(guitest::SmallCompany(), {"13.0"}, "customer");
+  auto customer = std::dynamic_pointer_cast<Pavimo60::Customer>(
+      Pavimo60::PavimoGlobals::QBConnection()->Company()->Customers()->GetByFullName("Smith"));
+  ASSERT_TRUE(customer);
+  std::string labels;
+  OnNextModal([&](QWidget* w) {
+    auto* n = qobject_cast<frmNotes*>(w);
+    for (int i = 0; i < 5; ++i) labels += n->label(i)->text().toStdString() + "|";
+    n->rtfNotes()->setPlainText("Changed");
+    ClickButton(n, "Cancel");
+  });
+  frmNotes forCustomer;
+  forCustomer.ShowNotes(customer);
+  EXPECT_EQ(labels, "Company: Smith and Sons|Contact: Ann Smith|Phone: 555-0100|||");
+  EXPECT_EQ(customer->Notes(), "Calls on Mondays");
+  EXPECT_EQ(customer->ObjectState(), Pavimo60::voObjectStateClean);
+  gQBConnection()->CloseConnection();
+
   // Not a customer or a vendor.
   OpenCompany(guitest::SmallCompany(), {"13.0"}, "other");
   std::string said;
