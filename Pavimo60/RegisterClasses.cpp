@@ -9,6 +9,7 @@
 #include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/sales/RegisterSales.h"
 #include "Pavimo60/names/RegisterNames.h"
+#include "Pavimo60/pricelevels/RegisterPriceLevels.h"
 #include "Pavimo60/session/RegisterSession.h"
 
 namespace Pavimo60 {
@@ -22,6 +23,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterReportClasses,
       &RegisterNameClasses,          &RegisterItemClasses,
       &RegisterSalesClasses,
+      &RegisterPriceLevelClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

@@ -32,6 +32,9 @@
 #include "Pavimo60/namelists/ToDo.h"
 #include "Pavimo60/namelists/VendorType.h"
 #include "Pavimo60/namelists/ShipMethod.h"
+#include "Pavimo60/pricelevels/CurrencyType.h"
+#include "Pavimo60/pricelevels/PriceLevel.h"
+#include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
 #include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/Lists.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
@@ -117,10 +120,11 @@ constexpr CollectionRow kCollections[] = {
     {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, nullptr},
     {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, &Make<PayrollItemNonWages>},
     {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, &Make<TaxCodes>},
-    {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, nullptr},
+    {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, &Make<PriceLevels>},
     {Slot::AssemblyBuilds, "AssemblyBuilds", nullptr, true, true, nullptr},
-    {Slot::UnitOfMeasureSets, "UnitOfMeasureSets", nullptr, false, false, nullptr},
-    {Slot::CurrencyTypes, "CurrencyTypes", nullptr, false, false, nullptr},
+    {Slot::UnitOfMeasureSets, "UnitOfMeasureSets", nullptr, false, false, &Make<UnitOfMeasureSets>},
+    // Made on first use, and the master then, so currencies can be added.
+    {Slot::CurrencyTypes, "CurrencyTypes", nullptr, false, true, &Make<CurrencyTypes>},
 };
 static_assert(std::size(kCollections) == std::size_t(Slot::Count_));
 constexpr bool InSlotOrder() {
@@ -313,7 +317,10 @@ std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
   if (slot == Slot::ApplicationFields) return ApplicationFields();
   const auto& row = Row(slot);
   auto& c = collections_[int(slot)];
-  if (!c && row.make) c = row.make();
+  if (!c && row.make) {
+    c = row.make();
+    if (row.master) FlagMaster(c);
+  }
   return c;
 }
 
@@ -396,6 +403,15 @@ std::shared_ptr<Pavimo60::Employees> Company::Employees() {
 }
 std::shared_ptr<Pavimo60::OtherNames> Company::OtherNames() {
   return std::dynamic_pointer_cast<Pavimo60::OtherNames>(Collection(Slot::OtherNames));
+}
+std::shared_ptr<Pavimo60::PriceLevels> Company::PriceLevels() {
+  return std::dynamic_pointer_cast<Pavimo60::PriceLevels>(Collection(Slot::PriceLevels));
+}
+std::shared_ptr<Pavimo60::CurrencyTypes> Company::CurrencyTypes() {
+  return std::dynamic_pointer_cast<Pavimo60::CurrencyTypes>(Collection(Slot::CurrencyTypes));
+}
+std::shared_ptr<Pavimo60::UnitOfMeasureSets> Company::UnitOfMeasureSets() {
+  return std::dynamic_pointer_cast<Pavimo60::UnitOfMeasureSets>(Collection(Slot::UnitOfMeasureSets));
 }
 std::shared_ptr<Pavimo60::PayrollItemNonWages> Company::PayrollItemNonWages() {
   return std::dynamic_pointer_cast<Pavimo60::PayrollItemNonWages>(

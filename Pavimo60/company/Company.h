@@ -51,6 +51,9 @@ class Invoices;
 class Employees;
 class Items;
 class OtherNames;
+class PriceLevels;
+class CurrencyTypes;
+class UnitOfMeasureSets;
 class pvErrors;
 class pvList;
 class xmlBldr;
@@ -134,6 +137,11 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();
+  std::shared_ptr<Pavimo60::PriceLevels> PriceLevels();
+  // Made on first use; the currencies are the master then (Add and Commit
+  // work), the units of measure are read only.
+  std::shared_ptr<Pavimo60::CurrencyTypes> CurrencyTypes();
+  std::shared_ptr<Pavimo60::UnitOfMeasureSets> UnitOfMeasureSets();
   // Not a master: templates are never added or committed.
   std::shared_ptr<Pavimo60::Templates> Templates();
   // Any collection by its slot: made first if it is made on first use; none

@@ -164,36 +164,16 @@ std::shared_ptr<empEarningsType> empEarningsTypes::Add(const std::string& WageIt
   return line;
 }
 
-std::size_t empEarningsTypes::PositionOf(const Variant& key) const {
-  if (!key.IsString() && key.IsNumeric()) {
-    double p = key.ToDouble();
-    return p >= 1 && p <= double(Count()) ? std::size_t(p) : 0;
-  }
-  std::string name = key.ToString();
-  std::size_t i = 0;
-  for (const auto& l : *this) {
-    ++i;
-    auto& e = static_cast<const empEarningsType&>(*l);
-    if (e.IsKeyed() && platform::IEquals(e.WageItem(), name)) return i;
-  }
-  return 0;
-}
-
 std::shared_ptr<empEarningsType> empEarningsTypes::Item(const Variant& key) const {
-  std::size_t p = PositionOf(key);
-  if (!p) {
-    if (!key.IsString() && key.IsNumeric()) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange);
-    platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
-  }
-  return std::static_pointer_cast<empEarningsType>(LineAt(p));
+  return std::static_pointer_cast<empEarningsType>(RecordLines::Item(key));
 }
 
-bool empEarningsTypes::ItemExists(const Variant& key) const { return PositionOf(key) != 0; }
+bool empEarningsTypes::ItemExists(const Variant& key) const { return Find(key) != 0; }
 
 void empEarningsTypes::RemoveItem(const Variant& key) {
   if (state_ != voObjectStateNew)
     platform::Raise(err::kFieldCannotBeModified, "empEarningsTypes", msg::kFieldCannotBeModified);
-  std::size_t p = PositionOf(key);
+  std::size_t p = Find(key);
   if (!p) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
   Remove(p);
 }
@@ -201,16 +181,7 @@ void empEarningsTypes::RemoveItem(const Variant& key) {
 // Two lines of one wage item in one answer keep both; the second is reached
 // by its position only.
 void empEarningsTypes::KeyRead() {
-  std::vector<std::string> seen;
-  for (const auto& l : *this) {
-    auto& e = static_cast<empEarningsType&>(*l);
-    std::string name = e.WageItem();
-    bool first = !name.empty();
-    for (const auto& s : seen)
-      if (platform::IEquals(s, name)) first = false;
-    e.SetKeyed(first);
-    if (first) seen.push_back(name);
-  }
+  KeyFirstOfEach([](const LineRecord& l) { return static_cast<const empEarningsType&>(l).WageItem(); });
   state_ = voObjectStateClean;
 }
 

@@ -64,16 +64,11 @@ class empEarningsType : public LineRecord {
   // A line QuickBooks holds becomes Dirty.
   void SetRate(platform::Currency v);
   void SetRateIsPercent(bool v);
-  // Whether the list finds the line by its wage item's name: a line read
-  // from QuickBooks, the first of its wage item.
-  bool IsKeyed() const { return keyed_; }
-  void SetKeyed(bool v) { keyed_ = v; }
 
  private:
   static bool ReadRate(Record& r, pugi::xml_node child);
   static void WriteRate(const Record& r, xmlBldr& b);
   static const schema::Element kBody[];
-  bool keyed_ = false;
 };
 
 // The earnings list: lines of the employee's record, with the list's own
@@ -97,7 +92,6 @@ class empEarningsTypes : public RecordLines {
   void KeyRead();
 
  private:
-  std::size_t PositionOf(const platform::Variant& key) const;
   voEnumObjectState state_ = voObjectStateNew;
 };
 

@@ -3,6 +3,7 @@
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
 
@@ -74,6 +75,39 @@ bool RecordLines::Changed() const {
   for (const auto& l : lines_)
     if (l->ObjectState() != voObjectStateClean) return true;
   return false;
+}
+
+std::size_t RecordLines::Find(const Variant& key) const {
+  if (!key.IsString() && key.IsNumeric()) {
+    double p = key.ToDouble();
+    return p >= 1 && p <= double(Count()) ? std::size_t(p) : 0;
+  }
+  std::string name = key.ToString();
+  if (name.empty()) return 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (platform::IEquals(lines_[i]->Key(), name)) return i + 1;
+  return 0;
+}
+
+std::shared_ptr<LineRecord> RecordLines::Item(const Variant& key) const {
+  std::size_t p = Find(key);
+  if (!p) {
+    if (!key.IsString() && key.IsNumeric()) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange);
+    platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
+  }
+  return lines_[p - 1];
+}
+
+void RecordLines::KeyFirstOfEach(std::string (*keyOf)(const LineRecord&)) {
+  std::vector<std::string> seen;
+  for (const auto& l : lines_) {
+    std::string name = keyOf(*l);
+    bool first = !name.empty();
+    for (const auto& s : seen)
+      if (platform::IEquals(s, name)) first = false;
+    l->SetKey(first ? name : std::string());
+    if (first) seen.push_back(std::move(name));
+  }
 }
 
 void RecordLines::ClearForRead() {

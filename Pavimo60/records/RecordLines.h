@@ -39,6 +39,9 @@ class LineRecord : public Record {
   // Library only.
   void SetTxnLineID(const std::string& id) { txnLineId_ = id; }
   bool IsGroup() const;
+  // The name its lines find it by (empty: by its position only).
+  const std::string& Key() const { return key_; }
+  void SetKey(std::string key) { key_ = std::move(key); }
 
   static const schema::Field kTxnLineID;
 
@@ -47,6 +50,7 @@ class LineRecord : public Record {
 
  private:
   std::string txnLineId_;
+  std::string key_;
   voEnumObjectState state_ = voObjectStateNew;
   std::shared_ptr<pvErrors> errors_;
   friend struct LineRecordFields;
@@ -74,6 +78,14 @@ class RecordLines {
   std::size_t RemovedCount() const { return removed_.size(); }
   // A line is not Clean, or one was removed.
   bool Changed() const;
+  // A line by its 1-based position or by its key (letter case ignored; a
+  // text is always a key): 0 when none has it.
+  std::size_t Find(const platform::Variant& positionOrKey) const;
+  // The same line; a position outside the lines raises 9, an unknown key 5.
+  std::shared_ptr<LineRecord> Item(const platform::Variant& positionOrKey) const;
+  // Library only (after a read): the first line of each name `keyOf` gives
+  // is keyed by it; a later line of the same name is reached by position.
+  void KeyFirstOfEach(std::string (*keyOf)(const LineRecord&));
 
   auto begin() const { return lines_.begin(); }
   auto end() const { return lines_.end(); }

@@ -1,0 +1,95 @@
+#include "Pavimo60/pricelevels/CurrencyType.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/pricelevels/ListValues.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Variant;
+
+#define PV_CLASS CurrencyType
+PV_RECORD_FIELD_TABLE(PV_CURRENCYTYPE_FIELDS)
+#undef PV_CLASS
+
+bool CurrencyType::ReadHook(Record& r, pugi::xml_node child) {
+  auto& c = static_cast<CurrencyType&>(r);
+  std::string_view n = child.name();
+  std::string text = platform::xml::Text(child);
+  if (n == "ExchangeRate") c.exchangeRate_ = ModConvertDtypes::TextToSingle(text);
+  else if (n == "EMURate") c.emuRate_ = ModConvertDtypes::TextToSingle(text);
+  else if (n == "SymbolPos") c.symbolPos_ = listvalues::LeadingWholeNumber(text);
+  else if (n == "DecimalPlaces") c.decimalPlaces_ = listvalues::LeadingWholeNumber(text);
+  else return false;
+  return true;
+}
+
+namespace {
+
+const Element kAdd[] = {
+    {&ListObject::kName},
+    {&ActiveListObject::kIsActive},
+};
+
+// Only an empty name is refused: a limit of three characters (the length of
+// a code) would refuse every currency's real name.
+const Rule kRules[] = {
+    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+};
+
+}  // namespace
+
+const RecordSchema CurrencyType::kSchema{
+    .className = "Currency",
+    .objectType = voObjectTypeCurrency,
+    .listType = voListCurrencies,
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = flat::kRead,
+    .add = {kAdd, BoolText::Word},
+    .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
+    .ret = {flat::kRet, BoolText::Word},
+    .rules = kRules,
+    .readHook = &CurrencyType::ReadHook,
+    .fields = CurrencyType::kFields,
+};
+
+std::shared_ptr<CurrencyType> CurrencyType::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CurrencyType>();
+}
+
+CurrencyType::CurrencyType() : ActiveListObject(kSchema) {}
+
+const CollectionProfile CurrencyTypes::kProfile{
+    .queryRequest = "CurrencyQueryRq",
+    .tableName = "Currency",
+    .record = &CurrencyType::kSchema,
+    .newMember = [] { return std::shared_ptr<ListObject>(CurrencyType::Create()); },
+    .emptiesBeforeQuery = true,
+};
+
+std::shared_ptr<CurrencyTypes> CurrencyTypes::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CurrencyTypes>();
+}
+
+CurrencyTypes::CurrencyTypes() : ListCollection(kProfile) {}
+
+std::shared_ptr<CurrencyType> CurrencyTypes::CurrencyTypeAt(const Variant& key) const {
+  return std::static_pointer_cast<CurrencyType>(Member(key));
+}
+
+std::shared_ptr<CurrencyType> CurrencyTypes::Add(const std::string& Name, bool IsActive, const std::string&) {
+  RequireMaster();
+  auto c = CurrencyType::Create();
+  c->SetName(Name);
+  c->SetIsActive(IsActive);
+  AddNew(c);
+  return c;
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,188 @@
+#include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/pricelevels/ListValues.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Variant;
+
+// ---------------------------------------------------------------- uomRelatedUnit
+
+#define PV_CLASS uomRelatedUnit
+PV_RECORD_FIELD_TABLE(PV_UOMRELATEDUNIT_FIELDS)
+#undef PV_CLASS
+
+bool uomRelatedUnit::ReadHook(Record& r, pugi::xml_node child) {
+  if (std::string_view(child.name()) != "ConversionRatio") return false;
+  static_cast<uomRelatedUnit&>(r).conversionRatio_ = listvalues::TextToDouble(platform::xml::Text(child));
+  return true;
+}
+
+const RecordSchema uomRelatedUnit::kSchema{
+    .className = "uomRelatedUnit",
+    .objectType = voEnumListObjectType(0),
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = {},
+    .add = {},
+    .mod = {},
+    .ret = {},
+    .rules = {},
+    .readHook = &uomRelatedUnit::ReadHook,
+    .fields = uomRelatedUnit::kFields,
+    .make = [] { return std::shared_ptr<Record>(uomRelatedUnit::Create()); },
+};
+
+std::shared_ptr<uomRelatedUnit> uomRelatedUnit::Create() { return std::make_shared<uomRelatedUnit>(); }
+
+uomRelatedUnit::uomRelatedUnit() : LineRecord(kSchema) {}
+
+// ---------------------------------------------------------------- uomRelatedUnits
+
+std::shared_ptr<uomRelatedUnits> uomRelatedUnits::Create() { return std::make_shared<uomRelatedUnits>(); }
+
+uomRelatedUnits::uomRelatedUnits() : RecordLines(UnitOfMeasureSet::kRelatedUnitLines, voObjectTypeUnitOfMeasure) {}
+
+std::shared_ptr<uomRelatedUnit> uomRelatedUnits::Add() {
+  return std::static_pointer_cast<uomRelatedUnit>(RecordLines::Add());
+}
+
+std::shared_ptr<uomRelatedUnit> uomRelatedUnits::Item(const Variant& key) const {
+  return std::static_pointer_cast<uomRelatedUnit>(RecordLines::Item(key));
+}
+
+std::int32_t uomRelatedUnits::AddObject(const std::shared_ptr<uomRelatedUnit>& oNew) {
+  Append(oNew);
+  return std::int32_t(Count());
+}
+
+void uomRelatedUnits::RemoveItem(const Variant& key) {
+  Item(key);  // raises for a unit none has
+  Remove(Find(key));
+}
+
+// ---------------------------------------------------------------- UnitOfMeasureSet
+
+namespace {
+const LineNames kRelatedUnitNames[] = {{0, "RelatedUnit", nullptr}};
+}  // namespace
+
+const LinesSpec UnitOfMeasureSet::kRelatedUnitLines{.line = &uomRelatedUnit::kSchema,
+                                                     .names = kRelatedUnitNames, .plainElements = true};
+
+#define PV_CLASS UnitOfMeasureSet
+PV_RECORD_FIELD_TABLE(PV_UNITOFMEASURESET_FIELDS)
+#undef PV_CLASS
+
+RecordLines& UnitOfMeasureSet::RelatedUnitLines() const {
+  if (!m_RelatedUnitLines) m_RelatedUnitLines = uomRelatedUnits::Create();
+  return *m_RelatedUnitLines;
+}
+
+void UnitOfMeasureSet::SetRelatedUnits(std::shared_ptr<uomRelatedUnits> units) {
+  m_RelatedUnitLines = units ? std::move(units) : uomRelatedUnits::Create();
+}
+
+// QuickBooks sends the base unit as an aggregate, the related and default
+// units as elements of their own; the records of a company file may stand in
+// the table layout's form instead (the base unit flattened, the others with
+// a "Ret" ending). Both are read.
+bool UnitOfMeasureSet::ReadHook(Record& r, pugi::xml_node child) {
+  auto& set = static_cast<UnitOfMeasureSet&>(r);
+  std::string_view n = child.name();
+  if (n == "BaseUnit") {
+    for (auto c : platform::xml::ChildElements(child)) {
+      std::string_view cn = c.name();
+      if (cn == "Name") set.m_BaseUnitName = platform::xml::Text(c);
+      else if (cn == "Abbreviation") set.m_BaseUnitAbbreviation = platform::xml::Text(c);
+    }
+    return true;
+  }
+  if (n == "RelatedUnitRet") {
+    ReadRecord(*set.RelatedUnitLines().Add(), child);
+    return true;
+  }
+  if (n != "DefaultUnit" && n != "DefaultUnitRet") return false;
+  // The use is compared exactly; a default without its unit changes nothing.
+  auto unit = platform::xml::Child(child, "Unit");
+  if (!unit) return true;
+  std::string usedFor = platform::xml::ChildText(child, "UnitUsedFor");
+  std::string* target = usedFor == "Purchase" ? &set.defaultPurchase_
+                        : usedFor == "Sales"  ? &set.defaultSales_
+                        : usedFor == "Shipping" ? &set.defaultShipping_
+                                                : nullptr;
+  if (target) *target = platform::xml::Text(unit);
+  return true;
+}
+
+namespace {
+
+const Element kAdd[] = {
+    {&ListObject::kName},
+    {&ActiveListObject::kIsActive},
+};
+
+const Rule kRules[] = {
+    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
+};
+
+constexpr const char* kModifyRefused = "XMLModify not allowed";
+
+}  // namespace
+
+const RecordSchema UnitOfMeasureSet::kSchema{
+    .className = "UnitOfMeasureSet",
+    .objectType = voObjectTypeUnitOfMeasure,
+    .listType = voListUnitOfMeasures,
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = flat::kRead,
+    .add = {kAdd},
+    .mod = {{}, BoolText::Digit, kModifyRefused},
+    .ret = {flat::kRet, BoolText::Word},
+    .rules = kRules,
+    .readHook = &UnitOfMeasureSet::ReadHook,
+    .fields = UnitOfMeasureSet::kFields,
+};
+
+std::shared_ptr<UnitOfMeasureSet> UnitOfMeasureSet::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<UnitOfMeasureSet>();
+}
+
+UnitOfMeasureSet::UnitOfMeasureSet() : ActiveListObject(kSchema) {}
+
+// ---------------------------------------------------------------- UnitOfMeasureSets
+
+const CollectionProfile UnitOfMeasureSets::kProfile{
+    .queryRequest = "UnitOfMeasureSetQueryRq",
+    .tableName = "UnitOfMeasureSet",
+    .record = &UnitOfMeasureSet::kSchema,
+    .newMember = [] { return std::shared_ptr<ListObject>(UnitOfMeasureSet::Create()); },
+    .emptiesBeforeQuery = true,
+};
+
+std::shared_ptr<UnitOfMeasureSets> UnitOfMeasureSets::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<UnitOfMeasureSets>();
+}
+
+UnitOfMeasureSets::UnitOfMeasureSets() : ListCollection(kProfile) {}
+
+std::shared_ptr<UnitOfMeasureSet> UnitOfMeasureSets::UnitOfMeasureSetAt(const Variant& key) const {
+  return std::static_pointer_cast<UnitOfMeasureSet>(Member(key));
+}
+
+Variant UnitOfMeasureSets::Invoke(std::string_view member, const platform::DispatchArgs& args) {
+  if (platform::IEquals(member, "Commit")) return Variant(Commit());
+  return ListCollection::Invoke(member, args);
+}
+
+}  // namespace Pavimo60
