@@ -62,6 +62,12 @@ void SetChild(pugi::xml_node parent, const char* name, const std::string& value)
   c.text().set(value.c_str());
 }
 
+// Request aggregates QuickBooks answers under another name.
+std::string AnswerName(std::string_view request) {
+  if (request == "PriceLevelPerItem") return "PriceLevelPerItemRet";
+  return std::string(request);
+}
+
 const char* const kSalesTypes[] = {"Invoice", "SalesReceipt", "CreditMemo", "Estimate", "SalesOrder"};
 
 bool IsSalesType(std::string_view t) {
@@ -129,7 +135,7 @@ struct Writer {
       return;
     }
     if (src.first_child().type() == pugi::node_element) {
-      auto agg = dst.append_child(src.name());
+      auto agg = dst.append_child(AnswerName(n).c_str());
       for (auto c : xml::ChildElements(src)) CopyInto(agg, c, lineLevel);
       return;
     }
@@ -549,6 +555,9 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     return k;
   };
   std::vector<std::string> kindsGiven;
+  // A repeated field (a price level's entries) replaces all the stored ones
+  // at its first occurrence; the later ones join it.
+  std::vector<std::string> fieldsGiven;
   pugi::xml_document scratch;
   auto holder = scratch.append_child("x");
   for (auto c : xml::ChildElements(mod)) {
@@ -592,8 +601,12 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
       continue;
     }
     // A field of the record: replaces the one stored, or joins it.
-    std::vector<pugi::xml_node> olds = xml::Children(ret, n);
-    for (auto o : olds) ret.remove_child(o);
+    std::string stored = AnswerName(n);
+    if (std::find(fieldsGiven.begin(), fieldsGiven.end(), stored) == fieldsGiven.end()) {
+      fieldsGiven.push_back(stored);
+      std::vector<pugi::xml_node> olds = xml::Children(ret, stored);
+      for (auto o : olds) ret.remove_child(o);
+    }
     w.CopyInto(ret, c, false);
   }
   if (w.errorCode) return Error(w.errorCode, w.error);
