@@ -37,10 +37,22 @@ const Element kRetElements[] = {
     {&ListObject::kUserData},
 };
 
+const Element kAddElements[] = {
+    {&ListObject::kName},
+    {&ActiveListObject::kFields[0]},
+};
+
+const Rule kNameRuleList[] = {
+    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
+};
+
 }  // namespace
 
 const std::span<const Field* const> kRead = kReadFields;
 const std::span<const Element> kRet = kRetElements;
+const std::span<const Element> kAdd = kAddElements;
+const std::span<const Rule> kNameRules = kNameRuleList;
 
 }  // namespace flat
 

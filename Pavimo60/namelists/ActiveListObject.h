@@ -32,11 +32,15 @@ class ActiveListObject : public ListObject {
 
 namespace flat {
 
-// The reader's elements and the echo's elements of a flat simple list with an
-// active flag (payment methods, customer messages): the Add bodies and rules
-// differ per type.
+// The reader's elements and the echo's elements of a flat list with an
+// active flag (payment methods, customer messages, currencies, price levels,
+// unit-of-measure sets); the Add body of those that send the name and the
+// flag alone, and the name rules of those whose names are limited to 31
+// characters.
 extern const std::span<const schema::Field* const> kRead;
 extern const std::span<const schema::Element> kRet;
+extern const std::span<const schema::Element> kAdd;
+extern const std::span<const schema::Rule> kNameRules;
 
 }  // namespace flat
 

@@ -7,20 +7,6 @@ namespace Pavimo60 {
 
 using namespace schema;
 
-namespace {
-
-const Element kAdd[] = {
-    {&ListObject::kName},
-    {&ActiveListObject::kIsActive},
-};
-
-const Rule kRules[] = {
-    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
-    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
-};
-
-}  // namespace
-
 const RecordSchema PaymentMethod::kSchema{
     .className = "PaymentMethod",
     .objectType = voObjectTypePaymentMethod,
@@ -29,10 +15,10 @@ const RecordSchema PaymentMethod::kSchema{
     .nameSetter = Setter::InsertOnly,
     // A "PaymentMethodType" is not kept: it goes to the unknown-field hook.
     .read = flat::kRead,
-    .add = {kAdd},
+    .add = {flat::kAdd},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
     .ret = {flat::kRet},
-    .rules = kRules,
+    .rules = flat::kNameRules,
 };
 
 std::shared_ptr<PaymentMethod> PaymentMethod::Create() { return std::make_shared<PaymentMethod>(); }

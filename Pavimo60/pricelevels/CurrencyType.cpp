@@ -29,11 +29,6 @@ bool CurrencyType::ReadHook(Record& r, pugi::xml_node child) {
 
 namespace {
 
-const Element kAdd[] = {
-    {&ListObject::kName},
-    {&ActiveListObject::kIsActive},
-};
-
 // Only an empty name is refused: a limit of three characters (the length of
 // a code) would refuse every currency's real name.
 const Rule kRules[] = {
@@ -49,7 +44,7 @@ const RecordSchema CurrencyType::kSchema{
     .hierarchical = false,
     .nameSetter = Setter::None,
     .read = flat::kRead,
-    .add = {kAdd, BoolText::Word},
+    .add = {flat::kAdd, BoolText::Word},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
     .ret = {flat::kRet, BoolText::Word},
     .rules = kRules,

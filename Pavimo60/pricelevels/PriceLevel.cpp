@@ -163,11 +163,6 @@ const Element PriceLevel::kMod[] = {
     {.field = &P(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
 };
 
-const Rule PriceLevel::kRules[] = {
-    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
-    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
-};
-
 const RecordSchema PriceLevel::kSchema{
     .className = "PriceLevel",
     .objectType = voObjectTypePriceLevel,
@@ -178,7 +173,7 @@ const RecordSchema PriceLevel::kSchema{
     .add = {kAdd},
     .mod = {kMod},
     .ret = {flat::kRet, BoolText::Word},
-    .rules = kRules,
+    .rules = flat::kNameRules,
     .readHook = &PriceLevel::ReadHook,
     .afterRead = &PriceLevel::AfterRead,
     .fields = PriceLevel::kFields,

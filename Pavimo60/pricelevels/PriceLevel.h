@@ -101,7 +101,6 @@ class PriceLevel : public ActiveListObject {
   static void RequireModVersion(const Record& r, xmlBldr& b);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
-  static const schema::Rule kRules[];
   static const schema::LinesSpec kPerItemLines;
   double fixedPercentage_ = 0;
 };

@@ -122,17 +122,6 @@ bool UnitOfMeasureSet::ReadHook(Record& r, pugi::xml_node child) {
 }
 
 namespace {
-
-const Element kAdd[] = {
-    {&ListObject::kName},
-    {&ActiveListObject::kIsActive},
-};
-
-const Rule kRules[] = {
-    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
-    {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
-};
-
 constexpr const char* kModifyRefused = "XMLModify not allowed";
 
 }  // namespace
@@ -144,10 +133,10 @@ const RecordSchema UnitOfMeasureSet::kSchema{
     .hierarchical = false,
     .nameSetter = Setter::None,
     .read = flat::kRead,
-    .add = {kAdd},
+    .add = {flat::kAdd},
     .mod = {{}, BoolText::Digit, kModifyRefused},
     .ret = {flat::kRet, BoolText::Word},
-    .rules = kRules,
+    .rules = flat::kNameRules,
     .readHook = &UnitOfMeasureSet::ReadHook,
     .fields = UnitOfMeasureSet::kFields,
 };
