@@ -2,7 +2,6 @@
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/pricelevels/ListValues.h"
-#include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "platform/xml/Xml.h"
 
@@ -19,9 +18,7 @@ bool CurrencyType::ReadHook(Record& r, pugi::xml_node child) {
   auto& c = static_cast<CurrencyType&>(r);
   std::string_view n = child.name();
   std::string text = platform::xml::Text(child);
-  if (n == "ExchangeRate") c.exchangeRate_ = ModConvertDtypes::TextToSingle(text);
-  else if (n == "EMURate") c.emuRate_ = ModConvertDtypes::TextToSingle(text);
-  else if (n == "SymbolPos") c.symbolPos_ = listvalues::LeadingWholeNumber(text);
+  if (n == "SymbolPos") c.symbolPos_ = listvalues::LeadingWholeNumber(text);
   else if (n == "DecimalPlaces") c.decimalPlaces_ = listvalues::LeadingWholeNumber(text);
   else return false;
   return true;

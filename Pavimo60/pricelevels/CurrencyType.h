@@ -19,7 +19,9 @@ namespace Pavimo60 {
   X(CurrencyHotKey, "CurrencyHotKey", Text, None, 0)  \
   X(DecimalSep, "DecimalSep", Text, None, 0)          \
   X(ThousandSep, "ThousandSep", Text, None, 0)        \
-  X(CurrencyCode, "CurrencyCode", Text, None, 0)
+  X(CurrencyCode, "CurrencyCode", Text, None, 0)     \
+  X(ExchangeRate, "ExchangeRate", Single, None, 0)    \
+  X(EMURate, "EMURate", Single, None, 0)
 
 class CurrencyType : public ActiveListObject {
   PV_RECORD_FIELDS(PV_CURRENCYTYPE_FIELDS)
@@ -29,15 +31,11 @@ class CurrencyType : public ActiveListObject {
   static std::shared_ptr<CurrencyType> Create();
   CurrencyType();
 
-  float ExchangeRate() const { return exchangeRate_; }
-  float EMURate() const { return emuRate_; }
   std::int16_t SymbolPos() const { return symbolPos_; }
   std::int16_t DecimalPlaces() const { return decimalPlaces_; }
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
-  float exchangeRate_ = 0;
-  float emuRate_ = 0;
   std::int16_t symbolPos_ = 0;
   std::int16_t decimalPlaces_ = 0;
 };

@@ -26,25 +26,4 @@ std::int16_t LeadingWholeNumber(std::string_view text) {
   return std::int16_t(whole);
 }
 
-double TextToDouble(std::string_view text) {
-  text = platform::Trim(text);
-  if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-  if (text.empty()) return 0;
-  auto d = platform::ParseDouble(text);
-  if (!d) platform::vb::RaiseVb(platform::vb::kTypeMismatch);
-  return *d;
-}
-
-std::string DoubleToFixed5(double v) {
-  std::string s = platform::FormatFixed(v, 5);
-  std::string sign;
-  if (!s.empty() && s[0] == '-') {
-    sign = "-";
-    s.erase(0, 1);
-  }
-  auto point = s.find('.');
-  if (point != std::string::npos && point < 7) s.insert(0, 7 - point, '0');
-  return sign + s;
-}
-
 }  // namespace Pavimo60::listvalues

@@ -1,7 +1,6 @@
 #include "Pavimo60/pricelevels/PriceLevel.h"
 
 #include "Pavimo60/enums/LibraryStartup.h"
-#include "Pavimo60/pricelevels/ListValues.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/VersionGates.h"
@@ -26,14 +25,14 @@ bool levelPerItem::ReadPrice(Record& r, pugi::xml_node child) {
   std::string_view n = child.name();
   if (n != "CustomPrice" && n != "CustomPricePercent") return false;
   auto& e = static_cast<levelPerItem&>(r);
-  e.customPrice_ = listvalues::TextToDouble(platform::xml::Text(child));
+  e.customPrice_ = ModConvertDtypes::TextToDouble(platform::xml::Text(child));
   if (n == "CustomPricePercent") e.isPercent_ = true;
   return true;
 }
 
 void levelPerItem::WritePrice(const Record& r, xmlBldr& b) {
   auto& e = static_cast<const levelPerItem&>(r);
-  b.CreateElement(e.isPercent_ ? "CustomPricePercent" : "CustomPrice", listvalues::DoubleToFixed5(e.customPrice_));
+  b.CreateElement(e.isPercent_ ? "CustomPricePercent" : "CustomPrice", ModConvertDtypes::DoubleToFixed5(e.customPrice_));
 }
 
 const Element levelPerItem::kBody[] = {
@@ -120,16 +119,10 @@ constexpr const char* kFixedPercentage = "FixedPercentage";
 constexpr const char* kPerItem = "PerItem";
 }  // namespace
 
-// The entries come as "PriceLevelPerItemRet"; the percentage keeps all its
-// decimals.
+// The entries come as "PriceLevelPerItemRet".
 bool PriceLevel::ReadHook(Record& r, pugi::xml_node child) {
-  std::string_view n = child.name();
   auto& level = static_cast<PriceLevel&>(r);
-  if (n == "PriceLevelFixedPercentage") {
-    level.fixedPercentage_ = listvalues::TextToDouble(platform::xml::Text(child));
-    return true;
-  }
-  if (n != "PriceLevelPerItemRet") return false;
+  if (std::string_view(child.name()) != "PriceLevelPerItemRet") return false;
   ReadRecord(*level.PerItemLines().Add(), child);
   return true;
 }
@@ -141,7 +134,7 @@ bool PriceLevel::IsNotFixedPercentage(const Record& r) { return !IsFixedPercenta
 
 // The plain decimal text: 12.5, -10.
 void PriceLevel::WritePercentage(const Record& r, xmlBldr& b) {
-  b.CreateElement("PriceLevelFixedPercentage", platform::DoubleToText(Level(r).fixedPercentage_));
+  b.CreateElement("PriceLevelFixedPercentage", platform::DoubleToText(Level(r).PriceLevelFixedPercentage()));
 }
 
 // Nothing of a Mod is written for a session QuickBooks cannot take it from.
@@ -195,11 +188,6 @@ voEnumObjectState PriceLevel::ObjectState() const {
   return own;
 }
 
-void PriceLevel::SetPriceLevelFixedPercentage(double percent) {
-  CheckModify(false);
-  fixedPercentage_ = percent;
-}
-
 void PriceLevel::SetIsActive(bool v) {
   CheckModify(false);
   ActiveListObject::SetIsActive(v);
@@ -233,7 +221,7 @@ std::shared_ptr<PriceLevel> PriceLevels::Add(const std::string& Name, bool IsAct
   level->SetName(Name);
   level->SetIsActive(IsActive);
   level->SetPriceLevelType(Variant(PriceLevelType));
-  if (PriceLevelType == kFixedPercentage) level->SetPriceLevelFixedPercentage(PriceLevelFixedPercentage);
+  if (PriceLevelType == kFixedPercentage) level->SetPriceLevelFixedPercentage(Variant(PriceLevelFixedPercentage));
   AddNew(level);
   return level;
 }

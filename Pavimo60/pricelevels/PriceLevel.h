@@ -69,8 +69,9 @@ class levelsPerItem : public RecordLines {
   voEnumObjectState state_ = voEnumObjectState(0);
 };
 
-#define PV_PRICELEVEL_FIELDS(X)                           \
-  X(PriceLevelType, "PriceLevelType", Text, Modify, 0)    \
+#define PV_PRICELEVEL_FIELDS(X)                                                \
+  X(PriceLevelType, "PriceLevelType", Text, Modify, 0)                         \
+  X(PriceLevelFixedPercentage, "PriceLevelFixedPercentage", Price, Modify, 0)  \
   X(PerItemLines, "PriceLevelPerItem", Lines, None, kPerItemLines)
 
 class PriceLevel : public ActiveListObject {
@@ -86,9 +87,7 @@ class PriceLevel : public ActiveListObject {
   voEnumObjectState ObjectState() const override;
   voEnumObjectState RawObjectState() const { return ActiveListObject::ObjectState(); }
 
-  double PriceLevelFixedPercentage() const { return fixedPercentage_; }
   // A level QuickBooks holds becomes Dirty.
-  void SetPriceLevelFixedPercentage(double percent);
   void SetIsActive(bool v);
   levelsPerItem& PriceLevelsPerItem() const { return static_cast<levelsPerItem&>(PerItemLines()); }
 
@@ -102,7 +101,6 @@ class PriceLevel : public ActiveListObject {
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::LinesSpec kPerItemLines;
-  double fixedPercentage_ = 0;
 };
 
 class PriceLevels : public ListCollection {

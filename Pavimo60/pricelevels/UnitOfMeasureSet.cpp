@@ -1,7 +1,6 @@
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
 
 #include "Pavimo60/enums/LibraryStartup.h"
-#include "Pavimo60/pricelevels/ListValues.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -17,12 +16,6 @@ using platform::Variant;
 PV_RECORD_FIELD_TABLE(PV_UOMRELATEDUNIT_FIELDS)
 #undef PV_CLASS
 
-bool uomRelatedUnit::ReadHook(Record& r, pugi::xml_node child) {
-  if (std::string_view(child.name()) != "ConversionRatio") return false;
-  static_cast<uomRelatedUnit&>(r).conversionRatio_ = listvalues::TextToDouble(platform::xml::Text(child));
-  return true;
-}
-
 const RecordSchema uomRelatedUnit::kSchema{
     .className = "uomRelatedUnit",
     .objectType = voEnumListObjectType(0),
@@ -34,7 +27,6 @@ const RecordSchema uomRelatedUnit::kSchema{
     .mod = {},
     .ret = {},
     .rules = {},
-    .readHook = &uomRelatedUnit::ReadHook,
     .fields = uomRelatedUnit::kFields,
     .make = [] { return std::shared_ptr<Record>(uomRelatedUnit::Create()); },
 };

@@ -11,9 +11,10 @@
 
 namespace Pavimo60 {
 
-#define PV_UOMRELATEDUNIT_FIELDS(X)        \
-  X(Name, "Name", Text, Modify, 0)         \
-  X(Abbreviation, "Abbreviation", Text, Modify, 0)
+#define PV_UOMRELATEDUNIT_FIELDS(X)                \
+  X(Name, "Name", Text, Modify, 0)                 \
+  X(Abbreviation, "Abbreviation", Text, Modify, 0) \
+  X(ConversionRatio, "ConversionRatio", Price, Modify, 0)
 
 class uomRelatedUnit : public LineRecord {
   PV_RECORD_FIELDS(PV_UOMRELATEDUNIT_FIELDS)
@@ -22,12 +23,6 @@ class uomRelatedUnit : public LineRecord {
   static const schema::RecordSchema kSchema;
   static std::shared_ptr<uomRelatedUnit> Create();
   uomRelatedUnit();
-  double ConversionRatio() const { return conversionRatio_; }
-  void SetConversionRatio(double v) { conversionRatio_ = v; }
-
- private:
-  static bool ReadHook(Record& r, pugi::xml_node child);
-  double conversionRatio_ = 0;
 };
 
 // The related units of a set, by 1-based position.

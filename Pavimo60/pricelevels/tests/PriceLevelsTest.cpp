@@ -103,7 +103,7 @@ TEST(PriceLevelState, ChangesThatReachQuickBooks) {
     auto& entries = level->PriceLevelsPerItem();
     std::string change = c.change;
     if (change == "type") level->SetPriceLevelType(Variant(level->PriceLevelType()));
-    else if (change == "percentage") level->SetPriceLevelFixedPercentage(3);
+    else if (change == "percentage") level->SetPriceLevelFixedPercentage(Variant(3));
     else if (change == "active flag") level->SetIsActive(false);
     else if (change == "entry added") entries.Add("Installation", 12.5, true);
     else if (change == "entry removed") entries.RemoveItem(Variant("cable"));
@@ -152,7 +152,7 @@ TEST(PriceLevelBodies, AddModAndEcho) {
   auto fixed = PriceLevel::Create();
   fixed->SetName("Ten off");
   fixed->SetPriceLevelType(Variant("FixedPercentage"));
-  fixed->SetPriceLevelFixedPercentage(-7.5);
+  fixed->SetPriceLevelFixedPercentage(Variant(-7.5));
   fixed->PriceLevelsPerItem().Add("Ignored", 1, false);
   std::string add = AddBody(*fixed);
   EXPECT_TRUE(Has(add, "<PriceLevelAdd><Name>Ten off</Name><IsActive>1</IsActive>"
