@@ -173,9 +173,7 @@ bool empEarningsTypes::ItemExists(const Variant& key) const { return Find(key) !
 void empEarningsTypes::RemoveItem(const Variant& key) {
   if (state_ != voObjectStateNew)
     platform::Raise(err::kFieldCannotBeModified, "empEarningsTypes", msg::kFieldCannotBeModified);
-  std::size_t p = Find(key);
-  if (!p) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
-  Remove(p);
+  RecordLines::RemoveItem(key);
 }
 
 // Two lines of one wage item in one answer keep both; the second is reached

@@ -83,9 +83,7 @@ std::shared_ptr<levelPerItem> levelsPerItem::Item(const Variant& key) const {
 }
 
 void levelsPerItem::RemoveItem(const Variant& key) {
-  std::size_t p = Find(key);
-  if (!p) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
-  Remove(p);
+  RecordLines::RemoveItem(key);
   state_ = voObjectStateDirty;
 }
 

@@ -54,11 +54,6 @@ std::int32_t uomRelatedUnits::AddObject(const std::shared_ptr<uomRelatedUnit>& o
   return std::int32_t(Count());
 }
 
-void uomRelatedUnits::RemoveItem(const Variant& key) {
-  Item(key);  // raises for a unit none has
-  Remove(Find(key));
-}
-
 // ---------------------------------------------------------------- UnitOfMeasureSet
 
 namespace {

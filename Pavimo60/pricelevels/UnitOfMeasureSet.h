@@ -36,7 +36,6 @@ class uomRelatedUnits : public RecordLines {
   std::shared_ptr<uomRelatedUnit> Item(const platform::Variant& vntIndexKey) const;
   // Appends the unit; the new Count.
   std::int32_t AddObject(const std::shared_ptr<uomRelatedUnit>& oNew);
-  void RemoveItem(const platform::Variant& vntIndexKey);
 };
 
 #define PV_UNITOFMEASURESET_FIELDS(X)                              \

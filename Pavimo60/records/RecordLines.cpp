@@ -98,6 +98,11 @@ std::shared_ptr<LineRecord> RecordLines::Item(const Variant& key) const {
   return lines_[p - 1];
 }
 
+void RecordLines::RemoveItem(const Variant& key) {
+  Item(key);
+  Remove(Find(key));
+}
+
 void RecordLines::KeyFirstOfEach(std::string (*keyOf)(const LineRecord&)) {
   std::vector<std::string> seen;
   for (const auto& l : lines_) {

@@ -83,6 +83,8 @@ class RecordLines {
   std::size_t Find(const platform::Variant& positionOrKey) const;
   // The same line; a position outside the lines raises 9, an unknown key 5.
   std::shared_ptr<LineRecord> Item(const platform::Variant& positionOrKey) const;
+  // Removes that line (raising as Item does for none).
+  void RemoveItem(const platform::Variant& positionOrKey);
   // Library only (after a read): the first line of each name `keyOf` gives
   // is keyed by it; a later line of the same name is reached by position.
   void KeyFirstOfEach(std::string (*keyOf)(const LineRecord&));
