@@ -2,11 +2,15 @@
 
 #include <iterator>
 
+#include "Pavimo60/items/ItemAssembly.h"
 #include "Pavimo60/items/ItemDiscount.h"
+#include "Pavimo60/items/ItemFixedAsset.h"
+#include "Pavimo60/items/ItemGroup.h"
 #include "Pavimo60/items/ItemInventory.h"
 #include "Pavimo60/items/ItemNonInventory.h"
 #include "Pavimo60/items/ItemOtherCharge.h"
 #include "Pavimo60/items/ItemPayment.h"
+#include "Pavimo60/items/ItemSalesTax.h"
 #include "Pavimo60/items/ItemService.h"
 #include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -40,6 +44,9 @@ constexpr ItemRow kItemClasses[] = {
     {"ItemOtherChargeRet", &MakeItem<ItemOtherCharge>}, {"ItemInventoryRet", &MakeItem<ItemInventory>},
     {"ItemSubtotalRet", &MakeItem<ItemSubtotal>},     {"ItemDiscountRet", &MakeItem<ItemDiscount>},
     {"ItemPaymentRet", &MakeItem<ItemPayment>},
+    {"ItemGroupRet", &MakeItem<ItemGroup>},           {"ItemSalesTaxRet", &MakeItem<ItemSalesTax>},
+    {"ItemSalesTaxGroupRet", &MakeItem<ItemSalesTaxGroup>},
+    {"ItemInventoryAssemblyRet", &MakeItem<ItemAssembly>}, {"ItemFixedAssetRet", &MakeItem<ItemFixedAsset>},
 };
 
 // The request of each item type (its position; 0 every type) and the table
@@ -274,6 +281,98 @@ std::shared_ptr<ItemSubtotal> Items::AddSubTotal(const std::string& Name, const 
   s->SetIsActive(IsActive);
   s->SetName(Name);
   return FinishAdd(s);
+}
+
+std::shared_ptr<ItemGroup> Items::AddGroup(const std::string& Name, const std::string& Description,
+                                           bool PrintItemsInGroup, bool IsActive) {
+  StartAdd();
+  auto g = ItemGroup::Create();
+  g->SetName(Name);
+  g->SetDescription(Description);
+  g->SetIsActive(IsActive);
+  g->SetPrintItemsInGroup(PrintItemsInGroup);
+  return FinishAdd(g);
+}
+
+std::shared_ptr<ItemAssembly> Items::AddAssembly(const std::string& Name, const std::string& IncomeAccount,
+                                                 const std::string& COGSAccount, const std::string& AssetAccount,
+                                                 const std::string& Parent, double PurchaseCost,
+                                                 const std::string& PurchaseDescription, double SalesPrice,
+                                                 const std::string& SalesDescription, float BuildPoint,
+                                                 const std::string& SalesTaxCode, const std::string& Vendor,
+                                                 bool IsActive) {
+  StartAdd();
+  auto a = ItemAssembly::Create();
+  a->SetAssetAccount(AssetAccount);
+  a->SetCOGSAccount(COGSAccount);
+  a->SetIncomeAccount(IncomeAccount);
+  a->SetIsActive(IsActive);
+  a->SetName(Name);
+  a->PlaceUnder(Parent);
+  a->SetPurchaseCost(PurchaseCost);
+  a->SetPurchaseDescription(PurchaseDescription);
+  a->SetBuildPoint(platform::Currency::FromDouble(BuildPoint));
+  a->SetSalesDescription(SalesDescription);
+  a->SetSalesPrice(SalesPrice);
+  a->SetSalesTaxCode(SalesTaxCode);
+  a->SetVendor(Vendor);
+  return FinishAdd(a);
+}
+
+std::shared_ptr<ItemSalesTax> Items::AddSalesTax(const std::string& Name, const std::string& Description,
+                                                 platform::Currency TaxRate, const std::string& Vendor,
+                                                 bool IsActive) {
+  StartAdd();
+  auto t = ItemSalesTax::Create();
+  t->SetDescription(Description);
+  t->SetIsActive(IsActive);
+  t->SetName(Name);
+  t->SetTaxRate(TaxRate);
+  t->SetVendor(Vendor);
+  return FinishAdd(t);
+}
+
+std::shared_ptr<ItemSalesTaxGroup> Items::AddSalesTaxGroup(const std::string& Name, const std::string& Description,
+                                                           bool IsActive) {
+  StartAdd();
+  auto g = ItemSalesTaxGroup::Create();
+  g->SetDescription(Description);
+  g->SetIsActive(IsActive);
+  g->SetName(Name);
+  return FinishAdd(g);
+}
+
+std::shared_ptr<ItemFixedAsset> Items::AddFixedAsset(
+    const std::string& Name, bool AcquiredAsNew, const std::string& AssetAccount, const std::string& AssetDesc,
+    const std::string& AssetNumber, double CostBasis, const std::string& Location, const std::string& Notes,
+    const std::string& PONumber, double PurchaseCost, platform::OleDate PurchaseDate, const std::string& PurchaseDesc,
+    platform::OleDate SalesDate, const std::string& SalesDesc, platform::Currency SalesExpense, double SalesPrice,
+    const std::string& SerialNumber, const std::string& VendorOrPayeeName, platform::OleDate WarrantyExpDate,
+    platform::Currency YearEndAccumulatedDepreciation, platform::Currency YearEndBookValue) {
+  StartAdd();
+  auto f = ItemFixedAsset::Create();
+  f->SetName(Name);
+  f->SetAcquiredAsNew(AcquiredAsNew);
+  f->SetAssetAccount(AssetAccount);
+  f->SetAssetDesc(AssetDesc);
+  f->SetAssetNumber(AssetNumber);
+  f->SetCostBasis(CostBasis);
+  f->SetLocation(Location);
+  f->SetNotes(Notes);
+  f->SetPONumber(PONumber);
+  f->SetPurchaseCost(PurchaseCost);
+  f->SetPurchaseDate(PurchaseDate);
+  f->SetPurchaseDesc(PurchaseDesc);
+  f->SetSalesDate(SalesDate);
+  f->SetSalesDesc(SalesDesc);
+  f->SetSalesExpense(SalesExpense);
+  f->SetSalesPrice(SalesPrice);
+  f->SetSerialNumber(SerialNumber);
+  f->SetVendorOrPayeeName(VendorOrPayeeName);
+  f->SetWarrantyExpDate(WarrantyExpDate);
+  f->SetYearEndAccumulatedDepreciation(YearEndAccumulatedDepreciation);
+  f->SetYearEndBookValue(YearEndBookValue);
+  return FinishAdd(f);
 }
 
 std::int32_t Items::AddExisting(const std::shared_ptr<ListObject>& oNew) {

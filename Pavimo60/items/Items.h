@@ -17,11 +17,16 @@ namespace Pavimo60 {
 
 class pvItem;
 class ItemBase;
+class ItemAssembly;
 class ItemDiscount;
+class ItemFixedAsset;
+class ItemGroup;
 class ItemInventory;
 class ItemNonInventory;
 class ItemOtherCharge;
 class ItemPayment;
+class ItemSalesTax;
+class ItemSalesTaxGroup;
 class ItemService;
 class ItemSubtotal;
 class PricedItem;
@@ -84,6 +89,29 @@ class Items : public ListCollection {
                                           bool IsActive = true);
   std::shared_ptr<ItemSubtotal> AddSubTotal(const std::string& Name, const std::string& Description,
                                             bool IsActive = true);
+  std::shared_ptr<ItemGroup> AddGroup(const std::string& Name, const std::string& Description = {},
+                                      bool PrintItemsInGroup = false, bool IsActive = true);
+  std::shared_ptr<ItemAssembly> AddAssembly(const std::string& Name, const std::string& IncomeAccount,
+                                            const std::string& COGSAccount, const std::string& AssetAccount,
+                                            const std::string& Parent = {}, double PurchaseCost = 0,
+                                            const std::string& PurchaseDescription = {}, double SalesPrice = 0,
+                                            const std::string& SalesDescription = {}, float BuildPoint = 0,
+                                            const std::string& SalesTaxCode = {}, const std::string& Vendor = {},
+                                            bool IsActive = true);
+  std::shared_ptr<ItemSalesTax> AddSalesTax(const std::string& Name, const std::string& Description,
+                                            platform::Currency TaxRate, const std::string& Vendor = {},
+                                            bool IsActive = true);
+  std::shared_ptr<ItemSalesTaxGroup> AddSalesTaxGroup(const std::string& Name, const std::string& Description = {},
+                                                      bool IsActive = true);
+  // No parent and no active flag (an asset is active when added).
+  std::shared_ptr<ItemFixedAsset> AddFixedAsset(
+      const std::string& Name, bool AcquiredAsNew, const std::string& AssetAccount, const std::string& AssetDesc,
+      const std::string& AssetNumber, double CostBasis, const std::string& Location, const std::string& Notes,
+      const std::string& PONumber, double PurchaseCost, platform::OleDate PurchaseDate,
+      const std::string& PurchaseDesc, platform::OleDate SalesDate, const std::string& SalesDesc,
+      platform::Currency SalesExpense, double SalesPrice, const std::string& SerialNumber,
+      const std::string& VendorOrPayeeName, platform::OleDate WarrantyExpDate,
+      platform::Currency YearEndAccumulatedDepreciation, platform::Currency YearEndBookValue);
 
   // Not on the master (0x80040401): another collection gathers items.
   std::int32_t AddExisting(const std::shared_ptr<ListObject>& oNew);

@@ -601,14 +601,21 @@ bool ListCollection::AddRequest(ListObject& member, xmlBldr& b, bool bAsQueryRs,
   modQBObjLib::RaiseObjectError(className_, msg::kUnknownObjectState);
 }
 
+// A member's validation may look a reference up in this very collection
+// (an item's parent, a group's line items), which adds the record it finds
+// and empties Errors: the members are walked as they stood, and the failures
+// are noted once they all were validated.
 std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs, CommitRun* run) {
   errors_->Clear();
   std::int32_t added = 0;
   std::int32_t position = 0;
-  for (const auto& m : members_) {
+  std::vector<std::shared_ptr<ListObject>> members;
+  for (const auto& m : members_) members.push_back(m);
+  std::vector<std::string> failed;
+  for (const auto& m : members) {
     ++position;
     if (!m->Validate()) {
-      errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
+      failed.push_back(m->CollectionKey());
       continue;
     }
     if (position > std::numeric_limits<std::int16_t>::max())
@@ -620,6 +627,7 @@ std::int32_t ListCollection::AddAllRequests(xmlBldr& b, bool bAsQueryRs, CommitR
       run->Unsent(std::size_t(position));
     }
   }
+  for (const auto& key : failed) errors_->Add(err::kValidateFailed, key, msg::kValidateFailed);
   return added;
 }
 
