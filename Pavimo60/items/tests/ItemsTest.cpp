@@ -384,8 +384,8 @@ TEST(ItemsLoad, MixedAnswerAndPrices) {
   EXPECT_EQ(discount->SalesCost(), 15);
   EXPECT_FALSE(discount->SalesCostIsPercent());
 
-  d.load_string("<ItemQueryRs><ItemPaymentRet><Name>P2</Name></ItemPaymentRet><ItemGroupRet><Name>G</Name>"
-                "</ItemGroupRet></ItemQueryRs>");
+  d.load_string("<ItemQueryRs><ItemPaymentRet><Name>P2</Name></ItemPaymentRet><ItemKitRet><Name>G</Name>"
+                "</ItemKitRet></ItemQueryRs>");
   try {
     items->LoadFromDom(d.document_element());
     ADD_FAILURE();
