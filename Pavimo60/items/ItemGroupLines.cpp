@@ -40,28 +40,12 @@ const Element itemGroupLine::kBody[] = {
 };
 
 // The two kinds of line differ only in the element naming their item.
-RecordSchema itemGroupLine::LineSchema(std::shared_ptr<Record> (*make)()) {
-  return {
-      .className = "itemGroupLine",
-      .objectType = voEnumListObjectType(0),
-      .listType = voEnumListType(0),
-      .hierarchical = false,
-      .nameSetter = Setter::None,
-      .read = {},
-      .add = {kBody},
-      .mod = {kBody},
-      .ret = {kBody},
-      .rules = {},
-      .readHook = &itemGroupLine::ReadRef,
-      .fields = itemGroupLine::kFields,
-      .make = make,
-  };
-}
-
-const RecordSchema itemGroupLine::kGroupLine =
-    LineSchema([] { return std::shared_ptr<Record>(std::make_shared<itemGroupLine>(kGroupLine)); });
-const RecordSchema itemGroupLine::kAssemblyLine =
-    LineSchema([] { return std::shared_ptr<Record>(std::make_shared<itemGroupLine>(kAssemblyLine)); });
+const RecordSchema itemGroupLine::kGroupLine = LineSchema(
+    "itemGroupLine", kBody, kFields,
+    [] { return std::shared_ptr<Record>(std::make_shared<itemGroupLine>(kGroupLine)); }, &ReadRef);
+const RecordSchema itemGroupLine::kAssemblyLine = LineSchema(
+    "itemGroupLine", kBody, kFields,
+    [] { return std::shared_ptr<Record>(std::make_shared<itemGroupLine>(kAssemblyLine)); }, &ReadRef);
 
 itemGroupLine::itemGroupLine(const RecordSchema& schema) : LineRecord(schema) {}
 

@@ -33,7 +33,6 @@ class itemGroupLine : public LineRecord {
  private:
   static bool ReadRef(Record& r, pugi::xml_node child);
   static void WriteRef(const Record& r, xmlBldr& b);
-  static schema::RecordSchema LineSchema(std::shared_ptr<Record> (*make)());
   static const schema::Element kBody[];
   platform::Variant userData_;
 };

@@ -107,21 +107,9 @@ const Element empEarningsType::kBody[] = {
     {.write = &empEarningsType::WriteRate},
 };
 
-const RecordSchema empEarningsType::kSchema{
-    .className = "empEarningsType",
-    .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
-    .read = {},
-    .add = {kBody},
-    .mod = {kBody},
-    .ret = {kBody},
-    .rules = {},
-    .readHook = &empEarningsType::ReadRate,
-    .fields = empEarningsType::kFields,
-    .make = [] { return std::shared_ptr<Record>(std::make_shared<empEarningsType>()); },
-};
+const RecordSchema empEarningsType::kSchema =
+    LineSchema("empEarningsType", kBody, kFields,
+               [] { return std::shared_ptr<Record>(std::make_shared<empEarningsType>()); }, &ReadRate);
 
 empEarningsType::empEarningsType() : LineRecord(kSchema) {}
 

@@ -40,21 +40,9 @@ const Element levelPerItem::kBody[] = {
     {.write = &levelPerItem::WritePrice},
 };
 
-const RecordSchema levelPerItem::kSchema{
-    .className = "priceLevelPerItem",
-    .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
-    .read = {},
-    .add = {kBody},
-    .mod = {kBody},
-    .ret = {kBody},
-    .rules = {},
-    .readHook = &levelPerItem::ReadPrice,
-    .fields = levelPerItem::kFields,
-    .make = [] { return std::shared_ptr<Record>(std::make_shared<levelPerItem>()); },
-};
+const RecordSchema levelPerItem::kSchema =
+    LineSchema("priceLevelPerItem", kBody, kFields,
+               [] { return std::shared_ptr<Record>(std::make_shared<levelPerItem>()); }, &ReadPrice);
 
 levelPerItem::levelPerItem() : LineRecord(kSchema) {}
 

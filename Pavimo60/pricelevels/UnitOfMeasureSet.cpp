@@ -16,20 +16,8 @@ using platform::Variant;
 PV_RECORD_FIELD_TABLE(PV_UOMRELATEDUNIT_FIELDS)
 #undef PV_CLASS
 
-const RecordSchema uomRelatedUnit::kSchema{
-    .className = "uomRelatedUnit",
-    .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
-    .read = {},
-    .add = {},
-    .mod = {},
-    .ret = {},
-    .rules = {},
-    .fields = uomRelatedUnit::kFields,
-    .make = [] { return std::shared_ptr<Record>(uomRelatedUnit::Create()); },
-};
+const RecordSchema uomRelatedUnit::kSchema =
+    LineSchema("uomRelatedUnit", {}, kFields, [] { return std::shared_ptr<Record>(uomRelatedUnit::Create()); });
 
 std::shared_ptr<uomRelatedUnit> uomRelatedUnit::Create() { return std::make_shared<uomRelatedUnit>(); }
 

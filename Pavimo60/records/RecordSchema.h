@@ -329,6 +329,26 @@ struct CollectionProfile {
   void (*memberBuilt)(ListCollection&, const ListObject&) = nullptr;
 };
 
+// The schema of a line record: one body for Add, Mod and Ret, no list of
+// its own, no names or rules.
+constexpr RecordSchema LineSchema(const char* className, std::span<const Element> body,
+                                  std::span<const Field> fields, std::shared_ptr<Record> (*make)(),
+                                  ReadHook readHook = nullptr) {
+  return {.className = className,
+          .objectType = voEnumListObjectType(0),
+          .listType = voEnumListType(0),
+          .hierarchical = false,
+          .nameSetter = Setter::None,
+          .read = {},
+          .add = {body},
+          .mod = {body},
+          .ret = {body},
+          .rules = {},
+          .readHook = readHook,
+          .fields = fields,
+          .make = make};
+}
+
 // ---------------------------------------------------------------- the engine
 
 // Reads a Ret element into the record: every child element in document
