@@ -46,11 +46,6 @@ std::string Body(pvBase& o, char kind) {
   return b->GetXML().ToString();
 }
 bool Has(const std::string& body, const std::string& part) { return body.find(part) != std::string::npos; }
-std::size_t Occurrences(const std::string& body, const std::string& part) {
-  std::size_t n = 0;
-  for (auto p = body.find(part); p != std::string::npos; p = body.find(part, p + 1)) ++n;
-  return n;
-}
 ErrNum Raised(const std::function<void()>& f) {
   try {
     f();

@@ -13,11 +13,15 @@
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/accounts/Terms.h"
 #include "Pavimo60/company/Template.h"
+#include "Pavimo60/items/ItemAssembly.h"
 #include "Pavimo60/items/ItemDiscount.h"
+#include "Pavimo60/items/ItemFixedAsset.h"
+#include "Pavimo60/items/ItemGroup.h"
 #include "Pavimo60/items/ItemInventory.h"
 #include "Pavimo60/items/ItemNonInventory.h"
 #include "Pavimo60/items/ItemOtherCharge.h"
 #include "Pavimo60/items/ItemPayment.h"
+#include "Pavimo60/items/ItemSalesTax.h"
 #include "Pavimo60/items/ItemService.h"
 #include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/namelists/Class.h"
@@ -29,6 +33,9 @@
 #include "Pavimo60/namelists/ShipMethod.h"
 #include "Pavimo60/namelists/ToDo.h"
 #include "Pavimo60/namelists/VendorType.h"
+#include "Pavimo60/pricelevels/CurrencyType.h"
+#include "Pavimo60/pricelevels/PriceLevel.h"
+#include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/Address.h"
 
@@ -68,6 +75,13 @@ TEST(SchemaFields, EveryFieldASchemaNamesBelongsToItsClass) {
       ItemDiscount::Create(),                ItemSubtotal::Create(),
       ItemPayment::Create(),                 std::make_shared<itemSalesOrPurchase>(),
       std::make_shared<itemSalesAndPurchase>(),
+      ItemGroup::Create(),                   ItemSalesTax::Create(),
+      ItemSalesTaxGroup::Create(),           ItemAssembly::Create(),
+      ItemFixedAsset::Create(),              std::make_shared<itemGroupLine>(itemGroupLine::kGroupLine),
+      std::make_shared<itemGroupLine>(itemGroupLine::kAssemblyLine),
+      PriceLevel::Create(),                  std::make_shared<levelPerItem>(),
+      CurrencyType::Create(),                UnitOfMeasureSet::Create(),
+      uomRelatedUnit::Create(),
   };
   for (const auto& r : records) EXPECT_EQ(Strangers(*r), std::vector<std::string>{}) << r->Schema().className;
 
