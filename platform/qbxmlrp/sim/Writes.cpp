@@ -503,6 +503,11 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
       if (!ret.child("TotalBalance")) ret.append_child("TotalBalance").text().set("0.00");
     }
     if (t == "Vendor" && !ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
+    // A price level is of the kind its body gives: a percentage, or entries.
+    if (t == "PriceLevel" && !ret.child("PriceLevelType"))
+      ret.append_child("PriceLevelType")
+          .text()
+          .set(ret.child("PriceLevelFixedPercentage") ? "FixedPercentage" : "PerItem");
     if (t == "Customer" && !ret.child("JobStatus")) ret.append_child("JobStatus").text().set("None");
   } else {
     if (!ret.child("TxnDate")) ret.append_child("TxnDate").text().set(FormatDate(now_).c_str());
