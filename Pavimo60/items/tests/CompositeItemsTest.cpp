@@ -14,6 +14,7 @@
 #include "Pavimo60/items/ItemGroup.h"
 #include "Pavimo60/items/ItemSalesTax.h"
 #include "Pavimo60/items/Items.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -22,10 +23,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
-#include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
@@ -289,24 +287,7 @@ TEST(CompositeItemRead, ReadTwiceKeepsOneCopyOfTheLines) {
   }
 }
 
-// A generated company with every feature, connected.
-class CompositeItemsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    path_ = (platform::testing::TestDir() / "company.qbw").string();
-    QbSim::HostInfo host;
-    host.productName = QbSim::kFullFeaturedProduct;
-    QbSim::GenerateOptions o;
-    o.scale = 10;
-    QbSim::Generate(path_, host, o);
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
-  }
-  void TearDown() override { qb_->CloseConnection(); }
-  std::string path_;
-  std::shared_ptr<QBConnection> qb_;
-};
+using CompositeItemsTest = testing::GeneratedCompanyTest;
 
 TEST_F(CompositeItemsTest, AddedCommittedAndReadBackWithOneCopyOfTheirLines) {
   auto items = PavimoGlobals::Items();

@@ -10,6 +10,7 @@
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/testing/TestEnv.h"
+#include "platform/xml/Xml.h"
 
 namespace Pavimo60::testing {
 
@@ -51,6 +52,35 @@ class SessionTest : public ::testing::Test {
     f.statusCode = code;
     f.statusMessage = std::move(message);
     QbSim::SetFaultPlan(path_, {f});
+  }
+
+  std::string path_;
+  std::shared_ptr<QBConnection> qb_;
+};
+
+// A small generated company with every feature (sales orders, units of
+// measure, sites, currencies), connected.
+class GeneratedCompanyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    path_ = (platform::testing::TestDir() / "company.qbw").string();
+    QbSim::HostInfo host;
+    host.productName = QbSim::kFullFeaturedProduct;
+    QbSim::GenerateOptions o;
+    o.scale = 10;
+    QbSim::Generate(path_, host, o);
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+  }
+  void TearDown() override { qb_->CloseConnection(); }
+  // A child's text of the record of that name, as the company file holds it.
+  std::string Stored(const std::string& type, const std::string& name, const std::string& child) {
+    pugi::xml_document d;
+    platform::xml::Parse(d, QbSim::Dump(path_, type));
+    for (auto r : d.document_element().first_child().first_child().children())
+      if (platform::xml::ChildText(r, "Name") == name) return platform::xml::ChildText(r, child);
+    return {};
   }
 
   std::string path_;

@@ -11,6 +11,7 @@
 #include "Pavimo60/pricelevels/CurrencyType.h"
 #include "Pavimo60/pricelevels/PriceLevel.h"
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -19,10 +20,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
-#include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
@@ -318,32 +316,7 @@ TEST(UnitOfMeasureRead, BothFormsAndReadTwiceOnce) {
   EXPECT_THROW(units->Item(Variant("Roll")), ComponentError);
 }
 
-// A generated company with every feature, connected.
-class GeneratedCompanyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    path_ = (platform::testing::TestDir() / "company.qbw").string();
-    QbSim::HostInfo host;
-    host.productName = QbSim::kFullFeaturedProduct;
-    QbSim::GenerateOptions o;
-    o.scale = 10;
-    QbSim::Generate(path_, host, o);
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
-  }
-  void TearDown() override { qb_->CloseConnection(); }
-  // A record's child as the company file holds it.
-  std::string Stored(const std::string& type, const std::string& name, const std::string& child) {
-    pugi::xml_document d;
-    platform::xml::Parse(d, QbSim::Dump(path_, type));
-    for (auto r : d.document_element().first_child().first_child().children())
-      if (platform::xml::ChildText(r, "Name") == name) return platform::xml::ChildText(r, child);
-    return {};
-  }
-  std::string path_;
-  std::shared_ptr<QBConnection> qb_;
-};
+using GeneratedCompanyTest = testing::GeneratedCompanyTest;
 
 TEST_F(GeneratedCompanyTest, PriceLevelsAddedChangedAndCommitted) {
   auto levels = PavimoGlobals::PriceLevels();
