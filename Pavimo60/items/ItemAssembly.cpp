@@ -32,19 +32,19 @@ const platform::Currency kV7 = platform::Currency::FromInt(7);
       {.field = &F(IA::F_TaxCodeForSale), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},     \
       {.field = &F(IA::F_SalesTaxCode), .when = When::Hook, .whenHook = &ItemBase::IsUS}
 
+// The sales and purchase sides; the income account where the body has it
+// (a Mod has none).
+#define PV_ASSEMBLY_SIDES(...)                                                                          \
+  {&F(IA::F_SalesDesc)}, {&F(IA::F_SalesPrice)}, __VA_ARGS__ __VA_OPT__(, ){&F(IA::F_PurchaseDesc)}, \
+      {&F(IA::F_Cost)}, {&F(IA::F_COGSAccount), When::NotEmpty}, {&F(IA::F_Vendor), When::NotEmpty},  \
+      {&F(IA::F_AssetAccount), When::NotEmpty}
+
 const Element ItemAssembly::kAdd[] = {
     {&ListObject::kName},
     {&kIsActive},
     {&ListObject::kParentRef, When::NotEmpty},
     PV_ASSEMBLY_SET_AND_TAX_CODES,
-    {&F(IA::F_SalesDesc)},
-    {&F(IA::F_SalesPrice)},
-    {&F(IA::F_IncomeAccount), When::NotEmpty},
-    {&F(IA::F_PurchaseDesc)},
-    {&F(IA::F_Cost)},
-    {&F(IA::F_COGSAccount), When::NotEmpty},
-    {&F(IA::F_Vendor), When::NotEmpty},
-    {&F(IA::F_AssetAccount), When::NotEmpty},
+    PV_ASSEMBLY_SIDES({&F(IA::F_IncomeAccount), When::NotEmpty}),
     {&F(IA::F_BuildPointQuantity)},
     {&F(IA::F_QuantityOnHand)},
     {&F(IA::F_TotalValue)},
@@ -60,17 +60,10 @@ const Element ItemAssembly::kMod[] = {
     {&kIsActive},
     {&ListObject::kParentRef, When::NotEmpty},
     PV_ASSEMBLY_SET_AND_TAX_CODES,
-    {&F(IA::F_SalesDesc)},
-    {&F(IA::F_SalesPrice)},
-    {&F(IA::F_PurchaseDesc)},
-    {&F(IA::F_Cost)},
-    {&F(IA::F_COGSAccount), When::NotEmpty},
-    {&F(IA::F_Vendor), When::NotEmpty},
-    {&F(IA::F_AssetAccount), When::NotEmpty},
+    PV_ASSEMBLY_SIDES(),
     {&F(IA::F_BuildPointQuantity)},
     {&F(IA::F_ComponentLines)},
 };
-#undef PV_ASSEMBLY_SET_AND_TAX_CODES
 
 const Element ItemAssembly::kRet[] = {
     PV_ITEM_RET_HEAD,
@@ -79,19 +72,14 @@ const Element ItemAssembly::kRet[] = {
     {&ListObject::kParentRef, When::NotEmpty},
     {&ListObject::kSublevel},
     {&F(IA::F_SalesTaxCode), When::NotEmpty},
-    {&F(IA::F_SalesDesc)},
-    {&F(IA::F_SalesPrice)},
-    {&F(IA::F_IncomeAccount), When::NotEmpty},
-    {&F(IA::F_PurchaseDesc)},
-    {&F(IA::F_Cost)},
-    {&F(IA::F_COGSAccount), When::NotEmpty},
-    {&F(IA::F_Vendor), When::NotEmpty},
-    {&F(IA::F_AssetAccount), When::NotEmpty},
+    PV_ASSEMBLY_SIDES({&F(IA::F_IncomeAccount), When::NotEmpty}),
     {&F(IA::F_QuantityOnHand)},
     {&F(IA::F_AverageCost)},
     {&F(IA::F_QuantityOnOrder)},
     {&ListObject::kUserData},
 };
+#undef PV_ASSEMBLY_SIDES
+#undef PV_ASSEMBLY_SET_AND_TAX_CODES
 
 const Rule ItemAssembly::kRules[] = {
     PV_ITEM_NAME_RULES,
