@@ -1,5 +1,6 @@
 #include "Pavimo60/sales/txnItemLine.h"
 
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Regional.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
@@ -832,6 +834,173 @@ bool txnItemLine::ValidateLine() {
   if (m_Amount != Currency{} && OverrideAccountRef().FullName().empty() && ItemRef().FullName().empty())
     errors->Add(err::kLineNeedsItem, "Item", msg::kLineNeedsItem);
   return errors->Count() == 0;
+}
+
+// ---------------------------------------------------------------- grid editing
+
+namespace {
+
+// A Single as its shortest text says it, so 12.5f and 0.1f round as written.
+double Shortest(float v) {
+  auto d = platform::ParseDouble(platform::DoubleToText(v, 7));
+  return d ? *d : double(v);
+}
+std::string Fixed2(float v) { return platform::FormatFixed(Shortest(v), 2); }
+std::string Standard(float v) { return ModConvertDtypes::CurrencyToGrouped(Currency::FromDouble(Shortest(v))); }
+
+// A typed number as the grid shows it, without its grouping marks.
+std::string Ungrouped(std::string_view text) { return platform::ReplaceAll(platform::Trim(text), ",", ""); }
+
+// The leading numeric value of a text: "12.5 off" gives 12.5, an empty or
+// non-numeric text 0.
+double LeadingNumber(std::string_view text) {
+  std::string s = Ungrouped(text);
+  const char* p = s.c_str();
+  if (*p == '+') ++p;
+  double v = 0;
+  std::from_chars(p, s.c_str() + s.size(), v);
+  return v;
+}
+
+bool OneOf(qbEnumItemType t, std::initializer_list<int> types) {
+  for (int x : types)
+    if (t == x) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string txnItemLine::FormatQuantity(float q) {
+  // Digits without the padding of the fixed form: no leading zeros, no
+  // trailing decimal zeros.
+  std::string s = platform::FormatFixed(Shortest(q), 5);
+  std::size_t start = (!s.empty() && s[0] == '-') ? 1 : 0;
+  std::size_t lead = start;
+  while (lead < s.size() && s[lead] == '0') ++lead;
+  s.erase(start, lead - start);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-") s.clear();
+  return ModConvertDtypes::GroupThousands(s);
+}
+
+bool txnItemLine::FieldCanBeUpdated(std::int32_t fld) const {
+  if (S().SessionQBXMLVersionNumber < Currency::FromRaw(21000) && ObjectState() != voObjectStateNew) return false;
+  const auto type = ItemType();
+  if (type == qbItemEmpty) return true;
+  const bool member = IsGroupMemberLine();
+  switch (fld) {
+    case voFldTxnItem:
+    case voFldTxnDescription: return !member;
+    case voFldTxnQuantity:
+      if (OneOf(type, {qbItemService, qbItemNonInventory, qbItemOtherCharge})) {
+        auto item = ItemObject();
+        return !(item && item->SalesCostIsPercent());
+      }
+      return OneOf(type, {qbItemInventory, qbItemGroup, qbItemAssembly});
+    case voFldTxnCost:
+      return OneOf(type, {qbItemService, qbItemInventory, qbItemNonInventory, qbItemOtherCharge, qbItemDiscount,
+                          qbItemAssembly});
+    case voFldTxnServiceDate:
+    case voFldTxnClass: return type != qbItemSubtotal && !member;
+    case voFldTxnAmount: return type != qbItemSubtotal && !isGroup_;
+    case voFldTxnTax:
+      return !OneOf(type, {qbItemSubtotal, qbItemGroup, qbItemPayment, qbItemSalesTax, qbItemSalesTaxGroup});
+    case voFldTxnMarkup:
+      return OwnerType() == 40 && OneOf(type, {qbItemService, qbItemInventory, qbItemNonInventory,
+                                               qbItemOtherCharge, qbItemAssembly});
+    case voFldTxnCustomer: return IsPurchaseOwner();
+    default: return true;
+  }
+}
+
+std::string txnItemLine::FieldDisplayString(std::int32_t fld) const {
+  const auto type = ItemType();
+  const bool noItem = type == qbItemEmpty;
+  switch (fld) {
+    case voFldTxnItem: return ItemRef().FullName();
+    case voFldTxnQuantity:
+      if (OneOf(type, {qbItemService, qbItemNonInventory, qbItemOtherCharge}))
+        return costIsPercent_ || !quantitySet_ ? std::string() : FormatQuantity(m_Quantity);
+      if (OneOf(type, {qbItemInventory, qbItemGroup, qbItemAssembly}) || (noItem && m_Quantity != 1.0f))
+        return quantitySet_ ? FormatQuantity(m_Quantity) : std::string();
+      if (quantitySet_) return platform::DoubleToText(m_Quantity, 7);
+      return m_Quantity != 0 && m_Quantity != 1.0f ? FormatQuantity(m_Quantity) : std::string();
+    case voFldTxnDescription: return m_Description;
+    case voFldTxnCost:
+      if (costIsPercent_) return Fixed2(m_Cost) + "%";
+      if (OneOf(type, {qbItemSubtotal, qbItemGroup, qbItemPayment}) || (noItem && m_Cost == 0)) return {};
+      return Standard(m_Cost);
+    case voFldTxnServiceDate: {
+      if (type == qbItemSubtotal || m_ServiceDate.IsNone()) return {};
+      auto p = m_ServiceDate.Parts();
+      auto two = [](int v) { return std::string(v < 10 ? "0" : "") + platform::IntToText(v); };
+      return two(p.month) + "/" + two(p.day) + "/" + platform::IntToText(p.year);
+    }
+    case voFldTxnClass: return OneOf(type, {qbItemSubtotal, qbItemGroup}) ? std::string() : ClassRef().FullName();
+    case voFldTxnAmount:
+      return m_Amount == Currency{} && noItem ? std::string() : ModConvertDtypes::CurrencyToGrouped(m_Amount);
+    case voFldTxnTax:
+      if (noItem || OneOf(type, {qbItemSubtotal, qbItemPayment, qbItemSalesTax, qbItemSalesTaxGroup})) return {};
+      return SalesTaxCodeRef().FullName();
+    case voFldTxnMarkup:
+      if (markupIsPercent_) return Fixed2(markup_) + "%";
+      if (OneOf(type, {qbItemSubtotal, qbItemGroup, qbItemSalesTax, qbItemSalesTaxGroup}) || (noItem && m_Cost == 0))
+        return {};
+      return Fixed2(markup_);
+    case voFldTxnCustomer: return CustomerRef().FullName();
+    default: return {};
+  }
+}
+
+bool txnItemLine::FieldUpdate(std::int32_t fld, std::string& data) {
+  if (data == FieldDisplayString(fld)) return false;
+  const bool percent = !data.empty() && data.back() == '%';
+  switch (fld) {
+    case voFldTxnItem: SetItem(data); break;
+    case voFldTxnQuantity:
+      if (data.empty()) {
+        SetQuantity(1.0f);
+        quantitySet_ = false;
+      } else {
+        std::string number = Ungrouped(data);
+        if (number.empty() || number.back() == '%') platform::vb::RaiseVb(platform::vb::kTypeMismatch);
+        SetQuantity(ModConvertDtypes::TextToSingle(number));
+      }
+      break;
+    case voFldTxnDescription: SetDescription(data); break;
+    case voFldTxnCost: {
+      // The number is read first, so a text that is none changes nothing.
+      std::string number = Ungrouped(std::string_view(data).substr(0, data.size() - (percent ? 1 : 0)));
+      if (number.empty()) platform::vb::RaiseVb(platform::vb::kTypeMismatch);
+      const float cost = ModConvertDtypes::TextToSingle(number);
+      const bool zero = ModConvertDtypes::TextToCurrency(number) == Currency{};
+      SetCostIsPercent(percent);
+      if (percent) data.pop_back();
+      if (zero) m_Amount = Currency{};
+      SetCost(cost);
+      break;
+    }
+    case voFldTxnServiceDate:
+      if (data.empty()) {
+        SetServiceDate(platform::OleDate());
+      } else {
+        auto d = platform::ParseGeneralDate(platform::Trim(data));
+        if (!d || d->DatePart().IsNone()) RaiseError(err::kInvalidDateFormat, msg::kInvalidDateFormat);
+        SetServiceDate(d->DatePart());
+      }
+      break;
+    case voFldTxnClass: SetClass(data); break;
+    case voFldTxnAmount: SetAmount(Currency::FromDouble(LeadingNumber(data))); break;
+    case voFldTxnTax: SetSalesTaxCode(data); break;
+    case voFldTxnMarkup:
+      SetMarkupIsPercent(percent);
+      SetMarkup(float(LeadingNumber(data)));
+      break;
+    case voFldTxnCustomer: SetCustomer(data); break;
+    default: break;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- the collection

@@ -47,6 +47,20 @@ class pvItem;
 
 class txnItemLines;
 
+// The cells of a line in a grid of text cells.
+enum voEnumFldTxn : std::int32_t {
+  voFldTxnItem = 1,
+  voFldTxnQuantity = 2,
+  voFldTxnDescription = 3,
+  voFldTxnCost = 4,
+  voFldTxnServiceDate = 5,
+  voFldTxnClass = 6,
+  voFldTxnAmount = 7,
+  voFldTxnTax = 8,
+  voFldTxnMarkup = 9,
+  voFldTxnCustomer = 10,
+};
+
 class txnItemLine : public TxnLine {
   PV_RECORD_FIELDS(PV_TXNITEMLINE_FIELDS)
 
@@ -103,6 +117,14 @@ class txnItemLine : public TxnLine {
   qbEnumItemType ItemType() const;
   txnItemLines& Members() const;
 
+  // Grid editing: whether a cell may be edited, its text, and an edited text
+  // applied through the lets above (their errors pass out unchanged). The
+  // update answers false, doing nothing, for the text the cell already shows;
+  // a cost ending in "%" loses the "%" in the caller's text.
+  bool FieldCanBeUpdated(std::int32_t fld) const;
+  std::string FieldDisplayString(std::int32_t fld) const;
+  bool FieldUpdate(std::int32_t fld, std::string& data);
+
   // Library only.
   void SetOwnerType(std::int32_t type) override;
   void SetHeaderTaxCode(std::shared_ptr<pvListObjectRef> ref) override;
@@ -118,6 +140,8 @@ class txnItemLine : public TxnLine {
   bool IsPurchaseOwner() const;
 
  private:
+  // "#,###,###.#####" without a trailing ".": 3 gives "3", 1234.5 "1,234.5".
+  static std::string FormatQuantity(float q);
   void RecalcAmount();
   void CheckQuantityOnHand();
   void ResolveSalesTaxCode();

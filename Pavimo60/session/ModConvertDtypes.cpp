@@ -1,5 +1,6 @@
 #include "Pavimo60/session/ModConvertDtypes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -147,11 +148,12 @@ std::string DoubleToFixed5(double value) { return PadInteger(platform::FormatFix
 
 std::string SingleToFixed6(float value) { return SingleFixed(value, 6); }
 
-std::string CurrencyToGrouped(Currency value) {
-  std::string s = CurrencyFixedHalfAway(value, 2);
+std::string CurrencyToGrouped(Currency value) { return GroupThousands(CurrencyFixedHalfAway(value, 2)); }
+
+std::string GroupThousands(std::string_view s) {
   std::size_t start = (!s.empty() && s[0] == '-') ? 1 : 0;
-  std::size_t point = s.find('.');
-  std::string out = s.substr(0, start);
+  std::size_t point = std::min(s.find('.'), s.size());
+  std::string out(s.substr(0, start));
   for (std::size_t i = start; i < point; ++i) {
     if (i > start && (point - i) % 3 == 0) out += ',';
     out += s[i];

@@ -46,6 +46,9 @@ std::string DoubleToFixed5(double value);
 std::string SingleToFixed6(float value);
 // Display only: "1,234.50".
 std::string CurrencyToGrouped(Currency value);
+// The integer digits of a number text ("-1234567.5") grouped in threes
+// ("-1,234,567.5"), for display.
+std::string GroupThousands(std::string_view text);
 // "1" or "0".
 std::string BoolToQBText(bool value);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
@@ -17,6 +18,7 @@
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvItem.h"
+#include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -86,6 +88,7 @@ TEST(InvoiceBodies, AddBodyBySession) {
     std::vector<const char*> present;
     std::vector<const char*> absent;
     std::size_t taxIncluded;  // IsTaxIncluded elements
+    bool multiCurrency = false;  // the company file's preference
   };
   const Case cases[] = {
       {"2.0 US", {Currency::FromInt(2)}, {"<PONumber></PONumber>", "<FOB></FOB>", "<Memo></Memo>", "<IsPending>0</IsPending>"},
@@ -95,7 +98,28 @@ TEST(InvoiceBodies, AddBodyBySession) {
       {"6.0 CA", {Currency::FromInt(6), true, false, "CA"}, {"<Tax1Total>2.50</Tax1Total>"}, {"AmountIncludesVAT"}, 1},
       {"6.0 UK", {Currency::FromInt(6), true, true, "UK"}, {"<Tax1Total>2.50</Tax1Total>"}, {"AmountIncludesVAT"}, 1},
       {"5.0 UK", {Currency::FromInt(5), true, true, "UK"}, {"<AmountIncludesVAT>1</AmountIncludesVAT>"}, {}, 0},
+      // The customer's tax code by edition.
+      {"6.0 US tax code", {Currency::FromInt(6)},
+       {"<CustomerSalesTaxCodeRef><FullName>Tax</FullName></CustomerSalesTaxCodeRef>"}, {"CustomerTaxCodeRef"}, 0},
+      {"6.0 CA tax code", {Currency::FromInt(6), true, false, "CA"},
+       {"<CustomerTaxCodeRef><FullName>G</FullName></CustomerTaxCodeRef>"}, {"CustomerSalesTaxCodeRef"}, 1},
+      {"2.0 CA tax code", {Currency::FromInt(2), true, false, "CA"},
+       {"<CustomerTaxCodeRef><FullName>G</FullName></CustomerTaxCodeRef>"}, {"CustomerSalesTaxCodeRef"}, 0},
+      // The exchange rate: multicurrency from 8.0 only.
+      {"8.0 US multicurrency", {Currency::FromInt(8)}, {"<Other>o</Other><ExchangeRate>1.250000</ExchangeRate>"}, {}, 0,
+       true},
+      {"8.0 CA multicurrency", {Currency::FromInt(8), true, false, "CA"},
+       {"<ExchangeRate>1.250000</ExchangeRate>", "<CustomerTaxCodeRef><FullName>G</FullName></CustomerTaxCodeRef>"},
+       {"CustomerSalesTaxCodeRef"}, 1, true},
+      {"7.0 US multicurrency", {Currency::FromInt(7)}, {}, {"ExchangeRate"}, 0, true},
+      {"8.0 US one currency", {Currency::FromInt(8)}, {}, {"ExchangeRate"}, 0, false},
   };
+  pugi::xml_document prefs;
+  prefs.load_string(
+      "<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+      "</MultiCurrencyPreferences></PreferencesRet>");
+  auto multiCurrency = Company::Create();
+  multiCurrency->Preferences()->LoadFromDom(prefs.document_element());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Use({Currency::FromInt(13), true, false, "CA"});
@@ -106,8 +130,12 @@ TEST(InvoiceBodies, AddBodyBySession) {
     inv->SetIsTaxIncluded(Variant(true));
     inv->SetExchangeRate(Variant(1.25f));
     inv->SetTax1TotalTotal(Currency::FromRaw(25000));
+    inv->SalesTaxCodeRef().SetFullName("Tax");
+    inv->CDNCustomerTaxCodeRef().SetFullName("G");
     Use(c.session);
+    SessionState::Current().Company = c.multiCurrency ? multiCurrency : nullptr;
     std::string add = Body(*inv, false);
+    SessionState::Current().Company = nullptr;
     for (const char* p : c.present) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
     for (const char* a : c.absent) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
     EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), c.taxIncluded) << add;
@@ -659,6 +687,145 @@ TEST_F(InvoicesTest, LineTotalsByItemType) {
   EXPECT_TRUE(short_.empty());
   inv->ItemLines().Add("Widget", 7);
   EXPECT_EQ(short_, std::vector<std::string>{"Widget"});
+}
+
+
+// The grid cells of a line by item type and owner: which may be edited and
+// what they show.
+TEST_F(InvoicesTest, GridCellsByItemTypeAndOwner) {
+  struct Case {
+    const char* item;
+    std::int32_t owner;
+    float quantity;  // given to the line when not 0
+    std::int32_t cell;
+    bool editable;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Labor", 36, 0, voFldTxnQuantity, true, ""},  // a quantity never set shows nothing
+      {"Labor", 36, 2, voFldTxnQuantity, true, "2"},
+      {"Widget", 36, 1234.5f, voFldTxnQuantity, true, "1,234.5"},
+      {"Widget", 36, 1234.5f, voFldTxnAmount, true, "123,450.00"},
+      {"Widget", 36, 0, voFldTxnTax, true, "Tax"},
+      {"Labor", 36, 0, voFldTxnCost, true, "50.00"},
+      {"Labor", 36, 0, voFldTxnItem, true, "Labor"},
+      {"Labor", 36, 0, voFldTxnDescription, true, "Labour hour"},
+      {"Sub", 36, 0, voFldTxnQuantity, false, "1"},
+      {"Sub", 36, 0, voFldTxnCost, false, ""},
+      {"Sub", 36, 0, voFldTxnAmount, false, "0.00"},
+      {"Sub", 36, 0, voFldTxnClass, false, ""},
+      {"Sub", 36, 0, voFldTxnServiceDate, false, ""},
+      {"Sub", 36, 0, voFldTxnTax, false, ""},
+      {"Ten", 36, 0, voFldTxnCost, true, "10.00%"},
+      {"Paid", 36, 0, voFldTxnCost, false, ""},
+      {"Paid", 36, 0, voFldTxnTax, false, ""},
+      {"Labor", 36, 0, voFldTxnMarkup, false, "0.00"},
+      {"Labor", 40, 0, voFldTxnMarkup, true, "0.00"},
+      {"Sub", 40, 0, voFldTxnMarkup, false, ""},
+      {"Labor", 36, 0, voFldTxnCustomer, false, ""},
+      {"Labor", 23, 0, voFldTxnCustomer, true, ""},
+      {"", 36, 0, voFldTxnAmount, true, ""},  // no item: every cell editable
+      {"", 36, 0, voFldTxnCost, true, ""},
+      {"", 36, 0, voFldTxnTax, true, ""},
+      {"", 36, 3, voFldTxnQuantity, true, "3"},
+      {"Labor", 36, 0, 99, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " owner " + std::to_string(c.owner) + " cell " + std::to_string(c.cell));
+    txnItemLines lines(c.owner);
+    auto l = lines.Add(c.item, c.quantity);
+    EXPECT_EQ(l->FieldCanBeUpdated(c.cell), c.editable);
+    EXPECT_EQ(l->FieldDisplayString(c.cell), c.shown);
+  }
+}
+
+// Edited texts applied through the lets: the text shown afterwards, the
+// caller's text, and the errors of the lets passing through.
+TEST_F(InvoicesTest, GridUpdatesApplyThroughTheLets) {
+  struct Case {
+    const char* item;
+    std::int32_t owner;
+    std::int32_t cell;
+    std::vector<const char*> inputs;  // applied in turn; the last is checked
+    bool changed;
+    const char* shown;
+    const char* dataAfter;
+    platform::ErrNum error;  // of the last input, 0 for none
+  };
+  const Case cases[] = {
+      {"Labor", 36, voFldTxnQuantity, {"2.5"}, true, "2.5", "2.5", 0},
+      {"Labor", 36, voFldTxnQuantity, {"2.5", ""}, true, "", "", 0},
+      {"Labor", 36, voFldTxnQuantity, {"x"}, true, "", "x", platform::vb::kTypeMismatch},
+      {"Labor", 36, voFldTxnCost, {"12.5%"}, true, "12.50%", "12.5", 0},
+      {"Labor", 36, voFldTxnCost, {"50.00"}, false, "50.00", "50.00", 0},
+      {"Labor", 36, voFldTxnCost, {"%"}, true, "50.00", "%", platform::vb::kTypeMismatch},
+      {"Labor", 36, voFldTxnCost, {"ten%"}, true, "50.00", "ten%", platform::vb::kTypeMismatch},
+      {"Labor", 36, voFldTxnCost, {"1,250"}, true, "1,250.00", "1,250", 0},
+      {"", 36, voFldTxnAmount, {"1234.5"}, true, "1,234.50", "1234.5", 0},
+      // The shown text typed back with a new value reads its grouping.
+      {"Labor", 36, voFldTxnAmount, {"1,300.00"}, true, "1,300.00", "1,300.00", 0},
+      {"Labor", 36, voFldTxnAmount, {"12 dollars"}, true, "12.00", "12 dollars", 0},
+      {"Sub", 36, voFldTxnAmount, {"5"}, true, "0.00", "5", err::kAmountReadOnly},
+      {"Labor", 36, voFldTxnServiceDate, {"3/14/2024"}, true, "03/14/2024", "3/14/2024", 0},
+      {"Labor", 36, voFldTxnServiceDate, {"3/14/2024", ""}, true, "", "", 0},
+      {"Labor", 36, voFldTxnServiceDate, {"13/45/2020"}, true, "", "13/45/2020", err::kInvalidDateFormat},
+      {"Labor", 36, voFldTxnMarkup, {"5"}, true, "0.00", "5", err::kMarkupEstimatesOnly},
+      {"Labor", 40, voFldTxnMarkup, {"25%"}, true, "25.00%", "25%", 0},
+      {"Labor", 36, voFldTxnCustomer, {"Abel"}, true, "", "Abel", err::kPropertyNotForTxnType},
+      {"Labor", 23, voFldTxnCustomer, {"Baker"}, true, "Baker", "Baker", 0},
+      {"Labor", 36, voFldTxnTax, {"Tax"}, true, "Tax", "Tax", 0},
+      {"Labor", 36, voFldTxnItem, {"Parts"}, true, "Parts", "Parts", 0},
+      {"Labor", 36, voFldTxnDescription, {"Overtime"}, true, "Overtime", "Overtime", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " owner " + std::to_string(c.owner) + " cell " + std::to_string(c.cell) +
+                 " " + c.inputs.back());
+    txnItemLines lines(c.owner);
+    auto l = lines.Add(c.item);
+    for (std::size_t i = 0; i + 1 < c.inputs.size(); ++i) {
+      std::string data = c.inputs[i];
+      l->FieldUpdate(c.cell, data);
+    }
+    std::string data = c.inputs.back();
+    try {
+      EXPECT_EQ(l->FieldUpdate(c.cell, data), c.changed);
+      EXPECT_EQ(c.error, 0);
+    } catch (const ComponentError& e) {
+      EXPECT_EQ(e.Number, c.error) << e.Description;
+    }
+    EXPECT_EQ(l->FieldDisplayString(c.cell), c.shown);
+    EXPECT_EQ(data, c.dataAfter);
+  }
+  // Cost "12.5%" makes a percentage of Cost 12.5; an empty quantity is 1, unset.
+  txnItemLines lines(36);
+  auto l = lines.Add("Labor");
+  std::string data = "12.5%";
+  l->FieldUpdate(voFldTxnCost, data);
+  EXPECT_TRUE(l->CostIsPercent());
+  EXPECT_FLOAT_EQ(l->Cost(), 12.5f);
+  data = "";
+  l->FieldUpdate(voFldTxnQuantity, data);
+  EXPECT_FLOAT_EQ(l->Quantity(), 1.0f);
+  EXPECT_FALSE(l->QuantitySet());
+}
+
+// Below qbXML 2.1 a loaded line is read-only in every cell; a New line of
+// the same invoice keeps its editable cells.
+TEST_F(InvoicesTest, GridCellsOfALoadedLineOnAnOldSession) {
+  pugi::xml_document d;
+  d.load_string(kLoaded);
+  auto inv = Invoice::Create();
+  inv->LoadFromDom(d.document_element());
+  auto added = inv->ItemLines().Add("Labor");
+  const Currency version = SessionState::Current().SessionQBXMLVersionNumber;
+  Use({Currency::FromInt(2)});
+  auto loaded = inv->ItemLines().Item(1);
+  for (std::int32_t cell = voFldTxnItem; cell <= voFldTxnCustomer; ++cell) {
+    SCOPED_TRACE(cell);
+    EXPECT_FALSE(loaded->FieldCanBeUpdated(cell));
+    EXPECT_EQ(added->FieldCanBeUpdated(cell), cell != voFldTxnMarkup && cell != voFldTxnCustomer);
+  }
+  Use({version});
 }
 
 }  // namespace
