@@ -23,6 +23,7 @@
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/sales/Invoice.h"
+#include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -102,7 +103,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
     {Slot::JobTypes, "JobTypes", "JobType", true, true, &Make<JobTypes>},
     {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, &Make<VendorTypes>},
-    {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, nullptr},
+    {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, &Make<SalesReceipts>},
     {Slot::CreditMemos, "CreditMemos", nullptr, true, true, nullptr},
     {Slot::Estimates, "Estimates", nullptr, true, true, nullptr},
     {Slot::Entities, "Entities", "Entity", true, true, &Make<Entities>},
@@ -391,6 +392,9 @@ std::shared_ptr<Pavimo60::Entities> Company::Entities() {
 }
 std::shared_ptr<Pavimo60::Invoices> Company::Invoices() {
   return std::dynamic_pointer_cast<Pavimo60::Invoices>(Collection(Slot::Invoices));
+}
+std::shared_ptr<Pavimo60::SalesReceipts> Company::SalesReceipts() {
+  return std::dynamic_pointer_cast<Pavimo60::SalesReceipts>(Collection(Slot::SalesReceipts));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

@@ -48,6 +48,7 @@ class Customers;
 class Entities;
 class Vendors;
 class Invoices;
+class SalesReceipts;
 class Employees;
 class Items;
 class OtherNames;
@@ -134,6 +135,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Entities> Entities();
   std::shared_ptr<Pavimo60::Vendors> Vendors();
   std::shared_ptr<Pavimo60::Invoices> Invoices();
+  std::shared_ptr<Pavimo60::SalesReceipts> SalesReceipts();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

@@ -11,6 +11,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -40,6 +41,7 @@ PV_AGGREGATE_GETTER(Invoice, ShipTo, Pavimo60::Address)
 
 namespace {
 using I = Invoice;
+namespace sb = salesbodies;
 const Field& F(I::FieldIndex i) { return I::kFields[i]; }
 const I& Inv(const Record& r) { return static_cast<const I&>(r); }
 const SessionState& S() { return SessionState::Current(); }
@@ -83,59 +85,12 @@ bool DefaultTaxItem(const Record& r) {
 bool DatedDue(const Record& r) { return !Inv(r).DueDate().IsNone(); }
 bool DatedShip(const Record& r) { return !Inv(r).ShipDate().IsNone(); }
 bool DatedTxn(const Record& r) { return !Inv(r).TxnDate().IsNone(); }
-bool Exchanged(const Record& r) { return TxnRecord::MultiCurrency(r) && Inv(r).ExchangeRate() != 0; }
 bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(I::F_Tax1TotalTotal)); }
 bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(I::F_Tax2TotalTotal)); }
-// The tax-included flag goes once per body. UK and Australian sessions
-// write it at the end of the body through the tax-included writer (its name
-// by version), with AmountIncludesVAT when the caller set that, else
-// IsTaxIncluded; other sessions whose country is not the US, above qbXML
-// 5.0, write IsTaxIncluded in its place after IsToBeEmailed.
-bool TaxIncludedInPlace(const Record& r) {
-  return TxnRecord::CountryNotUSAbove5(r) && !TxnRecord::IsUKOrAustralian(r);
-}
-void WriteTaxIncludedAtEnd(const Record& r, xmlBldr& b) {
-  const auto& i = Inv(r);
-  bool v = r.IsSet(F(I::F_AmountIncludesVAT)) || !TxnRecord::CountryNotUSAbove5(r) ? i.AmountIncludesVAT()
-                                                                                  : i.IsTaxIncluded();
-  modQBObjLib::WriteTaxIncluded(b, v);
-}
-void WriteBillAddressAdd(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("BillAddress");
-  Inv(r).BillTo().WriteXml(b, true);
-  b.EndAggregate("BillAddress");
-}
-void WriteShipAddressAdd(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("ShipAddress");
-  Inv(r).ShipTo().WriteXml(b, true);
-  b.EndAggregate("ShipAddress");
-}
-void WriteBillAddressMod(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("BillAddress");
-  Inv(r).BillTo().WriteXml(b, false);
-  b.EndAggregate("BillAddress");
-}
-void WriteShipAddressMod(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("ShipAddress");
-  Inv(r).ShipTo().WriteXml(b, false);
-  b.EndAggregate("ShipAddress");
-}
-// US editions send the customer's sales-tax code, others its tax code.
-void WriteCustomerTaxCode(const Record& r, xmlBldr& b) {
-  auto& i = const_cast<I&>(Inv(r));
-  if (S().IsNonUSEdition) modQBObjLib::WriteListRef(i.CDNCustomerTaxCodeRef(), b, "CustomerTaxCodeRef", false, {});
-  else modQBObjLib::WriteListRef(i.SalesTaxCodeRef(), b, "CustomerSalesTaxCodeRef", false, {});
-}
-void WriteExchangeRate(const Record& r, xmlBldr& b) {
-  b.CreateElement("ExchangeRate", ModConvertDtypes::SingleToFixed6(Inv(r).ExchangeRate()));
-}
 // A Mod never sends links: QuickBooks keeps the ones it reported.
 void WriteNoLinks(const Record&, xmlBldr&) {}
-void WriteUserDataText(const Record& r, xmlBldr& b) {
-  const auto& v = Inv(r).UserData();
-  if (v.IsEmpty() || v.IsNull() || v.IsObject() || v.IsMissing()) return;
-  b.CreateElement("UserData", v.ToString());
-}
+// A line with a description or an amount is kept.
+bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amount() != Currency{}; }
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
@@ -155,21 +110,21 @@ void WriteUserDataText(const Record& r, xmlBldr& b) {
       {.field = &F(I::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},             \
       {&F(I::F_Memo)}, {&F(I::F_CustomerMessage), When::NotEmpty}, {&F(I::F_IsToBePrinted)},         \
       {.field = &F(I::F_IsToBeEmailed), .minVersion = kV6},                                          \
-      {.field = &F(I::F_IsTaxIncluded), .when = When::Hook, .whenHook = &TaxIncludedInPlace},        \
-      {.write = &WriteCustomerTaxCode}, {.field = &F(I::F_Other), .minVersion = kV6},                \
-      {.when = When::Hook, .write = &WriteExchangeRate, .whenHook = &Exchanged}, {.write = &LINKS},  \
+      {.field = &F(I::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},        \
+      {.write = &sb::WriteCustomerTaxCode<I>}, {.field = &F(I::F_Other), .minVersion = kV6},                \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<I>, .whenHook = &sb::Exchanged<I>}, {.write = &LINKS},  \
       {.field = &TxnRecord::kLines1},                                                                \
       {.field = &F(I::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                  \
       {.field = &F(I::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                  \
   {                                                                                                  \
-    .when = When::Hook, .write = &WriteTaxIncludedAtEnd, .whenHook = &TxnRecord::IsUKOrAustralian   \
+    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<I>, .whenHook = &TxnRecord::IsUKOrAustralian   \
   }
 
 const Element Invoice::kAdd[] = {
-    PV_INVOICE_BODY(WriteBillAddressAdd, WriteShipAddressAdd, TxnRecord::WriteLinkToTxn)};
+    PV_INVOICE_BODY((sb::WriteBillAddress<I, true>), (sb::WriteShipAddress<I, true>), TxnRecord::WriteLinkToTxn)};
 const Element Invoice::kMod[] = {{&TxnRecord::kTxnID},
                                  {&TxnRecord::kEditSequence},
-                                 PV_INVOICE_BODY(WriteBillAddressMod, WriteShipAddressMod, WriteNoLinks)};
+                                 PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>), WriteNoLinks)};
 #undef PV_INVOICE_BODY
 
 // The echo of a query response: every element whatever the version.
@@ -184,8 +139,8 @@ const Element Invoice::kRet[] = {
     {&F(I::F_ARAccount), When::NotEmpty},
     {&TxnRecord::kTxnDate},
     {&TxnRecord::kRefNumber},
-    {.write = &WriteBillAddressAdd},
-    {.write = &WriteShipAddressAdd},
+    {.write = &sb::WriteBillAddress<I, true>},
+    {.write = &sb::WriteShipAddress<I, true>},
     {&F(I::F_IsPending)},
     {&F(I::F_IsFinanceCharge)},
     {&F(I::F_PONumber)},
@@ -209,7 +164,7 @@ const Element Invoice::kRet[] = {
     {&F(I::F_SuggestedDiscountDate)},
     {.write = &TxnRecord::WriteLinkedTxns},
     {.field = &TxnRecord::kLines1},
-    {.write = &WriteUserDataText},
+    {.write = &sb::WriteUserDataText},
 };
 
 // What the reader takes besides the invoice's own fields.
@@ -249,16 +204,7 @@ void Invoice::CheckHeader(Record& r) {
   }
   if (i.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
   auto& lines = *i.lines_;
-  std::size_t walked = 0, lastUsed = 0;
-  for (const auto& l : lines) {
-    ++walked;
-    auto& line = static_cast<txnItemLine&>(*l);
-    bool failed = !line.ValidateLine();
-    if (failed) errors->Add(err::kValidateFailed, platform::IntToText(std::int64_t(walked)), msg::kValidateFailed);
-    if (failed || !line.Description().empty() || line.Amount() != Currency{}) lastUsed = walked;
-  }
-  // Trailing empty lines never reach QuickBooks.
-  while (lines.Count() > lastUsed) lines.RecordLines::Remove(lines.Count());
+  std::size_t walked = sb::CheckItemLines(lines, *errors, &KeepLine);
   if (lines.Count() == 0 && i.LinkedTxns().Count() == 0)
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }
@@ -430,21 +376,7 @@ void Invoice::SetSalesTaxItem(const std::string& name) {
   auto tax = std::dynamic_pointer_cast<pvItemTax>(entry);
   // An item of another kind is no sales-tax item.
   if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  if (tax) {
-    for (const auto& l : *lines_) {
-      auto& line = static_cast<txnItemLine&>(*l);
-      auto type = line.ItemType();
-      if (type == qbItemSalesTax || type == qbItemSalesTaxGroup) {
-        if (tax->ContainsTax(line.Item())) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
-      } else if (type == qbItemGroup) {
-        for (const auto& m : line.Members()) {
-          auto& member = static_cast<txnItemLine&>(*m);
-          if (member.ItemType() != qbItemEmpty && tax->ContainsTax(member.Item()))
-            RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
-        }
-      }
-    }
-  }
+  if (tax && sb::TaxItemInLines(*tax, *lines_)) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
   SalesTaxItemRef().SetFullName(name);
   m_SalesTaxPercentage = tax ? tax->TaxRate() : Currency{};
   RecalcSalesTax();

@@ -1,0 +1,362 @@
+#include "Pavimo60/sales/SalesReceipt.h"
+
+#include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/Customer.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvItemTax.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS SalesReceipt
+PV_RECORD_FIELD_TABLE(PV_SALESRECEIPT_FIELDS)
+PV_AGGREGATE_GETTER(SalesReceipt, BillTo, Pavimo60::Address)
+PV_AGGREGATE_GETTER(SalesReceipt, ShipTo, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using R = SalesReceipt;
+namespace sb = salesbodies;
+const Field& F(R::FieldIndex i) { return R::kFields[i]; }
+const R& Rcpt(const Record& r) { return static_cast<const R&>(r); }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV3 = Currency::FromInt(3);
+const Currency kV6 = Currency::FromInt(6);
+constexpr const char* kClassName = "SalesReceipt";
+
+// The tax item goes on every edition, when the company has a default one.
+bool DefaultTaxItem(const Record&) {
+  return S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
+}
+bool DatedDue(const Record& r) { return !Rcpt(r).DueDate().IsNone(); }
+bool DatedShip(const Record& r) { return !Rcpt(r).ShipDate().IsNone(); }
+bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(R::F_Tax1TotalTotal)); }
+bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(R::F_Tax2TotalTotal)); }
+// A line with an item or a description is kept.
+bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
+}  // namespace
+
+// The Add body; there is no Mod body (a Dirty receipt is refused).
+const Element SalesReceipt::kAdd[] = {
+    {&F(R::F_Customer), When::NotEmpty},
+    {&F(R::F_Class), When::NotEmpty},
+    {.field = &F(R::F_Template), .when = When::NotEmpty, .minVersion = kV3},
+    {&TxnRecord::kTxnDate},
+    {.field = &TxnRecord::kRefNumber, .when = When::Changed},
+    {.write = &sb::WriteBillAddress<R, true>},
+    {.write = &sb::WriteShipAddress<R, true>},
+    {&F(R::F_IsPending)},
+    {&F(R::F_CheckNumber)},
+    {&F(R::F_PaymentMethod), When::NotEmpty},
+    {.field = &F(R::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},
+    {&F(R::F_SalesRep), When::NotEmpty},
+    {.field = &F(R::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},
+    {&F(R::F_ShipMethod), When::NotEmpty},
+    {&F(R::F_FOB)},
+    {.field = &F(R::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},
+    {&F(R::F_Memo)},
+    {&F(R::F_CustomerMessage), When::NotEmpty},
+    {&F(R::F_IsToBePrinted)},
+    {.field = &F(R::F_IsToBeEmailed), .minVersion = kV6},
+    {.field = &F(R::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},
+    {.write = &sb::WriteCustomerTaxCode<R>},
+    {&F(R::F_DepositToAccount), When::NotEmpty},
+    {.field = &F(R::F_Other), .minVersion = kV6},
+    {.when = When::Hook, .write = &sb::WriteExchangeRate<R>, .whenHook = &sb::Exchanged<R>},
+    {.field = &TxnRecord::kLines1},
+    {.field = &F(R::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},
+    {.field = &F(R::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},
+    {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<R>, .whenHook = &TxnRecord::IsUKOrAustralian},
+};
+
+// The echo of a query response: every element whatever the version.
+const Element SalesReceipt::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(R::F_Customer), When::NotEmpty},
+    {&F(R::F_Class), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<R, true>},
+    {.write = &sb::WriteShipAddress<R, true>},
+    {&F(R::F_IsPending)},
+    {&F(R::F_CheckNumber)},
+    {&F(R::F_PaymentMethod), When::NotEmpty},
+    {&F(R::F_DueDate)},
+    {&F(R::F_SalesRep), When::NotEmpty},
+    {&F(R::F_ShipDate)},
+    {&F(R::F_ShipMethod), When::NotEmpty},
+    {&F(R::F_FOB)},
+    {&F(R::F_Subtotal)},
+    {&F(R::F_SalesTaxItem), When::NotEmpty},
+    {&F(R::F_SalesTaxPercentage)},
+    {&F(R::F_SalesTaxTotal)},
+    {&F(R::F_Total)},
+    {&F(R::F_Memo)},
+    {&F(R::F_CustomerMessage), When::NotEmpty},
+    {&F(R::F_IsToBePrinted)},
+    {&F(R::F_SalesTaxCode), When::NotEmpty},
+    {&F(R::F_DepositToAccount), When::NotEmpty},
+    {.field = &TxnRecord::kLines1},
+    {.write = &sb::WriteUserDataText},
+};
+
+const Field* const SalesReceipt::kReadFields[] = {
+    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+
+bool SalesReceipt::ReadHook(Record&, pugi::xml_node child) {
+  std::string_view name = child.name();
+  return name == "ShipAddressBlock" || name == "BillAddressBlock";
+}
+
+void SalesReceipt::AfterRead(Record& r) {
+  auto& s = static_cast<R&>(r);
+  s.BillTo().SetObjectState(voObjectStateClean);
+  s.ShipTo().SetObjectState(voObjectStateClean);
+}
+
+// A New or Dirty receipt needs a line; there is no customer, account or
+// currency check, and no link excuses a receipt without lines.
+void SalesReceipt::CheckLines(Record& r) {
+  auto& s = static_cast<R&>(r);
+  if (s.OwnState() == voObjectStateClean) return;
+  auto errors = s.Errors();
+  std::size_t walked = sb::CheckItemLines(*s.lines_, *errors, &KeepLine);
+  if (s.lines_->Count() == 0)
+    errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
+}
+
+const Rule SalesReceipt::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesReceipt::CheckLines},
+};
+
+const RecordSchema SalesReceipt::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeSalesReceipt,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {.refusal = msg::kModRqNotSupported},
+    .ret = {kRet},
+    .rules = kRules,
+    .readHook = &SalesReceipt::ReadHook,
+    .afterRead = &SalesReceipt::AfterRead,
+    .fields = SalesReceipt::kFields,
+    .partsState = PartsState::Own,
+    .make = [] { return std::shared_ptr<Record>(SalesReceipt::Create()); },
+};
+
+std::shared_ptr<SalesReceipt> SalesReceipt::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesReceipt>();
+}
+
+namespace {
+std::shared_ptr<txnItemLines> NewLines() { return std::make_shared<txnItemLines>(voObjectTypeSalesReceipt); }
+}  // namespace
+
+SalesReceipt::SalesReceipt() : TxnRecord(kSchema, NewLines()) {
+  lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  SalesTaxCodeRef();  // made now: the lines share this reference object
+  lines_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+}
+
+SalesReceipt::~SalesReceipt() = default;
+
+txnItemLines& SalesReceipt::ItemLines() {
+  if (LinesNotLoaded() && !TxnId().empty())
+    if (auto company = S().Company)
+      if (auto master =
+              std::dynamic_pointer_cast<SalesReceipts>(company->Collection(CollectionSlot::SalesReceipts)))
+        master->GetMe(*this);
+  return *lines_;
+}
+
+std::int32_t SalesReceipt::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+void SalesReceipt::SetDepositToAccount(const std::string& name) { DepositToAccountRef().SetFullName(name); }
+
+// ---------------------------------------------------------------- lets
+
+void SalesReceipt::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::InsertOnly);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void SalesReceipt::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
+
+void SalesReceipt::SetIsToBeEmailed(bool v) {
+  modQBObjLib::RequireQBXMLVersion(6);
+  LetChecked(F(F_IsToBeEmailed), Variant(v), Setter::Modify);
+}
+
+void SalesReceipt::SetOther(const std::string& v) {
+  modQBObjLib::RequireQBXMLVersion(6);
+  LetChecked(F(F_Other), Variant(v), Setter::Modify);
+}
+
+void SalesReceipt::SetTax1TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
+}
+
+void SalesReceipt::SetTax2TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
+}
+
+Currency SalesReceipt::Tax1Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax1TotalTotal;
+}
+Currency SalesReceipt::Tax2Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax2TotalTotal;
+}
+
+// The customer brings its US tax code and tax item on every edition, and
+// its addresses; no terms.
+void SalesReceipt::SetCustomer(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidCustomer,
+                   msg::kInvalidCustomer, entry))
+    return;
+  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  if (!c) return;
+  SetSalesTaxCode(c->SalesTaxCode());
+  SetSalesTaxItem(c->SalesTaxItem());
+  c->BillTo().CopyAddress(BillTo());
+  c->ShipTo().CopyAddress(ShipTo());
+}
+
+void SalesReceipt::SetSalesTaxItem(const std::string& name) {
+  CheckSetter(Setter::InsertOnly);
+  auto tax = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, name));
+  if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  if (tax && sb::TaxItemInLines(*tax, *lines_)) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
+  SalesTaxItemRef().SetFullName(name);
+  m_SalesTaxPercentage = tax ? tax->TaxRate() : Currency{};
+  RecalcSalesTax();
+}
+
+void SalesReceipt::SetSalesTaxCode(const std::string& name) {
+  CheckSetter(Setter::InsertOnly);
+  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
+  if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  if (code) taxCodeIsTaxable_ = code->IsTaxable();
+  SalesTaxCodeRef().SetFullName(name);
+  lines_->SetHeaderTaxCode(m_SalesTaxCode);
+  RecalcTotals();
+}
+
+void SalesReceipt::SetCDNCustomerTaxCode(const std::string& name) {
+  modQBObjLib::RequireNonUSVersion(true);
+  CheckSetter(Setter::InsertOnly);
+  if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  CDNCustomerTaxCodeRef().SetFullName(name);
+  RecalcTotals();
+}
+
+// ---------------------------------------------------------------- totals
+
+// Total is what QuickBooks last reported; only the subtotal and tax follow.
+void SalesReceipt::RecalcSalesTax() {
+  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, SalesTaxItemRef().FullName()));
+  if (!taxItem_ || !taxCodeIsTaxable_) m_SalesTaxTotal = Currency{};
+  else m_SalesTaxTotal = taxItem_->CalculateTax(lines_->TaxableTotal());
+}
+
+void SalesReceipt::RecalcTotals() {
+  m_Subtotal = lines_->Total();
+  RecalcSalesTax();
+}
+
+// A line's tax item that the header's tax item holds is refused by the line
+// itself: the header empties the name and raises nothing.
+void SalesReceipt::OnLineEvent(voEnumEventTypes id, std::string& param) {
+  switch (id) {
+    case voEventAmountChange: RecalcTotals(); break;
+    case voEventItemTaxCodeQuery:
+      if (taxItem_ && taxItem_->ContainsTax(param)) param.clear();
+      break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- SalesReceipts
+
+const TxnProfile SalesReceipts::kProfile{
+    .className = kClassName,
+    .queryRequest = "SalesReceiptQueryRq",
+    .tableName = "SalesReceipt",
+    .objectType = voObjectTypeSalesReceipt,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(SalesReceipt::Create()); },
+    .linkedTxns = false,
+    .loadKey = MemberKey::TxnId,
+    .reReadLinks = false,
+};
+
+std::shared_ptr<SalesReceipts> SalesReceipts::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesReceipts>();
+}
+
+SalesReceipts::SalesReceipts() : TxnCollection(kProfile) {}
+
+std::shared_ptr<SalesReceipt> SalesReceipts::Item(const Variant& key) const {
+  return std::static_pointer_cast<SalesReceipt>(Member(key));
+}
+
+std::shared_ptr<SalesReceipt> SalesReceipts::Add(const std::string& Customer, const std::string& RefNumber,
+                                                 platform::OleDate TxnDate, const std::string& CheckNumber,
+                                                 const std::string& DepositToAccount,
+                                                 const std::string& PaymentMethod, const std::string& Class,
+                                                 const std::string& CustomerMessage, const std::string& Memo,
+                                                 const std::string& SalesRep, const std::string& ShipMethod,
+                                                 platform::OleDate ShipDate, const std::string& FOB, bool IsPending,
+                                                 bool IsToBePrinted) {
+  auto r = std::static_pointer_cast<SalesReceipt>(BeginAdd());
+  if (!Customer.empty()) r->SetCustomer(Customer);
+  if (!RefNumber.empty()) r->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) r->SetTxnDate(TxnDate);
+  if (!CheckNumber.empty()) r->SetCheckNumber(Variant(CheckNumber));
+  if (!DepositToAccount.empty()) r->SetDepositToAccount(DepositToAccount);
+  if (!PaymentMethod.empty()) r->SetPaymentMethod(Variant(PaymentMethod));
+  if (!Class.empty()) r->SetClass(Variant(Class));
+  if (!CustomerMessage.empty()) r->SetCustomerMessage(Variant(CustomerMessage));
+  if (!Memo.empty()) r->SetMemo(Variant(Memo));
+  if (!SalesRep.empty()) r->SetSalesRep(Variant(SalesRep));
+  if (!ShipMethod.empty()) r->SetShipMethod(Variant(ShipMethod));
+  if (!ShipDate.IsNone()) r->SetShipDate(Variant(ShipDate));
+  if (!FOB.empty()) r->SetFOB(Variant(FOB));
+  r->SetIsPending(Variant(IsPending));
+  r->SetIsToBePrinted(Variant(IsToBePrinted));
+  EndAdd(r);
+  return r;
+}
+
+}  // namespace Pavimo60

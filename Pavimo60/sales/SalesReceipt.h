@@ -1,0 +1,139 @@
+#pragma once
+// SalesReceipt and SalesReceipts: one QuickBooks sales receipt (a sale paid
+// on the spot: header, addresses, item lines, custom fields) and its
+// collection, a schema with its hooks on the transaction extension of the
+// record engine.
+//
+// A loaded receipt refuses every rule setter on every version (0x800403EA)
+// and has no Mod body; its state is its own (addresses and lines do not
+// make it Dirty). It has no links, terms or receivables account; the
+// customer brings its sales-tax code and tax item on every edition and its
+// addresses. A new receipt takes nothing from the company's preferences.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/session/Address.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+class pvItemTax;
+
+#define PV_SALESRECEIPT_FIELDS(X)                                                    \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
+  X(Class, "ClassRef", Ref, InsertOnly, voListClasses)                               \
+  X(Template, "TemplateRef", Ref, InsertOnly, voListTemplates)                       \
+  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(IsPending, "IsPending", Bool, InsertOnly, 0)                                     \
+  X(CheckNumber, "CheckNumber", Text, InsertOnly, 0)                                 \
+  X(PaymentMethod, "PaymentMethodRef", Ref, InsertOnly, voListPaymentMethods)        \
+  X(DueDate, "DueDate", Date, InsertOnly, 0)                                         \
+  X(SalesRep, "SalesRepRef", Ref, InsertOnly, voListSalesRep)                        \
+  X(ShipDate, "ShipDate", Date, InsertOnly, 0)                                       \
+  X(ShipMethod, "ShipMethodRef", Ref, InsertOnly, voListShipMethods)                 \
+  X(FOB, "FOB", Text, InsertOnly, 0)                                                 \
+  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
+  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
+  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
+  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
+  X(Total, "TotalAmount", Currency, None, 0)                                         \
+  X(Memo, "Memo", Text, InsertOnly, 0)                                               \
+  X(CustomerMessage, "CustomerMsgRef", Ref, InsertOnly, voListCustomerMessages)      \
+  X(IsToBePrinted, "IsToBePrinted", Bool, InsertOnly, 0)                             \
+  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, InsertOnly, 0)                             \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
+  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
+  X(DepositToAccount, "DepositToAccountRef", Ref, None, voListAccounts)              \
+  X(Other, "Other", Text, None, 0)                                                   \
+  X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                             \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
+
+class SalesReceipt : public TxnRecord {
+  PV_RECORD_FIELDS(PV_SALESRECEIPT_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<SalesReceipt> Create();
+  SalesReceipt();
+  ~SalesReceipt() override;
+
+  // Declared for callers that listen; a receipt never raises it.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  // The lines; a receipt read without them reads them first.
+  txnItemLines& ItemLines();
+
+  // Lets. The rule refuses a change of a loaded receipt on every version;
+  // the resolving lets raise with Source "Pavimo:SalesReceipt".
+  void SetTxnDate(platform::OleDate d);
+  void SetRefNumber(const std::string& v);
+  void SetCustomer(const std::string& name);
+  void SetSalesTaxItem(const std::string& name);
+  void SetSalesTaxCode(const std::string& name);
+  void SetCDNCustomerTaxCode(const std::string& name);
+  // No check and no state change: the account may change on any receipt.
+  void SetDepositToAccount(const std::string& name);
+  void SetIsToBeEmailed(bool v);
+  void SetOther(const std::string& v);
+  void SetTax1TotalTotal(platform::Currency v);
+  void SetTax2TotalTotal(platform::Currency v);
+  platform::Currency Tax1Total() const;
+  platform::Currency Tax2Total() const;
+
+  // Commits only the application fields (the QuickBooks fields are the
+  // caller's to commit); the number of errors of that commit.
+  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+
+  // A new receipt takes today's date only.
+  void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+
+ private:
+  void RecalcSalesTax();
+  void RecalcTotals();
+  static bool ReadHook(Record& r, pugi::xml_node child);
+  static void AfterRead(Record& r);
+  static void CheckLines(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+
+  std::shared_ptr<txnItemLines> lines_;
+  std::shared_ptr<pvItemTax> taxItem_;
+  bool taxCodeIsTaxable_ = false;
+};
+
+class SalesReceipts : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<SalesReceipts> Create();
+  SalesReceipts();
+
+  std::shared_ptr<SalesReceipt> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). Only the values given are set; the customer
+  // first, so its tax settings and addresses are in place before the
+  // explicit values.
+  std::shared_ptr<SalesReceipt> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
+                                    platform::OleDate TxnDate = {}, const std::string& CheckNumber = {},
+                                    const std::string& DepositToAccount = {}, const std::string& PaymentMethod = {},
+                                    const std::string& Class = {}, const std::string& CustomerMessage = {},
+                                    const std::string& Memo = {}, const std::string& SalesRep = {},
+                                    const std::string& ShipMethod = {}, platform::OleDate ShipDate = {},
+                                    const std::string& FOB = {}, bool IsPending = false,
+                                    bool IsToBePrinted = false);
+};
+
+}  // namespace Pavimo60
