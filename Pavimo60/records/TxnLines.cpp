@@ -1,5 +1,7 @@
 #include "Pavimo60/records/TxnLines.h"
 
+#include "Pavimo60/accounts/Account.h"
+
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
@@ -11,8 +13,9 @@
 namespace Pavimo60 {
 
 namespace {
-constexpr const char* kLinesName = "txnItemLines";
-}
+// The collection's name in its errors: its line class's, plural.
+std::string LinesName(const RecordLines& lines) { return std::string(lines.Spec().line->className) + "s"; }
+}  // namespace
 
 void TxnLine::SetOwnerType(std::int32_t type) {
   ownerType_ = type;
@@ -21,6 +24,17 @@ void TxnLine::SetOwnerType(std::int32_t type) {
 
 void TxnLine::Tell(int eventId, std::string param) const {
   if (sink_) sink_->Raise(voEnumEventTypes(eventId), std::move(param));
+}
+
+std::shared_ptr<pvListObjectRef> TxnLine::PostingAccountRef(const std::string& name) const {
+  auto ref = schema::NewRef(voListAccounts);
+  ref->SetFullName(name);
+  if (name.empty()) return ref;
+  const std::string source = std::string(src::kClassSetterPrefix) + Schema().className;
+  auto account = std::dynamic_pointer_cast<Account>(ref->Object());
+  if (!account) platform::Raise(err::kBadAccount, source, msg::kBadAccount);
+  if (account->AccountType() == 16) platform::Raise(err::kNonPostingAccount, source, msg::kNonPostingAccount);
+  return ref;
 }
 
 voEnumObjectState TxnLines::ObjectState() const {
@@ -41,14 +55,14 @@ bool TxnLines::ItemExists(const platform::Variant& key) const {
 
 void TxnLines::CheckGroupLock() const {
   if (isGroupLines_ && !buildingGroup_)
-    platform::Raise(err::kGroupLineReadOnly, std::string(src::kClassSetterPrefix) + kLinesName,
+    platform::Raise(err::kGroupLineReadOnly, std::string(src::kClassSetterPrefix) + LinesName(*this),
                     msg::kGroupLineReadOnly);
 }
 
 void TxnLines::CheckChange() {
   if (state_ == voObjectStateNew) return;
   if (SessionState::Current().SessionQBXMLVersionNumber <= platform::Currency::FromInt(2))
-    platform::Raise(err::kFieldCannotBeModified, kLinesName, msg::kFieldCannotBeModified);
+    platform::Raise(err::kFieldCannotBeModified, LinesName(*this), msg::kFieldCannotBeModified);
   state_ = voObjectStateDirty;
 }
 
@@ -78,6 +92,15 @@ void TxnLines::BeginAdd() {
   if (state_ != voObjectStateNew) state_ = voObjectStateDirty;
   Errors()->Clear();
   handAdd_ = true;
+}
+
+void TxnLines::AbandonAdd(const std::shared_ptr<LineRecord>& line) {
+  for (std::size_t i = 1; i <= Count(); ++i)
+    if (LineAt(i) == line) {
+      RecordLines::Remove(i);
+      break;
+    }
+  AbandonAdd();
 }
 
 void TxnLines::EndAdd() {

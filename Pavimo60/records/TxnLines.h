@@ -34,11 +34,16 @@ class TxnLine : public LineRecord, public DataExtensionsOwner {
   virtual void SetOwnerType(std::int32_t type);
   void SetEventSink(std::shared_ptr<pvEventSink> sink) { sink_ = std::move(sink); }
   pvEventSink* Sink() const { return sink_.get(); }
+  const std::shared_ptr<pvEventSink>& SinkPtr() const { return sink_; }
   // The header's customer sales-tax code, shared with it.
   virtual void SetHeaderTaxCode(std::shared_ptr<pvListObjectRef> ref) { headerTaxCode_ = std::move(ref); }
   const std::shared_ptr<pvListObjectRef>& HeaderTaxCode() const { return headerTaxCode_; }
   // Tells the header (nothing without a sink or while it is disabled).
   void Tell(int eventId, std::string param = {}) const;
+  // A new account reference holding the name; a name that does not resolve
+  // or names a non-posting account raises (Source "Pavimo:" and the line's
+  // class). The empty name gives an empty reference.
+  std::shared_ptr<pvListObjectRef> PostingAccountRef(const std::string& name) const;
 
  protected:
   explicit TxnLine(const schema::RecordSchema& schema) : LineRecord(schema) {}
@@ -83,6 +88,8 @@ class TxnLines : public RecordLines {
   void EndAdd();
   // A hand Add whose line was left out.
   void AbandonAdd() { handAdd_ = false; }
+  // A hand Add whose let raised: the line goes again, the Add ends.
+  void AbandonAdd(const std::shared_ptr<LineRecord>& line);
   // A line made by hand or by the reader gets owner type, sink, tax code.
   void Prepare(LineRecord& line, bool group) override;
   void CheckGroupLock() const;

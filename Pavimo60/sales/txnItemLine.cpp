@@ -626,13 +626,7 @@ void txnItemLine::SetCustomer(const std::string& name) {
 
 void txnItemLine::SetOverrideAccount(const std::string& name) {
   RequireOwner({36, 38});
-  auto ref = schema::NewRef(voListAccounts);
-  ref->SetFullName(name);
-  if (!name.empty()) {
-    auto account = std::dynamic_pointer_cast<Account>(ref->Object());
-    if (!account) RaiseError(err::kBadAccount, msg::kBadAccount);
-    if (account->AccountType() == 16) RaiseError(err::kNonPostingAccount, msg::kNonPostingAccount);
-  }
+  auto ref = PostingAccountRef(name);
   CheckModify(false);
   m_OverrideAccount = ref;
 }
@@ -1029,12 +1023,7 @@ std::shared_ptr<txnItemLine> txnItemLines::Add(const std::string& Item, float Qu
     if (!Description.empty()) line->SetDescription(Description);
   } catch (...) {
     // A let that raises leaves the line out.
-    for (std::size_t i = 1; i <= Count(); ++i)
-      if (LineAt(i) == line) {
-        RecordLines::Remove(i);
-        break;
-      }
-    AbandonAdd();
+    AbandonAdd(line);
     throw;
   }
   line->SetBuildingGroup(false);
