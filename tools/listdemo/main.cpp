@@ -1,5 +1,5 @@
-// listdemo: two clients of the library against a company file (of the
-// simulated QuickBooks).
+// listdemo: clients of the library against a company file (of the
+// simulated QuickBooks), one per subcommand.
 //
 //   listdemo COMPANY.qbw taxkit   adds two sales-tax items and a sales-tax
 //                                 group of them, and an assembly of two
@@ -7,15 +7,29 @@
 //                                 and prints the group's tax on 200.00
 //   listdemo COMPANY.qbw prices   adds a fixed price level, a per-item level
 //                                 and a currency, commits, reads them back
+//   listdemo COMPANY.qbw item [NAME]
+//                                 adds a service item with a sales and a
+//                                 purchase side under a parent service (made
+//                                 first when the file has none), commits,
+//                                 changes its sales price, commits again and
+//                                 prints what QuickBooks then holds
+//   listdemo COMPANY.qbw customer [NAME]
+//                                 adds a customer with a credit card and a
+//                                 job under it, commits, reads both back by a
+//                                 fresh query and prints them (the card
+//                                 masked to its last four digits)
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/items/ItemAssembly.h"
 #include "Pavimo60/items/ItemInventory.h"
 #include "Pavimo60/items/ItemSalesTax.h"
+#include "Pavimo60/items/ItemService.h"
 #include "Pavimo60/items/Items.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/pricelevels/CurrencyType.h"
 #include "Pavimo60/pricelevels/PriceLevel.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -119,18 +133,97 @@ int LevelsAndCurrency(Company& co) {
   return 0;
 }
 
+// The first account of a type, by its full name.
+std::string FirstAccount(Accounts& accounts, qbEnumAccountType type) {
+  accounts.GetByAccountType(type);
+  for (const auto& a : accounts) return a->FullName();
+  return {};
+}
+
+int ServiceItem(Company& co, const std::string& name) {
+  auto accounts = Accounts::Create();
+  const std::string income = FirstAccount(*accounts, qbIncome);
+  const std::string expense = FirstAccount(*accounts, qbExpense);
+  if (income.empty() || expense.empty()) {
+    std::fprintf(stderr, "listdemo: the company needs an income and an expense account\n");
+    return 1;
+  }
+  auto items = co.Items();
+  const std::string parent = "Demo Services";
+  if (!items->GetByFullName(parent, {})) {
+    auto p = items->AddServiceWithSalesOrPurchase(parent, "", "Services of the demo", 0, income);
+    if (items->Commit(p) != 0) return Report(*items, "adding the parent");
+  }
+  auto item = items->AddServiceWithSalesAndPurchase(name, parent, "", expense, income, 40.125, "Bought in", 75.5,
+                                                    "Sold out", "");
+  if (items->Commit(item) != 0) return Report(*items, "adding the item");
+  std::printf("added %s (%s), sales price %.5f\n", item->FullName().c_str(), item->ListID().c_str(),
+              item->SalesCost());
+  item->SalesAndPurchase()->SetSalesPrice(80.25);
+  if (items->Commit(item) != 0) return Report(*items, "changing the sales price");
+  auto check = Items::Create();
+  auto service = std::dynamic_pointer_cast<ItemService>(check->GetByListID(item->ListID(), {}));
+  if (!service) return Report(*check, "reading the item back");
+  std::printf("QuickBooks holds %s, sales price %.5f, edit sequence %s\n", service->FullName().c_str(),
+              service->SalesCost(), service->EditSequence().c_str());
+  return 0;
+}
+
+// A card number as it may be shown: its last four digits, the rest masked
+// (all of it when it has no more than four).
+std::string MaskedCard(const std::string& number) {
+  if (number.empty()) return "(none)";
+  if (number.size() <= 4) return "****";
+  return "**** " + number.substr(number.size() - 4);
+}
+
+int CustomerAndJob(Company& co, const std::string& name) {
+  auto customers = co.Customers();
+  auto customer = customers->Add(name);
+  customer->SetCompanyName(platform::Variant(name + " Ltd"));
+  customer->SetPhone(platform::Variant("555-0170"));
+  auto& card = customer->CreditCard();
+  card.SetCardNumber(platform::Variant("4111111111111234"));
+  card.SetExpirationMonth(platform::Variant(std::int16_t(11)));
+  card.SetExpirationYear(platform::Variant(std::int16_t(2031)));
+  card.SetNameOnCard(platform::Variant(name));
+  auto job = customers->Add("Demo Job", name);
+  job->SetJobDescription(platform::Variant("Paving the courtyard"));
+  if (customers->Commit() != 0) return Report(*customers, "adding the customer and the job");
+
+  auto check = Customers::Create();
+  if (check->GetByFullNames({name, name + ":Demo Job"}) != 0) return Report(*check, "reading them back");
+  auto heldCustomer = check->CustomerAt(platform::Variant(name));
+  auto heldJob = check->CustomerAt(platform::Variant(name + ":Demo Job"));
+  if (!heldCustomer || !heldJob) return Report(*check, "reading them back");
+  const auto& heldCard = heldCustomer->CreditCard();
+  std::printf("customer %s (%s), company %s, phone %s\n", heldCustomer->FullName().c_str(),
+              heldCustomer->ListID().c_str(), heldCustomer->CompanyName().c_str(), heldCustomer->Phone().c_str());
+  std::printf("  card %s, expires %02d/%d, name on card %s\n", MaskedCard(heldCard.CardNumber()).c_str(),
+              int(heldCard.ExpirationMonth()), int(heldCard.ExpirationYear()), heldCard.NameOnCard().c_str());
+  std::printf("job %s (%s), %s\n", heldJob->FullName().c_str(), heldJob->ListID().c_str(),
+              heldJob->JobDescription().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices\n");
+    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]\n");
     return 2;
   }
   const std::string mode = argv[2];
-  if (mode != "taxkit" && mode != "prices") {
-    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit or prices)\n", mode.c_str());
+  if (mode != "taxkit" && mode != "prices" && mode != "item" && mode != "customer") {
+    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit, prices, item or customer)\n", mode.c_str());
     return 2;
   }
+  const bool named = mode == "item" || mode == "customer";
+  if (argc > (named ? 4 : 3)) {
+    std::fprintf(stderr, "listdemo: too many arguments for %s\n", mode.c_str());
+    return 2;
+  }
+  const std::string name = argc > 3 ? argv[3] : mode == "item" ? "Demo Service" : "Demo Customer";
   auto& factory = platform::ClassFactory::Instance();
   platform::RegisterClasses(factory);
   QbSim::RegisterClasses(factory);
@@ -140,7 +233,10 @@ int main(int argc, char** argv) {
     qb->Connect("", "listdemo", qbEnumFileOpenMode::DontCare, argv[1]);
     SessionState::Current().ErrorMode = false;
     auto co = SessionState::Current().Company;
-    int rc = mode == "taxkit" ? TaxAndKit(*co) : LevelsAndCurrency(*co);
+    int rc = mode == "taxkit"   ? TaxAndKit(*co)
+             : mode == "prices" ? LevelsAndCurrency(*co)
+             : mode == "item"   ? ServiceItem(*co, name)
+                                : CustomerAndJob(*co, name);
     qb->CloseConnection();
     return rc;
   } catch (const platform::ComponentError& e) {
