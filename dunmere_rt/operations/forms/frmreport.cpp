@@ -20,6 +20,7 @@
 #include "dunmere_rt/database/modDB.h"
 #include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/operations/forms/frmTableName.h"
+#include "fennick6/forms/uxConnection.h"
 #include "fennick6/forms/uxReportSelect.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
@@ -57,6 +58,14 @@ frmreport::frmreport(MainOperations& ops, QWidget* parent) : QDialog(parent), op
   uxReportSelect1->InitProperties();
   f1->addWidget(uxReportSelect1);
   v->addWidget(Frame1, 1);
+  uxConnection1 = new Fennick6::uxConnection(this);
+  uxConnection1->setObjectName(QStringLiteral("uxConnection1"));
+  // Its settings as the form places it: the program's name, and whatever
+  // mode the company file is open in.
+  uxConnection1->InitProperties();
+  uxConnection1->SetAppName("Dunmere Real Time");
+  uxConnection1->SetConnectMode(static_cast<std::int32_t>(Pavimo60::qbEnumFileOpenMode::DontCare));
+  uxConnection1->hide();
   pic2003 = new QWidget;
   pic2003->setObjectName(QStringLiteral("pic2003"));
   auto* notice = new QHBoxLayout(pic2003);
@@ -102,12 +111,13 @@ void frmreport::ReadConnectionSettings() {
 }
 
 std::int32_t frmreport::ConnectSession() {
-  // The dialog works on the thread's QuickBooks session, which the click
-  // opened; it is joined (connected when it is not) with the program's name.
-  mReportQBConnection = PavimoGlobals::QBConnection();
-  if (mReportQBConnection->CompanyPath().empty())
-    mReportQBConnection->Connect("", "Dunmere Real Time", Pavimo60::qbEnumFileOpenMode::DontCare);
-  return 0;
+  // The control joins the thread's session, which the click opened. A
+  // non-zero result (a file open in another mode) has been shown by the
+  // control already; the dialog then closes before anything is picked or
+  // exported.
+  const std::int32_t result = uxConnection1->Connect();
+  mReportQBConnection = uxConnection1->QBConnection();
+  return result;
 }
 
 bool frmreport::Load() {

@@ -1,6 +1,6 @@
 #pragma once
 // The report export's dialog "Reports": the report picker on the session the
-// "Get Report Data" click opened. When the picker hands a run report over,
+// "Get Report Data" click opened, joined through the connection control. When the picker hands a run report over,
 // the dialog asks for a table name (proposing the report's name, made unique
 // in the database) and has the database library store the rows in the sync
 // database. QuickBooks below qbXML 2.0 gets a notice and a Close button only.
@@ -17,8 +17,9 @@ class QPushButton;
 class QWidget;
 
 namespace Fennick6 {
+class uxConnection;
 class uxReportSelect;
-}
+}  // namespace Fennick6
 namespace Pavimo60 {
 class QBConnection;
 class Report;
@@ -51,6 +52,8 @@ class frmreport : public QDialog {
 
   QGroupBox* Frame1;
   Fennick6::uxReportSelect* uxReportSelect1;
+  // The invisible connection control: it joins the thread's session.
+  Fennick6::uxConnection* uxConnection1;
   QWidget* pic2003;
   QLabel* Label1;
   QLabel* Label2;

@@ -24,6 +24,7 @@
 #include "dunmere_rt/operations/forms/frmTableName.h"
 #include "dunmere_rt/operations/forms/frmreport.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "fennick6/forms/uxConnection.h"
 #include "fennick6/forms/uxReportSelect.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/ThreadContext.h"
@@ -171,6 +172,24 @@ TEST_F(ReportExportTest, QuickBooksBelowTwoGetsTheNoticeOnly) {
   EXPECT_FALSE(dialog.Command1->isHidden());
   EXPECT_TRUE(dialog.Frame1->isHidden());
   EXPECT_EQ(frmreport::MakeConnectString("C:\\data\\x.mdb"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\data\\x.mdb");
+}
+
+TEST_F(ReportExportTest, AFileOpenInAnotherModeIsWarnedAndNothingIsPickedOrExported) {
+  QbSim::HostInfo shared = QbSim::GetHost(company_);
+  shared.fileMode = "MultiUser";
+  QbSim::SetHost(company_, shared);
+  window_->Operations().ConnectQuickBooks(false);
+  frmreport dialog(window_->Operations());
+  // A single-user session on a file QuickBooks holds open for several users.
+  dialog.uxConnection1->SetConnectMode(0);
+  std::string told;
+  ClickOnNextMessageBox("OK", &told);
+  EXPECT_FALSE(dialog.Load());
+  EXPECT_TRUE(RunUntil([] { return PendingModalHandlers() == 0; }));
+  EXPECT_NE(told.find("mode other than the one specified"), std::string::npos) << told;
+  EXPECT_EQ(dialog.uxReportSelect1->List1->count(), 0);  // the picker was never filled
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(HasTable("ProfitAndLossStandard"));
 }
 
 TEST_F(ReportExportTest, AReportMemorizedInThePickerIsReplayedByTheCommandLine) {
