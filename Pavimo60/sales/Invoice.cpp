@@ -85,8 +85,6 @@ bool DefaultTaxItem(const Record& r) {
 bool DatedDue(const Record& r) { return !Inv(r).DueDate().IsNone(); }
 bool DatedShip(const Record& r) { return !Inv(r).ShipDate().IsNone(); }
 bool DatedTxn(const Record& r) { return !Inv(r).TxnDate().IsNone(); }
-bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(I::F_Tax1TotalTotal)); }
-bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(I::F_Tax2TotalTotal)); }
 // A Mod never sends links: QuickBooks keeps the ones it reported.
 void WriteNoLinks(const Record&, xmlBldr&) {}
 // A line with a description or an amount is kept.
@@ -114,8 +112,8 @@ bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amoun
       {.write = &sb::WriteCustomerTaxCode<I>}, {.field = &F(I::F_Other), .minVersion = kV6},                \
       {.when = When::Hook, .write = &sb::WriteExchangeRate<I>, .whenHook = &sb::Exchanged<I>}, {.write = &LINKS},  \
       {.field = &TxnRecord::kLines1},                                                                \
-      {.field = &F(I::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                  \
-      {.field = &F(I::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                  \
+      {.field = &F(I::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &I::Tax1Set},                  \
+      {.field = &F(I::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &I::Tax2Set},                  \
   {                                                                                                  \
     .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<I>, .whenHook = &TxnRecord::IsUKOrAustralian   \
   }
@@ -203,7 +201,7 @@ void Invoice::CheckHeader(Record& r) {
       errors->Add(err::kNeedARAccount, "ARAccount", msg::kNeedARAccount);
   }
   if (i.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
-  auto& lines = *i.lines_;
+  auto& lines = i.Lines();
   std::size_t walked = sb::CheckItemLines(lines, *errors, &KeepLine);
   if (lines.Count() == 0 && i.LinkedTxns().Count() == 0)
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
@@ -247,25 +245,12 @@ std::shared_ptr<Invoice> Invoice::Create() {
   return std::make_shared<Invoice>();
 }
 
-namespace {
-std::shared_ptr<txnItemLines> NewLines() { return std::make_shared<txnItemLines>(voObjectTypeInvoice); }
-}  // namespace
-
-Invoice::Invoice() : TxnRecord(kSchema, NewLines()) {
-  lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+Invoice::Invoice() : SalesDocument(kSchema, FieldsOf<Invoice>(), Setter::AboveV2, CollectionSlot::Invoices) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
-  lines_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+  ShareHeaderTaxCode(m_SalesTaxCode);
 }
 
 Invoice::~Invoice() = default;
-
-txnItemLines& Invoice::ItemLines() {
-  if (LinesNotLoaded() && !TxnId().empty())
-    if (auto company = S().Company)
-      if (auto master = std::dynamic_pointer_cast<Invoices>(company->Collection(CollectionSlot::Invoices)))
-        master->GetMe(*this);
-  return *lines_;
-}
 
 // ---------------------------------------------------------------- defaults
 
@@ -296,43 +281,6 @@ void Invoice::ApplyAddDefaults() {
 }
 
 // ---------------------------------------------------------------- lets
-
-void Invoice::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::AboveV2);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
-}
-
-void Invoice::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::AboveV2); }
-
-void Invoice::SetIsToBeEmailed(bool v) {
-  modQBObjLib::RequireQBXMLVersion(6);
-  LetChecked(F(F_IsToBeEmailed), Variant(v), Setter::Modify);
-}
-
-void Invoice::SetOther(const std::string& v) {
-  modQBObjLib::RequireQBXMLVersion(6);
-  LetChecked(F(F_Other), Variant(v), Setter::Modify);
-}
-
-void Invoice::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void Invoice::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency Invoice::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency Invoice::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
-}
 
 void Invoice::SetTerms(const std::string& name) {
   std::shared_ptr<platform::Object> entry;
@@ -370,37 +318,6 @@ void Invoice::SetARAccount(const std::string& name) {
   ARAccountRef().SetListID(account->ListID());
 }
 
-void Invoice::SetSalesTaxItem(const std::string& name) {
-  CheckSetter(Setter::AboveV2);
-  auto entry = Lookup(voListItems, name);
-  auto tax = std::dynamic_pointer_cast<pvItemTax>(entry);
-  // An item of another kind is no sales-tax item.
-  if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  if (tax && sb::TaxItemInLines(*tax, *lines_)) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
-  SalesTaxItemRef().SetFullName(name);
-  m_SalesTaxPercentage = tax ? tax->TaxRate() : Currency{};
-  RecalcSalesTax();
-}
-
-void Invoice::SetSalesTaxCode(const std::string& name) {
-  CheckSetter(Setter::AboveV2);
-  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
-  if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  if (code) taxCodeIsTaxable_ = code->IsTaxable();
-  // The lines share this reference: each re-resolves its own code.
-  SalesTaxCodeRef().SetFullName(name);
-  lines_->SetHeaderTaxCode(m_SalesTaxCode);
-  RecalcTotals();
-}
-
-void Invoice::SetCDNCustomerTaxCode(const std::string& name) {
-  modQBObjLib::RequireNonUSVersion(true);
-  CheckSetter(Setter::AboveV2);
-  if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  CDNCustomerTaxCodeRef().SetFullName(name);
-  RecalcTotals();
-}
-
 // ---------------------------------------------------------------- totals
 
 void Invoice::ApplyTerms() {
@@ -411,15 +328,8 @@ void Invoice::ApplyTerms() {
   m_SuggestedDiscountAmount = Round4(term->DiscountPercent().ToDouble() * m_BalanceRemaining.ToDouble() / 100.0);
 }
 
-void Invoice::RecalcSalesTax() {
-  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, SalesTaxItemRef().FullName()));
-  if (!taxItem_ || !taxCodeIsTaxable_) m_SalesTaxTotal = Currency{};
-  else m_SalesTaxTotal = taxItem_->CalculateTax(lines_->TaxableTotal());
-}
-
 void Invoice::RecalcTotals() {
-  m_Subtotal = lines_->Total();
-  RecalcSalesTax();
+  SalesDocument::RecalcTotals();
   if (auto term = std::dynamic_pointer_cast<pvTerm>(Lookup(voListTerms, TermsRef().FullName())))
     m_SuggestedDiscountAmount = Round4(m_Subtotal.ToDouble() * (term->DiscountPercent().ToDouble() / 100.0));
   m_BalanceRemaining = m_Subtotal - m_AppliedAmount;
@@ -429,7 +339,7 @@ void Invoice::OnLineEvent(voEnumEventTypes id, std::string& param) {
   switch (id) {
     case voEventAmountChange: RecalcTotals(); break;
     case voEventItemTaxCodeQuery:
-      if (taxItem_ && taxItem_->ContainsTax(param)) RaiseError(err::kTaxItemInHeader, msg::kTaxItemInHeader);
+      if (TaxItem() && TaxItem()->ContainsTax(param)) RaiseError(err::kTaxItemInHeader, msg::kTaxItemInHeader);
       break;
     case voEventWarning: {
       std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));

@@ -14,8 +14,7 @@
 #include <string>
 
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/sales/SalesDocument.h"
 #include "Pavimo60/session/Address.h"
 #include "platform/runtime/Event.h"
 
@@ -64,7 +63,7 @@ class pvItemTax;
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
   X(BalanceRemainingInHomeCurrency, "BalanceRemainingInHomeCurrency", Currency, None, 0)
 
-class Invoice : public TxnRecord {
+class Invoice : public SalesDocument {
   PV_RECORD_FIELDS(PV_INVOICE_FIELDS)
 
  public:
@@ -78,26 +77,11 @@ class Invoice : public TxnRecord {
   platform::Event<std::int32_t, std::string> Warning;
   platform::Event<std::shared_ptr<pvItem>> NoQuantity;
 
-  // The lines; an invoice read without them reads them first (its header,
-  // unsaved edits and state stay as they are).
-  txnItemLines& ItemLines();
-
   // Lets. The rule refuses a change of a loaded invoice on qbXML 2.0 and
   // older; the resolving lets raise with Source "Pavimo:Invoice".
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
   void SetCustomer(const std::string& name);
   void SetTerms(const std::string& name);
   void SetARAccount(const std::string& name);
-  void SetSalesTaxItem(const std::string& name);
-  void SetSalesTaxCode(const std::string& name);
-  void SetCDNCustomerTaxCode(const std::string& name);
-  void SetIsToBeEmailed(bool v);
-  void SetOther(const std::string& v);
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
 
   // File export: the invoice's terms, the company as a vendor and the
   // invoice as three query responses under one root. 0.
@@ -112,8 +96,7 @@ class Invoice : public TxnRecord {
 
  private:
   void ApplyTerms();
-  void RecalcSalesTax();
-  void RecalcTotals();
+  void RecalcTotals() override;
   static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void CheckHeader(Record& r);
@@ -123,10 +106,6 @@ class Invoice : public TxnRecord {
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
   static const schema::Field* const kReadFields[];
-
-  std::shared_ptr<txnItemLines> lines_;
-  std::shared_ptr<pvItemTax> taxItem_;
-  bool taxCodeIsTaxable_ = false;
 };
 
 class Invoices : public TxnCollection {

@@ -43,8 +43,6 @@ bool DefaultTaxItem(const Record&) {
 }
 bool DatedDue(const Record& r) { return !Rcpt(r).DueDate().IsNone(); }
 bool DatedShip(const Record& r) { return !Rcpt(r).ShipDate().IsNone(); }
-bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(R::F_Tax1TotalTotal)); }
-bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(R::F_Tax2TotalTotal)); }
 // A line with an item or a description is kept.
 bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
 }  // namespace
@@ -77,8 +75,8 @@ const Element SalesReceipt::kAdd[] = {
     {.field = &F(R::F_Other), .minVersion = kV6},
     {.when = When::Hook, .write = &sb::WriteExchangeRate<R>, .whenHook = &sb::Exchanged<R>},
     {.field = &TxnRecord::kLines1},
-    {.field = &F(R::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},
-    {.field = &F(R::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},
+    {.field = &F(R::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &R::Tax1Set},
+    {.field = &F(R::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &R::Tax2Set},
     {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<R>, .whenHook = &TxnRecord::IsUKOrAustralian},
 };
 
@@ -140,8 +138,8 @@ void SalesReceipt::CheckLines(Record& r) {
   auto& s = static_cast<R&>(r);
   if (s.OwnState() == voObjectStateClean) return;
   auto errors = s.Errors();
-  std::size_t walked = sb::CheckItemLines(*s.lines_, *errors, &KeepLine);
-  if (s.lines_->Count() == 0)
+  std::size_t walked = sb::CheckItemLines(s.Lines(), *errors, &KeepLine);
+  if (s.Lines().Count() == 0)
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }
 
@@ -157,7 +155,7 @@ const RecordSchema SalesReceipt::kSchema{
     .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
-    .mod = {.refusal = msg::kModRqNotSupported},
+    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
     .ret = {kRet},
     .rules = kRules,
     .readHook = &SalesReceipt::ReadHook,
@@ -172,26 +170,13 @@ std::shared_ptr<SalesReceipt> SalesReceipt::Create() {
   return std::make_shared<SalesReceipt>();
 }
 
-namespace {
-std::shared_ptr<txnItemLines> NewLines() { return std::make_shared<txnItemLines>(voObjectTypeSalesReceipt); }
-}  // namespace
-
-SalesReceipt::SalesReceipt() : TxnRecord(kSchema, NewLines()) {
-  lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+SalesReceipt::SalesReceipt()
+    : SalesDocument(kSchema, FieldsOf<SalesReceipt>(), Setter::InsertOnly, CollectionSlot::SalesReceipts) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
-  lines_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+  ShareHeaderTaxCode(m_SalesTaxCode);
 }
 
 SalesReceipt::~SalesReceipt() = default;
-
-txnItemLines& SalesReceipt::ItemLines() {
-  if (LinesNotLoaded() && !TxnId().empty())
-    if (auto company = S().Company)
-      if (auto master =
-              std::dynamic_pointer_cast<SalesReceipts>(company->Collection(CollectionSlot::SalesReceipts)))
-        master->GetMe(*this);
-  return *lines_;
-}
 
 std::int32_t SalesReceipt::SaveDataExtensions(const std::string& ListOrTxnId) {
   return AppFieldValues()->Commit(ListOrTxnId);
@@ -200,43 +185,6 @@ std::int32_t SalesReceipt::SaveDataExtensions(const std::string& ListOrTxnId) {
 void SalesReceipt::SetDepositToAccount(const std::string& name) { DepositToAccountRef().SetFullName(name); }
 
 // ---------------------------------------------------------------- lets
-
-void SalesReceipt::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::InsertOnly);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
-}
-
-void SalesReceipt::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
-
-void SalesReceipt::SetIsToBeEmailed(bool v) {
-  modQBObjLib::RequireQBXMLVersion(6);
-  LetChecked(F(F_IsToBeEmailed), Variant(v), Setter::Modify);
-}
-
-void SalesReceipt::SetOther(const std::string& v) {
-  modQBObjLib::RequireQBXMLVersion(6);
-  LetChecked(F(F_Other), Variant(v), Setter::Modify);
-}
-
-void SalesReceipt::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void SalesReceipt::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency SalesReceipt::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency SalesReceipt::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
-}
 
 // The customer brings its US tax code and tax item on every edition, and
 // its addresses; no terms.
@@ -253,55 +201,13 @@ void SalesReceipt::SetCustomer(const std::string& name) {
   c->ShipTo().CopyAddress(ShipTo());
 }
 
-void SalesReceipt::SetSalesTaxItem(const std::string& name) {
-  CheckSetter(Setter::InsertOnly);
-  auto tax = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, name));
-  if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  if (tax && sb::TaxItemInLines(*tax, *lines_)) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
-  SalesTaxItemRef().SetFullName(name);
-  m_SalesTaxPercentage = tax ? tax->TaxRate() : Currency{};
-  RecalcSalesTax();
-}
-
-void SalesReceipt::SetSalesTaxCode(const std::string& name) {
-  CheckSetter(Setter::InsertOnly);
-  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
-  if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  if (code) taxCodeIsTaxable_ = code->IsTaxable();
-  SalesTaxCodeRef().SetFullName(name);
-  lines_->SetHeaderTaxCode(m_SalesTaxCode);
-  RecalcTotals();
-}
-
-void SalesReceipt::SetCDNCustomerTaxCode(const std::string& name) {
-  modQBObjLib::RequireNonUSVersion(true);
-  CheckSetter(Setter::InsertOnly);
-  if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  CDNCustomerTaxCodeRef().SetFullName(name);
-  RecalcTotals();
-}
-
-// ---------------------------------------------------------------- totals
-
-// Total is what QuickBooks last reported; only the subtotal and tax follow.
-void SalesReceipt::RecalcSalesTax() {
-  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, SalesTaxItemRef().FullName()));
-  if (!taxItem_ || !taxCodeIsTaxable_) m_SalesTaxTotal = Currency{};
-  else m_SalesTaxTotal = taxItem_->CalculateTax(lines_->TaxableTotal());
-}
-
-void SalesReceipt::RecalcTotals() {
-  m_Subtotal = lines_->Total();
-  RecalcSalesTax();
-}
-
 // A line's tax item that the header's tax item holds is refused by the line
 // itself: the header empties the name and raises nothing.
 void SalesReceipt::OnLineEvent(voEnumEventTypes id, std::string& param) {
   switch (id) {
     case voEventAmountChange: RecalcTotals(); break;
     case voEventItemTaxCodeQuery:
-      if (taxItem_ && taxItem_->ContainsTax(param)) param.clear();
+      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
       break;
     default: break;
   }

@@ -14,8 +14,7 @@
 #include <string>
 
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/sales/SalesDocument.h"
 #include "Pavimo60/session/Address.h"
 #include "platform/runtime/Event.h"
 
@@ -57,7 +56,7 @@ class pvItemTax;
   X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
   X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
 
-class SalesReceipt : public TxnRecord {
+class SalesReceipt : public SalesDocument {
   PV_RECORD_FIELDS(PV_SALESRECEIPT_FIELDS)
 
  public:
@@ -69,25 +68,11 @@ class SalesReceipt : public TxnRecord {
   // Declared for callers that listen; a receipt never raises it.
   platform::Event<std::int32_t, std::string> Warning;
 
-  // The lines; a receipt read without them reads them first.
-  txnItemLines& ItemLines();
-
   // Lets. The rule refuses a change of a loaded receipt on every version;
   // the resolving lets raise with Source "Pavimo:SalesReceipt".
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
   void SetCustomer(const std::string& name);
-  void SetSalesTaxItem(const std::string& name);
-  void SetSalesTaxCode(const std::string& name);
-  void SetCDNCustomerTaxCode(const std::string& name);
   // No check and no state change: the account may change on any receipt.
   void SetDepositToAccount(const std::string& name);
-  void SetIsToBeEmailed(bool v);
-  void SetOther(const std::string& v);
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
 
   // Commits only the application fields (the QuickBooks fields are the
   // caller's to commit); the number of errors of that commit.
@@ -100,8 +85,6 @@ class SalesReceipt : public TxnRecord {
   void OnLineEvent(voEnumEventTypes id, std::string& param) override;
 
  private:
-  void RecalcSalesTax();
-  void RecalcTotals();
   static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void CheckLines(Record& r);
@@ -109,10 +92,6 @@ class SalesReceipt : public TxnRecord {
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
   static const schema::Field* const kReadFields[];
-
-  std::shared_ptr<txnItemLines> lines_;
-  std::shared_ptr<pvItemTax> taxItem_;
-  bool taxCodeIsTaxable_ = false;
 };
 
 class SalesReceipts : public TxnCollection {

@@ -1,0 +1,131 @@
+#include "Pavimo60/sales/SalesDocument.h"
+
+#include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvItemTax.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+
+namespace Pavimo60 {
+
+using platform::Currency;
+using platform::Variant;
+using schema::Setter;
+
+SalesDocument::SalesDocument(const schema::RecordSchema& schema, const Fields& fields, Setter rule,
+                             CollectionSlot collection)
+    : TxnRecord(schema, std::make_shared<txnItemLines>(schema.objectType)),
+      fields_(&fields),
+      rule_(rule),
+      collection_(collection) {
+  lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+}
+
+SalesDocument::~SalesDocument() = default;
+
+void SalesDocument::ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code) {
+  lines_->SetHeaderTaxCode(std::move(code));
+}
+
+txnItemLines& SalesDocument::ItemLines() {
+  if (LinesNotLoaded() && !TxnId().empty())
+    if (auto company = SessionState::Current().Company)
+      if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(collection_)))
+        master->GetMe(*this);
+  return *lines_;
+}
+
+// ---------------------------------------------------------------- lets
+
+void SalesDocument::SetTxnDate(platform::OleDate d) {
+  CheckSetter(rule_);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void SalesDocument::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rule_); }
+
+void SalesDocument::SetSalesTaxItem(const std::string& name) {
+  CheckSetter(rule_);
+  auto tax = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, name));
+  if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  if (tax && salesbodies::TaxItemInLines(*tax, *lines_)) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
+  fields_->salesTaxItem->ref(*this)->SetFullName(name);
+  fields_->salesTaxPercentage->set(*this, Variant(tax ? tax->TaxRate() : Currency{}));
+  RecalcSalesTax();
+}
+
+void SalesDocument::SetSalesTaxCode(const std::string& name) {
+  CheckSetter(rule_);
+  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
+  if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  if (code) taxCodeIsTaxable_ = code->IsTaxable();
+  // The lines share this reference: each re-resolves its own code.
+  fields_->salesTaxCode->ref(*this)->SetFullName(name);
+  lines_->SetHeaderTaxCode(lines_->HeaderTaxCode());
+  RecalcTotals();
+}
+
+void SalesDocument::SetCDNCustomerTaxCode(const std::string& name) {
+  modQBObjLib::RequireNonUSVersion(true);
+  CheckSetter(rule_);
+  if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  fields_->cdnCustomerTaxCode->ref(*this)->SetFullName(name);
+  RecalcTotals();
+}
+
+void SalesDocument::SetIsToBeEmailed(bool v) {
+  modQBObjLib::RequireQBXMLVersion(6);
+  LetChecked(*fields_->isToBeEmailed, Variant(v), Setter::Modify);
+}
+
+void SalesDocument::SetOther(const std::string& v) {
+  modQBObjLib::RequireQBXMLVersion(6);
+  LetChecked(*fields_->other, Variant(v), Setter::Modify);
+}
+
+void SalesDocument::SetTax1TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(*fields_->tax1Total, Variant(v), Setter::Modify);
+}
+
+void SalesDocument::SetTax2TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(*fields_->tax2Total, Variant(v), Setter::Modify);
+}
+
+Currency SalesDocument::Tax1Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return fields_->tax1Total->get(*this).ToCurrency();
+}
+Currency SalesDocument::Tax2Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return fields_->tax2Total->get(*this).ToCurrency();
+}
+
+bool SalesDocument::Tax1Set(const Record& r) {
+  return IsNonUS(r) && r.IsSet(*static_cast<const SalesDocument&>(r).fields_->tax1Total);
+}
+bool SalesDocument::Tax2Set(const Record& r) {
+  return IsNonUS(r) && r.IsSet(*static_cast<const SalesDocument&>(r).fields_->tax2Total);
+}
+
+// ---------------------------------------------------------------- totals
+
+void SalesDocument::RecalcSalesTax() {
+  taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, fields_->salesTaxItem->get(*this).ToString()));
+  Currency tax;
+  if (taxItem_ && taxCodeIsTaxable_) tax = taxItem_->CalculateTax(lines_->TaxableTotal());
+  fields_->salesTaxTotal->set(*this, Variant(tax));
+}
+
+void SalesDocument::RecalcTotals() {
+  fields_->subtotal->set(*this, Variant(lines_->Total()));
+  RecalcSalesTax();
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,107 @@
+#pragma once
+// SalesDocument: the layer every sales document (invoice, sales receipt,
+// credit memo, estimate, sales order) shares between the transaction header
+// and its own type. It holds the item lines and the tax state the lines
+// report into, and the lets the documents have alike: TxnDate, RefNumber,
+// the sales-tax item and codes (checked by the document's change rule), and
+// the e-mail flag, Other and the non-US tax totals (changed on any version,
+// a Clean document becomes Dirty).
+//
+// A document type names the fields below in its own field list with the
+// same names and Setter::None (their lets are here), gives its change rule
+// and its Company collection, and adds its own quirks as overrides.
+#include <memory>
+#include <string>
+
+#include "Pavimo60/records/RecordSchema.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/sales/txnItemLine.h"
+
+namespace Pavimo60 {
+
+class pvItemTax;
+
+class SalesDocument : public TxnRecord {
+ public:
+  // The shared fields in the type's own table.
+  struct Fields {
+    const schema::Field* subtotal;
+    const schema::Field* salesTaxItem;
+    const schema::Field* salesTaxPercentage;
+    const schema::Field* salesTaxTotal;
+    const schema::Field* salesTaxCode;
+    const schema::Field* cdnCustomerTaxCode;
+    const schema::Field* isToBeEmailed;
+    const schema::Field* other;
+    const schema::Field* tax1Total;
+    const schema::Field* tax2Total;
+  };
+  template <class T>
+  static const Fields& FieldsOf() {
+    static const Fields f{&T::kFields[T::F_Subtotal],           &T::kFields[T::F_SalesTaxItem],
+                          &T::kFields[T::F_SalesTaxPercentage], &T::kFields[T::F_SalesTaxTotal],
+                          &T::kFields[T::F_SalesTaxCode],       &T::kFields[T::F_CDNCustomerTaxCode],
+                          &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other],
+                          &T::kFields[T::F_Tax1TotalTotal],     &T::kFields[T::F_Tax2TotalTotal]};
+    return f;
+  }
+
+  ~SalesDocument() override;
+
+  // The lines; a document read without them reads them first through its
+  // collection (its header, unsaved edits and state stay as they are).
+  txnItemLines& ItemLines();
+
+  // Lets under the document's change rule; the resolving ones raise with
+  // Source "Pavimo:" and the class name.
+  void SetTxnDate(platform::OleDate d);
+  void SetRefNumber(const std::string& v);
+  // A sales-tax item (an item of another kind raises), which the lines must
+  // not hold already.
+  void SetSalesTaxItem(const std::string& name);
+  // The header's code, which the lines share: each re-resolves its own.
+  void SetSalesTaxCode(const std::string& name);
+  // Non-US editions only.
+  void SetCDNCustomerTaxCode(const std::string& name);
+  // qbXML 6.0 and later; no rule beyond marking a Clean document Dirty.
+  void SetIsToBeEmailed(bool v);
+  void SetOther(const std::string& v);
+  // Non-US editions only; no rule beyond marking a Clean document Dirty.
+  void SetTax1TotalTotal(platform::Currency v);
+  void SetTax2TotalTotal(platform::Currency v);
+  platform::Currency Tax1Total() const;
+  platform::Currency Tax2Total() const;
+
+  // Body conditions: a non-US session and the tax total set by its let.
+  static bool Tax1Set(const Record& r);
+  static bool Tax2Set(const Record& r);
+
+ protected:
+  SalesDocument(const schema::RecordSchema& schema, const Fields& fields, schema::Setter rule,
+                CollectionSlot collection);
+
+  schema::Setter Rule() const { return rule_; }
+  txnItemLines& Lines() const { return *lines_; }
+  // The tax item of the last recalculation; none when it does not resolve.
+  const std::shared_ptr<pvItemTax>& TaxItem() const { return taxItem_; }
+  bool TaxCodeIsTaxable() const { return taxCodeIsTaxable_; }
+  // Hands the header's tax-code reference to the lines (the type's
+  // constructor, once its reference exists).
+  void ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code);
+
+  // The subtotal of the lines and the sales tax; a type adds what follows
+  // from them.
+  virtual void RecalcTotals();
+  void RecalcSalesTax();
+
+ private:
+  const Fields* fields_;
+  schema::Setter rule_;
+  CollectionSlot collection_;
+  std::shared_ptr<txnItemLines> lines_;
+  std::shared_ptr<pvItemTax> taxItem_;
+  bool taxCodeIsTaxable_ = false;
+};
+
+}  // namespace Pavimo60
