@@ -167,10 +167,12 @@ void DateDrivenTerm::SetDiscountPercent(const Variant& v) {
   m_DiscountPct = v.ToCurrency();
 }
 
-OleDate DateDrivenTerm::CalculateDueDate(OleDate PostDate) const {
+OleDate DateDrivenTerm::CalculateDueDate(OleDate PostDate) const { return DueDateTested(PostDate, 2); }
+
+OleDate DateDrivenTerm::DueDateTested(OleDate PostDate, int tests) const {
   auto p = PostDate.Parts();
   int year = p.year, month = p.month;
-  for (int pass = 0; pass < 2; ++pass)
+  for (int pass = 0; pass < tests; ++pass)
     if (DaysBetween(PostDate, DayOfMonth(year, month, m_DayOfMonthDue)) < m_DueNextMonthDays)
       NextMonth(year, month);
   return DayOfMonth(year, month, m_DayOfMonthDue);

@@ -71,6 +71,9 @@ class DateDrivenTerm : public ListObject, public virtual pvTerm {
   // than DueNextMonthDays days remain until it (tested twice, so at most two
   // months later). A day past a month's end runs on into the next month.
   platform::OleDate CalculateDueDate(platform::OleDate PostDate) const override;
+  // The same date with the next-month test made `tests` times: the terms'
+  // own date makes it twice, a purchase document's due date once.
+  platform::OleDate DueDateTested(platform::OleDate PostDate, int tests) const;
   // The first day DiscountDayOfMonth on or after the post date: the post
   // date's month, else the next one. A discount never ends before the
   // document it applies to was dated.
