@@ -8,6 +8,7 @@
 #include "Pavimo60/namelists/RegisterNameLists.h"
 #include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/sales/RegisterSales.h"
+#include "Pavimo60/orders/RegisterOrders.h"
 #include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/pricelevels/RegisterPriceLevels.h"
 #include "Pavimo60/session/RegisterSession.h"
@@ -22,7 +23,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterNameListClasses,      &RegisterDbWriterClasses, &RegisterAccountClasses,
       &RegisterReportClasses,
       &RegisterNameClasses,          &RegisterItemClasses,
-      &RegisterSalesClasses,
+      &RegisterSalesClasses,        &RegisterOrderClasses,
       &RegisterPriceLevelClasses,
   };
   for (Registrar r : kFolders) r(factory);

@@ -24,6 +24,7 @@
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
+#include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -105,7 +106,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, &Make<VendorTypes>},
     {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, &Make<SalesReceipts>},
     {Slot::CreditMemos, "CreditMemos", nullptr, true, true, nullptr},
-    {Slot::Estimates, "Estimates", nullptr, true, true, nullptr},
+    {Slot::Estimates, "Estimates", nullptr, true, true, &Make<Estimates>},
     {Slot::Entities, "Entities", "Entity", true, true, &Make<Entities>},
     {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
     {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, nullptr},
@@ -395,6 +396,9 @@ std::shared_ptr<Pavimo60::Invoices> Company::Invoices() {
 }
 std::shared_ptr<Pavimo60::SalesReceipts> Company::SalesReceipts() {
   return std::dynamic_pointer_cast<Pavimo60::SalesReceipts>(Collection(Slot::SalesReceipts));
+}
+std::shared_ptr<Pavimo60::Estimates> Company::Estimates() {
+  return std::dynamic_pointer_cast<Pavimo60::Estimates>(Collection(Slot::Estimates));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

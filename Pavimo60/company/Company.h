@@ -49,6 +49,7 @@ class Entities;
 class Vendors;
 class Invoices;
 class SalesReceipts;
+class Estimates;
 class Employees;
 class Items;
 class OtherNames;
@@ -136,6 +137,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Vendors> Vendors();
   std::shared_ptr<Pavimo60::Invoices> Invoices();
   std::shared_ptr<Pavimo60::SalesReceipts> SalesReceipts();
+  std::shared_ptr<Pavimo60::Estimates> Estimates();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

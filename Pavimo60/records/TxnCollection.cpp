@@ -215,7 +215,7 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
   }
   if (!paid.empty()) b.CreateElement("PaidStatus", paid);
   if (q.includeLineItems) b.CreateElement("IncludeLineItems", "true");
-  if (profile_->linkedTxns && includeLinkedTxns_) b.CreateElement("IncludeLinkedTxns", "true");
+  if (AsksLinks()) b.CreateElement("IncludeLinkedTxns", "true");
   b.AddDataExtTag(includeDataExtensions_, profile_->objectType);
   b.EndAggregate(rq);
   auto doc = b.NewSendRequest();
@@ -227,6 +227,11 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
   Outcome(*doc, q.sMDBPath);
   lastAnswer_.reset();
   return Count();
+}
+
+bool TxnCollection::AsksLinks() const {
+  return profile_->linkedTxns && includeLinkedTxns_ &&
+         SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromInt(profile_->linkedTxnsFrom);
 }
 
 bool TxnCollection::Outcome(const pugi::xml_document& doc, const std::string& sMDBPath) {
@@ -304,6 +309,7 @@ std::int32_t TxnCollection::GetByDateMacro(std::int32_t DateMacro, bool IncludeL
 std::int32_t TxnCollection::QueryByNames(const char* tag, const char* field, const std::vector<std::string>& names,
                                          bool withChildren, QueryArgs q, bool checked) {
   q.filter = QueryArgs::Filter::Names;
+  q.writesMax = profile_->maxOnNameQueries;
   q.namesTag = tag;
   q.names = &names;
   q.withChildren = withChildren;
@@ -356,6 +362,7 @@ std::int32_t TxnCollection::GetByRefNumberMatch(const std::string& MatchString, 
 
 void TxnCollection::GetMultiple(const std::vector<std::string>& TxnIds, bool IncludeLineItems,
                                 const std::string& sMDBPath) {
+  if (!profile_->getMultiple) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   if (TxnIds.empty()) platform::Raise(err::kEmptyArray, profile_->className, msg::kEmptyArray);
   QueryArgs q = Args(IncludeLineItems, 0, 1, sMDBPath);
   q.filter = QueryArgs::Filter::Ids;
@@ -420,7 +427,8 @@ void TxnCollection::GetMe(TxnRecord& member) {
   b->OpenAggregateOnly(rq);
   b->CreateElement("TxnID", member.TxnId());
   b->CreateElement("IncludeLineItems", "true");
-  if (profile_->linkedTxns && profile_->reReadLinks) b->CreateElement("IncludeLinkedTxns", "true");
+  const bool links = profile_->linkedTxns && profile_->reReadLinks && (!profile_->reReadLinksAsQueries || AsksLinks());
+  if (links) b->CreateElement("IncludeLinkedTxns", "true");
   b->AddDataExtTag(includeDataExtensions_, profile_->objectType);
   b->EndAggregate(rq);
   auto doc = b->NewSendRequest();
@@ -434,7 +442,7 @@ void TxnCollection::GetMe(TxnRecord& member) {
     break;
   }
   if (!ret) return;
-  member.ReadLinesFrom(ret, profile_->linkedTxns && profile_->reReadLinks);
+  member.ReadLinesFrom(ret, links);
 }
 
 // ---------------------------------------------------------------- delete and void

@@ -70,6 +70,13 @@ struct TxnProfile {
   CleanSends cleanSends = CleanSends::ModWhenChanged;
   // The re-read of a member's lines asks for its links too.
   bool reReadLinks = true;
+  // Queries ask for links only from this qbXML version on (0: any).
+  std::int8_t linkedTxnsFrom = 0;
+  // The re-read asks for links only as the queries do (the collection's
+  // switch and the version above), not always.
+  bool reReadLinksAsQueries = false;
+  // The entity and account queries carry MaxReturned.
+  bool maxOnNameQueries = true;
 };
 
 }  // namespace schema
@@ -203,6 +210,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   std::int32_t QueryByNames(const char* tag, const char* field, const std::vector<std::string>& names,
                             bool withChildren, QueryArgs q, bool checked);
   std::int32_t RunQuery(const QueryArgs& q);
+  // Whether this session's queries ask for linked transactions.
+  bool AsksLinks() const;
   bool Outcome(const pugi::xml_document& doc, const std::string& sMDBPath);
   bool AppendMemberRequest(TxnRecord& member, xmlBldr& b, std::size_t position);
   std::int32_t DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid);

@@ -61,6 +61,7 @@ void SalesDocument::SetSalesTaxItem(const std::string& name) {
 
 void SalesDocument::SetSalesTaxCode(const std::string& name) {
   CheckSetter(rule_);
+  ResolveTaxability();  // an empty name keeps the taxability the code had
   auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
   if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   if (code) taxCodeIsTaxable_ = code->IsTaxable();
@@ -116,7 +117,16 @@ bool SalesDocument::Tax2Set(const Record& r) {
 
 // ---------------------------------------------------------------- totals
 
+void SalesDocument::ResolveTaxability() {
+  if (taxabilityKnown_) return;
+  taxabilityKnown_ = true;
+  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(
+      Lookup(voListSalesTaxCodes, fields_->salesTaxCode->get(*this).ToString()));
+  taxCodeIsTaxable_ = code && code->IsTaxable();
+}
+
 void SalesDocument::RecalcSalesTax() {
+  ResolveTaxability();
   taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, fields_->salesTaxItem->get(*this).ToString()));
   Currency tax;
   if (taxItem_ && taxCodeIsTaxable_) tax = taxItem_->CalculateTax(lines_->TaxableTotal());

@@ -90,6 +90,11 @@ class SalesDocument : public TxnRecord {
   // constructor, once its reference exists).
   void ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code);
 
+  // A document read from QuickBooks takes its taxability from the sales-tax
+  // code it was read with, resolved at its next recalculation (a type whose
+  // loaded totals must follow its loaded code calls this after a read).
+  void ReloadTaxability() { taxabilityKnown_ = false; }
+
   // The subtotal of the lines and the sales tax; a type adds what follows
   // from them.
   virtual void RecalcTotals();
@@ -102,6 +107,8 @@ class SalesDocument : public TxnRecord {
   std::shared_ptr<txnItemLines> lines_;
   std::shared_ptr<pvItemTax> taxItem_;
   bool taxCodeIsTaxable_ = false;
+  bool taxabilityKnown_ = true;
+  void ResolveTaxability();
 };
 
 }  // namespace Pavimo60

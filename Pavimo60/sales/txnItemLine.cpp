@@ -332,6 +332,7 @@ bool txnItemLine::ReadHook(Record& r, pugi::xml_node child) {
 // A group's members read from QuickBooks are member lines.
 void txnItemLine::AfterRead(Record& r) {
   auto& l = static_cast<L&>(r);
+  l.taxabilityKnown_ = false;
   if (&l.Schema() != &kGroupSchema) return;
   l.isGroup_ = true;
   for (const auto& m : l.GroupLines()) static_cast<L&>(*m).isGroup_ = true;
@@ -631,6 +632,20 @@ void txnItemLine::SetOverrideAccount(const std::string& name) {
   m_OverrideAccount = ref;
 }
 
+bool txnItemLine::IsTaxable() const {
+  if (!taxabilityKnown_) {
+    taxabilityKnown_ = true;
+    isTaxable_ = false;
+    if (m_SalesTaxCode && !(m_SalesTaxCode->FullName().empty() && m_SalesTaxCode->ListID().empty())) try {
+        auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(m_SalesTaxCode->Object());
+        isTaxable_ = code && code->IsTaxable();
+      } catch (const platform::ComponentError&) {
+        // No company to resolve it in: not taxable.
+      }
+  }
+  return isTaxable_;
+}
+
 void txnItemLine::SetSalesTaxCode(const std::string& name) {
   if (FamilyOf(OwnerType()) == Family::Purchase || OwnerType() == 29) {
     if (!CountryNotUSAbove5()) RequireOwner({36, 38, 39, 40, 52});
@@ -643,6 +658,7 @@ void txnItemLine::SetSalesTaxCode(const std::string& name) {
   auto code = name.empty() ? nullptr : std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(ref->Object());
   if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   isTaxable_ = code && code->IsTaxable();
+  taxabilityKnown_ = true;
   m_SalesTaxCode = ref;
   RecalcAmount();
   Tell(voEventAmountChange);

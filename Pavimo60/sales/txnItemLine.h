@@ -100,7 +100,9 @@ class txnItemLine : public TxnLine {
   bool CostIsPercent() const { return costIsPercent_; }
   bool QuantitySet() const { return quantitySet_; }
   bool AmountSet() const { return amountSet_; }
-  bool IsTaxable() const { return isTaxable_; }
+  // A line read from QuickBooks takes its taxability from the tax code it
+  // was read with, resolved on first use.
+  bool IsTaxable() const;
   float Markup() const { return markup_; }
   bool MarkupIsPercent() const { return markupIsPercent_; }
   // -1 when closed, else 0.
@@ -154,7 +156,8 @@ class txnItemLine : public TxnLine {
   bool costIsPercent_ = false;
   bool quantitySet_ = false;
   bool amountSet_ = false;
-  bool isTaxable_ = false;
+  mutable bool isTaxable_ = false;
+  mutable bool taxabilityKnown_ = true;
   bool isGroup_ = false;
   bool buildingGroup_ = false;
   float groupUnitQuantity_ = 0;

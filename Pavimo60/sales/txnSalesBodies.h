@@ -4,10 +4,12 @@
 // BillTo, ShipTo, ExchangeRate, SalesTaxCode, CDNCustomerTaxCode,
 // IsTaxIncluded and AmountIncludesVAT, and the line check of Validate.
 #include <cstddef>
+#include <string>
 
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
@@ -63,6 +65,12 @@ void WriteTaxIncludedAtEnd(const Record& r, xmlBldr& b) {
                                                                                           : d.IsTaxIncluded();
   modQBObjLib::WriteTaxIncluded(b, v);
 }
+
+// Only the address lines given replace what the address holds (an Add that
+// names only a customer keeps the customer's address).
+void FillAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
+                 const std::string& city, const std::string& state, const std::string& postalCode,
+                 const std::string& country);
 
 // UserData as text when it holds a plain value.
 void WriteUserDataText(const Record& r, xmlBldr& b);

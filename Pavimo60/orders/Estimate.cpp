@@ -1,0 +1,298 @@
+#include "Pavimo60/orders/Estimate.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/Customer.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvItemTax.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/pvTerm.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS Estimate
+PV_RECORD_FIELD_TABLE(PV_ESTIMATE_FIELDS)
+PV_AGGREGATE_GETTER(Estimate, BillTo, Pavimo60::Address)
+PV_AGGREGATE_GETTER(Estimate, ShipAddress, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using E = Estimate;
+namespace sb = salesbodies;
+const Field& F(E::FieldIndex i) { return E::kFields[i]; }
+const E& Est(const Record& r) { return static_cast<const E&>(r); }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV3 = Currency::FromInt(3);
+const Currency kV6 = Currency::FromInt(6);
+const Currency kV7 = Currency::FromInt(7);
+constexpr const char* kClassName = "Estimate";
+
+bool DatedTxn(const Record& r) { return !Est(r).TxnDate().IsNone(); }
+bool DatedDue(const Record& r) { return !Est(r).DueDate().IsNone(); }
+// A line with an item or a description is kept.
+bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
+
+void WriteShipAddress(const Record& r, xmlBldr& b) {
+  b.OpenAggregateOnly("ShipAddress");
+  Est(r).ShipAddress().WriteXml(b, false);
+  b.EndAggregate("ShipAddress");
+}
+}  // namespace
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list, with
+// the template always sent (an empty one clears it). Addresses go without
+// Addr5; the lines come last but for the non-US tax totals.
+#define PV_ESTIMATE_BODY(TEMPLATE_WHEN)                                                                  \
+  {&F(E::F_Customer), When::NotEmpty}, {&F(E::F_Class), When::NotEmpty},                                 \
+      {.field = &F(E::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                            \
+      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                        \
+      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<E, false>}, \
+      {.minVersion = kV7, .write = &WriteShipAddress}, {.field = &F(E::F_IsActive), .minVersion = kV3},    \
+      {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},                                             \
+      {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                            \
+      {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, {&F(E::F_SalesTaxItem), When::NotEmpty},       \
+      {&F(E::F_Memo)}, {&F(E::F_CustomerMessage), When::NotEmpty},                                       \
+      {.field = &F(E::F_IsToBeEmailed), .minVersion = kV6},                                              \
+      {.field = &F(E::F_IsTaxIncluded), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
+      {.write = &sb::WriteCustomerTaxCode<E>}, {.field = &F(E::F_Other), .minVersion = kV6},             \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<E>, .whenHook = &sb::Exchanged<E>},           \
+      {.field = &TxnRecord::kLines1},                                                                    \
+      {.field = &F(E::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &E::Tax1Set},                   \
+  {                                                                                                      \
+    .field = &F(E::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &E::Tax2Set                        \
+  }
+
+const Element Estimate::kAdd[] = {PV_ESTIMATE_BODY(When::NotEmpty)};
+const Element Estimate::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_ESTIMATE_BODY(When::Always)};
+#undef PV_ESTIMATE_BODY
+
+// The echo of a query response.
+const Element Estimate::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(E::F_Customer), When::NotEmpty},
+    {&F(E::F_Class), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<E, true>},
+    {&F(E::F_PONumber)},
+    {&F(E::F_Terms), When::NotEmpty},
+    {&F(E::F_DueDate)},
+    {&F(E::F_SalesRep), When::NotEmpty},
+    {&F(E::F_FOB)},
+    {&F(E::F_Subtotal)},
+    {&F(E::F_SalesTaxItem), When::NotEmpty},
+    {&F(E::F_SalesTaxPercentage)},
+    {&F(E::F_SalesTaxTotal)},
+    {&F(E::F_Total)},
+    {&F(E::F_Memo)},
+    {&F(E::F_CustomerMessage), When::NotEmpty},
+    {&F(E::F_IsToBePrinted)},
+    {&F(E::F_SalesTaxCode), When::NotEmpty},
+    {.field = &TxnRecord::kLines1},
+    {.write = &sb::WriteUserDataText},
+};
+
+const Field* const Estimate::kReadFields[] = {
+    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+
+bool Estimate::ReadHook(Record& r, pugi::xml_node child) {
+  std::string_view name = child.name();
+  if (name == "LinkedTxn") {
+    static_cast<E&>(r).LinkedTxns().AddFromDom(child);
+    return true;
+  }
+  return name == "ShipAddressBlock" || name == "BillAddressBlock";
+}
+
+void Estimate::AfterRead(Record& r) {
+  auto& e = static_cast<E&>(r);
+  e.BillTo().SetObjectState(voObjectStateClean);
+  e.ShipAddress().SetObjectState(voObjectStateClean);
+  // The loaded code decides the taxability at the next recalculation.
+  e.ReloadTaxability();
+}
+
+// A New or Dirty estimate needs a customer and a line; no link excuses an
+// estimate without lines.
+void Estimate::CheckHeader(Record& r) {
+  auto& e = static_cast<E&>(r);
+  if (e.OwnState() == voObjectStateClean) return;
+  auto errors = e.Errors();
+  if (e.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
+  std::size_t walked = sb::CheckItemLines(e.Lines(), *errors, &KeepLine);
+  if (e.Lines().Count() == 0) errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
+}
+
+const Rule Estimate::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Estimate::CheckHeader},
+};
+
+const RecordSchema Estimate::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeEstimate,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {kMod},
+    .ret = {kRet},
+    .rules = kRules,
+    .readHook = &Estimate::ReadHook,
+    .afterRead = &Estimate::AfterRead,
+    .fields = Estimate::kFields,
+    .partsState = PartsState::AnyPart,
+    .make = [] { return std::shared_ptr<Record>(Estimate::Create()); },
+};
+
+std::shared_ptr<Estimate> Estimate::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Estimate>();
+}
+
+Estimate::Estimate() : SalesDocument(kSchema, FieldsOf<Estimate>(), Setter::FromV3, CollectionSlot::Estimates) {
+  SalesTaxCodeRef();  // made now: the lines share this reference object
+  ShareHeaderTaxCode(m_SalesTaxCode);
+  // Active unless the caller says otherwise: QuickBooks would otherwise
+  // file every estimate added without this let as inactive.
+  m_IsActive = true;
+}
+
+Estimate::~Estimate() = default;
+
+Address& Estimate::ShipTo() const {
+  modQBObjLib::RequireQBXMLVersion(7);
+  return ShipAddress();
+}
+
+// ---------------------------------------------------------------- lets
+
+void Estimate::SetTemplate(const std::string& name) { TemplateRef().SetFullName(name); }
+
+void Estimate::SetTerms(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Terms), name, Resolve::LookupFirst, Rule(), err::kTermMissing, msg::kTermMissing, entry))
+    return;
+  if (auto term = std::dynamic_pointer_cast<pvTerm>(entry)) m_DueDate = term->CalculateDueDate(TxnDate());
+}
+
+void Estimate::SetCustomer(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Rule(), err::kInvalidCustomer, msg::kInvalidCustomer,
+                   entry))
+    return;
+  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  if (!c) return;
+  // Each through its own let: an error there leaves the customer and what
+  // was set before it. Other editions send the customer's tax code, not the
+  // US sales-tax code and item.
+  SetTerms(c->Terms());
+  if (S().IsNonUSEdition) {
+    SetCDNCustomerTaxCode(c->CDNTaxCode());
+  } else {
+    SetSalesTaxCode(c->SalesTaxCode());
+    SetSalesTaxItem(c->SalesTaxItem());
+  }
+  c->BillTo().CopyAddress(BillTo());
+  c->ShipTo().CopyAddress(ShipAddress());
+}
+
+// ---------------------------------------------------------------- totals and events
+
+void Estimate::RecalcTotals() {
+  SalesDocument::RecalcTotals();
+  m_Total = m_Subtotal + m_SalesTaxTotal;
+}
+
+void Estimate::OnLineEvent(voEnumEventTypes id, std::string& param) {
+  switch (id) {
+    case voEventAmountChange: RecalcTotals(); break;
+    // A tax item the header's holds is refused by the line itself.
+    case voEventItemTaxCodeQuery:
+      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
+      break;
+    case voEventWarning: {
+      std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
+      Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- Estimates
+
+const TxnProfile Estimates::kProfile{
+    .className = kClassName,
+    .queryRequest = "EstimateQueryRq",
+    .tableName = "Estimate",
+    .objectType = voObjectTypeEstimate,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(Estimate::Create()); },
+    .linkedTxns = true,
+    .getMultiple = false,
+    .voidable = false,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .loadKey = MemberKey::TxnId,
+    .linkedTxnsFrom = 3,
+    .reReadLinksAsQueries = true,
+    .maxOnNameQueries = false,
+};
+
+std::shared_ptr<Estimates> Estimates::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Estimates>();
+}
+
+Estimates::Estimates() : TxnCollection(kProfile) {}
+
+std::shared_ptr<Estimate> Estimates::Item(const Variant& key) const {
+  return std::static_pointer_cast<Estimate>(Member(key));
+}
+
+std::shared_ptr<Estimate> Estimates::Add(const std::string& Customer, const std::string& RefNumber,
+                                         platform::OleDate TxnDate, const std::string& BillAddressLine1,
+                                         const std::string& BillAddressLine2, const std::string& BillAddressLine3,
+                                         const std::string& BillAddressCity, const std::string& BillAddressState,
+                                         const std::string& BillAddressPostalCode,
+                                         const std::string& BillAddressCountry, const std::string& Class,
+                                         const std::string& CustomerMessage, platform::OleDate DueDate,
+                                         const std::string& FOB, bool IsToBePrinted, const std::string& Memo,
+                                         const std::string& PONumber, const std::string& SalesRep) {
+  auto e = std::static_pointer_cast<Estimate>(BeginAdd());
+  if (!Customer.empty()) e->SetCustomer(Customer);
+  if (!RefNumber.empty()) e->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) e->SetTxnDate(TxnDate);
+  sb::FillAddress(e->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
+                  BillAddressState, BillAddressPostalCode, BillAddressCountry);
+  if (!Class.empty()) e->SetClass(Variant(Class));
+  if (!CustomerMessage.empty()) e->SetCustomerMessage(Variant(CustomerMessage));
+  if (!DueDate.IsNone()) e->SetDueDate(Variant(DueDate));
+  if (!FOB.empty()) e->SetFOB(Variant(FOB));
+  e->SetIsToBePrinted(Variant(IsToBePrinted));
+  if (!Memo.empty()) e->SetMemo(Variant(Memo));
+  if (!PONumber.empty()) e->SetPONumber(Variant(PONumber));
+  if (!SalesRep.empty()) e->SetSalesRep(Variant(SalesRep));
+  EndAdd(e);
+  return e;
+}
+
+}  // namespace Pavimo60

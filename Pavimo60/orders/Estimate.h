@@ -1,0 +1,122 @@
+#pragma once
+// Estimate and Estimates: one QuickBooks estimate (a quote to a customer:
+// header, addresses, item lines that may carry a markup, linked
+// transactions, custom fields) and its collection, a schema with its hooks
+// on the sales-document layer of the record engine.
+//
+// A loaded estimate refuses changes on sessions older than qbXML 3.0
+// (0x800403EA, Source "Estimate"); the e-mail flag, Other and the non-US tax
+// totals are changed without that refusal, the template without any check.
+// The ship-to address exists from qbXML 7.0 (its getter refuses older
+// sessions). A new estimate is active. Totals follow every line change:
+// Total is the lines' subtotal plus the sales tax.
+//
+// The collection has linked transactions (asked for from qbXML 3.0), no
+// Void and no GetMultiple, and no entity filter on its date queries; a Clean
+// member whose lines changed goes as a Mod.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/sales/SalesDocument.h"
+#include "Pavimo60/session/Address.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+// ShipAddress is the ship-to address as the engine reads and writes it; the
+// public ShipTo gates it by version.
+#define PV_ESTIMATE_FIELDS(X)                                                        \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
+  X(Class, "ClassRef", Ref, FromV3, voListClasses)                                   \
+  X(Template, "TemplateRef", Ref, None, voListTemplates)                             \
+  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(ShipAddress, "ShipAddress", Aggregate, None, Pavimo60::Address)                  \
+  X(IsActive, "IsActive", Bool, FromV3, 0)                                           \
+  X(PONumber, "PONumber", Text, FromV3, 0)                                           \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
+  X(DueDate, "DueDate", Date, FromV3, 0)                                             \
+  X(SalesRep, "SalesRepRef", Ref, FromV3, voListSalesRep)                            \
+  X(FOB, "FOB", Text, FromV3, 0)                                                     \
+  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
+  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
+  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
+  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
+  X(Total, "TotalAmount", Currency, None, 0)                                         \
+  X(Memo, "Memo", Text, FromV3, 0)                                                   \
+  X(CustomerMessage, "CustomerMsgRef", Ref, FromV3, voListCustomerMessages)          \
+  X(IsToBePrinted, "IsToBePrinted", Bool, FromV3, 0)                                 \
+  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, FromV3, 0)                                 \
+  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
+  X(Other, "Other", Text, None, 0)                                                   \
+  X(ExchangeRate, "ExchangeRate", Single, FromV3, 0)                                 \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+  X(TotalAmountInHomeCurrency, "TotalAmountInHomeCurrency", Currency, None, 0)       \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
+
+class Estimate : public SalesDocument {
+  PV_RECORD_FIELDS(PV_ESTIMATE_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<Estimate> Create();
+  Estimate();
+  ~Estimate() override;
+
+  // Raised when a line is given an item that has an expense account but no
+  // sales-and-purchase part.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  // The ship-to address; 0x800403ED on sessions older than qbXML 7.0.
+  Address& ShipTo() const;
+
+  // Lets. The resolving ones raise with Source "Pavimo:Estimate".
+  // The customer brings its terms, tax settings and both addresses.
+  void SetCustomer(const std::string& name);
+  // Resolved terms set the due date from the transaction date.
+  void SetTerms(const std::string& name);
+  // No check and no state change.
+  void SetTemplate(const std::string& name);
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+  void RecalcTotals() override;
+
+ private:
+  static bool ReadHook(Record& r, pugi::xml_node child);
+  static void AfterRead(Record& r);
+  static void CheckHeader(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+};
+
+class Estimates : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<Estimates> Create();
+  Estimates();
+
+  std::shared_ptr<Estimate> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). The customer first, so what it brings (terms,
+  // tax settings, addresses) is in place; then only the values given, so an
+  // Add that names only a customer keeps the customer's addresses.
+  std::shared_ptr<Estimate> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
+                                platform::OleDate TxnDate = {}, const std::string& BillAddressLine1 = {},
+                                const std::string& BillAddressLine2 = {}, const std::string& BillAddressLine3 = {},
+                                const std::string& BillAddressCity = {}, const std::string& BillAddressState = {},
+                                const std::string& BillAddressPostalCode = {},
+                                const std::string& BillAddressCountry = {}, const std::string& Class = {},
+                                const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
+                                const std::string& FOB = {}, bool IsToBePrinted = false, const std::string& Memo = {},
+                                const std::string& PONumber = {}, const std::string& SalesRep = {});
+};
+
+}  // namespace Pavimo60

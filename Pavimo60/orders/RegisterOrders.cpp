@@ -1,0 +1,12 @@
+#include "Pavimo60/orders/RegisterOrders.h"
+
+#include "Pavimo60/orders/Estimate.h"
+#include "platform/runtime/ClassFactory.h"
+
+namespace Pavimo60 {
+
+void RegisterOrderClasses(platform::ClassFactory& factory) {
+  factory.Register("Pavimo60.Estimates", [] { return std::shared_ptr<platform::Object>(Estimates::Create()); });
+}
+
+}  // namespace Pavimo60

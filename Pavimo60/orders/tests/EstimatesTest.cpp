@@ -1,0 +1,473 @@
+// Estimates on the sales-document layer: the Add, Mod and Ret bodies by
+// session, the change rule, Validate, and the collection against the
+// simulated QuickBooks (totals of a loaded taxable estimate, queries and the
+// lazy line load, commits with line custom fields, a round trip through the
+// global object).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtension.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/orders/Estimate.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvError.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+
+namespace Pavimo60 {
+namespace {
+
+using platform::ComponentError;
+using platform::Currency;
+using platform::Variant;
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+struct Session {
+  Currency version;
+  bool nonUS = false, uk = false;
+  std::string country = "US";
+};
+void Use(const Session& s) {
+  auto& st = SessionState::Current();
+  st.SessionQBXMLVersionNumber = s.version;
+  st.IsNonUSEdition = s.nonUS;
+  st.IsUKEdition = s.uk;
+  st.IsAustralianEdition = false;
+  st.Country = s.country;
+}
+
+constexpr const char* kLoaded =
+    "<EstimateRet><TxnID>E1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
+    "<TimeModified>2023-11-02T10:00:00</TimeModified><EditSequence>7</EditSequence><TxnNumber>12</TxnNumber>"
+    "<CustomerRef><ListID>C1</ListID><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-01</TxnDate>"
+    "<RefNumber>Q-1</RefNumber><BillAddress><Addr1>1 Main St</Addr1></BillAddress><IsActive>true</IsActive>"
+    "<Subtotal>100.00</Subtotal><ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef>"
+    "<SalesTaxPercentage>10.00</SalesTaxPercentage><SalesTaxTotal>10.00</SalesTaxTotal>"
+    "<TotalAmount>110.00</TotalAmount><Memo>as read</Memo>"
+    "<CustomerSalesTaxCodeRef><FullName>Tax</FullName></CustomerSalesTaxCodeRef>"
+    "<LinkedTxn><TxnID>I9</TxnID><TxnType>Invoice</TxnType><TxnDate>2023-11-05</TxnDate>"
+    "<Amount>100.00</Amount></LinkedTxn>"
+    "<EstimateLineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Parts</FullName></ItemRef><Desc>Part</Desc>"
+    "<Quantity>4</Quantity><Rate>25.00</Rate><Amount>100.00</Amount>"
+    "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef></EstimateLineRet></EstimateRet>";
+
+std::shared_ptr<Estimate> Loaded(const char* ret = kLoaded) {
+  pugi::xml_document doc;
+  doc.load_string(ret);
+  auto e = Estimate::Create();
+  e->FromDom(doc.first_child());
+  return e;
+}
+
+// The three bodies of one estimate by session. The New estimate is filled
+// on a session that accepts every let, then written on the one of the case.
+TEST(EstimateBodies, AddModAndRetBySession) {
+  EnsureLibraryStarted();
+  struct Case {
+    const char* name;
+    Session session;
+    std::vector<const char*> add, notAdd;  // present in / absent from the Add body
+    std::vector<const char*> order;        // elements of the Add body in this order
+    std::size_t taxIncluded;
+  };
+  const Case cases[] = {
+      {"US 6.0", {Currency::FromInt(6)},
+       {"<IsActive>1</IsActive>", "<CustomerSalesTaxCodeRef><FullName>Tax</FullName>", "<IsToBeEmailed>1</IsToBeEmailed>",
+        "<Other>o</Other>", "<TemplateRef><FullName>Quote</FullName>", "<MarkupRatePercent>"},
+       {"ShipAddress", "Tax1Total", "CustomerTaxCodeRef", "IsToBePrinted", "RefNumber", "<Addr5>"},
+       {"<CustomerRef>", "<TemplateRef>", "<BillAddress>", "<IsActive>", "<PONumber>", "<FOB>",
+        "<Memo>", "<IsToBeEmailed>", "<CustomerSalesTaxCodeRef>", "<Other>", "<EstimateLineAdd>"},
+       0},
+      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"},
+       {"<CustomerTaxCodeRef><FullName>G</FullName>", "<Tax1Total>2.50</Tax1Total>", "<IsTaxIncluded>1</IsTaxIncluded>"},
+       {"CustomerSalesTaxCodeRef", "Tax2Total", "ShipAddress", "AmountIncludesVAT"},
+       {"<IsToBeEmailed>", "<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<Other>", "<EstimateLineAdd>", "<Tax1Total>"},
+       1},
+      // One flag per body: the UK writes it in its place, never again at the end.
+      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"},
+       {"<IsTaxIncluded>1</IsTaxIncluded>", "<Tax1Total>2.50</Tax1Total>"},
+       {"AmountIncludesVAT", "ShipAddress"},
+       {"<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<EstimateLineAdd>"},
+       1},
+      {"US 7.0", {Currency::FromInt(7)},
+       {"<ShipAddress><Addr1>2 Dock Rd</Addr1>"}, {"IsTaxIncluded"},
+       {"<BillAddress>", "<ShipAddress>", "<IsActive>"},
+       0},
+      {"US 2.0", {Currency::FromInt(2)},
+       {"<CustomerRef>", "<BillAddress>", "<Memo></Memo>", "<FOB></FOB>"},
+       {"IsActive", "TemplateRef", "IsToBeEmailed", "<Other>", "ShipAddress", "Other1"},
+       {"<CustomerRef>", "<BillAddress>", "<PONumber>", "<Memo>", "<EstimateLineAdd>"},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use({Currency::FromInt(13), true, false, "CA"});
+    auto e = Estimate::Create();
+    e->CustomerRef().SetFullName("Abel");
+    e->SetTemplate("Quote");
+    e->BillTo().SetLine1("1 Main St");
+    e->ShipTo().SetLine1("2 Dock Rd");
+    e->SetIsToBeEmailed(true);
+    e->SetOther("o");
+    e->SetIsTaxIncluded(Variant(true));
+    e->SetTax1TotalTotal(Currency::FromRaw(25000));
+    e->SalesTaxCodeRef().SetFullName("Tax");
+    e->CDNCustomerTaxCodeRef().SetFullName("G");
+    // No company here: the item is named once the arithmetic is done.
+    auto line = e->ItemLines().Add("", 0, "Part");
+    line->SetQuantity(2);
+    line->SetMarkupIsPercent(true);
+    line->SetMarkup(10);
+    line->ItemRef().SetFullName("Parts");
+    Use(c.session);
+    auto b = xmlBldr::Create();
+    b->InsertAddRq(*e, 1);
+    const std::string add = b->GetXML().ToString();
+    for (const char* p : c.add) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
+    for (const char* a : c.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
+    std::size_t at = 0;
+    for (const char* o : c.order) {
+      auto next = add.find(o);
+      ASSERT_NE(next, std::string::npos) << o << " in " << add;
+      EXPECT_GE(next, at) << o << " out of order in " << add;
+      at = next;
+    }
+    EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), c.taxIncluded) << add;
+
+    // The Mod of a loaded estimate: its ID and edit sequence first, the
+    // template sent empty (it clears what QuickBooks holds), lines as Mods.
+    auto loaded = Loaded();
+    if (c.session.version < Currency::FromInt(3)) {
+      EXPECT_THROW(loaded->SetMemo(Variant("changed")), ComponentError);
+      continue;
+    }
+    loaded->SetMemo(Variant("changed"));
+    auto m = xmlBldr::Create();
+    m->InsertModRq(*loaded, 1);
+    const std::string mod = m->GetXML().ToString();
+    EXPECT_TRUE(Has(mod, "<EstimateMod><TxnID>E1</TxnID><EditSequence>7</EditSequence><CustomerRef>")) << mod;
+    EXPECT_TRUE(Has(mod, "<TemplateRef><FullName></FullName></TemplateRef>")) << mod;
+    EXPECT_TRUE(Has(mod, "<EstimateLineMod><TxnLineID>L1</TxnLineID>")) << mod;
+    EXPECT_FALSE(Has(mod, "LinkedTxn")) << mod;
+
+    // The echo: what QuickBooks reports, without the add-only elements.
+    auto r = xmlBldr::Create();
+    r->InsertQueryRs(*loaded, 1);
+    const std::string ret = r->GetXML().ToString();
+    EXPECT_TRUE(Has(ret, "<TimeCreated>2023-11-01</TimeCreated>")) << ret;
+    EXPECT_TRUE(Has(ret, "<TotalAmount>110.00</TotalAmount>")) << ret;
+    EXPECT_TRUE(Has(ret, "<EstimateLineRet><ItemRef><FullName>Parts</FullName>")) << ret;
+    for (const char* a : {"TemplateRef", "IsActive", "ShipAddress", "IsToBeEmailed", "LinkedTxn"})
+      EXPECT_FALSE(Has(ret, a)) << a << " in " << ret;
+  }
+  Use({});
+}
+
+// The change rule of a loaded estimate by version, the lets without it, and
+// the version gates of their own.
+TEST(EstimateSetters, TheRuleAndTheGates) {
+  EnsureLibraryStarted();
+  Use({Currency::FromInt(2)});
+  auto e = Loaded();
+  EXPECT_TRUE(e->IsActive());
+  try {
+    e->SetMemo(Variant("x"));
+    ADD_FAILURE() << "not refused";
+  } catch (const ComponentError& x) {
+    EXPECT_EQ(x.Number, err::kFieldCannotBeModified);
+    EXPECT_EQ(x.Source, "Estimate");
+  }
+  EXPECT_EQ(e->Memo(), "as read");
+  for (auto gated : std::vector<std::function<void()>>{[&] { e->SetOther("x"); },
+                                                        [&] { (void)e->ShipTo(); },
+                                                        [&] { e->SetTax1TotalTotal(Currency::FromInt(1)); }})
+    EXPECT_THROW(gated(), ComponentError);
+  e->SetTemplate("Quote");  // no rule at all
+  EXPECT_EQ(e->ObjectState(), voObjectStateClean);
+  Use({Currency::FromInt(3)});
+  e->SetMemo(Variant("x"));
+  EXPECT_EQ(e->ObjectState(), voObjectStateDirty);
+  // A new estimate stays New and is active.
+  auto fresh = Estimate::Create();
+  EXPECT_TRUE(fresh->IsActive());
+  fresh->SetMemo(Variant("x"));
+  EXPECT_EQ(fresh->ObjectState(), voObjectStateNew);
+  Use({});
+}
+
+// Validate: what keeps a line, that a customer is required, that linked
+// transactions do not excuse an estimate without lines, and that a Clean
+// estimate is not checked.
+TEST(EstimateValidate, CustomerAndLines) {
+  EnsureLibraryStarted();
+  Use({Currency::FromInt(6)});
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Estimate>()> make;
+    std::vector<std::pair<ErrNum, std::string>> errors;  // number and field
+    std::size_t linesLeft;
+  };
+  const Case cases[] = {
+      {"nothing", [] { return Estimate::Create(); },
+       {{err::kInvalidCustomer, "Customer"}, {err::kNoLines, "0"}}, 0},
+      {"trailing empty lines go", [] {
+         auto e = Estimate::Create();
+         e->CustomerRef().SetFullName("Abel");
+         e->ItemLines().Add("", 0, "a note");
+         e->ItemLines().Add();
+         e->ItemLines().Add();
+         return e;
+       },
+       {}, 1},
+      {"an amount without an item", [] {
+         auto e = Estimate::Create();
+         e->CustomerRef().SetFullName("Abel");
+         e->ItemLines().Add()->SetAmount(Currency::FromInt(5));
+         return e;
+       },
+       {{err::kValidateFailed, "1"}}, 1},
+      {"links do not stand for lines", [] {
+         auto e = Loaded();
+         e->SetObjectState(voObjectStateDirty);
+         e->ItemLines().Clear();
+         return e;
+       },
+       {{err::kNoLines, "0"}}, 0},
+      {"a Clean estimate is not checked", [] {
+         auto e = Loaded();
+         e->ItemLines().Clear();
+         e->CustomerRef().SetFullName("");
+         return e;
+       },
+       {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = c.make();
+    EXPECT_EQ(e->Validate(), c.errors.empty());
+    ASSERT_EQ(e->Errors()->Count(), c.errors.size());
+    for (std::size_t i = 0; i < c.errors.size(); ++i) {
+      EXPECT_EQ(e->Errors()->Item(i + 1)->Number(), c.errors[i].first);
+      EXPECT_EQ(e->Errors()->Item(i + 1)->Field(), c.errors[i].second);
+    }
+    EXPECT_EQ(e->ItemLines().Count(), c.linesLeft);
+  }
+  Use({});
+}
+
+// ---------------------------------------------------------------- against the simulator
+
+class EstimatesTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive><BillAddress><Addr1>1 Abel Way</Addr1><City>Springfield</City></BillAddress>"
+           "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>"
+           "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+           "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
+    Import("SalesTaxCodeQueryRs",
+           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true</IsActive>"
+           "<IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
+           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true</IsActive>"
+           "<IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
+    Import("ItemSalesTaxQueryRs",
+           "<ItemSalesTaxRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
+           "</IsActive><TaxRate>10.0</TaxRate></ItemSalesTaxRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
+           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>");
+    Import("EstimateQueryRs", std::string(kLoaded) +
+                                  "<EstimateRet><TxnID>E2</TxnID><EditSequence>3</EditSequence>"
+                                  "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
+                                  "<RefNumber>Q-2</RefNumber><Memo>second</Memo>"
+                                  "<EstimateLineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts</FullName>"
+                                  "</ItemRef><Desc>Parts</Desc><Amount>15.00</Amount></EstimateLineRet></EstimateRet>");
+    Import("DataExtDefQueryRs",
+           "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
+           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Estimate</AssignToObject></DataExtDefRet>");
+    Connect();
+    company_ = SessionState::Current().Company;
+  }
+  std::string Colour(const std::string& txnId, std::size_t line) {
+    auto readBack = Estimates::Create();
+    readBack->SetIncludeDataExtensions(true);
+    auto e = std::static_pointer_cast<Estimate>(readBack->GetByTxnID(txnId));
+    if (!e || e->ItemLines().Count() < line) return "<none>";
+    return e->ItemLines().Item(line)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString();
+  }
+  std::shared_ptr<Company> company_;
+};
+
+// A loaded taxable estimate keeps its tax when a line changes: the loaded
+// code is taxable, so the tax follows the lines; a non-taxable code then
+// takes it to 0.
+TEST_F(EstimatesTest, ALoadedTaxableEstimateKeepsItsTaxWhenALineChanges) {
+  auto estimates = company_->Estimates();
+  ASSERT_EQ(estimates->GetAll(), 2);
+  auto e = estimates->Item(Variant("E1"));
+  EXPECT_EQ(e->SalesTaxTotal(), Currency::FromInt(10));  // as read, not recomputed
+  e->ItemLines().Item(1)->SetQuantity(8);
+  EXPECT_EQ(e->Subtotal(), Currency::FromInt(200));
+  EXPECT_EQ(e->SalesTaxTotal(), Currency::FromInt(20));
+  EXPECT_EQ(e->Total(), Currency::FromInt(220));
+  e->SetSalesTaxCode("Non");
+  EXPECT_EQ(e->SalesTaxTotal(), Currency{});
+  EXPECT_EQ(e->Total(), Currency::FromInt(200));
+}
+
+// The queries write their elements in their order; the links only from
+// qbXML 3.0; no entity filter on the date queries; no GetMultiple, no Void.
+TEST_F(EstimatesTest, QueriesAndTheirRequests) {
+  auto estimates = company_->Estimates();
+  ASSERT_TRUE(estimates);
+  EXPECT_EQ(PavimoGlobals::Estimates().get(), estimates.get());
+  estimates->SetIncludeLinkedTxns(true);
+  estimates->GetByRefNumber("Q-1", "Q-1", true, 5, 3);
+  EXPECT_TRUE(Has(estimates->Builder().RequestText(),
+                  "<EstimateQueryRq><MaxReturned>5</MaxReturned><RefNumberRangeFilter><FromRefNumber>Q-1"
+                  "</FromRefNumber><ToRefNumber>Q-1</ToRefNumber></RefNumberRangeFilter><PaidStatus>NotPaidOnly"
+                  "</PaidStatus><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                  "</EstimateQueryRq>"))
+      << estimates->Builder().RequestText();
+  estimates->GetByDateSpan(platform::OleDate::FromParts(2023, 1, 1), platform::OleDate::FromParts(2024, 1, 1), true,
+                           false, 0, 1, {}, "Abel");
+  const std::string span = estimates->Builder().RequestText();
+  EXPECT_TRUE(Has(span, "<ModifiedDateRangeFilter>")) << span;
+  EXPECT_FALSE(Has(span, "EntityFilter")) << span;
+  EXPECT_TRUE(Has(span, "</ModifiedDateRangeFilter><IncludeLinkedTxns>true</IncludeLinkedTxns>")) << span;
+  estimates->GetByEntity({"Abel"}, false, true, 10);
+  EXPECT_FALSE(Has(estimates->Builder().RequestText(), "MaxReturned"));
+  EXPECT_EQ(estimates->Count(), 2);
+
+  auto& s = SessionState::Current();
+  const Currency version = s.SessionQBXMLVersionNumber;
+  s.SessionQBXMLVersionNumber = Currency::FromInt(2);
+  estimates->GetAll();
+  EXPECT_FALSE(Has(estimates->Builder().RequestText(), "IncludeLinkedTxns"));
+  s.SessionQBXMLVersionNumber = version;
+
+  auto target = Variant(std::shared_ptr<platform::Object>(estimates));
+  EXPECT_THROW(estimates->GetMultiple({"E1"}), ComponentError);
+  EXPECT_THROW(platform::CallByName(target, "Void", platform::DispatchArgs({Variant("E1")})), ComponentError);
+  EXPECT_EQ(estimates->Count(), 2);
+}
+
+// Read without lines: the first ItemLines read fetches them, with the links
+// only when the collection asks for them.
+TEST_F(EstimatesTest, TheLazyLineLoadAsksWhatTheQueriesAsk) {
+  auto estimates = company_->Estimates();
+  ASSERT_EQ(estimates->GetAll(false), 2);
+  auto first = estimates->Item(Variant("E1"));
+  auto second = estimates->Item(Variant("E2"));
+  ASSERT_TRUE(first->LinesNotLoaded());
+  EXPECT_EQ(first->LinkedTxns().Count(), 0u);
+  ASSERT_EQ(first->ItemLines().Count(), 1u);
+  EXPECT_EQ(first->ItemLines().Item(1)->Description(), "Part");
+  EXPECT_FALSE(first->LinesNotLoaded());
+  EXPECT_EQ(first->LinkedTxns().Count(), 0u);  // not asked for
+  estimates->SetIncludeLinkedTxns(true);
+  ASSERT_TRUE(second->LinesNotLoaded());
+  ASSERT_EQ(second->ItemLines().Count(), 1u);
+  EXPECT_EQ(second->ItemLines().Item(1)->Description(), "Parts");
+}
+
+// Through the global object: added with only a customer (its addresses and
+// tax settings kept, active), committed with a line's custom field, queried
+// back, changed in a line alone (a Mod), deleted.
+TEST_F(EstimatesTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObject) {
+  auto estimates = PavimoGlobals::Create()->Estimates();
+  ASSERT_TRUE(estimates);
+  auto e = estimates->Add("Abel");
+  EXPECT_EQ(e->BillTo().Line1(), "1 Abel Way");
+  EXPECT_EQ(e->BillTo().City(), "Springfield");
+  EXPECT_EQ(e->ShipTo().Line1(), "9 Dock Rd");
+  EXPECT_EQ(e->SalesTaxItem(), "State");
+  EXPECT_TRUE(e->IsActive());
+  e->ItemLines().Add("Parts", 2);
+  e->ItemLines().Add("Parts", 1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
+  EXPECT_EQ(e->SalesTaxTotal(), Currency::FromRaw(75000));
+  EXPECT_EQ(estimates->Commit(e), 0);
+  ASSERT_FALSE(e->TxnId().empty());
+  EXPECT_EQ(e->ObjectState(), voObjectStateClean);
+  // The reloaded second line holds the value, saved under its new line ID.
+  EXPECT_EQ(e->ItemLines().Item(2)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
+  EXPECT_EQ(Colour(e->TxnId(), 2), "Red");
+  const std::string dump = QbSim::Dump(path_, "Estimate");
+  const auto at = dump.find("<TxnID>" + e->TxnId() + "</TxnID>");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string record = dump.substr(at, dump.find("</EstimateRet>", at) - at);
+  EXPECT_TRUE(Has(record, "<IsActive>1</IsActive>")) << record;
+  EXPECT_TRUE(Has(record, "9 Dock Rd")) << record;
+
+  // A change in a line alone sends a Mod.
+  e->ItemLines().Item(1)->SetDescription("Rebuilt");
+  EXPECT_EQ(estimates->Commit(), 0);
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "Estimate"), "Rebuilt"));
+
+  auto plain = Estimates::Create();
+  auto back = std::static_pointer_cast<Estimate>(plain->GetByTxnID(e->TxnId()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Customer(), "Abel");
+  EXPECT_EQ(back->ItemLines().Count(), 2u);
+  EXPECT_THROW(plain->Add("Abel"), ComponentError);  // not the master
+  EXPECT_EQ(estimates->Delete(e->TxnId()), 0);
+  EXPECT_EQ(estimates->Count(), 0);
+  EXPECT_EQ(Estimates::Create()->GetByTxnID(e->TxnId()), nullptr);
+  EXPECT_THROW(estimates->Delete(e->TxnId()), ComponentError);
+}
+
+// A batch with an accepted and a refused member: the accepted one keeps its
+// line's custom value across the reload and saves it; the refused one saves
+// nothing. A refused single-member commit saves nothing either.
+TEST_F(EstimatesTest, CommitsSaveLineCustomFieldsOnlyForAcceptedMembers) {
+  SessionState::Current().ErrorMode = false;
+  auto estimates = company_->Estimates();
+  ASSERT_EQ(estimates->GetAll(), 2);
+  auto first = estimates->Item(Variant("E1"));
+  auto second = estimates->Item(Variant("E2"));
+  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
+  second->SetMemo(Variant("gone"));
+  second->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Blue"));
+  Estimates::Create()->Delete("E2", false);
+  first->ItemLines().Item(1)->SetDescription("Changed part");
+  EXPECT_EQ(estimates->Commit(), 1);
+  EXPECT_EQ(first->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
+  EXPECT_EQ(Colour("E1", 1), "Red");
+  EXPECT_EQ(second->ObjectState(), voObjectStateDirty);
+  ASSERT_EQ(estimates->Errors()->Count(), 1);
+  EXPECT_EQ(estimates->Errors()->Item(std::size_t(1))->Field(), "2");
+
+  // Refused alone: nothing saved, the count returned.
+  first->SetMemo(Variant("again"));
+  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Green"));
+  StatusAtNextRequest(3200, "The provided edit sequence is out-of-date");
+  EXPECT_EQ(estimates->Commit(first), 1);
+  EXPECT_EQ(first->Errors()->Count(), 1);
+  EXPECT_EQ(Colour("E1", 1), "Red");
+  SessionState::Current().ErrorMode = true;
+}
+
+}  // namespace
+}  // namespace Pavimo60
