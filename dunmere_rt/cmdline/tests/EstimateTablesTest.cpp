@@ -1,0 +1,53 @@
+// The estimate tables through the program: /GETBYDATE loads them through the
+// estimate collection (by name, with the database path) and gives the rows
+// that the block populate of /GETALL gives, one row per estimate of the
+// company file.
+#include <gtest/gtest.h>
+
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+long Occurrences(const std::string& text, const std::string& what) {
+  long n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class EstimateTablesTest : public OperationsTest {
+ protected:
+  void SetUp() override {
+    OperationsTest::SetUp();
+    platform::Clock::UseReal();  // the program runs on the real clock
+  }
+  std::vector<Rows> Snapshot() {
+    auto c = OpenDb(db_);
+    std::vector<Rows> out;
+    for (const char* t : kTables) out.push_back(TableRows(*c, t));
+    return out;
+  }
+  static constexpr const char* kTables[] = {"estimate", "estimatelinedetail", "estimatelinegroupdetail", "linkedtxndetail"};
+};
+
+TEST_F(EstimateTablesTest, GetByDateThroughTheCollectionGivesTheRowsOfTheBlockPopulate) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ProcResult r = RunProgram({"/GETALL", db_ + ",OVERWRITE,Estimate"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto blocks = Snapshot();
+  const std::string dump = QbSim::Dump(company_, "Estimate");
+  ASSERT_GT(Occurrences(dump, "<EstimateRet>"), 0);
+  EXPECT_EQ(long(blocks[0].size()), Occurrences(dump, "<EstimateRet>"));
+  EXPECT_EQ(long(blocks[1].size()), Occurrences(dump, "<EstimateLineRet>"));
+
+  r = RunProgram({"/GETBYDATE", "1999-01-01,2100-12-31," + db_ + ",OVERWRITE,Estimate"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Estimate\tPopulated\n");
+  const auto byDate = Snapshot();
+  for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(byDate[i], blocks[i]) << kTables[i];
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
