@@ -469,5 +469,49 @@ TEST_F(EstimatesTest, CommitsSaveLineCustomFieldsOnlyForAcceptedMembers) {
   SessionState::Current().ErrorMode = true;
 }
 
+// A Canadian company: the customer brings its tax code (not the US sales-tax
+// code), the Add carries it with the GST total, and the estimate read back
+// in the Canadian layout holds the code, the tax totals and the province.
+class CanadianEstimatesTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    QbSim::HostInfo host;
+    host.country = "CA";
+    host.supportedVersions = {"CA2.0", "CA3.0", "CA6.0"};
+    QbSim::SetHost(path_, host);
+    Import("TaxCodeQueryRs",
+           "<TaxCodeRet><ListID>X1</ListID><EditSequence>1</EditSequence><Name>G</Name><IsActive>true</IsActive>"
+           "</TaxCodeRet>");
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive><BillAddress><Addr1>1 Rue Abel</Addr1><City>Montreal</City>"
+           "<Province>QC</Province></BillAddress><TaxCodeRef><FullName>G</FullName></TaxCodeRef></CustomerRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
+           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price>"
+           "</SalesOrPurchase></ItemServiceRet>");
+    Connect();
+  }
+};
+
+TEST_F(CanadianEstimatesTest, TheCustomersTaxCodeGoesAndComesBack) {
+  ASSERT_TRUE(SessionState::Current().IsNonUSEdition);
+  auto estimates = PavimoGlobals::Estimates();
+  auto e = estimates->Add("Abel");
+  EXPECT_EQ(e->CDNCustomerTaxCode(), "G");
+  EXPECT_EQ(e->SalesTaxCode(), "");
+  EXPECT_EQ(e->BillTo().State(), "QC");
+  e->ItemLines().Add("Parts", 2);
+  e->SetTax1TotalTotal(Currency::FromRaw(25000));
+  ASSERT_EQ(estimates->Commit(e), 0);
+  auto back = std::static_pointer_cast<Estimate>(Estimates::Create()->GetByTxnID(e->TxnId()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->CDNCustomerTaxCode(), "G");
+  EXPECT_EQ(back->Tax1Total(), Currency::FromRaw(25000));
+  EXPECT_EQ(back->BillTo().State(), "QC");
+  EXPECT_EQ(back->ItemLines().Count(), 1u);
+}
+
 }  // namespace
 }  // namespace Pavimo60

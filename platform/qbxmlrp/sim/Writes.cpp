@@ -38,6 +38,8 @@ std::vector<const TypeInfo*> RefTargets(std::string_view ref, const TypeInfo& ow
   if (base == "Item" || base == "ItemGroup" || base == "Overhead") return QueryTypes("Item");
   if (base == "Terms") return QueryTypes("Terms");
   if (EndsWith(base, "SalesTaxCode")) return QueryTypes("SalesTaxCode");
+  // The customer's tax code of non-US sales documents is a tax code.
+  if (base == "CustomerTaxCode") return QueryTypes("TaxCode");
   if (base == "ItemSalesTax") {
     auto a = QueryTypes("ItemSalesTax");
     auto b = QueryTypes("ItemSalesTaxGroup");
