@@ -23,6 +23,7 @@
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 
@@ -431,6 +432,9 @@ TEST_F(EstimatesTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObject)
   EXPECT_EQ(back->Customer(), "Abel");
   EXPECT_EQ(back->ItemLines().Count(), 2u);
   EXPECT_THROW(plain->Add("Abel"), ComponentError);  // not the master
+  auto byName = std::dynamic_pointer_cast<Estimates>(platform::ClassFactory::Instance().Create("Pavimo60.Estimates"));
+  ASSERT_TRUE(byName);
+  EXPECT_FALSE(byName->IsMaster());
   EXPECT_EQ(estimates->Delete(e->TxnId()), 0);
   EXPECT_EQ(estimates->Count(), 0);
   EXPECT_EQ(Estimates::Create()->GetByTxnID(e->TxnId()), nullptr);
