@@ -297,7 +297,13 @@ class EstimatesTest : public testing::SessionTest {
     Import("ItemServiceQueryRs",
            "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
            "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>");
+           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>"
+           "<ItemServiceRet><ListID>I3</ListID><EditSequence>1</EditSequence><Name>Hauling</Name><FullName>Hauling"
+           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Hauling</Desc><Price>40.00</Price>"
+           "<AccountRef><FullName>Freight</FullName></AccountRef></SalesOrPurchase></ItemServiceRet>");
+    Import("AccountQueryRs",
+           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Freight</Name><FullName>Freight"
+           "</FullName><IsActive>true</IsActive><AccountType>Expense</AccountType></AccountRet>");
     Import("EstimateQueryRs", std::string(kLoaded) +
                                   "<EstimateRet><TxnID>E2</TxnID><EditSequence>3</EditSequence>"
                                   "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
@@ -394,7 +400,7 @@ TEST_F(EstimatesTest, TheLazyLineLoadAsksWhatTheQueriesAsk) {
 }
 
 // Through the global object: added with only a customer (its addresses and
-// tax settings kept, active), committed with a line's custom field, queried
+// tax settings kept, active), a line's expense-account warning, committed with a line's custom field, queried
 // back, changed in a line alone (a Mod), deleted.
 TEST_F(EstimatesTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObject) {
   auto estimates = PavimoGlobals::Create()->Estimates();
@@ -405,7 +411,15 @@ TEST_F(EstimatesTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObject)
   EXPECT_EQ(e->ShipTo().Line1(), "9 Dock Rd");
   EXPECT_EQ(e->SalesTaxItem(), "State");
   EXPECT_TRUE(e->IsActive());
+  std::vector<std::pair<std::int32_t, std::string>> warnings;
+  auto connection = e->Warning.Connect([&](std::int32_t code, std::string text) { warnings.emplace_back(code, text); });
   e->ItemLines().Add("Parts", 2);
+  EXPECT_TRUE(warnings.empty());
+  e->ItemLines().Add("Hauling", 1);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].first, 1);
+  EXPECT_EQ(warnings[0].second, "This item is associated with an expense account");
+  e->ItemLines().Remove(2);
   e->ItemLines().Add("Parts", 1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
   EXPECT_EQ(e->SalesTaxTotal(), Currency::FromRaw(75000));
   EXPECT_EQ(estimates->Commit(e), 0);
