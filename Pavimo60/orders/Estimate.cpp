@@ -127,7 +127,7 @@ void Estimate::AfterRead(Record& r) {
   e.BillTo().SetObjectState(voObjectStateClean);
   e.ShipAddress().SetObjectState(voObjectStateClean);
   // The loaded code decides the taxability at the next recalculation.
-  e.ReloadTaxability();
+  e.TaxabilityFromLoadedCode();
 }
 
 // A New or Dirty estimate needs a customer and a line; no link excuses an
@@ -281,7 +281,7 @@ std::shared_ptr<Estimate> Estimates::Add(const std::string& Customer, const std:
   if (!Customer.empty()) e->SetCustomer(Customer);
   if (!RefNumber.empty()) e->SetRefNumber(RefNumber);
   if (!TxnDate.IsNone()) e->SetTxnDate(TxnDate);
-  sb::FillAddress(e->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
+  sb::FillGivenAddress(e->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
                   BillAddressState, BillAddressPostalCode, BillAddressCountry);
   if (!Class.empty()) e->SetClass(Variant(Class));
   if (!CustomerMessage.empty()) e->SetCustomerMessage(Variant(CustomerMessage));

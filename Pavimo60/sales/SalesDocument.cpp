@@ -5,10 +5,12 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvItemTax.h"
 #include "Pavimo60/session/pvListObjectRef.h"
+#include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60 {
 
@@ -61,10 +63,10 @@ void SalesDocument::SetSalesTaxItem(const std::string& name) {
 
 void SalesDocument::SetSalesTaxCode(const std::string& name) {
   CheckSetter(rule_);
-  ResolveTaxability();  // an empty name keeps the taxability the code had
   auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
   if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   if (code) taxCodeIsTaxable_ = code->IsTaxable();
+  taxabilityPending_ = false;
   // The lines share this reference: each re-resolves its own code.
   fields_->salesTaxCode->ref(*this)->SetFullName(name);
   lines_->SetHeaderTaxCode(lines_->HeaderTaxCode());
@@ -115,18 +117,27 @@ bool SalesDocument::Tax2Set(const Record& r) {
   return IsNonUS(r) && r.IsSet(*static_cast<const SalesDocument&>(r).fields_->tax2Total);
 }
 
-// ---------------------------------------------------------------- totals
-
-void SalesDocument::ResolveTaxability() {
-  if (taxabilityKnown_) return;
-  taxabilityKnown_ = true;
-  auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(
-      Lookup(voListSalesTaxCodes, fields_->salesTaxCode->get(*this).ToString()));
-  taxCodeIsTaxable_ = code && code->IsTaxable();
+void SalesDocument::ApplyDefault(const std::string& value, void (SalesDocument::*let)(const std::string&),
+                                 const char* what) {
+  if (value.empty()) return;
+  try {
+    (this->*let)(value);
+  } catch (const platform::ComponentError& e) {
+    if (auto log = SessionState::Current().DBLog)
+      log->LogEntry(e.Number, std::string(Schema().className) + ": default " + what + " \"" + value +
+                                  "\" left empty: " + e.Description);
+  }
 }
 
+// ---------------------------------------------------------------- totals
+
 void SalesDocument::RecalcSalesTax() {
-  ResolveTaxability();
+  if (taxabilityPending_) {
+    taxabilityPending_ = false;
+    auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(
+        Lookup(voListSalesTaxCodes, fields_->salesTaxCode->get(*this).ToString()));
+    taxCodeIsTaxable_ = code && code->IsTaxable();
+  }
   taxItem_ = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, fields_->salesTaxItem->get(*this).ToString()));
   Currency tax;
   if (taxItem_ && taxCodeIsTaxable_) tax = taxItem_->CalculateTax(lines_->TaxableTotal());

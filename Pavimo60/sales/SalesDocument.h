@@ -90,15 +90,19 @@ class SalesDocument : public TxnRecord {
   // constructor, once its reference exists).
   void ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code);
 
-  // A document read from QuickBooks takes its taxability from the sales-tax
-  // code it was read with, resolved at its next recalculation (a type whose
-  // loaded totals must follow its loaded code calls this after a read).
-  void ReloadTaxability() { taxabilityKnown_ = false; }
-
   // The subtotal of the lines and the sales tax; a type adds what follows
   // from them.
   virtual void RecalcTotals();
   void RecalcSalesTax();
+
+  // A document read from QuickBooks is taxable as the sales-tax code it was
+  // read with says; the code is resolved at the next recalculation, not
+  // while reading (the type's after-read hook calls this).
+  void TaxabilityFromLoadedCode() { taxabilityPending_ = true; }
+  // A default from the company's preferences through its let (a new
+  // document); one that does not resolve is left empty and logged, so a
+  // document is never refused for a preference naming an entry since gone.
+  void ApplyDefault(const std::string& value, void (SalesDocument::*let)(const std::string&), const char* what);
 
  private:
   const Fields* fields_;
@@ -107,8 +111,7 @@ class SalesDocument : public TxnRecord {
   std::shared_ptr<txnItemLines> lines_;
   std::shared_ptr<pvItemTax> taxItem_;
   bool taxCodeIsTaxable_ = false;
-  bool taxabilityKnown_ = true;
-  void ResolveTaxability();
+  bool taxabilityPending_ = false;
 };
 
 }  // namespace Pavimo60

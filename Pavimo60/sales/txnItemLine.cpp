@@ -332,7 +332,7 @@ bool txnItemLine::ReadHook(Record& r, pugi::xml_node child) {
 // A group's members read from QuickBooks are member lines.
 void txnItemLine::AfterRead(Record& r) {
   auto& l = static_cast<L&>(r);
-  l.taxabilityKnown_ = false;
+  l.taxabilityPending_ = true;
   if (&l.Schema() != &kGroupSchema) return;
   l.isGroup_ = true;
   for (const auto& m : l.GroupLines()) static_cast<L&>(*m).isGroup_ = true;
@@ -632,20 +632,6 @@ void txnItemLine::SetOverrideAccount(const std::string& name) {
   m_OverrideAccount = ref;
 }
 
-bool txnItemLine::IsTaxable() const {
-  if (!taxabilityKnown_) {
-    taxabilityKnown_ = true;
-    isTaxable_ = false;
-    if (m_SalesTaxCode && !(m_SalesTaxCode->FullName().empty() && m_SalesTaxCode->ListID().empty())) try {
-        auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(m_SalesTaxCode->Object());
-        isTaxable_ = code && code->IsTaxable();
-      } catch (const platform::ComponentError&) {
-        // No company to resolve it in: not taxable.
-      }
-  }
-  return isTaxable_;
-}
-
 void txnItemLine::SetSalesTaxCode(const std::string& name) {
   if (FamilyOf(OwnerType()) == Family::Purchase || OwnerType() == 29) {
     if (!CountryNotUSAbove5()) RequireOwner({36, 38, 39, 40, 52});
@@ -658,10 +644,23 @@ void txnItemLine::SetSalesTaxCode(const std::string& name) {
   auto code = name.empty() ? nullptr : std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(ref->Object());
   if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   isTaxable_ = code && code->IsTaxable();
-  taxabilityKnown_ = true;
+  taxabilityPending_ = false;
   m_SalesTaxCode = ref;
   RecalcAmount();
   Tell(voEventAmountChange);
+}
+
+// A line read from QuickBooks is taxable as the code it was read with says,
+// resolved when a total first needs it (not while reading).
+bool txnItemLine::IsTaxable() const {
+  if (taxabilityPending_) {
+    taxabilityPending_ = false;
+    auto code = m_SalesTaxCode && !m_SalesTaxCode->FullName().empty()
+                    ? std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(m_SalesTaxCode->Object())
+                    : nullptr;
+    isTaxable_ = code && code->IsTaxable();
+  }
+  return isTaxable_;
 }
 
 void txnItemLine::ResolveSalesTaxCode() {

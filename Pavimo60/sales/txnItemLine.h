@@ -100,8 +100,6 @@ class txnItemLine : public TxnLine {
   bool CostIsPercent() const { return costIsPercent_; }
   bool QuantitySet() const { return quantitySet_; }
   bool AmountSet() const { return amountSet_; }
-  // A line read from QuickBooks takes its taxability from the tax code it
-  // was read with, resolved on first use.
   bool IsTaxable() const;
   float Markup() const { return markup_; }
   bool MarkupIsPercent() const { return markupIsPercent_; }
@@ -157,7 +155,7 @@ class txnItemLine : public TxnLine {
   bool quantitySet_ = false;
   bool amountSet_ = false;
   mutable bool isTaxable_ = false;
-  mutable bool taxabilityKnown_ = true;
+  mutable bool taxabilityPending_ = false;
   bool isGroup_ = false;
   bool buildingGroup_ = false;
   float groupUnitQuantity_ = 0;

@@ -13,9 +13,9 @@ void WriteUserDataText(const Record& r, xmlBldr& b) {
   b.CreateElement("UserData", v.ToString());
 }
 
-void FillAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
-                 const std::string& city, const std::string& state, const std::string& postalCode,
-                 const std::string& country) {
+void FillGivenAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
+                      const std::string& city, const std::string& state, const std::string& postalCode,
+                      const std::string& country) {
   if (!line1.empty()) a.SetLine1(line1);
   if (!line2.empty()) a.SetLine2(line2);
   if (!line3.empty()) a.SetLine3(line3);

@@ -66,14 +66,15 @@ void WriteTaxIncludedAtEnd(const Record& r, xmlBldr& b) {
   modQBObjLib::WriteTaxIncluded(b, v);
 }
 
-// Only the address lines given replace what the address holds (an Add that
-// names only a customer keeps the customer's address).
-void FillAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
-                 const std::string& city, const std::string& state, const std::string& postalCode,
-                 const std::string& country);
-
 // UserData as text when it holds a plain value.
 void WriteUserDataText(const Record& r, xmlBldr& b);
+
+// The address values a collection's Add was given, each through the
+// address's own let; an empty one leaves what is there (the customer's), so
+// an Add that names only a customer keeps the customer's addresses.
+void FillGivenAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
+                      const std::string& city, const std::string& state, const std::string& postalCode,
+                      const std::string& country);
 
 // The line check of a New or Dirty document: each line validated in order
 // (a failure in Errors under its number), trailing lines that are neither
