@@ -477,13 +477,21 @@ TEST_F(EstimatesTest, CommitsSaveLineCustomFieldsOnlyForAcceptedMembers) {
   ASSERT_EQ(estimates->Errors()->Count(), 1);
   EXPECT_EQ(estimates->Errors()->Item(std::size_t(1))->Field(), "2");
 
+  // Alone with a custom value as its only change: no estimate request (the
+  // edit sequence stays), the value saved.
+  const std::string sequence = first->EditSequence();
+  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Amber"));
+  EXPECT_EQ(estimates->Commit(first), 0);
+  EXPECT_EQ(first->EditSequence(), sequence);
+  EXPECT_EQ(Colour("E1", 1), "Amber");
+
   // Refused alone: nothing saved, the count returned.
   first->SetMemo(Variant("again"));
   first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Green"));
   StatusAtNextRequest(3200, "The provided edit sequence is out-of-date");
   EXPECT_EQ(estimates->Commit(first), 1);
   EXPECT_EQ(first->Errors()->Count(), 1);
-  EXPECT_EQ(Colour("E1", 1), "Red");
+  EXPECT_EQ(Colour("E1", 1), "Amber");
   SessionState::Current().ErrorMode = true;
 }
 
