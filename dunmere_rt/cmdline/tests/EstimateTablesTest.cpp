@@ -1,7 +1,8 @@
 // The estimate tables through the program: /GETBYDATE loads them through the
 // estimate collection (by name, with the database path) and gives the rows
 // that the block populate of /GETALL gives, one row per estimate of the
-// company file.
+// company file; on a Canadian company into a database of the Canadian
+// layout as well.
 #include <gtest/gtest.h>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
@@ -29,11 +30,42 @@ class EstimateTablesTest : public OperationsTest {
     for (const char* t : kTables) out.push_back(TableRows(*c, t));
     return out;
   }
+  void LoadBothWays();
+  // Whether the estimate table has the column.
+  bool HasColumn(const std::string& name) {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT * FROM estimate", OpenDb(db_));
+    for (auto& f : rs->Fields())
+      if (platform::IEquals(f.Name(), name)) return true;
+    return false;
+  }
   static constexpr const char* kTables[] = {"estimate", "estimatelinedetail", "estimatelinegroupdetail", "linkedtxndetail"};
 };
 
+// The same on a Canadian company file, whose estimates come in the Canadian
+// layout (provinces, tax codes, GST and PST totals).
+class CanadianEstimateTablesTest : public EstimateTablesTest {
+ protected:
+  CanadianEstimateTablesTest() { host_.country = "CA"; }
+};
+
 TEST_F(EstimateTablesTest, GetByDateThroughTheCollectionGivesTheRowsOfTheBlockPopulate) {
-  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  LoadBothWays();
+  EXPECT_TRUE(HasColumn("SalesTaxTotal"));
+}
+TEST_F(CanadianEstimateTablesTest, GetByDateThroughTheCollectionGivesTheRowsOfTheBlockPopulate) {
+  LoadBothWays();
+  EXPECT_TRUE(HasColumn("Tax1Total"));
+  EXPECT_FALSE(HasColumn("SalesTaxTotal"));
+}
+
+void EstimateTablesTest::LoadBothWays() {
+  if (host_.country == "CA") {
+    ops_->gCountryCode = "CN";  // the Canadian database layout
+    CreateDatabase();
+  } else {
+    ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  }
   ProcResult r = RunProgram({"/GETALL", db_ + ",OVERWRITE,Estimate"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto blocks = Snapshot();
