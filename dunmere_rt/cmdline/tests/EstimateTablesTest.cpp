@@ -39,7 +39,8 @@ class EstimateTablesTest : public OperationsTest {
       if (platform::IEquals(f.Name(), name)) return true;
     return false;
   }
-  static constexpr const char* kTables[] = {"estimate", "estimatelinedetail", "estimatelinegroupdetail", "linkedtxndetail"};
+  static constexpr const char* kTables[] = {"estimate", "estimatelinedetail", "estimatelinegroupdetail",
+                                            "linkedtxndetail"};
 };
 
 // The same on a Canadian company file, whose estimates come in the Canadian
