@@ -150,7 +150,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   std::int32_t GetByRefNumberMatch(const std::string& MatchString, qbEnumMatchType MatchType,
                                    bool IncludeLineItems = true, std::int32_t MaxReturned = 0,
                                    std::int32_t PaidStatus = 1, const std::string& sMDBPath = {});
-  // Many IDs in one request; an empty list raises 0x800403FB.
+  // Many IDs in one request; an empty list raises 0x800403FB, a type
+  // without it 438.
   void GetMultiple(const std::vector<std::string>& TxnIds, bool IncludeLineItems = true,
                    const std::string& sMDBPath = {});
   // A member already held (without a database path), else a query.
