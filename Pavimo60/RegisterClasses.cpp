@@ -11,6 +11,7 @@
 #include "Pavimo60/orders/RegisterOrders.h"
 #include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/pricelevels/RegisterPriceLevels.h"
+#include "Pavimo60/purchases/RegisterPurchases.h"
 #include "Pavimo60/session/RegisterSession.h"
 
 namespace Pavimo60 {
@@ -25,6 +26,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterNameClasses,          &RegisterItemClasses,
       &RegisterSalesClasses,        &RegisterOrderClasses,
       &RegisterPriceLevelClasses,
+      &RegisterPurchaseClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

@@ -25,6 +25,8 @@
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/orders/Estimate.h"
+#include "Pavimo60/purchases/PurchaseOrder.h"
+#include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -93,10 +95,10 @@ constexpr CollectionRow kCollections[] = {
     {Slot::Employees, "Employees", "Employee", true, true, &Make<Employees>},
     {Slot::Checks, "Checks", nullptr, true, true, nullptr},
     {Slot::SalesReps, "SalesReps", "SalesRep", true, true, &Make<SalesReps>},
-    {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, nullptr},
+    {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, &Make<PurchaseOrders>},
     {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, &Make<CustomerMessages>},
     {Slot::ToDoList, "ToDoList", "ToDo", true, true, &Make<ToDoList>},
-    {Slot::VendorCredits, "VendorCredits", nullptr, true, true, nullptr},
+    {Slot::VendorCredits, "VendorCredits", nullptr, true, true, &Make<VendorCredits>},
     {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, nullptr},
     {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, nullptr},
     {Slot::Invoices, "Invoices", nullptr, true, true, &Make<Invoices>},
@@ -399,6 +401,12 @@ std::shared_ptr<Pavimo60::SalesReceipts> Company::SalesReceipts() {
 }
 std::shared_ptr<Pavimo60::Estimates> Company::Estimates() {
   return std::dynamic_pointer_cast<Pavimo60::Estimates>(Collection(Slot::Estimates));
+}
+std::shared_ptr<Pavimo60::PurchaseOrders> Company::PurchaseOrders() {
+  return std::dynamic_pointer_cast<Pavimo60::PurchaseOrders>(Collection(Slot::PurchaseOrders));
+}
+std::shared_ptr<Pavimo60::VendorCredits> Company::VendorCredits() {
+  return std::dynamic_pointer_cast<Pavimo60::VendorCredits>(Collection(Slot::VendorCredits));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

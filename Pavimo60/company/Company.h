@@ -50,6 +50,8 @@ class Vendors;
 class Invoices;
 class SalesReceipts;
 class Estimates;
+class PurchaseOrders;
+class VendorCredits;
 class Employees;
 class Items;
 class OtherNames;
@@ -138,6 +140,8 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Invoices> Invoices();
   std::shared_ptr<Pavimo60::SalesReceipts> SalesReceipts();
   std::shared_ptr<Pavimo60::Estimates> Estimates();
+  std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
+  std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

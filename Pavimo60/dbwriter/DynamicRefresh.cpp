@@ -7,6 +7,7 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
@@ -217,7 +218,15 @@ void ProcessDynamicRefresh() {
   }
   Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
   Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);
-  Fetch("PurchaseOrderQueryRq", "TxnID", st.purchaseOrders.ids, "PurchaseOrder", true);
+  // Purchase orders likewise (their links need qbXML 3.0).
+  if (!st.purchaseOrders.ids.empty() && !st.lastPath.empty()) {
+    auto orders = PurchaseOrders::Create();
+    if (s.SessionQBXMLVersionNumber >= platform::Currency::FromInt(3)) orders->SetIncludeLinkedTxns(true);
+    if (HasCustomFields()) orders->SetIncludeDataExtensions(true);
+    orders->GetMultiple(st.purchaseOrders.ids, true, st.lastPath);
+  } else {
+    Fetch("PurchaseOrderQueryRq", "TxnID", st.purchaseOrders.ids, "PurchaseOrder", true);
+  }
 }
 
 }  // namespace Pavimo60::modAccess

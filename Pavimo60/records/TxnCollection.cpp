@@ -108,6 +108,18 @@ void TxnCollection::SetIncludeDataExtensions(bool v) {
   includeDataExtensions_ = v;
 }
 
+void TxnCollection::SetIncludeLinkedTxns(bool v) {
+  if (profile_->linkedTxnsLetFrom != 0) modQBObjLib::RequireQBXMLVersion(profile_->linkedTxnsLetFrom);
+  includeLinkedTxns_ = v;
+}
+
+void TxnCollection::SetAutoNumbers(bool v) {
+  autoNumbers_ = false;
+  if (!v || SessionState::Current().SessionQBXMLVersionNumber <= platform::Currency::FromRaw(21000)) return;
+  NumberingRound::OpenSecondSession();
+  autoNumbers_ = true;
+}
+
 std::int32_t TxnCollection::IndexOfMember(const TxnRecord& member) const {
   std::int32_t i = 0;
   for (const auto& m : members_) {
@@ -482,11 +494,21 @@ std::int32_t TxnCollection::Void(const std::string& TxnId, bool bRemove) {
 bool TxnCollection::Validate() {
   errors_->Clear();
   std::size_t n = 0;
+  bool failed = false;
   for (const auto& m : members_) {
     ++n;
-    if (!m->Validate()) errors_->Add(err::kValidateFailed, platform::IntToText(std::int64_t(n)), msg::kValidateFailed);
+    if (m->Validate()) continue;
+    switch (profile_->validateField) {
+      case schema::ValidateField::Position:
+        errors_->Add(err::kValidateFailed, platform::IntToText(std::int64_t(n)), msg::kValidateFailed);
+        break;
+      case schema::ValidateField::CollectionKey:
+        errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
+        break;
+      case schema::ValidateField::None: failed = true; break;
+    }
   }
-  return errors_->Count() == 0;
+  return !failed && errors_->Count() == 0;
 }
 
 // True when a request was written. A Dirty member of a type QuickBooks

@@ -52,6 +52,13 @@ enum class CleanSends : std::uint8_t {
 // How loaded members are keyed.
 enum class MemberKey : std::uint8_t { None, TxnId };
 
+// What the collection's Validate names as the Field of a member that fails.
+enum class ValidateField : std::uint8_t {
+  Position,       // its 1-based position
+  CollectionKey,  // its key
+  None,           // nothing: the reasons stand in the members' own Errors
+};
+
 struct TxnProfile {
   const char* className;         // "Invoice": error source and the not-a-member field
   const char* queryRequest;      // "InvoiceQueryRq"
@@ -77,6 +84,9 @@ struct TxnProfile {
   bool reReadLinksAsQueries = false;
   // The entity and account queries carry MaxReturned.
   bool maxOnNameQueries = true;
+  // The qbXML version the IncludeLinkedTxns let needs (0x800403ED before it); 0: any.
+  std::int16_t linkedTxnsLetFrom = 0;
+  ValidateField validateField = ValidateField::Position;
 };
 
 }  // namespace schema
@@ -123,7 +133,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // Raises 0x800403ED on a session older than qbXML 2.0.
   void SetIncludeDataExtensions(bool v);
   bool IncludeLinkedTxns() const { return includeLinkedTxns_; }
-  void SetIncludeLinkedTxns(bool v) { includeLinkedTxns_ = v; }
+  // Raises 0x800403ED on a session older than the type's version for it.
+  void SetIncludeLinkedTxns(bool v);
 
   // Queries. The Long result is Count afterwards (an export leaves the
   // members as they were); a refused query leaves its status in Errors.
@@ -200,7 +211,9 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // Appends the filled member (keyed by its pending TxnID where the profile
   // gives one).
   void EndAdd(const std::shared_ptr<TxnRecord>& member);
-  // Switched on through the type's own property (invoices, orders).
+  // Switched on through the type's own property (invoices, orders): off at
+  // qbXML 2.1 and older; on, it opens the thread's second session.
+  void SetAutoNumbers(bool v);
   bool autoNumbers_ = false;
 
  private:

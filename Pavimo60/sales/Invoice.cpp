@@ -452,12 +452,7 @@ std::shared_ptr<Invoice> Invoices::Add(
   return inv;
 }
 
-void Invoices::SetAutoGenerateInvoiceNumbers(bool v) {
-  autoNumbers_ = false;
-  if (!v || SessionState::Current().SessionQBXMLVersionNumber <= Currency::FromRaw(21000)) return;
-  NumberingRound::OpenSecondSession();
-  autoNumbers_ = true;
-}
+void Invoices::SetAutoGenerateInvoiceNumbers(bool v) { SetAutoNumbers(v); }
 
 Variant Invoices::Invoke(std::string_view member, const platform::DispatchArgs& a) {
   using namespace accountsargs;

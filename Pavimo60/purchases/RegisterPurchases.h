@@ -1,0 +1,8 @@
+#pragma once
+namespace platform {
+class ClassFactory;
+}
+namespace Pavimo60 {
+// The purchase collections ("Pavimo60.PurchaseOrders", ...).
+void RegisterPurchaseClasses(platform::ClassFactory& factory);
+}  // namespace Pavimo60
