@@ -375,16 +375,18 @@ std::shared_ptr<PurchaseOrder> PurchaseOrders::Add(
     const std::string& ShippingAddressCity, const std::string& ShippingAddressState,
     const std::string& ShippingAddressPostalCode, const std::string& ShippingAddressCountry) {
   auto po = std::static_pointer_cast<PurchaseOrder>(BeginAdd());
-  if (!Vendor.empty()) po->SetVendor(Vendor);
-  po->SetClass(Variant(Class));
+  // The date first, so the vendor's terms date the order from it.
   OleDate today;
   OleDate& date = TxnDate ? *TxnDate : today;
   if (date.IsNone()) date = po->TxnDate();
   po->SetTxnDate(date);
+  if (!Vendor.empty()) po->SetVendor(Vendor);
+  po->SetClass(Variant(Class));
   if (!RefNumber.empty()) po->SetRefNumber(RefNumber);
   po->SetShipToEntity(ShipToEntity);
   po->SetShipMethod(Variant(ShipMethod));
-  po->SetDueDate(Variant(DueDate));
+  // A due date given wins; none keeps the one the terms gave.
+  if (!DueDate.IsNone()) po->SetDueDate(Variant(DueDate));
   po->SetExpectedDate(Variant(ExpectedDate));
   po->SetVendorMessage(Variant(VendorMessage));
   po->SetMemo(Variant(Memo));

@@ -127,10 +127,12 @@ class PurchaseOrders : public TxnCollection {
 
   std::shared_ptr<PurchaseOrder> Item(const platform::Variant& vntIndexKey) const;
 
-  // Master only (0x800403FD). The vendor first (its terms and address), then
-  // the values in their order; a TxnDate of 0 becomes today, in the caller's
-  // variable too. Each address is replaced as a whole (all seven parts, the
-  // empty ones included) when one of its parts is given, else left alone.
+  // Master only (0x800403FD). The date first (a TxnDate of 0 becomes today,
+  // in the caller's variable too), then the vendor (its terms, due date and
+  // address) and the values in their order: a due date given replaces the
+  // terms' one, terms given replace the vendor's. Each address is replaced
+  // as a whole (all seven parts, the empty ones included) when one of its
+  // parts is given, else left alone.
   std::shared_ptr<PurchaseOrder> Add(
       const std::string& Vendor = {}, const std::string& Class = {}, platform::OleDate* TxnDate = nullptr,
       const std::string& RefNumber = {}, const std::string& ShipToEntity = {}, const std::string& ShipMethod = {},
