@@ -16,6 +16,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
+#include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -561,6 +562,73 @@ TEST_F(PurchaseOrdersTest, AReceiptAgainstAnOrderWrittenInUpdateModeResynchronis
   EXPECT_EQ(writertest::Scalar(*conn, "SELECT COUNT(*) FROM linkedtxndetail WHERE IDKEY = ? AND TxnType = ?",
                                {Variant("PO1"), Variant("ItemReceipt")}),
             "2");
+}
+
+}  // namespace
+}  // namespace Pavimo60
+
+namespace Pavimo60 {
+namespace {
+
+// A Canadian company answers in its own layouts (provinces, tax codes on
+// the lines): a purchase order and a vendor credit go there and come back
+// with what they carried.
+class CanadianPurchasesTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    auto host = QbSim::GetHost(path_);
+    host.country = "CA";
+    host.supportedVersions = QbSim::DefaultVersions("CA");
+    QbSim::SetHost(path_, host);
+    Import("VendorQueryRs",
+           "<VendorRet><ListID>V1</ListID><EditSequence>1</EditSequence><Name>Acme</Name><IsActive>true</IsActive>"
+           "<VendorAddress><Addr1>1 Acme Rd</Addr1><City>Toronto</City><Province>ON</Province></VendorAddress>"
+           "</VendorRet>");
+    Import("TaxCodeQueryRs",
+           "<TaxCodeRet><ListID>X1</ListID><EditSequence>1</EditSequence><Name>G</Name><IsActive>true</IsActive>"
+           "<Tax1Rate>5%</Tax1Rate></TaxCodeRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
+           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Price>10.00</Price></SalesOrPurchase>"
+           "</ItemServiceRet>");
+    Import("AccountQueryRs",
+           "<AccountRet><ListID>A2</ListID><EditSequence>1</EditSequence><Name>Supplies</Name>"
+           "<FullName>Supplies</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel>"
+           "<AccountType>Expense</AccountType></AccountRet>");
+    Connect();
+    ASSERT_TRUE(SessionState::Current().IsNonUSEdition);
+  }
+};
+
+TEST_F(CanadianPurchasesTest, OrdersAndCreditsComeBackWithProvincesAndTaxCodes) {
+  auto orders = PavimoGlobals::PurchaseOrders();
+  auto po = orders->Add("Acme");
+  EXPECT_EQ(po->VendorAddress().State(), "ON");
+  auto line = po->ItemLines().Add("Parts", 1);
+  line->SetTaxCode("G");
+  line->SetAmount(Currency::FromInt(10));
+  po->SetTax1TotalTotal(Currency::FromRaw(5000));
+  EXPECT_EQ(orders->Commit(), 0);
+  auto again = std::static_pointer_cast<PurchaseOrder>(PurchaseOrders::Create()->GetByTxnID(po->TxnId()));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->VendorAddress().State(), "ON");
+  EXPECT_EQ(again->VendorAddress().City(), "Toronto");
+  ASSERT_EQ(again->ItemLines().Count(), 1u);
+  EXPECT_EQ(again->ItemLines().Item(1)->TaxCode(), "G");
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "PurchaseOrder"), "<Province>ON</Province>"));
+
+  auto credits = PavimoGlobals::VendorCredits();
+  auto credit = credits->Add("Acme");
+  credit->ExpenseLines().Add("Supplies", Currency::FromInt(8))->SetTaxCode("G");
+  EXPECT_EQ(credits->Commit(), 0);
+  auto readBack = VendorCredits::Create();
+  auto back = std::static_pointer_cast<VendorCredit>(readBack->GetByTxnID(credit->TxnId()));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(back->Amount(), Currency::FromInt(8));
+  // An expense line sends its tax code and does not read it back.
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "VendorCredit"), "<FullName>G</FullName></TaxCodeRef>"));
 }
 
 }  // namespace
