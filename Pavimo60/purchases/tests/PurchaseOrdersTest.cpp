@@ -15,6 +15,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
@@ -34,6 +35,7 @@
 namespace Pavimo60 {
 namespace {
 
+using namespace testing;
 using platform::ComponentError;
 using platform::Currency;
 using platform::OleDate;
@@ -41,41 +43,10 @@ using platform::Variant;
 
 OleDate D(int y, int m, int d) { return OleDate::FromParts(y, m, d); }
 
-std::string Body(pvBase& o, bool mod) {
-  auto b = xmlBldr::Create();
-  if (mod) b->InsertModRq(o, 1);
-  else b->InsertAddRq(o, 1);
-  return b->GetXML().ToString();
-}
-std::string Echo(pvBase& o) {
-  auto b = xmlBldr::Create();
-  b->InsertQueryRs(o, 1);
-  return b->GetXML().ToString();
-}
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 // Whether `first` stands before `second` in the text (both present).
 bool Before(const std::string& text, const std::string& first, const std::string& second) {
   auto a = text.find(first), b = text.find(second);
   return a != std::string::npos && b != std::string::npos && a < b;
-}
-
-struct Session {
-  Currency version;
-  bool nonUS = false, uk = false;
-  std::string country = "US";
-};
-void Use(const Session& s) {
-  auto& st = SessionState::Current();
-  st.SessionQBXMLVersionNumber = s.version;
-  st.IsNonUSEdition = s.nonUS;
-  st.IsUKEdition = s.uk;
-  st.IsAustralianEdition = false;
-  st.Country = s.country;
 }
 
 constexpr const char* kLoaded =
@@ -569,6 +540,9 @@ TEST_F(PurchaseOrdersTest, AReceiptAgainstAnOrderWrittenInUpdateModeResynchronis
 
 namespace Pavimo60 {
 namespace {
+
+using namespace testing;
+using platform::Currency;
 
 // A Canadian company answers in its own layouts (provinces, tax codes on
 // the lines): a purchase order and a vendor credit go there and come back

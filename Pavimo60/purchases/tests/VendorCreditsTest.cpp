@@ -12,6 +12,7 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -27,31 +28,11 @@
 namespace Pavimo60 {
 namespace {
 
+using namespace testing;
 using platform::ComponentError;
 using platform::Currency;
 using platform::OleDate;
 using platform::Variant;
-
-std::string Body(pvBase& o) {
-  auto b = xmlBldr::Create();
-  b->InsertAddRq(o, 1);
-  return b->GetXML().ToString();
-}
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-
-struct Session {
-  Currency version;
-  bool nonUS = false, uk = false;
-  std::string country = "US";
-};
-void Use(const Session& s) {
-  auto& st = SessionState::Current();
-  st.SessionQBXMLVersionNumber = s.version;
-  st.IsNonUSEdition = s.nonUS;
-  st.IsUKEdition = s.uk;
-  st.IsAustralianEdition = false;
-  st.Country = s.country;
-}
 
 constexpr const char* kLoaded =
     "<VendorCreditRet><TxnID>VC1</TxnID><TimeCreated>2024-01-15T10:00:00</TimeCreated>"

@@ -1,0 +1,50 @@
+#pragma once
+// What the transaction tests share: a document's bodies as the builder
+// writes them, text searches over them, and the session values that gate
+// what a body holds.
+#include <cstddef>
+#include <string>
+
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvBase.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Currency.h"
+
+namespace Pavimo60::testing {
+
+// The Add (or Mod) request of a document, as one message would carry it.
+inline std::string Body(pvBase& o, bool mod = false) {
+  auto b = xmlBldr::Create();
+  if (mod) b->InsertModRq(o, 1);
+  else b->InsertAddRq(o, 1);
+  return b->GetXML().ToString();
+}
+// The echo of a document in a query response.
+inline std::string Echo(pvBase& o) {
+  auto b = xmlBldr::Create();
+  b->InsertQueryRs(o, 1);
+  return b->GetXML().ToString();
+}
+inline bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+inline std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The session values a body depends on, set without a connection.
+struct Session {
+  platform::Currency version;
+  bool nonUS = false, uk = false;
+  std::string country = "US";
+};
+inline void Use(const Session& s) {
+  auto& st = SessionState::Current();
+  st.SessionQBXMLVersionNumber = s.version;
+  st.IsNonUSEdition = s.nonUS;
+  st.IsUKEdition = s.uk;
+  st.IsAustralianEdition = false;
+  st.Country = s.country;
+}
+
+}  // namespace Pavimo60::testing
