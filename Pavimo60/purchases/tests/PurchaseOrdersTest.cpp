@@ -380,17 +380,23 @@ TEST_F(PurchaseOrdersTest, AddAssignsWholeAddressesAndWritesTodayBack) {
   EXPECT_THROW(PurchaseOrders::Create()->Add("Acme"), ComponentError);  // not the master
 }
 
-// A new order with two lines made through the global object is committed,
-// read back by a fresh collection with its lines, and deleted.
+// A new order with two lines made through the global object is committed
+// alone with a line's custom field (kept across the reload), read back by a
+// fresh collection with its lines, and deleted.
 TEST_F(PurchaseOrdersTest, AnOrderIsAddedCommittedReadBackAndDeletedThroughTheGlobalObject) {
+  Import("DataExtDefQueryRs",
+         "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
+         "<DataExtType>STR255TYPE</DataExtType><AssignToObject>PurchaseOrder</AssignToObject></DataExtDefRet>");
   auto orders = PavimoGlobals::PurchaseOrders();
   ASSERT_EQ(orders.get(), company_->PurchaseOrders().get());
   auto po = orders->Add("Acme", "", nullptr, "PO-77");
   po->ItemLines().Add("Parts", 2);
   po->ItemLines().Add("", 0, "note only");
   po->ItemLines().Item(1)->SetAmount(Currency::FromInt(20));
+  po->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Teal"));
   EXPECT_EQ(po->TotalAmount(), Currency::FromInt(20));
-  EXPECT_EQ(orders->Commit(), 0);
+  EXPECT_EQ(orders->Commit(po), 0);
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "PurchaseOrder"), "<DataExtValue>Teal</DataExtValue>"));
   EXPECT_EQ(po->ObjectState(), voObjectStateClean);
   ASSERT_FALSE(po->TxnId().empty());
   EXPECT_EQ(po->RefNumber(), "PO-77");
