@@ -63,13 +63,7 @@ constexpr const char* kLoaded =
     "<Desc>Spare part</Desc><Quantity>2</Quantity><Rate>10.00</Rate><Amount>20.00</Amount>"
     "</PurchaseOrderLineRet></PurchaseOrderRet>";
 
-std::shared_ptr<PurchaseOrder> Loaded() {
-  pugi::xml_document d;
-  d.load_string(kLoaded);
-  auto po = PurchaseOrder::Create();
-  po->LoadFromDom(d.document_element());
-  return po;
-}
+std::shared_ptr<PurchaseOrder> Loaded() { return testing::Loaded<PurchaseOrder>(kLoaded); }
 
 // A New order with every optional value, or the loaded one, written by
 // session: which elements go, which not, and in which order.

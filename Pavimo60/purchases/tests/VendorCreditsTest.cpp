@@ -53,13 +53,7 @@ std::string WithCustomField() {
   return s;
 }
 
-std::shared_ptr<VendorCredit> Loaded() {
-  pugi::xml_document d;
-  d.load_string(kLoaded);
-  auto v = VendorCredit::Create();
-  v->LoadFromDom(d.document_element());
-  return v;
-}
+std::shared_ptr<VendorCredit> Loaded() { return testing::Loaded<VendorCredit>(kLoaded); }
 
 TEST(VendorCreditBodies, AddBodyBySessionEchoAndNoMod) {
   EnsureLibraryStarted();

@@ -3,7 +3,10 @@
 // writes them, text searches over them, and the session values that gate
 // what a body holds.
 #include <cstddef>
+#include <memory>
 #include <string>
+
+#include <pugixml.hpp>
 
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvBase.h"
@@ -30,6 +33,16 @@ inline std::size_t Occurrences(const std::string& text, const std::string& what)
   std::size_t n = 0;
   for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
+}
+
+// A document of type T read from its Ret element (it ends Clean).
+template <class T>
+std::shared_ptr<T> Loaded(const char* ret) {
+  pugi::xml_document d;
+  d.load_string(ret);
+  auto doc = T::Create();
+  doc->LoadFromDom(d.document_element());
+  return doc;
 }
 
 // The session values a body depends on, set without a connection.
