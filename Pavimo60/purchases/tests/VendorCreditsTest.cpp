@@ -123,6 +123,12 @@ TEST(VendorCreditBodies, AddBodyBySessionEchoAndNoMod) {
     EXPECT_EQ(e.Number, err::kInternal);
     EXPECT_EQ(e.Description, msg::kModRqNotSupported);
   }
+  // A read replaces loaded lines on every version (a commit's reload at 2.0).
+  pugi::xml_document again;
+  again.load_string(kLoaded);
+  EXPECT_NO_THROW(v->LoadFromDom(again.document_element()));
+  EXPECT_EQ(v->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(v->ObjectState(), voObjectStateClean);
   // A changed line leaves a loaded credit Clean; its amount follows.
   auto other = Loaded();
   Use({Currency::FromInt(13)});
