@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
@@ -24,6 +25,8 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/testing/TestEnv.h"
 
 namespace Pavimo60 {
 namespace {
@@ -319,6 +322,27 @@ TEST_F(VendorCreditsTest, ACreditIsAddedCommittedReadBackAndDeletedThroughTheGlo
 
   EXPECT_EQ(credits->Delete(v->TxnId()), 0);
   EXPECT_FALSE(Has(QbSim::Dump(path_, "VendorCredit"), "CR-2"));
+}
+
+// The loader's way: IncludeLinkedTxns, then GetAll by name with a database
+// path; the credit and its expense line reach their tables, and no member
+// is made.
+TEST_F(VendorCreditsTest, GetAllByNameFillsTheVendorCreditTables) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  auto credits = VendorCredits::Create();
+  auto target = Variant(std::shared_ptr<platform::Object>(credits));
+  platform::CallByName(target, "IncludeLinkedTxns", platform::DispatchArgs({Variant(true)}, {}));
+  EXPECT_TRUE(credits->IncludeLinkedTxns());
+  const platform::DispatchArgs args({}, {{"IncludeLineItems", Variant(true)}, {"smdbpath", Variant(db)}});
+  EXPECT_EQ(platform::CallByName(target, "GetAll", args).ToLong(), 0);
+  EXPECT_TRUE(Has(credits->Builder().RequestText(),
+                  "<IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"));
+  auto conn = writertest::OpenFile(db);
+  EXPECT_EQ(writertest::Count(*conn, "vendorcredit"), 1);
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT IDKEY FROM txnexpenselinedetail WHERE TxnLineID = ?", {Variant("E1")}),
+            "VC1");
 }
 
 }  // namespace
