@@ -1,6 +1,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 
 #include "Pavimo60/accounts/RegisterAccounts.h"
+#include "Pavimo60/checks/RegisterChecks.h"
 #include "Pavimo60/company/RegisterCompany.h"
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -27,6 +28,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterSalesClasses,        &RegisterOrderClasses,
       &RegisterPriceLevelClasses,
       &RegisterPurchaseClasses,
+      &RegisterCheckClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

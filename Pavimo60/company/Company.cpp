@@ -27,6 +27,7 @@
 #include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
+#include "Pavimo60/checks/Check.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -93,7 +94,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::Bills, "Bills", nullptr, true, true, nullptr},
     {Slot::Terms, "Terms", "Terms", true, true, &Make<Terms>},
     {Slot::Employees, "Employees", "Employee", true, true, &Make<Employees>},
-    {Slot::Checks, "Checks", nullptr, true, true, nullptr},
+    {Slot::Checks, "Checks", nullptr, true, true, &Make<Checks>},
     {Slot::SalesReps, "SalesReps", "SalesRep", true, true, &Make<SalesReps>},
     {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, &Make<PurchaseOrders>},
     {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, &Make<CustomerMessages>},
@@ -407,6 +408,9 @@ std::shared_ptr<Pavimo60::PurchaseOrders> Company::PurchaseOrders() {
 }
 std::shared_ptr<Pavimo60::VendorCredits> Company::VendorCredits() {
   return std::dynamic_pointer_cast<Pavimo60::VendorCredits>(Collection(Slot::VendorCredits));
+}
+std::shared_ptr<Pavimo60::Checks> Company::Checks() {
+  return std::dynamic_pointer_cast<Pavimo60::Checks>(Collection(Slot::Checks));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

@@ -52,6 +52,7 @@ class SalesReceipts;
 class Estimates;
 class PurchaseOrders;
 class VendorCredits;
+class Checks;
 class Employees;
 class Items;
 class OtherNames;
@@ -142,6 +143,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Estimates> Estimates();
   std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
   std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
+  std::shared_ptr<Pavimo60::Checks> Checks();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

@@ -422,8 +422,8 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
 bool ValidateRecord(Record& record) {
   auto errors = record.Errors();
   errors->Clear();
-  if (record.ObjectState() == voObjectStateClean) return true;
   const RecordSchema& s = record.Schema();
+  if (!s.validatesClean && record.ObjectState() == voObjectStateClean) return true;
   for (const Rule& r : s.rules) {
     const char* field = r.errorField ? r.errorField : (r.field ? r.field->name : "");
     switch (r.check) {

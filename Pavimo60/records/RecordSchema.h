@@ -244,6 +244,9 @@ struct RecordSchema {
   std::span<const Field> fields = {};
   bool readOwnFields = true;
   PartsState partsState = PartsState::Own;
+  // The rules also run on a Clean record (its hooks look at the state for
+  // what only a changed record needs); otherwise a Clean record is valid.
+  bool validatesClean = false;
   // A part (an Aggregate's record) with no value: an element of it written
   // When::NotEmpty is left out. Without it a part counts as empty until it
   // changed.

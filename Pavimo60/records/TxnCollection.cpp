@@ -184,11 +184,13 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
   b.NewClear();
   const char* rq = profile_->queryRequest;
   // Enumeration texts are looked up first: a bad code leaves nothing sent.
-  std::string paid = profile_->paidStatus != schema::PaidStatusPlace::None && q.paidStatus != 1
-                         ? modQBObjLib::EnumToXMLTag(q.paidStatus, voePaidStatus)
-                         : std::string();
-  b.OpenAggregateOnly(rq);
   using Fl = QueryArgs::Filter;
+  const auto place = profile_->paidStatus;
+  const bool sendsPaid = place != schema::PaidStatusPlace::None &&
+                         !(place == schema::PaidStatusPlace::FilteredOnly && q.filter == Fl::None);
+  std::string paid = sendsPaid && q.paidStatus != 1 ? modQBObjLib::EnumToXMLTag(q.paidStatus, voePaidStatus)
+                                                    : std::string();
+  b.OpenAggregateOnly(rq);
   if (q.writesMax && q.maxReturned != 0 && q.filter != Fl::Ids)
     b.CreateElement("MaxReturned", platform::IntToText(q.maxReturned));
   auto entityFilter = [&] {

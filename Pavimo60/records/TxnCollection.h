@@ -40,6 +40,7 @@ namespace schema {
 enum class PaidStatusPlace : std::uint8_t {
   None,              // the type has no paid status
   BeforeLineItems,   // after the filters, before IncludeLineItems (every query)
+  FilteredOnly,      // the same, but GetAll, which has no filter, sends none
 };
 
 // What a Clean member sends in a commit of all.

@@ -18,11 +18,19 @@
 //                                 job under it, commits, reads both back by a
 //                                 fresh query and prints them (the card
 //                                 masked to its last four digits)
+//   listdemo COMPANY.qbw check [PAYEE]
+//                                 adds a check on the bank account Checking
+//                                 to PAYEE (the first active vendor when
+//                                 none is given) with an expense line and an
+//                                 item line, through the global object's
+//                                 checks; commits; reads it back by a fresh
+//                                 query and prints its amount in words
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/checks/Check.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/items/ItemAssembly.h"
 #include "Pavimo60/items/ItemInventory.h"
@@ -30,8 +38,10 @@
 #include "Pavimo60/items/ItemService.h"
 #include "Pavimo60/items/Items.h"
 #include "Pavimo60/names/Customer.h"
+#include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/pricelevels/CurrencyType.h"
 #include "Pavimo60/pricelevels/PriceLevel.h"
+#include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
@@ -206,24 +216,56 @@ int CustomerAndJob(Company& co, const std::string& name) {
   return 0;
 }
 
+// A check with an expense line and an item line, committed through the
+// global object's master collection.
+int CheckWithLines(Company& co, std::string payee) {
+  if (payee.empty()) {
+    auto vendors = co.Vendors();
+    if (vendors->GetActive(1) > 0) payee = vendors->Item(platform::Variant(1))->FullName();
+  }
+  auto checks = PavimoGlobals::Checks();
+  auto check = checks->Add("Checking", payee, {}, "", false, "listdemo");
+  check->ExpenseLines().Add("Expenses:Rent", Currency::FromInt(125), "office rent");
+  check->ItemLines().Add("Consulting", 2, "two hours")->SetCost(47.5f);
+  if (checks->Commit() != 0) {
+    std::fprintf(stderr, "listdemo: committing the check failed\n");
+    for (const auto& e : *checks->Errors()) std::fprintf(stderr, "  %s: %s\n", e->Field().c_str(), e->Description().c_str());
+    for (const auto& e : *check->Errors()) std::fprintf(stderr, "  check %s: %s\n", e->Field().c_str(), e->Description().c_str());
+    return 1;
+  }
+  auto again = std::static_pointer_cast<Check>(Checks::Create()->GetByTxnID(check->TxnId()));
+  if (!again) {
+    std::fprintf(stderr, "listdemo: reading the check %s back failed\n", check->TxnId().c_str());
+    return 1;
+  }
+  std::printf("check %s on %s to %s, %zu expense and %zu item lines, amount %s\n", again->TxnId().c_str(),
+              again->Account().c_str(), again->PayeeEntity().c_str(), again->ExpenseLines().Count(),
+              again->ItemLines().Count(), again->Amount().ToFixed(2).c_str());
+  std::printf("  in words: %s\n", again->AmountAsString().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]\n");
+    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]|check [PAYEE]\n");
     return 2;
   }
   const std::string mode = argv[2];
-  if (mode != "taxkit" && mode != "prices" && mode != "item" && mode != "customer") {
-    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit, prices, item or customer)\n", mode.c_str());
+  if (mode != "taxkit" && mode != "prices" && mode != "item" && mode != "customer" && mode != "check") {
+    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit, prices, item, customer or check)\n", mode.c_str());
     return 2;
   }
-  const bool named = mode == "item" || mode == "customer";
+  const bool named = mode == "item" || mode == "customer" || mode == "check";
   if (argc > (named ? 4 : 3)) {
     std::fprintf(stderr, "listdemo: too many arguments for %s\n", mode.c_str());
     return 2;
   }
-  const std::string name = argc > 3 ? argv[3] : mode == "item" ? "Demo Service" : "Demo Customer";
+  const std::string name = argc > 3               ? argv[3]
+                           : mode == "item"     ? "Demo Service"
+                           : mode == "customer" ? "Demo Customer"
+                                                : "";
   auto& factory = platform::ClassFactory::Instance();
   platform::RegisterClasses(factory);
   QbSim::RegisterClasses(factory);
@@ -236,6 +278,7 @@ int main(int argc, char** argv) {
     int rc = mode == "taxkit"   ? TaxAndKit(*co)
              : mode == "prices" ? LevelsAndCurrency(*co)
              : mode == "item"   ? ServiceItem(*co, name)
+             : mode == "check"  ? CheckWithLines(*co, name)
                                 : CustomerAndJob(*co, name);
     qb->CloseConnection();
     return rc;

@@ -1,0 +1,318 @@
+#include "Pavimo60/checks/Check.h"
+
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/checks/AmountToWords.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/purchases/txnPurchaseLines.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+// Not the whole schema namespace: its Check (the kind of a rule) would clash
+// with the class.
+using schema::Element;
+using schema::Field;
+using schema::PaidStatusPlace;
+using schema::PartsState;
+using schema::RecordSchema;
+using schema::Rule;
+using schema::Setter;
+using schema::TxnProfile;
+using schema::When;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS Check
+PV_RECORD_FIELD_TABLE(PV_CHECK_FIELDS)
+PV_AGGREGATE_GETTER(Check, Address, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using C = Check;
+namespace sb = salesbodies;
+const Field& F(C::FieldIndex i) { return C::kFields[i]; }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV6 = Currency::FromInt(6);
+constexpr const char* kClassName = "Check";
+
+// The printed address: with Addr5 in an Add and the echo, without in a Mod.
+template <bool Add>
+void WriteAddress(const Record& r, xmlBldr& b) {
+  b.OpenAggregateOnly("Address");
+  static_cast<const C&>(r).Address().WriteXml(b, Add);
+  b.EndAggregate("Address");
+}
+bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && static_cast<const C&>(r).Tax1TotalIsSet(); }
+bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && static_cast<const C&>(r).Tax2TotalIsSet(); }
+}  // namespace
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list
+// (the address without Addr5, the lines in their modify form). Amount is
+// QuickBooks' to compute: it is read and echoed, never sent. On UK and
+// Australian sessions the tax-included flag goes once, at the end.
+#define PV_CHECK_BODY(ADDRESS)                                                                          \
+  {&F(C::F_Account), When::NotEmpty}, {&F(C::F_PayeeEntity), When::NotEmpty},                           \
+      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {&TxnRecord::kTxnDate}, {&F(C::F_Memo)}, \
+      {.write = &ADDRESS}, {&F(C::F_IsToBePrinted)},                                                    \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<C>, .whenHook = &sb::Exchanged<C>},          \
+      {.field = &F(C::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},       \
+      {.field = &F(C::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
+      {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                  \
+      {.field = &F(C::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                     \
+      {.field = &F(C::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                     \
+  {                                                                                                     \
+    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<C>, .whenHook = &TxnRecord::IsUKOrAustralian \
+  }
+
+const Element Check::kAdd[] = {PV_CHECK_BODY(WriteAddress<true>)};
+const Element Check::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CHECK_BODY(WriteAddress<false>)};
+#undef PV_CHECK_BODY
+
+// The echo: the header as held, expense lines before item lines; no tax,
+// rate or currency fields.
+const Element Check::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(C::F_Account), When::NotEmpty},
+    {&F(C::F_PayeeEntity), When::NotEmpty},
+    {&TxnRecord::kRefNumber},
+    {&TxnRecord::kTxnDate},
+    {&F(C::F_Amount)},
+    {&F(C::F_Memo)},
+    {.write = &WriteAddress<true>},
+    {&F(C::F_IsToBePrinted)},
+    {.field = &TxnRecord::kLines2},
+    {.field = &TxnRecord::kLines1},
+    {.write = &sb::WriteUserDataText},
+};
+
+// QuickBooks' tax totals and VAT flag are not read: the check sends them
+// only once a client assigned them.
+const Field* const Check::kReadFields[] = {
+    &TxnRecord::kTxnID,          &TxnRecord::kTimeCreated,    &TxnRecord::kTimeModified,
+    &TxnRecord::kEditSequence,   &TxnRecord::kTxnNumber,      &TxnRecord::kTxnDate,
+    &TxnRecord::kRefNumber,      &TxnRecord::kUserData,       &TxnRecord::kLines1,
+    &TxnRecord::kLines2,         &F(C::F_Account),            &F(C::F_PayeeEntity),
+    &F(C::F_Amount),             &F(C::F_Memo),               &F(C::F_Address),
+    &F(C::F_IsToBePrinted),      &F(C::F_SalesTaxCode),       &F(C::F_IsTaxIncluded),
+    &F(C::F_ExchangeRate),       &F(C::F_CurrencyRef),        &F(C::F_AmountInHomeCurrency),
+};
+
+void Check::AfterRead(Record& r) { static_cast<C&>(r).Address().SetObjectState(voObjectStateClean); }
+
+// The account and the printing rule hold for every check, loaded ones too.
+void Check::CheckAccount(Record& r) {
+  auto& c = static_cast<C&>(r);
+  auto account = std::dynamic_pointer_cast<::Pavimo60::Account>(Lookup(voListAccounts, c.Account()));
+  if (!account) c.Errors()->Add(err::kBadAccount, kClassName, msg::kBadAccount);
+  else if (account->AccountType() != qbBank)
+    c.Errors()->Add(err::kCheckNeedsBankAccount, kClassName, msg::kCheckNeedsBankAccount);
+}
+
+void Check::CheckNumber(Record& r) {
+  auto& c = static_cast<C&>(r);
+  if (!c.RefNumber().empty() && c.IsToBePrinted())
+    c.Errors()->Add(err::kCheckNumberToPrint, kClassName, msg::kCheckNumberToPrint);
+}
+
+// The lines of a New or Dirty check. A check read without its lines has
+// none to check or trim: QuickBooks keeps them, and reading them here
+// would run inside a commit.
+void Check::CheckLines(Record& r) {
+  auto& c = static_cast<C&>(r);
+  if (c.OwnState() == voObjectStateClean || c.LinesNotLoaded()) return;
+  purchaselines::CheckLines(*c.items_, *c.expenses_, *c.Errors());
+}
+
+const Rule Check::kRules[] = {
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Check::CheckAccount},
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Check::CheckNumber},
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Check::CheckLines},
+};
+
+const RecordSchema Check::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeCheck,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {.elements = kMod, .refusal = msg::kModRqNotSupported, .refusedBelow = kV6},
+    .ret = {kRet},
+    .rules = kRules,
+    .afterRead = &Check::AfterRead,
+    .fields = Check::kFields,
+    .readOwnFields = false,
+    .partsState = PartsState::Own,
+    .validatesClean = true,
+    .make = [] { return std::shared_ptr<Record>(Check::Create()); },
+};
+
+std::shared_ptr<Check> Check::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Check>();
+}
+
+Check::Check()
+    : TxnRecord(kSchema, std::make_shared<txnItemLines>(voObjectTypeCheck),
+                std::make_shared<txnExpenseLines>(voObjectTypeCheck)) {
+  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+  Address().SetIsListAddress(false);
+  SalesTaxCodeRef();  // made now: the item lines share this reference object
+  items_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+}
+
+Check::~Check() = default;
+
+// ---------------------------------------------------------------- lines
+
+namespace {
+void ReadLinesOf(Check& c) {
+  if (!c.LinesNotLoaded() || c.TxnId().empty()) return;
+  if (auto company = S().Company)
+    if (auto master = std::dynamic_pointer_cast<Checks>(company->Collection(CollectionSlot::Checks)))
+      master->GetMe(c);
+}
+}  // namespace
+
+txnItemLines& Check::ItemLines() {
+  ReadLinesOf(*this);
+  return *items_;
+}
+
+txnExpenseLines& Check::ExpenseLines() {
+  ReadLinesOf(*this);
+  return *expenses_;
+}
+
+void Check::RecalcAmount() { m_Amount = purchaselines::Amount(*items_, *expenses_); }
+
+void Check::OnLineEvent(voEnumEventTypes id, std::string&) {
+  if (id == voEventAmountChange) RecalcAmount();
+}
+
+std::string Check::AmountAsString() const { return AmountToWords(m_Amount); }
+
+std::int32_t Check::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- lets
+
+void Check::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::Modify);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void Check::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
+
+void Check::SetAccount(const std::string& name) {
+  auto account = std::dynamic_pointer_cast<::Pavimo60::Account>(Lookup(voListAccounts, name));
+  if (!account || account->AccountType() != qbBank) RaiseError(err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
+  AccountRef().SetFullName(name);
+  AccountRef().SetListID(account->ListID());
+  CheckSetter(Setter::Modify);
+  MarkSet(F(F_Account));
+}
+
+void Check::SetSalesTaxCode(const std::string& name) {
+  CheckSetter(Setter::Modify);
+  if (!name.empty() && !Lookup(voListSalesTaxCodes, name))
+    RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  // The lines share this reference: each re-derives its own code.
+  SalesTaxCodeRef().SetFullName(name);
+  items_->SetHeaderTaxCode(m_SalesTaxCode);
+  MarkSet(F(F_SalesTaxCode));
+  RecalcAmount();
+}
+
+void Check::SetTax1TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
+}
+
+void Check::SetTax2TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
+}
+
+Currency Check::Tax1Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax1TotalTotal;
+}
+Currency Check::Tax2Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax2TotalTotal;
+}
+
+// ---------------------------------------------------------------- Checks
+
+const TxnProfile Checks::kProfile{
+    .className = kClassName,
+    .queryRequest = "CheckQueryRq",
+    .tableName = "Check",
+    .objectType = voObjectTypeCheck,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(Check::Create()); },
+    .linkedTxns = false,
+    .getMultiple = false,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::FilteredOnly,
+    .reReadLinks = false,
+};
+
+std::shared_ptr<Checks> Checks::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Checks>();
+}
+
+Checks::Checks() : TxnCollection(kProfile) {}
+
+std::shared_ptr<Check> Checks::Item(const Variant& key) const { return std::static_pointer_cast<Check>(Member(key)); }
+
+std::shared_ptr<Check> Checks::Add(const std::string& Account, const std::string& PayeeEntity,
+                                   platform::OleDate TxnDate, const std::string& RefNumber, bool IsToBePrinted,
+                                   const std::string& Memo, const std::string& AddressLine1,
+                                   const std::string& AddressLine2, const std::string& AddressLine3,
+                                   const std::string& AddressCity, const std::string& AddressState,
+                                   const std::string& AddressPostalCode, const std::string& AddressCountry) {
+  auto c = std::static_pointer_cast<Check>(BeginAdd());
+  if (!Account.empty()) c->SetAccount(Account);
+  if (!RefNumber.empty()) c->SetRefNumber(RefNumber);
+  c->SetIsToBePrinted(Variant(IsToBePrinted));
+  c->SetMemo(Variant(Memo));
+  c->SetPayeeEntity(Variant(PayeeEntity));
+  if (!TxnDate.IsNone()) c->SetTxnDate(TxnDate);
+  namearg::FillAddress(c->Address(), AddressLine1, AddressLine2, AddressLine3, AddressCity, AddressState,
+                       AddressPostalCode, AddressCountry);
+  EndAdd(c);
+  return c;
+}
+
+Variant Checks::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  if (platform::IEquals(member, "Add")) {
+    auto c = Add(Text(a, 0, "Account"), Text(a, 1, "PayeeEntity"), Date(a, 2, "TxnDate"), Text(a, 3, "RefNumber"),
+                 Bool(a, 4, "IsToBePrinted", true), Text(a, 5, "Memo"), Text(a, 6, "AddressLine1"),
+                 Text(a, 7, "AddressLine2"), Text(a, 8, "AddressLine3"), Text(a, 9, "AddressCity"),
+                 Text(a, 10, "AddressState"), Text(a, 11, "AddressPostalCode"), Text(a, 12, "AddressCountry"));
+    return Variant(std::shared_ptr<platform::Object>(c));
+  }
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,127 @@
+#pragma once
+// Check and Checks: one QuickBooks bank check (a payment written against a
+// bank account to a payee, with item lines, expense lines, the address
+// printed on it and the to-be-printed flag) and its collection, a schema
+// with its hooks on the transaction extension of the record engine.
+//
+// Every let marks a loaded check Dirty (the account after its lookup, so a
+// refused account leaves the check as it was); a New check stays New. The
+// reference number and the two non-US tax totals go out only once assigned.
+// Amount follows every line change. Its state is its own: a Clean check
+// whose lines changed still reports Clean, and the collection sends it as a
+// Mod all the same. QuickBooks takes a check's Mod from qbXML 6.0 on.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/session/Address.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+#define PV_CHECK_FIELDS(X)                                                   \
+  X(Account, "AccountRef", Ref, None, voListAccounts)                        \
+  X(PayeeEntity, "PayeeEntityRef", Ref, Modify, voListEntity)                \
+  X(Amount, "Amount", Currency, Modify, 0)                                   \
+  X(Memo, "Memo", Text, Modify, 0)                                           \
+  X(Address, "Address", Aggregate, None, Pavimo60::Address)                  \
+  X(IsToBePrinted, "IsToBePrinted", Bool, Modify, 0)                         \
+  X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, Modify, 0)                         \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                 \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                          \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                          \
+  X(ExchangeRate, "ExchangeRate", Single, Modify, 0)                         \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                 \
+  X(AmountInHomeCurrency, "AmountInHomeCurrency", Currency, None, 0)
+
+class Check : public TxnRecord {
+  PV_RECORD_FIELDS(PV_CHECK_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<Check> Create();
+  Check();
+  ~Check() override;
+
+  // Declared for callers that listen; a check never raises it.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  // The lines; a check read without them reads them first through the
+  // master collection (its header, unsaved edits and state stay).
+  txnItemLines& ItemLines();
+  txnExpenseLines& ExpenseLines();
+
+  // Lets (the generated ones too: PayeeEntity, Amount, Memo, IsToBePrinted,
+  // IsTaxIncluded, AmountIncludesVAT, ExchangeRate).
+  void SetTxnDate(platform::OleDate d);
+  void SetRefNumber(const std::string& v);
+  // A bank account only: anything else raises 0x800407E3 (Source
+  // "Pavimo:Check") and keeps the old account and state.
+  void SetAccount(const std::string& name);
+  // A name that does not resolve raises 0x800407DF; the code goes to the
+  // item lines (each re-derives its own) and Amount follows.
+  void SetSalesTaxCode(const std::string& name);
+  // Non-US editions only (0x80040408), both ways.
+  void SetTax1TotalTotal(platform::Currency v);
+  void SetTax2TotalTotal(platform::Currency v);
+  platform::Currency Tax1Total() const;
+  platform::Currency Tax2Total() const;
+  bool Tax1TotalIsSet() const { return IsSet(kFields[F_Tax1TotalTotal]); }
+  bool Tax2TotalIsSet() const { return IsSet(kFields[F_Tax2TotalTotal]); }
+
+  // The amount in words, for printing ("... and 56/100").
+  std::string AmountAsString() const;
+
+  // The application's custom fields (owner type 27, the registered GUID).
+  std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
+  // Commits the application fields alone (values QuickBooks shows, owner
+  // "0", are kept as read and never sent); the number of errors.
+  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+
+ private:
+  void RecalcAmount();
+  static void AfterRead(Record& r);
+  static void CheckAccount(Record& r);
+  static void CheckNumber(Record& r);
+  static void CheckLines(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+
+  std::shared_ptr<txnItemLines> items_;
+  std::shared_ptr<txnExpenseLines> expenses_;
+};
+
+class Checks : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<Checks> Create();
+  Checks();
+
+  std::shared_ptr<Check> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). The account first (an unknown or non-bank one
+  // raises 0x800407E3 and no check is added); a TxnDate of 0 is today; only
+  // the address parts given are set.
+  std::shared_ptr<Check> Add(const std::string& Account = {}, const std::string& PayeeEntity = {},
+                             platform::OleDate TxnDate = {}, const std::string& RefNumber = {},
+                             bool IsToBePrinted = true, const std::string& Memo = {},
+                             const std::string& AddressLine1 = {}, const std::string& AddressLine2 = {},
+                             const std::string& AddressLine3 = {}, const std::string& AddressCity = {},
+                             const std::string& AddressState = {}, const std::string& AddressPostalCode = {},
+                             const std::string& AddressCountry = {});
+
+  platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
+};
+
+}  // namespace Pavimo60

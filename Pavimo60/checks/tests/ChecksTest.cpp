@@ -1,0 +1,659 @@
+// Checks on the transaction pattern: the Add, Mod and echo bodies by session,
+// the lets, Validate, and the collection against the simulated QuickBooks
+// (queries and their requests, Add, the commit with its answers and custom
+// fields, the lazy line load, a refused query, the check table by name).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Pavimo60/checks/Check.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtension.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvError.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/testing/TestEnv.h"
+
+namespace Pavimo60 {
+namespace {
+
+using platform::ComponentError;
+using platform::Currency;
+using platform::Variant;
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+// Each part after the one before it; the first missing one, or empty.
+std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const auto& p : parts) {
+    auto found = text.find(p, at);
+    if (found == std::string::npos) return p;
+    at = found + p.size();
+  }
+  return {};
+}
+ErrNum Raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ComponentError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
+std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
+
+struct Session {
+  Currency version;
+  bool nonUS = false, uk = false;
+  std::string country = "US";
+};
+void Use(const Session& s) {
+  auto& st = SessionState::Current();
+  st.SessionQBXMLVersionNumber = s.version;
+  st.IsNonUSEdition = s.nonUS;
+  st.IsUKEdition = s.uk;
+  st.IsAustralianEdition = false;
+  st.Country = s.country;
+}
+const Session kAll{Currency::FromInt(13), true, false, "CA"};  // every let is allowed
+const Session kUS5{Currency::FromInt(5)};
+const Session kUS6{Currency::FromInt(6)};
+const Session kUS7{Currency::FromInt(7)};
+const Session kUS8{Currency::FromInt(8)};
+const Session kCA5{Currency::FromInt(5), true, false, "CA"};
+const Session kCA6{Currency::FromInt(6), true, false, "CA"};
+const Session kUK5{Currency::FromInt(5), true, true, "UK"};
+const Session kUK6{Currency::FromInt(6), true, true, "UK"};
+
+constexpr const char* kLoaded =
+    "<CheckRet><TxnID>T1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
+    "<TimeModified>2023-11-02T10:00:00</TimeModified><EditSequence>7</EditSequence><TxnNumber>42</TxnNumber>"
+    "<AccountRef><ListID>B1</ListID><FullName>Checking</FullName></AccountRef>"
+    "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef><RefNumber>2001</RefNumber>"
+    "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><Memo>as read</Memo>"
+    "<Address><Addr1>1 Abel Way</Addr1><City>Springfield</City></Address><IsToBePrinted>false</IsToBePrinted>"
+    "<Tax1Total>9.99</Tax1Total>"
+    "<ExpenseLineRet><TxnLineID>E1</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
+    "<Amount>100.00</Amount></ExpenseLineRet>"
+    "<ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Labor</FullName></ItemRef>"
+    "<Amount>50.00</Amount></ItemLineRet></CheckRet>";
+
+std::shared_ptr<Check> Loaded(const char* ret = kLoaded) {
+  pugi::xml_document d;
+  d.load_string(ret);
+  auto c = Check::Create();
+  c->LoadFromDom(d.document_element());
+  return c;
+}
+
+// A check with every header value a body can carry, set on a session that
+// allows them all; a New one or one loaded from kLoaded.
+std::shared_ptr<Check> Edited(bool loaded) {
+  Use(kAll);
+  auto c = loaded ? Loaded() : Check::Create();
+  if (!loaded) {
+    c->AccountRef().SetFullName("Checking");
+    c->SetPayeeEntity(Variant("Abel"));
+    c->SetRefNumber("101");
+    c->SetTxnDate(platform::OleDate::FromParts(2023, 12, 1));
+    c->Address().SetLine1("1 Main St");
+  } else {
+    c->SetMemo(Variant("changed"));
+  }
+  c->Address().SetLine5("Suite 5");
+  c->SetIsTaxIncluded(Variant(true));
+  c->SetAmountIncludesVAT(Variant(true));
+  c->SetExchangeRate(Variant(1.25f));
+  c->SetTax1TotalTotal(Currency::FromRaw(25000));
+  c->SalesTaxCodeRef().SetFullName("G");
+  return c;
+}
+
+enum class Body { Add, Mod, Ret };
+std::string Write(pvBase& o, Body body) {
+  auto b = xmlBldr::Create();
+  if (body == Body::Add) b->InsertAddRq(o, 1);
+  else if (body == Body::Mod) b->InsertModRq(o, 1);
+  else b->InsertQueryRs(o, 1);
+  return b->GetXML().ToString();
+}
+
+// ---------------------------------------------------------------- against the simulator
+
+class ChecksTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Import("AccountQueryRs",
+           Account("B1", "Checking", "Bank") + Account("B2", "Savings", "Bank") +
+               Account("V1", "Visa Card", "CreditCard") + Account("A1", "Rent", "Expense") +
+               Account("N1", "Orders", "NonPosting"));
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>");
+    Import("SalesTaxCodeQueryRs",
+           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true"
+           "</IsActive><IsTaxable>true</IsTaxable></SalesTaxCodeRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
+           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Labour hour</Desc><Price>50.00</Price>"
+           "</SalesOrPurchase></ItemServiceRet>");
+    Import("CheckQueryRs",
+           std::string(kLoaded) +
+               "<CheckRet><TxnID>T2</TxnID><EditSequence>3</EditSequence><AccountRef><FullName>Checking</FullName>"
+               "</AccountRef><TxnDate>2023-11-03</TxnDate><Amount>20.00</Amount><Memo>second</Memo>"
+               "<ExpenseLineRet><TxnLineID>E2</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
+               "<Amount>20.00</Amount></ExpenseLineRet></CheckRet>");
+    Connect();
+    company_ = SessionState::Current().Company;
+  }
+  static std::string Account(const char* id, const char* name, const char* type) {
+    return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
+           "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
+           type + "</AccountType></AccountRet>";
+  }
+  // The requests sent while `f` runs.
+  std::string Sent(const std::function<void()>& f) {
+    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
+    qb_->SetDebugLogPath(trace.string());
+    f();
+    qb_->SetDebugLogPath("");
+    std::ifstream in(trace);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::shared_ptr<Check> LoadedFromFile(const std::string& txnId) {
+    auto c = std::static_pointer_cast<Check>(company_->Checks()->GetByTxnID(txnId));
+    EXPECT_TRUE(c);
+    return c;
+  }
+  std::shared_ptr<Company> company_;
+  int traces_ = 0;
+};
+
+// Reading: the lines are read with the header, QuickBooks' tax total is not,
+// a custom field QuickBooks shows (owner "0") is kept aside as read.
+TEST_F(ChecksTest, ReadingLinesAmountAndCustomFields) {
+  std::string ret = kLoaded;
+  ret.insert(ret.rfind("</CheckRet>"),
+             "<DataExtRet><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName><DataExtType>STR255TYPE"
+             "</DataExtType><DataExtValue>Red</DataExtValue></DataExtRet>");
+  SessionState::Current().IsNonUSEdition = true;
+  auto c = Loaded(ret.c_str());
+  EXPECT_EQ(c->ObjectState(), voObjectStateClean);
+  EXPECT_FALSE(c->LinesNotLoaded());
+  EXPECT_EQ(c->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(c->ItemLines().Count(), 1u);
+  EXPECT_EQ(c->Amount(), Currency::FromInt(150));
+  EXPECT_EQ(c->AmountAsString(), "One Hundred Fifty  and 0/100");
+  EXPECT_EQ(c->Tax1Total(), Currency{});
+  EXPECT_FALSE(c->RefNumberSet());
+  EXPECT_EQ(c->ApplicationFields()->Count(), 0);
+  EXPECT_EQ(c->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(c->SaveDataExtensions("T1"), 0); }).find("DataExt"), std::string::npos);
+  // A line amount change brings Amount along; a direct assignment lasts
+  // until the next one.
+  c->SetAmount(Variant(Currency::FromInt(5)));
+  EXPECT_EQ(c->Amount(), Currency::FromInt(5));
+  c->ExpenseLines().Item(1)->SetAmount(Currency::FromInt(30));
+  EXPECT_EQ(c->Amount(), Currency::FromInt(80));
+  SessionState::Current().IsNonUSEdition = false;
+}
+
+// The three bodies by session: what goes, in which order, and what not.
+TEST_F(ChecksTest, BodiesBySession) {
+  const auto& st = SessionState::Current();
+  const Session saved{st.SessionQBXMLVersionNumber, st.IsNonUSEdition, st.IsUKEdition, st.Country};
+  struct Case {
+    const char* name;
+    Session session;
+    Body body;
+    std::vector<std::string> inOrder;
+    std::vector<std::string> absent;
+    std::size_t taxIncluded = 0;  // IsTaxIncluded elements
+    bool multiCurrency = false;   // the company file's preference
+  };
+  const Case cases[] = {
+      {"US 6.0 add", kUS6, Body::Add,
+       {"<CheckAdd><AccountRef><FullName>Checking</FullName></AccountRef>",
+        "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef>", "<RefNumber>101</RefNumber>",
+        "<TxnDate>2023-12-01</TxnDate><Memo></Memo><Address><Addr1>1 Main St</Addr1>", "<Addr5>Suite 5</Addr5>",
+        "</Address><IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
+       {"SalesTaxCodeRef", "Tax1Total", "AmountIncludesVAT", "ExchangeRate", "<Amount>", "UserData"}},
+      {"CA 6.0 add", kCA6, Body::Add,
+       {"<IsToBePrinted>0</IsToBePrinted><IsTaxIncluded>1</IsTaxIncluded>",
+        "<SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total></CheckAdd>"},
+       {"Tax2Total", "AmountIncludesVAT"}, 1},
+      {"CA 5.0 add", kCA5, Body::Add, {"<IsToBePrinted>0</IsToBePrinted><Tax1Total>2.50</Tax1Total>"},
+       {"SalesTaxCodeRef", "Addr5", "IsTaxIncluded"}},
+      // UK: the code in its place, the tax-included flag once at the end
+      // (from AmountIncludesVAT, which was set), named by version.
+      {"UK 6.0 add", kUK6, Body::Add,
+       {"<IsToBePrinted>0</IsToBePrinted><SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total>",
+        "<IsTaxIncluded>1</IsTaxIncluded></CheckAdd>"},
+       {"AmountIncludesVAT"}, 1},
+      {"UK 5.0 add", kUK5, Body::Add, {"<Tax1Total>2.50</Tax1Total><AmountIncludesVAT>1</AmountIncludesVAT>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded"}},
+      {"US 8.0 multicurrency add", kUS8, Body::Add,
+       {"<IsToBePrinted>0</IsToBePrinted><ExchangeRate>1.250000</ExchangeRate></CheckAdd>"}, {}, 0, true},
+      {"US 7.0 multicurrency add", kUS7, Body::Add, {"<IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
+       {"ExchangeRate"}, 0, true},
+      {"US 8.0 one currency add", kUS8, Body::Add, {"<IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
+       {"ExchangeRate"}},
+      // A loaded check: identifiers first, the number it was read with not
+      // sent, the address without Addr5, expense lines before item lines.
+      {"US 6.0 mod", kUS6, Body::Mod,
+       {"<CheckMod><TxnID>T1</TxnID><EditSequence>7</EditSequence><AccountRef>",
+        "<TxnDate>2023-11-01</TxnDate><Memo>changed</Memo><Address><Addr1>1 Abel Way</Addr1>",
+        "<ExpenseLineMod><TxnLineID>E1</TxnLineID>", "<ItemLineMod><TxnLineID>L1</TxnLineID>", "</CheckMod>"},
+       {"<RefNumber>", "Addr5", "SalesTaxCodeRef", "Tax1Total"}},
+      {"CA 6.0 mod", kCA6, Body::Mod,
+       {"<IsTaxIncluded>1</IsTaxIncluded><SalesTaxCodeRef>", "<ExpenseLineMod>", "<ItemLineMod>",
+        "</ItemLineMod><Tax1Total>2.50</Tax1Total></CheckMod>"},
+       {"<RefNumber>"}, 1},
+      {"US 8.0 multicurrency mod", kUS8, Body::Mod, {"<ExchangeRate>1.250000</ExchangeRate><ExpenseLineMod>"}, {},
+       0, true},
+      // The echo: what QuickBooks holds, whatever the session; no tax,
+      // rate or currency fields.
+      {"US 6.0 echo", kUS6, Body::Ret,
+       {"<CheckRet><TxnID>T1</TxnID><TimeCreated>2023-11-01</TimeCreated><TimeModified>2023-11-02</TimeModified>"
+        "<EditSequence>7</EditSequence><TxnNumber>42</TxnNumber><AccountRef>",
+        "<PayeeEntityRef>", "<RefNumber>2001</RefNumber><TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount>"
+        "<Memo>changed</Memo><Address>", "<Addr5>Suite 5</Addr5>", "<IsToBePrinted>0</IsToBePrinted>",
+        "<ExpenseLineRet>", "<ItemLineRet>", "</CheckRet>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded", "ExchangeRate", "Tax1Total", "UserData"}},
+      {"CA 6.0 echo", kCA6, Body::Ret, {"<ItemLineRet>"}, {"SalesTaxCodeRef", "Tax1Total", "IsTaxIncluded"}},
+  };
+  // The company's multicurrency preference, on or off.
+  auto multiCurrency = [&](bool on) {
+    pugi::xml_document prefs;
+    prefs.load_string((std::string("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>") +
+                       (on ? "true" : "false") + "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>")
+                          .c_str());
+    company_->Preferences()->LoadFromDom(prefs.document_element());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto check = Edited(c.body != Body::Add);
+    Use(c.session);
+    multiCurrency(c.multiCurrency);
+    std::string text = Write(*check, c.body);
+    multiCurrency(false);
+    EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
+    for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
+    EXPECT_EQ(Occurrences(text, "<IsTaxIncluded>"), c.taxIncluded) << text;
+  }
+  // QuickBooks takes a check's Mod from qbXML 6.0 on.
+  auto check = Edited(true);
+  Use(kUS5);
+  EXPECT_EQ(Raised([&] { Write(*check, Body::Mod); }), err::kInternal);
+  Use(saved);
+}
+
+// Every let on a loaded check marks it Dirty, but UserData and the key;
+// a refused account keeps the old one and the state; a New check stays New.
+TEST_F(ChecksTest, TheLetsAndWhatTheyMark) {
+  struct Case {
+    const char* name;
+    std::function<void(Check&)> let;
+    ErrNum error;
+    voEnumObjectState state;
+    std::function<bool(Check&)> holds = nullptr;
+    bool onNew = false;
+  };
+  const Case cases[] = {
+      {"memo", [](Check& c) { c.SetMemo(Variant("m")); }, 0, voObjectStateDirty},
+      {"memo of a new check", [](Check& c) { c.SetMemo(Variant("m")); }, 0, voObjectStateNew, nullptr, true},
+      {"user data", [](Check& c) { c.SetUserData(Variant("u")); }, 0, voObjectStateClean},
+      {"collection key", [](Check& c) { c.SetCollectionKey("k"); }, 0, voObjectStateClean},
+      {"txn date", [](Check& c) { c.SetTxnDate(platform::OleDate::FromParts(2024, 1, 2)); }, 0, voObjectStateDirty},
+      {"ref number", [](Check& c) { c.SetRefNumber("77"); }, 0, voObjectStateDirty,
+       [](Check& c) { return c.RefNumberSet(); }},
+      {"payee, not looked up", [](Check& c) { c.SetPayeeEntity(Variant("Nobody")); }, 0, voObjectStateDirty,
+       [](Check& c) { return c.PayeeEntity() == "Nobody"; }},
+      {"to be printed", [](Check& c) { c.SetIsToBePrinted(Variant(true)); }, 0, voObjectStateDirty},
+      {"amount", [](Check& c) { c.SetAmount(Variant(Currency::FromInt(3))); }, 0, voObjectStateDirty},
+      {"exchange rate", [](Check& c) { c.SetExchangeRate(Variant(1.5f)); }, 0, voObjectStateDirty},
+      {"tax included", [](Check& c) { c.SetIsTaxIncluded(Variant(true)); }, 0, voObjectStateDirty},
+      {"bank account", [](Check& c) { c.SetAccount("Savings"); }, 0, voObjectStateDirty,
+       [](Check& c) { return c.Account() == "Savings" && c.AccountRef().ListID() == "B2"; }},
+      {"credit-card account", [](Check& c) { c.SetAccount("Visa Card"); }, err::kInvalidTxnAccount,
+       voObjectStateClean, [](Check& c) { return c.Account() == "Checking"; }},
+      {"unknown account", [](Check& c) { c.SetAccount("Nope"); }, err::kInvalidTxnAccount, voObjectStateClean,
+       [](Check& c) { return c.Account() == "Checking"; }},
+      {"empty account", [](Check& c) { c.SetAccount(""); }, err::kInvalidTxnAccount, voObjectStateClean},
+      {"sales tax code", [](Check& c) { c.SetSalesTaxCode("Tax"); }, 0, voObjectStateDirty,
+       [](Check& c) { return c.ItemLines().Item(1)->HeaderTaxCode()->FullName() == "Tax"; }},
+      // The let marks before its lookup.
+      {"unknown sales tax code", [](Check& c) { c.SetSalesTaxCode("Nope"); }, err::kSalesTaxCodeMissing,
+       voObjectStateDirty, [](Check& c) { return c.SalesTaxCode().empty(); }},
+      {"tax total on a US edition", [](Check& c) { c.SetTax1TotalTotal(Currency::FromInt(1)); }, err::kNonUSOnly,
+       voObjectStateClean, [](Check& c) { return !c.Tax1TotalIsSet(); }},
+      {"tax total on a Canadian edition",
+       [](Check& c) {
+         SessionState::Current().IsNonUSEdition = true;
+         c.SetTax2TotalTotal(Currency::FromInt(1));
+         SessionState::Current().IsNonUSEdition = false;
+       },
+       0, voObjectStateDirty, [](Check& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto check = c.onNew ? company_->Checks()->Add("Checking") : Loaded();
+    EXPECT_EQ(Raised([&] { c.let(*check); }), c.error);
+    EXPECT_EQ(check->ObjectState(), c.state);
+    if (c.holds) {
+      EXPECT_TRUE(c.holds(*check));
+    }
+  }
+}
+
+// Validate: the account and the printing rule on every check, the lines
+// (checked and trimmed) only on a New or Dirty one.
+TEST_F(ChecksTest, Validate) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Check>(Checks&)> make;
+    ErrNum error;            // the first error, 0 for a valid check
+    const char* field;       // its field
+    std::size_t items, expenses;  // the lines left
+  };
+  auto withRent = [](Checks& cs, const std::string& ref, bool print) {
+    auto c = cs.Add("Checking", "Abel", {}, ref, print);
+    c->ExpenseLines().Add("Rent", Currency::FromInt(10));
+    return c;
+  };
+  const Case cases[] = {
+      {"valid", [&](Checks& cs) { return withRent(cs, "", false); }, 0, "", 0, 1},
+      {"to be printed without a number", [&](Checks& cs) { return withRent(cs, "", true); }, 0, "", 0, 1},
+      {"a number and to be printed", [&](Checks& cs) { return withRent(cs, "101", true); },
+       err::kCheckNumberToPrint, "Check", 0, 1},
+      {"credit-card account",
+       [&](Checks& cs) {
+         auto c = withRent(cs, "", false);
+         c->AccountRef().SetFullName("Visa Card");
+         return c;
+       },
+       err::kCheckNeedsBankAccount, "Check", 0, 1},
+      {"account that does not resolve",
+       [&](Checks& cs) {
+         auto c = withRent(cs, "", false);
+         c->AccountRef().SetFullName("Nope");
+         return c;
+       },
+       err::kBadAccount, "Check", 0, 1},
+      {"no lines", [](Checks& cs) { return cs.Add("Checking", "", {}, "", false); }, err::kNoLines, "0", 0, 0},
+      {"two empty expense lines",
+       [](Checks& cs) {
+         auto c = cs.Add("Checking", "", {}, "", false);
+         c->ExpenseLines().Add();
+         c->ExpenseLines().Add();
+         return c;
+       },
+       err::kNoLines, "2", 0, 0},
+      {"trailing empty item lines go",
+       [](Checks& cs) {
+         auto c = cs.Add("Checking", "", {}, "", false);
+         c->ItemLines().Add("Labor", 1);
+         c->ItemLines().Add();
+         c->ItemLines().Add();
+         return c;
+       },
+       0, "", 1, 0},
+      // A loaded check: the header rules still hold, its lines are left.
+      {"loaded with a number and to be printed",
+       [](Checks&) {
+         auto c = Loaded();
+         c->ExpenseLines().Add();
+         c->SetIsToBePrinted(Variant(true));
+         c->SetObjectState(voObjectStateClean);
+         return c;
+       },
+       err::kCheckNumberToPrint, "Check", 1, 2},
+  };
+  auto checks = company_->Checks();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto check = c.make(*checks);
+    EXPECT_EQ(check->Validate(), c.error == 0);
+    EXPECT_EQ(FirstError(*check->Errors()), c.error);
+    if (c.error) {
+      EXPECT_EQ(FirstField(*check->Errors()), c.field);
+    }
+    EXPECT_EQ(check->ItemLines().Count(), c.items);
+    EXPECT_EQ(check->ExpenseLines().Count(), c.expenses);
+  }
+}
+
+TEST_F(ChecksTest, QueriesAndTheirRequests) {
+  auto checks = company_->Checks();
+  ASSERT_TRUE(checks);
+  EXPECT_EQ(PavimoGlobals::Checks().get(), checks.get());
+  std::string log = Sent([&] { EXPECT_EQ(checks->GetAll(true, 0, 2), 2); });
+  // GetAll never sends a paid status; the dated query does, after its filter.
+  EXPECT_TRUE(Has(log, "<CheckQueryRq><IncludeLineItems>true</IncludeLineItems></CheckQueryRq>")) << log;
+  log = Sent([&] {
+    checks->GetByDateSpan(platform::OleDate::FromParts(2023, 1, 1), {}, true, false, 0, 2);
+  });
+  EXPECT_TRUE(Has(log, "<ModifiedDateRangeFilter><FromModifiedDate>2023-01-01T00:00:00</FromModifiedDate>"
+                       "</ModifiedDateRangeFilter><PaidStatus>PaidOnly</PaidStatus></CheckQueryRq>"))
+      << log;
+  log = Sent([&] { checks->GetByRefNumber("2001", ""); });
+  EXPECT_TRUE(Has(log, "<RefNumberRangeFilter><FromRefNumber>2001</FromRefNumber><ToRefNumber></ToRefNumber>"))
+      << log;
+  // The name queries empty the members first, then refuse a bad list.
+  ASSERT_EQ(checks->GetAll(), 2);
+  EXPECT_EQ(checks->GetByEntity({}, false), err::kEmptyArray);
+  EXPECT_EQ(checks->Count(), 0);
+  EXPECT_EQ(FirstField(*checks->Errors()), "GetByEntity");
+  ASSERT_EQ(checks->GetAll(), 2);
+  EXPECT_EQ(checks->GetByAccount({"Checking", "Savings"}, true), err::kWithChildrenOneName);
+  EXPECT_EQ(checks->Count(), 0);
+  EXPECT_EQ(FirstField(*checks->Errors()), "Check");
+  EXPECT_EQ(checks->GetByAccount({"Checking"}, false), 2);
+  // Held already: no request.
+  auto held = checks->Item(Variant(1));
+  FailNextRequest();
+  EXPECT_EQ(checks->GetByTxnID(held->TxnId()), held);
+  QbSim::ClearFaultPlan(path_);
+  // By name with the parameter names the loader and clients use.
+  auto target = Variant(std::shared_ptr<platform::Object>(checks));
+  EXPECT_EQ(platform::CallByName(target, "GetAll", platform::DispatchArgs({}, {{"IncludeLineItems", Variant(false)}}))
+                .ToLong(),
+            2);
+  EXPECT_TRUE(checks->Item(Variant(1))->LinesNotLoaded());
+}
+
+// Add: master only; IsToBePrinted by default; the address lines given; a
+// number with the default print flag fails Validate; a wrong account adds
+// nothing.
+TEST_F(ChecksTest, Add) {
+  EXPECT_EQ(Raised([] { Checks::Create()->Add("Checking"); }), err::kMasterOnly);
+  auto checks = company_->Checks();
+  auto c = checks->Add("Checking", "Abel", {}, "", true, "rent", "1 Main St", "", "", "Springfield", "IL", "62701",
+                       "USA");
+  EXPECT_EQ(c->ObjectState(), voObjectStateNew);
+  EXPECT_TRUE(c->IsToBePrinted());
+  EXPECT_EQ(c->AccountRef().ListID(), "B1");
+  EXPECT_EQ(c->Address().Line1(), "1 Main St");
+  EXPECT_EQ(c->Address().PostalCode(), "62701");
+  EXPECT_FALSE(c->Address().IsListAddress());
+  EXPECT_EQ(c->TxnDate(), platform::Clock::NowDate().DatePart());
+  EXPECT_EQ(checks->Count(), 1);
+  EXPECT_EQ(Raised([&] { checks->Add("Visa Card"); }), err::kInvalidTxnAccount);
+  EXPECT_EQ(checks->Count(), 1);
+  // By name, with its own default.
+  auto target = Variant(std::shared_ptr<platform::Object>(checks));
+  auto byName = platform::CallByName(target, "Add",
+                                     platform::DispatchArgs({}, {{"Account", Variant("Savings")},
+                                                                 {"RefNumber", Variant("101")}}));
+  auto numbered = std::dynamic_pointer_cast<Check>(byName.ToObject());
+  ASSERT_TRUE(numbered);
+  numbered->ExpenseLines().Add("Rent", Currency::FromInt(1));
+  EXPECT_FALSE(numbered->Validate());
+  EXPECT_EQ(FirstError(*numbered->Errors()), err::kCheckNumberToPrint);
+}
+
+// A New, a Dirty and an unchanged Clean check: one Add numbered 1, one Mod
+// numbered 2, nothing for the third; each answer read back into its member.
+TEST_F(ChecksTest, CommitSendsTheNewAndTheChangedChecks) {
+  auto checks = company_->Checks();
+  auto added = checks->Add("Checking", "Abel", {}, "", false, "new");
+  added->ExpenseLines().Add("Rent", Currency::FromInt(12));
+  auto dirty = LoadedFromFile("T1");
+  auto clean = LoadedFromFile("T2");
+  ASSERT_EQ(checks->Count(), 3);
+  dirty->SetMemo(Variant("changed"));
+  std::string log = Sent([&] { EXPECT_EQ(checks->Commit(), 0); });
+  EXPECT_TRUE(Has(log, "<CheckAddRq requestID = \"1\">")) << log;
+  EXPECT_TRUE(Has(log, "<CheckModRq requestID = \"2\">")) << log;
+  EXPECT_FALSE(Has(log, "requestID = \"3\"")) << log;
+  for (const auto& c : {added, dirty, clean}) EXPECT_EQ(c->ObjectState(), voObjectStateClean);
+  EXPECT_FALSE(added->TxnId().empty());
+  EXPECT_EQ(added->Amount(), Currency::FromInt(12));
+  EXPECT_NE(dirty->EditSequence(), "7");
+  EXPECT_EQ(clean->EditSequence(), "3");
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "Check"), "<Memo>changed</Memo>"));
+  // A Clean check whose lines changed goes as a Mod as well.
+  clean->ExpenseLines().Item(1)->SetMemo("line changed");
+  log = Sent([&] { EXPECT_EQ(checks->Commit(), 0); });
+  EXPECT_EQ(Occurrences(log, "<CheckModRq requestID = "), 1u) << log;
+  EXPECT_TRUE(Has(log, "<CheckModRq requestID = \"3\">")) << log;
+}
+
+// A commit raises for its own send only: after a refused query, one with
+// nothing to send returns 0 and raises nothing.
+TEST_F(ChecksTest, ACommitWithNothingToSendIgnoresAnEarlierQuerysStatus) {
+  auto checks = company_->Checks();
+  ASSERT_EQ(checks->GetAll(), 2);
+  StatusAtNextRequest(3260, "No permission");
+  checks->GetByRefNumber("1", "9");
+  EXPECT_EQ(checks->Builder().ErrNumber(), 3260);
+  EXPECT_EQ(FirstError(*checks->Errors()), 3260);
+  ASSERT_TRUE(SessionState::Current().ErrorMode);
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(checks->Commit(), 0); }).find("CheckModRq"), std::string::npos);
+  EXPECT_EQ(checks->Errors()->Count(), 0);
+}
+
+// A Dirty check on a session below 6.0 is refused in its own Errors while
+// the New one goes; the accepted member's custom field is saved before the
+// raise, the refused one's not.
+TEST_F(ChecksTest, ARefusedMemberLeavesTheOthersAndTheirCustomFields) {
+  constexpr const char* kGuid = "{6F1A2B3C-0000-4D5E-8F90-ABCDEF012345}";
+  Import("DataExtDefQueryRs", std::string("<DataExtDefRet><ListID>DEF-G-Audit</ListID><OwnerID>") + kGuid +
+                                  "</OwnerID><DataExtName>Audit</DataExtName><DataExtType>STR255TYPE"
+                                  "</DataExtType><AssignToObject>Check</AssignToObject></DataExtDefRet>");
+  qb_->RegisterDataExtensionsGUID(kGuid);
+  auto checks = company_->Checks();
+  auto dirty = LoadedFromFile("T1");
+  dirty->SetMemo(Variant("refused"));
+  dirty->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("dirty"));
+  auto added = checks->Add("Checking", "Abel", {}, "", false);
+  added->ExpenseLines().Add("Rent", Currency::FromInt(5));
+  added->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("added"));
+  auto& s = SessionState::Current();
+  const auto version = s.SessionQBXMLVersionNumber;
+  s.SessionQBXMLVersionNumber = Currency::FromInt(5);
+  EXPECT_EQ(Raised([&] { checks->Commit(); }), err::kCommitErrors);
+  s.SessionQBXMLVersionNumber = version;
+  EXPECT_EQ(dirty->ObjectState(), voObjectStateDirty);
+  EXPECT_EQ(FirstError(*dirty->Errors()), err::kInternal);
+  ASSERT_EQ(checks->Errors()->Count(), 1);
+  EXPECT_EQ(FirstField(*checks->Errors()), "1");
+  EXPECT_EQ(added->ObjectState(), voObjectStateClean);
+  std::string dump = QbSim::Dump(path_, "Check");
+  EXPECT_TRUE(Has(dump, "<DataExtValue>added</DataExtValue>")) << dump;
+  EXPECT_FALSE(Has(dump, "dirty"));
+  EXPECT_FALSE(Has(dump, "refused"));
+}
+
+// Read without lines: the first read of either line collection asks for
+// them and keeps the header's unsaved edits; a commit never asks.
+TEST_F(ChecksTest, TheLazyLineLoadKeepsTheHeaderAndStaysOutOfACommit) {
+  auto checks = company_->Checks();
+  ASSERT_EQ(checks->GetAll(false), 2);
+  auto first = checks->Item(Variant(1));
+  auto second = checks->Item(Variant(2));
+  ASSERT_TRUE(first->LinesNotLoaded());
+  second->SetMemo(Variant("edited unseen"));
+  first->SetMemo(Variant("edited"));
+  std::string log = Sent([&] { EXPECT_EQ(first->ExpenseLines().Count(), 1u); });
+  EXPECT_TRUE(Has(log, "<TxnID>T1</TxnID><IncludeLineItems>true</IncludeLineItems>")) << log;
+  EXPECT_EQ(first->ItemLines().Count(), 1u);
+  EXPECT_EQ(first->Memo(), "edited");
+  EXPECT_EQ(first->ObjectState(), voObjectStateDirty);
+  // The second check's lines were never read: it validates without them
+  // and goes as a Mod without a query inside the commit.
+  log = Sent([&] { EXPECT_EQ(checks->Commit(), 0); });
+  EXPECT_FALSE(Has(log, "CheckQueryRq")) << log;
+  EXPECT_EQ(Occurrences(log, "<CheckModRq"), 2u) << log;
+  EXPECT_EQ(second->ObjectState(), voObjectStateClean);
+  // QuickBooks kept the lines a Mod without lines left alone.
+  EXPECT_EQ(second->ExpenseLines().Count(), 1u);
+}
+
+// Delete and Void by TxnID: a refusal raises with QuickBooks' message, an
+// accepted one removes the member when asked.
+TEST_F(ChecksTest, DeleteAndVoid) {
+  auto checks = Checks::Create();  // any collection may delete and void
+  ASSERT_EQ(checks->GetAll(), 2);
+  EXPECT_EQ(checks->Void("T2"), 0);
+  EXPECT_EQ(checks->Count(), 1);
+  EXPECT_EQ(checks->Delete("T1", false), 0);
+  EXPECT_EQ(checks->Count(), 1);
+  EXPECT_EQ(Raised([&] { checks->Delete("T1"); }), err::kDeleteRefused);
+}
+
+// The check table by name into SQLite, as the loader calls it: the rows
+// QuickBooks holds; a refused query writes nothing and keeps its status.
+TEST_F(ChecksTest, TheCheckTableByNameAndARefusalWritesNothing) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  auto checks = company_->Checks();
+  auto target = Variant(std::shared_ptr<platform::Object>(checks));
+  platform::CallByName(target, "IncludeDataExtensions", platform::DispatchArgs({Variant(true)}));
+  const platform::DispatchArgs args({}, {{"FromDate", Variant(platform::OleDate::FromParts(2023, 1, 1))},
+                                         {"ToDate", Variant(platform::OleDate::FromParts(2024, 1, 1))},
+                                         {"smdbpath", Variant(db)}});
+  EXPECT_EQ(platform::CallByName(target, "GetByDateSpan", args).ToLong(), 0);
+  EXPECT_EQ(checks->Errors()->Count(), 0);
+  auto conn = writertest::OpenFile(db);
+  auto rows = writertest::Rows(*conn, "SELECT TxnID, Memo, Amount FROM \"check\" ORDER BY TxnID", {});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "T1");
+  EXPECT_EQ(rows[0][1], "as read");
+  EXPECT_EQ(rows[1][1], "second");
+  EXPECT_EQ(writertest::Count(*conn, "txnexpenselinedetail"), 2);
+  EXPECT_EQ(writertest::Count(*conn, "txnitemlinedetail"), 1);
+
+  StatusAtNextRequest(3260, "No permission");
+  writertest::Scalar(*conn, "DELETE FROM \"check\"", {});
+  EXPECT_EQ(platform::CallByName(target, "GetAll", platform::DispatchArgs({}, {{"smdbpath", Variant(db)}})).ToLong(),
+            0);
+  EXPECT_EQ(FirstError(*checks->Errors()), 3260);
+  EXPECT_EQ(writertest::Count(*conn, "check"), 0);
+}
+
+}  // namespace
+}  // namespace Pavimo60
