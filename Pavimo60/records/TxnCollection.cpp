@@ -757,6 +757,14 @@ const platform::DispatchTable<TxnCollection>& Table() {
     });
     t.Add("Delete", [](C& c, A a) { return Variant(c.Delete(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
     t.Add("Void", [](C& c, A a) { return Variant(c.Void(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
+    // The members by position or key, as every collection offers them.
+    t.Add("Item", [](C& c, A a) { return Member(c.Member(a.Get(0, "vntIndexKey"))); });
+    t.Add("ItemExists", [](C& c, A a) { return Variant(c.ItemExists(a.Get(0, "vntIndexKey"))); });
+    t.Add("Remove", [](C& c, A a) {
+      c.Remove(a.Get(0, "vntIndexKey"));
+      return Variant();
+    });
+    t.Add("Errors", [](C& c, A) { return Variant(std::shared_ptr<platform::Object>(c.Errors())); });
     return t;
   }();
   return table;

@@ -17,6 +17,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
@@ -36,12 +37,6 @@ using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
 
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 // Each part after the one before it; the first missing one, or empty.
 std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
   std::size_t at = 0;
@@ -63,19 +58,10 @@ ErrNum Raised(const std::function<void()>& f) {
 ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
 std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
 
-struct Session {
-  Currency version;
-  bool nonUS = false, uk = false;
-  std::string country = "US";
-};
-void Use(const Session& s) {
-  auto& st = SessionState::Current();
-  st.SessionQBXMLVersionNumber = s.version;
-  st.IsNonUSEdition = s.nonUS;
-  st.IsUKEdition = s.uk;
-  st.IsAustralianEdition = false;
-  st.Country = s.country;
-}
+using testing::Has;
+using testing::Occurrences;
+using testing::Session;
+using testing::Use;
 const Session kAll{Currency::FromInt(13), true, false, "CA"};  // every let is allowed
 const Session kUS5{Currency::FromInt(5)};
 const Session kUS6{Currency::FromInt(6)};
@@ -99,13 +85,7 @@ constexpr const char* kLoaded =
     "<ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Labor</FullName></ItemRef>"
     "<Amount>50.00</Amount></ItemLineRet></CheckRet>";
 
-std::shared_ptr<Check> Loaded(const char* ret = kLoaded) {
-  pugi::xml_document d;
-  d.load_string(ret);
-  auto c = Check::Create();
-  c->LoadFromDom(d.document_element());
-  return c;
-}
+std::shared_ptr<Check> Loaded(const char* ret = kLoaded) { return testing::Loaded<Check>(ret); }
 
 // A check with every header value a body can carry, set on a session that
 // allows them all; a New one or one loaded from kLoaded.
@@ -482,6 +462,11 @@ TEST_F(ChecksTest, QueriesAndTheirRequests) {
                 .ToLong(),
             2);
   EXPECT_TRUE(checks->Item(Variant(1))->LinesNotLoaded());
+  EXPECT_EQ(platform::CallByName(target, "Item", platform::DispatchArgs({Variant(2)})).As<Check>(),
+            checks->Item(Variant(2)));
+  EXPECT_FALSE(platform::CallByName(target, "ItemExists", platform::DispatchArgs({Variant(3)})).ToBool());
+  platform::CallByName(target, "Remove", platform::DispatchArgs({Variant(1)}));
+  EXPECT_EQ(checks->Count(), 1);
 }
 
 // Add: master only; IsToBePrinted by default; the address lines given; a

@@ -11,6 +11,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/DBInterface.h"
@@ -34,37 +35,12 @@ using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
 
-std::string Body(pvBase& o, bool mod) {
-  auto b = xmlBldr::Create();
-  if (mod) b->InsertModRq(o, 1);
-  else b->InsertAddRq(o, 1);
-  return b->GetXML().ToString();
-}
-std::string Echo(pvBase& o) {
-  auto b = xmlBldr::Create();
-  b->InsertQueryRs(o, 1);
-  return b->GetXML().ToString();
-}
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-
-struct Session {
-  Currency version;
-  bool nonUS = false, uk = false;
-  std::string country = "US";
-};
-void Use(const Session& s) {
-  auto& st = SessionState::Current();
-  st.SessionQBXMLVersionNumber = s.version;
-  st.IsNonUSEdition = s.nonUS;
-  st.IsUKEdition = s.uk;
-  st.IsAustralianEdition = false;
-  st.Country = s.country;
-}
+using testing::Body;
+using testing::Echo;
+using testing::Has;
+using testing::Occurrences;
+using testing::Session;
+using testing::Use;
 
 constexpr const char* kLoaded =
     "<InvoiceRet><TxnID>T1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
