@@ -421,14 +421,14 @@ std::int32_t TxnCollection::GetBySingleEntity(const std::string& Entity, bool Wi
                                               const std::string& sMDBPath) {
   const std::vector<std::string> one{Entity};
   QueryByNames("EntityFilter", "", one, WithChildren, Args(IncludeLineItems, 0, 1, sMDBPath), false);
-  return 0;
+  return Count();
 }
 
 std::int32_t TxnCollection::GetBySingleAccount(const std::string& Account, bool WithChildren,
                                                bool IncludeLineItems, const std::string& sMDBPath) {
   const std::vector<std::string> one{Account};
   QueryByNames("AccountFilter", "", one, WithChildren, Args(IncludeLineItems, 0, 1, sMDBPath), false);
-  return 0;
+  return Count();
 }
 
 void TxnCollection::GetMe(TxnRecord& member) {

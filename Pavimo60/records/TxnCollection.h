@@ -169,6 +169,7 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // A member already held (without a database path), else a query.
   std::shared_ptr<TxnRecord> GetByTxnID(const std::string& TxnId, bool IncludeLineItems = true,
                                         const std::string& sMDBPath = {});
+  // Count afterwards, as every list query answers.
   std::int32_t GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems = true,
                                  const std::string& sMDBPath = {});
   std::int32_t GetBySingleAccount(const std::string& Account, bool WithChildren, bool IncludeLineItems = true,

@@ -451,6 +451,10 @@ TEST_F(ChecksTest, QueriesAndTheirRequests) {
   EXPECT_EQ(checks->Count(), 0);
   EXPECT_EQ(FirstField(*checks->Errors()), "Check");
   EXPECT_EQ(checks->GetByAccount({"Checking"}, false), 2);
+  // The single-name queries answer Count like the others.
+  log = Sent([&] { EXPECT_EQ(checks->GetBySingleEntity("Abel", true), 1); });
+  EXPECT_TRUE(Has(log, "<EntityFilter><FullNameWithChildren>Abel</FullNameWithChildren></EntityFilter>")) << log;
+  EXPECT_EQ(checks->GetBySingleAccount("Checking", false), 2);
   // Held already: no request.
   auto held = checks->Item(Variant(1));
   FailNextRequest();
