@@ -156,7 +156,9 @@ const RecordSchema Check::kSchema{
     .afterRead = &Check::AfterRead,
     .fields = Check::kFields,
     .readOwnFields = false,
-    .partsState = PartsState::Own,
+    // A loaded check whose lines or printed address changed reports Dirty
+    // and goes out as a Mod: an edit made there is never dropped.
+    .partsState = PartsState::AnyPart,
     .validatesClean = true,
     .make = [] { return std::shared_ptr<Record>(Check::Create()); },
 };

@@ -7,9 +7,9 @@
 // Every let marks a loaded check Dirty (the account after its lookup, so a
 // refused account leaves the check as it was); a New check stays New. The
 // reference number and the two non-US tax totals go out only once assigned.
-// Amount follows every line change. Its state is its own: a Clean check
-// whose lines changed still reports Clean, and the collection sends it as a
-// Mod all the same. QuickBooks takes a check's Mod from qbXML 6.0 on.
+// Amount follows every line change. A loaded check whose lines or address
+// changed reports Dirty, so the collection sends it as a Mod; an unchanged
+// one sends nothing. QuickBooks takes a check's Mod from qbXML 6.0 on.
 #include <cstdint>
 #include <memory>
 #include <string>

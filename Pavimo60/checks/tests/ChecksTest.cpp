@@ -305,6 +305,10 @@ TEST_F(ChecksTest, TheLetsAndWhatTheyMark) {
       {"memo", [](Check& c) { c.SetMemo(Variant("m")); }, 0, voObjectStateDirty},
       {"memo of a new check", [](Check& c) { c.SetMemo(Variant("m")); }, 0, voObjectStateNew, nullptr, true},
       {"user data", [](Check& c) { c.SetUserData(Variant("u")); }, 0, voObjectStateClean},
+      // The parts: a changed address or line makes a loaded check go out.
+      {"address line", [](Check& c) { c.Address().SetLine2("Unit 2"); }, 0, voObjectStateDirty},
+      {"expense line", [](Check& c) { c.ExpenseLines().Item(1)->SetMemo("m"); }, 0, voObjectStateDirty,
+       [](Check& c) { return c.OwnState() == voObjectStateClean; }},
       {"collection key", [](Check& c) { c.SetCollectionKey("k"); }, 0, voObjectStateClean},
       {"txn date", [](Check& c) { c.SetTxnDate(platform::OleDate::FromParts(2024, 1, 2)); }, 0, voObjectStateDirty},
       {"ref number", [](Check& c) { c.SetRefNumber("77"); }, 0, voObjectStateDirty,
