@@ -197,6 +197,24 @@ TEST_F(ChecksTest, ReadingLinesAmountAndCustomFields) {
   EXPECT_EQ(c->Amount(), Currency::FromInt(5));
   c->ExpenseLines().Item(1)->SetAmount(Currency::FromInt(30));
   EXPECT_EQ(c->Amount(), Currency::FromInt(80));
+
+  // A Canadian record: the province as the state; the header's and the
+  // line's TaxCodeRef, the address block and the links passed over.
+  auto ca = Loaded(
+      "<CheckRet><TxnID>T9</TxnID><EditSequence>1</EditSequence><AccountRef><FullName>Checking</FullName>"
+      "</AccountRef><TxnDate>2023-11-05</TxnDate><Amount>12.00</Amount><Address><Addr1>1 Rue</Addr1>"
+      "<Province>QC</Province></Address><AddressBlock><Addr1>1 Rue</Addr1></AddressBlock>"
+      "<IsToBePrinted>true</IsToBePrinted><IsTaxIncluded>true</IsTaxIncluded><SalesTaxCodeRef><FullName>G"
+      "</FullName></SalesTaxCodeRef><TaxCodeRef><FullName>GST</FullName></TaxCodeRef><LinkedTxnRet><TxnID>X"
+      "</TxnID><TxnType>Bill</TxnType><TxnDate>2023-11-05</TxnDate><Amount>1.00</Amount></LinkedTxnRet>"
+      "<ExpenseLineRet><TxnLineID>E9</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
+      "<Amount>12.00</Amount><TaxCodeRef><FullName>GST</FullName></TaxCodeRef></ExpenseLineRet></CheckRet>");
+  EXPECT_EQ(ca->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(ca->Address().State(), "QC");
+  EXPECT_TRUE(ca->IsTaxIncluded());
+  EXPECT_EQ(ca->SalesTaxCode(), "G");
+  EXPECT_EQ(ca->Amount(), Currency::FromInt(12));
+  EXPECT_EQ(ca->ExpenseLines().Count(), 1u);
   SessionState::Current().IsNonUSEdition = false;
 }
 
