@@ -275,6 +275,7 @@ const TxnProfile Checks::kProfile{
     .entityOnDateQueries = false,
     .paidStatus = PaidStatusPlace::FilteredOnly,
     .reReadLinks = false,
+    .maxOnNameQueries = false,
 };
 
 std::shared_ptr<Checks> Checks::Create() {

@@ -472,7 +472,10 @@ TEST_F(ChecksTest, QueriesAndTheirRequests) {
   EXPECT_EQ(checks->GetByAccount({"Checking", "Savings"}, true), err::kWithChildrenOneName);
   EXPECT_EQ(checks->Count(), 0);
   EXPECT_EQ(FirstField(*checks->Errors()), "Check");
-  EXPECT_EQ(checks->GetByAccount({"Checking"}, false), 2);
+  // The name queries take MaxReturned and never send it.
+  log = Sent([&] { EXPECT_EQ(checks->GetByAccount({"Checking"}, false, true, 10), 2); });
+  EXPECT_TRUE(Has(log, "<CheckQueryRq><AccountFilter>")) << log;
+  EXPECT_FALSE(Has(log, "MaxReturned")) << log;
   // The single-name queries answer Count like the others.
   log = Sent([&] { EXPECT_EQ(checks->GetBySingleEntity("Abel", true), 1); });
   EXPECT_TRUE(Has(log, "<EntityFilter><FullNameWithChildren>Abel</FullNameWithChildren></EntityFilter>")) << log;
