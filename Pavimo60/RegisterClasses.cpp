@@ -10,6 +10,7 @@
 #include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/sales/RegisterSales.h"
 #include "Pavimo60/orders/RegisterOrders.h"
+#include "Pavimo60/purchases/RegisterPurchases.h"
 #include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/pricelevels/RegisterPriceLevels.h"
 #include "Pavimo60/purchases/RegisterPurchases.h"
@@ -26,6 +27,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterReportClasses,
       &RegisterNameClasses,          &RegisterItemClasses,
       &RegisterSalesClasses,        &RegisterOrderClasses,
+      &RegisterPurchaseClasses,
       &RegisterPriceLevelClasses,
       &RegisterPurchaseClasses,
       &RegisterCheckClasses,

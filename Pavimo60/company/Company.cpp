@@ -22,6 +22,8 @@
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/purchases/Bill.h"
+#include "Pavimo60/purchases/ItemReceipt.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/orders/Estimate.h"
@@ -91,7 +93,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::JournalEntries, "JournalEntries", nullptr, true, true, nullptr},
     {Slot::Vendors, "Vendors", "Vendor", true, true, &Make<Vendors>},
     {Slot::OtherNames, "OtherNames", "OtherName", true, true, &Make<OtherNames>},
-    {Slot::Bills, "Bills", nullptr, true, true, nullptr},
+    {Slot::Bills, "Bills", nullptr, true, true, &Make<Bills>},
     {Slot::Terms, "Terms", "Terms", true, true, &Make<Terms>},
     {Slot::Employees, "Employees", "Employee", true, true, &Make<Employees>},
     {Slot::Checks, "Checks", nullptr, true, true, &Make<Checks>},
@@ -122,7 +124,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, nullptr},
     {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, nullptr},
     {Slot::Templates, "Templates", "Template", true, false, &Make<Templates>},
-    {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, nullptr},
+    {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, &Make<ItemReceipts>},
     {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, &Make<PayrollItemNonWages>},
     {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, &Make<TaxCodes>},
     {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, &Make<PriceLevels>},
@@ -411,6 +413,12 @@ std::shared_ptr<Pavimo60::VendorCredits> Company::VendorCredits() {
 }
 std::shared_ptr<Pavimo60::Checks> Company::Checks() {
   return std::dynamic_pointer_cast<Pavimo60::Checks>(Collection(Slot::Checks));
+}
+std::shared_ptr<Pavimo60::Bills> Company::Bills() {
+  return std::dynamic_pointer_cast<Pavimo60::Bills>(Collection(Slot::Bills));
+}
+std::shared_ptr<Pavimo60::ItemReceipts> Company::ItemReceipts() {
+  return std::dynamic_pointer_cast<Pavimo60::ItemReceipts>(Collection(Slot::ItemReceipts));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

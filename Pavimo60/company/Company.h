@@ -53,6 +53,8 @@ class Estimates;
 class PurchaseOrders;
 class VendorCredits;
 class Checks;
+class Bills;
+class ItemReceipts;
 class Employees;
 class Items;
 class OtherNames;
@@ -144,6 +146,8 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
   std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
   std::shared_ptr<Pavimo60::Checks> Checks();
+  std::shared_ptr<Pavimo60::Bills> Bills();
+  std::shared_ptr<Pavimo60::ItemReceipts> ItemReceipts();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

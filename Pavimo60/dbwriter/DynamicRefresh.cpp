@@ -8,6 +8,7 @@
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
+#include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
@@ -99,6 +100,22 @@ void WriteFetched(pugi::xml_node response, const std::string& table) {
   std::string path = st.lastPath;
   std::string t = table;
   GenMakeDBRecs(response, path, t, date);
+}
+
+// The transactions of `ids` fetched again by a plain collection of their
+// type (links and custom fields asked for) into `path`; false when there is
+// no path to write into, or nothing to fetch.
+template <class Collection>
+bool RefetchThrough(const std::vector<std::string>& ids, const std::string& path) {
+  if (ids.empty() || path.empty()) return false;
+  auto c = Collection::Create();
+  // Links where the type's switch allows them (purchase orders from 3.0).
+  const auto from = c->Profile().linkedTxnsLetFrom;
+  if (from == 0 || SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromInt(from))
+    c->SetIncludeLinkedTxns(true);
+  if (HasCustomFields()) c->SetIncludeDataExtensions(true);
+  c->GetMultiple(ids, true, path);
+  return true;
 }
 
 // One query for the given IDs, its answer written into the table.
@@ -206,27 +223,14 @@ void ProcessDynamicRefresh() {
     Lend lend(s, st);
     items->GetByListIDs(st.items.ids, lend.path);
   }
-  // Invoices through a collection of their own, with lines, links and
-  // custom fields, into the database the refresh writes.
-  if (!st.invoices.ids.empty() && !st.lastPath.empty()) {
-    auto invoices = Invoices::Create();
-    invoices->SetIncludeLinkedTxns(true);
-    if (HasCustomFields()) invoices->SetIncludeDataExtensions(true);
-    invoices->GetMultiple(st.invoices.ids, true, st.lastPath);
-  } else {
+  // Invoices, bills and purchase orders through a collection of their own,
+  // with lines, links and custom fields, into the database the refresh writes.
+  if (!RefetchThrough<Invoices>(st.invoices.ids, st.lastPath))
     Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
-  }
-  Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
+  if (!RefetchThrough<Bills>(st.bills.ids, st.lastPath)) Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
   Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);
-  // Purchase orders likewise (their links need qbXML 3.0).
-  if (!st.purchaseOrders.ids.empty() && !st.lastPath.empty()) {
-    auto orders = PurchaseOrders::Create();
-    if (s.SessionQBXMLVersionNumber >= platform::Currency::FromInt(3)) orders->SetIncludeLinkedTxns(true);
-    if (HasCustomFields()) orders->SetIncludeDataExtensions(true);
-    orders->GetMultiple(st.purchaseOrders.ids, true, st.lastPath);
-  } else {
+  if (!RefetchThrough<PurchaseOrders>(st.purchaseOrders.ids, st.lastPath))
     Fetch("PurchaseOrderQueryRq", "TxnID", st.purchaseOrders.ids, "PurchaseOrder", true);
-  }
 }
 
 }  // namespace Pavimo60::modAccess

@@ -425,9 +425,10 @@ std::int32_t TxnCollection::GetBySingleEntity(const std::string& Entity, bool Wi
 }
 
 std::int32_t TxnCollection::GetBySingleAccount(const std::string& Account, bool WithChildren,
-                                               bool IncludeLineItems, const std::string& sMDBPath) {
+                                               bool IncludeLineItems, const std::string& sMDBPath,
+                                               std::int32_t PaidStatus) {
   const std::vector<std::string> one{Account};
-  QueryByNames("AccountFilter", "", one, WithChildren, Args(IncludeLineItems, 0, 1, sMDBPath), false);
+  QueryByNames("AccountFilter", "", one, WithChildren, Args(IncludeLineItems, 0, PaidStatus, sMDBPath), false);
   return Count();
 }
 
@@ -451,11 +452,17 @@ void TxnCollection::GetMe(TxnRecord& member) {
     return;
   }
   pugi::xml_node ret;
-  for (auto c : platform::xml::ChildElements(FirstResponseElement(*doc))) {
+  auto rs = FirstResponseElement(*doc);
+  for (auto c : platform::xml::ChildElements(rs)) {
     ret = c;
     break;
   }
-  if (!ret) return;
+  if (!ret) {
+    // No record (deleted in QuickBooks since it was read): the builder counts
+    // that status as success, but the member did not get its lines.
+    errors_->Add(rs.attribute("statusCode").as_int(), "", rs.attribute("statusMessage").value());
+    return;
+  }
   member.ReadLinesFrom(ret, links);
 }
 
@@ -524,6 +531,10 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
       case schema::CleanSends::Nothing: return false;
       case schema::CleanSends::ModWhenChanged: mod = m.ObjectState() == voObjectStateDirty; break;
       case schema::CleanSends::Always: mod = true; break;
+      case schema::CleanSends::ModWhenLinesChanged:
+        mod = (m.LinesSlot(0) && schema::PartChanged(m, TxnRecord::kLines1)) ||
+              (m.LinesSlot(1) && schema::PartChanged(m, TxnRecord::kLines2));
+        break;
     }
     if (!mod) return false;
   }
@@ -730,7 +741,8 @@ const platform::DispatchTable<TxnCollection>& Table() {
     });
     t.Add("GetBySingleAccount", [](C& c, A a) {
       return Variant(c.GetBySingleAccount(Text(a, 0, "Account"), Bool(a, 1, "WithChildren", false),
-                                          Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath")));
+                                          Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath"),
+                                          Long(a, 4, "PaidStatus", 1)));
     });
     // A value sets the switch; none reads it.
     t.Add("IncludeDataExtensions", [](C& c, A a) {
@@ -749,7 +761,10 @@ const platform::DispatchTable<TxnCollection>& Table() {
     });
     t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
-    t.Add("Commit2", [](C& c, A) { return Variant(c.Commit(nullptr)); });
+    t.Add("Commit2", [](C& c, A) {
+      if (!c.Profile().commit2) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+      return Variant(c.Commit(nullptr));
+    });
     t.Add("Validate", [](C& c, A) { return Variant(c.Validate()); });
     t.Add("Clear", [](C& c, A) {
       c.Clear();

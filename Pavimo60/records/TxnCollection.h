@@ -48,6 +48,10 @@ enum class CleanSends : std::uint8_t {
   Nothing,
   ModWhenChanged,  // a Mod when its lines or addresses changed
   Always,          // a Mod every time
+  // A Mod when one of its line collections changed, read as the member
+  // holds them (a member read without its lines is not re-read for this);
+  // for types whose own state does not count their lines.
+  ModWhenLinesChanged,
 };
 
 // How loaded members are keyed.
@@ -88,6 +92,8 @@ struct TxnProfile {
   // The qbXML version the IncludeLinkedTxns let needs (0x800403ED before it); 0: any.
   std::int16_t linkedTxnsLetFrom = 0;
   ValidateField validateField = ValidateField::Position;
+  // Commit2 (a commit of all members) is callable by name.
+  bool commit2 = true;
 };
 
 }  // namespace schema
@@ -172,8 +178,9 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // Count afterwards, as every list query answers.
   std::int32_t GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems = true,
                                  const std::string& sMDBPath = {});
+  // PaidStatus goes out only for a type with a paid status.
   std::int32_t GetBySingleAccount(const std::string& Account, bool WithChildren, bool IncludeLineItems = true,
-                                  const std::string& sMDBPath = {});
+                                  const std::string& sMDBPath = {}, std::int32_t PaidStatus = 1);
 
   // Raise 0x80040402 (0x80040403) with QuickBooks' message when refused;
   // with bRemove the member goes. 0.

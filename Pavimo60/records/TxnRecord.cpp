@@ -96,6 +96,11 @@ TxnRecord::TxnRecord(const schema::RecordSchema& schema, std::shared_ptr<RecordL
 
 TxnRecord::~TxnRecord() = default;
 
+void TxnRecord::DetachLineSinks() {
+  for (const auto& l : lines_)
+    if (auto* txnLines = dynamic_cast<TxnLines*>(l.get())) txnLines->SetEventSink(nullptr);
+}
+
 std::int32_t TxnRecord::XMLInsert(xmlBldr& b) {
   schema::WriteBody(*this, Schema().add, b);
   return 0;

@@ -129,6 +129,9 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
             std::shared_ptr<RecordLines> expenses = nullptr);
 
   std::shared_ptr<RecordLines> LinesShared(int slot) const { return lines_[slot]; }
+  // A type that hears nothing from its lines: they get no sink and raise
+  // nothing.
+  void DetachLineSinks();
   // The let of a stored header value: `rule` as the field list gives it.
   void LetChecked(const schema::Field& field, const platform::Variant& v, schema::Setter rule);
   void SetTxnDateValue(platform::OleDate d) { txnDate_ = d; }

@@ -33,6 +33,8 @@
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/checks/Check.h"
+#include "Pavimo60/purchases/Bill.h"
+#include "Pavimo60/purchases/ItemReceipt.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"

@@ -1,0 +1,308 @@
+#include "Pavimo60/purchases/Bill.h"
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/purchases/txnPurchaseBodies.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/pvTerm.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS Bill
+PV_RECORD_FIELD_TABLE(PV_BILL_FIELDS)
+#undef PV_CLASS
+
+namespace {
+using B = Bill;
+namespace sb = salesbodies;
+namespace pb = purchasebodies;
+const Field& F(B::FieldIndex i) { return B::kFields[i]; }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV2 = Currency::FromInt(2);
+constexpr const char* kClassName = "Bill";
+// Without terms a bill is due this many days after its date.
+constexpr int kDaysDueWithoutTerms = 10;
+
+bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(B::F_Tax1TotalTotal)); }
+bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(B::F_Tax2TotalTotal)); }
+
+std::shared_ptr<pvTerm> TermOf(const std::string& name) {
+  return std::dynamic_pointer_cast<pvTerm>(TxnRecord::Lookup(voListTerms, name));
+}
+}  // namespace
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list in
+// modify mode, without links. The due date always goes ("None" for none);
+// the expense lines come before the item lines.
+#define PV_BILL_BODY(LINKS)                                                                          \
+  {&F(B::F_Vendor), When::NotEmpty},                                                                 \
+      {.field = &F(B::F_PayablesAccount), .when = When::NotEmpty, .minVersion = kV2},                \
+      {&TxnRecord::kTxnDate}, {&F(B::F_DueDate)}, {.field = &TxnRecord::kRefNumber, .when = When::Changed}, \
+      {&F(B::F_Terms), When::NotEmpty}, {&F(B::F_Memo)},                                             \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<B>, .whenHook = &sb::Exchanged<B>},        \
+      {.field = &F(B::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},    \
+      {.field = &F(B::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
+      {.write = &LINKS}, {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},             \
+      {.field = &F(B::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                  \
+      {.field = &F(B::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                  \
+  {                                                                                                  \
+    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>, .whenHook = &TxnRecord::IsUKOrAustralian \
+  }
+
+const Element Bill::kAdd[] = {PV_BILL_BODY(TxnRecord::WriteLinkToTxn)};
+const Element Bill::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_BILL_BODY(pb::WriteNoLinks)};
+#undef PV_BILL_BODY
+
+// The echo of a query response: no payables account, paid flag or tax.
+const Element Bill::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(B::F_Vendor), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&F(B::F_DueDate)},
+    {&F(B::F_AmountDue)},
+    {&TxnRecord::kRefNumber},
+    {&F(B::F_Terms), When::NotEmpty},
+    {&F(B::F_Memo)},
+    {.write = &TxnRecord::WriteLinkedTxns},
+    {.field = &TxnRecord::kLines2},
+    {.field = &TxnRecord::kLines1},
+    {&F(B::F_OpenAmount)},
+    {.write = &sb::WriteUserDataText},
+};
+
+const Field* const Bill::kReadFields[] = {
+    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,    &TxnRecord::kLines2,
+};
+
+bool Bill::ReadHook(Record& r, pugi::xml_node child) {
+  if (std::string_view(child.name()) != "LinkedTxn") return false;
+  static_cast<B&>(r).LinkedTxns().AddFromDom(child);
+  return true;
+}
+
+void Bill::CheckBill(Record& r) {
+  auto& b = static_cast<B&>(r);
+  pb::CheckVendorDocument(b, b.Vendor(), *b.items_, *b.expenses_);
+}
+
+const Rule Bill::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Bill::CheckBill},
+};
+
+const RecordSchema Bill::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeBill,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {kMod},
+    .ret = {kRet},
+    .rules = kRules,
+    .readHook = &Bill::ReadHook,
+    .fields = Bill::kFields,
+    .partsState = PartsState::Own,
+    .make = [] { return std::shared_ptr<Record>(Bill::Create()); },
+};
+
+std::shared_ptr<Bill> Bill::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Bill>();
+}
+
+Bill::Bill()
+    : TxnRecord(kSchema, std::make_shared<txnItemLines>(voObjectTypeBill),
+                std::make_shared<txnExpenseLines>(voObjectTypeBill)) {
+  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+  SalesTaxCodeRef();  // made now: the item lines share this reference object
+  items_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+}
+
+Bill::~Bill() = default;
+
+namespace {
+void LoadLines(Bill& b) {
+  if (!b.LinesNotLoaded() || b.TxnId().empty()) return;
+  if (auto company = S().Company)
+    if (auto master = std::dynamic_pointer_cast<Bills>(company->Collection(CollectionSlot::Bills)))
+      master->LoadFullBill(b);
+}
+}  // namespace
+
+txnItemLines& Bill::ItemLines() {
+  LoadLines(*this);
+  return *items_;
+}
+
+txnExpenseLines& Bill::ExpenseLines() {
+  LoadLines(*this);
+  return *expenses_;
+}
+
+void Bill::ApplyAddDefaults() {
+  TxnRecord::ApplyAddDefaults();
+  ComputeDueDate();
+}
+
+std::int32_t Bill::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- lets
+
+void Bill::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::AboveV2);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+  ComputeDueDate();
+}
+
+void Bill::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::AboveV2); }
+
+void Bill::SetVendor(const std::string& name) {
+  auto entry = pb::LetVendor(*this, F(F_Vendor), name, Setter::AboveV2);
+  // A vendor without terms leaves the bill's.
+  if (auto* v = dynamic_cast<::Pavimo60::Vendor*>(entry.get())) SetTerms(v->Terms());
+}
+
+void Bill::SetTerms(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Terms), name, Resolve::LookupFirst, Setter::AboveV2, err::kTermMissing, msg::kTermMissing,
+                   entry))
+    return;
+  ComputeDueDate();
+}
+
+void Bill::SetAPAccount(const std::string& name) {
+  pb::LetPayablesAccount(*this, F(F_PayablesAccount), name, Setter::AboveV2);
+}
+
+std::string Bill::APAccount() const {
+  modQBObjLib::RequireQBXMLVersion(2);
+  return PayablesAccount();
+}
+
+bool Bill::IsPaid() const {
+  modQBObjLib::RequireQBXMLVersion(2);
+  return m_Paid;
+}
+
+void Bill::SetSalesTaxCode(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  LetResolved(F(F_SalesTaxCode), name, Resolve::RuleFirst, Setter::AboveV2, err::kSalesTaxCodeMissing,
+              msg::kSalesTaxCodeMissing, entry);
+  items_->SetHeaderTaxCode(m_SalesTaxCode);
+  RecalcAmountDue();
+}
+
+void Bill::SetTax1TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
+}
+
+void Bill::SetTax2TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
+}
+
+Currency Bill::Tax1Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax1TotalTotal;
+}
+Currency Bill::Tax2Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax2TotalTotal;
+}
+
+void Bill::SetIsToBePrinted(bool v) {
+  CheckSetter(Setter::AboveV2);
+  isToBePrinted_ = v;
+}
+
+std::shared_ptr<::Pavimo60::Vendor> Bill::VendorObject() const {
+  return std::dynamic_pointer_cast<::Pavimo60::Vendor>(Lookup(voListVendors, Vendor()));
+}
+
+// ---------------------------------------------------------------- dates and amounts
+
+void Bill::ComputeDueDate() {
+  auto term = TermOf(Terms());
+  m_DueDate = term ? term->CalculateDueDate(TxnDate()) : TxnDate().AddDays(kDaysDueWithoutTerms);
+}
+
+platform::OleDate Bill::DiscountDate() const {
+  auto term = TermOf(Terms());
+  return term ? term->CalculateDiscountDate(TxnDate()) : platform::OleDate();
+}
+
+// The percentage of the amount due, half a tenth of a cent up, to the cent.
+Currency Bill::DiscountAmount() const {
+  auto term = TermOf(Terms());
+  if (!term) return {};
+  Currency share = Currency::FromDouble(term->DiscountPercent().ToDouble() * m_AmountDue.ToDouble() / 100.0);
+  return (share + Currency::FromRaw(10)).Rounded(2);
+}
+
+void Bill::RecalcAmountDue() { m_AmountDue = items_->Total() + expenses_->Total(); }
+
+// Only amount changes matter; a tax item is never refused, no warning raised.
+void Bill::OnLineEvent(voEnumEventTypes id, std::string&) {
+  if (id == voEventAmountChange) RecalcAmountDue();
+}
+
+// ---------------------------------------------------------------- Bills
+
+const TxnProfile Bills::kProfile{
+    .className = kClassName,
+    .queryRequest = "BillQueryRq",
+    .tableName = "Bill",
+    .objectType = voObjectTypeBill,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(Bill::Create()); },
+    .linkedTxns = true,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .cleanSends = CleanSends::ModWhenLinesChanged,
+};
+
+std::shared_ptr<Bills> Bills::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<Bills>();
+}
+
+Bills::Bills() : TxnCollection(kProfile) {}
+
+std::shared_ptr<Bill> Bills::Item(const Variant& key) const { return std::static_pointer_cast<Bill>(Member(key)); }
+
+std::shared_ptr<Bill> Bills::Add(const std::string& Vendor, platform::OleDate TxnDate, platform::OleDate DueDate,
+                                 const std::string& Terms, const std::string& RefNumber, const std::string& Memo) {
+  auto b = std::static_pointer_cast<Bill>(BeginAdd());
+  b->SetMemo(Variant(Memo));
+  if (!RefNumber.empty()) b->SetRefNumber(RefNumber);
+  b->SetTxnDate(TxnDate.IsNone() ? b->TxnDate() : TxnDate);
+  if (!Terms.empty()) b->SetTerms(Terms);
+  if (!Vendor.empty()) b->SetVendor(Vendor);
+  // Given, the caller's due date stands over the one the terms computed.
+  if (!DueDate.IsNone()) b->SetDueDate(Variant(DueDate));
+  EndAdd(b);
+  return b;
+}
+
+}  // namespace Pavimo60

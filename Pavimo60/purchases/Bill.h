@@ -1,0 +1,138 @@
+#pragma once
+// Bill and Bills: one QuickBooks vendor bill (its vendor, payables account,
+// dates, terms, item and expense lines, linked transactions and application
+// fields) and its collection, a schema with its hooks on the transaction
+// extension of the record engine.
+//
+// A loaded bill refuses changes on qbXML 2.0 and older (0x800403EA). Its
+// state is its own: changed lines do not make it Dirty, the collection
+// looks at both line collections itself. The due date follows every TxnDate
+// and Terms let (the terms' date, or ten days on without terms); the
+// discount date and amount come from the terms. A bill has no custom fields
+// of its own: a commit saves its application fields only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/sales/txnItemLine.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+class Vendor;
+
+#define PV_BILL_FIELDS(X)                                                            \
+  X(Vendor, "VendorRef", Ref, None, voListVendors)                                   \
+  X(PayablesAccount, "APAccountRef", Ref, None, voListAccounts)                         \
+  X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
+  X(AmountDue, "AmountDue", Currency, None, 0)                                       \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
+  X(Memo, "Memo", Text, AboveV2, 0)                                                  \
+  X(OpenAmount, "OpenAmount", Currency, None, 0)                                     \
+  X(Paid, "IsPaid", Bool, None, 0)                                                    \
+  X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)                 \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                  \
+  X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+  X(AmountDueInHomeCurrency, "AmountDueInHomeCurrency", Currency, None, 0)
+
+class Bill : public TxnRecord {
+  PV_RECORD_FIELDS(PV_BILL_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<Bill> Create();
+  Bill();
+  ~Bill() override;
+
+  // Declared for callers that listen; a bill never raises it.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  // The lines; a bill read without them reads them first through the
+  // company's bills (its header, unsaved edits and state stay as they are).
+  txnItemLines& ItemLines();
+  txnExpenseLines& ExpenseLines();
+
+  // Lets. The rule refuses a change of a loaded bill on qbXML 2.0 and
+  // older; the resolving lets raise with Source "Pavimo:Bill".
+  void SetTxnDate(platform::OleDate d);
+  void SetRefNumber(const std::string& v);
+  // Unknown or empty: 0x800407D3. The vendor's terms, when it has any,
+  // become the bill's.
+  void SetVendor(const std::string& name);
+  // Unknown: 0x800407D4; empty changes nothing.
+  void SetTerms(const std::string& name);
+  // Needs qbXML 2.0; unknown 0x800403F6, not payables 0x800407F1.
+  void SetAPAccount(const std::string& name);
+  // Both need qbXML 2.0 (0x800403ED).
+  std::string APAccount() const;
+  bool IsPaid() const;
+  // The rule first: an unknown name raises 0x800407DF with the bill marked.
+  void SetSalesTaxCode(const std::string& name);
+  void SetTax1TotalTotal(platform::Currency v);
+  void SetTax2TotalTotal(platform::Currency v);
+  platform::Currency Tax1Total() const;
+  platform::Currency Tax2Total() const;
+  // Kept by the bill alone: neither read nor sent.
+  bool IsToBePrinted() const { return isToBePrinted_; }
+  void SetIsToBePrinted(bool v);
+
+  // The vendor the bill names; none when it names none.
+  std::shared_ptr<::Pavimo60::Vendor> VendorObject() const;
+  // From the terms; 0 without terms.
+  platform::OleDate DiscountDate() const;
+  platform::Currency DiscountAmount() const;
+
+  // Commits only the application fields; the number of errors it left.
+  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+
+  // A new bill is dated today and due in ten days.
+  void ApplyAddDefaults() override;
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+
+ private:
+  void ComputeDueDate();
+  void RecalcAmountDue();
+  static bool ReadHook(Record& r, pugi::xml_node child);
+  static void CheckBill(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+
+  std::shared_ptr<txnItemLines> items_;
+  std::shared_ptr<txnExpenseLines> expenses_;
+  bool isToBePrinted_ = false;
+};
+
+class Bills : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<Bills> Create();
+  Bills();
+
+  std::shared_ptr<Bill> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). Memo, then the values given: RefNumber,
+  // TxnDate (0: today), Terms, Vendor (whose terms replace the Terms given);
+  // a DueDate given last wins over the one the terms computed.
+  std::shared_ptr<Bill> Add(const std::string& Vendor = {}, platform::OleDate TxnDate = {},
+                            platform::OleDate DueDate = {}, const std::string& Terms = {},
+                            const std::string& RefNumber = {}, const std::string& Memo = {});
+
+  // Library only: the lazy line load of one bill (the pattern's re-read: its
+  // lines and links, the header kept; no answer leaves it as it was with the
+  // status in Errors).
+  void LoadFullBill(Bill& bill) { GetMe(bill); }
+};
+
+}  // namespace Pavimo60
