@@ -4,6 +4,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/purchases/DueDate.h"
 #include "Pavimo60/purchases/txnPurchaseBodies.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
@@ -30,15 +31,11 @@ const Field& F(B::FieldIndex i) { return B::kFields[i]; }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV2 = Currency::FromInt(2);
 constexpr const char* kClassName = "Bill";
-// Without terms a bill is due this many days after its date.
-constexpr int kDaysDueWithoutTerms = 10;
 
 bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(B::F_Tax1TotalTotal)); }
 bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(B::F_Tax2TotalTotal)); }
 
-std::shared_ptr<pvTerm> TermOf(const std::string& name) {
-  return std::dynamic_pointer_cast<pvTerm>(TxnRecord::Lookup(voListTerms, name));
-}
+std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::TermsNamed(name); }
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
@@ -244,8 +241,7 @@ std::shared_ptr<::Pavimo60::Vendor> Bill::VendorObject() const {
 // ---------------------------------------------------------------- dates and amounts
 
 void Bill::ComputeDueDate() {
-  auto term = TermOf(Terms());
-  m_DueDate = term ? term->CalculateDueDate(TxnDate()) : TxnDate().AddDays(kDaysDueWithoutTerms);
+  m_DueDate = purchasedates::BillDueDate(TermOf(Terms()).get(), TxnDate());
 }
 
 platform::OleDate Bill::DiscountDate() const {
