@@ -132,6 +132,15 @@ class BillsTest : public testing::SessionTest {
     b->LoadFromDom(d.document_element());
     return b;
   }
+  // Requests sent as another program would, answered with status 0.
+  std::string Send(const std::string& requests) {
+    auto& st = SessionState::Current();
+    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                       requests + "</QBXMLMsgsRq></QBXML>";
+    std::string answer = st.RequestProcessor->ProcessRequest(st.SessionTicket, text);
+    EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
+    return answer;
+  }
   std::shared_ptr<Company> company_;
 };
 
@@ -315,6 +324,263 @@ TEST_F(BillsTest, BodiesByType) {
   }
   // An item receipt echoes nothing.
   EXPECT_TRUE(Has(Body(*newReceipt(), 2), "<ItemReceiptRet></ItemReceiptRet>"));
+}
+
+
+// A Clean bill whose expense line changed goes out as a Mod (the bill itself
+// still reports Clean); the untouched bill beside it sends nothing.
+TEST_F(BillsTest, ACleanBillWithAChangedExpenseLineIsSentAsAMod) {
+  auto bills = company_->Bills();
+  ASSERT_EQ(bills->GetAll(), 2);
+  auto changed = bills->Item(Variant(1));
+  auto untouched = bills->Item(Variant(2));
+  ASSERT_EQ(changed->TxnId(), "B1");
+  changed->ExpenseLines().Item(1)->SetAmount(Currency::FromInt(55));
+  EXPECT_EQ(changed->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(changed->AmountDue(), Currency::FromInt(115));
+  EXPECT_EQ(changed->OpenAmount(), Currency::FromInt(100));
+  EXPECT_EQ(bills->Commit(), 0);
+  EXPECT_NE(changed->EditSequence(), "5");
+  EXPECT_EQ(untouched->EditSequence(), "2");
+  EXPECT_TRUE(Has(QbSim::Dump(path_, "Bill"), "<Amount>55.00</Amount>"));
+}
+
+// Read without lines: an untouched bill sends nothing and asks for nothing;
+// a changed one goes as a Mod without lines, which QuickBooks keeps.
+TEST_F(BillsTest, ABillReadWithoutLinesIsCommittedWithoutReadingThem) {
+  auto bills = company_->Bills();
+  ASSERT_EQ(bills->GetAll(false), 2);
+  auto b = bills->Item(Variant(1));
+  ASSERT_TRUE(b->LinesNotLoaded());
+  FailNextRequest();
+  EXPECT_EQ(bills->Commit(), 0);
+  EXPECT_TRUE(b->LinesNotLoaded());
+  QbSim::SetFaultPlan(path_, {});
+  b->SetMemo(Variant("edited"));
+  EXPECT_EQ(bills->Commit(), 0);
+  // The answer to the Mod carries the lines.
+  EXPECT_EQ(b->ExpenseLines().Count(), 1u);
+  const std::string dump = QbSim::Dump(path_, "Bill");
+  EXPECT_TRUE(Has(dump, "<Memo>edited</Memo>"));
+  EXPECT_TRUE(Has(dump, "<TxnLineID>E1</TxnLineID>"));
+}
+
+// The lazy re-read that finds no record leaves the bill as it was, the
+// status in the master's Errors; reading a bill with lines again works where
+// its lines may not change (qbXML 2.0).
+TEST_F(BillsTest, ReReadsAndReloads) {
+  auto bills = company_->Bills();
+  ASSERT_EQ(bills->GetAll(false), 2);
+  auto gone = bills->Item(Variant(1));
+  gone->SetMemo(Variant("edited"));
+  Bills::Create()->Delete("B1", false);
+  EXPECT_EQ(gone->ExpenseLines().Count(), 0u);
+  ASSERT_EQ(bills->Errors()->Count(), 1);
+  EXPECT_EQ(bills->Errors()->Item(std::size_t(1))->Number(), 500);
+  EXPECT_EQ(gone->Memo(), "edited");
+  EXPECT_EQ(gone->ObjectState(), voObjectStateDirty);
+  auto second = bills->Item(Variant(2));
+  ASSERT_EQ(second->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(second->ExpenseLines().Item(1)->TxnLineId(), "E2");
+  EXPECT_EQ(bills->Errors()->Count(), 0);
+
+  UseVersion(2);
+  auto b = Loaded();
+  pugi::xml_document d;
+  d.load_string(kBill1);
+  EXPECT_NO_THROW(b->LoadFromDom(d.document_element()));
+  EXPECT_EQ(b->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(b->ItemLines().Count(), 1u);
+  EXPECT_EQ(b->LinkedTxns().Count(), 1u);
+}
+
+// Validation of a New bill: the vendor, the lines it keeps and drops, and
+// links standing in for lines.
+TEST_F(BillsTest, Validate) {
+  struct Case {
+    const char* name;
+    std::function<void(Bill&)> fill;
+    std::vector<ErrNum> errors;
+    std::size_t itemLines, expenseLines;
+    const char* noLinesField = nullptr;
+  };
+  const Case cases[] = {
+      {"links only", [](Bill& b) {
+         b.SetVendor("Bolt");
+         b.LinkedTxns().Add("PO1");
+       }, {}, 0, 0},
+      {"nothing at all", [](Bill& b) { b.SetVendor("Bolt"); }, {err::kNoLines}, 0, 0, "0"},
+      {"no vendor", [](Bill& b) { b.ExpenseLines().Add("Rent", Currency::FromInt(5)); }, {err::kVendorRequired}, 0, 1},
+      {"a trailing description-only item line goes", [](Bill& b) {
+         b.SetVendor("Bolt");
+         b.ItemLines().Add("Widget", 1);
+         b.ItemLines().Add("", 0, "just words");
+       }, {}, 1, 0},
+      {"an item line with a link stays", [](Bill& b) {
+         b.SetVendor("Bolt");
+         b.ItemLines().Add("", 0, "received");
+         b.ItemLines().Item(1)->SetLinkedTxnId("PO1");
+       }, {}, 1, 0},
+      {"trailing expense lines without an account go", [](Bill& b) {
+         b.SetVendor("Bolt");
+         b.ExpenseLines().Add("Rent", Currency::FromInt(5));
+         b.ExpenseLines().Add("", {}, "no account");
+         b.ExpenseLines().Add("", {}, "none either");
+       }, {}, 0, 1},
+      {"only empty expense lines", [](Bill& b) {
+         b.SetVendor("Bolt");
+         b.ExpenseLines().Add("", {}, "no account");
+         b.ExpenseLines().Add("", {}, "none either");
+       }, {err::kNoLines}, 0, 0, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = company_->Bills()->Add();
+    c.fill(*b);
+    EXPECT_EQ(b->Validate(), c.errors.empty());
+    std::vector<ErrNum> got;
+    for (std::size_t i = 1; i <= std::size_t(b->Errors()->Count()); ++i) {
+      got.push_back(b->Errors()->Item(i)->Number());
+      if (got.back() == err::kNoLines) {
+        EXPECT_EQ(b->Errors()->Item(i)->Field(), c.noLinesField);
+      }
+    }
+    EXPECT_EQ(got, c.errors);
+    EXPECT_EQ(b->ItemLines().Count(), c.itemLines);
+    EXPECT_EQ(b->ExpenseLines().Count(), c.expenseLines);
+  }
+}
+
+// What the queries of each collection write: the links on every bill query
+// and (mended) on the item receipts' date, name and number queries, the paid
+// status on the single-account query, no MaxReturned with a name filter.
+TEST_F(BillsTest, QueryRequests) {
+  auto bills = company_->Bills();
+  auto receipts = company_->ItemReceipts();
+  bills->SetIncludeLinkedTxns(true);
+  receipts->SetIncludeLinkedTxns(true);
+  auto text = [](TxnCollection& c) { return c.Builder().RequestText(); };
+  const std::string links = "<IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>";
+  struct Case {
+    const char* name;
+    TxnCollection* c;
+    std::function<void(TxnCollection&)> query;
+    std::vector<std::string> order;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"bills by IDs", bills.get(), [](TxnCollection& c) { c.GetMultiple({"B1", "B2", "B9"}); },
+       {"<TxnID>B1</TxnID><TxnID>B2</TxnID><TxnID>B9</TxnID>", links}, {"MaxReturned"}},
+      {"bills by date, paid only", bills.get(),
+       [](TxnCollection& c) { c.GetByDateSpan(D(2023, 1, 1), D(2024, 1, 1), false, true, 0, 2); },
+       {"<TxnDateRangeFilter>", "<PaidStatus>PaidOnly</PaidStatus>", links}, {}},
+      {"bills by vendors", bills.get(), [](TxnCollection& c) { c.GetByEntity({"Acme", "Bolt"}, false, true, 10); },
+       {"<EntityFilter><FullName>Acme</FullName><FullName>Bolt</FullName></EntityFilter>", links}, {"MaxReturned"}},
+      {"receipts by date", receipts.get(),
+       [](TxnCollection& c) { c.GetByDateSpan(D(2023, 1, 1), D(2024, 1, 1), true); },
+       {"<ModifiedDateRangeFilter>", links}, {"PaidStatus"}},
+      {"receipts by account", receipts.get(), [](TxnCollection& c) { c.GetByAccount({"Rent"}, true); },
+       {"<AccountFilter><FullNameWithChildren>Rent</FullNameWithChildren></AccountFilter>", links}, {}},
+      {"receipts by number", receipts.get(), [](TxnCollection& c) { c.GetByRefNumber("GR-1", "GR-9"); },
+       {"<RefNumberRangeFilter>", links}, {}},
+      {"receipts by one account, not paid", receipts.get(),
+       [](TxnCollection& c) { c.GetBySingleAccount("Rent", false, false, {}, 3); },
+       {"</AccountFilter><PaidStatus>NotPaidOnly</PaidStatus><IncludeLinkedTxns>true</IncludeLinkedTxns>"}, {}},
+      {"receipts, all, paid only", receipts.get(), [](TxnCollection& c) { c.GetAll(true, 5, 2); },
+       {"<MaxReturned>5</MaxReturned><PaidStatus>PaidOnly</PaidStatus>", links}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.query(*c.c);
+    ExpectInOrder(text(*c.c), c.order);
+    for (const auto& a : c.absent) EXPECT_FALSE(Has(text(*c.c), a)) << a;
+  }
+  EXPECT_EQ(bills->Count(), 2);  // the IDs query, then the others on their own
+}
+
+// Item receipts: Add from qbXML 4.0 only, before anything else; the
+// insert-only date; no Commit2 and no GetMultiple by name.
+TEST_F(BillsTest, ItemReceiptRules) {
+  auto receipts = company_->ItemReceipts();
+  UseVersion(3);
+  EXPECT_THROW(
+      {
+        try {
+          receipts->Add();
+        } catch (const ComponentError& e) {
+          EXPECT_EQ(e.Number, err::kFeatureNotSupported);
+          throw;
+        }
+      },
+      ComponentError);
+  EXPECT_THROW(ItemReceipts::Create()->Add(), ComponentError);
+  EXPECT_EQ(receipts->Count(), 0);
+  UseVersion(13);
+  auto added = receipts->Add("Acme");
+  EXPECT_EQ(added->TxnDate(), platform::Clock::NowDate().DatePart());
+  EXPECT_EQ(receipts->Count(), 1);
+
+  ASSERT_EQ(receipts->GetAll(), 1);
+  auto r = receipts->Item(Variant(1));
+  EXPECT_THROW(r->SetTxnDate(D(2024, 1, 1)), ComponentError);
+  EXPECT_THROW(r->SetExchangeRate(Variant(1.5f)), ComponentError);
+  EXPECT_EQ(r->ObjectState(), voObjectStateClean);
+  r->SetMemo(Variant("changed"));
+  EXPECT_EQ(r->ObjectState(), voObjectStateDirty);
+  EXPECT_TRUE(r->Validate());
+
+  auto target = Variant(std::shared_ptr<platform::Object>(receipts));
+  for (const char* member : {"Commit2", "GetMultiple"}) {
+    SCOPED_TRACE(member);
+    try {
+      platform::CallByName(target, member, platform::DispatchArgs({Variant(platform::VariantArray{Variant("R1")})}));
+      FAIL();
+    } catch (const ComponentError& e) {
+      EXPECT_EQ(e.Number, platform::vb::kObjectDoesntSupport);
+    }
+  }
+}
+
+// Each type with an item line and an expense line, through the global
+// object: added, committed, read back by a collection of its own, deleted.
+TEST_F(BillsTest, EachTypeRoundTripsThroughTheGlobalObject) {
+  auto bills = PavimoGlobals::Bills();
+  ASSERT_EQ(bills.get(), company_->Bills().get());
+  auto b = bills->Add("Acme", D(2024, 1, 15), {}, {}, "V-100", "bill memo");
+  b->SetAPAccount("Accounts Payable");
+  b->ItemLines().Add("Widget", 2);
+  b->ExpenseLines().Add("Rent", Currency::FromInt(40), "rent");
+  EXPECT_EQ(b->AmountDue(), Currency::FromInt(80));
+  auto receipts = PavimoGlobals::ItemReceipts();
+  ASSERT_EQ(receipts.get(), company_->ItemReceipts().get());
+  auto r = receipts->Add("Bolt", D(2024, 1, 16), "GR-7", "receipt memo");
+  r->ItemLines().Add("Widget", 1);
+  r->ExpenseLines().Add("Rent", Currency::FromInt(7), "freight");
+  EXPECT_EQ(bills->Commit(), 0);
+  EXPECT_EQ(receipts->Commit(), 0);
+
+  auto billBack = std::static_pointer_cast<Bill>(Bills::Create()->GetByTxnID(b->TxnId()));
+  ASSERT_TRUE(billBack);
+  EXPECT_EQ(billBack->RefNumber(), "V-100");
+  EXPECT_EQ(billBack->DueDate(), D(2024, 2, 14));
+  EXPECT_EQ(billBack->AmountDue(), Currency::FromInt(80));
+  ASSERT_EQ(billBack->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(billBack->ExpenseLines().Item(1)->Memo(), "rent");
+  ASSERT_EQ(billBack->ItemLines().Count(), 1u);
+  EXPECT_EQ(billBack->ItemLines().Item(1)->Item(), "Widget");
+  auto receiptBack = std::static_pointer_cast<ItemReceipt>(ItemReceipts::Create()->GetByTxnID(r->TxnId()));
+  ASSERT_TRUE(receiptBack);
+  EXPECT_EQ(receiptBack->Memo(), "receipt memo");
+  ASSERT_EQ(receiptBack->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(receiptBack->ExpenseLines().Item(1)->Amount(), Currency::FromInt(7));
+  ASSERT_EQ(receiptBack->ItemLines().Count(), 1u);
+
+  EXPECT_EQ(bills->Delete(b->TxnId()), 0);
+  EXPECT_EQ(receipts->Delete(r->TxnId()), 0);
+  EXPECT_EQ(bills->Count(), 0);
+  EXPECT_EQ(receipts->Count(), 0);
+  EXPECT_FALSE(Has(QbSim::Dump(path_, "Bill"), "V-100"));
+  EXPECT_FALSE(Has(QbSim::Dump(path_, "ItemReceipt"), "GR-7"));
 }
 
 }  // namespace
