@@ -583,5 +583,46 @@ TEST_F(BillsTest, EachTypeRoundTripsThroughTheGlobalObject) {
   EXPECT_FALSE(Has(QbSim::Dump(path_, "ItemReceipt"), "GR-7"));
 }
 
+
+// A bill payment written in update mode brings the bill it pays up to date
+// through a Bills of its own: its open amount and its link to the payment.
+TEST_F(BillsTest, ABillPaymentWrittenInUpdateModeResynchronisesTheBill) {
+  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  const std::string payments =
+      "<BillPaymentCheckQueryRq><IncludeLineItems>true</IncludeLineItems></BillPaymentCheckQueryRq>";
+  platform::OleDate now;
+  auto write = [&](const std::string& answer) {
+    pugi::xml_document d;
+    d.load_string(answer.c_str());
+    RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), db, "BillPaymentCheck", now);
+  };
+  auto pay = [&](const char* bill, const char* amount) {
+    Send(std::string("<BillPaymentCheckAddRq><BillPaymentCheckAdd><PayeeEntityRef><FullName>Acme</FullName>"
+                     "</PayeeEntityRef><TxnDate>2023-11-20</TxnDate><BankAccountRef><FullName>Checking</FullName>"
+                     "</BankAccountRef><AppliedToTxnAdd><TxnID>") +
+         bill + "</TxnID><PaymentAmount>" + amount +
+         "</PaymentAmount></AppliedToTxnAdd></BillPaymentCheckAdd></BillPaymentCheckAddRq>");
+  };
+  // Both tables loaded once (an update needs a load before it).
+  pay("B2", "5.00");
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  write(Send(payments));
+  Bills::Create()->GetMultiple({"B1", "B2"}, true, db);
+  auto conn = writertest::OpenFile(db);
+  ASSERT_EQ(writertest::Scalar(*conn, "SELECT OpenAmount FROM bill WHERE TxnID = ?", {Variant("B1")}), "100");
+
+  pay("B1", "40.00");
+  qb_->DBInitDynamicRefresh();
+  qb_->SetDatabaseMode(voDatabaseModeUpdate);
+  write(Send(payments));
+  qb_->DBUpdateDynamicRefresh();
+  EXPECT_EQ(writertest::Count(*conn, "billpaymentcheck"), 2);
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT OpenAmount FROM bill WHERE TxnID = ?", {Variant("B1")}), "60");
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT COUNT(*) FROM linkedtxndetail WHERE TxnType = 'BillPaymentCheck'", {}),
+            "2");
+  EXPECT_EQ(writertest::Count(*conn, "bill"), 2);
+}
+
 }  // namespace
 }  // namespace Pavimo60
