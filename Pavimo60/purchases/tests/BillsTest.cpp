@@ -26,6 +26,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Text.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/testing/TestEnv.h"
 
@@ -622,6 +623,40 @@ TEST_F(BillsTest, ABillPaymentWrittenInUpdateModeResynchronisesTheBill) {
   EXPECT_EQ(writertest::Scalar(*conn, "SELECT COUNT(*) FROM linkedtxndetail WHERE TxnType = 'BillPaymentCheck'", {}),
             "2");
   EXPECT_EQ(writertest::Count(*conn, "bill"), 2);
+}
+
+
+// The item-receipt table loaded by name with a database path holds the rows
+// a raw query of the same records writes (with lines and links).
+TEST_F(BillsTest, ItemReceiptsByNameWriteTheRowsOfARawQuery) {
+  Send("<ItemReceiptAddRq><ItemReceiptAdd><VendorRef><FullName>Bolt</FullName></VendorRef>"
+       "<TxnDate>2023-11-05</TxnDate><LinkToTxnID>B2</LinkToTxnID><ExpenseLineAdd><AccountRef><FullName>Rent"
+       "</FullName></AccountRef><Amount>3.00</Amount></ExpenseLineAdd></ItemReceiptAdd></ItemReceiptAddRq>");
+  const std::string byName = (platform::testing::TestDir() / "byname.mdb").string();
+  const std::string raw = (platform::testing::TestDir() / "raw.mdb").string();
+  writertest::CreateSyncFile(byName);
+  writertest::CreateSyncFile(raw);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  auto target = Variant(std::shared_ptr<platform::Object>(ItemReceipts::Create()));
+  platform::CallByName(target, "IncludeLinkedTxns", platform::DispatchArgs({Variant(true)}));
+  platform::CallByName(target, "GetAll", platform::DispatchArgs({}, {{"smdbpath", Variant(byName)}}));
+  pugi::xml_document d;
+  d.load_string(Send("<ItemReceiptQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+                     "</IncludeLinkedTxns></ItemReceiptQueryRq>")
+                    .c_str());
+  platform::OleDate now;
+  RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), raw, "ItemReceipt", now);
+  auto a = writertest::OpenFile(byName), b = writertest::OpenFile(raw);
+  EXPECT_EQ(writertest::Count(*a, "itemreceipt"), 2);
+  long detail = 0;
+  for (const auto& t : a->TableNames()) {
+    if (platform::IEquals(t, "history") || platform::IEquals(t, "error_table")) continue;
+    SCOPED_TRACE(t);
+    const std::string all = "SELECT * FROM [" + t + "] ORDER BY 1, 2";
+    EXPECT_EQ(writertest::Rows(*a, all), writertest::Rows(*b, all));
+    if (t != "itemreceipt") detail += writertest::Count(*a, t);
+  }
+  EXPECT_GE(detail, 4);  // two expense lines, an item line, a link
 }
 
 }  // namespace
