@@ -27,6 +27,7 @@
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
+#include "platform/ado/Dao.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/testing/TestEnv.h"
 
@@ -657,6 +658,48 @@ TEST_F(BillsTest, ItemReceiptsByNameWriteTheRowsOfARawQuery) {
     if (t != "itemreceipt") detail += writertest::Count(*a, t);
   }
   EXPECT_GE(detail, 4);  // two expense lines, an item line, a link
+}
+
+
+// On a Canadian company file a bill keeps its GST and PST totals: sent after
+// the lines, stored, read back, and written into a Canadian sync database.
+TEST(CanadianBills, TheTaxTotalsAreKept) {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  const std::string path = (platform::testing::TestDir() / "canada.qbw").string();
+  QbSim::HostInfo host;
+  host.country = "CA";
+  QbSim::CreateCompany(path, host, "Kelvaro Canada");
+  QbSim::ImportResponse(path, testing::Response("VendorQueryRs",
+                                                "<VendorRet><ListID>V1</ListID><EditSequence>1</EditSequence>"
+                                                "<Name>Bolt</Name><IsActive>true</IsActive></VendorRet>"));
+  QbSim::ImportResponse(path, testing::Response("AccountQueryRs",
+                                                "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence>"
+                                                "<Name>Rent</Name><FullName>Rent</FullName><IsActive>true"
+                                                "</IsActive><Sublevel>0</Sublevel><AccountType>Expense"
+                                                "</AccountType></AccountRet>"));
+  auto qb = QBConnection::Create();
+  qb->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path);
+  ASSERT_TRUE(SessionState::Current().IsNonUSEdition);
+  auto bills = PavimoGlobals::Bills();
+  auto b = bills->Add("Bolt", D(2024, 1, 15));
+  b->ExpenseLines().Add("Rent", Currency::FromInt(100));
+  b->SetTax1TotalTotal(Currency::FromInt(5));
+  b->SetTax2TotalTotal(Currency::FromRaw(70000));
+  EXPECT_EQ(bills->Commit(), 0);
+  auto back = std::static_pointer_cast<Bill>(Bills::Create()->GetByTxnID(b->TxnId()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Tax1Total(), Currency::FromInt(5));
+  EXPECT_EQ(back->Tax2Total(), Currency::FromRaw(70000));
+  const std::string db = (platform::testing::TestDir() / "canada.mdb").string();
+  platform::dao::CreateDatabase(db);
+  auto conn = writertest::OpenFile(db);
+  conn->BeginTrans();
+  writertest::CreateSyncTables(*conn, PavimoDB60::TemplateEdition::Canada);
+  conn->CommitTrans();
+  qb->SetDatabaseMode(voDatabaseModeOverwrite);
+  Bills::Create()->GetByTxnID(b->TxnId(), true, db);
+  EXPECT_EQ(writertest::Scalar(*conn, "SELECT Tax1Total || '/' || Tax2Total FROM bill", {}), "5.0/7.0");
+  qb->CloseConnection();
 }
 
 }  // namespace
