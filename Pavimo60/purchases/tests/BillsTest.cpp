@@ -586,6 +586,39 @@ TEST_F(BillsTest, EachTypeRoundTripsThroughTheGlobalObject) {
 }
 
 
+// Application fields are saved only for the bills QuickBooks accepted: the
+// refused Dirty bill's value stays unsaved, the untouched bill's is saved.
+TEST_F(BillsTest, ApplicationFieldsOnlyForAcceptedBills) {
+  const std::string guid = "{6F1A2B3C-0000-4D5E-8F90-ABCDEF012345}";
+  Import("DataExtDefQueryRs", "<DataExtDefRet><ListID>DEF-1</ListID><OwnerID>" + guid +
+                                  "</OwnerID><DataExtName>Batch</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+                                  "<AssignToObject>Bill</AssignToObject></DataExtDefRet>");
+  qb_->RegisterDataExtensionsGUID(guid);
+  auto bills = company_->Bills();
+  ASSERT_EQ(bills->GetAll(), 2);
+  auto refused = bills->Item(Variant(1));
+  auto untouched = bills->Item(Variant(2));
+  refused->SetMemo(Variant("refused"));
+  refused->AppFieldValues()->Value(Variant("Batch"))->SetValue(Variant("first batch"));
+  untouched->AppFieldValues()->Value(Variant("Batch"))->SetValue(Variant("second batch"));
+  // The item looked up now, so the Mod is the next request.
+  EXPECT_EQ(refused->ItemLines().Item(1)->ItemType(), qbItemNonInventory);
+  StatusAtNextRequest(3200, "The provided edit sequence is out-of-date");
+  try {
+    bills->Commit();
+    FAIL();
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, err::kCommitErrors);
+    EXPECT_EQ(e.Source, "Bill");
+  }
+  EXPECT_EQ(refused->ObjectState(), voObjectStateDirty);
+  EXPECT_EQ(refused->Errors()->Item(std::size_t(1))->Number(), err::kQuickBooksRefused);
+  const std::string dump = QbSim::Dump(path_, "Bill");
+  EXPECT_TRUE(Has(dump, "second batch"));
+  EXPECT_FALSE(Has(dump, "first batch"));
+  EXPECT_FALSE(Has(dump, "refused"));
+}
+
 // A bill payment written in update mode brings the bill it pays up to date
 // through a Bills of its own: its open amount and its link to the payment.
 TEST_F(BillsTest, ABillPaymentWrittenInUpdateModeResynchronisesTheBill) {
