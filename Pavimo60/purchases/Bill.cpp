@@ -1,11 +1,9 @@
 #include "Pavimo60/purchases/Bill.h"
 
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/purchases/DueDate.h"
-#include "Pavimo60/purchases/txnPurchaseBodies.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -26,9 +24,7 @@ PV_RECORD_FIELD_TABLE(PV_BILL_FIELDS)
 namespace {
 using B = Bill;
 namespace sb = salesbodies;
-namespace pb = purchasebodies;
 const Field& F(B::FieldIndex i) { return B::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
 const Currency kV2 = Currency::FromInt(2);
 constexpr const char* kClassName = "Bill";
 
@@ -57,7 +53,7 @@ std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::
   }
 
 const Element Bill::kAdd[] = {PV_BILL_BODY(TxnRecord::WriteLinkToTxn)};
-const Element Bill::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_BILL_BODY(pb::WriteNoLinks)};
+const Element Bill::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_BILL_BODY(VendorDocument::WriteNoLinks)};
 #undef PV_BILL_BODY
 
 // The echo of a query response: no payables account, paid flag or tax.
@@ -81,25 +77,14 @@ const Element Bill::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-const Field* const Bill::kReadFields[] = {
-    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,    &TxnRecord::kLines2,
-};
-
 bool Bill::ReadHook(Record& r, pugi::xml_node child) {
   if (std::string_view(child.name()) != "LinkedTxn") return false;
   static_cast<B&>(r).LinkedTxns().AddFromDom(child);
   return true;
 }
 
-void Bill::CheckBill(Record& r) {
-  auto& b = static_cast<B&>(r);
-  pb::CheckVendorDocument(b, b.Vendor(), *b.items_, *b.expenses_);
-}
-
 const Rule Bill::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Bill::CheckBill},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &VendorDocument::CheckDocument},
 };
 
 const RecordSchema Bill::kSchema{
@@ -108,7 +93,7 @@ const RecordSchema Bill::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = VendorDocument::kRead,
     .add = {kAdd},
     .mod = {kMod},
     .ret = {kRet},
@@ -125,60 +110,22 @@ std::shared_ptr<Bill> Bill::Create() {
 }
 
 Bill::Bill()
-    : TxnRecord(kSchema, std::make_shared<txnItemLines>(voObjectTypeBill),
-                std::make_shared<txnExpenseLines>(voObjectTypeBill)) {
-  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
-  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+    : VendorDocument(kSchema, FieldsOf<Bill>(), {Setter::AboveV2, Setter::AboveV2}, CollectionSlot::Bills) {
   SalesTaxCodeRef();  // made now: the item lines share this reference object
-  items_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+  Items().TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
 }
 
 Bill::~Bill() = default;
-
-namespace {
-void LoadLines(Bill& b) {
-  if (!b.LinesNotLoaded() || b.TxnId().empty()) return;
-  if (auto company = S().Company)
-    if (auto master = std::dynamic_pointer_cast<Bills>(company->Collection(CollectionSlot::Bills)))
-      master->LoadFullBill(b);
-}
-}  // namespace
-
-txnItemLines& Bill::ItemLines() {
-  LoadLines(*this);
-  return *items_;
-}
-
-txnExpenseLines& Bill::ExpenseLines() {
-  LoadLines(*this);
-  return *expenses_;
-}
 
 void Bill::ApplyAddDefaults() {
   TxnRecord::ApplyAddDefaults();
   ComputeDueDate();
 }
 
-std::int32_t Bill::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- lets
 
-void Bill::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::AboveV2);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
-  ComputeDueDate();
-}
-
-void Bill::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::AboveV2); }
-
-void Bill::SetVendor(const std::string& name) {
-  auto entry = pb::LetVendor(*this, F(F_Vendor), name, Setter::AboveV2);
-  // A vendor without terms leaves the bill's.
-  if (auto* v = dynamic_cast<::Pavimo60::Vendor*>(entry.get())) SetTerms(v->Terms());
-}
+// A vendor without terms leaves the bill's.
+void Bill::VendorChanged(::Pavimo60::Vendor& vendor) { SetTerms(vendor.Terms()); }
 
 void Bill::SetTerms(const std::string& name) {
   std::shared_ptr<platform::Object> entry;
@@ -186,15 +133,6 @@ void Bill::SetTerms(const std::string& name) {
                    entry))
     return;
   ComputeDueDate();
-}
-
-void Bill::SetAPAccount(const std::string& name) {
-  pb::LetPayablesAccount(*this, F(F_PayablesAccount), name, Setter::AboveV2);
-}
-
-std::string Bill::APAccount() const {
-  modQBObjLib::RequireQBXMLVersion(2);
-  return PayablesAccount();
 }
 
 bool Bill::IsPaid() const {
@@ -206,7 +144,7 @@ void Bill::SetSalesTaxCode(const std::string& name) {
   std::shared_ptr<platform::Object> entry;
   LetResolved(F(F_SalesTaxCode), name, Resolve::RuleFirst, Setter::AboveV2, err::kSalesTaxCodeMissing,
               msg::kSalesTaxCodeMissing, entry);
-  items_->SetHeaderTaxCode(m_SalesTaxCode);
+  Items().SetHeaderTaxCode(m_SalesTaxCode);
   RecalcAmountDue();
 }
 
@@ -234,10 +172,6 @@ void Bill::SetIsToBePrinted(bool v) {
   isToBePrinted_ = v;
 }
 
-std::shared_ptr<::Pavimo60::Vendor> Bill::VendorObject() const {
-  return std::dynamic_pointer_cast<::Pavimo60::Vendor>(Lookup(voListVendors, Vendor()));
-}
-
 // ---------------------------------------------------------------- dates and amounts
 
 void Bill::ComputeDueDate() {
@@ -257,7 +191,7 @@ Currency Bill::DiscountAmount() const {
   return (share + Currency::FromRaw(10)).Rounded(2);
 }
 
-void Bill::RecalcAmountDue() { m_AmountDue = items_->Total() + expenses_->Total(); }
+void Bill::RecalcAmountDue() { m_AmountDue = Items().Total() + Expenses().Total(); }
 
 // Only amount changes matter; a tax item is never refused, no warning raised.
 void Bill::OnLineEvent(voEnumEventTypes id, std::string&) {

@@ -14,15 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/purchases/VendorDocument.h"
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
 #include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
-
-class Vendor;
 
 #define PV_BILL_FIELDS(X)                                                            \
   X(Vendor, "VendorRef", Ref, None, voListVendors)                                   \
@@ -42,7 +38,7 @@ class Vendor;
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
   X(AmountDueInHomeCurrency, "AmountDueInHomeCurrency", Currency, None, 0)
 
-class Bill : public TxnRecord {
+class Bill : public VendorDocument {
   PV_RECORD_FIELDS(PV_BILL_FIELDS)
 
  public:
@@ -54,24 +50,13 @@ class Bill : public TxnRecord {
   // Declared for callers that listen; a bill never raises it.
   platform::Event<std::int32_t, std::string> Warning;
 
-  // The lines; a bill read without them reads them first through the
-  // company's bills (its header, unsaved edits and state stay as they are).
-  txnItemLines& ItemLines();
-  txnExpenseLines& ExpenseLines();
-
-  // Lets. The rule refuses a change of a loaded bill on qbXML 2.0 and
-  // older; the resolving lets raise with Source "Pavimo:Bill".
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
-  // Unknown or empty: 0x800407D3. The vendor's terms, when it has any,
-  // become the bill's.
-  void SetVendor(const std::string& name);
+  // Lets (the rule refuses a change of a loaded bill on qbXML 2.0 and
+  // older; the resolving lets raise with Source "Pavimo:Bill"). Besides the
+  // vendor document's: a TxnDate let recomputes the due date, a vendor with
+  // terms gives the bill its terms.
   // Unknown: 0x800407D4; empty changes nothing.
   void SetTerms(const std::string& name);
-  // Needs qbXML 2.0; unknown 0x800403F6, not payables 0x800407F1.
-  void SetAPAccount(const std::string& name);
-  // Both need qbXML 2.0 (0x800403ED).
-  std::string APAccount() const;
+  // Needs qbXML 2.0 (0x800403ED).
   bool IsPaid() const;
   // The rule first: an unknown name raises 0x800407DF with the bill marked.
   void SetSalesTaxCode(const std::string& name);
@@ -83,34 +68,27 @@ class Bill : public TxnRecord {
   bool IsToBePrinted() const { return isToBePrinted_; }
   void SetIsToBePrinted(bool v);
 
-  // The vendor the bill names; none when it names none.
-  std::shared_ptr<::Pavimo60::Vendor> VendorObject() const;
   // From the terms; 0 without terms.
   platform::OleDate DiscountDate() const;
   platform::Currency DiscountAmount() const;
-
-  // Commits only the application fields; the number of errors it left.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // A new bill is dated today and due in ten days.
   void ApplyAddDefaults() override;
 
  protected:
   void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+  void DateChanged() override { ComputeDueDate(); }
+  void VendorChanged(::Pavimo60::Vendor& vendor) override;
 
  private:
   void ComputeDueDate();
   void RecalcAmountDue();
   static bool ReadHook(Record& r, pugi::xml_node child);
-  static void CheckBill(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
 
-  std::shared_ptr<txnItemLines> items_;
-  std::shared_ptr<txnExpenseLines> expenses_;
   bool isToBePrinted_ = false;
 };
 

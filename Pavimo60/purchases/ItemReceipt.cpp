@@ -1,10 +1,8 @@
 #include "Pavimo60/purchases/ItemReceipt.h"
 
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Vendor.h"
-#include "Pavimo60/purchases/txnPurchaseBodies.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -22,9 +20,7 @@ PV_RECORD_FIELD_TABLE(PV_ITEMRECEIPT_FIELDS)
 namespace {
 using R = ItemReceipt;
 namespace sb = salesbodies;
-namespace pb = purchasebodies;
 const Field& F(R::FieldIndex i) { return R::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
 constexpr const char* kClassName = "ItemReceipt";
 }  // namespace
 
@@ -41,14 +37,8 @@ constexpr const char* kClassName = "ItemReceipt";
 
 const Element ItemReceipt::kAdd[] = {PV_ITEMRECEIPT_BODY(TxnRecord::WriteLinkToTxn)};
 const Element ItemReceipt::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence},
-                                     PV_ITEMRECEIPT_BODY(pb::WriteNoLinks)};
+                                     PV_ITEMRECEIPT_BODY(VendorDocument::WriteNoLinks)};
 #undef PV_ITEMRECEIPT_BODY
-
-const Field* const ItemReceipt::kReadFields[] = {
-    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,    &TxnRecord::kLines2,
-};
 
 // The totals QuickBooks reports are accepted; the receipt keeps none.
 bool ItemReceipt::ReadHook(Record& r, pugi::xml_node child) {
@@ -60,13 +50,8 @@ bool ItemReceipt::ReadHook(Record& r, pugi::xml_node child) {
   return name == "TotalAmount" || name == "TotalAmountInHomeCurrency";
 }
 
-void ItemReceipt::CheckReceipt(Record& r) {
-  auto& i = static_cast<R&>(r);
-  pb::CheckVendorDocument(i, i.Vendor(), *i.items_, *i.expenses_);
-}
-
 const Rule ItemReceipt::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &ItemReceipt::CheckReceipt},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &VendorDocument::CheckDocument},
 };
 
 const RecordSchema ItemReceipt::kSchema{
@@ -75,7 +60,7 @@ const RecordSchema ItemReceipt::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = VendorDocument::kRead,
     .add = {kAdd},
     .mod = {kMod},
     .ret = {},  // the echo is empty
@@ -92,60 +77,12 @@ std::shared_ptr<ItemReceipt> ItemReceipt::Create() {
 }
 
 ItemReceipt::ItemReceipt()
-    : TxnRecord(kSchema, std::make_shared<txnItemLines>(voObjectTypeItemReceipt),
-                std::make_shared<txnExpenseLines>(voObjectTypeItemReceipt)) {
-  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
-  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+    : VendorDocument(kSchema, FieldsOf<ItemReceipt>(), {Setter::InsertOnly, Setter::Modify},
+                     CollectionSlot::ItemReceipts) {
   DetachLineSinks();
 }
 
 ItemReceipt::~ItemReceipt() = default;
-
-namespace {
-void LoadLines(ItemReceipt& r) {
-  if (!r.LinesNotLoaded() || r.TxnId().empty()) return;
-  if (auto company = S().Company)
-    if (auto master = std::dynamic_pointer_cast<ItemReceipts>(company->Collection(CollectionSlot::ItemReceipts)))
-      master->GetMe(r);
-}
-}  // namespace
-
-txnItemLines& ItemReceipt::ItemLines() {
-  LoadLines(*this);
-  return *items_;
-}
-
-txnExpenseLines& ItemReceipt::ExpenseLines() {
-  LoadLines(*this);
-  return *expenses_;
-}
-
-std::int32_t ItemReceipt::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
-void ItemReceipt::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::InsertOnly);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
-}
-
-void ItemReceipt::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
-
-void ItemReceipt::SetVendor(const std::string& name) { pb::LetVendor(*this, F(F_Vendor), name, Setter::Modify); }
-
-void ItemReceipt::SetAPAccount(const std::string& name) {
-  pb::LetPayablesAccount(*this, F(F_PayablesAccount), name, Setter::Modify);
-}
-
-std::string ItemReceipt::APAccount() const {
-  modQBObjLib::RequireQBXMLVersion(2);
-  return PayablesAccount();
-}
-
-std::shared_ptr<::Pavimo60::Vendor> ItemReceipt::VendorObject() const {
-  return std::dynamic_pointer_cast<::Pavimo60::Vendor>(Lookup(voListVendors, Vendor()));
-}
 
 // ---------------------------------------------------------------- ItemReceipts
 

@@ -13,14 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/purchases/VendorDocument.h"
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
 
 namespace Pavimo60 {
-
-class Vendor;
 
 #define PV_ITEMRECEIPT_FIELDS(X)                                                     \
   X(Vendor, "VendorRef", Ref, None, voListVendors)                                   \
@@ -29,7 +25,7 @@ class Vendor;
   X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                             \
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
 
-class ItemReceipt : public TxnRecord {
+class ItemReceipt : public VendorDocument {
   PV_RECORD_FIELDS(PV_ITEMRECEIPT_FIELDS)
 
  public:
@@ -38,38 +34,18 @@ class ItemReceipt : public TxnRecord {
   ItemReceipt();
   ~ItemReceipt() override;
 
-  // The lines; a receipt read without them reads them first through the
-  // company's item receipts (header, unsaved edits and state kept).
-  txnItemLines& ItemLines();
-  txnExpenseLines& ExpenseLines();
-
-  // Refused (0x800403EA) once the receipt is not New.
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
-  // Unknown or empty: 0x800407D3; nothing else changes.
-  void SetVendor(const std::string& name);
-  // Needs qbXML 2.0 (also the getter); unknown 0x800403F6, not payables
-  // 0x800407F1.
-  void SetAPAccount(const std::string& name);
-  std::string APAccount() const;
-  std::shared_ptr<::Pavimo60::Vendor> VendorObject() const;
-
-  // Commits only the application fields; the number of errors it left.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+  // TxnDate (and ExchangeRate) are refused (0x800403EA) once the receipt
+  // is not New; every other let makes a loaded receipt Dirty. A vendor
+  // changes nothing else.
 
  protected:
   void OnLineEvent(voEnumEventTypes, std::string&) override {}
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
-  static void CheckReceipt(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
-
-  std::shared_ptr<txnItemLines> items_;
-  std::shared_ptr<txnExpenseLines> expenses_;
 };
 
 class ItemReceipts : public TxnCollection {

@@ -1,0 +1,148 @@
+#include "Pavimo60/purchases/VendorDocument.h"
+
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObject.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using platform::Variant;
+
+namespace {
+
+const schema::Field* const kReadFields[] = {
+    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,    &TxnRecord::kLines2,
+};
+
+// Validates each line in order and drops the trailing ones that neither
+// failed nor are kept; the number of lines examined.
+template <class Line>
+std::size_t CheckLines(RecordLines& lines, pvErrors& errors, bool (*keep)(const Line&)) {
+  std::size_t walked = 0, lastUsed = 0;
+  for (const auto& l : lines) {
+    ++walked;
+    auto& line = static_cast<Line&>(*l);
+    bool failed = !line.ValidateLine();
+    if (failed) errors.Add(err::kValidateFailed, platform::IntToText(std::int64_t(walked)), msg::kValidateFailed);
+    if (failed || keep(line)) lastUsed = walked;
+  }
+  while (lines.Count() > lastUsed) lines.Remove(lines.Count());
+  return walked;
+}
+
+bool KeepItemLine(const txnItemLine& l) { return !l.Item().empty() || !l.LinkedTxnId().empty(); }
+bool KeepExpenseLine(const txnExpenseLine& l) { return !l.Account().empty(); }
+
+}  // namespace
+
+const std::span<const schema::Field* const> VendorDocument::kRead = kReadFields;
+
+VendorDocument::VendorDocument(const schema::RecordSchema& schema, const Fields& fields, Rules rules,
+                               CollectionSlot collection)
+    : TxnRecord(schema, std::make_shared<txnItemLines>(schema.objectType),
+                std::make_shared<txnExpenseLines>(schema.objectType)),
+      fields_(&fields),
+      rules_(rules),
+      collection_(collection) {
+  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+}
+
+VendorDocument::~VendorDocument() = default;
+
+void VendorDocument::ReadLines() {
+  if (!LinesNotLoaded() || TxnId().empty()) return;
+  if (auto company = SessionState::Current().Company)
+    if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(collection_)))
+      master->GetMe(*this);
+}
+
+txnItemLines& VendorDocument::ItemLines() {
+  ReadLines();
+  return *items_;
+}
+
+txnExpenseLines& VendorDocument::ExpenseLines() {
+  ReadLines();
+  return *expenses_;
+}
+
+std::int32_t VendorDocument::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- lets
+
+void VendorDocument::SetTxnDate(platform::OleDate d) {
+  CheckSetter(rules_.txnDate);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+  DateChanged();
+}
+
+void VendorDocument::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rules_.other); }
+
+namespace {
+void Store(TxnRecord& doc, const schema::Field& field, const std::string& name, const platform::Object& entry) {
+  auto& ref = *field.ref(doc);
+  ref.SetFullName(name);
+  if (auto* listed = dynamic_cast<const pvListObject*>(&entry)) ref.SetListID(listed->ListID());
+  doc.MarkSet(field);
+}
+}  // namespace
+
+void VendorDocument::SetVendor(const std::string& name) {
+  auto vendor = std::dynamic_pointer_cast<::Pavimo60::Vendor>(Lookup(voListVendors, name));
+  if (!vendor) RaiseError(err::kVendorMissing, msg::kVendorMissing);
+  CheckSetter(rules_.other);
+  Store(*this, *fields_->vendor, name, *vendor);
+  VendorChanged(*vendor);
+}
+
+std::shared_ptr<::Pavimo60::Vendor> VendorDocument::VendorObject() const {
+  return std::dynamic_pointer_cast<::Pavimo60::Vendor>(Lookup(voListVendors, fields_->vendor->get(*this).ToString()));
+}
+
+void VendorDocument::SetAPAccount(const std::string& name) {
+  modQBObjLib::RequireQBXMLVersion(2);
+  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
+  if (!account) RaiseError(err::kBadAccount, msg::kBadAccount);
+  if (account->AccountType() != qbAccountsPayable) RaiseError(err::kNeedAPAccount, msg::kNeedAPAccount);
+  CheckSetter(rules_.other);
+  Store(*this, *fields_->payablesAccount, name, *account);
+}
+
+std::string VendorDocument::APAccount() const {
+  modQBObjLib::RequireQBXMLVersion(2);
+  return fields_->payablesAccount->get(*this).ToString();
+}
+
+// ---------------------------------------------------------------- bodies and rules
+
+void VendorDocument::WriteNoLinks(const Record&, xmlBldr&) {}
+
+void VendorDocument::CheckDocument(Record& r) {
+  auto& doc = static_cast<VendorDocument&>(r);
+  if (doc.OwnState() == voObjectStateClean) return;
+  auto errors = doc.Errors();
+  if (doc.fields_->vendor->get(doc).ToString().empty())
+    errors->Add(err::kVendorRequired, "Vendor", msg::kVendorRequired);
+  if (doc.LinesNotLoaded() && !doc.TxnId().empty()) return;
+  CheckLines<txnItemLine>(*doc.items_, *errors, &KeepItemLine);
+  std::size_t walked = CheckLines<txnExpenseLine>(*doc.expenses_, *errors, &KeepExpenseLine);
+  if (doc.items_->Count() == 0 && doc.expenses_->Count() == 0 && doc.LinkedTxns().Count() == 0)
+    errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
+}
+
+}  // namespace Pavimo60
