@@ -77,15 +77,7 @@ const Element Bill::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-bool Bill::ReadHook(Record& r, pugi::xml_node child) {
-  if (std::string_view(child.name()) != "LinkedTxn") return false;
-  static_cast<B&>(r).LinkedTxns().AddFromDom(child);
-  return true;
-}
 
-const Rule Bill::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &VendorDocument::CheckDocument},
-};
 
 const RecordSchema Bill::kSchema{
     .className = kClassName,
@@ -97,8 +89,8 @@ const RecordSchema Bill::kSchema{
     .add = {kAdd},
     .mod = {kMod},
     .ret = {kRet},
-    .rules = kRules,
-    .readHook = &Bill::ReadHook,
+    .rules = VendorDocument::kRules,
+    .readHook = &VendorDocument::ReadLinkedTxn,
     .fields = Bill::kFields,
     .partsState = PartsState::Own,
     .make = [] { return std::shared_ptr<Record>(Bill::Create()); },

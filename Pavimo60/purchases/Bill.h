@@ -83,11 +83,9 @@ class Bill : public VendorDocument {
  private:
   void ComputeDueDate();
   void RecalcAmountDue();
-  static bool ReadHook(Record& r, pugi::xml_node child);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kRet[];
-  static const schema::Rule kRules[];
 
   bool isToBePrinted_ = false;
 };

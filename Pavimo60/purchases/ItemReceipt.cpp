@@ -42,17 +42,11 @@ const Element ItemReceipt::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSeq
 
 // The totals QuickBooks reports are accepted; the receipt keeps none.
 bool ItemReceipt::ReadHook(Record& r, pugi::xml_node child) {
+  if (ReadLinkedTxn(r, child)) return true;
   std::string_view name = child.name();
-  if (name == "LinkedTxn") {
-    static_cast<R&>(r).LinkedTxns().AddFromDom(child);
-    return true;
-  }
   return name == "TotalAmount" || name == "TotalAmountInHomeCurrency";
 }
 
-const Rule ItemReceipt::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &VendorDocument::CheckDocument},
-};
 
 const RecordSchema ItemReceipt::kSchema{
     .className = kClassName,
@@ -64,7 +58,7 @@ const RecordSchema ItemReceipt::kSchema{
     .add = {kAdd},
     .mod = {kMod},
     .ret = {},  // the echo is empty
-    .rules = kRules,
+    .rules = VendorDocument::kRules,
     .readHook = &ItemReceipt::ReadHook,
     .fields = ItemReceipt::kFields,
     .partsState = PartsState::Own,

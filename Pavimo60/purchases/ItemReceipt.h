@@ -45,7 +45,6 @@ class ItemReceipt : public VendorDocument {
   static bool ReadHook(Record& r, pugi::xml_node child);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
-  static const schema::Rule kRules[];
 };
 
 class ItemReceipts : public TxnCollection {

@@ -145,4 +145,17 @@ void VendorDocument::CheckDocument(Record& r) {
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }
 
+namespace {
+const schema::Rule kDocumentRules[] = {
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &VendorDocument::CheckDocument},
+};
+}  // namespace
+const std::span<const schema::Rule> VendorDocument::kRules = kDocumentRules;
+
+bool VendorDocument::ReadLinkedTxn(Record& r, pugi::xml_node child) {
+  if (std::string_view(child.name()) != "LinkedTxn") return false;
+  static_cast<VendorDocument&>(r).LinkedTxns().AddFromDom(child);
+  return true;
+}
+
 }  // namespace Pavimo60

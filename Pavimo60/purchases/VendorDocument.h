@@ -76,6 +76,9 @@ class VendorDocument : public TxnRecord {
   // line or link. Lines QuickBooks holds but that were never read stand as
   // they are and are not checked.
   static void CheckDocument(Record& r);
+  static const std::span<const schema::Rule> kRules;
+  // Reads a linked-transaction element into the links; false for any other.
+  static bool ReadLinkedTxn(Record& r, pugi::xml_node child);
 
  protected:
   VendorDocument(const schema::RecordSchema& schema, const Fields& fields, Rules rules, CollectionSlot collection);
