@@ -112,7 +112,8 @@ class BillsTest : public testing::SessionTest {
                               "</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef><Amount>15.00</Amount>"
                               "</ExpenseLineRet><OpenAmount>15.00</OpenAmount></BillRet>");
     Import("ItemReceiptQueryRs",
-           "<ItemReceiptRet><TxnID>R1</TxnID><EditSequence>3</EditSequence><VendorRef><FullName>Acme</FullName>"
+           "<ItemReceiptRet><TxnID>R1</TxnID><TimeCreated>2023-11-04T09:00:00</TimeCreated><TimeModified>"
+           "2023-11-04T09:00:00</TimeModified><EditSequence>3</EditSequence><VendorRef><FullName>Acme</FullName>"
            "</VendorRef><TxnDate>2023-11-04</TxnDate><TotalAmount>25.00</TotalAmount><RefNumber>GR-1</RefNumber>"
            "<Memo>received</Memo><ExpenseLineRet><TxnLineID>E3</TxnLineID><AccountRef><FullName>Rent</FullName>"
            "</AccountRef><Amount>5.00</Amount></ExpenseLineRet><ItemLineRet><TxnLineID>L3</TxnLineID><ItemRef>"
@@ -385,6 +386,12 @@ TEST_F(BillsTest, ReReadsAndReloads) {
   ASSERT_EQ(second->ExpenseLines().Count(), 1u);
   EXPECT_EQ(second->ExpenseLines().Item(1)->TxnLineId(), "E2");
   EXPECT_EQ(bills->Errors()->Count(), 0);
+  // An answer that finds no record with a success status tells it as well.
+  ASSERT_EQ(bills->GetAll(false), 1);
+  StatusAtNextRequest(1, "A query request did not find a matching object in QuickBooks");
+  EXPECT_EQ(bills->Item(Variant(1))->ItemLines().Count(), 0u);
+  ASSERT_EQ(bills->Errors()->Count(), 1);
+  EXPECT_EQ(bills->Errors()->Item(std::size_t(1))->Number(), 1);
 
   UseVersion(2);
   auto b = Loaded();
@@ -680,6 +687,13 @@ TEST_F(BillsTest, ItemReceiptsByNameWriteTheRowsOfARawQuery) {
                     .c_str());
   platform::OleDate now;
   RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), raw, "ItemReceipt", now);
+  // The loader's positional call by date writes the same receipts.
+  const std::string dated = (platform::testing::TestDir() / "dated.mdb").string();
+  writertest::CreateSyncFile(dated);
+  platform::CallByName(target, "GetByDateSpan",
+                       platform::DispatchArgs({Variant(D(2000, 1, 1)), Variant(D(2100, 1, 1)), Variant(true),
+                                               Variant(true), Variant(0), Variant(1), Variant(dated)}));
+  EXPECT_EQ(writertest::Count(*writertest::OpenFile(dated), "itemreceipt"), 2);
   auto a = writertest::OpenFile(byName), b = writertest::OpenFile(raw);
   EXPECT_EQ(writertest::Count(*a, "itemreceipt"), 2);
   long detail = 0;
