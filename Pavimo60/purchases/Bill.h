@@ -22,13 +22,13 @@ namespace Pavimo60 {
 
 #define PV_BILL_FIELDS(X)                                                            \
   X(Vendor, "VendorRef", Ref, None, voListVendors)                                   \
-  X(PayablesAccount, "APAccountRef", Ref, None, voListAccounts)                         \
+  X(PayablesAccount, "APAccountRef", Ref, None, voListAccounts)                      \
   X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
   X(AmountDue, "AmountDue", Currency, None, 0)                                       \
   X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
   X(Memo, "Memo", Text, AboveV2, 0)                                                  \
   X(OpenAmount, "OpenAmount", Currency, None, 0)                                     \
-  X(Paid, "IsPaid", Bool, None, 0)                                                    \
+  X(Paid, "IsPaid", Bool, None, 0)                                                   \
   X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)                 \
   X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
   X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
@@ -54,7 +54,9 @@ class Bill : public VendorDocument {
   // older; the resolving lets raise with Source "Pavimo:Bill"). Besides the
   // vendor document's: a TxnDate let recomputes the due date, a vendor with
   // terms gives the bill its terms.
-  // Unknown: 0x800407D4; empty changes nothing.
+  //
+  // Terms: unknown 0x800407D4; empty changes nothing; found, the due date
+  // follows.
   void SetTerms(const std::string& name);
   // Needs qbXML 2.0 (0x800403ED).
   bool IsPaid() const;

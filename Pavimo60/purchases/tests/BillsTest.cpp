@@ -403,6 +403,21 @@ TEST_F(BillsTest, ReReadsAndReloads) {
   EXPECT_EQ(b->LinkedTxns().Count(), 1u);
 }
 
+// A custom-field value QuickBooks sends with a bill is kept aside: read
+// without an error, never committed with the bill's application fields.
+TEST_F(BillsTest, ACustomFieldValueOfABillIsKeptAside) {
+  std::string ret = kBill1;
+  ret.insert(ret.find("</BillRet>"),
+             "<DataExtRet><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName><DataExtType>STR255TYPE"
+             "</DataExtType><DataExtValue>Blue</DataExtValue></DataExtRet>");
+  auto b = Loaded(ret.c_str());
+  EXPECT_EQ(b->Errors()->Count(), 0);
+  EXPECT_EQ(b->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Blue");
+  b->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
+  FailNextRequest();
+  EXPECT_EQ(b->SaveDataExtensions(b->TxnId()), 0);
+}
+
 // Validation of a New bill: the vendor, the lines it keeps and drops, and
 // links standing in for lines.
 TEST_F(BillsTest, Validate) {
