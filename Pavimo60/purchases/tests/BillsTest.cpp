@@ -23,6 +23,7 @@
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
@@ -605,6 +606,10 @@ TEST_F(BillsTest, EachTypeRoundTripsThroughTheGlobalObject) {
   EXPECT_EQ(receipts->Count(), 0);
   EXPECT_FALSE(Has(QbSim::Dump(path_, "Bill"), "V-100"));
   EXPECT_FALSE(Has(QbSim::Dump(path_, "ItemReceipt"), "GR-7"));
+  // Made by class name, each a collection of its own.
+  auto& factory = platform::ClassFactory::Instance();
+  EXPECT_TRUE(std::dynamic_pointer_cast<Bills>(factory.Create("Pavimo60.Bills")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<ItemReceipts>(factory.Create("Pavimo60.ItemReceipts")));
 }
 
 
