@@ -202,6 +202,8 @@ const TxnProfile Bills::kProfile{
     .entityOnDateQueries = false,
     .paidStatus = PaidStatusPlace::BeforeLineItems,
     .cleanSends = CleanSends::ModWhenLinesChanged,
+    .reReadLinksAsQueries = true,
+    .maxOnNameQueries = false,
 };
 
 std::shared_ptr<Bills> Bills::Create() {

@@ -91,6 +91,8 @@ const TxnProfile ItemReceipts::kProfile{
     .entityOnDateQueries = false,
     .paidStatus = PaidStatusPlace::BeforeLineItems,
     .cleanSends = CleanSends::ModWhenLinesChanged,
+    .reReadLinksAsQueries = true,
+    .maxOnNameQueries = false,
     .commit2 = false,
 };
 
