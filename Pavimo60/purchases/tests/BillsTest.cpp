@@ -15,6 +15,7 @@
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/purchases/ItemReceipt.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -40,14 +41,9 @@ using platform::Currency;
 using platform::OleDate;
 using platform::Variant;
 
-std::string Body(pvBase& o, int kind) {
-  auto b = xmlBldr::Create();
-  if (kind == 0) b->InsertAddRq(o, 1);
-  else if (kind == 1) b->InsertModRq(o, 1);
-  else b->InsertQueryRs(o, 1);
-  return b->GetXML().ToString();
-}
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+using testing::Has;
+// The Add (0), Mod (1) or echo (2) of a document.
+std::string Body(pvBase& o, int kind) { return kind == 2 ? testing::Echo(o) : testing::Body(o, kind == 1); }
 // Each element of `order` is found, each after the one before.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& order) {
   std::size_t at = 0;
@@ -129,13 +125,7 @@ class BillsTest : public testing::SessionTest {
     s.Country = "US";
   }
   void UseVersion(int major) { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(major); }
-  std::shared_ptr<Bill> Loaded(const char* ret = kBill1) {
-    pugi::xml_document d;
-    d.load_string(ret);
-    auto b = Bill::Create();
-    b->LoadFromDom(d.document_element());
-    return b;
-  }
+  std::shared_ptr<Bill> Loaded(const char* ret = kBill1) { return testing::Loaded<Bill>(ret); }
   // Requests sent as another program would, answered with status 0.
   std::string Send(const std::string& requests) {
     auto& st = SessionState::Current();
