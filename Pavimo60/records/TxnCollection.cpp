@@ -135,7 +135,12 @@ bool TxnCollection::ContainsTxnId(const std::string& TxnId) const {
   return false;
 }
 
+void TxnCollection::RequireWrites() const {
+  if (profile_->queryOnly) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+}
+
 std::shared_ptr<TxnRecord> TxnCollection::BeginAdd() {
+  RequireWrites();
   errors_->Clear();
   auto m = profile_->newMember();
   m->ApplyAddDefaults();
@@ -376,7 +381,7 @@ std::int32_t TxnCollection::GetByRefNumberMatch(const std::string& MatchString, 
 
 void TxnCollection::GetMultiple(const std::vector<std::string>& TxnIds, bool IncludeLineItems,
                                 const std::string& sMDBPath) {
-  if (!profile_->getMultiple) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  if (!profile_->getMultiple || profile_->queryOnly) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   if (TxnIds.empty()) platform::Raise(err::kEmptyArray, profile_->className, msg::kEmptyArray);
   QueryArgs q = Args(IncludeLineItems, 0, 1, sMDBPath);
   q.filter = QueryArgs::Filter::Ids;
@@ -469,6 +474,7 @@ void TxnCollection::GetMe(TxnRecord& member) {
 // ---------------------------------------------------------------- delete and void
 
 std::int32_t TxnCollection::DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid) {
+  RequireWrites();
   bool held = ContainsTxnId(TxnId);
   auto b = xmlBldr::Create();
   const char* rq = isVoid ? "TxnVoidRq" : "TxnDelRq";
@@ -494,6 +500,7 @@ std::int32_t TxnCollection::DeleteOrVoid(const std::string& TxnId, bool bRemove,
 std::int32_t TxnCollection::Delete(const std::string& TxnId, bool bRemove) { return DeleteOrVoid(TxnId, bRemove, false); }
 
 std::int32_t TxnCollection::Void(const std::string& TxnId, bool bRemove) {
+  RequireWrites();
   if (!profile_->voidable) modQBObjLib::RaiseObjectError(profile_->className, "Void is not supported");
   return DeleteOrVoid(TxnId, bRemove, true);
 }
@@ -553,6 +560,7 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
 }
 
 std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
+  RequireWrites();
   if (!isMaster_) platform::Raise(err::kMasterOnly, profile_->className, msg::kMasterOnly);
   const bool numbering = member && autoNumbers_;
   if (!numbering || !member->Validate() || IndexOfMember(*member) == 0) {
@@ -762,7 +770,7 @@ const platform::DispatchTable<TxnCollection>& Table() {
     t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
     t.Add("Commit2", [](C& c, A) {
-      if (!c.Profile().commit2) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+      if (!c.Profile().commit2 || c.Profile().queryOnly) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
       return Variant(c.Commit(nullptr));
     });
     t.Add("Validate", [](C& c, A) { return Variant(c.Validate()); });

@@ -94,6 +94,10 @@ struct TxnProfile {
   ValidateField validateField = ValidateField::Position;
   // Commit2 (a commit of all members) is callable by name.
   bool commit2 = true;
+  // A collection that only reads (sales-tax payment checks): Add, Delete,
+  // Void, Commit, Commit2 and GetMultiple are missing members (438), and it
+  // is never the master, so nothing can reach a commit.
+  bool queryOnly = false;
 };
 
 }  // namespace schema
@@ -200,7 +204,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
 
   // Library only.
   bool IsMaster() const { return isMaster_; }
-  void SetIsMaster(bool v) { isMaster_ = v; }
+  // A query-only collection stays a plain one.
+  void SetIsMaster(bool v) { isMaster_ = v && !profile_->queryOnly; }
   xmlBldr& Builder();
   std::int32_t IndexOfMember(const TxnRecord& member) const;
   bool ContainsTxnId(const std::string& TxnId) const;
@@ -238,6 +243,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   bool Outcome(const pugi::xml_document& doc, const std::string& sMDBPath);
   bool AppendMemberRequest(TxnRecord& member, xmlBldr& b, std::size_t position);
   std::int32_t DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid);
+  // 438 on a query-only collection.
+  void RequireWrites() const;
   // Committable
   std::size_t CommitCount() const override { return members_.Count(); }
   std::string CommitKey(std::size_t position) const override;
