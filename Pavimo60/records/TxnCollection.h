@@ -94,6 +94,10 @@ struct TxnProfile {
   ValidateField validateField = ValidateField::Position;
   // Commit2 (a commit of all members) is callable by name.
   bool commit2 = true;
+  // A commit of all leaves the members' keys as they are (a member that
+  // fails validation is named by its own key), and a refused answer is
+  // filed in the collection's Errors under its request number.
+  bool commitKeepsKeys = false;
 };
 
 }  // namespace schema
