@@ -26,6 +26,7 @@
 #include "Pavimo60/purchases/ItemReceipt.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
+#include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
@@ -110,7 +111,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::JobTypes, "JobTypes", "JobType", true, true, &Make<JobTypes>},
     {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, &Make<VendorTypes>},
     {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, &Make<SalesReceipts>},
-    {Slot::CreditMemos, "CreditMemos", nullptr, true, true, nullptr},
+    {Slot::CreditMemos, "CreditMemos", nullptr, true, true, &Make<CreditMemos>},
     {Slot::Estimates, "Estimates", nullptr, true, true, &Make<Estimates>},
     {Slot::Entities, "Entities", "Entity", true, true, &Make<Entities>},
     {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
@@ -401,6 +402,9 @@ std::shared_ptr<Pavimo60::Invoices> Company::Invoices() {
 }
 std::shared_ptr<Pavimo60::SalesReceipts> Company::SalesReceipts() {
   return std::dynamic_pointer_cast<Pavimo60::SalesReceipts>(Collection(Slot::SalesReceipts));
+}
+std::shared_ptr<Pavimo60::CreditMemos> Company::CreditMemos() {
+  return std::dynamic_pointer_cast<Pavimo60::CreditMemos>(Collection(Slot::CreditMemos));
 }
 std::shared_ptr<Pavimo60::Estimates> Company::Estimates() {
   return std::dynamic_pointer_cast<Pavimo60::Estimates>(Collection(Slot::Estimates));

@@ -49,6 +49,7 @@ class Entities;
 class Vendors;
 class Invoices;
 class SalesReceipts;
+class CreditMemos;
 class Estimates;
 class PurchaseOrders;
 class VendorCredits;
@@ -142,6 +143,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Vendors> Vendors();
   std::shared_ptr<Pavimo60::Invoices> Invoices();
   std::shared_ptr<Pavimo60::SalesReceipts> SalesReceipts();
+  std::shared_ptr<Pavimo60::CreditMemos> CreditMemos();
   std::shared_ptr<Pavimo60::Estimates> Estimates();
   std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
   std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();

@@ -570,7 +570,7 @@ std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
       std::size_t n = 0;
       for (const auto& m : members_) {
         ++n;
-        m->SetCollectionKey(platform::IntToText(std::int64_t(n)));
+        if (!profile_->commitKeepsKeys) m->SetCollectionKey(platform::IntToText(std::int64_t(n)));
         if (!m->Validate()) {
           errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
           continue;
@@ -626,6 +626,7 @@ std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
 }
 
 std::string TxnCollection::CommitKey(std::size_t position) const {
+  if (profile_->commitKeepsKeys) return platform::IntToText(std::int64_t(position));
   const auto& m = members_.Item(position);
   return m->CollectionKey().empty() ? platform::IntToText(std::int64_t(position)) : m->CollectionKey();
 }

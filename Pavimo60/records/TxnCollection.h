@@ -98,6 +98,10 @@ struct TxnProfile {
   // Void, Commit, Commit2 and GetMultiple are missing members (438), and it
   // is never the master, so nothing can reach a commit.
   bool queryOnly = false;
+  // A commit of all leaves the members' keys as they are (a member that
+  // fails validation is named by its own key), and a refused answer is
+  // filed in the collection's Errors under its request number.
+  bool commitKeepsKeys = false;
 };
 
 }  // namespace schema

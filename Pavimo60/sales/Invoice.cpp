@@ -194,12 +194,7 @@ void Invoice::CheckHeader(Record& r) {
   auto& i = static_cast<I&>(r);
   auto errors = i.Errors();
   if (i.OwnState() == voObjectStateClean) return;
-  if (!i.ARAccount().empty()) {
-    auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, i.ARAccount()));
-    if (!account) errors->Add(err::kBadAccount, "ARAccount", msg::kBadAccount);
-    else if (account->AccountType() != qbAccountsReceivable)
-      errors->Add(err::kNeedARAccount, "ARAccount", msg::kNeedARAccount);
-  }
+  CheckARAccount(i.ARAccount(), *errors);
   if (i.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
   auto& lines = i.Lines();
   std::size_t walked = sb::CheckItemLines(lines, *errors, &KeepLine);
@@ -309,14 +304,7 @@ void Invoice::SetCustomer(const std::string& name) {
   if (c.shipTo) c.shipTo->CopyAddress(ShipTo());
 }
 
-void Invoice::SetARAccount(const std::string& name) {
-  CheckSetter(Setter::AboveV2);
-  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
-  if (!account) RaiseError(err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
-  if (account->AccountType() != qbAccountsReceivable) RaiseError(err::kNeedARAccount, msg::kNeedARAccount);
-  ARAccountRef().SetFullName(name);
-  ARAccountRef().SetListID(account->ListID());
-}
+void Invoice::SetARAccount(const std::string& name) { LetARAccount(F(F_ARAccount), name); }
 
 // ---------------------------------------------------------------- totals
 

@@ -1,5 +1,6 @@
 #include "Pavimo60/sales/SalesDocument.h"
 
+#include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -8,6 +9,7 @@
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvItemTax.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "platform/runtime/ComponentError.h"
@@ -79,6 +81,23 @@ void SalesDocument::SetCDNCustomerTaxCode(const std::string& name) {
   if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   fields_->cdnCustomerTaxCode->ref(*this)->SetFullName(name);
   RecalcTotals();
+}
+
+void SalesDocument::LetARAccount(const schema::Field& field, const std::string& name) {
+  CheckSetter(rule_);
+  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
+  if (!account) RaiseError(err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
+  if (account->AccountType() != qbAccountsReceivable) RaiseError(err::kNeedARAccount, msg::kNeedARAccount);
+  field.ref(*this)->SetFullName(name);
+  field.ref(*this)->SetListID(account->ListID());
+}
+
+void SalesDocument::CheckARAccount(const std::string& name, pvErrors& errors) {
+  if (name.empty()) return;
+  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
+  if (!account) errors.Add(err::kBadAccount, "ARAccount", msg::kBadAccount);
+  else if (account->AccountType() != qbAccountsReceivable)
+    errors.Add(err::kNeedARAccount, "ARAccount", msg::kNeedARAccount);
 }
 
 void SalesDocument::SetIsToBeEmailed(bool v) {

@@ -20,6 +20,7 @@
 
 namespace Pavimo60 {
 
+class pvErrors;
 class pvItemTax;
 
 class SalesDocument : public TxnRecord {
@@ -64,6 +65,13 @@ class SalesDocument : public TxnRecord {
   void SetSalesTaxCode(const std::string& name);
   // Non-US editions only.
   void SetCDNCustomerTaxCode(const std::string& name);
+  // The receivables account of `field`, under the rule first (so an empty
+  // name raises too): 0x800407E3 when it does not resolve, 0x800407E4 when
+  // it is no receivables account; either way the old account stays.
+  void LetARAccount(const schema::Field& field, const std::string& name);
+  // Validate's check of a named receivables account, into Errors on field
+  // "ARAccount" (an empty name passes).
+  static void CheckARAccount(const std::string& name, pvErrors& errors);
   // qbXML 6.0 and later; no rule beyond marking a Clean document Dirty.
   void SetIsToBeEmailed(bool v);
   void SetOther(const std::string& v);

@@ -29,6 +29,7 @@
 #include "Pavimo60/pricelevels/PriceLevel.h"
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
 #include "Pavimo60/sales/SalesReceipt.h"
+#include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"

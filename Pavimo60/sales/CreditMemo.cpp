@@ -1,0 +1,299 @@
+#include "Pavimo60/sales/CreditMemo.h"
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/names/Customer.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvItemTax.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS CreditMemo
+PV_RECORD_FIELD_TABLE(PV_CREDITMEMO_FIELDS)
+PV_AGGREGATE_GETTER(CreditMemo, BillTo, Pavimo60::Address)
+PV_AGGREGATE_GETTER(CreditMemo, ShipTo, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using M = CreditMemo;
+namespace sb = salesbodies;
+const Field& F(M::FieldIndex i) { return M::kFields[i]; }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV3 = Currency::FromInt(3);
+const Currency kV6 = Currency::FromInt(6);
+constexpr const char* kClassName = "CreditMemo";
+
+// The tax item goes on US editions, when the company has a default one.
+bool DefaultTaxItem(const Record& r) {
+  return TxnRecord::IsUS(r) && S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
+}
+// Only a line with an item (or one that fails) is kept: a description alone
+// is no credit.
+bool KeepLine(const txnItemLine& l) { return !l.Item().empty(); }
+}  // namespace
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list with
+// the template always sent (an empty one clears it) and the addresses
+// without Addr5. Neither carries links: a credit memo is linked by the
+// transactions that use it, never by its own request.
+#define PV_CREDITMEMO_BODY(TEMPLATE_WHEN, ADD)                                                            \
+  {&F(M::F_Customer), When::NotEmpty}, {&F(M::F_Class), When::NotEmpty},                                  \
+      {&F(M::F_ARAccount), When::NotEmpty},                                                               \
+      {.field = &F(M::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                             \
+      {&TxnRecord::kTxnDate, When::NotEmpty}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},   \
+      {.write = &sb::WriteBillAddress<M, ADD>}, {.write = &sb::WriteShipAddress<M, ADD>},                 \
+      {&F(M::F_IsPending)}, {&F(M::F_PONumber)}, {&F(M::F_Terms), When::NotEmpty},                        \
+      {&F(M::F_DueDate), When::NotEmpty}, {&F(M::F_SalesRep), When::NotEmpty}, {&F(M::F_FOB)},            \
+      {&F(M::F_ShipDate), When::NotEmpty}, {&F(M::F_ShipMethod), When::NotEmpty},                         \
+      {.field = &F(M::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                  \
+      {&F(M::F_Memo)}, {&F(M::F_CustomerMessage), When::NotEmpty}, {&F(M::F_IsToBePrinted)},              \
+      {.field = &F(M::F_IsToBeEmailed), .minVersion = kV6},                                               \
+      {.field = &F(M::F_IsTaxIncluded), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5},  \
+      {.write = &sb::WriteCustomerTaxCode<M>}, {.field = &F(M::F_Other), .minVersion = kV6},              \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<M>, .whenHook = &sb::Exchanged<M>},            \
+      {.field = &TxnRecord::kLines1},                                                                     \
+      {.field = &F(M::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &M::Tax1Set},                    \
+  {                                                                                                       \
+    .field = &F(M::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &M::Tax2Set                         \
+  }
+
+const Element CreditMemo::kAdd[] = {PV_CREDITMEMO_BODY(When::NotEmpty, true)};
+const Element CreditMemo::kMod[] = {
+    {&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CREDITMEMO_BODY(When::Always, false)};
+#undef PV_CREDITMEMO_BODY
+
+// The echo of a query response: every plain element, references when set;
+// no CreditRemaining.
+const Element CreditMemo::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(M::F_Customer), When::NotEmpty},
+    {&F(M::F_Class), When::NotEmpty},
+    {&F(M::F_ARAccount), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<M, true>},
+    {.write = &sb::WriteShipAddress<M, true>},
+    {&F(M::F_IsPending)},
+    {&F(M::F_PONumber)},
+    {&F(M::F_Terms), When::NotEmpty},
+    {&F(M::F_DueDate)},
+    {&F(M::F_SalesRep), When::NotEmpty},
+    {&F(M::F_FOB)},
+    {&F(M::F_ShipDate)},
+    {&F(M::F_ShipMethod), When::NotEmpty},
+    {&F(M::F_Subtotal)},
+    {&F(M::F_SalesTaxItem), When::NotEmpty},
+    {&F(M::F_SalesTaxPercentage)},
+    {&F(M::F_SalesTaxTotal)},
+    {&F(M::F_Total)},
+    {&F(M::F_Memo)},
+    {&F(M::F_CustomerMessage), When::NotEmpty},
+    {&F(M::F_IsToBePrinted)},
+    {&F(M::F_SalesTaxCode), When::NotEmpty},
+    {.write = &TxnRecord::WriteLinkedTxns},
+    {.field = &TxnRecord::kLines1},
+    {.write = &sb::WriteUserDataText},
+};
+
+// What the reader takes besides the memo's own fields.
+const Field* const CreditMemo::kReadFields[] = {
+    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+
+bool CreditMemo::ReadHook(Record& r, pugi::xml_node child) {
+  std::string_view name = child.name();
+  if (name == "LinkedTxn") {
+    static_cast<M&>(r).LinkedTxns().AddFromDom(child);
+    return true;
+  }
+  return name == "ShipAddressBlock" || name == "BillAddressBlock";
+}
+
+void CreditMemo::AfterRead(Record& r) {
+  auto& m = static_cast<M&>(r);
+  m.BillTo().SetObjectState(voObjectStateClean);
+  m.ShipTo().SetObjectState(voObjectStateClean);
+  // The loaded code decides the taxability at the next recalculation, so a
+  // line change keeps the tax of a taxable memo.
+  m.TaxabilityFromLoadedCode();
+  // A memo without a key of its own goes by its TxnID; a temporary key
+  // given by Add stays once QuickBooks' TxnID replaced the temporary one.
+  if (m.CollectionKey().empty()) m.SetCollectionKey(m.TxnId());
+}
+
+// A New or Dirty memo: the receivables account when one is named, a
+// customer, and a line with an item; links do not stand for lines.
+void CreditMemo::CheckHeader(Record& r) {
+  auto& m = static_cast<M&>(r);
+  if (m.OwnState() == voObjectStateClean) return;
+  auto errors = m.Errors();
+  CheckARAccount(m.ARAccount(), *errors);
+  if (m.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
+  std::size_t walked = sb::CheckItemLines(m.Lines(), *errors, &KeepLine);
+  if (m.Lines().Count() == 0) errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
+}
+
+const Rule CreditMemo::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CreditMemo::CheckHeader},
+};
+
+const RecordSchema CreditMemo::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeCreditMemo,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {kMod},
+    .ret = {kRet},
+    .rules = kRules,
+    .readHook = &CreditMemo::ReadHook,
+    .afterRead = &CreditMemo::AfterRead,
+    .fields = CreditMemo::kFields,
+    .partsState = PartsState::Own,
+    .make = [] { return std::shared_ptr<Record>(CreditMemo::Create()); },
+};
+
+std::shared_ptr<CreditMemo> CreditMemo::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CreditMemo>();
+}
+
+CreditMemo::CreditMemo()
+    : SalesDocument(kSchema, FieldsOf<CreditMemo>(), Setter::AboveV2, CollectionSlot::CreditMemos) {
+  SalesTaxCodeRef();  // made now: the lines share this reference object
+  ShareHeaderTaxCode(m_SalesTaxCode);
+}
+
+CreditMemo::~CreditMemo() = default;
+
+std::int32_t CreditMemo::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- lets
+
+void CreditMemo::SetTemplate(const std::string& name) { TemplateRef().SetFullName(name); }
+
+void CreditMemo::SetTerms(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  LetResolved(F(F_Terms), name, Resolve::LookupFirst, Rule(), err::kTermMissing, msg::kTermMissing, entry);
+}
+
+void CreditMemo::SetARAccount(const std::string& name) { LetARAccount(F(F_ARAccount), name); }
+
+void CreditMemo::SetCustomer(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Rule(), err::kInvalidCustomer, msg::kInvalidCustomer,
+                   entry))
+    return;
+  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  if (!c) return;
+  // Each through its own let: an error there leaves the customer and what
+  // was set before it.
+  SetTerms(c->Terms());
+  SetSalesTaxCode(c->SalesTaxCode());
+  SetSalesTaxItem(c->SalesTaxItem());
+  c->BillTo().CopyAddress(BillTo());
+  c->ShipTo().CopyAddress(ShipTo());
+}
+
+// A line's tax item that the header's tax item holds is refused by the line
+// itself: the header empties the name and raises nothing.
+void CreditMemo::OnLineEvent(voEnumEventTypes id, std::string& param) {
+  switch (id) {
+    case voEventAmountChange: RecalcTotals(); break;
+    case voEventItemTaxCodeQuery:
+      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
+      break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- CreditMemos
+
+const TxnProfile CreditMemos::kProfile{
+    .className = kClassName,
+    .queryRequest = "CreditMemoQueryRq",
+    .tableName = "CreditMemo",
+    .objectType = voObjectTypeCreditMemo,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(CreditMemo::Create()); },
+    .linkedTxns = true,
+    .getMultiple = false,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .loadKey = MemberKey::TxnId,
+    .pendingKeys = true,
+    .cleanSends = CleanSends::ModWhenLinesChanged,
+    // The re-read of a memo's lines keeps the links it holds.
+    .reReadLinks = false,
+    .maxOnNameQueries = false,
+    .commitKeepsKeys = true,
+};
+
+std::shared_ptr<CreditMemos> CreditMemos::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CreditMemos>();
+}
+
+CreditMemos::CreditMemos() : TxnCollection(kProfile) {}
+
+std::shared_ptr<CreditMemo> CreditMemos::Item(const Variant& key) const {
+  return std::static_pointer_cast<CreditMemo>(Member(key));
+}
+
+std::shared_ptr<CreditMemo> CreditMemos::Add(
+    const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
+    const std::string& ARAccount, const std::string& BillAddressLine1, const std::string& BillAddressLine2,
+    const std::string& BillAddressLine3, const std::string& BillAddressCity, const std::string& BillAddressState,
+    const std::string& BillAddressPostalCode, const std::string& BillAddressCountry,
+    const std::string& ShipAddressLine1, const std::string& ShipAddressLine2, const std::string& ShipAddressLine3,
+    const std::string& ShipAddressCity, const std::string& ShipAddressState, const std::string& ShipAddressPostalCode,
+    const std::string& ShipAddressCountry, const std::string& Class, const std::string& CustomerMessage,
+    platform::OleDate DueDate, const std::string& FOB, bool IsPending, bool IsToBePrinted, const std::string& Memo,
+    const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
+    const std::string& ShipMethod) {
+  auto m = std::static_pointer_cast<CreditMemo>(BeginAdd());
+  if (!ARAccount.empty()) m->SetARAccount(ARAccount);
+  if (!Customer.empty()) m->SetCustomer(Customer);
+  if (!RefNumber.empty()) m->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) m->SetTxnDate(TxnDate);
+  sb::FillGivenAddress(m->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
+                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
+  sb::FillGivenAddress(m->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
+                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
+  if (!Class.empty()) m->SetClass(Variant(Class));
+  if (!CustomerMessage.empty()) m->SetCustomerMessage(Variant(CustomerMessage));
+  if (!DueDate.IsNone()) m->SetDueDate(Variant(DueDate));
+  if (!FOB.empty()) m->SetFOB(Variant(FOB));
+  m->SetIsPending(Variant(IsPending));
+  m->SetIsToBePrinted(Variant(IsToBePrinted));
+  if (!Memo.empty()) m->SetMemo(Variant(Memo));
+  if (!PONumber.empty()) m->SetPONumber(Variant(PONumber));
+  if (!SalesRep.empty()) m->SetSalesRep(Variant(SalesRep));
+  if (!ShipDate.IsNone()) m->SetShipDate(Variant(ShipDate));
+  if (!ShipMethod.empty()) m->SetShipMethod(Variant(ShipMethod));
+  EndAdd(m);
+  return m;
+}
+
+}  // namespace Pavimo60

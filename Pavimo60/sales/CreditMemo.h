@@ -1,0 +1,140 @@
+#pragma once
+// CreditMemo and CreditMemos: one QuickBooks credit memo (a credit given to a
+// customer: header, addresses, item lines, linked transactions, custom
+// fields) and its collection, a schema with its hooks on the sales-document
+// layer of the record engine.
+//
+// A loaded memo refuses changes on qbXML 2.0 and older (0x800403EA, Source
+// "CreditMemo"); the e-mail flag, Other and the non-US tax totals are changed
+// without that refusal, the template without any check. Terms are stored as
+// a reference only (no due date follows from them). Its state is its own:
+// addresses, lines and links do not make it Dirty. Total, CreditRemaining
+// and its home-currency value are what QuickBooks last reported.
+//
+// The collection keys every member: a memo made by Add by a temporary
+// TxnID ("CreditMemo" and the library's pending-key number), which stays
+// its key after the commit; a loaded one by its TxnID. A Clean memo whose
+// lines changed goes out as a Mod. Links are asked for in every query when
+// the collection says so, never in the re-read of a memo's lines.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/sales/SalesDocument.h"
+#include "Pavimo60/session/Address.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+#define PV_CREDITMEMO_FIELDS(X)                                                      \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
+  X(Class, "ClassRef", Ref, AboveV2, voListClasses)                                  \
+  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                            \
+  X(Template, "TemplateRef", Ref, None, voListTemplates)                             \
+  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(IsPending, "IsPending", Bool, AboveV2, 0)                                        \
+  X(PONumber, "PONumber", Text, AboveV2, 0)                                          \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
+  X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
+  X(SalesRep, "SalesRepRef", Ref, AboveV2, voListSalesRep)                           \
+  X(FOB, "FOB", Text, AboveV2, 0)                                                    \
+  X(ShipDate, "ShipDate", Date, AboveV2, 0)                                          \
+  X(ShipMethod, "ShipMethodRef", Ref, AboveV2, voListShipMethods)                    \
+  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
+  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
+  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
+  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
+  X(Total, "TotalAmount", Currency, None, 0)                                         \
+  X(Memo, "Memo", Text, AboveV2, 0)                                                  \
+  X(CustomerMessage, "CustomerMsgRef", Ref, AboveV2, voListCustomerMessages)         \
+  X(IsToBePrinted, "IsToBePrinted", Bool, AboveV2, 0)                                \
+  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
+  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
+  X(Other, "Other", Text, None, 0)                                                   \
+  X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                  \
+  X(CreditRemaining, "CreditRemaining", Currency, None, 0)                           \
+  X(CreditRemainingInHomeCurrency, "CreditRemainingInHomeCurrency", Currency, None, 0)
+
+class CreditMemo : public SalesDocument {
+  PV_RECORD_FIELDS(PV_CREDITMEMO_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<CreditMemo> Create();
+  CreditMemo();
+  ~CreditMemo() override;
+
+  // Declared for callers that listen; a credit memo never raises it.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  // Lets. The resolving ones raise with Source "Pavimo:CreditMemo".
+  // The customer brings its terms, its US sales-tax code and tax item (on
+  // every edition) and both addresses.
+  void SetCustomer(const std::string& name);
+  // Stores the reference alone.
+  void SetTerms(const std::string& name);
+  // Must name a receivables account; an empty name raises too.
+  void SetARAccount(const std::string& name);
+  // No check and no state change.
+  void SetTemplate(const std::string& name);
+
+  // Commits only the application fields (the QuickBooks fields are the
+  // caller's to commit); the number of errors of that commit.
+  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+
+  // A new memo takes today's date only, nothing from the preferences.
+  void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+
+ private:
+  static bool ReadHook(Record& r, pugi::xml_node child);
+  static void AfterRead(Record& r);
+  static void CheckHeader(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+};
+
+class CreditMemos : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<CreditMemos> Create();
+  CreditMemos();
+
+  std::shared_ptr<CreditMemo> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). The receivables account, then the customer (so
+  // what it brings is in place), then only the values given: an Add that
+  // names only a customer keeps the customer's addresses. A value the memo
+  // refuses raises and takes no temporary number.
+  std::shared_ptr<CreditMemo> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
+                                  platform::OleDate TxnDate = {}, const std::string& ARAccount = {},
+                                  const std::string& BillAddressLine1 = {}, const std::string& BillAddressLine2 = {},
+                                  const std::string& BillAddressLine3 = {}, const std::string& BillAddressCity = {},
+                                  const std::string& BillAddressState = {},
+                                  const std::string& BillAddressPostalCode = {},
+                                  const std::string& BillAddressCountry = {},
+                                  const std::string& ShipAddressLine1 = {}, const std::string& ShipAddressLine2 = {},
+                                  const std::string& ShipAddressLine3 = {}, const std::string& ShipAddressCity = {},
+                                  const std::string& ShipAddressState = {},
+                                  const std::string& ShipAddressPostalCode = {},
+                                  const std::string& ShipAddressCountry = {}, const std::string& Class = {},
+                                  const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
+                                  const std::string& FOB = {}, bool IsPending = false, bool IsToBePrinted = false,
+                                  const std::string& Memo = {}, const std::string& PONumber = {},
+                                  const std::string& SalesRep = {}, platform::OleDate ShipDate = {},
+                                  const std::string& ShipMethod = {});
+};
+
+}  // namespace Pavimo60
