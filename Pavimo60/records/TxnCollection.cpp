@@ -163,7 +163,7 @@ void TxnCollection::EndAdd(const std::shared_ptr<TxnRecord>& m) {
 // ---------------------------------------------------------------- queries
 
 struct TxnCollection::QueryArgs {
-  enum class Filter { None, DateSpan, DateMacro, Names, RefRange, RefMatch, Ids } filter = Filter::None;
+  enum class Filter { None, DateSpan, DateMacro, Names, AccountAndEntity, RefRange, RefMatch, Ids } filter = Filter::None;
   bool includeLineItems = true;
   std::int32_t maxReturned = 0;
   bool writesMax = true;
@@ -174,6 +174,8 @@ struct TxnCollection::QueryArgs {
   std::int32_t dateMacro = 0;
   std::string entity;
   bool withChildren = false;
+  std::string account;  // AccountAndEntity
+  bool accountWithChildren = false;
   const char* namesTag = nullptr;  // "EntityFilter", "AccountFilter"
   const std::vector<std::string>* names = nullptr;
   std::string text1, text2;        // ref numbers, or the match criterion and text
@@ -215,6 +217,10 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
     case Fl::Names:
       if (std::string_view(q.namesTag) == "AccountFilter") b.InsertAccountFilter(*q.names, q.withChildren);
       else b.InsertEntityFilter(*q.names, q.withChildren);
+      break;
+    case Fl::AccountAndEntity:
+      b.InsertEntityFilter({q.entity}, q.withChildren);
+      b.InsertAccountFilter({q.account}, q.accountWithChildren);
       break;
     case Fl::RefRange:
       b.OpenAggregateOnly("RefNumberRangeFilter");
@@ -294,7 +300,29 @@ TxnCollection::QueryArgs TxnCollection::Args(bool includeLineItems, std::int32_t
 
 std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
                                    const std::string& sMDBPath) {
-  return RunQuery(Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath));
+  if (!profile_->fullTableGetAll) return RunQuery(Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath));
+  // The whole table in one bare request, as QuickBooks answers it. No limit
+  // is written, so a load is never cut short.
+  errors_->Clear();
+  auto& b = Builder();
+  b.Clear();
+  auto doc = b.QueryFullTableExecute(profile_->queryRequest, 0);
+  Outcome(*doc, sMDBPath);
+  return Count();
+}
+
+std::int32_t TxnCollection::GetByAccountAndEntity(const std::string& Account, bool AccountWithChildren,
+                                                  const std::string& Entity, bool EntityWithChildren,
+                                                  bool IncludeLineItems, std::int32_t MaxReturned,
+                                                  const std::string& sMDBPath) {
+  if (!profile_->accountAndEntity) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  QueryArgs q = Args(IncludeLineItems, MaxReturned, 1, sMDBPath);
+  q.filter = QueryArgs::Filter::AccountAndEntity;
+  q.entity = Entity;
+  q.withChildren = EntityWithChildren;
+  q.account = Account;
+  q.accountWithChildren = AccountWithChildren;
+  return RunQuery(q);
 }
 
 std::int32_t TxnCollection::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate, bool UseModifiedDate,
@@ -570,7 +598,8 @@ std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
       std::size_t n = 0;
       for (const auto& m : members_) {
         ++n;
-        if (!profile_->commitKeepsKeys) m->SetCollectionKey(platform::IntToText(std::int64_t(n)));
+        if (!profile_->commitKeepsKeys && profile_->commitKeysPositions)
+          m->SetCollectionKey(platform::IntToText(std::int64_t(n)));
         if (!m->Validate()) {
           errors_->Add(err::kValidateFailed, m->CollectionKey(), msg::kValidateFailed);
           continue;
@@ -581,7 +610,8 @@ std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
     } else if (!member->Validate()) {
       errors_->Add(err::kValidateFailed, platform::IntToText(IndexOfMember(*member)), msg::kValidateFailed);
     } else if (std::int32_t pos = IndexOfMember(*member); pos == 0) {
-      errors_->Add(err::kNotMember, profile_->className, msg::kNotMember);
+      errors_->Add(err::kNotMember, profile_->notMemberField ? profile_->notMemberField : profile_->className,
+                   msg::kNotMember);
     } else if (AppendMemberRequest(*member, b, std::size_t(pos))) {
       run.Sent(std::size_t(pos));
     } else if (!member->TxnId().empty() && member->Errors()->Count() == 0) {
@@ -678,6 +708,15 @@ void TxnCollection::CommitAccepted(std::size_t position, const CommitAnswer& a) 
   kept.Give(*m);
 }
 
+// A type that keeps QuickBooks' message whole records it as sent.
+bool TxnCollection::CommitRefused(std::size_t position, const CommitAnswer& a, pvErrors& errors) {
+  if (profile_->cutsErrorLead) return false;
+  CommitAnswer whole = a;
+  whole.message = platform::xml::Attr(a.node, "statusMessage");
+  ReportRefusedMember(whole, errors, CommitKey(position), CommitErrors(position), msg::kQuickBooksField);
+  return true;
+}
+
 void TxnCollection::CommitSaveExtras(std::size_t position) {
   if (skipExtras_) return;
   if (SessionState::Current().SessionQBXMLVersionNumber < platform::Currency::FromInt(2)) return;
@@ -726,6 +765,14 @@ const platform::DispatchTable<TxnCollection>& Table() {
       return Variant(c.GetByAccount(Texts(a, 0, "AccountList"), Bool(a, 1, "WithChildren", false),
                                     Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
                                     Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+    });
+    t.Add("GetByAccountAndEntity", [](C& c, A a) {
+      // IncludeLineItems may come as any value: null reads as False, left out as True.
+      Variant lines = a.Get(4, "IncludeLineItems");
+      bool include = Omitted(lines) ? true : (!lines.IsNull() && lines.ToBool());
+      return Variant(c.GetByAccountAndEntity(Text(a, 0, "Account"), Bool(a, 1, "AccountWithChildren", false),
+                                             Text(a, 2, "Entity"), Bool(a, 3, "EntityWithChildren", false), include,
+                                             Long(a, 5, "MaxReturned"), Text(a, 6, "sMDBPath")));
     });
     t.Add("GetByRefNumber", [](C& c, A a) {
       return Variant(c.GetByRefNumber(Text(a, 0, "FromRefNumber"), Text(a, 1, "ToRefNumber"),

@@ -102,6 +102,22 @@ struct TxnProfile {
   // fails validation is named by its own key), and a refused answer is
   // filed in the collection's Errors under its request number.
   bool commitKeepsKeys = false;
+  // A refused member's reason is QuickBooks' message without its
+  // "QuickBooks error message: " lead; off, the message is kept whole.
+  bool cutsErrorLead = true;
+  // The field of 0x800403FE (a commit of an object that is not a member);
+  // none: the class name.
+  const char* notMemberField = nullptr;
+  // A commit of all members first keys each member by its position (the
+  // field of its errors); off, members keep the keys they have and a
+  // refusal is filed under the member's own key (commitKeepsKeys keeps
+  // them too, filing refusals by request number).
+  bool commitKeysPositions = true;
+  // GetByAccountAndEntity exists (else 438 by name).
+  bool accountAndEntity = false;
+  // GetAll sends the bare full-table request (requestID "1", no filter, no
+  // limit, no line or owner switches).
+  bool fullTableGetAll = false;
 };
 
 }  // namespace schema
@@ -170,6 +186,10 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   std::int32_t GetByAccount(const std::vector<std::string>& AccountList, bool WithChildren,
                             bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
                             const std::string& sMDBPath = {});
+  // One entity and one account, each with or without their children.
+  std::int32_t GetByAccountAndEntity(const std::string& Account, bool AccountWithChildren, const std::string& Entity,
+                                     bool EntityWithChildren, bool IncludeLineItems = true,
+                                     std::int32_t MaxReturned = 0, const std::string& sMDBPath = {});
   std::int32_t GetByRefNumber(const std::string& FromRefNumber, const std::string& ToRefNumber,
                               bool IncludeLineItems = true, std::int32_t MaxReturned = 0,
                               std::int32_t PaidStatus = 1, const std::string& sMDBPath = {});
@@ -255,6 +275,7 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   pvErrors& CommitErrors(std::size_t position) override;
   void CommitAccepted(std::size_t position, const CommitAnswer& answer) override;
   void CommitSaveExtras(std::size_t position) override;
+  bool CommitRefused(std::size_t position, const CommitAnswer& answer, pvErrors& errors) override;
 
   const schema::TxnProfile* profile_;
   platform::KeyedCollection<std::shared_ptr<TxnRecord>> members_;
