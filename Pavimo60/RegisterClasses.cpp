@@ -2,6 +2,7 @@
 
 #include "Pavimo60/accounts/RegisterAccounts.h"
 #include "Pavimo60/checks/RegisterChecks.h"
+#include "Pavimo60/payments/RegisterPayments.h"
 #include "Pavimo60/company/RegisterCompany.h"
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -31,6 +32,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterPriceLevelClasses,
       &RegisterPurchaseClasses,
       &RegisterCheckClasses,
+      &RegisterPaymentClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

@@ -23,6 +23,8 @@
 #include "Pavimo60/names/OtherName.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/purchases/Bill.h"
+#include "Pavimo60/payments/BillPayment.h"
+#include "Pavimo60/payments/ReceivePayment.h"
 #include "Pavimo60/purchases/ItemReceipt.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
@@ -115,8 +117,8 @@ constexpr CollectionRow kCollections[] = {
     {Slot::Estimates, "Estimates", nullptr, true, true, &Make<Estimates>},
     {Slot::Entities, "Entities", "Entity", true, true, &Make<Entities>},
     {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
-    {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, nullptr},
-    {Slot::BillPayments, "BillPayments", nullptr, true, true, nullptr},
+    {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, &Make<ReceivePayments>},
+    {Slot::BillPayments, "BillPayments", nullptr, true, true, &Make<BillPayments>},
     {Slot::UndepositedFunds, "UndepositedFunds", nullptr, true, true, nullptr},
     {Slot::Deposits, "Deposits", nullptr, true, true, nullptr},
     {Slot::CustomFields, "CustomFields", nullptr, true, true, nullptr},
@@ -417,6 +419,12 @@ std::shared_ptr<Pavimo60::VendorCredits> Company::VendorCredits() {
 }
 std::shared_ptr<Pavimo60::Checks> Company::Checks() {
   return std::dynamic_pointer_cast<Pavimo60::Checks>(Collection(Slot::Checks));
+}
+std::shared_ptr<Pavimo60::ReceivePayments> Company::ReceivePayments() {
+  return std::dynamic_pointer_cast<Pavimo60::ReceivePayments>(Collection(Slot::ReceivePayments));
+}
+std::shared_ptr<Pavimo60::BillPayments> Company::BillPayments() {
+  return std::dynamic_pointer_cast<Pavimo60::BillPayments>(Collection(Slot::BillPayments));
 }
 std::shared_ptr<Pavimo60::Bills> Company::Bills() {
   return std::dynamic_pointer_cast<Pavimo60::Bills>(Collection(Slot::Bills));

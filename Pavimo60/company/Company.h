@@ -55,6 +55,8 @@ class PurchaseOrders;
 class VendorCredits;
 class Checks;
 class Bills;
+class ReceivePayments;
+class BillPayments;
 class ItemReceipts;
 class Employees;
 class Items;
@@ -149,6 +151,8 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
   std::shared_ptr<Pavimo60::Checks> Checks();
   std::shared_ptr<Pavimo60::Bills> Bills();
+  std::shared_ptr<Pavimo60::ReceivePayments> ReceivePayments();
+  std::shared_ptr<Pavimo60::BillPayments> BillPayments();
   std::shared_ptr<Pavimo60::ItemReceipts> ItemReceipts();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();

@@ -184,6 +184,10 @@ void ProcessDynamicRefresh() {
     st.lastPath = "ADOCON";
     restore.lent = true;
   }
+  // The names and items below write through a lent connection, which
+  // leaves "ADOCON" as the last path once the lend is over: the
+  // transactions are fetched into the database the refresh wrote.
+  const std::string target = st.lastPath;
   // Names: the remembered IDs in one entity query tell customers from
   // vendors; each customer is fetched by ListID, then its ancestors (for a
   // job) by FullName from the top down, each vendor by ListID, all through
@@ -223,6 +227,7 @@ void ProcessDynamicRefresh() {
     Lend lend(s, st);
     items->GetByListIDs(st.items.ids, lend.path);
   }
+  st.lastPath = target;
   // Invoices, bills and purchase orders through a collection of their own,
   // with lines, links and custom fields, into the database the refresh writes.
   if (!RefetchThrough<Invoices>(st.invoices.ids, st.lastPath))

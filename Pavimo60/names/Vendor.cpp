@@ -5,6 +5,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/payments/BillPayment.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -236,6 +237,25 @@ std::shared_ptr<txnLinkedTransactions> Vendor::OpenCredits() const {
   modQBObjLib::RequireQBXMLVersion(2);
   if (!openCredits_) platform::Raise(err::kCallGetBillsAndCredits, src::kPavimo, msg::kCallGetBillsAndCredits);
   return openCredits_;
+}
+
+std::shared_ptr<BillPayment> Vendor::Payment() {
+  if (!payment_) {
+    auto p = BillPayment::Create();
+    p->ApplyAddDefaults();
+    p->SetPayee(Name());
+    payment_ = std::move(p);
+  }
+  return payment_;
+}
+
+std::int32_t Vendor::AddPaymentForPosting() {
+  if (!payment_) return 0;
+  auto company = SessionState::Current().Company;
+  if (!company) platform::Raise(err::kNotConnected, src::kPavimo, msg::kNotConnected);
+  company->BillPayments()->AddMember(payment_);
+  payment_.reset();
+  return 0;
 }
 
 void Vendor::Copy(const Vendor& from) {

@@ -16,6 +16,7 @@
 namespace Pavimo60 {
 
 class txnLinkedTransactions;
+class BillPayment;
 
 #define PV_VENDOR_FIELDS(X)                                                 \
   X(CompanyName, "CompanyName", Text, Modify, 0)                            \
@@ -63,6 +64,13 @@ class Vendor : public NameEntity {
   std::shared_ptr<txnLinkedTransactions> OpenBills() const;
   std::shared_ptr<txnLinkedTransactions> OpenCredits() const;
 
+  // A bill payment to this vendor, made on first read (its payee the
+  // vendor's name) and the same object until it is posted.
+  std::shared_ptr<BillPayment> Payment();
+  // Hands the payment to the company's bill payments, sent by their next
+  // commit, and forgets it; 0.
+  std::int32_t AddPaymentForPosting();
+
   // Copies the fields QuickBooks keeps of `from` (ids, times, state and key
   // included; not its suffix, mobile, pager, currency, custom fields or
   // open bills) without any check.
@@ -85,6 +93,7 @@ class Vendor : public NameEntity {
   std::shared_ptr<xmlBldr> builder_;
   std::shared_ptr<txnLinkedTransactions> openBills_;
   std::shared_ptr<txnLinkedTransactions> openCredits_;
+  std::shared_ptr<BillPayment> payment_;
 };
 
 class Vendors : public NameCollection {

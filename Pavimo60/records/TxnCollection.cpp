@@ -104,6 +104,7 @@ void TxnCollection::Remove(const Variant& key) {
 }
 
 void TxnCollection::SetIncludeDataExtensions(bool v) {
+  if (!profile_->dataExtensions) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   modQBObjLib::RequireQBXMLVersion(2);
   includeDataExtensions_ = v;
 }
@@ -181,15 +182,15 @@ struct TxnCollection::QueryArgs {
   std::string text1, text2;        // ref numbers, or the match criterion and text
   const std::vector<std::string>* ids = nullptr;
   bool recordsStatusOnly = false;  // GetByTxnID: the caller loads
+  bool multiple = false;           // GetMultiple
 };
 
 // The common frame: filters, PaidStatus, the two Include switches, the owner
 // IDs. Returns whether QuickBooks answered; a refused answer is kept in
 // Errors and nothing is loaded or written.
-std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
+void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
   auto& b = Builder();
   b.NewClear();
-  const char* rq = profile_->queryRequest;
   // Enumeration texts are looked up first: a bad code leaves nothing sent.
   using Fl = QueryArgs::Filter;
   const auto place = profile_->paidStatus;
@@ -238,19 +239,45 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
       for (const auto& id : *q.ids) b.CreateElement("TxnID", id);
       break;
   }
+  // One order for every query, the one QuickBooks' schema gives: filters,
+  // PaidStatus, the Include switches, the field selection, the owner IDs.
   if (!paid.empty()) b.CreateElement("PaidStatus", paid);
   if (q.includeLineItems) b.CreateElement("IncludeLineItems", "true");
   if (AsksLinks()) b.CreateElement("IncludeLinkedTxns", "true");
-  b.AddDataExtTag(includeDataExtensions_, profile_->objectType);
+  if (SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromInt(3))
+    for (const auto& e : retElements_) b.CreateElement("IncludeRetElement", e);
+  const bool ownerIds = profile_->dataExtensions && !(q.multiple && !profile_->multipleOwnerIds);
+  if (ownerIds) b.AddDataExtTag(includeDataExtensions_, profile_->objectType);
   b.EndAggregate(rq);
-  auto doc = b.NewSendRequest();
-  lastAnswer_ = doc;
+  lastAnswer_ = b.NewSendRequest();
+}
+
+std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
+  auto& b = Builder();
+  if (!profile_->passes.empty() && !q.recordsStatusOnly) {
+    // Each pass on the same worker; without a path the members become what
+    // the passes answered (a refused pass adds none and leaves its status).
+    bool loaded = false;
+    for (const auto& pass : profile_->passes) {
+      SendQuery(q, pass.request);
+      auto doc = std::move(lastAnswer_);
+      if (Outcome(*doc, q.sMDBPath, pass.table, loaded ? &pass : nullptr) && q.sMDBPath.empty() && !loaded) {
+        // The first pass that answered replaced the members; give its
+        // members their value.
+        if (profile_->passMember)
+          for (const auto& m : members_) profile_->passMember(*m, pass.value);
+        loaded = true;
+      }
+    }
+    return Count();
+  }
+  SendQuery(q, profile_->queryRequest);
   if (q.recordsStatusOnly) {
     if (b.ErrNumber() != 0) errors_->Add(b.ErrNumber(), "", b.ErrMsg());
     return b.ErrNumber();
   }
-  Outcome(*doc, q.sMDBPath);
-  lastAnswer_.reset();
+  auto doc = std::move(lastAnswer_);
+  Outcome(*doc, q.sMDBPath, profile_->tableName);
   return Count();
 }
 
@@ -259,7 +286,8 @@ bool TxnCollection::AsksLinks() const {
          SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromInt(profile_->linkedTxnsFrom);
 }
 
-bool TxnCollection::Outcome(const pugi::xml_document& doc, const std::string& sMDBPath) {
+bool TxnCollection::Outcome(const pugi::xml_document& doc, const std::string& sMDBPath, const char* table,
+                            const schema::QueryPass* pass) {
   auto& b = Builder();
   // A refused query is no empty answer: its status is kept and nothing is
   // written, so the loader fails the table instead of emptying it.
@@ -270,21 +298,27 @@ bool TxnCollection::Outcome(const pugi::xml_document& doc, const std::string& sM
   auto rs = RequireFirstResponseElement(doc);
   if (!sMDBPath.empty()) {
     platform::OleDate now;
-    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, profile_->tableName, now);
+    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, table, now);
   } else {
-    LoadFromResponse(rs);
+    LoadFromResponse(rs, pass);
   }
   return true;
 }
 
-void TxnCollection::LoadFromResponse(pugi::xml_node queryRs) {
-  members_.Clear();
+void TxnCollection::LoadFromResponse(pugi::xml_node queryRs, const schema::QueryPass* pass) {
+  if (!pass) members_.Clear();
   for (auto child : platform::xml::ChildElements(queryRs)) {
     auto m = profile_->newMember();
     m->LoadFromDom(child);
+    if (pass && profile_->passMember) profile_->passMember(*m, pass->value);
     std::string key = profile_->loadKey == schema::MemberKey::TxnId ? m->TxnId() : std::string();
     members_.Add(m, members_.Exists(key) ? std::string_view() : std::string_view(key));
   }
+}
+
+std::int32_t TxnCollection::AddMember(const std::shared_ptr<TxnRecord>& member) {
+  members_.Add(member, member->CollectionKey());
+  return Count();
 }
 
 TxnCollection::QueryArgs TxnCollection::Args(bool includeLineItems, std::int32_t maxReturned,
@@ -361,15 +395,16 @@ std::int32_t TxnCollection::QueryByNames(const char* tag, const char* field, con
   q.names = &names;
   q.withChildren = withChildren;
   if (!checked) return RunQuery(q);
-  members_.Clear();
-  if (names.empty()) {
-    errors_->Add(err::kEmptyArray, field, msg::kEmptyArray);
-    return err::kEmptyArray;
-  }
-  if (withChildren && names.size() > 1) {
-    errors_->Add(err::kWithChildrenOneName, profile_->className, msg::kWithChildrenOneName);
-    return err::kWithChildrenOneName;
-  }
+  const bool raises = profile_->badListsRaise;
+  if (!raises) members_.Clear();
+  auto refuse = [&](ErrNum number, const char* errorField, const char* message) {
+    errors_->Add(number, errorField, message);
+    if (raises) platform::Raise(number, src::kPavimo, message);
+    return number;
+  };
+  if (names.empty()) return refuse(err::kEmptyArray, field, msg::kEmptyArray);
+  if (withChildren && names.size() > 1)
+    return refuse(err::kWithChildrenOneName, profile_->className, msg::kWithChildrenOneName);
   return RunQuery(q);
 }
 
@@ -414,6 +449,7 @@ void TxnCollection::GetMultiple(const std::vector<std::string>& TxnIds, bool Inc
   QueryArgs q = Args(IncludeLineItems, 0, 1, sMDBPath);
   q.filter = QueryArgs::Filter::Ids;
   q.ids = &TxnIds;
+  q.multiple = true;
   RunQuery(q);
 }
 
@@ -423,6 +459,7 @@ std::shared_ptr<TxnRecord> TxnCollection::GetByTxnID(const std::string& TxnId, b
   if (sMDBPath.empty())
     for (const auto& m : members_)
       if (m->TxnId() == TxnId) return m;
+  if (!profile_->passes.empty()) return GetByTxnIDInPasses(TxnId, IncludeLineItems, sMDBPath);
   std::vector<std::string> ids{TxnId};
   QueryArgs q;
   q.filter = QueryArgs::Filter::Ids;
@@ -448,6 +485,42 @@ std::shared_ptr<TxnRecord> TxnCollection::GetByTxnID(const std::string& TxnId, b
   const std::string& key = m->CollectionKey();
   members_.Add(m, members_.Exists(key) ? std::string_view() : std::string_view(key));
   return m;
+}
+
+// The passes in order until one finds the record; with a path every pass
+// runs and each answer goes to its own table. A refused pass leaves its
+// status in Errors.
+std::shared_ptr<TxnRecord> TxnCollection::GetByTxnIDInPasses(const std::string& TxnId, bool IncludeLineItems,
+                                                             const std::string& sMDBPath) {
+  std::vector<std::string> ids{TxnId};
+  QueryArgs q;
+  q.filter = QueryArgs::Filter::Ids;
+  q.ids = &ids;
+  q.includeLineItems = IncludeLineItems;
+  auto& b = Builder();
+  for (const auto& pass : profile_->passes) {
+    SendQuery(q, pass.request);
+    auto answer = std::move(lastAnswer_);
+    if (b.ErrNumber() != 0) {
+      errors_->Add(b.ErrNumber(), "", b.ErrMsg());
+      continue;
+    }
+    auto rs = RequireFirstResponseElement(*answer);
+    if (!sMDBPath.empty()) {
+      platform::OleDate now;
+      RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, pass.table, now);
+      continue;
+    }
+    auto ret = rs.first_child();
+    while (ret && ret.type() != pugi::node_element) ret = ret.next_sibling();
+    if (!ret) continue;
+    auto m = profile_->newMember();
+    m->LoadFromDom(ret);
+    AddMember(m);
+    if (profile_->passMember) profile_->passMember(*m, pass.value);
+    return m;
+  }
+  return nullptr;
 }
 
 std::int32_t TxnCollection::GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems,
@@ -504,11 +577,21 @@ void TxnCollection::GetMe(TxnRecord& member) {
 std::int32_t TxnCollection::DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid) {
   RequireWrites();
   bool held = ContainsTxnId(TxnId);
+  std::string type;
+  if (profile_->memberKind && !isVoid) {
+    // The kind QuickBooks keeps it as names the delete: found first.
+    auto m = GetByTxnID(TxnId, false, {});
+    if (!m) platform::Raise(err::kInvalidListOrTxnID, profile_->className, msg::kInvalidListOrTxnID);
+    type = profile_->memberKind(*m);
+    held = true;
+  } else {
+    type = modQBObjLib::EnumToText(profile_->objectType, voeObjectType);
+  }
   auto b = xmlBldr::Create();
   const char* rq = isVoid ? "TxnVoidRq" : "TxnDelRq";
   b->NewClear();
   b->OpenAggregate(rq, "requestID", "1");
-  b->CreateElement(isVoid ? "TxnVoidType" : "TxnDelType", modQBObjLib::EnumToText(profile_->objectType, voeObjectType));
+  b->CreateElement(isVoid ? "TxnVoidType" : "TxnDelType", type);
   b->CreateElement("TxnID", TxnId);
   b->EndAggregate(rq);
   b->NewSendRequest();
@@ -574,7 +657,16 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
     if (!mod) return false;
   }
   if (own == voObjectStateNew) {
-    b.InsertAddRq(m, std::int32_t(position));
+    if (profile_->memberKind) {
+      const std::string kind = profile_->memberKind(m);
+      b.OpenAggregate(kind + "AddRq", "requestID", platform::IntToText(std::int64_t(position)));
+      b.OpenAggregateOnly(kind + "Add");
+      m.XMLInsert(b);
+      b.EndAggregate(kind + "Add");
+      b.EndAggregate(kind + "AddRq");
+    } else {
+      b.InsertAddRq(m, std::int32_t(position));
+    }
     return true;
   }
   if (!mod) modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
@@ -718,7 +810,7 @@ bool TxnCollection::CommitRefused(std::size_t position, const CommitAnswer& a, p
 }
 
 void TxnCollection::CommitSaveExtras(std::size_t position) {
-  if (skipExtras_) return;
+  if (skipExtras_ || !profile_->savesCustomFields) return;
   if (SessionState::Current().SessionQBXMLVersionNumber < platform::Currency::FromInt(2)) return;
   auto m = members_.Item(position);
   m->SaveDataExtensions(m->TxnId());

@@ -15,6 +15,7 @@
 // the loader and the database library use (sMDBPath, FromDate, ...).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,16 @@ enum class ValidateField : std::uint8_t {
   Position,       // its 1-based position
   CollectionKey,  // its key
   None,           // nothing: the reasons stand in the members' own Errors
+};
+
+// One request of a collection whose records QuickBooks keeps as two kinds
+// (bill payments by check and by card): every list query of it runs once
+// per pass, in order, each answer written to the pass's table or loaded
+// with the pass's value given to each member read.
+struct QueryPass {
+  const char* request;  // "BillPaymentCheckQueryRq"
+  const char* table;    // "BillPaymentCheck"
+  std::int32_t value;   // handed to each member the pass reads
 };
 
 struct TxnProfile {
@@ -118,6 +129,23 @@ struct TxnProfile {
   // GetAll sends the bare full-table request (requestID "1", no filter, no
   // limit, no line or owner switches).
   bool fullTableGetAll = false;
+  // The passes of a collection of two record kinds (none: one request, the
+  // profile's own), and what a member read by a pass is given.
+  std::span<const QueryPass> passes = {};
+  void (*passMember)(TxnRecord&, std::int32_t value) = nullptr;
+  // The kind a member is added and deleted as ("BillPaymentCheck" gives
+  // BillPaymentCheckAddRq / BillPaymentCheckAdd and that delete type). With
+  // it, Delete finds the member first (0x80040407 when there is none).
+  const char* (*memberKind)(const TxnRecord&) = nullptr;
+  // GetByEntity and GetByAccount raise a bad list (Source "Pavimo") and
+  // leave the members as they are.
+  bool badListsRaise = false;
+  // The custom-field switch exists, and the queries carry its owner IDs.
+  bool dataExtensions = true;
+  // GetMultiple carries the owner IDs too.
+  bool multipleOwnerIds = true;
+  // A commit saves the accepted members' custom fields.
+  bool savesCustomFields = true;
 };
 
 }  // namespace schema
@@ -237,8 +265,12 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // (and links) on a builder of its own and fills only those. No answer
   // leaves the member as it was and the status in Errors.
   void GetMe(TxnRecord& member);
-  // Replaces the members by the records of a query response element.
-  void LoadFromResponse(pugi::xml_node queryRs);
+  // Replaces the members by the records of a query response element; with
+  // a pass, appends them, each given the pass's value.
+  void LoadFromResponse(pugi::xml_node queryRs, const schema::QueryPass* pass = nullptr);
+  // Files a member under its CollectionKey (none when that is empty); a key
+  // already held raises the keyed collection's 457. Count afterwards.
+  std::int32_t AddMember(const std::shared_ptr<TxnRecord>& member);
 
  protected:
   explicit TxnCollection(const schema::TxnProfile& profile);
@@ -253,6 +285,10 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // qbXML 2.1 and older; on, it opens the thread's second session.
   void SetAutoNumbers(bool v);
   bool autoNumbers_ = false;
+  // The field selection every query carries (IncludeRetElement, after the
+  // Include switches and before the owner IDs) on sessions above qbXML 3.0;
+  // none when empty.
+  void SetRetElements(std::vector<std::string> elements) { retElements_ = std::move(elements); }
 
  private:
   struct QueryArgs;
@@ -262,9 +298,14 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   std::int32_t QueryByNames(const char* tag, const char* field, const std::vector<std::string>& names,
                             bool withChildren, QueryArgs q, bool checked);
   std::int32_t RunQuery(const QueryArgs& q);
+  // Writes and sends one query to `request`; the answer is kept in lastAnswer_.
+  void SendQuery(const QueryArgs& q, const char* request);
+  std::shared_ptr<TxnRecord> GetByTxnIDInPasses(const std::string& TxnId, bool IncludeLineItems,
+                                                const std::string& sMDBPath);
   // Whether this session's queries ask for linked transactions.
   bool AsksLinks() const;
-  bool Outcome(const pugi::xml_document& doc, const std::string& sMDBPath);
+  bool Outcome(const pugi::xml_document& doc, const std::string& sMDBPath, const char* table,
+               const schema::QueryPass* pass = nullptr);
   bool AppendMemberRequest(TxnRecord& member, xmlBldr& b, std::size_t position);
   std::int32_t DeleteOrVoid(const std::string& TxnId, bool bRemove, bool isVoid);
   // 438 on a query-only collection.
@@ -286,6 +327,7 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   bool includeLinkedTxns_ = false;
   bool skipExtras_ = false;
   std::shared_ptr<pugi::xml_document> lastAnswer_;
+  std::vector<std::string> retElements_;
 };
 
 }  // namespace Pavimo60

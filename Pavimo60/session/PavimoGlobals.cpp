@@ -36,6 +36,8 @@
 #include "Pavimo60/checks/Check.h"
 #include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/purchases/ItemReceipt.h"
+#include "Pavimo60/payments/BillPayment.h"
+#include "Pavimo60/payments/ReceivePayment.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"

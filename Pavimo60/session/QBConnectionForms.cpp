@@ -6,6 +6,7 @@
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/payments/BillPayment.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/VersionGates.h"
@@ -13,6 +14,8 @@
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
+
+using platform::Variant;
 
 namespace {
 
@@ -51,23 +54,16 @@ FormFamily FamilyOf(std::int32_t formType) {
   }
 }
 
-// Whether QuickBooks holds a bill payment of that kind ("BillPaymentCheck" or
-// "BillPaymentCreditCard") with the transaction ID. A transport failure
-// raises; a QuickBooks status counts as not found.
-bool HasBillPayment(const char* kind, const std::string& txnId) {
-  auto builder = xmlBldr::Create();
-  std::string query = std::string(kind) + "QueryRq";
-  auto doc = builder->QuerySingleExecute(query, txnId, "TxnID", 0, voObjectTypeBillPayment);
-  if (!doc || builder->ErrNumber() != 0) return false;
-  return bool(platform::xml::Child(FirstResponseElement(*doc), std::string(kind) + "Ret"));
-}
-
-// The display type of a bill payment: the form QuickBooks shows depends on
-// whether it was paid by check or by credit card.
+// The display type of a bill payment: the form QuickBooks shows is the
+// check's when the payment names a bank account, the card's otherwise. The
+// payment is fetched by a collection of its own; none raises 0x80040407.
 std::string BillPaymentType(const std::string& txnId) {
-  if (HasBillPayment("BillPaymentCheck", txnId)) return "BillPaymentCheck";
-  if (HasBillPayment("BillPaymentCreditCard", txnId)) return "BillPaymentCreditCard";
-  platform::Raise(err::kInvalidListOrTxnID, src::kDisplayQBForm, msg::kInvalidListOrTxnID);
+  auto payments = BillPayments::Create();
+  payments->GetByTxnID(txnId, true, {});
+  if (payments->Count() == 0)
+    platform::Raise(err::kInvalidListOrTxnID, src::kDisplayQBForm, msg::kInvalidListOrTxnID);
+  return payments->Item(Variant(std::int32_t(1)))->BankAccount().empty() ? "BillPaymentCreditCard"
+                                                                          : "BillPaymentCheck";
 }
 
 }  // namespace

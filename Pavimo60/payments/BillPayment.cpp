@@ -1,0 +1,255 @@
+#include "Pavimo60/payments/BillPayment.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObject.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using schema::Element;
+using schema::Field;
+using schema::PaidStatusPlace;
+using schema::RecordSchema;
+using schema::Rule;
+using schema::Setter;
+using schema::TxnProfile;
+using schema::When;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS BillPayment
+PV_RECORD_FIELD_TABLE(PV_BILLPAYMENT_FIELDS)
+PV_AGGREGATE_GETTER(BillPayment, Address, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using P = BillPayment;
+namespace sb = salesbodies;
+const Field& F(P::FieldIndex i) { return P::kFields[i]; }
+constexpr const char* kClassName = "BillPayment";
+constexpr const char* kCheckKind = "BillPaymentCheck";
+constexpr const char* kCardKind = "BillPaymentCreditCard";
+}  // namespace
+
+const char* BillPayment::Kind() const { return paymentMethod_ == qbBillPaymentMethodCheck ? kCheckKind : kCardKind; }
+
+bool BillPayment::ByCheck(const Record& r) { return static_cast<const P&>(r).paymentMethod_ == qbBillPaymentMethodCheck; }
+bool BillPayment::ByCard(const Record& r) { return !ByCheck(r); }
+bool BillPayment::PrintedCheck(const Record& r) { return ByCheck(r) && static_cast<const P&>(r).m_IsToBePrinted; }
+// A check to be printed gets its number when printed: no RefNumber then.
+bool BillPayment::NumberedCheck(const Record& r) { return ByCheck(r) && !static_cast<const P&>(r).m_IsToBePrinted; }
+bool BillPayment::MemoGoes(const Record&) {
+  return SessionState::Current().SessionQBXMLVersionNumber > Currency::FromRaw(21000);
+}
+void BillPayment::WritePrinted(const Record&, xmlBldr& b) { b.CreateElement("IsToBePrinted", "1"); }
+
+// The add body of either kind, the references ListID first. Amount is
+// QuickBooks' sum of the lines: read, never sent.
+const Element BillPayment::kAdd[] = {
+    {.field = &F(P::F_Payee), .when = When::NotEmpty, .listIdFirst = true},
+    {.field = &F(P::F_APAccount), .when = When::NotEmpty, .listIdFirst = true},
+    {&TxnRecord::kTxnDate},
+    {.field = &F(P::F_BankAccount), .when = When::Hook, .whenHook = &BillPayment::ByCheck, .listIdFirst = true},
+    {.when = When::Hook, .write = &BillPayment::WritePrinted, .whenHook = &BillPayment::PrintedCheck},
+    {.field = &TxnRecord::kRefNumber, .when = When::Hook, .whenHook = &BillPayment::NumberedCheck},
+    {.field = &F(P::F_CreditCardAccount), .when = When::Hook, .whenHook = &BillPayment::ByCard, .listIdFirst = true},
+    {.field = &TxnRecord::kRefNumber, .when = When::Hook, .whenHook = &BillPayment::ByCard},
+    {.field = &F(P::F_Memo), .when = When::Hook, .whenHook = &BillPayment::MemoGoes},
+    {.when = When::Hook, .write = &sb::WriteExchangeRate<P>, .whenHook = &sb::Exchanged<P>},
+    {&TxnRecord::kLines1},
+};
+
+const Field* const BillPayment::kReadFields[] = {
+    &TxnRecord::kTxnID,           &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified,
+    &TxnRecord::kEditSequence,    &TxnRecord::kTxnNumber,     &TxnRecord::kTxnDate,
+    &TxnRecord::kRefNumber,       &TxnRecord::kUserData,      &TxnRecord::kLines1,
+    &F(P::F_Payee),               &F(P::F_APAccount),         &F(P::F_BankAccount),
+    &F(P::F_CreditCardAccount),   &F(P::F_Memo),              &F(P::F_Amount),
+    &F(P::F_IsToBePrinted),       &F(P::F_Address),           &F(P::F_ExchangeRate),
+    &F(P::F_CurrencyRef),         &F(P::F_AmountInHomeCurrency),
+};
+
+// A method never set goes in the card form: with a bank account and no card
+// account that would send a check as a card payment without a card.
+void BillPayment::CheckMethod(Record& r) {
+  auto& p = static_cast<P&>(r);
+  if (p.paymentMethod_ == 0 && !p.BankAccount().empty() && p.CreditCardAccount().empty())
+    p.Errors()->Add(err::kInvalidBillPaymentMethod, "PaymentMethod", msg::kInvalidBillPaymentMethod);
+}
+
+// A payment read is known by its TxnID.
+void BillPayment::AfterRead(Record& r) {
+  auto& p = static_cast<P&>(r);
+  p.Address().SetObjectState(voObjectStateClean);
+  p.SetCollectionKey(p.TxnId());
+}
+
+const Rule BillPayment::kRules[] = {
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &BillPayment::CheckMethod},
+};
+
+const RecordSchema BillPayment::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeBillPayment,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
+    // No echo: a bill payment writes nothing in a query response.
+    .ret = {},
+    .rules = kRules,
+    .afterRead = &BillPayment::AfterRead,
+    .fields = BillPayment::kFields,
+    .readOwnFields = false,
+    .make = [] { return std::shared_ptr<Record>(BillPayment::Create()); },
+};
+
+std::shared_ptr<BillPayment> BillPayment::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<BillPayment>();
+}
+
+BillPayment::BillPayment() : TxnRecord(kSchema, std::make_shared<txnAppliedTos>(voObjectTypeBillPayment)) {
+  applied_ = std::static_pointer_cast<txnAppliedTos>(LinesShared(0));
+  Address().SetIsListAddress(false);
+}
+
+BillPayment::~BillPayment() = default;
+
+std::string BillPayment::BankAccountListID() const {
+  return m_BankAccount ? m_BankAccount->ListID() : std::string();
+}
+
+std::int32_t BillPayment::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- lets
+
+void BillPayment::SetPaymentMethod(std::int32_t v) {
+  if (v != qbBillPaymentMethodCheck && v != qbBillPaymentMethodCreditCard)
+    RaiseError(err::kInvalidBillPaymentMethod, msg::kInvalidBillPaymentMethod);
+  paymentMethod_ = v;
+}
+
+void BillPayment::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::Modify);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void BillPayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
+
+// Any account is taken for each of the three.
+void BillPayment::LetAccount(const Field& field, const std::string& name) {
+  std::shared_ptr<platform::Object> found;
+  LetResolved(field, name, Resolve::LookupFirst, Setter::Modify, err::kInvalidTxnAccount, msg::kInvalidTxnAccount,
+              found);
+}
+
+void BillPayment::SetAPAccount(const std::string& name) { LetAccount(F(F_APAccount), name); }
+void BillPayment::SetBankAccount(const std::string& name) { LetAccount(F(F_BankAccount), name); }
+void BillPayment::SetCreditCardAccount(const std::string& name) { LetAccount(F(F_CreditCardAccount), name); }
+
+void BillPayment::SetPayee(const std::string& name) {
+  std::shared_ptr<platform::Object> found;
+  LetResolved(F(F_Payee), name, Resolve::LookupFirst, Setter::Modify, err::kEntityMissing, msg::kEntityMissing, found);
+}
+
+// ---------------------------------------------------------------- BillPayments
+
+namespace {
+constexpr schema::QueryPass kPasses[] = {
+    {"BillPaymentCheckQueryRq", kCheckKind, qbBillPaymentMethodCheck},
+    {"BillPaymentCreditCardQueryRq", kCardKind, qbBillPaymentMethodCreditCard},
+};
+}  // namespace
+
+const TxnProfile BillPayments::kProfile{
+    .className = kClassName,
+    .queryRequest = "BillPaymentCheckQueryRq",
+    .tableName = kCheckKind,
+    .objectType = voObjectTypeBillPayment,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(BillPayment::Create()); },
+    .linkedTxns = false,
+    .getMultiple = false,
+    .voidable = false,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::FilteredOnly,
+    .cleanSends = schema::CleanSends::Nothing,
+    .reReadLinks = false,
+    .maxOnNameQueries = false,
+    .passes = kPasses,
+    .passMember = [](TxnRecord& m, std::int32_t method) { static_cast<BillPayment&>(m).SetPaymentMethod(method); },
+    .memberKind = [](const TxnRecord& m) { return static_cast<const BillPayment&>(m).Kind(); },
+    .badListsRaise = true,
+    .dataExtensions = false,
+    .savesCustomFields = false,
+};
+
+std::shared_ptr<BillPayments> BillPayments::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<BillPayments>();
+}
+
+BillPayments::BillPayments() : TxnCollection(kProfile) {}
+
+std::shared_ptr<BillPayment> BillPayments::Item(const Variant& key) const {
+  return std::static_pointer_cast<BillPayment>(Member(key));
+}
+
+std::shared_ptr<BillPayment> BillPayments::GetPayment(const std::string& TxnId, bool IncludeLineItems,
+                                                      const std::string& sMDBPath) {
+  return std::static_pointer_cast<BillPayment>(GetByTxnID(TxnId, IncludeLineItems, sMDBPath));
+}
+
+std::shared_ptr<BillPayment> BillPayments::Add(const std::string& Payee, Currency Amount, platform::OleDate TxnDate,
+                                               const std::string& APAccount, const std::string& BankAccount,
+                                               const std::string& CreditCardAccount, bool IsToBePrinted,
+                                               const std::string& Memo, std::int32_t PaymentMethod,
+                                               const std::string& RefNumber) {
+  auto p = std::static_pointer_cast<BillPayment>(BeginAdd());
+  p->SetPayee(Payee);
+  p->SetAmount(Amount);
+  if (!TxnDate.IsNone()) p->SetTxnDate(TxnDate);
+  p->SetAPAccount(APAccount);
+  p->SetBankAccount(BankAccount);
+  p->SetCreditCardAccount(CreditCardAccount);
+  p->SetIsToBePrinted(IsToBePrinted);
+  p->SetMemo(Variant(Memo));
+  if (PaymentMethod != 0) p->SetPaymentMethod(PaymentMethod);
+  p->SetRefNumber(RefNumber);
+  EndAdd(p);
+  return p;
+}
+
+Variant BillPayments::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  if (platform::IEquals(member, "Add")) {
+    auto p = Add(Text(a, 0, "Payee"), Amount(a, 1, "Amount"), Date(a, 2, "TxnDate"), Text(a, 3, "APAccount"),
+                 Text(a, 4, "BankAccount"), Text(a, 5, "CreditCardAccount"), Bool(a, 6, "IsToBePrinted", false),
+                 Text(a, 7, "Memo"), Long(a, 8, "PaymentMethod"), Text(a, 9, "RefNumber"));
+    return Variant(std::shared_ptr<platform::Object>(p));
+  }
+  // No paid status in these two: the database path stands in its place.
+  if (platform::IEquals(member, "GetAll"))
+    return Variant(GetAll(Bool(a, 0, "IncludeLineItems", true), Long(a, 1, "MaxReturned"), 1, Text(a, 2, "sMDBPath")));
+  if (platform::IEquals(member, "GetByDateMacro"))
+    return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), Bool(a, 1, "IncludeLineItems", true),
+                                  Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath")));
+  if (platform::IEquals(member, "Void") || platform::IEquals(member, "GetMultiple"))
+    platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60

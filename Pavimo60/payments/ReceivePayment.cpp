@@ -1,0 +1,346 @@
+#include "Pavimo60/payments/ReceivePayment.h"
+
+#include <optional>
+
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace Pavimo60 {
+
+using schema::Element;
+using schema::Field;
+using schema::PaidStatusPlace;
+using schema::RecordSchema;
+using schema::Rule;
+using schema::Setter;
+using schema::TxnProfile;
+using schema::When;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS ReceivePayment
+PV_RECORD_FIELD_TABLE(PV_RECEIVEPAYMENT_FIELDS)
+#undef PV_CLASS
+
+namespace {
+using P = ReceivePayment;
+namespace sb = salesbodies;
+const Field& F(P::FieldIndex i) { return P::kFields[i]; }
+constexpr const char* kClassName = "ReceivePayment";
+
+// The total of the credit memo with that TxnID, as QuickBooks holds it;
+// none when it names no credit memo (or QuickBooks refuses the query). One
+// query for each credit.
+std::optional<Currency> CreditMemoTotal(const std::string& txnId) {
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly("CreditMemoQueryRq");
+  b->CreateElement("TxnID", txnId);
+  b->CreateElement("IncludeLineItems", "true");
+  b->EndAggregate("CreditMemoQueryRq");
+  auto doc = b->NewSendRequest();
+  if (!doc || b->ErrNumber() != 0) return std::nullopt;
+  auto memo = platform::xml::Child(FirstResponseElement(*doc), "CreditMemoRet");
+  if (!memo) return std::nullopt;
+  return ModConvertDtypes::TextToCurrency(platform::xml::ChildText(memo, "TotalAmount"));
+}
+}  // namespace
+
+// An automatic application sends IsAutoApply "true" and no lines; otherwise
+// the lines, or IsAutoApply "false" when there are none.
+bool ReceivePayment::AppliedLinesGo(const Record& r) { return !static_cast<const P&>(r).m_IsAutoApply; }
+bool ReceivePayment::AutoApplyGoes(const Record& r) {
+  const auto& p = static_cast<const P&>(r);
+  return p.m_IsAutoApply || p.applied_->Count() == 0;
+}
+void ReceivePayment::WriteAutoApply(const Record& r, xmlBldr& b) {
+  b.CreateElement("IsAutoApply", static_cast<const P&>(r).m_IsAutoApply ? "true" : "false");
+}
+
+const Element ReceivePayment::kAdd[] = {
+    {&F(P::F_Customer), When::NotEmpty},
+    {&F(P::F_ARAccount), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {&F(P::F_Total)},
+    {.when = When::Hook, .write = &sb::WriteExchangeRate<P>, .whenHook = &sb::Exchanged<P>},
+    {&F(P::F_PaymentMethod), When::NotEmpty},
+    {&F(P::F_Memo)},
+    {&F(P::F_DepositToAccount), When::NotEmpty},
+    {.field = &TxnRecord::kLines1, .when = When::Hook, .whenHook = &ReceivePayment::AppliedLinesGo},
+    {.when = When::Hook, .write = &ReceivePayment::WriteAutoApply, .whenHook = &ReceivePayment::AutoApplyGoes},
+};
+
+// The echo, read back by the reader as written (no currency, rate or home
+// amount, no custom fields).
+const Element ReceivePayment::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(P::F_Customer), When::NotEmpty},
+    {&F(P::F_ARAccount), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {&F(P::F_Total)},
+    {&F(P::F_PaymentMethod), When::NotEmpty},
+    {&F(P::F_Memo)},
+    {&F(P::F_DepositToAccount), When::NotEmpty},
+    {&F(P::F_UnusedPayment)},
+    {&F(P::F_UnusedCredit)},
+    {.field = &TxnRecord::kLines1},
+    {.write = &sb::WriteUserDataText},
+};
+
+// IsAutoApply is QuickBooks' to apply, never read back; the card data
+// (CreditCardTxnInfo) is no field and is passed over unread.
+const Field* const ReceivePayment::kReadFields[] = {
+    &TxnRecord::kTxnID,        &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified,
+    &TxnRecord::kEditSequence, &TxnRecord::kTxnNumber,     &TxnRecord::kTxnDate,
+    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,      &TxnRecord::kLines1,
+    &F(P::F_Customer),         &F(P::F_ARAccount),         &F(P::F_Total),
+    &F(P::F_PaymentMethod),    &F(P::F_Memo),              &F(P::F_DepositToAccount),
+    &F(P::F_UnusedPayment),    &F(P::F_UnusedCredit),      &F(P::F_ExchangeRate),
+    &F(P::F_CurrencyRef),      &F(P::F_TotalAmountInHomeCurrency),
+};
+
+// A payment read is known by its TxnID.
+void ReceivePayment::AfterRead(Record& r) {
+  auto& p = static_cast<P&>(r);
+  p.SetCollectionKey(p.TxnId());
+}
+
+void ReceivePayment::CheckCustomer(Record& r) {
+  auto& p = static_cast<P&>(r);
+  if (p.Customer().empty()) p.Errors()->Add(err::kCustomerRequired, "Customer", msg::kCustomerRequired);
+}
+
+// A receivables name that resolves to no account cannot be a receivables
+// account either: it fails as one of another type would.
+void ReceivePayment::CheckARAccount(Record& r) {
+  auto& p = static_cast<P&>(r);
+  if (p.ARAccount().empty()) return;
+  auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, p.ARAccount()));
+  if (!account || account->AccountType() != qbAccountsReceivable)
+    p.Errors()->Add(err::kNeedARAccount, "ARAccount", msg::kNeedARAccount);
+}
+
+// Automatic application names no line; otherwise no TxnID twice running
+// and every line sound.
+void ReceivePayment::CheckApplied(Record& r) {
+  auto& p = static_cast<P&>(r);
+  auto& errors = *p.Errors();
+  if (p.m_IsAutoApply) {
+    if (p.applied_->Count() != 0)
+      errors.Add(err::kAutoApplyWithAppliedTo, "IsAutoApply", msg::kAutoApplyWithAppliedTo);
+    return;
+  }
+  std::string previous;
+  std::int64_t i = 0;
+  for (const auto& l : *p.applied_) {
+    ++i;
+    auto& line = static_cast<txnAppliedTo&>(*l);
+    if (!previous.empty() && previous == line.TxnId())
+      errors.Add(err::kPaymentAppliedTwice, platform::IntToText(i), msg::kPaymentAppliedTwice);
+    if (!line.ValidateLine()) errors.Add(err::kValidateFailed, platform::IntToText(i), msg::kValidateFailed);
+    previous = line.TxnId();
+  }
+}
+
+const Rule ReceivePayment::kRules[] = {
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &ReceivePayment::CheckCustomer},
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &ReceivePayment::CheckARAccount},
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &ReceivePayment::CheckApplied},
+};
+
+const RecordSchema ReceivePayment::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeReceivePayment,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
+    .ret = {kRet},
+    .rules = kRules,
+    .afterRead = &ReceivePayment::AfterRead,
+    .fields = ReceivePayment::kFields,
+    .readOwnFields = false,
+    .make = [] { return std::shared_ptr<Record>(ReceivePayment::Create()); },
+};
+
+std::shared_ptr<ReceivePayment> ReceivePayment::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<ReceivePayment>();
+}
+
+ReceivePayment::ReceivePayment() : TxnRecord(kSchema, std::make_shared<txnAppliedTos>(voObjectTypeReceivePayment)) {
+  applied_ = std::static_pointer_cast<txnAppliedTos>(LinesShared(0));
+}
+
+ReceivePayment::~ReceivePayment() = default;
+
+// A payment read from QuickBooks keeps the account it was read with; one
+// made by Add starts on the company's receivables account (none without a
+// session's company).
+void ReceivePayment::ApplyAddDefaults() {
+  TxnRecord::ApplyAddDefaults();
+  if (auto company = SessionState::Current().Company) ARAccountRef().SetFullName(company->DefaultARAccount());
+}
+
+std::int32_t ReceivePayment::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- unused amounts
+
+void ReceivePayment::OnLineEvent(voEnumEventTypes id, std::string&) {
+  if (id == voEventAmountChange) RecalcTotals();
+}
+
+void ReceivePayment::RecalcTotals() {
+  const Currency credits = applied_->TotalCredits();
+  const Currency discounts = applied_->TotalDiscounts();
+  const Currency applied = applied_->Total();
+  if (applied > m_Total) RaiseError(err::kAppliedExceedsTotal, msg::kAppliedExceedsTotal);
+  m_UnusedPayment = m_Total - (applied + discounts + credits);
+  RecalcUnusedCredit(credits);
+}
+
+// What the credit memos used still hold: their totals less the credits
+// taken from them here.
+void ReceivePayment::RecalcUnusedCredit(Currency totalCredits) {
+  Currency memos;
+  for (const auto& l : *applied_) {
+    auto& line = static_cast<txnAppliedTo&>(*l);
+    if (!line.HasCredits()) continue;
+    for (const auto& credit : line.Credits())
+      if (auto total = CreditMemoTotal(credit->CreditTxnID())) memos = memos + *total;
+  }
+  m_UnusedCredit = memos - totalCredits;
+}
+
+// ---------------------------------------------------------------- lets
+
+void ReceivePayment::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::InsertOnly);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void ReceivePayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
+
+void ReceivePayment::SetCustomer(const std::string& name) {
+  std::shared_ptr<platform::Object> found;
+  LetResolved(F(F_Customer), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidCustomer,
+              msg::kInvalidCustomer, found);
+}
+
+void ReceivePayment::SetARAccount(const std::string& name) {
+  std::shared_ptr<platform::Object> found;
+  LetResolved(F(F_ARAccount), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidTxnAccount,
+              msg::kInvalidTxnAccount, found);
+}
+
+void ReceivePayment::SetDepositToAccount(const std::string& name) {
+  std::shared_ptr<platform::Object> found;
+  LetResolved(F(F_DepositToAccount), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidTxnAccount,
+              msg::kInvalidTxnAccount, found);
+}
+
+void ReceivePayment::SetPaymentMethod(const std::string& name) {
+  std::shared_ptr<platform::Object> found;
+  LetResolved(F(F_PaymentMethod), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidPaymentMethod,
+              msg::kInvalidPaymentMethod, found);
+}
+
+// ---------------------------------------------------------------- ReceivePayments
+
+const TxnProfile ReceivePayments::kProfile{
+    .className = kClassName,
+    .queryRequest = "ReceivePaymentQueryRq",
+    .tableName = "ReceivePayment",
+    .objectType = voObjectTypeReceivePayment,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(ReceivePayment::Create()); },
+    .linkedTxns = false,
+    .getMultiple = true,
+    .voidable = false,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .cleanSends = schema::CleanSends::Nothing,
+    .reReadLinks = false,
+    .maxOnNameQueries = false,
+    .multipleOwnerIds = false,
+};
+
+std::shared_ptr<ReceivePayments> ReceivePayments::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<ReceivePayments>();
+}
+
+ReceivePayments::ReceivePayments() : TxnCollection(kProfile) {}
+
+std::shared_ptr<ReceivePayment> ReceivePayments::Item(const Variant& key) const {
+  return std::static_pointer_cast<ReceivePayment>(Member(key));
+}
+
+void ReceivePayments::SetExcludeCCRetFields(bool v) {
+  excludeCCRetFields_ = v;
+  if (!v) {
+    SetRetElements({});
+    return;
+  }
+  SetRetElements({"TxnID", "TimeCreated", "TimeModified", "EditSequence", "CustomerRef", "ARAccountRef", "TxnDate",
+                  "RefNumber", "TotalAmount", "PaymentMethodRef", "Memo", "DepositToAccountRef", "UnusedPayment",
+                  "UnusedCredits", "AppliedToTxnRet"});
+}
+
+std::shared_ptr<ReceivePayment> ReceivePayments::Add(const std::string& Customer, const std::string& RefNumber,
+                                                     platform::OleDate TxnDate, const std::string& DepositToAccount,
+                                                     const std::string& PaymentMethod, const std::string& Memo,
+                                                     Currency Total, bool IsAutoApply) {
+  auto p = std::static_pointer_cast<ReceivePayment>(BeginAdd());
+  if (!Customer.empty()) p->SetCustomer(Customer);
+  p->SetDepositToAccount(DepositToAccount);
+  p->SetPaymentMethod(PaymentMethod);
+  p->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) p->SetTxnDate(TxnDate);
+  p->SetMemo(Variant(Memo));
+  p->SetTotal(Total);
+  p->SetIsAutoApply(IsAutoApply);
+  EndAdd(p);
+  return p;
+}
+
+Variant ReceivePayments::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  if (platform::IEquals(member, "Add")) {
+    auto p = Add(Text(a, 0, "Customer"), Text(a, 1, "RefNumber"), Date(a, 2, "TxnDate"),
+                 Text(a, 3, "DepositToAccount"), Text(a, 4, "PaymentMethod"), Text(a, 5, "Memo"),
+                 Amount(a, 6, "Total"), Bool(a, 7, "IsAutoApply", false));
+    return Variant(std::shared_ptr<platform::Object>(p));
+  }
+  if (platform::IEquals(member, "ExcludeCCRetFields")) {
+    Variant v = a.Get(0, "ExcludeCCRetFields");
+    if (Omitted(v)) return Variant(ExcludeCCRetFields());
+    SetExcludeCCRetFields(v.ToBool());
+    return Variant();
+  }
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,133 @@
+#pragma once
+// ReceivePayment and ReceivePayments: one customer payment received in
+// QuickBooks (the customer, the receivables account, the amount, the payment
+// method, the deposit account and the transactions it pays) and its
+// collection, a schema with its hooks on the transaction extension of the
+// record engine.
+//
+// QuickBooks cannot modify a received payment: its Mod is refused, and once
+// it was read every let that tests the state refuses (0x800403EA) instead of
+// marking it Dirty, so a payment is New or Clean and never Dirty. Total and
+// IsAutoApply store without a test.
+//
+// The unused amounts follow every change of the applied amounts: UnusedPayment
+// is what Total leaves after the applied amounts, discounts and credits
+// (applied amounts above Total raise 0x800407EF, the change itself kept);
+// UnusedCredit is what the credit memos used leave after the credits.
+//
+// Card data: QuickBooks answers a payment query with the card's number,
+// expiry and holder (CreditCardTxnInfo) unless ExcludeCCRetFields asks for a
+// field selection without it. A payment keeps none of it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pavimo60/payments/txnAppliedTo.h"
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/TxnRecord.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+#define PV_RECEIVEPAYMENT_FIELDS(X)                                               \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                          \
+  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                         \
+  X(Total, "TotalAmount", Currency, None, 0)                                      \
+  X(PaymentMethod, "PaymentMethodRef", Ref, None, voListPaymentMethods)           \
+  X(Memo, "Memo", Text, InsertOnly, 0)                                            \
+  X(DepositToAccount, "DepositToAccountRef", Ref, None, voListAccounts)           \
+  X(UnusedPayment, "UnusedPayment", Currency, None, 0)                            \
+  X(UnusedCredit, "UnusedCredits", Currency, None, 0)                             \
+  X(IsAutoApply, "IsAutoApply", Bool, None, 0)                                    \
+  X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                          \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                      \
+  X(TotalAmountInHomeCurrency, "TotalAmountInHomeCurrency", Currency, None, 0)
+
+class ReceivePayment : public TxnRecord {
+  PV_RECORD_FIELDS(PV_RECEIVEPAYMENT_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<ReceivePayment> Create();
+  ReceivePayment();
+  ~ReceivePayment() override;
+
+  // Declared for callers that listen; a received payment never raises it.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  txnAppliedTos& AppliedToTxns() const { return *applied_; }
+  // Nothing assigns it.
+  std::int32_t TxnState() const { return 0; }
+
+  // Refused once the payment was read (0x800403EA, Source "ReceivePayment").
+  void SetTxnDate(platform::OleDate d);
+  void SetRefNumber(const std::string& v);
+  // The references resolve first: a name that resolves to nothing raises
+  // (0x800407E2 customer, 0x800407E3 account, 0x800407EC payment method;
+  // Source "Pavimo:ReceivePayment"), the empty name changes nothing; a
+  // resolved one is then refused on a payment that was read.
+  void SetCustomer(const std::string& name);
+  void SetARAccount(const std::string& name);
+  void SetDepositToAccount(const std::string& name);
+  void SetPaymentMethod(const std::string& name);
+  // Stored as given: no test, no recalculation.
+  void SetTotal(platform::Currency v) { m_Total = v; }
+  void SetIsAutoApply(bool v) { m_IsAutoApply = v; }
+
+  // The application's custom fields (owner type 41, the registered GUID).
+  std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
+  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+
+  // The company's receivables account, as a new payment starts.
+  void ApplyAddDefaults() override;
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+
+ private:
+  void RecalcTotals();
+  void RecalcUnusedCredit(platform::Currency totalCredits);
+  static void WriteAutoApply(const Record& r, xmlBldr& b);
+  static bool AppliedLinesGo(const Record& r);
+  static bool AutoApplyGoes(const Record& r);
+  static void AfterRead(Record& r);
+  static void CheckCustomer(Record& r);
+  static void CheckARAccount(Record& r);
+  static void CheckApplied(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+
+  std::shared_ptr<txnAppliedTos> applied_;
+};
+
+class ReceivePayments : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<ReceivePayments> Create();
+  ReceivePayments();
+
+  std::shared_ptr<ReceivePayment> Item(const platform::Variant& vntIndexKey) const;
+
+  // When set, every query asks for the payment's own fields only (from
+  // qbXML 4.0), so QuickBooks sends no card data.
+  bool ExcludeCCRetFields() const { return excludeCCRetFields_; }
+  void SetExcludeCCRetFields(bool v);
+
+  // Master only (0x800403FD). The values through the payment's lets, in
+  // order: Customer (when given), DepositToAccount, PaymentMethod,
+  // RefNumber, TxnDate (when given), Memo, Total, IsAutoApply; a name that
+  // does not resolve raises and nothing is added.
+  std::shared_ptr<ReceivePayment> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
+                                      platform::OleDate TxnDate = {}, const std::string& DepositToAccount = {},
+                                      const std::string& PaymentMethod = {}, const std::string& Memo = {},
+                                      platform::Currency Total = {}, bool IsAutoApply = false);
+
+  platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
+
+ private:
+  bool excludeCCRetFields_ = false;
+};
+
+}  // namespace Pavimo60
