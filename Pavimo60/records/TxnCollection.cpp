@@ -341,7 +341,7 @@ std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturn
   auto& b = Builder();
   b.Clear();
   auto doc = b.QueryFullTableExecute(profile_->queryRequest, 0);
-  Outcome(*doc, sMDBPath);
+  Outcome(*doc, sMDBPath, profile_->tableName, nullptr);
   return Count();
 }
 
