@@ -358,6 +358,19 @@ TEST_F(CreditMemosTest, TemporaryKeysHoldBeforeAndAfterTheCommit) {
   EXPECT_THROW(CreditMemos::Create()->Add("Abel"), ComponentError);  // not the master
 }
 
+// The customer brings its US sales-tax code and tax item on a Canadian
+// session too (an invoice takes the customer's tax code there instead).
+TEST_F(CreditMemosTest, TheCustomersUSTaxSettingsComeOnEveryEdition) {
+  auto& s = SessionState::Current();
+  s.IsNonUSEdition = true;
+  auto m = company_->CreditMemos()->Add("Abel");
+  s.IsNonUSEdition = false;
+  EXPECT_EQ(m->SalesTaxCode(), "Tax");
+  EXPECT_EQ(m->SalesTaxItem(), "State");
+  EXPECT_EQ(m->SalesTaxPercentage(), Currency::FromInt(10));
+  EXPECT_TRUE(m->CDNCustomerTaxCode().empty());
+}
+
 // One batch: a Clean memo whose line changed goes as a Mod; one read without
 // lines and left alone sends nothing (and its lines are not read for it); a
 // New memo without a customer is named by its own key; the member QuickBooks
