@@ -225,7 +225,9 @@ const Field* FieldFor(Record& record, std::string_view name, bool& group) {
         group = false;
         return f;
       }
-    } else if (EndsWith(name, lines.BaseName(false), "Ret")) {
+    } else if (EndsWith(name, lines.BaseName(false), "Ret") || EndsWith(name, lines.BaseName(false), "")) {
+      // The bare name too: the simulated QuickBooks keeps some lines (a
+      // sales-tax payment check's) under the name they were added with.
       group = false;
       return f;
     } else if (EndsWith(name, lines.BaseName(true), "Ret")) {

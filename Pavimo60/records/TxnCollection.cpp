@@ -648,7 +648,6 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
     switch (profile_->cleanSends) {
       case schema::CleanSends::Nothing: return false;
       case schema::CleanSends::ModWhenChanged: mod = m.ObjectState() == voObjectStateDirty; break;
-      case schema::CleanSends::Always: mod = true; break;
       case schema::CleanSends::ModWhenLinesChanged:
         mod = (m.LinesSlot(0) && schema::PartChanged(m, TxnRecord::kLines1)) ||
               (m.LinesSlot(1) && schema::PartChanged(m, TxnRecord::kLines2));

@@ -48,7 +48,6 @@ enum class PaidStatusPlace : std::uint8_t {
 enum class CleanSends : std::uint8_t {
   Nothing,
   ModWhenChanged,  // a Mod when its lines or addresses changed
-  Always,          // a Mod every time
   // A Mod when one of its line collections changed, read as the member
   // holds them (a member read without its lines is not re-read for this);
   // for types whose own state does not count their lines.

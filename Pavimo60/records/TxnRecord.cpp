@@ -135,7 +135,8 @@ bool IsLineElement(const RecordLines& lines, std::string_view name, bool& group)
     return !base.empty() && name.size() == base.size() + 3 && name.substr(0, base.size()) == base &&
            name.substr(base.size()) == "Ret";
   };
-  if (is(lines.BaseName(false))) {
+  // A line also under its bare name, as the reader takes it.
+  if (is(lines.BaseName(false)) || (!lines.BaseName(false).empty() && name == lines.BaseName(false))) {
     group = false;
     return true;
   }

@@ -73,7 +73,8 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // The stored state alone (the validation rules look at it).
   voEnumObjectState OwnState() const { return state_; }
   txnLinkedTransactions& LinkedTxns() const { return *linkedTxns_; }
-  bool Validate() { return schema::ValidateRecord(*this); }
+  // The schema's rules into Errors; a type that is never valid says so itself.
+  virtual bool Validate() { return schema::ValidateRecord(*this); }
 
   // Library only.
   // Reads a Ret element (the record ends Clean); LinesNotLoaded says whether
