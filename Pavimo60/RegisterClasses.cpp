@@ -11,6 +11,7 @@
 #include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/sales/RegisterSales.h"
 #include "Pavimo60/orders/RegisterOrders.h"
+#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
 #include "Pavimo60/purchases/RegisterPurchases.h"
 #include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/pricelevels/RegisterPriceLevels.h"
@@ -28,11 +29,11 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterReportClasses,
       &RegisterNameClasses,          &RegisterItemClasses,
       &RegisterSalesClasses,        &RegisterOrderClasses,
-      &RegisterPurchaseClasses,
       &RegisterPriceLevelClasses,
       &RegisterPurchaseClasses,
       &RegisterCheckClasses,
       &RegisterPaymentClasses,
+      &RegisterSalesTaxCheckClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

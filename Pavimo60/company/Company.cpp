@@ -33,6 +33,8 @@
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/checks/Check.h"
+#include "Pavimo60/checks/CreditCardCharge.h"
+#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -105,8 +107,8 @@ constexpr CollectionRow kCollections[] = {
     {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, &Make<CustomerMessages>},
     {Slot::ToDoList, "ToDoList", "ToDo", true, true, &Make<ToDoList>},
     {Slot::VendorCredits, "VendorCredits", nullptr, true, true, &Make<VendorCredits>},
-    {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, nullptr},
-    {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, nullptr},
+    {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, &Make<CreditCardCharges>},
+    {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, &Make<CreditCardCredits>},
     {Slot::Invoices, "Invoices", nullptr, true, true, &Make<Invoices>},
     {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, nullptr},
     {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
@@ -125,7 +127,8 @@ constexpr CollectionRow kCollections[] = {
     {Slot::ApplicationFields, "ApplicationFields", nullptr, true, true, nullptr},
     {Slot::StatementCharges, "StatementCharges", nullptr, true, true, nullptr},
     {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, nullptr},
-    {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, nullptr},
+    // Made on first use and never a master: it only reads.
+    {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, &Make<SalesTaxPaymentChecks>},
     {Slot::Templates, "Templates", "Template", true, false, &Make<Templates>},
     {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, &Make<ItemReceipts>},
     {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, &Make<PayrollItemNonWages>},
@@ -425,6 +428,15 @@ std::shared_ptr<Pavimo60::ReceivePayments> Company::ReceivePayments() {
 }
 std::shared_ptr<Pavimo60::BillPayments> Company::BillPayments() {
   return std::dynamic_pointer_cast<Pavimo60::BillPayments>(Collection(Slot::BillPayments));
+}
+std::shared_ptr<Pavimo60::CreditCardCharges> Company::CreditCardCharges() {
+  return std::dynamic_pointer_cast<Pavimo60::CreditCardCharges>(Collection(Slot::CreditCardCharges));
+}
+std::shared_ptr<Pavimo60::CreditCardCredits> Company::CreditCardCredits() {
+  return std::dynamic_pointer_cast<Pavimo60::CreditCardCredits>(Collection(Slot::CreditCardCredits));
+}
+std::shared_ptr<Pavimo60::SalesTaxPaymentChecks> Company::SalesTaxPaymentChecks() {
+  return std::dynamic_pointer_cast<Pavimo60::SalesTaxPaymentChecks>(Collection(Slot::SalesTaxPaymentChecks));
 }
 std::shared_ptr<Pavimo60::Bills> Company::Bills() {
   return std::dynamic_pointer_cast<Pavimo60::Bills>(Collection(Slot::Bills));

@@ -54,6 +54,9 @@ class Estimates;
 class PurchaseOrders;
 class VendorCredits;
 class Checks;
+class CreditCardCharges;
+class CreditCardCredits;
+class SalesTaxPaymentChecks;
 class Bills;
 class ReceivePayments;
 class BillPayments;
@@ -150,6 +153,10 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
   std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
   std::shared_ptr<Pavimo60::Checks> Checks();
+  std::shared_ptr<Pavimo60::CreditCardCharges> CreditCardCharges();
+  std::shared_ptr<Pavimo60::CreditCardCredits> CreditCardCredits();
+  // Made on first use; not a master (it neither adds nor commits).
+  std::shared_ptr<Pavimo60::SalesTaxPaymentChecks> SalesTaxPaymentChecks();
   std::shared_ptr<Pavimo60::Bills> Bills();
   std::shared_ptr<Pavimo60::ReceivePayments> ReceivePayments();
   std::shared_ptr<Pavimo60::BillPayments> BillPayments();

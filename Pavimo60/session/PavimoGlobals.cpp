@@ -34,6 +34,8 @@
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/checks/Check.h"
+#include "Pavimo60/checks/CreditCardCharge.h"
+#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
 #include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/purchases/ItemReceipt.h"
 #include "Pavimo60/payments/BillPayment.h"

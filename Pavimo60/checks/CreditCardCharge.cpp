@@ -1,0 +1,375 @@
+#include "Pavimo60/checks/CreditCardCharge.h"
+
+#include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/purchases/txnPurchaseLines.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using schema::Element;
+using schema::Field;
+using schema::PaidStatusPlace;
+using schema::RecordSchema;
+using schema::Rule;
+using schema::Setter;
+using schema::TxnProfile;
+using schema::When;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS CardTransaction
+PV_RECORD_FIELD_TABLE(PV_CARD_FIELDS)
+PV_AGGREGATE_GETTER(CardTransaction, Address, Pavimo60::Address)
+#undef PV_CLASS
+#define PV_CLASS CreditCardCharge
+PV_RECORD_FIELD_TABLE(PV_CHARGE_FIELDS)
+#undef PV_CLASS
+
+namespace {
+using T = CardTransaction;
+using Ch = CreditCardCharge;
+namespace sb = salesbodies;
+const Field& F(T::FieldIndex i) { return T::kFields[i]; }
+const Field& G(Ch::FieldIndex i) { return Ch::kFields[i]; }
+const SessionState& S() { return SessionState::Current(); }
+
+bool Exchanged(const Record& r) {
+  return TxnRecord::MultiCurrency(r) && static_cast<const T&>(r).ExchangeRate() != 0;
+}
+void WriteExchangeRate(const Record& r, xmlBldr& b) {
+  b.CreateElement("ExchangeRate", ModConvertDtypes::SingleToFixed6(static_cast<const T&>(r).ExchangeRate()));
+}
+bool InPlaceTaxIncluded(const Record& r) { return sb::TaxIncludedInPlace(r); }
+
+// UK and Australian sessions carry one tax-inclusion element: the charge's
+// at the end of its Add and Mod (AmountIncludesVAT once assigned, else its
+// IsTaxIncluded where that exists), the credit's at the end of its echo.
+void WriteChargeTaxAtEnd(const Record& r, xmlBldr& b) {
+  const auto& c = static_cast<const Ch&>(r);
+  const bool vat = r.IsSet(F(T::F_AmountIncludesVAT)) || !TxnRecord::CountryNotUSAbove5(r);
+  modQBObjLib::WriteTaxIncluded(b, vat ? c.AmountIncludesVAT() : c.IsTaxIncluded());
+}
+void WriteVATFlag(const Record& r, xmlBldr& b) {
+  modQBObjLib::WriteTaxIncluded(b, static_cast<const T&>(r).AmountIncludesVAT());
+}
+}  // namespace
+
+// ---------------------------------------------------------------- the bodies
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list (the
+// lines in their modify form). TxnDate before RefNumber, which goes only
+// once assigned; no address, no printing flag; Amount is QuickBooks' sum.
+// The charge's tax-included flag and code stand after the rate.
+#define PV_CARD_HEAD                                                                                   \
+  {&F(T::F_Account), When::NotEmpty}, {&F(T::F_PayeeEntity), When::NotEmpty}, {&TxnRecord::kTxnDate}, \
+      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {&F(T::F_Memo)},                      \
+      {.when = When::Hook, .write = &WriteExchangeRate, .whenHook = &Exchanged}
+#define PV_CARD_TAIL                                                                                    \
+  {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                      \
+      {.field = &F(T::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &CardTransaction::Tax1Set}, \
+      {.field = &F(T::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &CardTransaction::Tax2Set}
+#define PV_CHARGE_BODY                                                                                    \
+  PV_CARD_HEAD, {.field = &G(Ch::F_IsTaxIncluded), .when = When::Hook, .whenHook = &InPlaceTaxIncluded},  \
+      {.field = &G(Ch::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
+      PV_CARD_TAIL,                                                                                       \
+  {                                                                                                       \
+    .when = When::Hook, .write = &WriteChargeTaxAtEnd, .whenHook = &TxnRecord::IsUKOrAustralian          \
+  }
+#define PV_CARD_RET                                                                                \
+  {&TxnRecord::kTxnID}, {.field = &TxnRecord::kTimeCreated, .dateOnly = true},                    \
+      {.field = &TxnRecord::kTimeModified, .dateOnly = true}, {&TxnRecord::kEditSequence},        \
+      {&TxnRecord::kTxnNumber}, {&F(T::F_Account), When::NotEmpty},                               \
+      {&F(T::F_PayeeEntity), When::NotEmpty}, {&TxnRecord::kTxnDate}, {&F(T::F_Amount)},          \
+      {&TxnRecord::kRefNumber}, {&F(T::F_Memo)}, {.field = &TxnRecord::kLines2},                  \
+      {.field = &TxnRecord::kLines1}, {.write = &sb::WriteUserDataText }
+
+const Element CreditCardCharge::kAdd[] = {PV_CHARGE_BODY};
+const Element CreditCardCharge::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CHARGE_BODY};
+const Element CreditCardCharge::kRet[] = {PV_CARD_RET};
+const Element CreditCardCredit::kAdd[] = {PV_CARD_HEAD, PV_CARD_TAIL};
+const Element CreditCardCredit::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CARD_HEAD,
+                                          PV_CARD_TAIL};
+const Element CreditCardCredit::kRet[] = {
+    PV_CARD_RET, {.when = When::Hook, .write = &WriteVATFlag, .whenHook = &TxnRecord::IsUKOrAustralian}};
+#undef PV_CARD_HEAD
+#undef PV_CARD_TAIL
+#undef PV_CHARGE_BODY
+#undef PV_CARD_RET
+
+// Unlike the check, QuickBooks' tax totals are read (the let's flag stays
+// down, so a Mod sends them only once assigned); the exchange rate is read
+// through the hook. The charge reads its code and flag besides.
+const Field* const CardTransaction::kReadFields[] = {
+    &TxnRecord::kTxnID,          &TxnRecord::kTimeCreated,       &TxnRecord::kTimeModified,
+    &TxnRecord::kEditSequence,   &TxnRecord::kTxnNumber,         &TxnRecord::kTxnDate,
+    &TxnRecord::kRefNumber,      &TxnRecord::kUserData,          &TxnRecord::kLines1,
+    &TxnRecord::kLines2,         &F(T::F_Account),               &F(T::F_PayeeEntity),
+    &F(T::F_Amount),             &F(T::F_Memo),                  &F(T::F_Address),
+    &F(T::F_Tax1TotalTotal),     &F(T::F_Tax2TotalTotal),        &F(T::F_CurrencyRef),
+    &F(T::F_AmountInHomeCurrency),
+};
+
+// The rate through Currency, as QuickBooks' four decimals.
+bool CardTransaction::ReadHook(Record& r, pugi::xml_node child) {
+  if (std::string_view(child.name()) != "ExchangeRate") return false;
+  static_cast<T&>(r).m_ExchangeRate = ModConvertDtypes::TextToSingleViaCurrency(child.text().get());
+  return true;
+}
+
+// A transaction read from QuickBooks holds what QuickBooks holds: nothing was
+// given since, so a later Mod sends neither the number nor a tax total it
+// was added with.
+void CardTransaction::AfterRead(Record& r) {
+  static_cast<T&>(r).Address().SetObjectState(voObjectStateClean);
+  r.ClearSetFlags();
+}
+
+// Every charge and credit, loaded ones too: a credit-card account. One
+// that does not resolve, or none at all, fails the same way.
+void CardTransaction::CheckAccount(Record& r) {
+  auto& c = static_cast<T&>(r);
+  auto account = std::dynamic_pointer_cast<::Pavimo60::Account>(Lookup(voListAccounts, c.Account()));
+  if (!account || account->AccountType() != qbCreditCard)
+    c.Errors()->Add(err::kNeedCreditCardAccount, c.Schema().className, msg::kNeedCreditCardAccount);
+}
+
+// The lines of a New or Dirty transaction, and of a loaded one whose lines
+// changed (they go out in its Mod). A transaction read without its lines has
+// none to check: reading them here would run inside a commit.
+void CardTransaction::CheckLines(Record& r) {
+  auto& c = static_cast<T&>(r);
+  if (c.LinesNotLoaded()) return;
+  if (c.OwnState() == voObjectStateClean && !c.items_->Changed() && !c.expenses_->Changed()) return;
+  purchaselines::CheckLines(*c.items_, *c.expenses_, *c.Errors());
+}
+
+bool CardTransaction::Tax1Set(const Record& r) {
+  return TxnRecord::IsNonUS(r) && static_cast<const T&>(r).Tax1TotalIsSet();
+}
+bool CardTransaction::Tax2Set(const Record& r) {
+  return TxnRecord::IsNonUS(r) && static_cast<const T&>(r).Tax2TotalIsSet();
+}
+
+namespace {
+const Rule kCardRules[] = {
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CardTransaction::CheckAccount},
+    {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CardTransaction::CheckLines},
+};
+}  // namespace
+
+const RecordSchema CreditCardCharge::kSchema{
+    .className = "CreditCardCharge",
+    .objectType = voObjectTypeCreditCardCharge,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = CardTransaction::kReadFields,
+    .add = {kAdd},
+    .mod = {kMod},
+    .ret = {kRet},
+    .rules = kCardRules,
+    .readHook = &CardTransaction::ReadHook,
+    .afterRead = &CardTransaction::AfterRead,
+    .fields = CreditCardCharge::kFields,
+    .validatesClean = true,
+    .make = [] { return std::shared_ptr<Record>(CreditCardCharge::Create()); },
+};
+
+const RecordSchema CreditCardCredit::kSchema{
+    .className = "CreditCardCredit",
+    .objectType = voObjectTypeCreditCardCredit,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = CardTransaction::kReadFields,
+    .add = {kAdd},
+    .mod = {kMod},
+    .ret = {kRet},
+    .rules = kCardRules,
+    .readHook = &CardTransaction::ReadHook,
+    .afterRead = &CardTransaction::AfterRead,
+    .validatesClean = true,
+    .make = [] { return std::shared_ptr<Record>(CreditCardCredit::Create()); },
+};
+
+// ---------------------------------------------------------------- the transaction
+
+CardTransaction::CardTransaction(const RecordSchema& schema)
+    : TxnRecord(schema, std::make_shared<txnItemLines>(schema.objectType),
+                std::make_shared<txnExpenseLines>(schema.objectType)) {
+  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
+  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+  Address().SetIsListAddress(false);
+}
+
+CardTransaction::~CardTransaction() = default;
+
+namespace {
+void ReadLinesOf(CardTransaction& c) {
+  if (!c.LinesNotLoaded() || c.TxnId().empty()) return;
+  const auto slot = c.ObjectType() == voObjectTypeCreditCardCharge ? CollectionSlot::CreditCardCharges
+                                                                   : CollectionSlot::CreditCardCredits;
+  if (auto company = S().Company)
+    if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(slot))) master->GetMe(c);
+}
+}  // namespace
+
+txnItemLines& CardTransaction::ItemLines() {
+  ReadLinesOf(*this);
+  return *items_;
+}
+
+txnExpenseLines& CardTransaction::ExpenseLines() {
+  ReadLinesOf(*this);
+  return *expenses_;
+}
+
+void CardTransaction::RecalcAmount() { m_Amount = purchaselines::Amount(*items_, *expenses_); }
+
+void CardTransaction::OnLineEvent(voEnumEventTypes id, std::string&) {
+  if (id == voEventAmountChange) RecalcAmount();
+}
+
+std::int32_t CardTransaction::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+void CardTransaction::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::InsertOnly);
+  SetTxnDateValue(d);
+  MarkSet(kTxnDate);
+}
+
+void CardTransaction::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
+
+void CardTransaction::SetTax1TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
+}
+
+void CardTransaction::SetTax2TotalTotal(Currency v) {
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
+}
+
+Currency CardTransaction::Tax1Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax1TotalTotal;
+}
+Currency CardTransaction::Tax2Total() const {
+  modQBObjLib::RequireNonUSVersion(true);
+  return m_Tax2TotalTotal;
+}
+
+std::shared_ptr<CreditCardCharge> CreditCardCharge::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CreditCardCharge>();
+}
+
+CreditCardCharge::CreditCardCharge() : CardTransaction(kSchema) {
+  SalesTaxCodeRef();  // made now: the item lines share this reference object
+  items_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+}
+
+void CreditCardCharge::SetSalesTaxCode(const std::string& name) {
+  CheckSetter(Setter::InsertOnly);
+  if (!name.empty() && !Lookup(voListSalesTaxCodes, name))
+    RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
+  // The lines share this reference: each re-derives its own code.
+  SalesTaxCodeRef().SetFullName(name);
+  items_->SetHeaderTaxCode(m_SalesTaxCode);
+  MarkSet(G(F_SalesTaxCode));
+  RecalcAmount();
+}
+
+std::shared_ptr<CreditCardCredit> CreditCardCredit::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CreditCardCredit>();
+}
+
+CreditCardCredit::CreditCardCredit() : CardTransaction(kSchema) {}
+
+// ---------------------------------------------------------------- the collections
+
+// A Clean member goes out as a Mod only when its lines changed (its own
+// state counts the three header lets): rewriting every loaded charge at each
+// commit would fail on one changed in QuickBooks since it was read.
+#define PV_CARD_PROFILE(Name, Request, Type, Make)                                 \
+  {.className = Name, .queryRequest = Request, .tableName = Name, .objectType = Type, \
+   .newMember = Make, .linkedTxns = false, .getMultiple = false,                    \
+   .entityOnDateQueries = false, .paidStatus = PaidStatusPlace::BeforeLineItems,    \
+   .cleanSends = schema::CleanSends::ModWhenLinesChanged, .reReadLinks = false,     \
+   .maxOnNameQueries = false}
+
+const TxnProfile CreditCardCharges::kProfile PV_CARD_PROFILE(
+    "CreditCardCharge", "CreditCardChargeQueryRq", voObjectTypeCreditCardCharge,
+    [] { return std::shared_ptr<TxnRecord>(CreditCardCharge::Create()); });
+const TxnProfile CreditCardCredits::kProfile PV_CARD_PROFILE(
+    "CreditCardCredit", "CreditCardCreditQueryRq", voObjectTypeCreditCardCredit,
+    [] { return std::shared_ptr<TxnRecord>(CreditCardCredit::Create()); });
+#undef PV_CARD_PROFILE
+
+std::shared_ptr<CardTransaction> CardTransactions::AddCard(const std::string& Account,
+                                                           const std::string& PayeeEntity,
+                                                           platform::OleDate TxnDate, const std::string& RefNumber,
+                                                           const std::string& Memo) {
+  auto c = std::static_pointer_cast<CardTransaction>(BeginAdd());
+  c->SetAccount(Variant(Account));
+  if (!RefNumber.empty()) c->SetRefNumber(RefNumber);
+  c->SetMemo(Variant(Memo));
+  c->SetPayeeEntity(Variant(PayeeEntity));
+  if (!TxnDate.IsNone()) c->SetTxnDate(TxnDate);
+  EndAdd(c);
+  return c;
+}
+
+Variant CardTransactions::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  if (platform::IEquals(member, "Add")) {
+    auto c = AddCard(Text(a, 0, "Account"), Text(a, 1, "PayeeEntity"), Date(a, 2, "TxnDate"),
+                     Text(a, 3, "RefNumber"), Text(a, 4, "Memo"));
+    return Variant(std::shared_ptr<platform::Object>(c));
+  }
+  return TxnCollection::Invoke(member, a);
+}
+
+std::shared_ptr<CreditCardCharges> CreditCardCharges::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CreditCardCharges>();
+}
+CreditCardCharges::CreditCardCharges() : CardTransactions(kProfile) {}
+std::shared_ptr<CreditCardCharge> CreditCardCharges::Item(const Variant& key) const {
+  return std::static_pointer_cast<CreditCardCharge>(Member(key));
+}
+std::shared_ptr<CreditCardCharge> CreditCardCharges::Add(const std::string& Account, const std::string& PayeeEntity,
+                                                         platform::OleDate TxnDate, const std::string& RefNumber,
+                                                         const std::string& Memo) {
+  return std::static_pointer_cast<CreditCardCharge>(AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
+}
+
+std::shared_ptr<CreditCardCredits> CreditCardCredits::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<CreditCardCredits>();
+}
+CreditCardCredits::CreditCardCredits() : CardTransactions(kProfile) {}
+std::shared_ptr<CreditCardCredit> CreditCardCredits::Item(const Variant& key) const {
+  return std::static_pointer_cast<CreditCardCredit>(Member(key));
+}
+std::shared_ptr<CreditCardCredit> CreditCardCredits::Add(const std::string& Account, const std::string& PayeeEntity,
+                                                         platform::OleDate TxnDate, const std::string& RefNumber,
+                                                         const std::string& Memo) {
+  return std::static_pointer_cast<CreditCardCredit>(AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
+}
+
+}  // namespace Pavimo60

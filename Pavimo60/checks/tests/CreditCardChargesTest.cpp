@@ -1,0 +1,657 @@
+// Credit-card charges and credits: the bodies of both by session, the lets
+// and what they mark, Validate, and the collections against the simulated
+// QuickBooks (the requests of their queries, Add, Delete and Void, the
+// commit that sends a loaded charge only when its lines changed, the lazy
+// line load, the tables by name and the names and items a load in update
+// mode remembers).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Pavimo60/checks/Check.h"
+#include "Pavimo60/checks/CreditCardCharge.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/dbwriter/tests/SyncDb.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvError.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/testing/TestEnv.h"
+
+namespace Pavimo60 {
+namespace {
+
+using platform::ComponentError;
+using platform::Currency;
+using platform::Variant;
+using testing::Has;
+using testing::Occurrences;
+using testing::Session;
+using testing::Use;
+
+std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const auto& p : parts) {
+    auto found = text.find(p, at);
+    if (found == std::string::npos) return p;
+    at = found + p.size();
+  }
+  return {};
+}
+struct Raise {
+  ErrNum number = 0;
+  std::string source;
+};
+Raise Raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ComponentError& e) {
+    return {e.Number, e.Source};
+  }
+  return {};
+}
+ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
+std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
+
+const Session kAll{Currency::FromInt(13), true, false, "CA"};  // every let is allowed
+const Session kUS5{Currency::FromInt(5)};
+const Session kUS6{Currency::FromInt(6)};
+const Session kUS8{Currency::FromInt(8)};
+const Session kCA5{Currency::FromInt(5), true, false, "CA"};
+const Session kCA6{Currency::FromInt(6), true, false, "CA"};
+const Session kUK5{Currency::FromInt(5), true, true, "UK"};
+const Session kUK6{Currency::FromInt(6), true, true, "UK"};
+
+// One charge as QuickBooks holds it; the credit is the same record. The
+// company file keeps one ID space: the IDs differ from the lists' ones.
+std::string CardRet(const std::string& kind, const std::string& id, const std::string& memo, bool lines = true) {
+  std::string r = "<CreditCard" + kind + "Ret><TxnID>" + id +
+                  "</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated><TimeModified>2023-11-02T10:00:00"
+                  "</TimeModified><EditSequence>5</EditSequence><TxnNumber>42</TxnNumber>"
+                  "<AccountRef><ListID>V1</ListID><FullName>Visa Card</FullName></AccountRef>"
+                  "<PayeeEntityRef><ListID>C1</ListID><FullName>Abel</FullName></PayeeEntityRef>"
+                  "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><ExchangeRate>1.333333</ExchangeRate>"
+                  "<RefNumber>501</RefNumber><Memo>" +
+                  memo + "</Memo><Address><Addr1>1 Abel Way</Addr1></Address><Tax1Total>9.99</Tax1Total>";
+  if (lines)
+    r += "<ExpenseLineRet><TxnLineID>E1</TxnLineID><AccountRef><ListID>A1</ListID><FullName>Rent</FullName>"
+         "</AccountRef><Amount>100.00</Amount><CustomerRef><ListID>C1</ListID><FullName>Abel</FullName>"
+         "</CustomerRef></ExpenseLineRet><ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><ListID>I1</ListID>"
+         "<FullName>Labor</FullName></ItemRef><Amount>50.00</Amount></ItemLineRet>";
+  return r + "</CreditCard" + kind + "Ret>";
+}
+
+enum class Kind { Charge, Credit };
+std::shared_ptr<CardTransaction> Loaded(Kind k, bool lines = true) {
+  if (k == Kind::Charge) return testing::Loaded<CreditCardCharge>(CardRet("Charge", "C1", "as read", lines).c_str());
+  return testing::Loaded<CreditCardCredit>(CardRet("Credit", "C1", "as read", lines).c_str());
+}
+
+// A card transaction with every value a body can carry, set on a session
+// that allows them all: a New one, or one loaded and changed where it may be.
+std::shared_ptr<CardTransaction> Edited(Kind k, bool loaded) {
+  Use(kAll);
+  std::shared_ptr<CardTransaction> c;
+  if (loaded) {
+    c = Loaded(k);
+  } else {
+    c = k == Kind::Charge ? std::shared_ptr<CardTransaction>(CreditCardCharge::Create())
+                          : std::shared_ptr<CardTransaction>(CreditCardCredit::Create());
+    c->SetAccount(Variant("Visa Card"));
+    c->SetPayeeEntity(Variant("Abel"));
+    c->SetRefNumber("101");
+    c->SetTxnDate(platform::OleDate::FromParts(2023, 12, 1));
+    c->SetMemo(Variant("m"));
+    c->SetExchangeRate(Variant(1.25f));
+    c->Address().SetLine1("never sent");
+    if (auto charge = std::dynamic_pointer_cast<CreditCardCharge>(c)) {
+      charge->SetIsTaxIncluded(Variant(true));
+      charge->SalesTaxCodeRef().SetFullName("G");
+    }
+  }
+  c->SetAmountIncludesVAT(Variant(true));
+  c->SetTax1TotalTotal(Currency::FromRaw(25000));
+  return c;
+}
+
+enum class Body { Add, Mod, Ret };
+std::string Write(pvBase& o, Body body) {
+  if (body == Body::Ret) return testing::Echo(o);
+  return testing::Body(o, body == Body::Mod);
+}
+
+class CreditCardChargesTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Import("AccountQueryRs",
+           Account("B1", "Checking", "Bank") + Account("V1", "Visa Card", "CreditCard") +
+               Account("A1", "Rent", "Expense"));
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>");
+    Import("SalesTaxCodeQueryRs",
+           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true"
+           "</IsActive><IsTaxable>true</IsTaxable></SalesTaxCodeRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
+           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Price>50.00</Price></SalesOrPurchase>"
+           "</ItemServiceRet>");
+    Import("CreditCardChargeQueryRs",
+           CardRet("Charge", "CH1", "first") + CardRet("Charge", "CH2", "second") + CardRet("Charge", "CH3", "third"));
+    Import("CreditCardCreditQueryRs", CardRet("Credit", "CR1", "refund"));
+    Connect();
+    company_ = SessionState::Current().Company;
+  }
+  static std::string Account(const char* id, const char* name, const char* type) {
+    return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
+           "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
+           type + "</AccountType></AccountRet>";
+  }
+  std::string Sent(const std::function<void()>& f) {
+    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
+    qb_->SetDebugLogPath(trace.string());
+    f();
+    qb_->SetDebugLogPath("");
+    std::ifstream in(trace);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // A request straight to QuickBooks, as another program would send it.
+  std::string Send(const std::string& requests) {
+    auto& st = SessionState::Current();
+    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                       requests + "</QBXMLMsgsRq></QBXML>";
+    std::string answer = st.RequestProcessor->ProcessRequest(st.SessionTicket, text);
+    EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
+    return answer;
+  }
+  std::shared_ptr<Company> company_;
+  int traces_ = 0;
+};
+
+// Reading: QuickBooks' tax total and rate are read (the total's flag stays
+// down), the address is read, the credit passes the charge's tax fields over.
+TEST_F(CreditCardChargesTest, Reading) {
+  SessionState::Current().IsNonUSEdition = true;
+  auto charge = std::static_pointer_cast<CreditCardCharge>(Loaded(Kind::Charge));
+  EXPECT_EQ(charge->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(charge->ObjectType(), voObjectTypeCreditCardCharge);
+  EXPECT_EQ(charge->Tax1Total(), Currency::FromRaw(99900));
+  EXPECT_FALSE(charge->Tax1TotalIsSet());
+  EXPECT_FLOAT_EQ(charge->ExchangeRate(), 1.3333f);
+  EXPECT_EQ(charge->Address().Line1(), "1 Abel Way");
+  EXPECT_EQ(charge->Amount(), Currency::FromInt(150));
+  EXPECT_EQ(charge->ExpenseLines().Count(), 1u);
+  EXPECT_EQ(charge->ItemLines().Count(), 1u);
+  // The amount follows the lines.
+  charge->ExpenseLines().Item(1)->SetAmount(Currency::FromInt(30));
+  EXPECT_EQ(charge->Amount(), Currency::FromInt(80));
+  auto credit = testing::Loaded<CreditCardCredit>(
+      "<CreditCardCreditRet><TxnID>R1</TxnID><EditSequence>1</EditSequence><AccountRef><FullName>Visa Card"
+      "</FullName></AccountRef><TxnDate>2023-11-01</TxnDate><Amount>5.00</Amount><IsTaxIncluded>true"
+      "</IsTaxIncluded><SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef></CreditCardCreditRet>");
+  EXPECT_EQ(credit->ObjectType(), voObjectTypeCreditCardCredit);
+  EXPECT_EQ(credit->Amount(), Currency::FromInt(5));
+  EXPECT_TRUE(credit->LinesNotLoaded());
+  SessionState::Current().IsNonUSEdition = false;
+}
+
+// The bodies of both types by session: what goes, in which order, and what not.
+TEST_F(CreditCardChargesTest, BodiesBySession) {
+  const auto& st = SessionState::Current();
+  const Session saved{st.SessionQBXMLVersionNumber, st.IsNonUSEdition, st.IsUKEdition, st.Country};
+  struct Case {
+    const char* name;
+    Kind kind;
+    Session session;
+    Body body;
+    std::vector<std::string> inOrder;
+    std::vector<std::string> absent;
+    std::size_t taxIncluded = 0;  // IsTaxIncluded elements
+    bool multiCurrency = false;
+  };
+  const std::vector<std::string> never = {"<Address>", "IsToBePrinted", "never sent"};
+  const Case cases[] = {
+      {"charge US 6.0 add", Kind::Charge, kUS6, Body::Add,
+       {"<CreditCardChargeAdd><AccountRef><FullName>Visa Card</FullName></AccountRef>",
+        "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef><TxnDate>2023-12-01</TxnDate>"
+        "<RefNumber>101</RefNumber><Memo>m</Memo></CreditCardChargeAdd>"},
+       {"SalesTaxCodeRef", "Tax1Total", "AmountIncludesVAT", "ExchangeRate", "<Amount>"}},
+      {"charge CA 6.0 add", Kind::Charge, kCA6, Body::Add,
+       {"<Memo>m</Memo><IsTaxIncluded>1</IsTaxIncluded><SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef>"
+        "<Tax1Total>2.50</Tax1Total></CreditCardChargeAdd>"},
+       {"Tax2Total", "AmountIncludesVAT"}, 1, false},
+      {"charge CA 5.0 add", Kind::Charge, kCA5, Body::Add, {"<Memo>m</Memo><Tax1Total>2.50</Tax1Total>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded"}},
+      // UK: the code in its place, one tax-inclusion element at the end,
+      // from AmountIncludesVAT, named by version.
+      {"charge UK 6.0 add", Kind::Charge, kUK6, Body::Add,
+       {"<Memo>m</Memo><SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total><IsTaxIncluded>1</IsTaxIncluded>"
+        "</CreditCardChargeAdd>"},
+       {"AmountIncludesVAT"}, 1},
+      {"charge UK 5.0 add", Kind::Charge, kUK5, Body::Add,
+       {"<Tax1Total>2.50</Tax1Total><AmountIncludesVAT>1</AmountIncludesVAT></CreditCardChargeAdd>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded"}},
+      {"charge US 8.0 multicurrency add", Kind::Charge, kUS8, Body::Add,
+       {"<Memo>m</Memo><ExchangeRate>1.250000</ExchangeRate></CreditCardChargeAdd>"}, {}, 0, true},
+      {"charge US 8.0 one currency add", Kind::Charge, kUS8, Body::Add, {"<Memo>m</Memo></CreditCardChargeAdd>"},
+       {"ExchangeRate"}},
+      // Loaded: the header as read (no RefNumber), the lines in their modify
+      // form, at 5.0 too; the tax total read is not sent, the one set is.
+      {"charge US 5.0 mod", Kind::Charge, kUS5, Body::Mod,
+       {"<CreditCardChargeMod><TxnID>C1</TxnID><EditSequence>5</EditSequence><AccountRef>",
+        "<TxnDate>2023-11-01</TxnDate><Memo>as read</Memo><ExpenseLineMod><TxnLineID>E1</TxnLineID>",
+        "<ItemLineMod><TxnLineID>L1</TxnLineID>", "</ItemLineMod></CreditCardChargeMod>"},
+       {"<RefNumber>", "Tax1Total"}},
+      {"charge CA 6.0 mod", Kind::Charge, kCA6, Body::Mod,
+       {"<Memo>as read</Memo><IsTaxIncluded>0</IsTaxIncluded><ExpenseLineMod>",
+        "</ItemLineMod><Tax1Total>2.50</Tax1Total></CreditCardChargeMod>"},
+       {"<RefNumber>", "9.99", "SalesTaxCodeRef"}, 1},
+      {"charge US 6.0 echo", Kind::Charge, kUS6, Body::Ret,
+       {"<CreditCardChargeRet><TxnID>C1</TxnID><TimeCreated>2023-11-01</TimeCreated><TimeModified>2023-11-02"
+        "</TimeModified><EditSequence>5</EditSequence><TxnNumber>42</TxnNumber><AccountRef>",
+        "<PayeeEntityRef>", "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><RefNumber>501</RefNumber>"
+        "<Memo>as read</Memo><ExpenseLineRet>", "<ItemLineRet>", "</ItemLineRet></CreditCardChargeRet>"},
+       {"Tax1Total", "ExchangeRate"}},
+      {"charge UK 6.0 echo", Kind::Charge, kUK6, Body::Ret, {"</ItemLineRet></CreditCardChargeRet>"},
+       {"AmountIncludesVAT"}},
+      // The credit: no code or flag in its Add and Mod; its tax-inclusion
+      // element at the end of its echo.
+      {"credit CA 6.0 add", Kind::Credit, kCA6, Body::Add,
+       {"<CreditCardCreditAdd><AccountRef>", "<Memo>m</Memo><Tax1Total>2.50</Tax1Total></CreditCardCreditAdd>"},
+       {"SalesTaxCodeRef"}},
+      {"credit UK 6.0 add", Kind::Credit, kUK6, Body::Add, {"<Memo>m</Memo><Tax1Total>2.50</Tax1Total>"},
+       {"AmountIncludesVAT", "SalesTaxCodeRef"}},
+      {"credit US 5.0 mod", Kind::Credit, kUS5, Body::Mod,
+       {"<CreditCardCreditMod><TxnID>C1</TxnID><EditSequence>5</EditSequence>", "<ExpenseLineMod>",
+        "</ItemLineMod></CreditCardCreditMod>"},
+       {"<RefNumber>"}},
+      {"credit UK 6.0 echo", Kind::Credit, kUK6, Body::Ret,
+       {"</ItemLineRet><IsTaxIncluded>1</IsTaxIncluded></CreditCardCreditRet>"}, {}, 1},
+      {"credit UK 5.0 echo", Kind::Credit, kUK5, Body::Ret,
+       {"</ItemLineRet><AmountIncludesVAT>1</AmountIncludesVAT></CreditCardCreditRet>"}, {}},
+      {"credit US 6.0 echo", Kind::Credit, kUS6, Body::Ret, {"<Memo>as read</Memo><ExpenseLineRet>"},
+       {"AmountIncludesVAT"}},
+  };
+  auto multiCurrency = [&](bool on) {
+    pugi::xml_document prefs;
+    prefs.load_string((std::string("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>") +
+                       (on ? "true" : "false") + "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>")
+                          .c_str());
+    company_->Preferences()->LoadFromDom(prefs.document_element());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = Edited(c.kind, c.body != Body::Add);
+    Use(c.session);
+    multiCurrency(c.multiCurrency);
+    std::string text = Write(*card, c.body);
+    multiCurrency(false);
+    EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
+    for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
+    for (const auto& a : never) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
+    EXPECT_EQ(Occurrences(text, "<IsTaxIncluded>"), c.taxIncluded) << text;
+  }
+  Use(saved);
+}
+
+// The header of a loaded charge or credit is insert-only but for the three
+// lets that mark it Dirty; a New one takes every value and stays New; the
+// account is stored as named.
+TEST_F(CreditCardChargesTest, TheLetsAndWhatTheyMark) {
+  using C = CardTransaction;
+  auto charge = [](C& c) -> CreditCardCharge& { return static_cast<CreditCardCharge&>(c); };
+  struct Case {
+    const char* name;
+    std::function<void(C&)> let;
+    ErrNum error;
+    voEnumObjectState state;
+    std::function<bool(C&)> holds = nullptr;
+    bool onNew = false;
+    Kind kind = Kind::Charge;
+  };
+  const auto memoKept = [](C& c) { return c.Memo() == "as read"; };
+  const Case cases[] = {
+      {"memo", [](C& c) { c.SetMemo(Variant("m")); }, err::kFieldCannotBeModified, voObjectStateClean, memoKept},
+      {"memo of a credit", [](C& c) { c.SetMemo(Variant("m")); }, err::kFieldCannotBeModified, voObjectStateClean,
+       memoKept, false, Kind::Credit},
+      {"txn date", [](C& c) { c.SetTxnDate(platform::OleDate::FromParts(2024, 1, 2)); }, err::kFieldCannotBeModified,
+       voObjectStateClean, [](C& c) { return c.TxnDate() == platform::OleDate::FromParts(2023, 11, 1); }},
+      {"account", [](C& c) { c.SetAccount(Variant("Checking")); }, err::kFieldCannotBeModified, voObjectStateClean,
+       [](C& c) { return c.Account() == "Visa Card"; }},
+      {"payee", [](C& c) { c.SetPayeeEntity(Variant("Nobody")); }, err::kFieldCannotBeModified, voObjectStateClean},
+      {"ref number", [](C& c) { c.SetRefNumber("77"); }, err::kFieldCannotBeModified, voObjectStateClean,
+       [](C& c) { return c.RefNumber() == "501" && !c.RefNumberSet(); }},
+      {"amount", [](C& c) { c.SetAmount(Variant(Currency::FromInt(3))); }, err::kFieldCannotBeModified,
+       voObjectStateClean},
+      {"exchange rate", [](C& c) { c.SetExchangeRate(Variant(1.5f)); }, err::kFieldCannotBeModified,
+       voObjectStateClean},
+      {"tax included", [&](C& c) { charge(c).SetIsTaxIncluded(Variant(true)); }, err::kFieldCannotBeModified,
+       voObjectStateClean},
+      {"sales tax code", [&](C& c) { charge(c).SetSalesTaxCode("Tax"); }, err::kFieldCannotBeModified,
+       voObjectStateClean},
+      {"amount includes VAT", [](C& c) { c.SetAmountIncludesVAT(Variant(true)); }, 0, voObjectStateDirty},
+      {"amount includes VAT of a credit", [](C& c) { c.SetAmountIncludesVAT(Variant(true)); }, 0,
+       voObjectStateDirty, nullptr, false, Kind::Credit},
+      {"tax total on a Canadian edition",
+       [](C& c) {
+         SessionState::Current().IsNonUSEdition = true;
+         c.SetTax2TotalTotal(Currency::FromInt(1));
+         SessionState::Current().IsNonUSEdition = false;
+       },
+       0, voObjectStateDirty, [](C& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
+      {"tax total on a US edition", [](C& c) { c.SetTax1TotalTotal(Currency::FromInt(1)); }, err::kNonUSOnly,
+       voObjectStateClean, [](C& c) { return !c.Tax1TotalIsSet(); }},
+      {"user data", [](C& c) { c.SetUserData(Variant("u")); }, 0, voObjectStateClean},
+      // A changed line changes the lines, not the header's state.
+      {"expense line", [](C& c) { c.ExpenseLines().Item(1)->SetMemo("m"); }, 0, voObjectStateClean,
+       [](C& c) { return c.ExpenseLines().Changed(); }},
+      // New: every let takes, the account as named.
+      {"unknown account on a new charge", [](C& c) { c.SetAccount(Variant("Nope")); }, 0, voObjectStateNew,
+       [](C& c) { return c.Account() == "Nope" && c.AccountRef().ListID().empty(); }, true},
+      {"sales tax code on a new charge", [&](C& c) { charge(c).SetSalesTaxCode("Tax"); }, 0, voObjectStateNew,
+       [&](C& c) { return c.ItemLines().Count() == 0 && charge(c).SalesTaxCode() == "Tax"; }, true},
+      {"unknown sales tax code on a new charge", [&](C& c) { charge(c).SetSalesTaxCode("Nope"); },
+       err::kSalesTaxCodeMissing, voObjectStateNew, [&](C& c) { return charge(c).SalesTaxCode().empty(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<C> card = c.onNew ? std::shared_ptr<C>(company_->CreditCardCharges()->Add("Visa Card"))
+                                      : Loaded(c.kind);
+    auto raised = Raised([&] { c.let(*card); });
+    EXPECT_EQ(raised.number, c.error);
+    if (c.error == err::kFieldCannotBeModified) {
+      EXPECT_EQ(raised.source, c.kind == Kind::Charge ? "CreditCardCharge" : "CreditCardCredit");
+    }
+    if (c.error == err::kSalesTaxCodeMissing) {
+      EXPECT_EQ(raised.source, "Pavimo:CreditCardCharge");
+    }
+    EXPECT_EQ(card->ObjectState(), c.state);
+    if (c.holds) {
+      EXPECT_TRUE(c.holds(*card));
+    }
+  }
+}
+
+// Validate: a credit-card account on every charge and credit, the lines of a
+// New one and the changed lines of a loaded one; never a raise.
+TEST_F(CreditCardChargesTest, Validate) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<CardTransaction>()> make;
+    ErrNum error;
+    const char* field;
+    std::size_t expenses;  // the expense lines left
+  };
+  auto charges = company_->CreditCardCharges();
+  auto credits = company_->CreditCardCredits();
+  auto withRent = [](std::shared_ptr<CardTransaction> c) {
+    c->ExpenseLines().Add("Rent", Currency::FromInt(10));
+    return c;
+  };
+  const Case cases[] = {
+      {"valid", [&] { return withRent(charges->Add("Visa Card")); }, 0, "", 1},
+      {"bank account", [&] { return withRent(charges->Add("Checking")); }, err::kNeedCreditCardAccount,
+       "CreditCardCharge", 1},
+      {"bank account on a credit", [&] { return withRent(credits->Add("Checking")); }, err::kNeedCreditCardAccount,
+       "CreditCardCredit", 1},
+      {"account that does not resolve", [&] { return withRent(charges->Add("Nope")); },
+       err::kNeedCreditCardAccount, "CreditCardCharge", 1},
+      {"no account", [&] { return withRent(charges->Add()); }, err::kNeedCreditCardAccount, "CreditCardCharge", 1},
+      {"no lines", [&] { return std::shared_ptr<CardTransaction>(charges->Add("Visa Card")); }, err::kNoLines, "0",
+       0},
+      {"trailing empty lines go",
+       [&] {
+         auto c = withRent(charges->Add("Visa Card"));
+         c->ExpenseLines().Add();
+         return c;
+       },
+       0, "", 1},
+      // Loaded: the account always; the lines only once they changed.
+      {"loaded, unchanged", [] { return Loaded(Kind::Charge); }, 0, "", 1},
+      {"loaded, a line added empty",
+       [] {
+         auto c = Loaded(Kind::Credit);
+         c->ExpenseLines().Add();
+         return c;
+       },
+       0, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = c.make();
+    EXPECT_EQ(card->Validate(), c.error == 0);
+    EXPECT_EQ(FirstError(*card->Errors()), c.error);
+    if (c.error) {
+      EXPECT_EQ(FirstField(*card->Errors()), c.field);
+    }
+    EXPECT_EQ(card->ExpenseLines().Count(), c.expenses);
+  }
+  // A fixed account validates clean again.
+  auto c = withRent(charges->Add("Checking"));
+  EXPECT_FALSE(c->Validate());
+  c->SetAccount(Variant("Visa Card"));
+  EXPECT_TRUE(c->Validate());
+  EXPECT_EQ(c->Errors()->Count(), 0);
+  // Read without lines: validated without asking for them.
+  ASSERT_EQ(charges->GetAll(false), 3);
+  auto bare = charges->Item(Variant(1));
+  FailNextRequest();
+  EXPECT_TRUE(bare->Validate());
+  QbSim::ClearFaultPlan(path_);
+  EXPECT_TRUE(bare->LinesNotLoaded());
+}
+
+// The queries' requests, Add, Delete and Void, and the members by name.
+TEST_F(CreditCardChargesTest, QueriesAddDeleteAndVoid) {
+  auto charges = company_->CreditCardCharges();
+  auto credits = company_->CreditCardCredits();
+  ASSERT_TRUE(charges && credits);
+  EXPECT_EQ(PavimoGlobals::CreditCardCharges().get(), charges.get());
+  EXPECT_EQ(PavimoGlobals::CreditCardCredits().get(), credits.get());
+  // GetAll sends the paid status, before IncludeLineItems.
+  std::string log = Sent([&] { charges->GetAll(true, 0, 3); });
+  EXPECT_TRUE(Has(log, "<CreditCardChargeQueryRq><PaidStatus>NotPaidOnly</PaidStatus><IncludeLineItems>true"
+                       "</IncludeLineItems></CreditCardChargeQueryRq>"))
+      << log;
+  log = Sent([&] { EXPECT_EQ(credits->GetAll(), 1); });
+  EXPECT_TRUE(Has(log, "<CreditCardCreditQueryRq><IncludeLineItems>true</IncludeLineItems></CreditCardCreditQueryRq>"))
+      << log;
+  EXPECT_EQ(credits->Item(Variant(1))->Memo(), "refund");
+  // Several names with children: refused before anything is sent.
+  log = Sent([&] { EXPECT_EQ(charges->GetByEntity({"Abel", "Bolt"}, true), err::kWithChildrenOneName); });
+  EXPECT_FALSE(Has(log, "QueryRq")) << log;
+  EXPECT_EQ(FirstField(*charges->Errors()), "CreditCardCharge");
+  // No GetMultiple and no IncludeLinkedTxns by name.
+  auto target = Variant(std::shared_ptr<platform::Object>(charges));
+  EXPECT_EQ(Raised([&] { platform::CallByName(target, "IncludeLinkedTxns", platform::DispatchArgs({Variant(true)})); })
+                .number,
+            platform::vb::kObjectDoesntSupport);
+  EXPECT_EQ(Raised([&] { charges->GetMultiple({"CH1"}); }).number, platform::vb::kObjectDoesntSupport);
+
+  // Add: master only; no account error; its values by name.
+  auto raised = Raised([] { CreditCardCredits::Create()->Add("Visa Card"); });
+  EXPECT_EQ(raised.number, err::kMasterOnly);
+  EXPECT_EQ(raised.source, "CreditCardCredit");
+  auto bank = charges->Add("Checking", "Abel", {}, "", "on the bank");
+  EXPECT_EQ(bank->ObjectState(), voObjectStateNew);
+  EXPECT_EQ(bank->TxnDate(), platform::Clock::NowDate().DatePart());
+  EXPECT_FALSE(bank->RefNumberSet());
+  auto byName = platform::CallByName(
+      Variant(std::shared_ptr<platform::Object>(credits)), "Add",
+      platform::DispatchArgs({}, {{"Account", Variant("Visa Card")}, {"RefNumber", Variant("R-9")},
+                                  {"Memo", Variant("by name")}}));
+  auto credit = std::dynamic_pointer_cast<CreditCardCredit>(byName.ToObject());
+  ASSERT_TRUE(credit);
+  EXPECT_EQ(credit->RefNumber(), "R-9");
+  EXPECT_TRUE(credit->RefNumberSet());
+  EXPECT_EQ(credit->Memo(), "by name");
+
+  // Delete and Void by their types' texts.
+  log = Sent([&] { EXPECT_EQ(credits->Delete("CR1"), 0); });
+  EXPECT_TRUE(Has(log, "<TxnDelType>CreditCardCredit</TxnDelType><TxnID>CR1</TxnID>")) << log;
+  log = Sent([&] { EXPECT_EQ(charges->Void("CH2"), 0); });
+  EXPECT_TRUE(Has(log, "<TxnVoidType>CreditCardCharge</TxnVoidType><TxnID>CH2</TxnID>")) << log;
+  raised = Raised([&] { credits->Delete("CR1"); });
+  EXPECT_EQ(raised.number, err::kDeleteRefused);
+  EXPECT_EQ(raised.source, "CreditCardCredit");
+  // Made by class name.
+  auto& factory = platform::ClassFactory::Instance();
+  EXPECT_TRUE(std::dynamic_pointer_cast<CreditCardCharges>(factory.Create("Pavimo60.CreditCardCharges")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<CreditCardCredits>(factory.Create("Pavimo60.CreditCardCredits")));
+}
+
+// Of three loaded charges, one changed in QuickBooks since it was read and
+// one with a changed expense line, only the one with the changed line goes
+// (with the New one): nothing fails on the stale one. A Dirty one goes too.
+TEST_F(CreditCardChargesTest, ACommitSendsALoadedChargeOnlyWhenItChanged) {
+  auto charges = company_->CreditCardCharges();
+  ASSERT_EQ(charges->GetAll(), 3);
+  auto first = charges->Item(Variant(1));
+  auto second = charges->Item(Variant(2));
+  auto third = charges->Item(Variant(3));
+  Send("<CreditCardChargeModRq><CreditCardChargeMod><TxnID>CH2</TxnID><EditSequence>5</EditSequence>"
+       "<Memo>changed in QuickBooks</Memo></CreditCardChargeMod></CreditCardChargeModRq>");
+  third->ExpenseLines().Item(1)->SetMemo("line changed");
+  auto added = charges->Add("Visa Card", "Abel", {}, "N-1", "new");
+  added->ExpenseLines().Add("Rent", Currency::FromInt(12));
+  ASSERT_TRUE(SessionState::Current().ErrorMode);
+  std::string log = Sent([&] {
+    EXPECT_EQ(charges->Commit(), 0);
+  });
+  EXPECT_EQ(Occurrences(log, "<CreditCardChargeModRq"), 1u) << log;
+  EXPECT_TRUE(Has(log, "<CreditCardChargeModRq requestID = \"3\">")) << log;
+  EXPECT_TRUE(Has(log, "<CreditCardChargeAddRq requestID = \"4\">")) << log;
+  EXPECT_EQ(charges->Errors()->Count(), 0);
+  EXPECT_NE(third->EditSequence(), "5");
+  EXPECT_EQ(second->EditSequence(), "5");
+  EXPECT_EQ(added->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(added->Amount(), Currency::FromInt(12));
+  const std::string dump = QbSim::Dump(path_, "CreditCardCharge");
+  EXPECT_TRUE(Has(dump, "line changed")) << dump;
+  EXPECT_TRUE(Has(dump, "changed in QuickBooks")) << dump;
+  // Unchanged now: nothing goes; a Dirty one goes alone.
+  log = Sent([&] { EXPECT_EQ(charges->Commit(), 0); });
+  EXPECT_FALSE(Has(log, "<CreditCardCharge")) << log;
+  // The one added goes with its changed line, but not with the number it
+  // was added with: QuickBooks holds that already.
+  added->ExpenseLines().Item(1)->SetMemo("later");
+  log = Sent([&] { EXPECT_EQ(charges->Commit(), 0); });
+  EXPECT_TRUE(Has(log, "<CreditCardChargeModRq requestID = \"4\">")) << log;
+  EXPECT_TRUE(Has(log, "<TxnDate>2023-11-14</TxnDate><Memo>new</Memo><ExpenseLineMod>")) << log;
+  first->SetAmountIncludesVAT(Variant(true));
+  log = Sent([&] { EXPECT_EQ(charges->Commit(), 0); });
+  EXPECT_EQ(Occurrences(log, "<CreditCardChargeModRq"), 1u) << log;
+  EXPECT_TRUE(Has(log, "<CreditCardChargeModRq requestID = \"1\">")) << log;
+}
+
+// Read without lines: the first read of either line collection asks the
+// master for them, once, keeping the header.
+TEST_F(CreditCardChargesTest, TheLazyLineLoad) {
+  auto credits = company_->CreditCardCredits();
+  ASSERT_EQ(credits->GetAll(false), 1);
+  auto credit = credits->Item(Variant(1));
+  ASSERT_TRUE(credit->LinesNotLoaded());
+  std::string log = Sent([&] { EXPECT_EQ(credit->ItemLines().Count(), 1u); });
+  EXPECT_TRUE(Has(log, "<CreditCardCreditQueryRq><TxnID>CR1</TxnID><IncludeLineItems>true</IncludeLineItems>"))
+      << log;
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(credit->ExpenseLines().Count(), 1u); }).find("QueryRq"), std::string::npos);
+  EXPECT_EQ(credit->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(credit->Memo(), "refund");
+}
+
+// The two tables by name with a database path, as the loader calls them,
+// hold the rows a raw query of the same records writes.
+TEST_F(CreditCardChargesTest, TheTablesByNameHoldTheRowsOfARawQuery) {
+  const std::string byName = (platform::testing::TestDir() / "byname.mdb").string();
+  const std::string raw = (platform::testing::TestDir() / "raw.mdb").string();
+  writertest::CreateSyncFile(byName);
+  writertest::CreateSyncFile(raw);
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  for (const char* kind : {"Charge", "Credit"}) {
+    SCOPED_TRACE(kind);
+    const std::string type = std::string("CreditCard") + kind;
+    auto target = Variant(company_->Collection(type + "s"));
+    platform::CallByName(target, "IncludeDataExtensions", platform::DispatchArgs({Variant(true)}));
+    const platform::DispatchArgs args({}, {{"FromDate", Variant(platform::OleDate::FromParts(2023, 1, 1))},
+                                           {"ToDate", Variant(platform::OleDate::FromParts(2024, 1, 1))},
+                                           {"smdbpath", Variant(byName)}});
+    EXPECT_EQ(platform::CallByName(target, "GetByDateSpan", args).ToLong(), 0);
+    pugi::xml_document d;
+    d.load_string(Send("<" + type + "QueryRq><IncludeLineItems>true</IncludeLineItems><OwnerID>0</OwnerID></" +
+                       type + "QueryRq>")
+                      .c_str());
+    platform::OleDate now;
+    RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), raw, type, now);
+  }
+  auto a = writertest::OpenFile(byName);
+  auto b = writertest::OpenFile(raw);
+  for (const char* sql : {"SELECT TxnID, AccountRef_FullName, Memo, Amount FROM creditcardcharge ORDER BY TxnID",
+                          "SELECT TxnID, Memo, Amount FROM creditcardcredit ORDER BY TxnID",
+                          "SELECT TxnLineID, IDKEY, Amount FROM txnexpenselinedetail ORDER BY IDKEY",
+                          "SELECT TxnLineID, IDKEY, Amount FROM txnitemlinedetail ORDER BY IDKEY"}) {
+    SCOPED_TRACE(sql);
+    auto rows = writertest::Rows(*a, sql, {});
+    EXPECT_EQ(rows, writertest::Rows(*b, sql, {}));
+    EXPECT_FALSE(rows.empty());
+  }
+  EXPECT_EQ(writertest::Count(*a, "creditcardcharge"), 3);
+  EXPECT_EQ(writertest::Count(*a, "creditcardcredit"), 1);
+}
+
+// Checks and charges written in update mode remember the names and items
+// their lines name, so the refresh brings those up to date.
+TEST_F(CreditCardChargesTest, ChecksAndChargesInUpdateModeRememberTheirNamesAndItems) {
+  Import("CheckQueryRs",
+         "<CheckRet><TxnID>K1</TxnID><EditSequence>1</EditSequence><AccountRef><ListID>B1</ListID><FullName>"
+         "Checking</FullName></AccountRef><TxnDate>2023-11-03</TxnDate><Amount>50.00</Amount><ItemLineRet>"
+         "<TxnLineID>KL1</TxnLineID><ItemRef><ListID>I1</ListID><FullName>Labor</FullName></ItemRef><Amount>50.00"
+         "</Amount></ItemLineRet></CheckRet>");
+  const std::string db = (platform::testing::TestDir() / "sync.mdb").string();
+  writertest::CreateSyncFile(db);
+  // A load first: an update needs one.
+  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+  company_->Checks()->GetAll(true, 0, 1, db);
+  company_->CreditCardCharges()->GetAll(true, 0, 1, db);
+  struct Case {
+    const char* name;
+    std::function<void()> load;
+    std::vector<std::string> entities, items;
+  };
+  const Case cases[] = {
+      {"checks", [&] { company_->Checks()->GetAll(true, 0, 1, db); }, {}, {"I1"}},
+      {"charges", [&] { company_->CreditCardCharges()->GetAll(true, 0, 1, db); }, {"C1:Abel"}, {"I1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qb_->DBInitDynamicRefresh();
+    qb_->SetDatabaseMode(voDatabaseModeUpdate);
+    c.load();
+    auto remembered = modAccess::Remembered();
+    for (const auto& e : c.entities)
+      EXPECT_NE(std::find(remembered.entities.begin(), remembered.entities.end(), e), remembered.entities.end())
+          << e;
+    EXPECT_EQ(remembered.items, c.items);
+    qb_->DBUpdateDynamicRefresh();
+  }
+}
+
+}  // namespace
+}  // namespace Pavimo60

@@ -1,0 +1,213 @@
+#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
+
+#include "Pavimo60/checks/AmountToWords.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using schema::Field;
+using schema::LineNames;
+using schema::LinesSpec;
+using schema::PaidStatusPlace;
+using schema::RecordSchema;
+using schema::Setter;
+using schema::TxnProfile;
+using platform::Variant;
+
+#define PV_CLASS salesTaxCheckLine
+PV_RECORD_FIELD_TABLE(PV_SALESTAXCHECKLINE_FIELDS)
+#undef PV_CLASS
+#define PV_CLASS SalesTaxPaymentCheck
+PV_RECORD_FIELD_TABLE(PV_SALESTAXCHECK_FIELDS)
+PV_AGGREGATE_GETTER(SalesTaxPaymentCheck, Address, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+constexpr const char* kClassName = "SalesTaxPaymentCheck";
+constexpr const char* kLineClass = "SalesTaxPaymentCheckLine";
+constexpr const char* kLinesSource = "SalesTaxCheckLines";
+}  // namespace
+
+// ---------------------------------------------------------------- the lines
+
+namespace {
+const Field* const kLineRead[] = {&LineRecord::kTxnLineID};
+// QuickBooks answers "SalesTaxPaymentCheckLineRet"; the lines are also read
+// under the bare name the simulated QuickBooks keeps them by.
+constexpr LineNames kLineNames[] = {{voObjectTypeSalesTaxPaymentCheck, kLineClass, nullptr}};
+}  // namespace
+
+// No body of a line may be written: QuickBooks takes no such line.
+const RecordSchema salesTaxCheckLine::kSchema{
+    .className = kLineClass,
+    .objectType = voEnumListObjectType(0),
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kLineRead,
+    .add = {.elements = {}, .refusal = msg::kInsertNotSupported},
+    .mod = {.elements = {}, .refusal = msg::kInsertNotSupported},
+    .ret = {.elements = {}, .refusal = msg::kInsertNotSupported},
+    .rules = {},
+    .fields = salesTaxCheckLine::kFields,
+    .make = [] { return std::shared_ptr<Record>(std::make_shared<salesTaxCheckLine>()); },
+};
+const LinesSpec salesTaxCheckLine::kLinesSpec{&salesTaxCheckLine::kSchema, nullptr, kLineNames};
+
+salesTaxCheckLine::salesTaxCheckLine() : LineRecord(kSchema) { SalesTaxItemRef(); }
+
+Variant salesTaxCheckLine::FromDom(pugi::xml_node node) {
+  schema::ReadRecord(*this, node);
+  return {};
+}
+
+bool salesTaxCheckLine::ValidateLine() {
+  Errors()->Clear();
+  return true;
+}
+
+void salesTaxCheckLine::BuildLineXml(xmlBldr& b) { schema::WriteBody(*this, kSchema.add, b); }
+
+salesTaxCheckLines::salesTaxCheckLines()
+    : RecordLines(salesTaxCheckLine::kLinesSpec, voObjectTypeSalesTaxPaymentCheck) {}
+
+std::shared_ptr<pvErrors> salesTaxCheckLines::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
+}
+
+std::shared_ptr<salesTaxCheckLine> salesTaxCheckLines::Item(const Variant& key) const {
+  return std::static_pointer_cast<salesTaxCheckLine>(RecordLines::Item(key));
+}
+
+bool salesTaxCheckLines::ItemExists(const Variant& key) const {
+  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
+  return Find(key) != 0;
+}
+
+void salesTaxCheckLines::Remove(const Variant& key) {
+  if (state_ != voObjectStateNew) platform::Raise(err::kFieldCannotBeModified, kLinesSource, msg::kFieldCannotBeModified);
+  RemoveItem(key);
+}
+
+void salesTaxCheckLines::BuildLinesXml(xmlBldr& b) {
+  std::size_t n = 0;
+  for (const auto& line : *this) {
+    line->SetKey(platform::IntToText(std::int64_t(++n)));
+    static_cast<salesTaxCheckLine&>(*line).BuildLineXml(b);
+  }
+}
+
+// ---------------------------------------------------------------- the check
+
+namespace {
+const Field* const kReadFields[] = {
+    &TxnRecord::kTxnID,        &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber,    &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+}  // namespace
+
+// The Add and echo bodies are empty; the Mod is refused at every version.
+const RecordSchema SalesTaxPaymentCheck::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeSalesTaxPaymentCheck,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {},
+    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
+    .ret = {},
+    .rules = {},
+    .afterRead = &SalesTaxPaymentCheck::AfterRead,
+    .fields = SalesTaxPaymentCheck::kFields,
+    .make = [] { return std::shared_ptr<Record>(SalesTaxPaymentCheck::Create()); },
+};
+
+std::shared_ptr<SalesTaxPaymentCheck> SalesTaxPaymentCheck::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesTaxPaymentCheck>();
+}
+
+SalesTaxPaymentCheck::SalesTaxPaymentCheck() : TxnRecord(kSchema, std::make_shared<salesTaxCheckLines>()) {
+  lines_ = std::static_pointer_cast<salesTaxCheckLines>(LinesShared(0));
+  Address().SetIsListAddress(false);
+  SetTxnDateValue(Today());
+}
+
+SalesTaxPaymentCheck::~SalesTaxPaymentCheck() = default;
+
+void SalesTaxPaymentCheck::AfterRead(Record& r) {
+  static_cast<SalesTaxPaymentCheck&>(r).Address().SetObjectState(voObjectStateClean);
+}
+
+salesTaxCheckLines& SalesTaxPaymentCheck::Lines() {
+  if (LinesNotLoaded() && !TxnId().empty())
+    if (auto company = SessionState::Current().Company)
+      if (auto c = std::dynamic_pointer_cast<TxnCollection>(company->Collection(CollectionSlot::SalesTaxPaymentChecks)))
+        c->GetMe(*this);
+  return *lines_;
+}
+
+void SalesTaxPaymentCheck::SetTxnDate(platform::OleDate d) {
+  CheckSetter(Setter::InsertOnly);
+  SetTxnDateValue(d);
+}
+
+void SalesTaxPaymentCheck::SetRefNumber(const std::string& v) {
+  CheckSetter(Setter::InsertOnly);
+  kRefNumber.set(*this, Variant(v));
+}
+
+std::string SalesTaxPaymentCheck::AmountAsString() const { return AmountToWords(m_Amount); }
+
+std::int32_t SalesTaxPaymentCheck::SaveDataExtensions(const std::string& ListOrTxnId) {
+  return AppFieldValues()->Commit(ListOrTxnId);
+}
+
+// ---------------------------------------------------------------- the collection
+
+const TxnProfile SalesTaxPaymentChecks::kProfile{
+    .className = kClassName,
+    .queryRequest = "SalesTaxPaymentCheckQueryRq",
+    .tableName = "SalesTaxPaymentCheck",
+    .objectType = voObjectTypeSalesTaxPaymentCheck,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(SalesTaxPaymentCheck::Create()); },
+    .linkedTxns = false,
+    .getMultiple = false,
+    .voidable = false,
+    .entityOnDateQueries = false,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .reReadLinks = false,
+    .maxOnNameQueries = false,
+    .validateField = schema::ValidateField::CollectionKey,
+    .commit2 = false,
+    .queryOnly = true,
+};
+
+std::shared_ptr<SalesTaxPaymentChecks> SalesTaxPaymentChecks::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesTaxPaymentChecks>();
+}
+
+SalesTaxPaymentChecks::SalesTaxPaymentChecks() : TxnCollection(kProfile) {}
+
+std::shared_ptr<SalesTaxPaymentCheck> SalesTaxPaymentChecks::Item(const Variant& key) const {
+  return std::static_pointer_cast<SalesTaxPaymentCheck>(Member(key));
+}
+
+void RegisterSalesTaxCheckClasses(platform::ClassFactory& factory) {
+  factory.Register("Pavimo60.SalesTaxPaymentChecks",
+                   [] { return std::shared_ptr<platform::Object>(SalesTaxPaymentChecks::Create()); });
+}
+
+}  // namespace Pavimo60
