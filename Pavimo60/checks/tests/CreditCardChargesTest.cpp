@@ -22,6 +22,7 @@
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
@@ -29,6 +30,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/ado/Dao.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
@@ -651,6 +653,62 @@ TEST_F(CreditCardChargesTest, ChecksAndChargesInUpdateModeRememberTheirNamesAndI
     EXPECT_EQ(remembered.items, c.items);
     qb_->DBUpdateDynamicRefresh();
   }
+}
+
+
+// On a Canadian company file a charge and a credit keep their GST and PST
+// totals: sent after the lines, stored, read back, and written into a
+// Canadian sync database.
+TEST(CanadianCardTransactions, TheTaxTotalsAreKept) {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  const std::string path = (platform::testing::TestDir() / "canada.qbw").string();
+  QbSim::HostInfo host;
+  host.country = "CA";
+  QbSim::CreateCompany(path, host, "Kelvaro Canada");
+  QbSim::ImportResponse(path, testing::Response("AccountQueryRs",
+                                                "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence>"
+                                                "<Name>Rent</Name><FullName>Rent</FullName><IsActive>true"
+                                                "</IsActive><Sublevel>0</Sublevel><AccountType>Expense"
+                                                "</AccountType></AccountRet><AccountRet><ListID>V1</ListID>"
+                                                "<EditSequence>1</EditSequence><Name>Visa Card</Name><FullName>Visa "
+                                                "Card</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel>"
+                                                "<AccountType>CreditCard</AccountType></AccountRet>"));
+  auto qb = QBConnection::Create();
+  qb->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path);
+  ASSERT_TRUE(SessionState::Current().IsNonUSEdition);
+  const std::string db = (platform::testing::TestDir() / "canada.mdb").string();
+  platform::dao::CreateDatabase(db);
+  auto conn = writertest::OpenFile(db);
+  conn->BeginTrans();
+  writertest::CreateSyncTables(*conn, PavimoDB60::TemplateEdition::Canada);
+  conn->CommitTrans();
+  struct Kind {
+    std::shared_ptr<CardTransactions> master;
+    const char* className;
+    const char* table;
+  };
+  const Kind kinds[] = {{PavimoGlobals::CreditCardCharges(), "Pavimo60.CreditCardCharges", "creditcardcharge"},
+                        {PavimoGlobals::CreditCardCredits(), "Pavimo60.CreditCardCredits", "creditcardcredit"}};
+  for (const auto& [cards, className, table] : kinds) {
+    SCOPED_TRACE(table);
+    auto c = cards->AddCard("Visa Card", "", platform::OleDate::FromParts(2024, 1, 15));
+    c->ExpenseLines().Add("Rent", Currency::FromInt(100));
+    c->SetTax1TotalTotal(Currency::FromInt(5));
+    c->SetTax2TotalTotal(Currency::FromRaw(70000));
+    EXPECT_EQ(Occurrences(testing::Body(*c), "</ExpenseLineAdd><Tax1Total>5.00</Tax1Total><Tax2Total>7.00</Tax2Total>"),
+              1u);
+    EXPECT_EQ(cards->Commit(), 0);
+    auto fresh = std::dynamic_pointer_cast<TxnCollection>(platform::ClassFactory::Instance().Create(className));
+    auto back = std::static_pointer_cast<CardTransaction>(fresh->GetByTxnID(c->TxnId()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Tax1Total(), Currency::FromInt(5));
+    EXPECT_EQ(back->Tax2Total(), Currency::FromRaw(70000));
+    qb->SetDatabaseMode(voDatabaseModeOverwrite);
+    cards->GetAll(true, 0, 1, db);
+    EXPECT_EQ(writertest::Scalar(*conn, std::string("SELECT Tax1Total || '/' || Tax2Total FROM ") + table, {}),
+              "5.0/7.0");
+  }
+  qb->CloseConnection();
 }
 
 }  // namespace
