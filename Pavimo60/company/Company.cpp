@@ -30,6 +30,7 @@
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/orders/Estimate.h"
+#include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/checks/Check.h"
@@ -87,7 +88,7 @@ std::shared_ptr<platform::Object> Make() {
 }
 
 constexpr CollectionRow kCollections[] = {
-    {Slot::SalesOrders, "SalesOrders", nullptr, true, true, nullptr},
+    {Slot::SalesOrders, "SalesOrders", nullptr, true, true, &Make<SalesOrders>},
     {Slot::Customers, "Customers", "Customer", true, true, &Make<Customers>},
     {Slot::Accounts, "Accounts", "Account", true, true, &Make<Accounts>},
     {Slot::Classes, "Classes", "Class", true, true, &Make<Classes>},
@@ -413,6 +414,9 @@ std::shared_ptr<Pavimo60::CreditMemos> Company::CreditMemos() {
 }
 std::shared_ptr<Pavimo60::Estimates> Company::Estimates() {
   return std::dynamic_pointer_cast<Pavimo60::Estimates>(Collection(Slot::Estimates));
+}
+std::shared_ptr<Pavimo60::SalesOrders> Company::SalesOrders() {
+  return std::dynamic_pointer_cast<Pavimo60::SalesOrders>(Collection(Slot::SalesOrders));
 }
 std::shared_ptr<Pavimo60::PurchaseOrders> Company::PurchaseOrders() {
   return std::dynamic_pointer_cast<Pavimo60::PurchaseOrders>(Collection(Slot::PurchaseOrders));

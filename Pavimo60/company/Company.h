@@ -51,6 +51,7 @@ class Invoices;
 class SalesReceipts;
 class CreditMemos;
 class Estimates;
+class SalesOrders;
 class PurchaseOrders;
 class VendorCredits;
 class Checks;
@@ -150,6 +151,7 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::SalesReceipts> SalesReceipts();
   std::shared_ptr<Pavimo60::CreditMemos> CreditMemos();
   std::shared_ptr<Pavimo60::Estimates> Estimates();
+  std::shared_ptr<Pavimo60::SalesOrders> SalesOrders();
   std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
   std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
   std::shared_ptr<Pavimo60::Checks> Checks();

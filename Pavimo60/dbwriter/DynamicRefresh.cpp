@@ -7,6 +7,7 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/sales/Invoice.h"
@@ -65,13 +66,20 @@ bool HasCustomFields() {
 }
 
 // Where a collection writes what it fetches: on the connection the refresh
-// wrote on, lent to the session for the queries, else the last path.
+// wrote on, lent to the session for the queries, else the last path. The
+// writes through the lent connection leave "ADOCON" as the writer's last
+// path; it is put back with the connection, or the later fetches of the pass
+// (remembered transactions) would write on the session's own connection, or
+// nowhere.
 struct Lend {
   SessionState& s;
+  WriterState& w;
   std::shared_ptr<platform::ado::Connection> held;
+  std::string heldPath;
   std::string path;
   bool lent = false;
-  Lend(SessionState& session, WriterState& st) : s(session), held(session.adoConnection), path(st.lastPath) {
+  Lend(SessionState& session, WriterState& st)
+      : s(session), w(st), held(session.adoConnection), heldPath(st.lastPath), path(st.lastPath) {
     if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
       s.adoConnection = st.lastConn;
       lent = true;
@@ -79,7 +87,9 @@ struct Lend {
     }
   }
   ~Lend() {
-    if (lent) s.adoConnection = held;
+    if (!lent) return;
+    s.adoConnection = held;
+    w.lastPath = heldPath;
   }
 };
 
@@ -184,10 +194,6 @@ void ProcessDynamicRefresh() {
     st.lastPath = "ADOCON";
     restore.lent = true;
   }
-  // The names and items below write through a lent connection, which
-  // leaves "ADOCON" as the last path once the lend is over: the
-  // transactions are fetched into the database the refresh wrote.
-  const std::string target = st.lastPath;
   // Names: the remembered IDs in one entity query tell customers from
   // vendors; each customer is fetched by ListID, then its ancestors (for a
   // job) by FullName from the top down, each vendor by ListID, all through
@@ -227,13 +233,14 @@ void ProcessDynamicRefresh() {
     Lend lend(s, st);
     items->GetByListIDs(st.items.ids, lend.path);
   }
-  st.lastPath = target;
-  // Invoices, bills and purchase orders through a collection of their own,
-  // with lines, links and custom fields, into the database the refresh writes.
+  // Invoices, bills, sales orders and purchase orders through a collection
+  // of their own, with lines, links and custom fields, into the database the
+  // refresh writes.
   if (!RefetchThrough<Invoices>(st.invoices.ids, st.lastPath))
     Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
   if (!RefetchThrough<Bills>(st.bills.ids, st.lastPath)) Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
-  Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);
+  if (!RefetchThrough<SalesOrders>(st.salesOrders.ids, st.lastPath))
+    Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);
   if (!RefetchThrough<PurchaseOrders>(st.purchaseOrders.ids, st.lastPath))
     Fetch("PurchaseOrderQueryRq", "TxnID", st.purchaseOrders.ids, "PurchaseOrder", true);
 }

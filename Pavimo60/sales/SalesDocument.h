@@ -25,7 +25,9 @@ class pvItemTax;
 
 class SalesDocument : public TxnRecord {
  public:
-  // The shared fields in the type's own table.
+  // The shared fields in the type's own table. The non-US tax totals are
+  // optional: a type without them (the sales order) leaves them out of its
+  // list, and their lets and getters then raise 438.
   struct Fields {
     const schema::Field* subtotal;
     const schema::Field* salesTaxItem;
@@ -35,16 +37,22 @@ class SalesDocument : public TxnRecord {
     const schema::Field* cdnCustomerTaxCode;
     const schema::Field* isToBeEmailed;
     const schema::Field* other;
-    const schema::Field* tax1Total;
-    const schema::Field* tax2Total;
+    const schema::Field* tax1Total = nullptr;
+    const schema::Field* tax2Total = nullptr;
   };
   template <class T>
   static const Fields& FieldsOf() {
-    static const Fields f{&T::kFields[T::F_Subtotal],           &T::kFields[T::F_SalesTaxItem],
-                          &T::kFields[T::F_SalesTaxPercentage], &T::kFields[T::F_SalesTaxTotal],
-                          &T::kFields[T::F_SalesTaxCode],       &T::kFields[T::F_CDNCustomerTaxCode],
-                          &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other],
-                          &T::kFields[T::F_Tax1TotalTotal],     &T::kFields[T::F_Tax2TotalTotal]};
+    static const Fields f = [] {
+      Fields x{&T::kFields[T::F_Subtotal],           &T::kFields[T::F_SalesTaxItem],
+               &T::kFields[T::F_SalesTaxPercentage], &T::kFields[T::F_SalesTaxTotal],
+               &T::kFields[T::F_SalesTaxCode],       &T::kFields[T::F_CDNCustomerTaxCode],
+               &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other]};
+      if constexpr (requires { T::F_Tax1TotalTotal; T::F_Tax2TotalTotal; }) {
+        x.tax1Total = &T::kFields[T::F_Tax1TotalTotal];
+        x.tax2Total = &T::kFields[T::F_Tax2TotalTotal];
+      }
+      return x;
+    }();
     return f;
   }
 
@@ -76,6 +84,7 @@ class SalesDocument : public TxnRecord {
   void SetIsToBeEmailed(bool v);
   void SetOther(const std::string& v);
   // Non-US editions only; no rule beyond marking a Clean document Dirty.
+  // 438 on a type without them.
   void SetTax1TotalTotal(platform::Currency v);
   void SetTax2TotalTotal(platform::Currency v);
   platform::Currency Tax1Total() const;

@@ -31,6 +31,7 @@
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/orders/Estimate.h"
+#include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/checks/Check.h"

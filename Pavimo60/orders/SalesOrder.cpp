@@ -1,0 +1,357 @@
+#include "Pavimo60/orders/SalesOrder.h"
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/names/Customer.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvItemTax.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/pvTerm.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using namespace schema;
+using platform::Currency;
+using platform::Variant;
+
+#define PV_CLASS SalesOrder
+PV_RECORD_FIELD_TABLE(PV_SALESORDER_FIELDS)
+PV_AGGREGATE_GETTER(SalesOrder, BillTo, Pavimo60::Address)
+PV_AGGREGATE_GETTER(SalesOrder, ShipTo, Pavimo60::Address)
+#undef PV_CLASS
+
+namespace {
+using O = SalesOrder;
+namespace sb = salesbodies;
+const Field& F(O::FieldIndex i) { return O::kFields[i]; }
+const O& Ord(const Record& r) { return static_cast<const O&>(r); }
+const SessionState& S() { return SessionState::Current(); }
+const Currency kV3 = Currency::FromInt(3);
+const Currency kV6 = Currency::FromInt(6);
+constexpr const char* kClassName = "SalesOrder";
+
+bool DatedDue(const Record& r) { return !Ord(r).DueDate().IsNone(); }
+bool DatedShip(const Record& r) { return !Ord(r).ShipDate().IsNone(); }
+// The tax item goes only for a company that has a default one.
+bool DefaultTaxItem(const Record&) {
+  return S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
+}
+// The one flag a sales order writes as a digit, once per body.
+void WriteTaxIncluded(const Record& r, xmlBldr& b) {
+  b.CreateElement("IsTaxIncluded", ModConvertDtypes::BoolToQBText(Ord(r).IsTaxIncluded()));
+}
+// A line with an item or a description is kept.
+bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
+}  // namespace
+
+// The Add body; the Mod body is TxnID, EditSequence and the same list. Both
+// addresses go on every version, without Addr5; TxnDate always (a zero one
+// as "None"); the template only when set, from qbXML 3.0.
+#define PV_SALESORDER_BODY                                                                             \
+  {&F(O::F_Customer), When::NotEmpty}, {&F(O::F_Class), When::NotEmpty},                               \
+      {.field = &F(O::F_Template), .when = When::NotEmpty, .minVersion = kV3}, {&TxnRecord::kTxnDate},  \
+      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<O, false>}, \
+      {.write = &sb::WriteShipAddress<O, false>}, {&F(O::F_PONumber)}, {&F(O::F_Terms), When::NotEmpty},  \
+      {.field = &F(O::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                          \
+      {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},                                             \
+      {.field = &F(O::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                        \
+      {&F(O::F_ShipMethod), When::NotEmpty},                                                           \
+      {.field = &F(O::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},               \
+      {&F(O::F_IsManuallyClosed)}, {&F(O::F_Memo)}, {&F(O::F_CustomerMessage), When::NotEmpty},         \
+      {&F(O::F_IsToBePrinted)}, {.field = &F(O::F_IsToBeEmailed), .minVersion = kV6},                  \
+      {.when = When::Hook, .write = &WriteTaxIncluded, .whenHook = &TxnRecord::CountryNotUSAbove5},     \
+      {.write = &sb::WriteCustomerTaxCode<O>}, {.field = &F(O::F_Other), .minVersion = kV6},           \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<O>, .whenHook = &sb::Exchanged<O>},         \
+  {                                                                                                    \
+    .field = &TxnRecord::kLines1                                                                       \
+  }
+
+const Element SalesOrder::kAdd[] = {PV_SALESORDER_BODY};
+const Element SalesOrder::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_SALESORDER_BODY};
+#undef PV_SALESORDER_BODY
+
+// The echo of a query response: addresses with Addr5, dates also when zero.
+const Element SalesOrder::kRet[] = {
+    {&TxnRecord::kTxnID},
+    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
+    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
+    {&TxnRecord::kEditSequence},
+    {&TxnRecord::kTxnNumber},
+    {&F(O::F_Customer), When::NotEmpty},
+    {&F(O::F_Class), When::NotEmpty},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<O, true>},
+    {.write = &sb::WriteShipAddress<O, true>},
+    {&F(O::F_PONumber)},
+    {&F(O::F_Terms), When::NotEmpty},
+    {&F(O::F_DueDate)},
+    {&F(O::F_SalesRep), When::NotEmpty},
+    {&F(O::F_FOB)},
+    {&F(O::F_ShipDate)},
+    {&F(O::F_ShipMethod), When::NotEmpty},
+    {&F(O::F_Subtotal)},
+    {&F(O::F_SalesTaxItem), When::NotEmpty},
+    {&F(O::F_SalesTaxPercentage)},
+    {&F(O::F_SalesTaxTotal)},
+    {&F(O::F_IsManuallyClosed)},
+    {&F(O::F_IsFullyInvoiced)},
+    {&F(O::F_Memo)},
+    {&F(O::F_CustomerMessage), When::NotEmpty},
+    {&F(O::F_IsToBePrinted)},
+    {&F(O::F_SalesTaxCode), When::NotEmpty},
+    {.write = &TxnRecord::WriteLinkedTxns},
+    {.field = &TxnRecord::kLines1},
+    {.write = &sb::WriteUserDataText},
+};
+
+const Field* const SalesOrder::kReadFields[] = {
+    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+
+// The address blocks are passed over as every element the order does not
+// know.
+bool SalesOrder::ReadHook(Record& r, pugi::xml_node child) {
+  if (std::string_view(child.name()) != "LinkedTxn") return false;
+  static_cast<O&>(r).LinkedTxns().AddFromDom(child);
+  return true;
+}
+
+void SalesOrder::AfterRead(Record& r) {
+  auto& o = static_cast<O&>(r);
+  o.BillTo().SetObjectState(voObjectStateClean);
+  o.ShipTo().SetObjectState(voObjectStateClean);
+  // The loaded code decides the taxability at the next recalculation, so a
+  // line change keeps the tax of a taxable order.
+  o.TaxabilityFromLoadedCode();
+}
+
+// A New or Dirty order needs a customer and a line; no link excuses an order
+// without lines.
+void SalesOrder::CheckHeader(Record& r) {
+  auto& o = static_cast<O&>(r);
+  if (o.OwnState() == voObjectStateClean) return;
+  auto errors = o.Errors();
+  if (o.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
+  std::size_t walked = sb::CheckItemLines(o.Lines(), *errors, &KeepLine);
+  if (o.Lines().Count() == 0) errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
+}
+
+const Rule SalesOrder::kRules[] = {
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesOrder::CheckHeader},
+};
+
+const RecordSchema SalesOrder::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeSalesOrder,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd, BoolText::Word},
+    .mod = {kMod, BoolText::Word},
+    .ret = {kRet, BoolText::Word},
+    .rules = kRules,
+    .readHook = &SalesOrder::ReadHook,
+    .afterRead = &SalesOrder::AfterRead,
+    .fields = SalesOrder::kFields,
+    .partsState = PartsState::AnyPart,
+    .make = [] { return std::shared_ptr<Record>(SalesOrder::Create()); },
+};
+
+std::shared_ptr<SalesOrder> SalesOrder::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesOrder>();
+}
+
+SalesOrder::SalesOrder()
+    : SalesDocument(kSchema, FieldsOf<SalesOrder>(), Setter::FromV3, CollectionSlot::SalesOrders) {
+  SalesTaxCodeRef();  // made now: the lines share this reference object
+  ShareHeaderTaxCode(m_SalesTaxCode);
+}
+
+SalesOrder::~SalesOrder() = default;
+
+// ---------------------------------------------------------------- defaults
+
+void SalesOrder::ApplyAddDefaults() {
+  TxnRecord::ApplyAddDefaults();
+  m_DueDate = TxnDate();
+  m_ShipDate = TxnDate();
+  auto company = S().Company;
+  if (!company) return;
+  auto prefs = company->Preferences();
+  ApplyDefault(prefs->DefaultTaxableSalesTaxCode(), &SalesDocument::SetSalesTaxCode, "sales tax code");
+  m_FOB = prefs->DefaultFOB();
+  ApplyDefault(prefs->DefaultItemSalesTax(), &SalesDocument::SetSalesTaxItem, "sales tax item");
+  ShipMethodRef().SetFullName(prefs->DefaultShipMethod());
+  m_IsToBePrinted = prefs->IsMarkedToBePrinted();
+}
+
+// ---------------------------------------------------------------- lets
+
+void SalesOrder::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
+
+void SalesOrder::SetTerms(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Terms), name, Resolve::LookupFirst, Rule(), err::kTermMissing, msg::kTermMissing, entry))
+    return;
+  if (auto term = std::dynamic_pointer_cast<pvTerm>(entry)) m_DueDate = term->CalculateDueDate(TxnDate());
+}
+
+void SalesOrder::SetCustomer(const std::string& name) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Rule(), err::kInvalidCustomer, msg::kInvalidCustomer,
+                   entry))
+    return;
+  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  if (!c) return;
+  // Each through its own let: an error there leaves the customer and what
+  // was set before it. Other editions send the customer's tax code, not the
+  // US sales-tax code and item.
+  SetTerms(c->Terms());
+  if (S().IsNonUSEdition) {
+    SetCDNCustomerTaxCode(c->CDNTaxCode());
+  } else {
+    SetSalesTaxCode(c->SalesTaxCode());
+    SetSalesTaxItem(c->SalesTaxItem());
+  }
+  c->BillTo().CopyAddress(BillTo());
+  c->ShipTo().CopyAddress(ShipTo());
+}
+
+// ---------------------------------------------------------------- totals and events
+
+void SalesOrder::RecalcTotals() {
+  SalesDocument::RecalcTotals();
+  m_TotalAmount = m_Subtotal + m_SalesTaxTotal;
+}
+
+void SalesOrder::OnLineEvent(voEnumEventTypes id, std::string& param) {
+  switch (id) {
+    case voEventAmountChange: RecalcTotals(); break;
+    // A tax item the header's holds is refused by the line itself.
+    case voEventItemTaxCodeQuery:
+      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
+      break;
+    case voEventWarning: {
+      std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
+      Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- SalesOrders
+
+const TxnProfile SalesOrders::kProfile{
+    .className = kClassName,
+    .queryRequest = "SalesOrderQueryRq",
+    .tableName = "SalesOrder",
+    .objectType = voObjectTypeSalesOrder,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(SalesOrder::Create()); },
+    .linkedTxns = true,
+    .paidStatus = PaidStatusPlace::BeforeLineItems,
+    .loadKey = MemberKey::TxnId,
+    // The re-read of lines keeps the links the order was read with.
+    .reReadLinks = false,
+    .maxOnNameQueries = false,
+};
+
+std::shared_ptr<SalesOrders> SalesOrders::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<SalesOrders>();
+}
+
+SalesOrders::SalesOrders() : TxnCollection(kProfile) {}
+
+std::shared_ptr<SalesOrder> SalesOrders::Item(const Variant& key) const {
+  return std::static_pointer_cast<SalesOrder>(Member(key));
+}
+
+std::shared_ptr<SalesOrder> SalesOrders::Add(
+    const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
+    const std::string& BillAddressLine1, const std::string& BillAddressLine2, const std::string& BillAddressLine3,
+    const std::string& BillAddressCity, const std::string& BillAddressState, const std::string& BillAddressPostalCode,
+    const std::string& BillAddressCountry, const std::string& ShipAddressLine1, const std::string& ShipAddressLine2,
+    const std::string& ShipAddressLine3, const std::string& ShipAddressCity, const std::string& ShipAddressState,
+    const std::string& ShipAddressPostalCode, const std::string& ShipAddressCountry, const std::string& Class,
+    const std::string& CustomerMessage, platform::OleDate DueDate, const std::string& FOB, bool IsToBePrinted,
+    const std::string& Memo, const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
+    const std::string& ShipMethod) {
+  auto o = std::static_pointer_cast<SalesOrder>(BeginAdd());
+  if (auto company = SessionState::Current().Company) {
+    auto prefs = company->Preferences();
+    o->SetFOB(Variant(prefs->DefaultFOB()));
+    o->SetShipMethod(Variant(prefs->DefaultShipMethod()));
+  }
+  if (!Customer.empty()) o->SetCustomer(Customer);
+  if (!RefNumber.empty()) o->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) o->SetTxnDate(TxnDate);
+  sb::FillGivenAddress(o->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
+                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
+  sb::FillGivenAddress(o->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
+                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
+  if (!Class.empty()) o->SetClass(Variant(Class));
+  if (!CustomerMessage.empty()) o->SetCustomerMessage(Variant(CustomerMessage));
+  if (!DueDate.IsNone()) o->SetDueDate(Variant(DueDate));
+  if (!FOB.empty()) o->SetFOB(Variant(FOB));
+  o->SetIsToBePrinted(Variant(IsToBePrinted));
+  if (!Memo.empty()) o->SetMemo(Variant(Memo));
+  if (!PONumber.empty()) o->SetPONumber(Variant(PONumber));
+  if (!SalesRep.empty()) o->SetSalesRep(Variant(SalesRep));
+  if (!ShipDate.IsNone()) o->SetShipDate(Variant(ShipDate));
+  if (!ShipMethod.empty()) o->SetShipMethod(Variant(ShipMethod));
+  EndAdd(o);
+  return o;
+}
+
+std::int32_t SalesOrders::GetByEntityV(const std::vector<Variant>& EntityList, bool WithChildren,
+                                       bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,
+                                       const std::string& sMDBPath) {
+  if (EntityList.empty()) {
+    Errors()->Add(err::kEmptyArray, "GetByEntity", msg::kEmptyArray);
+    return err::kEmptyArray;
+  }
+  std::vector<std::string> names;
+  names.reserve(EntityList.size());
+  for (const auto& v : EntityList) names.push_back(v.ToString());
+  return GetByEntity(names, WithChildren, IncludeLineItems, MaxReturned, PaidStatus, sMDBPath);
+}
+
+void SalesOrders::SetAutoGenerateSONumbers(bool v) { SetAutoNumbers(v); }
+
+Variant SalesOrders::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  if (platform::IEquals(member, "AutoGenerateSONumbers")) {
+    Variant v = a.Get(0, "AutoGenerateSONumbers");
+    if (Omitted(v)) return Variant(AutoGenerateSONumbers());
+    SetAutoGenerateSONumbers(v.ToBool());
+    return {};
+  }
+  if (platform::IEquals(member, "GetByEntityV")) {
+    Variant list = a.Get(0, "EntityList");
+    std::vector<Variant> names;
+    if (list.Type() == platform::VarType::Array) names = list.ToArray();
+    else if (!Omitted(list)) names.push_back(list);
+    return Variant(GetByEntityV(names, Bool(a, 1, "WithChildren", false), Bool(a, 2, "IncludeLineItems", true),
+                                Long(a, 3, "MaxReturned"), Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+  }
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60

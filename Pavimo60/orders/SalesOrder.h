@@ -1,0 +1,149 @@
+#pragma once
+// SalesOrder and SalesOrders: one QuickBooks sales order (what a customer
+// ordered: header, addresses, shipping, item lines that know how much was
+// invoiced and whether they were closed by hand, the invoices made from it,
+// custom fields) and its collection, a schema with its hooks on the
+// sales-document layer of the record engine.
+//
+// A loaded order refuses changes on sessions older than qbXML 3.0
+// (0x800403EA, Source "SalesOrder"); RefNumber is changed on any version,
+// the e-mail flag and Other from qbXML 6.0. The flags go out as "true" or
+// "false", all but IsTaxIncluded ("1" or "0", and only where the country is
+// not the US above qbXML 5.0). The ship-to address exists on every version;
+// the sales-tax item is sent only when the company has a default one.
+// A new order takes the company's preferences (taxable code, FOB, tax item,
+// ship method, to-be-printed flag); one that does not resolve is left empty
+// and logged, and an order read from QuickBooks takes none.
+//
+// The collection keys loaded members by TxnID, asks for links in every query
+// the collection's switch allows (GetMultiple included) but not in the lazy
+// re-read of lines, and can have QuickBooks number an order committed alone
+// (AutoGenerateSONumbers: the numbering round of the transaction pattern).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/sales/SalesDocument.h"
+#include "Pavimo60/session/Address.h"
+#include "platform/runtime/Event.h"
+
+namespace Pavimo60 {
+
+#define PV_SALESORDER_FIELDS(X)                                                      \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
+  X(Class, "ClassRef", Ref, FromV3, voListClasses)                                   \
+  X(Template, "TemplateRef", Ref, FromV3, voListTemplates)                           \
+  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
+  X(PONumber, "PONumber", Text, FromV3, 0)                                           \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
+  X(DueDate, "DueDate", Date, FromV3, 0)                                             \
+  X(SalesRep, "SalesRepRef", Ref, FromV3, voListSalesRep)                            \
+  X(FOB, "FOB", Text, FromV3, 0)                                                     \
+  X(ShipDate, "ShipDate", Date, FromV3, 0)                                           \
+  X(ShipMethod, "ShipMethodRef", Ref, FromV3, voListShipMethods)                     \
+  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
+  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
+  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
+  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
+  X(TotalAmount, "TotalAmount", Currency, None, 0)                                   \
+  X(IsManuallyClosed, "IsManuallyClosed", Bool, FromV3, 0)                           \
+  X(IsFullyInvoiced, "IsFullyInvoiced", Bool, FromV3, 0)                             \
+  X(Memo, "Memo", Text, FromV3, 0)                                                   \
+  X(CustomerMessage, "CustomerMsgRef", Ref, FromV3, voListCustomerMessages)          \
+  X(IsToBePrinted, "IsToBePrinted", Bool, FromV3, 0)                                 \
+  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, FromV3, 0)                                 \
+  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
+  X(Other, "Other", Text, None, 0)                                                   \
+  X(ExchangeRate, "ExchangeRate", Single, FromV3, 0)                                 \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
+
+class SalesOrder : public SalesDocument {
+  PV_RECORD_FIELDS(PV_SALESORDER_FIELDS)
+
+ public:
+  static const schema::RecordSchema kSchema;
+  static std::shared_ptr<SalesOrder> Create();
+  SalesOrder();
+  ~SalesOrder() override;
+
+  // Raised when a line is given an item that has an expense account but no
+  // sales-and-purchase part.
+  platform::Event<std::int32_t, std::string> Warning;
+
+  // Never set: a sales order is no finance charge.
+  bool IsFinanceCharge() const { return false; }
+
+  // Lets. The resolving ones raise with Source "Pavimo:SalesOrder".
+  // The customer brings its terms, tax settings and both addresses.
+  void SetCustomer(const std::string& name);
+  // Resolved terms set the due date from the transaction date.
+  void SetTerms(const std::string& name);
+  // Never refused for the version: a loaded order becomes Dirty.
+  void SetRefNumber(const std::string& v);
+
+  // Today's dates and the company's preferences.
+  void ApplyAddDefaults() override;
+
+ protected:
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+  void RecalcTotals() override;
+
+ private:
+  static bool ReadHook(Record& r, pugi::xml_node child);
+  static void AfterRead(Record& r);
+  static void CheckHeader(Record& r);
+  static const schema::Element kAdd[];
+  static const schema::Element kMod[];
+  static const schema::Element kRet[];
+  static const schema::Rule kRules[];
+  static const schema::Field* const kReadFields[];
+};
+
+class SalesOrders : public TxnCollection {
+ public:
+  static const schema::TxnProfile kProfile;
+  static std::shared_ptr<SalesOrders> Create();
+  SalesOrders();
+
+  std::shared_ptr<SalesOrder> Item(const platform::Variant& vntIndexKey) const;
+
+  // Master only (0x800403FD). The company's FOB and ship method first, then
+  // the customer (what it brings: terms, tax settings, addresses), then only
+  // the values given, so an Add that names only a customer keeps the
+  // customer's addresses and the company's FOB and ship method. An omitted
+  // IsToBePrinted clears the preference's flag.
+  std::shared_ptr<SalesOrder> Add(
+      const std::string& Customer = {}, const std::string& RefNumber = {}, platform::OleDate TxnDate = {},
+      const std::string& BillAddressLine1 = {}, const std::string& BillAddressLine2 = {},
+      const std::string& BillAddressLine3 = {}, const std::string& BillAddressCity = {},
+      const std::string& BillAddressState = {}, const std::string& BillAddressPostalCode = {},
+      const std::string& BillAddressCountry = {}, const std::string& ShipAddressLine1 = {},
+      const std::string& ShipAddressLine2 = {}, const std::string& ShipAddressLine3 = {},
+      const std::string& ShipAddressCity = {}, const std::string& ShipAddressState = {},
+      const std::string& ShipAddressPostalCode = {}, const std::string& ShipAddressCountry = {},
+      const std::string& Class = {}, const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
+      const std::string& FOB = {}, bool IsToBePrinted = false, const std::string& Memo = {},
+      const std::string& PONumber = {}, const std::string& SalesRep = {}, platform::OleDate ShipDate = {},
+      const std::string& ShipMethod = {});
+
+  // GetByEntity for callers that hold the names as Variants (a number goes
+  // as its decimal text). An empty list adds 0x800403FB to the Errors
+  // already there and is the result; nothing is sent.
+  std::int32_t GetByEntityV(const std::vector<platform::Variant>& EntityList, bool WithChildren = false,
+                            bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
+                            const std::string& sMDBPath = {});
+
+  // Numbering through the thread's second session; stays False at qbXML 2.1
+  // and older.
+  bool AutoGenerateSONumbers() const { return autoNumbers_; }
+  void SetAutoGenerateSONumbers(bool v);
+
+  platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
+};
+
+}  // namespace Pavimo60
