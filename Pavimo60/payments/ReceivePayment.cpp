@@ -1,11 +1,10 @@
 #include "Pavimo60/payments/ReceivePayment.h"
 
-#include <optional>
-
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -15,7 +14,6 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
-#include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
 
@@ -40,22 +38,6 @@ namespace sb = salesbodies;
 const Field& F(P::FieldIndex i) { return P::kFields[i]; }
 constexpr const char* kClassName = "ReceivePayment";
 
-// The total of the credit memo with that TxnID, as QuickBooks holds it;
-// none when it names no credit memo (or QuickBooks refuses the query). One
-// query for each credit.
-std::optional<Currency> CreditMemoTotal(const std::string& txnId) {
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregateOnly("CreditMemoQueryRq");
-  b->CreateElement("TxnID", txnId);
-  b->CreateElement("IncludeLineItems", "true");
-  b->EndAggregate("CreditMemoQueryRq");
-  auto doc = b->NewSendRequest();
-  if (!doc || b->ErrNumber() != 0) return std::nullopt;
-  auto memo = platform::xml::Child(FirstResponseElement(*doc), "CreditMemoRet");
-  if (!memo) return std::nullopt;
-  return ModConvertDtypes::TextToCurrency(platform::xml::ChildText(memo, "TotalAmount"));
-}
 }  // namespace
 
 // An automatic application sends IsAutoApply "true" and no lines; otherwise
@@ -222,14 +204,20 @@ void ReceivePayment::RecalcTotals() {
 }
 
 // What the credit memos used still hold: their totals less the credits
-// taken from them here.
+// taken from them here. Each credit's memo is fetched anew through the
+// payment's own collection (one query each); a credit that names no memo
+// adds nothing.
 void ReceivePayment::RecalcUnusedCredit(Currency totalCredits) {
   Currency memos;
   for (const auto& l : *applied_) {
     auto& line = static_cast<txnAppliedTo&>(*l);
     if (!line.HasCredits()) continue;
-    for (const auto& credit : line.Credits())
-      if (auto total = CreditMemoTotal(credit->CreditTxnID())) memos = memos + *total;
+    for (const auto& credit : line.Credits()) {
+      if (!creditMemos_) creditMemos_ = CreditMemos::Create();
+      creditMemos_->Clear();
+      if (auto memo = std::dynamic_pointer_cast<CreditMemo>(creditMemos_->GetByTxnID(credit->CreditTxnID(), true, {})))
+        memos = memos + memo->Total();
+    }
   }
   m_UnusedCredit = memos - totalCredits;
 }

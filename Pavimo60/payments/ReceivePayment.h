@@ -29,6 +29,8 @@
 
 namespace Pavimo60 {
 
+class CreditMemos;
+
 #define PV_RECEIVEPAYMENT_FIELDS(X)                                               \
   X(Customer, "CustomerRef", Ref, None, voListCustomers)                          \
   X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                         \
@@ -100,6 +102,7 @@ class ReceivePayment : public TxnRecord {
   static const schema::Field* const kReadFields[];
 
   std::shared_ptr<txnAppliedTos> applied_;
+  std::shared_ptr<CreditMemos> creditMemos_;
 };
 
 class ReceivePayments : public TxnCollection {

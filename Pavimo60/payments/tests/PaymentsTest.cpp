@@ -641,6 +641,7 @@ TEST_F(PaymentsTest, ACardPaymentIsFoundByItsSecondRequestAndDeletedAsOne) {
   std::string log = Sent([&] { p = payments->GetPayment("BPCC1"); });
   ExpectInOrder(log, {"<BillPaymentCheckQueryRq><TxnID>BPCC1</TxnID>", "<BillPaymentCreditCardQueryRq><TxnID>BPCC1"});
   ASSERT_TRUE(p);
+  EXPECT_EQ(payments->Errors()->Count(), 1);  // the check request's "no match"
   EXPECT_EQ(p->PaymentMethod(), 2);
   EXPECT_TRUE(payments->ItemExists(Variant("BPCC1")));
   EXPECT_FALSE(Has(Sent([&] { EXPECT_EQ(payments->GetPayment("BPCC1"), p); }), "OUTGOING"));
