@@ -212,12 +212,22 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
       entityFilter();
       break;
     case Fl::DateMacro:
-      b.InsertDateFilter("Txn", {}, {}, q.dateMacro);
+      b.InsertDateFilter(q.useModifiedDate ? "Modified" : "Txn", {}, {}, q.dateMacro);
       entityFilter();
       break;
     case Fl::Names:
-      if (std::string_view(q.namesTag) == "AccountFilter") b.InsertAccountFilter(*q.names, q.withChildren);
-      else b.InsertEntityFilter(*q.names, q.withChildren);
+      if (std::string_view(q.namesTag) == "AccountFilter") {
+        b.InsertAccountFilter(*q.names, q.withChildren);
+      } else if (const char* tag = profile_->entityFilter) {
+        // A type's own entity filter holds the same names.
+        b.OpenAggregateOnly(tag);
+        if (q.withChildren) b.CreateElement("FullNameWithChildren", q.names->empty() ? "" : q.names->front());
+        else
+          for (const auto& n : *q.names) b.CreateElement("FullName", n);
+        b.EndAggregate(tag);
+      } else {
+        b.InsertEntityFilter(*q.names, q.withChildren);
+      }
       break;
     case Fl::AccountAndEntity:
       b.InsertEntityFilter({q.entity}, q.withChildren);
@@ -242,7 +252,7 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
   // One order for every query, the one QuickBooks' schema gives: filters,
   // PaidStatus, the Include switches, the field selection, the owner IDs.
   if (!paid.empty()) b.CreateElement("PaidStatus", paid);
-  if (q.includeLineItems) b.CreateElement("IncludeLineItems", "true");
+  if (q.includeLineItems && profile_->lineItems) b.CreateElement("IncludeLineItems", "true");
   if (AsksLinks()) b.CreateElement("IncludeLinkedTxns", "true");
   if (SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromInt(3))
     for (const auto& e : retElements_) b.CreateElement("IncludeRetElement", e);
@@ -375,9 +385,10 @@ std::int32_t TxnCollection::GetByDateSpan(platform::OleDate FromDate, platform::
 
 std::int32_t TxnCollection::GetByDateMacro(std::int32_t DateMacro, bool IncludeLineItems, std::int32_t MaxReturned,
                                            std::int32_t PaidStatus, const std::string& sMDBPath,
-                                           const std::string& Entity, bool WithChildren) {
+                                           const std::string& Entity, bool WithChildren, bool UseModifiedDate) {
   QueryArgs q = Args(IncludeLineItems, MaxReturned, PaidStatus, sMDBPath);
   q.filter = QueryArgs::Filter::DateMacro;
+  q.useModifiedDate = UseModifiedDate;
   q.dateMacro = DateMacro;
   q.entity = Entity;
   q.withChildren = WithChildren;
@@ -547,10 +558,10 @@ void TxnCollection::GetMe(TxnRecord& member) {
   const char* rq = profile_->queryRequest;
   b->OpenAggregateOnly(rq);
   b->CreateElement("TxnID", member.TxnId());
-  b->CreateElement("IncludeLineItems", "true");
+  if (profile_->lineItems) b->CreateElement("IncludeLineItems", "true");
   const bool links = profile_->linkedTxns && profile_->reReadLinks && (!profile_->reReadLinksAsQueries || AsksLinks());
   if (links) b->CreateElement("IncludeLinkedTxns", "true");
-  b->AddDataExtTag(includeDataExtensions_, profile_->objectType);
+  if (profile_->dataExtensions) b->AddDataExtTag(includeDataExtensions_, profile_->objectType);
   b->EndAggregate(rq);
   auto doc = b->NewSendRequest();
   if (b->ErrNumber() != 0) {
@@ -843,7 +854,8 @@ const platform::DispatchTable<TxnCollection>& Table() {
     t.Add("GetByDateMacro", [](C& c, A a) {
       return Variant(c.GetByDateMacro(Long(a, 0, "DateMacro"), Bool(a, 1, "IncludeLineItems", true),
                                       Long(a, 2, "MaxReturned"), Long(a, 3, "PaidStatus", 1), Text(a, 4, "sMDBPath"),
-                                      Text(a, 5, "Entity"), Bool(a, 6, "WithChildren", false)));
+                                      Text(a, 5, "Entity"), Bool(a, 6, "WithChildren", false),
+                                      Bool(a, 7, "UseModifiedDate", false)));
     });
     auto byEntity = [](C& c, A a) {
       return Variant(c.GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false),
@@ -893,6 +905,7 @@ const platform::DispatchTable<TxnCollection>& Table() {
     });
     // A value sets the switch; none reads it.
     t.Add("IncludeDataExtensions", [](C& c, A a) {
+      if (!c.Profile().dataExtensions) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
       Variant v = a.Get(0, "IncludeDataExtensions");
       if (Omitted(v)) return Variant(c.IncludeDataExtensions());
       c.SetIncludeDataExtensions(v.ToBool());

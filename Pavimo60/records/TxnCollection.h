@@ -99,6 +99,12 @@ struct TxnProfile {
   bool reReadLinksAsQueries = false;
   // The entity and account queries carry MaxReturned.
   bool maxOnNameQueries = true;
+  // The queries carry IncludeLineItems when asked (a type without lines
+  // never sends it).
+  bool lineItems = true;
+  // The element of the entity filter ("TimeTrackingEntityFilter"); none:
+  // "EntityFilter".
+  const char* entityFilter = nullptr;
   // The qbXML version the IncludeLinkedTxns let needs (0x800403ED before it); 0: any.
   std::int16_t linkedTxnsLetFrom = 0;
   ValidateField validateField = ValidateField::Position;
@@ -202,9 +208,12 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
                              bool IncludeLineItems = true, std::int32_t MaxReturned = 0, std::int32_t PaidStatus = 1,
                              const std::string& sMDBPath = {}, const std::string& Entity = {},
                              bool WithChildren = false);
+  // UseModifiedDate filters on the modified date (the types whose macro
+  // query takes it); otherwise on the transaction date.
   std::int32_t GetByDateMacro(std::int32_t DateMacro, bool IncludeLineItems = true, std::int32_t MaxReturned = 0,
                               std::int32_t PaidStatus = 1, const std::string& sMDBPath = {},
-                              const std::string& Entity = {}, bool WithChildren = false);
+                              const std::string& Entity = {}, bool WithChildren = false,
+                              bool UseModifiedDate = false);
   // An empty list: 0x800403FB in Errors and as the result; WithChildren with
   // several names: 0x80040640. The members are emptied first.
   std::int32_t GetByEntity(const std::vector<std::string>& EntityList, bool WithChildren,
