@@ -1,6 +1,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 
 #include "Pavimo60/accounts/RegisterAccounts.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/RegisterAdjustments.h"
 #include "Pavimo60/checks/RegisterChecks.h"
 #include "Pavimo60/payments/RegisterPayments.h"
 #include "Pavimo60/company/RegisterCompany.h"
@@ -34,6 +35,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterCheckClasses,
       &RegisterPaymentClasses,
       &RegisterSalesTaxCheckClasses,
+      &RegisterAdjustmentClasses,
   };
   for (Registrar r : kFolders) r(factory);
 }

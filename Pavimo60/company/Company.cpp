@@ -36,6 +36,10 @@
 #include "Pavimo60/checks/Check.h"
 #include "Pavimo60/checks/CreditCardCharge.h"
 #include "Pavimo60/payments/SalesTaxPaymentCheck.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/AssemblyBuild.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -111,7 +115,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, &Make<CreditCardCharges>},
     {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, &Make<CreditCardCredits>},
     {Slot::Invoices, "Invoices", nullptr, true, true, &Make<Invoices>},
-    {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, nullptr},
+    {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, &Make<TimeTrackings>},
     {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
     {Slot::JobTypes, "JobTypes", "JobType", true, true, &Make<JobTypes>},
     {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, &Make<VendorTypes>},
@@ -126,8 +130,8 @@ constexpr CollectionRow kCollections[] = {
     {Slot::Deposits, "Deposits", nullptr, true, true, nullptr},
     {Slot::CustomFields, "CustomFields", nullptr, true, true, nullptr},
     {Slot::ApplicationFields, "ApplicationFields", nullptr, true, true, nullptr},
-    {Slot::StatementCharges, "StatementCharges", nullptr, true, true, nullptr},
-    {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, nullptr},
+    {Slot::StatementCharges, "StatementCharges", nullptr, true, true, &Make<StatementCharges>},
+    {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, &Make<InventoryAdjustments>},
     // Made on first use and never a master: it only reads.
     {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, &Make<SalesTaxPaymentChecks>},
     {Slot::Templates, "Templates", "Template", true, false, &Make<Templates>},
@@ -135,7 +139,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, &Make<PayrollItemNonWages>},
     {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, &Make<TaxCodes>},
     {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, &Make<PriceLevels>},
-    {Slot::AssemblyBuilds, "AssemblyBuilds", nullptr, true, true, nullptr},
+    {Slot::AssemblyBuilds, "AssemblyBuilds", nullptr, true, true, &Make<AssemblyBuilds>},
     {Slot::UnitOfMeasureSets, "UnitOfMeasureSets", nullptr, false, false, &Make<UnitOfMeasureSets>},
     // Made on first use, and the master then, so currencies can be added.
     {Slot::CurrencyTypes, "CurrencyTypes", nullptr, false, true, &Make<CurrencyTypes>},
@@ -447,6 +451,18 @@ std::shared_ptr<Pavimo60::Bills> Company::Bills() {
 }
 std::shared_ptr<Pavimo60::ItemReceipts> Company::ItemReceipts() {
   return std::dynamic_pointer_cast<Pavimo60::ItemReceipts>(Collection(Slot::ItemReceipts));
+}
+std::shared_ptr<Pavimo60::TimeTrackings> Company::TimeTrackings() {
+  return std::dynamic_pointer_cast<Pavimo60::TimeTrackings>(Collection(Slot::TimeTrackings));
+}
+std::shared_ptr<Pavimo60::StatementCharges> Company::StatementCharges() {
+  return std::dynamic_pointer_cast<Pavimo60::StatementCharges>(Collection(Slot::StatementCharges));
+}
+std::shared_ptr<Pavimo60::InventoryAdjustments> Company::InventoryAdjustments() {
+  return std::dynamic_pointer_cast<Pavimo60::InventoryAdjustments>(Collection(Slot::InventoryAdjustments));
+}
+std::shared_ptr<Pavimo60::AssemblyBuilds> Company::AssemblyBuilds() {
+  return std::dynamic_pointer_cast<Pavimo60::AssemblyBuilds>(Collection(Slot::AssemblyBuilds));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

@@ -62,6 +62,10 @@ class Bills;
 class ReceivePayments;
 class BillPayments;
 class ItemReceipts;
+class TimeTrackings;
+class StatementCharges;
+class InventoryAdjustments;
+class AssemblyBuilds;
 class Employees;
 class Items;
 class OtherNames;
@@ -163,6 +167,11 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::ReceivePayments> ReceivePayments();
   std::shared_ptr<Pavimo60::BillPayments> BillPayments();
   std::shared_ptr<Pavimo60::ItemReceipts> ItemReceipts();
+  std::shared_ptr<Pavimo60::TimeTrackings> TimeTrackings();
+  std::shared_ptr<Pavimo60::StatementCharges> StatementCharges();
+  std::shared_ptr<Pavimo60::InventoryAdjustments> InventoryAdjustments();
+  // The Company's only: the global object has no getter for it.
+  std::shared_ptr<Pavimo60::AssemblyBuilds> AssemblyBuilds();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

@@ -39,7 +39,8 @@ class Enumerations;
   X(PayrollItemWages) X(PayrollItemNonWages) X(Vendors) X(Employees) X(OtherNames) X(Items) X(Customers) \
   X(Entities) X(Invoices) X(PriceLevels) X(CurrencyTypes) X(UnitOfMeasureSets) X(SalesReceipts) X(CreditMemos) \
   X(SalesOrders) X(Estimates) X(PurchaseOrders) X(VendorCredits) X(Checks) X(Bills) X(ItemReceipts)             \
-  X(ReceivePayments) X(BillPayments) X(CreditCardCharges) X(CreditCardCredits) X(SalesTaxPaymentChecks)
+  X(ReceivePayments) X(BillPayments) X(CreditCardCharges) X(CreditCardCredits) X(SalesTaxPaymentChecks)      \
+  X(TimeTrackings) X(StatementCharges) X(InventoryAdjustments)
 #define PV_GLOBAL_FORWARD(Name) class Name;
 PV_GLOBAL_COLLECTIONS(PV_GLOBAL_FORWARD)
 #undef PV_GLOBAL_FORWARD

@@ -401,6 +401,11 @@ struct Writer {
       if (anyLine) set(t == "ItemReceipt" ? "TotalAmount" : "Amount", Money(sum));
     } else if (t == "PurchaseOrder") {
       set("TotalAmount", Money(sum));
+    } else if (t == "Charge") {
+      // A statement charge is open for its whole amount until paid.
+      double amount = Num(ChildValue(ret, "Amount"));
+      set("BalanceRemaining", Money(amount));
+      set("IsPaid", amount <= 0.004 ? "true" : "false");
     } else if (t == "SalesTaxPaymentCheck") {
       set("Amount", Money(sum));
     } else if (t == "ARRefundCreditCard") {

@@ -1,0 +1,163 @@
+#include "Pavimo60/adjustments_builds_time_and_charges/AssemblyBuild.h"
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvItem.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using schema::Element;
+using schema::Field;
+using schema::RecordSchema;
+using schema::Setter;
+using schema::TxnProfile;
+using schema::When;
+using platform::Variant;
+
+#define PV_CLASS AssemblyBuild
+PV_RECORD_FIELD_TABLE(PV_ASSEMBLYBUILD_FIELDS)
+#undef PV_CLASS
+
+namespace {
+using B = AssemblyBuild;
+const Field& F(B::FieldIndex i) { return B::kFields[i]; }
+constexpr const char* kClassName = "BuildAssembly";
+}  // namespace
+
+// The item ListID first; the reference number and memo always, empty too.
+const Element AssemblyBuild::kAdd[] = {
+    {.field = &F(B::F_Item), .listIdFirst = true},
+    {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber},
+    {&F(B::F_Memo)},
+    {&F(B::F_QuantityToBuild)},
+};
+
+const Field* const AssemblyBuild::kReadFields[] = {
+    &TxnRecord::kTxnID,         &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified,
+    &TxnRecord::kEditSequence,  &TxnRecord::kTxnNumber,     &TxnRecord::kTxnDate,
+    &TxnRecord::kRefNumber,     &TxnRecord::kUserData,      &F(B::F_Item),
+    &F(B::F_Memo),              &F(B::F_IsPending),         &F(B::F_QuantityToBuild),
+    &F(B::F_QuantityCanBuild),  &F(B::F_QuantityOnHand),    &F(B::F_QuantityOnSalesOrder),
+};
+
+// The components are QuickBooks' to list; a build keeps no custom fields.
+bool AssemblyBuild::ReadHook(Record&, pugi::xml_node child) {
+  std::string_view name = child.name();
+  return name == "ComponentItemLineRet" || name == "DataExtRet";
+}
+
+const RecordSchema AssemblyBuild::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeBuildAssembly,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {kAdd},
+    .mod = {.elements = {}, .refusal = msg::kModifyNotAllowed},
+    .ret = {},
+    .rules = {},
+    .readHook = &AssemblyBuild::ReadHook,
+    .fields = AssemblyBuild::kFields,
+    .readOwnFields = false,
+    .make = [] { return std::shared_ptr<Record>(AssemblyBuild::Create()); },
+};
+
+std::shared_ptr<AssemblyBuild> AssemblyBuild::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<AssemblyBuild>();
+}
+
+AssemblyBuild::AssemblyBuild() : TxnRecord(kSchema, nullptr) { ItemRef(); }
+AssemblyBuild::~AssemblyBuild() = default;
+
+void AssemblyBuild::SetTxnDate(platform::OleDate d) { LetChecked(kTxnDate, Variant(d), Setter::Modify); }
+
+void AssemblyBuild::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
+
+void AssemblyBuild::SetItem(const std::string& name) {
+  auto* item = dynamic_cast<pvItem*>(Lookup(voListItems, name).get());
+  if (!item || item->ItemType() != qbItemAssembly) RaiseError(err::kItemMissing, msg::kItemMissing);
+  CheckSetter(Setter::Modify);
+  ItemRef().SetFullName(name);
+  MarkSet(F(F_Item));
+}
+
+// ---------------------------------------------------------------- AssemblyBuilds
+
+const TxnProfile AssemblyBuilds::kProfile{
+    .className = kClassName,
+    .queryRequest = "BuildAssemblyQueryRq",
+    .tableName = "BuildAssembly",
+    .objectType = voObjectTypeBuildAssembly,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(AssemblyBuild::Create()); },
+    .linkedTxns = false,
+    .getMultiple = false,
+    .voidable = false,
+    .entityOnDateQueries = false,
+    .cleanSends = schema::CleanSends::Nothing,
+    .reReadLinks = false,
+    .lineItems = false,
+    .validateField = schema::ValidateField::CollectionKey,
+    .cutsErrorLead = false,
+    .fullTableGetAll = true,
+    .dataExtensions = false,
+    .savesCustomFields = false,
+};
+
+std::shared_ptr<AssemblyBuilds> AssemblyBuilds::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<AssemblyBuilds>();
+}
+
+AssemblyBuilds::AssemblyBuilds() : TxnCollection(kProfile) {}
+
+std::shared_ptr<AssemblyBuild> AssemblyBuilds::Item(const Variant& key) const {
+  return std::static_pointer_cast<AssemblyBuild>(Member(key));
+}
+
+std::shared_ptr<AssemblyBuild> AssemblyBuilds::Add(const std::string& Item, platform::OleDate& TxnDate,
+                                                   const std::string& RefNumber, const std::string& Memo,
+                                                   float QuantityToBuild) {
+  auto b = std::static_pointer_cast<AssemblyBuild>(BeginAdd());
+  if (TxnDate.IsNone()) TxnDate = b->TxnDate();
+  b->SetTxnDate(TxnDate);
+  if (!Item.empty()) b->SetItem(Item);
+  b->SetRefNumber(RefNumber);
+  b->SetMemo(Variant(Memo));
+  b->SetQuantityToBuild(Variant(QuantityToBuild));
+  EndAdd(b);
+  return b;
+}
+
+Variant AssemblyBuilds::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  using platform::IEquals;
+  if (IEquals(member, "Add")) {
+    platform::OleDate date = Date(a, 1, "TxnDate");
+    Variant quantity = a.Get(4, "QuantityToBuild");
+    auto b = Add(Text(a, 0, "Item"), date, Text(a, 2, "RefNumber"), Text(a, 3, "Memo"),
+                 Omitted(quantity) ? 0.0f : quantity.ToSingle());
+    a.SetByRef(1, "TxnDate", Variant(date));
+    return Variant(std::shared_ptr<platform::Object>(b));
+  }
+  // The four queries in this collection's argument order.
+  if (IEquals(member, "GetAll")) return Variant(GetAll(false, Long(a, 0, "MaxReturned"), 1, Text(a, 1, "sMDBPath")));
+  if (IEquals(member, "GetByDateSpan"))
+    return Variant(GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
+                                 false, Long(a, 3, "MaxReturned"), 1, Text(a, 4, "sMDBPath")));
+  if (IEquals(member, "GetByDateMacro"))
+    return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), false, Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath"),
+                                  {}, false, Bool(a, 1, "UseModifiedDate", false)));
+  for (const char* absent : {"GetByEntity", "GetByAccount", "GetBySingleEntity", "GetBySingleAccount",
+                             "GetByRefNumber", "GetByRefNumberMatch", "Void"})
+    if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60

@@ -1,0 +1,89 @@
+#pragma once
+// What the tests of time tracking, statement charges, inventory adjustments
+// and assembly builds share: a generated company with a few records of known
+// figures (an inventory part with stock and cost, a priced service and a
+// percentage charge), the requests a call sends, and the errors it raises.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvError.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/testing/TestEnv.h"
+
+namespace Pavimo60::testing {
+
+inline ErrNum Raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::ComponentError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
+inline std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
+inline std::string FirstDescription(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Description() : "?"; }
+
+class TimeChargesTest : public GeneratedCompanyTest {
+ protected:
+  void SetUp() override {
+    GeneratedCompanyTest::SetUp();
+    Import("ItemInventoryQueryRs",
+           "<ItemInventoryRet><ListID>W1</ListID><EditSequence>1</EditSequence><Name>Widget</Name>"
+           "<FullName>Widget</FullName><IsActive>true</IsActive><SalesDesc>Widget</SalesDesc>"
+           "<SalesPrice>4.00</SalesPrice><QuantityOnHand>10</QuantityOnHand><AverageCost>2.50</AverageCost>"
+           "</ItemInventoryRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>H1</ListID><EditSequence>1</EditSequence><Name>Hourly</Name>"
+           "<FullName>Hourly</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Hourly work</Desc>"
+           "<Price>12.50</Price></SalesOrPurchase></ItemServiceRet>");
+    Import("ItemOtherChargeQueryRs",
+           "<ItemOtherChargeRet><ListID>P1</ListID><EditSequence>1</EditSequence><Name>Surcharge</Name>"
+           "<FullName>Surcharge</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Surcharge</Desc>"
+           "<PricePercent>10.0</PricePercent></SalesOrPurchase></ItemOtherChargeRet>");
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>");
+    Import("EmployeeQueryRs",
+           "<EmployeeRet><ListID>E1</ListID><EditSequence>1</EditSequence><Name>Ed Worker</Name>"
+           "<IsActive>true</IsActive><FirstName>Ed</FirstName><LastName>Worker</LastName></EmployeeRet>");
+    company_ = SessionState::Current().Company;
+  }
+  void Import(const std::string& rsName, const std::string& records) {
+    QbSim::ImportResponse(path_, Response(rsName, records));
+  }
+  // The requests sent while `f` runs.
+  std::string Sent(const std::function<void()>& f) {
+    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
+    qb_->SetDebugLogPath(trace.string());
+    f();
+    qb_->SetDebugLogPath("");
+    std::ifstream in(trace);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void StatusAtNextRequest(int code, std::string message = {}) {
+    QbSim::Fault f;
+    f.kind = QbSim::Fault::Kind::Status;
+    f.statusCode = code;
+    f.statusMessage = std::move(message);
+    QbSim::SetFaultPlan(path_, {f});
+  }
+  std::string Dump(const std::string& type) { return QbSim::Dump(path_, type); }
+
+  std::shared_ptr<Company> company_;
+  int traces_ = 0;
+};
+
+}  // namespace Pavimo60::testing
