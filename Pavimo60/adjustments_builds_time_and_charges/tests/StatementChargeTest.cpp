@@ -278,10 +278,8 @@ TEST_F(StatementChargeTest, TheTableByNameAndARefreshByDateKeepsTheLinks) {
   auto conn = writertest::OpenFile(db);
   const auto stored = Occurrences(Dump("Charge"), "<ChargeRet>");
   EXPECT_EQ(std::size_t(writertest::Count(*conn, "charge")), stored);
-  const std::string links = writertest::Scalar(
-      *conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'charge%linked%'");
-  ASSERT_FALSE(links.empty());
-  const std::string sql = "SELECT count(*) FROM " + links + " WHERE TxnID = ?";
+  // The links of every transaction share one detail table, keyed by their owner.
+  const std::string sql = "SELECT count(*) FROM linkedtxndetail WHERE IDKEY = ?";
   EXPECT_EQ(writertest::Scalar(*conn, sql, {Variant(id)}), "1");
   qb_->SetDatabaseMode(voDatabaseModeUpdate);
   platform::CallByName(target, "GetByDateSpan",

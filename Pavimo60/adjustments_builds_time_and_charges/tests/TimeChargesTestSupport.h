@@ -36,10 +36,20 @@ inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1)
 inline std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
 inline std::string FirstDescription(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Description() : "?"; }
 
-class TimeChargesTest : public GeneratedCompanyTest {
+// A generated company large enough to hold time entries, charges and
+// inventory adjustments of its own, connected.
+class TimeChargesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GeneratedCompanyTest::SetUp();
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    path_ = (platform::testing::TestDir() / "company.qbw").string();
+    QbSim::HostInfo host;
+    host.productName = QbSim::kFullFeaturedProduct;
+    QbSim::GenerateOptions o;
+    o.scale = 40;
+    QbSim::Generate(path_, host, o);
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
     Import("ItemInventoryQueryRs",
            "<ItemInventoryRet><ListID>W1</ListID><EditSequence>1</EditSequence><Name>Widget</Name>"
            "<FullName>Widget</FullName><IsActive>true</IsActive><SalesDesc>Widget</SalesDesc>"
@@ -81,7 +91,10 @@ class TimeChargesTest : public GeneratedCompanyTest {
     QbSim::SetFaultPlan(path_, {f});
   }
   std::string Dump(const std::string& type) { return QbSim::Dump(path_, type); }
+  void TearDown() override { qb_->CloseConnection(); }
 
+  std::string path_;
+  std::shared_ptr<QBConnection> qb_;
   std::shared_ptr<Company> company_;
   int traces_ = 0;
 };

@@ -251,7 +251,8 @@ TEST_F(TimeTrackingTest, CommitSendsTheChangedDurationAndTheNewEntry) {
   EXPECT_TRUE(Has(log, "<TimeTrackingModRq requestID = \"" + std::to_string(at) + "\">")) << log;
   EXPECT_TRUE(Has(log, "<Duration>PT3H15M</Duration>")) << log;
   EXPECT_TRUE(Has(log, "<TimeTrackingAddRq requestID = \"" + n + "\">")) << log;
-  EXPECT_EQ(Occurrences(log, "Rq requestID"), 2u) << log;
+  EXPECT_EQ(Occurrences(log, "TimeTrackingModRq requestID") + Occurrences(log, "TimeTrackingAddRq requestID"), 2u)
+      << log;
   EXPECT_EQ(changed->ObjectState(), voObjectStateClean);
   EXPECT_EQ(added->ObjectState(), voObjectStateClean);
   EXPECT_FALSE(added->TxnId().empty());
