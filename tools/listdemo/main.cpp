@@ -25,11 +25,24 @@
 //                                 item line, through the global object's
 //                                 checks; commits; reads it back by a fresh
 //                                 query and prints its amount in words
+//   listdemo COMPANY.qbw timecharges
+//                                 adds a time entry of the first employee
+//                                 for the first customer, a statement
+//                                 charge to that customer, an inventory
+//                                 adjustment of the first inventory part and
+//                                 a build of the first assembly, through the
+//                                 Company's collections; commits each and
+//                                 prints what QuickBooks answered
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/AssemblyBuild.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
+#include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
+#include "Pavimo60/names/Employee.h"
 #include "Pavimo60/checks/Check.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/items/ItemAssembly.h"
@@ -245,16 +258,70 @@ int CheckWithLines(Company& co, std::string payee) {
   return 0;
 }
 
+// What QuickBooks or the checks refused in a transaction collection.
+template <class Collection>
+int ReportTxn(Collection& c, const char* what) {
+  std::fprintf(stderr, "listdemo: committing the %s failed\n", what);
+  for (const auto& e : *c.Errors()) std::fprintf(stderr, "  %s: %s\n", e->Field().c_str(), e->Description().c_str());
+  for (const auto& m : c)
+    for (const auto& e : *m->Errors()) std::fprintf(stderr, "  %s: %s\n", e->Field().c_str(), e->Description().c_str());
+  return 1;
+}
+
+// One time entry, statement charge, inventory adjustment and assembly build,
+// each committed through the Company's own collection.
+int TimeAndCharges(Company& co) {
+  std::string worker, customer;
+  if (auto employees = co.Employees(); employees->GetActive(1) > 0)
+    worker = employees->Item(platform::Variant(1))->FullName();
+  if (auto customers = co.Customers(); customers->GetActive(1) > 0)
+    customer = customers->Item(platform::Variant(1))->FullName();
+  auto parts = InventoryParts();
+  auto assemblies = Items::Create();
+  assemblies->GetAll(qbItemAssembly);
+  if (worker.empty() || customer.empty() || parts->Count() < 1 || assemblies->Count() < 1) {
+    std::fprintf(stderr, "listdemo: the company needs an employee, a customer, an inventory part and an assembly\n");
+    return 1;
+  }
+  auto part = Part(*parts, 1);
+  const std::string kit = assemblies->ItemAt(platform::Variant(1))->FullName();
+
+  platform::OleDate date;
+  auto entries = co.TimeTrackings();
+  auto entry = entries->Add(2, 30, worker, &date, customer, "Consulting", {}, "", "", "listdemo", true);
+  if (entries->Commit() != 0) return ReportTxn(*entries, "time entry");
+  auto charges = co.StatementCharges();
+  auto charge = charges->Add("", customer, "LD-1", "Consulting", "listdemo charge", {}, {}, Currency::FromInt(2));
+  if (charges->Commit() != 0) return ReportTxn(*charges, "statement charge");
+  auto adjustments = co.InventoryAdjustments();
+  auto adjustment = adjustments->Add(part->COGSAccount(), "", "", "listdemo count");
+  adjustment->Lines().Add(part->FullName(), 3);
+  if (adjustments->Commit() != 0) return ReportTxn(*adjustments, "inventory adjustment");
+  auto builds = co.AssemblyBuilds();
+  auto build = builds->Add(kit, date, "LD-2", "listdemo build", 1);
+  if (builds->Commit() != 0) return ReportTxn(*builds, "assembly build");
+  std::printf("time entry %s: %s by %s for %s\n", entry->TxnId().c_str(), entry->Duration().c_str(),
+              entry->Entity().c_str(), entry->Customer().c_str());
+  std::printf("charge %s: %s x %s = %s\n", charge->TxnId().c_str(), charge->Quantity().ToFixed(2).c_str(),
+              charge->Rate().ToFixed(2).c_str(), charge->Amount().ToFixed(2).c_str());
+  std::printf("adjustment %s: %zu line of %s\n", adjustment->TxnId().c_str(), adjustment->Lines().Count(),
+              part->FullName().c_str());
+  std::printf("build %s: 1 of %s\n", build->TxnId().c_str(), kit.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]|check [PAYEE]\n");
+    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]|check [PAYEE]|timecharges\n");
     return 2;
   }
   const std::string mode = argv[2];
-  if (mode != "taxkit" && mode != "prices" && mode != "item" && mode != "customer" && mode != "check") {
-    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit, prices, item, customer or check)\n", mode.c_str());
+  if (mode != "taxkit" && mode != "prices" && mode != "item" && mode != "customer" && mode != "check" &&
+      mode != "timecharges") {
+    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit, prices, item, customer, check or timecharges)\n",
+                 mode.c_str());
     return 2;
   }
   const bool named = mode == "item" || mode == "customer" || mode == "check";
@@ -279,6 +346,7 @@ int main(int argc, char** argv) {
              : mode == "prices" ? LevelsAndCurrency(*co)
              : mode == "item"   ? ServiceItem(*co, name)
              : mode == "check"  ? CheckWithLines(*co, name)
+             : mode == "timecharges" ? TimeAndCharges(*co)
                                 : CustomerAndJob(*co, name);
     qb->CloseConnection();
     return rc;

@@ -1,15 +1,13 @@
 // Inventory adjustments: the lines as value or quantity adjustments from the
 // item's snapshot, the lets of a new and a loaded adjustment, Validate, the
 // refused Mod, and the collection against a generated company (new
-// adjustments committed beside loaded ones read without lines, the table by
-// name).
+// adjustments committed beside loaded ones read without lines).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
 #include "Pavimo60/adjustments_builds_time_and_charges/tests/TimeChargesTestSupport.h"
-#include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvListObjectRef.h"
@@ -148,28 +146,6 @@ TEST_F(InventoryAdjustmentTest, NewOnesCommitBesideLoadedOnesReadWithoutLines) {
   EXPECT_EQ(first->CollectionKey(), first->TxnId());
   EXPECT_TRUE(Has(Dump("InventoryAdjustment"), "<RefNumber>ADJ-1</RefNumber>"));
   EXPECT_EQ(Raised([] { InventoryAdjustments::Create()->Add("Cost of Goods Sold"); }), err::kMasterOnly);
-}
-
-// The adjustment table by name with its lines, as the loader's date query
-// calls it.
-TEST_F(InventoryAdjustmentTest, TheTableByName) {
-  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
-  writertest::CreateSyncFile(db);
-  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
-  auto adjustments = company_->InventoryAdjustments();
-  auto target = Variant(std::shared_ptr<platform::Object>(adjustments));
-  std::string log = Sent([&] {
-    platform::CallByName(target, "GetByDateSpan",
-                         platform::DispatchArgs({}, {{"FromDate", Variant(platform::OleDate::FromParts(2000, 1, 1))},
-                                                     {"ToDate", Variant(platform::OleDate::FromParts(2100, 1, 1))},
-                                                     {"smdbpath", Variant(db)}}));
-  });
-  EXPECT_TRUE(Has(log, "</TxnDateRangeFilter><IncludeLineItems>true</IncludeLineItems>")) << log;
-  EXPECT_EQ(adjustments->Errors()->Count(), 0);
-  auto conn = writertest::OpenFile(db);
-  const auto stored = Occurrences(Dump("InventoryAdjustment"), "<InventoryAdjustmentRet>");
-  EXPECT_EQ(std::size_t(writertest::Count(*conn, "inventoryadjustment")), stored);
-  EXPECT_EQ(std::size_t(writertest::Count(*conn, "inventoryadjustmentlinedetail")), stored);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
 #include "Pavimo60/adjustments_builds_time_and_charges/tests/TimeChargesTestSupport.h"
+#include "Pavimo60/company/DataExtension.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -261,6 +263,22 @@ TEST_F(StatementChargeTest, APaidChargeChangedCommitsAndReadsAgainTwice) {
   charge->SetBalanceRemaining(Currency::FromInt(1));
   log = Sent([&] { EXPECT_EQ(charges->Commit(), 0); });
   EXPECT_FALSE(Has(log, "ChargeModRq")) << log;
+}
+
+// A commit leaves the custom fields to each charge's own save.
+TEST_F(StatementChargeTest, ACommitSavesNoCustomFields) {
+  constexpr const char* kGuid = "{6F1A2B3C-0000-4D5E-8F90-ABCDEF012345}";
+  Import("DataExtDefQueryRs", std::string("<DataExtDefRet><ListID>DEF-G-Audit</ListID><OwnerID>") + kGuid +
+                                  "</OwnerID><DataExtName>Audit</DataExtName><DataExtType>STR255TYPE"
+                                  "</DataExtType><AssignToObject>Charge</AssignToObject></DataExtDefRet>");
+  qb_->RegisterDataExtensionsGUID(kGuid);
+  auto charges = company_->StatementCharges();
+  auto c = charges->Add("", "Abel", "", "Hourly");
+  c->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("kept aside"));
+  ASSERT_EQ(charges->Commit(), 0);
+  EXPECT_FALSE(Has(Dump("Charge"), "kept aside"));
+  EXPECT_EQ(c->SaveDataExtensions(c->TxnId()), 0);
+  EXPECT_TRUE(Has(Dump("Charge"), "<DataExtValue>kept aside</DataExtValue>"));
 }
 
 // The charge table by name with its links; a refresh by date asks for the

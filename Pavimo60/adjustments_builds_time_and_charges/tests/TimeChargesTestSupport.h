@@ -45,6 +45,7 @@ class TimeChargesTest : public ::testing::Test {
     path_ = (platform::testing::TestDir() / "company.qbw").string();
     QbSim::HostInfo host;
     host.productName = QbSim::kFullFeaturedProduct;
+    host.country = Country();
     QbSim::GenerateOptions o;
     o.scale = 40;
     QbSim::Generate(path_, host, o);
@@ -92,6 +93,8 @@ class TimeChargesTest : public ::testing::Test {
   }
   std::string Dump(const std::string& type) { return QbSim::Dump(path_, type); }
   void TearDown() override { qb_->CloseConnection(); }
+  // The edition the company file is made for.
+  virtual std::string Country() const { return "US"; }
 
   std::string path_;
   std::shared_ptr<QBConnection> qb_;

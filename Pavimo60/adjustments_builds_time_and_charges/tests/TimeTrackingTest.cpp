@@ -1,13 +1,12 @@
 // Time tracking: the duration texts, the bodies by session, the lets and
 // Validate, and the collection against a generated company (its queries,
-// Add, the commit of a changed duration, the table by name).
+// Add, the commit of a changed duration).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
 #include "Pavimo60/adjustments_builds_time_and_charges/tests/TimeChargesTestSupport.h"
-#include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvListObjectRef.h"
@@ -263,28 +262,17 @@ TEST_F(TimeTrackingTest, CommitSendsTheChangedDurationAndTheNewEntry) {
   EXPECT_EQ(Raised([] { TimeTrackings::Create()->Add(); }), err::kMasterOnly);
 }
 
-// The time-tracking table by name, as the loader calls it; a refused query
-// writes nothing and keeps its status.
-TEST_F(TimeTrackingTest, TheTableByNameAndARefusalWritesNothing) {
-  std::string db = (platform::testing::TestDir() / "sync.mdb").string();
-  writertest::CreateSyncFile(db);
-  qb_->SetDatabaseMode(voDatabaseModeOverwrite);
+// A refusal whose message holds quotes is read by its attributes: the
+// member gets QuickBooks' whole message, the collection its position.
+TEST_F(TimeTrackingTest, ARefusalIsReadByItsAttributes) {
   auto entries = company_->TimeTrackings();
-  auto target = Variant(std::shared_ptr<platform::Object>(entries));
-  const platform::DispatchArgs args({}, {{"FromDate", Variant(platform::OleDate::FromParts(2000, 1, 1))},
-                                         {"ToDate", Variant(platform::OleDate::FromParts(2100, 1, 1))},
-                                         {"UseModifiedDate", Variant(false)},
-                                         {"smdbpath", Variant(db)}});
-  StatusAtNextRequest(3260, "No permission");
-  platform::CallByName(target, "GetByDateSpan", args);
-  EXPECT_EQ(FirstError(*entries->Errors()), 3260);
-  auto conn = writertest::OpenFile(db);
-  EXPECT_EQ(writertest::Count(*conn, "timetracking"), 0);
-  platform::CallByName(target, "GetByDateSpan", args);
-  EXPECT_EQ(entries->Errors()->Count(), 0);
-  const auto stored = Occurrences(Dump("TimeTracking"), "<TimeTrackingRet>");
-  EXPECT_EQ(std::size_t(writertest::Count(*conn, "timetracking")), stored);
-  EXPECT_EQ(entries->Count(), 0);
+  platform::OleDate date;
+  auto t = entries->Add(1, 0, "Ed Worker", &date);
+  StatusAtNextRequest(3140, "There is an invalid reference to \"Ed Worker\" in the TimeTracking.");
+  EXPECT_EQ(Raised([&] { entries->Commit(); }), err::kCommitErrors);
+  EXPECT_EQ(FirstField(*entries->Errors()), "1");
+  EXPECT_EQ(FirstDescription(*t->Errors()), "There is an invalid reference to \"Ed Worker\" in the TimeTracking.");
+  EXPECT_EQ(t->ObjectState(), voObjectStateNew);
 }
 
 }  // namespace

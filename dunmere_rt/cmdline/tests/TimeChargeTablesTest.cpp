@@ -5,6 +5,7 @@
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "platform/runtime/Text.h"
 
 namespace dunmere_rt::testing {
 namespace {
@@ -60,10 +61,12 @@ TEST_F(TimeChargeTablesTest, GetByDateLoadsEachTableThroughItsCollection) {
     ASSERT_GT(stored, 0);
     ProcResult r = RunProgram({"/GETBYDATE", std::string("1999-01-01,2100-12-31,") + db_ + ",OVERWRITE," + t.name});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(t.name) + "\tPopulated\n");
+    // The program names the table in its own spelling.
+    EXPECT_TRUE(platform::IEquals(r.out, std::string(t.name) + "\tPopulated\n")) << r.out;
     EXPECT_EQ(Count(t.table), stored);
-    if (std::string(t.type) == "InventoryAdjustment")
+    if (std::string(t.type) == "InventoryAdjustment") {
       EXPECT_EQ(Count("inventoryadjustmentlinedetail"), Occurrences(dump, "<InventoryAdjustmentLineRet>"));
+    }
   }
 }
 

@@ -48,4 +48,35 @@ TEST(ListDemo, CheckWithAnExpenseAndAnItemLine) {
   EXPECT_TRUE(Has(r.err, "committing the check failed")) << r.err;
 }
 
+// A time entry, a statement charge, an inventory adjustment and an assembly
+// build are committed through the Company's collections and stand in the
+// company file as qbsim dumps it.
+TEST(ListDemo, TimeEntryChargeAdjustmentAndBuild) {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  const std::string company = (platform::testing::TestDir() / "company.qbw").string();
+  QbSim::HostInfo host;
+  QbSim::GenerateOptions o;
+  o.scale = 10;
+  QbSim::Generate(company, host, o);
+
+  ProcResult r = RunProcess(LISTDEMO_TOOL, {company, "timecharges"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, ": PT2H30M by ")) << r.out;
+  EXPECT_TRUE(Has(r.out, ": 2.00 x 95.00 = 190.00")) << r.out;
+  EXPECT_TRUE(Has(r.out, ": 1 line of Part 100")) << r.out;
+  EXPECT_TRUE(Has(r.out, ": 1 of Kit")) << r.out;
+  struct Stored {
+    const char* type;
+    const char* part;
+  };
+  for (const Stored& s : {Stored{"TimeTracking", "<Notes>listdemo</Notes>"},
+                          Stored{"Charge", "<Desc>listdemo charge</Desc>"},
+                          Stored{"InventoryAdjustment", "<Memo>listdemo count</Memo>"},
+                          Stored{"BuildAssembly", "<Memo>listdemo build</Memo>"}}) {
+    ProcResult dump = RunProcess(QBSIM_TOOL, {"dump", company, "--type", s.type});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(Has(dump.out, s.part)) << s.type << ": " << dump.out;
+  }
+}
+
 }  // namespace
