@@ -76,9 +76,8 @@ TEST_F(AssemblyBuildTest, AddAndTheItemLet) {
 // goes and is read back.
 TEST_F(AssemblyBuildTest, AChangedLoadedBuildIsRefusedWhileANewOneGoes) {
   auto builds = company_->AssemblyBuilds();
-  std::string log = Sent([&] { EXPECT_GT(builds->GetAll(), 0); });
-  EXPECT_FALSE(Has(log, "IncludeLineItems")) << log;
-  EXPECT_FALSE(Has(log, "OwnerID")) << log;
+  std::string log = Sent([&] { EXPECT_GT(builds->GetAll(10), 0); });
+  EXPECT_TRUE(Has(log, "<BuildAssemblyQueryRq requestID = \"1\"></BuildAssemblyQueryRq>")) << log;
   auto loaded = builds->Item(Variant(1));
   static_cast<AssemblyBuild&>(*loaded).SetMemo(Variant("changed"));
   platform::OleDate date;

@@ -196,9 +196,11 @@ TEST_F(TimeTrackingTest, QueriesFillEveryEntryWithItsHours) {
   auto entries = company_->TimeTrackings();
   ASSERT_TRUE(entries);
   EXPECT_EQ(PavimoGlobals::TimeTrackings().get(), entries.get());
-  std::string log = Sent([&] { entries->GetAll(); });
-  EXPECT_FALSE(Has(log, "IncludeLineItems")) << log;
-  EXPECT_FALSE(Has(log, "OwnerID")) << log;
+  // The whole table in one bare request, a limit or not.
+  std::string log = Sent([&] { entries->GetAll(5); });
+  EXPECT_TRUE(Has(log, "<TimeTrackingQueryRq requestID = \"1\"></TimeTrackingQueryRq>")) << log;
+  log = Sent([&] { entries->GetAll(); });
+  EXPECT_TRUE(Has(log, "<TimeTrackingQueryRq requestID = \"1\"></TimeTrackingQueryRq>")) << log;
   std::string dump = Dump("TimeTracking");
   const auto stored = Occurrences(dump, "<TimeTrackingRet>");
   ASSERT_GT(stored, 0u);
@@ -213,6 +215,8 @@ TEST_F(TimeTrackingTest, QueriesFillEveryEntryWithItsHours) {
   const std::string entity = entries->Item(Variant(1))->Entity();
   log = Sent([&] { EXPECT_EQ(entries->GetByEntity({entity}, true), entries->Count()); });
   EXPECT_TRUE(Has(log, "<TimeTrackingEntityFilter><FullNameWithChildren>" + entity)) << log;
+  EXPECT_FALSE(Has(log, "IncludeLineItems")) << log;
+  EXPECT_FALSE(Has(log, "OwnerID")) << log;
   auto target = Variant(std::shared_ptr<platform::Object>(entries));
   for (const char* absent : {"IncludeDataExtensions", "GetMultiple", "Void", "GetByAccount"})
     EXPECT_EQ(Raised([&] { platform::CallByName(target, absent, platform::DispatchArgs({Variant(true)})); }),
