@@ -1,4 +1,5 @@
 // The one reader, writer and validator of every record schema.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -214,13 +215,20 @@ const ReadIndex& IndexOf(const RecordSchema& s) {
   return it->second;
 }
 
-// The field an element is read into; for lines, whether it is a group line.
-const Field* FieldFor(Record& record, std::string_view name, bool& group) {
+// The field an element is read into; for lines, whether it is a group line
+// and the kind its name gives.
+const Field* FieldFor(Record& record, std::string_view name, bool& group, int& kind) {
   const ReadIndex& index = IndexOf(record.Schema());
   if (auto it = index.plain.find(name); it != index.plain.end()) return it->second;
   for (const Field* f : index.lines) {
     RecordLines& lines = *f->lines(record);
-    if (lines.Spec().plainElements) {
+    if (lines.Spec().kindOf) {
+      kind = lines.Spec().kindOf(name);
+      if (kind >= 0) {
+        group = false;
+        return f;
+      }
+    } else if (lines.Spec().plainElements) {
       if (name == lines.BaseName(false)) {
         group = false;
         return f;
@@ -269,11 +277,16 @@ const char* Suffix(BodyKind kind) {
 
 void WriteLines(RecordLines& lines, BodyKind kind, xmlBldr& builder) {
   const LinesSpec& spec = lines.Spec();
-  for (const auto& line : lines) {
+  // The echo's first lines (by the spec's rule), then the rest.
+  std::vector<std::shared_ptr<LineRecord>> order(lines.begin(), lines.end());
+  if (kind == BodyKind::Ret && spec.retFirst)
+    std::stable_partition(order.begin(), order.end(), [&](const auto& l) { return spec.retFirst(*l); });
+  for (const auto& line : order) {
     if (kind == BodyKind::Mod && spec.modSendsChangedOnly && line->ObjectState() == voObjectStateClean) continue;
     bool group = spec.group && &line->Schema() == spec.group;
     std::string element = std::string(lines.BaseName(group));
-    if (!spec.plainElements) element += Suffix(kind);
+    if (spec.elementOf && kind != BodyKind::Mod) element = spec.elementOf(*line);
+    else if (!spec.plainElements) element += Suffix(kind);
     builder.OpenAggregateOnly(element);
     if (kind == BodyKind::Mod && !spec.plainElements) {
       // A line QuickBooks does not hold yet is a new line of the Mod.
@@ -327,7 +340,8 @@ std::string_view ElementText(pugi::xml_node element, std::string& scratch) {
 bool ReadChild(Record& record, pugi::xml_node child) {
   std::string_view name = BaseName(child.name());
   bool group = false;
-  const Field* field = FieldFor(record, name, group);
+  int lineKind = -1;
+  const Field* field = FieldFor(record, name, group, lineKind);
   if (!field) return false;
   switch (field->kind) {
     case Kind::Ref: field->ref(record)->FromDom(child); break;
@@ -335,6 +349,7 @@ bool ReadChild(Record& record, pugi::xml_node child) {
     case Kind::Lines: {
       RecordLines& lines = *field->lines(record);
       auto line = lines.Add(group);
+      if (lines.Spec().setKind) lines.Spec().setKind(*line, lineKind);
       ReadRecord(*line, child);
       break;
     }

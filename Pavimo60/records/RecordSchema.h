@@ -42,6 +42,7 @@ namespace Pavimo60 {
 
 class ListObject;
 class ListCollection;
+class LineRecord;
 class Record;
 class RecordLines;
 class pvListObjectRef;
@@ -185,6 +186,16 @@ struct LinesSpec {
   // The lines of a list record (an employee's earnings): one element name in
   // every body ("Earnings", read and written as it stands), no TxnLineID.
   bool plainElements = false;
+  // Lines of two kinds told apart by their element names (a journal entry's
+  // debit and credit lines): `kindOf` gives the kind of an element name (-1
+  // for none of these lines), `setKind` hands it to a line just read, and
+  // `elementOf` names a line in the Add and Ret bodies (a Mod names every
+  // line by its base name). With `retFirst` the echo writes the lines it
+  // holds first, then the others, each in their order.
+  int (*kindOf)(std::string_view element) = nullptr;
+  void (*setKind)(LineRecord& line, int kind) = nullptr;
+  const char* (*elementOf)(const LineRecord& line) = nullptr;
+  bool (*retFirst)(const LineRecord& line) = nullptr;
 };
 
 // What a record's reported state counts besides its own.

@@ -130,7 +130,12 @@ std::shared_ptr<pvErrors> TxnRecord::Errors() {
 voEnumObjectState TxnRecord::ObjectState() const { return schema::ReportedState(*this, state_); }
 
 namespace {
-bool IsLineElement(const RecordLines& lines, std::string_view name, bool& group) {
+bool IsLineElement(const RecordLines& lines, std::string_view name, bool& group, int& kind) {
+  if (lines.Spec().kindOf) {
+    group = false;
+    kind = lines.Spec().kindOf(name);
+    return kind >= 0;
+  }
   auto is = [&](std::string_view base) {
     return !base.empty() && name.size() == base.size() + 3 && name.substr(0, base.size()) == base &&
            name.substr(base.size()) == "Ret";
@@ -172,8 +177,11 @@ void TxnRecord::ReadLinesFrom(pugi::xml_node node, bool withLinks) {
     }
     for (const auto& l : lines_) {
       bool group = false;
-      if (!l || !IsLineElement(*l, name, group)) continue;
-      schema::ReadRecord(*l->Add(group), child);
+      int kind = -1;
+      if (!l || !IsLineElement(*l, name, group, kind)) continue;
+      auto line = l->Add(group);
+      if (l->Spec().setKind) l->Spec().setKind(*line, kind);
+      schema::ReadRecord(*line, child);
       anyLine = true;
       break;
     }

@@ -130,6 +130,9 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
             std::shared_ptr<RecordLines> expenses = nullptr);
 
   std::shared_ptr<RecordLines> LinesShared(int slot) const { return lines_[slot]; }
+  // The sink the header hears its lines through, for line collections of
+  // a type's own.
+  const std::shared_ptr<pvEventSink>& EventSinkShared() const { return sink_; }
   // A type that hears nothing from its lines: they get no sink and raise
   // nothing.
   void DetachLineSinks();
