@@ -149,7 +149,7 @@ CREATE TABLE IF NOT EXISTS to_deposit(rowid INTEGER PRIMARY KEY, payment_id TEXT
 CREATE INDEX IF NOT EXISTS to_deposit_open ON to_deposit(deposited, rowid);
 CREATE INDEX IF NOT EXISTS records_created ON records(created);
 )SQL";
-constexpr const char* kIndexVersion = "1";
+constexpr const char* kIndexVersion = "2";
 
 constexpr const char* kFormatTag = "kelvaro-qbsim-company 1";
 
@@ -361,7 +361,8 @@ void CompanyFile::EnsureIndexes() {
   if (IndexesCurrent(*db_)) return;
   db_->Exec(kIndexSchema);
   db_->Exec("DELETE FROM deposit_payments; DELETE FROM to_deposit;");
-  Stmt s(*db_, "SELECT type, xml FROM records WHERE type IN ('Deposit','ReceivePayment') ORDER BY rowid");
+  Stmt s(*db_, "SELECT type, xml FROM records WHERE type IN ('Deposit','ReceivePayment','SalesReceipt','Invoice') "
+               "ORDER BY rowid");
   while (s.Step()) {
     pugi::xml_document d;
     if (!platform::xml::Parse(d, s.Text(1)).ok) continue;
@@ -379,17 +380,57 @@ bool IsUndeposited(pugi::xml_node payment) {
   return dep && platform::IFind(ChildValue(dep, "FullName"), "Undeposited") != std::string::npos;
 }
 
-// A payment as the query of payments waiting to be deposited answers it.
-std::string ToDepositSummary(pugi::xml_node r, const std::string& id) {
+// A payment waiting for deposit as the query of such payments answers it: a
+// received payment or sales receipt whole, or one payment line of an invoice
+// (by its TxnLineID). The key of a line is the transaction's ID, "/" and
+// the line's.
+struct Fund {
+  std::string key;
+  std::string summary;
+};
+
+std::string Summary(pugi::xml_node r, const std::string& id, const char* type, const std::string& lineId,
+                    const std::string& amount) {
   namespace xml = platform::xml;
-  std::string body = "<ReceivePaymentToDepositRet><TxnID>" + xml::EscapeText(id) +
-                     "</TxnID><TxnType>ReceivePayment</TxnType>";
+  std::string body = "<ReceivePaymentToDepositRet><TxnID>" + xml::EscapeText(id) + "</TxnID>";
+  if (!lineId.empty()) body += "<TxnLineID>" + xml::EscapeText(lineId) + "</TxnLineID>";
+  body += std::string("<TxnType>") + type + "</TxnType>";
   if (auto c = xml::Child(r, "CustomerRef")) body += Serialize(c);
   body += "<TxnDate>" + xml::EscapeText(ChildValue(r, "TxnDate")) + "</TxnDate>";
   if (auto ref = xml::Child(r, "RefNumber")) body += Serialize(ref);
-  body += "<Amount>" + xml::EscapeText(ChildValue(r, "TotalAmount")) + "</Amount>";
+  body += "<Amount>" + xml::EscapeText(amount) + "</Amount>";
   body += "</ReceivePaymentToDepositRet>";
   return body;
+}
+
+std::string Positive(const std::string& amount) {
+  std::string_view a = platform::Trim(amount);
+  return std::string(!a.empty() && a[0] == '-' ? a.substr(1) : a);
+}
+
+// The funds a stored record holds for deposit.
+std::vector<Fund> FundsOf(CompanyFile& file, pugi::xml_node ret, std::string_view type, const std::string& id) {
+  std::vector<Fund> out;
+  if (type == "ReceivePayment" || type == "SalesReceipt") {
+    if (IsUndeposited(ret))
+      out.push_back({id, Summary(ret, id, type == "ReceivePayment" ? "ReceivePayment" : "SalesReceipt", "",
+                                 ChildValue(ret, "TotalAmount"))});
+    return out;
+  }
+  // An invoice's lines of payment items that deposit to Undeposited Funds.
+  for (auto line : platform::xml::Children(ret, "InvoiceLineRet")) {
+    auto item = platform::xml::Child(line, "ItemRef");
+    if (!item) continue;
+    std::optional<CompanyFile::Row> row;
+    if (auto listId = ChildValue(item, "ListID"); !listId.empty()) row = file.ById(listId);
+    else if (const TypeInfo* t = FindType("ItemPayment")) row = file.ByName(ChildValue(item, "FullName"), {t});
+    if (!row || row->type != "ItemPayment") continue;
+    pugi::xml_document d;
+    if (!platform::xml::Parse(d, row->xml).ok || !IsUndeposited(d.document_element())) continue;
+    std::string lineId = ChildValue(line, "TxnLineID");
+    out.push_back({id + "/" + lineId, Summary(ret, id, "Invoice", lineId, Positive(ChildValue(line, "Amount")))});
+  }
+  return out;
 }
 
 std::vector<std::string> DepositedBy(Db& db, std::string_view depositId) {
@@ -421,23 +462,29 @@ void CompanyFile::IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const 
     for (auto& n : ret.select_nodes(".//PaymentTxnID")) {
       std::string pid(platform::Trim(NodeText(n.node())));
       if (pid.empty()) continue;
+      // A payment line of an invoice is named with its line.
+      if (auto line = n.node().parent().child("PaymentTxnLineID"))
+        if (auto lineId = platform::Trim(NodeText(line)); !lineId.empty()) pid += "/" + std::string(lineId);
       ins.Bind(1, id).Bind(2, pid).Run();
       ins.Reset();
       touched.push_back(pid);
     }
     MarkDeposited(*db_, touched);
-  } else if (name == "ReceivePayment") {
-    if (!IsUndeposited(ret)) {
-      Stmt s(*db_, "DELETE FROM to_deposit WHERE payment_id=?");
-      s.Bind(1, id).Run();
-      return;
-    }
+  } else if (name == "ReceivePayment" || name == "SalesReceipt" || name == "Invoice") {
+    // The record's funds replace what it held before (a line may be gone).
+    Stmt del(*db_, "DELETE FROM to_deposit WHERE payment_id=?1 OR payment_id LIKE ?1 || '/%'");
+    del.Bind(1, id).Run();
+    // In the order of the records, the lines of one after another.
     Stmt s(*db_,
            "INSERT INTO to_deposit(rowid,payment_id,deposited,summary) VALUES("
-           "(SELECT rowid FROM records WHERE id=?1),?1,"
-           "EXISTS(SELECT 1 FROM deposit_payments WHERE payment_id=?1),?2) "
+           "(SELECT rowid FROM records WHERE id=?1) * 1000 + ?4,?2,"
+           "EXISTS(SELECT 1 FROM deposit_payments WHERE payment_id=?2),?3) "
            "ON CONFLICT(payment_id) DO UPDATE SET deposited=excluded.deposited,summary=excluded.summary");
-    s.Bind(1, id).Bind(2, ToDepositSummary(ret, id)).Run();
+    std::int64_t n = 0;
+    for (const auto& f : FundsOf(*this, ret, name, id)) {
+      s.Bind(1, id).Bind(2, f.key).Bind(3, f.summary).Bind(4, n++).Run();
+      s.Reset();
+    }
   }
 }
 
@@ -645,13 +692,19 @@ std::optional<CompanyFile::Row> CompanyFile::ByName(std::string_view fullName,
 void CompanyFile::Remove(std::string_view id) {
   Stmt s(*db_, "DELETE FROM records WHERE id=?");
   s.Bind(1, id).Run();
-  Stmt payment(*db_, "DELETE FROM to_deposit WHERE payment_id=?");
+  Stmt payment(*db_, "DELETE FROM to_deposit WHERE payment_id=?1 OR payment_id LIKE ?1 || '/%'");
   payment.Bind(1, id).Run();
   std::vector<std::string> held = DepositedBy(*db_, id);
   if (held.empty()) return;
   Stmt deposit(*db_, "DELETE FROM deposit_payments WHERE deposit_id=?");
   deposit.Bind(1, id).Run();
   MarkDeposited(*db_, held);
+}
+
+std::string CompanyFile::FundSummary(std::string_view key) {
+  Stmt s(*db_, "SELECT summary FROM to_deposit WHERE payment_id=?");
+  s.Bind(1, key);
+  return s.Step() ? s.Text(0) : std::string();
 }
 
 void CompanyFile::LogDeleted(bool list, const std::string& delType, const std::string& id,

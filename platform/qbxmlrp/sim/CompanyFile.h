@@ -81,6 +81,10 @@ class CompanyFile {
   std::optional<Row> ById(std::string_view id);
   std::optional<Row> ByName(std::string_view fullName, const std::vector<const TypeInfo*>& types);
   void Remove(std::string_view id);
+  // The fund a payment waiting for deposit is answered with
+  // (ReceivePaymentToDepositRet); key: the TxnID, for an invoice's payment
+  // line the TxnID, "/" and the TxnLineID. Empty when none.
+  std::string FundSummary(std::string_view key);
   void LogDeleted(bool list, const std::string& delType, const std::string& id,
                   const std::string& nameOrRef, std::int64_t created, std::int64_t deleted);
 

@@ -27,6 +27,9 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// A journal entry's stored line, either side.
+bool IsJournalLine(std::string_view n) { return n == "JournalDebitLine" || n == "JournalCreditLine"; }
+
 // The records a reference element may point at.
 std::vector<const TypeInfo*> RefTargets(std::string_view ref, const TypeInfo& owner) {
   std::string_view base = ref.substr(0, ref.size() - 3);  // without "Ref"
@@ -359,6 +362,28 @@ struct Writer {
     SetChild(t, "EditSequence", platform::IntToText(next));
   }
 
+  // A deposit line naming a payment waiting for deposit takes the payment's
+  // type, ID and amount, as QuickBooks answers it.
+  void DepositedPayments(pugi::xml_node ret) {
+    for (auto line : xml::Children(ret, "DepositLineRet")) {
+      std::string id = ChildValue(line, "PaymentTxnID");
+      if (id.empty()) continue;
+      std::string lineId = ChildValue(line, "PaymentTxnLineID");
+      std::string summary = file.FundSummary(lineId.empty() ? id : id + "/" + lineId);
+      pugi::xml_document d;
+      if (summary.empty() || !xml::Parse(d, summary).ok) {
+        Fail(3120, "Object \"" + id + "\" specified in the request cannot be found.");
+        return;
+      }
+      auto fund = d.document_element();
+      for (const char* name : {"Amount", "TxnType"})
+        if (auto old = line.child(name)) line.remove_child(old);
+      line.prepend_child("TxnType").text().set(ChildValue(fund, "TxnType").c_str());
+      line.append_child("TxnID").text().set(id.c_str());
+      line.append_child("Amount").text().set(ChildValue(fund, "Amount").c_str());
+    }
+  }
+
   // Totals QuickBooks works out itself.
   void Totals(pugi::xml_node ret) {
     double sum = 0;
@@ -413,6 +438,9 @@ struct Writer {
       for (auto a : xml::Children(ret, "RefundAppliedToTxnRet")) refunded += Num(ChildValue(a, "RefundAmount"));
       set("TotalAmount", Money(refunded));
     } else if (t == "Deposit") {
+      DepositedPayments(ret);
+      sum = 0;
+      for (auto l : xml::Children(ret, "DepositLineRet")) sum += Num(ChildValue(l, "Amount"));
       double back = 0;
       for (auto c : xml::Children(ret, "CashBackInfoRet")) back += Num(ChildValue(c, "Amount"));
       set("DepositTotal", Money(sum - back));
@@ -528,6 +556,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
       ret.append_child("RefNumber").text().set(platform::IntToText(next).c_str());
     }
     w.Totals(ret);
+    if (w.errorCode) return Error(w.errorCode, w.error);
   }
   w.UpdateLinked(ret);
   // The header fields every record is given above, kept only where this
@@ -579,11 +608,19 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
       linesGiven = true;
       kindsGiven.push_back(lineKind(n));
       std::string retName = std::string(n.substr(0, n.size() - 3)) + "Ret";
+      // A journal entry's line names its side; it is stored under the
+      // side's own name, and may change sides.
+      const bool journal = n == "JournalLineMod";
+      if (journal) retName = ChildValue(c, "JournalLineType") == "Debit" ? "JournalDebitLine" : "JournalCreditLine";
       std::string lineId = ChildValue(c, "TxnLineID");
       pugi::xml_node line;
       if (lineId != "-1") {
-        for (auto l : xml::Children(ret, retName))
-          if (ChildValue(l, "TxnLineID") == lineId) line = holder.append_copy(l);
+        for (auto l : xml::ChildElements(ret))
+          if ((journal ? IsJournalLine(l.name()) : std::string_view(l.name()) == retName) &&
+              ChildValue(l, "TxnLineID") == lineId) {
+            line = holder.append_copy(l);
+            line.set_name(retName.c_str());
+          }
         if (!line)
           return Error(3120, "Object \"" + lineId + "\" specified in the request cannot be found.");
       } else {
@@ -591,7 +628,7 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
         line.append_child("TxnLineID").text().set(file_.NextId(false, now_).c_str());
       }
       for (auto f : xml::ChildElements(c)) {
-        if (std::string_view(f.name()) == "TxnLineID") continue;
+        if (std::string_view(f.name()) == "TxnLineID" || std::string_view(f.name()) == "JournalLineType") continue;
         if (auto old = line.child(f.name())) line.remove_child(old);
         w.CopyInto(line, f, true);
       }
@@ -627,6 +664,9 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     for (auto c : xml::ChildElements(ret))
       if ((EndsWith(c.name(), "LineRet") || EndsWith(c.name(), "LineGroupRet")) &&
           std::find(kindsGiven.begin(), kindsGiven.end(), lineKind(c.name())) != kindsGiven.end())
+        oldLines.push_back(c);
+      else if (IsJournalLine(c.name()) &&
+               std::find(kindsGiven.begin(), kindsGiven.end(), "JournalLine") != kindsGiven.end())
         oldLines.push_back(c);
     for (auto l : oldLines) ret.remove_child(l);
     for (auto l : newLines) ret.append_copy(l);
