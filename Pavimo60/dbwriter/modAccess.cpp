@@ -332,6 +332,16 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
 }
 
 void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std::string& lower) {
+  // A record met again in one call (two funds of one invoice) stores what
+  // was written before it: noted before its own row is begun, so the flush
+  // never takes the new row with it.
+  for (auto f = record.first_child(); f; f = f.next_sibling()) {
+    std::string_view name = f.type() == pugi::node_element ? f.name() : "";
+    if (name == "TxnID" || name == "ListID") {
+      NoteKey(st, lower + ":" + std::string(platform::Trim(f.text().get())));
+      break;
+    }
+  }
   main.AddNew();
   st.curRecordId.clear();
   st.curName.clear();
@@ -341,7 +351,8 @@ void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std
     if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
       if (st.curRecordId.empty() || name != "TxnLineID") {
         st.curRecordId = std::string(platform::Trim(f.text().get()));
-        NoteKey(st, lower + ":" + st.curRecordId);
+        // A record keyed by its line alone is noted here, as before.
+        if (name == "TxnLineID") NoteKey(st, lower + ":" + st.curRecordId);
         DeleteDetailRows(st, lower, st.curRecordId);
       }
     }
