@@ -5,6 +5,7 @@
 #include "Pavimo60/checks/RegisterChecks.h"
 #include "Pavimo60/payments/RegisterPayments.h"
 #include "Pavimo60/company/RegisterCompany.h"
+#include "Pavimo60/deposits_and_journal_entries/RegisterDeposits.h"
 #include "Pavimo60/dbwriter/RegisterDbWriter.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/items/RegisterItems.h"
@@ -35,6 +36,7 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterCheckClasses,
       &RegisterPaymentClasses,
       &RegisterSalesTaxCheckClasses,
+      &RegisterDepositClasses,
       &RegisterAdjustmentClasses,
   };
   for (Registrar r : kFolders) r(factory);

@@ -40,6 +40,9 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
 #include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
 #include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
+#include "Pavimo60/deposits_and_journal_entries/Deposit.h"
+#include "Pavimo60/deposits_and_journal_entries/JournalEntry.h"
+#include "Pavimo60/deposits_and_journal_entries/UndepositedFund.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerMessage.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -100,7 +103,7 @@ constexpr CollectionRow kCollections[] = {
     {Slot::Items, "Items", "Item", true, true, &Make<Items>},
     {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, &Make<PaymentMethods>},
     {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, &Make<CustomerTypes>},
-    {Slot::JournalEntries, "JournalEntries", nullptr, true, true, nullptr},
+    {Slot::JournalEntries, "JournalEntries", nullptr, true, true, &Make<JournalEntries>},
     {Slot::Vendors, "Vendors", "Vendor", true, true, &Make<Vendors>},
     {Slot::OtherNames, "OtherNames", "OtherName", true, true, &Make<OtherNames>},
     {Slot::Bills, "Bills", nullptr, true, true, &Make<Bills>},
@@ -126,8 +129,8 @@ constexpr CollectionRow kCollections[] = {
     {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
     {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, &Make<ReceivePayments>},
     {Slot::BillPayments, "BillPayments", nullptr, true, true, &Make<BillPayments>},
-    {Slot::UndepositedFunds, "UndepositedFunds", nullptr, true, true, nullptr},
-    {Slot::Deposits, "Deposits", nullptr, true, true, nullptr},
+    {Slot::UndepositedFunds, "UndepositedFunds", nullptr, true, true, &Make<UndepositedFunds>},
+    {Slot::Deposits, "Deposits", nullptr, true, true, &Make<Deposits>},
     {Slot::CustomFields, "CustomFields", nullptr, true, true, nullptr},
     {Slot::ApplicationFields, "ApplicationFields", nullptr, true, true, nullptr},
     {Slot::StatementCharges, "StatementCharges", nullptr, true, true, &Make<StatementCharges>},
@@ -463,6 +466,15 @@ std::shared_ptr<Pavimo60::InventoryAdjustments> Company::InventoryAdjustments() 
 }
 std::shared_ptr<Pavimo60::AssemblyBuilds> Company::AssemblyBuilds() {
   return std::dynamic_pointer_cast<Pavimo60::AssemblyBuilds>(Collection(Slot::AssemblyBuilds));
+}
+std::shared_ptr<Pavimo60::JournalEntries> Company::JournalEntries() {
+  return std::dynamic_pointer_cast<Pavimo60::JournalEntries>(Collection(Slot::JournalEntries));
+}
+std::shared_ptr<Pavimo60::Deposits> Company::Deposits() {
+  return std::dynamic_pointer_cast<Pavimo60::Deposits>(Collection(Slot::Deposits));
+}
+std::shared_ptr<Pavimo60::UndepositedFunds> Company::UndepositedFunds() {
+  return std::dynamic_pointer_cast<Pavimo60::UndepositedFunds>(Collection(Slot::UndepositedFunds));
 }
 std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
   return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));

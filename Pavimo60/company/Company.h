@@ -66,6 +66,9 @@ class TimeTrackings;
 class StatementCharges;
 class InventoryAdjustments;
 class AssemblyBuilds;
+class JournalEntries;
+class Deposits;
+class UndepositedFunds;
 class Employees;
 class Items;
 class OtherNames;
@@ -172,6 +175,9 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::InventoryAdjustments> InventoryAdjustments();
   // The Company's only: the global object has no getter for it.
   std::shared_ptr<Pavimo60::AssemblyBuilds> AssemblyBuilds();
+  std::shared_ptr<Pavimo60::JournalEntries> JournalEntries();
+  std::shared_ptr<Pavimo60::Deposits> Deposits();
+  std::shared_ptr<Pavimo60::UndepositedFunds> UndepositedFunds();
   std::shared_ptr<Pavimo60::Employees> Employees();
   std::shared_ptr<Pavimo60::Items> Items();
   std::shared_ptr<Pavimo60::OtherNames> OtherNames();

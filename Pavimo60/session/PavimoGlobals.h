@@ -40,7 +40,7 @@ class Enumerations;
   X(Entities) X(Invoices) X(PriceLevels) X(CurrencyTypes) X(UnitOfMeasureSets) X(SalesReceipts) X(CreditMemos) \
   X(SalesOrders) X(Estimates) X(PurchaseOrders) X(VendorCredits) X(Checks) X(Bills) X(ItemReceipts)             \
   X(ReceivePayments) X(BillPayments) X(CreditCardCharges) X(CreditCardCredits) X(SalesTaxPaymentChecks)      \
-  X(TimeTrackings) X(StatementCharges) X(InventoryAdjustments)
+  X(TimeTrackings) X(StatementCharges) X(InventoryAdjustments) X(JournalEntries) X(Deposits) X(UndepositedFunds)
 #define PV_GLOBAL_FORWARD(Name) class Name;
 PV_GLOBAL_COLLECTIONS(PV_GLOBAL_FORWARD)
 #undef PV_GLOBAL_FORWARD

@@ -1,0 +1,180 @@
+#include "Pavimo60/deposits_and_journal_entries/UndepositedFund.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/items/ItemPayment.h"
+#include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/sales/Invoice.h"
+#include "Pavimo60/sales/SalesReceipt.h"
+#include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+using schema::Element;
+using schema::Field;
+using schema::RecordSchema;
+using schema::Setter;
+using schema::TxnProfile;
+using platform::Variant;
+
+#define PV_CLASS UndepositedFund
+PV_RECORD_FIELD_TABLE(PV_UNDEPOSITEDFUND_FIELDS)
+#undef PV_CLASS
+
+namespace {
+using U = UndepositedFund;
+const Field& F(U::FieldIndex i) { return U::kFields[i]; }
+// The word of the refused modify and of unknown fields.
+constexpr const char* kClassName = "ReceivePayment";
+
+const Field* const kReadFields[] = {
+    &TxnRecord::kTxnID,        &TxnRecord::kTxnDate, &TxnRecord::kRefNumber, &TxnRecord::kUserData,
+    &F(U::F_TxnLineId),        &F(U::F_TxnType),     &F(U::F_Customer),      &F(U::F_Amount),
+};
+}  // namespace
+
+const RecordSchema UndepositedFund::kSchema{
+    .className = kClassName,
+    .objectType = voObjectTypeUndepositedFund,
+    .listType = voEnumListType(0),
+    .hierarchical = false,
+    .nameSetter = Setter::None,
+    .read = kReadFields,
+    .add = {},
+    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
+    .ret = {},
+    .rules = {},
+    .afterRead = [](Record& r) {
+      auto& f = static_cast<UndepositedFund&>(r);
+      f.SetCollectionKey(f.TxnId());
+    },
+    .fields = UndepositedFund::kFields,
+    .readOwnFields = false,
+    .make = [] { return std::shared_ptr<Record>(UndepositedFund::Create()); },
+};
+
+std::shared_ptr<UndepositedFund> UndepositedFund::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<UndepositedFund>();
+}
+
+UndepositedFund::UndepositedFund() : TxnRecord(kSchema, nullptr) {}
+UndepositedFund::~UndepositedFund() = default;
+
+void UndepositedFund::SetRefNumber(const std::string& v) { kRefNumber.set(*this, Variant(v)); }
+
+// ---------------------------------------------------------------- UndepositedFunds
+
+const TxnProfile UndepositedFunds::kProfile{
+    .className = "UndepositedFund",
+    .queryRequest = "ReceivePaymentToDepositQueryRq",
+    .tableName = "ReceivePaymentToDeposit",
+    .objectType = voObjectTypeUndepositedFund,
+    .newMember = [] { return std::shared_ptr<TxnRecord>(UndepositedFund::Create()); },
+    .linkedTxns = false,
+    .getMultiple = false,
+    .voidable = false,
+    .entityOnDateQueries = false,
+    // A second fund of one transaction is kept without a key.
+    .loadKey = schema::MemberKey::TxnId,
+    .cleanSends = schema::CleanSends::Nothing,
+    .reReadLinks = false,
+};
+
+std::shared_ptr<UndepositedFunds> UndepositedFunds::Create() {
+  EnsureLibraryStarted();
+  return std::make_shared<UndepositedFunds>();
+}
+
+UndepositedFunds::UndepositedFunds() : TxnCollection(kProfile) {}
+
+std::shared_ptr<UndepositedFund> UndepositedFunds::Item(const Variant& key) const {
+  return std::static_pointer_cast<UndepositedFund>(Member(key));
+}
+
+// One bare request; a refused one leaves its status in Errors and neither
+// loads nor writes. Sources are looked up only for members this call loaded:
+// after a write into the database the members are an earlier fill's.
+std::int32_t UndepositedFunds::GetAll(bool IncludeTxns, const std::string& sMDBPath) {
+  const std::int32_t count = TxnCollection::GetAll(false, 0, 1, sMDBPath);
+  if (IncludeTxns && sMDBPath.empty() && Errors()->Count() == 0) LoadSourceDetails();
+  return count;
+}
+
+namespace {
+
+// The IDs of one type, each once (two payment lines of one invoice are one
+// invoice to look up).
+void AddOnce(std::vector<std::string>& ids, const std::string& id) {
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+// Every fund of that transaction.
+template <class Fn>
+void ForFundsOf(const UndepositedFunds& funds, const std::string& txnId, Fn&& fn) {
+  for (const auto& m : funds)
+    if (m->TxnId() == txnId) fn(static_cast<UndepositedFund&>(*m));
+}
+
+}  // namespace
+
+void UndepositedFunds::LoadSourceDetails() {
+  std::vector<std::string> payments, receipts, invoices;
+  for (const auto& m : *this) {
+    const auto& f = static_cast<const UndepositedFund&>(*m);
+    switch (f.TxnType()) {
+      case qbTxnReceivePayment: AddOnce(payments, f.TxnId()); break;
+      case qbTxnSalesReceipt: AddOnce(receipts, f.TxnId()); break;
+      case qbTxnInvoice: AddOnce(invoices, f.TxnId()); break;
+      // Credit memos, journal entries, liability adjustments and any type
+      // this library has no source collection for keep what was read.
+      default: break;
+    }
+  }
+  if (!receipts.empty()) {
+    auto sources = SalesReceipts::Create();
+    sources->GetMultiple(receipts, false, {});
+    for (const auto& s : *sources) {
+      const auto& receipt = static_cast<const SalesReceipt&>(*s);
+      ForFundsOf(*this, receipt.TxnId(), [&](UndepositedFund& f) {
+        f.SetPaymentMethod(receipt.PaymentMethod());
+        f.SetRefNumber(receipt.RefNumber());
+      });
+    }
+  }
+  if (!invoices.empty()) {
+    auto sources = Invoices::Create();
+    sources->GetMultiple(invoices, true, {});
+    for (const auto& s : *sources) {
+      auto& invoice = static_cast<Invoice&>(*s);
+      ForFundsOf(*this, invoice.TxnId(), [&](UndepositedFund& f) {
+        f.SetRefNumber(invoice.RefNumber());
+        // The payment line's item names the method; a line whose item is
+        // no payment item gives none.
+        for (const auto& l : invoice.ItemLines()) {
+          if (l->TxnLineID() != f.TxnLineId()) continue;
+          if (auto item = std::dynamic_pointer_cast<ItemPayment>(static_cast<txnItemLine&>(*l).ItemObject()))
+            f.SetPaymentMethod(item->PaymentMethod());
+          break;
+        }
+      });
+    }
+  }
+}
+
+Variant UndepositedFunds::Invoke(std::string_view member, const platform::DispatchArgs& a) {
+  using namespace namearg;
+  if (platform::IEquals(member, "GetAll"))
+    return Variant(GetAll(Bool(a, 0, "IncludeTxns", false), Text(a, 1, "sMDBPath")));
+  return TxnCollection::Invoke(member, a);
+}
+
+}  // namespace Pavimo60
