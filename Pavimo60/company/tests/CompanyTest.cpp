@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/deposits_and_journal_entries/JournalEntry.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/namelists/ShipMethod.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
@@ -120,8 +121,7 @@ TEST_F(CompanyTest, CollectionsStandInListsAndTheMastersAreFlagged) {
   EXPECT_EQ(std::dynamic_pointer_cast<ShipMethods>(c->Lists()->Item(Variant("ShipMethod"))), ship);
   EXPECT_EQ(c->ShipMethods(), ship);
   EXPECT_EQ(c->Collection("shipmethods"), c->Collection(Company::Slot::ShipMethods));
-  // A type the library does not model yet has no collection.
-  EXPECT_EQ(c->Collection(Company::Slot::JournalEntries), nullptr);
+  EXPECT_TRUE(c->JournalEntries()->IsMaster());
   EXPECT_TRUE(c->Invoices()->IsMaster());
   // TaxCodes is for non-US editions only.
   EXPECT_THROW(c->Collection(Company::Slot::TaxCodes), ComponentError);

@@ -417,6 +417,15 @@ TEST_F(JournalEntriesTest, TheLazyLineLoadKeepsTheEdit) {
   EXPECT_EQ(e->RefNumber(), "edited");
   EXPECT_EQ(e->ObjectState(), voObjectStateDirty);
   EXPECT_EQ(Sent([&] { e->Lines(); }).find("JournalEntryQueryRq"), std::string::npos);
+  // Another read without lines and edited validates without them and goes
+  // as a Mod without lines, which QuickBooks keeps.
+  auto other = journals->Item(Variant(2));
+  other->SetRefNumber("GJ-2b");
+  EXPECT_TRUE(other->Validate());
+  log = Sent([&] { EXPECT_EQ(journals->Commit(), 0); });
+  EXPECT_FALSE(Has(log, "<JournalEntryQueryRq>")) << log;
+  EXPECT_EQ(Occurrences(log, "<JournalEntryModRq"), 2u) << log;
+  EXPECT_EQ(other->Lines().Count(), 2u);
   // The entry read again with nothing there keeps what it has.
   auto gone = journals->Item(Variant(2));
   journals->Delete("J3", false);
