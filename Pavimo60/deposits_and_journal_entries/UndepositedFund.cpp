@@ -87,6 +87,8 @@ const TxnProfile UndepositedFunds::kProfile{
     .loadKey = schema::MemberKey::TxnId,
     .cleanSends = schema::CleanSends::Nothing,
     .reReadLinks = false,
+    // Funds are read, never added, committed, deleted or voided.
+    .queryOnly = true,
 };
 
 std::shared_ptr<UndepositedFunds> UndepositedFunds::Create() {

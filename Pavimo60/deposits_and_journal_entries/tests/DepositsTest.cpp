@@ -330,6 +330,12 @@ TEST_F(DepositsTest, TheFundsAndTheirSources) {
   EXPECT_TRUE(first->Validate());
   EXPECT_EQ(first->ObjectType(), voObjectTypeUndepositedFund);
   EXPECT_EQ(Raised([&] { testing::Body(*first, true); }).Source, "Pavimo: ReceivePayment");
+  // Funds are only read: the company's collection is no master and has no
+  // commit.
+  EXPECT_FALSE(company_->UndepositedFunds()->IsMaster());
+  auto byName = Variant(std::shared_ptr<platform::Object>(funds));
+  EXPECT_EQ(Raised([&] { platform::CallByName(byName, "Commit", platform::DispatchArgs()); }).Number,
+            platform::vb::kObjectDoesntSupport);
   // Without IncludeTxns nothing is looked up.
   log = Sent([&] { funds->GetAll(false); });
   EXPECT_FALSE(Has(log, "SalesReceiptQueryRq")) << log;
