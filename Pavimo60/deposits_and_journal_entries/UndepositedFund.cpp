@@ -7,6 +7,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/items/ItemPayment.h"
 #include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/payments/ReceivePayment.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/sales/txnItemLine.h"
@@ -139,6 +140,17 @@ void UndepositedFunds::LoadSourceDetails() {
       // Credit memos, journal entries, liability adjustments and any type
       // this library has no source collection for keep what was read.
       default: break;
+    }
+  }
+  if (!payments.empty()) {
+    auto sources = ReceivePayments::Create();
+    sources->GetMultiple(payments, false, {});
+    for (const auto& s : *sources) {
+      const auto& payment = static_cast<const ReceivePayment&>(*s);
+      ForFundsOf(*this, payment.TxnId(), [&](UndepositedFund& f) {
+        f.SetPaymentMethod(payment.PaymentMethod());
+        f.SetRefNumber(payment.RefNumber());
+      });
     }
   }
   if (!receipts.empty()) {

@@ -309,9 +309,13 @@ TEST_F(DepositsTest, TheFundsAndTheirSources) {
   std::string log = Sent([&] { EXPECT_EQ(funds->GetAll(true), 4); });
   const auto rq = [&](const char* name) { return log.find(std::string("<") + name); };
   EXPECT_EQ(Occurrences(log, "<ReceivePaymentToDepositQueryRq></ReceivePaymentToDepositQueryRq>"), 1u) << log;
-  EXPECT_LT(rq("ReceivePaymentToDepositQueryRq"), rq("SalesReceiptQueryRq"));
+  EXPECT_LT(rq("ReceivePaymentToDepositQueryRq"), rq("ReceivePaymentQueryRq><TxnID>RP1</TxnID>"));
+  EXPECT_LT(rq("ReceivePaymentQueryRq><TxnID>RP1</TxnID>"), rq("SalesReceiptQueryRq"));
   EXPECT_LT(rq("SalesReceiptQueryRq"), rq("InvoiceQueryRq"));
   EXPECT_TRUE(Has(log, "<InvoiceQueryRq><TxnID>IN1</TxnID><IncludeLineItems>true</IncludeLineItems>")) << log;
+  auto payment = funds->Item(Variant("RP1"));
+  EXPECT_EQ(payment->PaymentMethod(), "Check");
+  EXPECT_EQ(payment->RefNumber(), "PAY-1");
   auto receipt = funds->Item(Variant("SR1"));
   EXPECT_EQ(receipt->PaymentMethod(), "Cash");
   EXPECT_EQ(receipt->RefNumber(), "SR-1");
