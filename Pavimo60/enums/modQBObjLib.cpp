@@ -207,7 +207,15 @@ void Main() {
 }  // namespace modQBObjLib
 
 void EnsureLibraryStarted() {
+  // Every object's Create asks, several times for each record a load reads:
+  // once the start-up ran in this context, its serial number answers without
+  // the slot lookup. A context that drops a slot or starts ending changes
+  // its serial, so the slot is asked again then.
+  thread_local std::uint64_t startedIn = 0;
+  auto& context = platform::ThreadContext::Current();
+  if (context.Serial() == startedIn) return;
   if (!ThreadData().started) modQBObjLib::Main();
+  startedIn = context.Serial();
 }
 
 bool LibraryStartedOnThisThread() {

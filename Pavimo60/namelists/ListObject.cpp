@@ -71,11 +71,13 @@ const schema::Field* const kNamedReadFields[] = {
 const std::span<const schema::Field* const> ListObject::kNamedRead = kNamedReadFields;
 
 ListObject::ListObject(const schema::RecordSchema& s)
-    : Record(s),
-      parent_(schema::NewRef(s.listType)),
-      children_(pvListObjectRefs::Create()),
-      errors_(pvErrors::Create()) {
+    : Record(s), parent_(schema::NewRef(s.listType)) {
   parent_->SetIsParentRef(true);
+}
+
+std::shared_ptr<pvErrors> ListObject::Errors() {
+  if (!errors_) errors_ = pvErrors::Create();
+  return errors_;
 }
 
 ListObject::~ListObject() = default;
@@ -102,7 +104,9 @@ std::string ListObject::Parent() const {
 }
 
 std::shared_ptr<pvListObjectRefs> ListObject::Children() {
-  return Schema().hierarchical ? children_ : nullptr;
+  if (!Schema().hierarchical) return nullptr;
+  if (!children_) children_ = pvListObjectRefs::Create();
+  return children_;
 }
 
 std::string ListObject::FullName() const {

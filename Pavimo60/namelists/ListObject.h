@@ -41,7 +41,9 @@ class ListObject : public Record, public virtual pvListObject {
   std::string ListID() const override { return listId_; }
   std::string Name() const override { return name_; }
   std::string CollectionKey() const override { return FullName(); }
-  std::shared_ptr<pvErrors> Errors() override { return errors_; }
+  // Made on first use: a load makes thousands of records, most of them never
+  // asked for errors or jobs.
+  std::shared_ptr<pvErrors> Errors() override;
   bool SupportsChildren() const override { return Schema().hierarchical; }
   // The parent's full name; empty in a flat list.
   std::string Parent() const override;

@@ -52,18 +52,27 @@ bool Customer::ReadSpecial(Record& r, pugi::xml_node child) {
   auto& c = static_cast<Customer&>(r);
   std::string_view name = child.name();
   if (auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-  if (name == "CreditLimit") {
-    c.readCreditLimit_ = true;
-    return false;
+  // Every element of every customer passes here: the length tells at once
+  // that most of them are none of these.
+  switch (name.size()) {
+    case 10:  // "TaxCodeRef": a US customer has no tax-code reference, the element is passed over
+      return name == "TaxCodeRef" && !c.hasTaxCode_;
+    case 11:
+      if (name == "CreditLimit") {
+        c.readCreditLimit_ = true;
+      } else if (name == "CurrencyRef") {
+        c.hasCurrency_ = true;
+      }
+      return false;
+    case 14:
+      return name == "DeliveryMethod" && platform::xml::Text(child).empty();
+    case 16:
+      return name == "BillAddressBlock" || name == "ShipAddressBlock";
+    case 21:
+      return name == "IsStatementWithParent" && platform::xml::Text(child).empty();
+    default:
+      return false;
   }
-  // A US customer has no tax-code reference: the element is passed over.
-  if (name == "TaxCodeRef") return !c.hasTaxCode_;
-  if (name == "CurrencyRef") {
-    c.hasCurrency_ = true;
-    return false;
-  }
-  if (name == "DeliveryMethod" || name == "IsStatementWithParent") return platform::xml::Text(child).empty();
-  return name == "BillAddressBlock" || name == "ShipAddressBlock";
 }
 
 // The credit limit is on only when the answer carried one; the parts are as

@@ -1,5 +1,6 @@
 // The one reader, writer and validator of every record schema.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -132,13 +133,38 @@ bool IsEmptyValue(const Record& record, const Field& f) {
 
 }  // namespace
 
+namespace {
+
+// Plain decimal digits (at most 9, so any value fits 32 bits) read at once;
+// anything else (signs, blanks, decimals, exponents) goes through the
+// Variant's own conversion, which also raises what it raises.
+std::optional<std::int32_t> PlainDigits(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t v = 0;
+  for (char c : text) {
+    if (!platform::IsAsciiDigit(c)) return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
 Variant ConvertText(const Field& f, std::string_view text) {
   switch (f.kind) {
     case Kind::Text:
     case Kind::Value: return Variant(text);
-    case Kind::Bool: return Variant(Variant(text).ToBool());
-    case Kind::Int16: return Variant(Variant(text).ToInt());
-    case Kind::Int32: return Variant(Variant(text).ToLong());
+    case Kind::Bool:
+      // The spellings QuickBooks sends, without a text Variant first.
+      if (text == "true") return Variant(true);
+      if (text == "false") return Variant(false);
+      return Variant(Variant(text).ToBool());
+    case Kind::Int16:
+      if (auto v = PlainDigits(text); v && *v <= 32767) return Variant(std::int16_t(*v));
+      return Variant(Variant(text).ToInt());
+    case Kind::Int32:
+      if (auto v = PlainDigits(text)) return Variant(*v);
+      return Variant(Variant(text).ToLong());
     case Kind::Currency: return Variant(ModConvertDtypes::TextToCurrency(text));
     case Kind::Price: return Variant(ModConvertDtypes::TextToDouble(text));
     case Kind::Single: return Variant(ModConvertDtypes::TextToSingle(text));
@@ -199,27 +225,76 @@ bool EndsWith(std::string_view s, std::string_view base, std::string_view suffix
 
 // The plain fields of a schema by element name (the first one listed wins),
 // made on a thread's first read of the schema: a record's reader looks each
-// child up once instead of comparing it with every field.
-struct ReadIndex {
-  std::unordered_map<std::string_view, const Field*> plain;
+// child up once instead of comparing it with every field. An open-addressed
+// table of a few dozen names with a hash of the length and three letters:
+// a load reads tens of thousands of elements, and a general hash map spent
+// more on hashing each name than the rest of the reader spends on it.
+class ReadIndex {
+ public:
+  explicit ReadIndex(const RecordSchema& s) {
+    std::size_t plainCount = 0;
+    ForEachReadField(s, [&](const Field& f) { plainCount += f.kind != Kind::Lines; });
+    std::size_t size = 8;
+    while (size < plainCount * 4) size *= 2;
+    slots_.resize(size);
+    mask_ = size - 1;
+    ForEachReadField(s, [&](const Field& f) {
+      if (f.kind == Kind::Aggregate || f.kind == Kind::Lines) parts.push_back(&f);
+      if (f.kind == Kind::Lines) {
+        lines.push_back(&f);
+        return;
+      }
+      const std::string_view name(f.element);
+      for (std::size_t i = Hash(name) & mask_;; i = (i + 1) & mask_) {
+        Slot& slot = slots_[i];
+        if (!slot.field) {
+          slot = Slot{name, &f};
+          break;
+        }
+        if (slot.name == name) break;  // listed twice: the first one stays
+      }
+    });
+  }
+
+  const Field* Find(std::string_view name) const {
+    for (std::size_t i = Hash(name) & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (!slot.field) return nullptr;
+      if (slot.name == name) return slot.field;
+    }
+  }
+
   std::vector<const Field*> lines;
+  // The Aggregate and Lines fields, in the reader's order.
+  std::vector<const Field*> parts;
+
+ private:
+  static std::size_t Hash(std::string_view name) {
+    if (name.empty()) return 0;
+    std::size_t h = name.size();
+    h = h * 31 + static_cast<unsigned char>(name.front());
+    h = h * 31 + static_cast<unsigned char>(name[name.size() / 2]);
+    h = h * 31 + static_cast<unsigned char>(name.back());
+    return h ^ (h >> 7);
+  }
+  struct Slot {
+    std::string_view name;
+    const Field* field = nullptr;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
 };
 const ReadIndex& IndexOf(const RecordSchema& s) {
   thread_local std::unordered_map<const RecordSchema*, ReadIndex> indexes;
-  auto [it, made] = indexes.try_emplace(&s);
-  if (made)
-    ForEachReadField(s, [&](const Field& f) {
-      if (f.kind == Kind::Lines) it->second.lines.push_back(&f);
-      else it->second.plain.try_emplace(std::string_view(f.element), &f);
-    });
+  auto it = indexes.find(&s);
+  if (it == indexes.end()) it = indexes.try_emplace(&s, s).first;
   return it->second;
 }
 
 // The field an element is read into; for lines, whether it is a group line
 // and the kind its name gives.
-const Field* FieldFor(Record& record, std::string_view name, bool& group, int& kind) {
-  const ReadIndex& index = IndexOf(record.Schema());
-  if (auto it = index.plain.find(name); it != index.plain.end()) return it->second;
+const Field* FieldFor(Record& record, const ReadIndex& index, std::string_view name, bool& group, int& kind) {
+  if (const Field* f = index.Find(name)) return f;
   for (const Field* f : index.lines) {
     RecordLines& lines = *f->lines(record);
     if (lines.Spec().kindOf) {
@@ -315,11 +390,12 @@ bool PartChanged(const Record& record, const Field& f) {
 voEnumObjectState ReportedState(const Record& record, voEnumObjectState own) {
   const RecordSchema& s = record.Schema();
   if (s.partsState == PartsState::Own || own != voObjectStateClean) return own;
-  bool changed = false;
-  ForEachReadField(s, [&](const Field& f) {
-    if (!changed && (f.kind == Kind::Aggregate || f.kind == Kind::Lines)) changed = PartChanged(record, f);
-  });
-  return changed ? voObjectStateDirty : own;
+  // The schema's parts from its read index: a load asks every record its
+  // state as it files it, and walking every field for the few parts cost
+  // more than the answer.
+  for (const Field* f : IndexOf(s).parts)
+    if (PartChanged(record, *f)) return voObjectStateDirty;
+  return own;
 }
 
 namespace {
@@ -337,11 +413,14 @@ std::string_view ElementText(pugi::xml_node element, std::string& scratch) {
 
 }  // namespace
 
-bool ReadChild(Record& record, pugi::xml_node child) {
-  std::string_view name = BaseName(child.name());
+namespace {
+
+// ReadChild with the element's local name and the schema's index at hand
+// (the reader of a record finds them once, not per child).
+bool ReadChildAs(Record& record, pugi::xml_node child, std::string_view name, const ReadIndex& index) {
   bool group = false;
   int lineKind = -1;
-  const Field* field = FieldFor(record, name, group, lineKind);
+  const Field* field = FieldFor(record, index, name, group, lineKind);
   if (!field) return false;
   switch (field->kind) {
     case Kind::Ref: field->ref(record)->FromDom(child); break;
@@ -355,10 +434,17 @@ bool ReadChild(Record& record, pugi::xml_node child) {
     }
     default: {
       std::string scratch;
-      field->set(record, ConvertText(*field, ElementText(child, scratch)));
+      if (field->setText) field->setText(record, ElementText(child, scratch));
+      else field->set(record, ConvertText(*field, ElementText(child, scratch)));
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadChild(Record& record, pugi::xml_node child) {
+  return ReadChildAs(record, child, BaseName(child.name()), IndexOf(record.Schema()));
 }
 
 void ReadRecord(Record& record, pugi::xml_node ret) {
@@ -367,19 +453,28 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
   ForEachReadField(s, [&](const Field& f) {
     if (f.kind == Kind::Lines) f.lines(record)->ClearForRead();
   });
+  // The index of the schema the record has; looked up again only if a hook
+  // gave the record another kind.
+  const RecordSchema* indexed = &s;
+  const ReadIndex* index = &IndexOf(s);
   for (auto child = ret.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     if (s.readHook && s.readHook(record, child)) continue;
+    const std::string_view tag = child.name();
     // Custom-field values go to the owner's collections, for every type
     // that carries them (it derives from the owner contract).
-    if (std::string_view(child.name()) == "DataExtRet")
+    if (tag == "DataExtRet")
       if (auto* owner = dynamic_cast<pvDataExtOwner*>(&record)) {
         modQBObjLib::ReadDataExtRet(*owner, child);
         continue;
       }
-    if (!ReadChild(record, child))
-      modQBObjLib::ReportUnknownField(s.className,
-                                      std::string(msg::kUnknownFieldPrefix) + std::string(BaseName(child.name())));
+    if (&record.Schema() != indexed) {
+      indexed = &record.Schema();
+      index = &IndexOf(*indexed);
+    }
+    const std::string_view name = BaseName(tag);
+    if (!ReadChildAs(record, child, name, *index))
+      modQBObjLib::ReportUnknownField(s.className, std::string(msg::kUnknownFieldPrefix) + std::string(name));
   }
   record.SetObjectState(voObjectStateClean);
   if (s.afterRead) s.afterRead(record);

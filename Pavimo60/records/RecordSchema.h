@@ -116,6 +116,9 @@ struct Field {
   // True when the record is of the class that declares the field: a schema
   // names only fields of its own class and its bases (checked by a test).
   bool (*belongs)(const Record&) = nullptr;
+  // Text: stores an element's text as it stands, for the reader (the same
+  // as set with a text Variant, without making one for every element).
+  void (*setText)(Record&, std::string_view) = nullptr;
 };
 
 // When an element of a body is written.
@@ -411,6 +414,12 @@ platform::Variant ConvertText(const Field& field, std::string_view text);
 namespace schema {
 // A new reference of the list type, for a Ref field's member.
 std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
+// The text of a Variant: the held text itself, or its conversion kept in
+// `converted` (which lives to the end of the caller's full expression).
+inline const std::string& TextOf(const platform::Variant& v, std::string&& converted = std::string()) {
+  if (const std::string* held = v.StringPtr()) return *held;
+  return converted = v.ToString();
+}
 }  // namespace schema
 
 #define PV_KIND_TYPE_Text std::string
@@ -425,7 +434,9 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_KIND_TYPE_Enum std::int32_t
 #define PV_KIND_TYPE_Value platform::Variant
 
-#define PV_KIND_FROM_Text(v) (v).ToString()
+// A text field takes the Variant's text as it stands (the reader hands every
+// element's text over in a text Variant), without a converted copy first.
+#define PV_KIND_FROM_Text(v) ::Pavimo60::schema::TextOf(v)
 #define PV_KIND_FROM_Bool(v) (v).ToBool()
 #define PV_KIND_FROM_Int16(v) (v).ToInt()
 #define PV_KIND_FROM_Int32(v) (v).ToLong()
@@ -448,7 +459,8 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
   static platform::Variant Get_##Prop(const ::Pavimo60::Record& o);             \
   static void Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v);
 
-#define PV_FIELD_DECL_Text(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Text)
+#define PV_FIELD_DECL_Text(Prop, Arg) \
+  PV_FIELD_DECL_Plain(Prop, Text) static void SetText_##Prop(::Pavimo60::Record& o, std::string_view v);
 #define PV_FIELD_DECL_Bool(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Bool)
 #define PV_FIELD_DECL_Int16(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Int16)
 #define PV_FIELD_DECL_Int32(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Int32)
@@ -545,7 +557,11 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
   void Class::Set_##Prop(::Pavimo60::Record& o, const platform::Variant& v) {         \
     static_cast<Class&>(o).m_##Prop = PV_KIND_FROM_##Kind_(v);                            \
   }
-#define PV_FIELD_DEF_Text(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Text)
+#define PV_FIELD_DEF_Text(Class, Prop)                                                     \
+  PV_FIELD_DEF_Plain(Class, Prop, Text)                                                    \
+  void Class::SetText_##Prop(::Pavimo60::Record& o, std::string_view v) {                 \
+    static_cast<Class&>(o).m_##Prop.assign(v.data(), v.size());                           \
+  }
 #define PV_FIELD_DEF_Bool(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Bool)
 #define PV_FIELD_DEF_Int16(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Int16)
 #define PV_FIELD_DEF_Int32(Class, Prop) PV_FIELD_DEF_Plain(Class, Prop, Int32)
@@ -629,10 +645,25 @@ std::shared_ptr<pvListObjectRef> NewRef(std::int32_t listType);
 #define PV_FIELD_FNS_Aggregate(Class, Prop) nullptr, &Class::PartOf_##Prop, nullptr
 #define PV_FIELD_FNS_Lines(Class, Prop) nullptr, nullptr, &Class::LinesOf_##Prop
 
+#define PV_FIELD_TEXT_Text(Class, Prop) &Class::SetText_##Prop
+#define PV_FIELD_TEXT_Bool(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Int16(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Int32(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Currency(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Price(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Single(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Date(Class, Prop) nullptr
+#define PV_FIELD_TEXT_DateTime(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Enum(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Value(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Ref(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Aggregate(Class, Prop) nullptr
+#define PV_FIELD_TEXT_Lines(Class, Prop) nullptr
+
 #define PV_FIELD_TABLE_ROW(Class, Prop, Elem, Kind_, Setter_, Arg)                        \
   {#Prop, Elem, ::Pavimo60::schema::Kind::Kind_, ::Pavimo60::schema::Setter::Setter_,     \
    PV_FIELD_ARG_##Kind_(Arg), &Class::Get_##Prop, &Class::Set_##Prop,                    \
-   PV_FIELD_FNS_##Kind_(Class, Prop), &Class::Declares},
+   PV_FIELD_FNS_##Kind_(Class, Prop), &Class::Declares, PV_FIELD_TEXT_##Kind_(Class, Prop)},
 
 // Defines the accessors and the descriptor table of a type's field list.
 // `PV_CLASS` must name the class while the table is expanded.

@@ -3,10 +3,17 @@
 // in one run; prints both times and their ratio (goal: at most 3). The answer
 // is fetched once from the simulated QuickBooks, so the simulator's own time
 // is in neither figure; the full GetAll is printed beside them.
+// Each of the two is timed `repeat` times and the best run counts, on the
+// wall clock and on the thread's CPU time alike (a machine busy with other
+// work stretches the wall clock, never the CPU time).
 //
-//   bench_customers [count]
+//   bench_customers [count] [repeat]
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <pugixml.hpp>
@@ -25,6 +32,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double CpuNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The best wall-clock and CPU times of `repeat` runs of `run`; `drop` lets
+// go of what a run made before the next one starts, outside the timing (the
+// objects' destruction is not reading).
+struct Best {
+  double wall = 1e300;
+  double cpu = 1e300;
+};
+template <class F, class D>
+Best Time(int repeat, F&& run, D&& drop) {
+  Best best;
+  for (int i = 0; i < repeat; ++i) {
+    drop();
+    auto t = Clock::now();
+    double c = CpuNow();
+    run();
+    best.cpu = std::min(best.cpu, CpuNow() - c);
+    best.wall = std::min(best.wall, Since(t));
+  }
+  return best;
+}
 
 std::string Customers(int n) {
   std::string r = "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><CustomerQueryRs requestID=\"1\" statusCode=\"0\" "
@@ -57,6 +91,7 @@ std::size_t Walk(pugi::xml_node n) {
 
 int main(int argc, char** argv) {
   int count = argc > 1 ? int(platform::ParseInt(argv[1]).value_or(20000)) : 20000;
+  int repeat = argc > 2 ? std::max(1, int(platform::ParseInt(argv[2]).value_or(5))) : 5;
   bench::BenchCompany bc("bench_customers");
   const std::string& company = bc.company;
   QbSim::ImportResponse(company, Customers(count));
@@ -68,20 +103,37 @@ int main(int argc, char** argv) {
     b->NewClear();
     std::string answer = b->XMLQuerySingleExecute("CustomerQueryRq", "All", "ActiveStatus", 0, 0);
 
+    std::size_t walked = 0;
+    std::unique_ptr<pugi::xml_document> plain;
+    Best parseWalk = Time(
+        repeat,
+        [&] {
+          plain = std::make_unique<pugi::xml_document>();
+          plain->load_buffer(answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
+          walked = Walk(plain->document_element());
+        },
+        [&] { plain.reset(); });
+    plain.reset();
+
+    std::unique_ptr<pugi::xml_document> doc;
+    std::shared_ptr<Pavimo60::Customers> customers;
+    Best objects = Time(
+        repeat,
+        [&] {
+          doc = std::make_unique<pugi::xml_document>();
+          doc->load_buffer(answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
+          customers = Pavimo60::Customers::Create();
+          customers->LoadFromDom(doc->document_element().first_child().first_child());
+        },
+        [&] {
+          customers.reset();
+          doc.reset();
+        });
+    const std::int32_t read = customers->Count();
+    customers.reset();
+    doc.reset();
+
     auto t = Clock::now();
-    pugi::xml_document plain;
-    plain.load_buffer(answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
-    std::size_t walked = Walk(plain.document_element());
-    double parseWalk = Since(t);
-
-    t = Clock::now();
-    pugi::xml_document doc;
-    doc.load_buffer(answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
-    auto customers = Pavimo60::Customers::Create();
-    customers->LoadFromDom(doc.document_element().first_child().first_child());
-    double objects = Since(t);
-
-    t = Clock::now();
     {
       std::vector<std::shared_ptr<Pavimo60::Customer>> made;
       for (int i = 0; i < count; ++i) made.push_back(Pavimo60::Customer::Create());
@@ -94,9 +146,13 @@ int main(int argc, char** argv) {
     std::int32_t got = viaQuery->GetAll();
     double whole = Since(t);
 
-    std::printf("parse and walk of %d customers: %.3f s (%zu nodes and bytes)\n", count, parseWalk, walked);
-    std::printf("parse and read into %d Customer objects: %.3f s\n", customers->Count(), objects);
-    std::printf("ratio: %.2f (goal: at most 3)\n", objects / parseWalk);
+    std::printf("best of %d runs, wall clock and CPU time:\n", repeat);
+    std::printf("parse and walk of %d customers: %.3f s wall, %.3f s cpu (%zu nodes and bytes)\n", count,
+                parseWalk.wall, parseWalk.cpu, walked);
+    std::printf("parse and read into %d Customer objects: %.3f s wall, %.3f s cpu\n", read, objects.wall,
+                objects.cpu);
+    std::printf("ratio: %.2f wall, %.2f cpu (goal: at most 3)\n", objects.wall / parseWalk.wall,
+                objects.cpu / parseWalk.cpu);
     std::printf("Customers.GetAll of %d through the simulated QuickBooks: %.3f s\n", got, whole);
     qb->CloseConnection();
   }

@@ -41,6 +41,30 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
     neg = s[0] == '-';
     s.remove_prefix(1);
   }
+  // The form amounts come in ("120.00"): up to 14 whole digits and up to 4
+  // decimals fit the scale exactly, with no rounding and no overflow, so
+  // they are read at once (a load converts tens of thousands of them).
+  {
+    std::size_t k = 0;
+    std::int64_t whole = 0;
+    while (k < s.size() && k < 15 && IsAsciiDigit(s[k])) whole = whole * 10 + (s[k++] - '0');
+    std::size_t wholeDigits = k;
+    std::int64_t fraction = 0;
+    std::size_t fractionDigits = 0;
+    bool fits = wholeDigits <= 14;
+    if (fits && k < s.size() && s[k] == '.') {
+      ++k;
+      while (k < s.size() && IsAsciiDigit(s[k]) && fractionDigits <= 4) {
+        fraction = fraction * 10 + (s[k++] - '0');
+        ++fractionDigits;
+      }
+    }
+    if (fits && k == s.size() && fractionDigits <= 4 && wholeDigits + fractionDigits > 0) {
+      for (std::size_t d = fractionDigits; d < 4; ++d) fraction *= 10;
+      const std::int64_t raw = whole * kScale + fraction;
+      return FromRaw(neg ? -raw : raw);
+    }
+  }
   // digits
   std::string digits;
   int pointPos = -1;

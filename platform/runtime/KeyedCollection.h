@@ -4,10 +4,12 @@
 // to letter case. A missing position raises 9, a missing key 5, a duplicate
 // key 457, as callers expect.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,29 @@
 #include "platform/runtime/Text.h"
 
 namespace platform {
+
+namespace detail {
+// Hash and equality of keys without regard to ASCII letter case, agreeing
+// with ILess and IEquals. The index was an ordered map: a load of 20,000
+// customers spent more on case-insensitive comparisons of their long common
+// prefixes than on anything else it does per member; nothing reads the index
+// in order (the members keep their own order).
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : s) {
+      h ^= static_cast<unsigned char>(AsciiLower(c));
+      h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+struct KeyEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return IEquals(a, b); }
+};
+}  // namespace detail
 
 template <class T>
 class KeyedCollection {
@@ -143,7 +168,7 @@ class KeyedCollection {
       if (!items_[i].key.empty()) index_[items_[i].key] = i;
   }
   std::vector<Entry> items_;
-  std::map<std::string, std::size_t, ILess> index_;
+  std::unordered_map<std::string, std::size_t, detail::KeyHash, detail::KeyEqual> index_;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/runtime/ThreadContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace platform {
@@ -79,11 +80,18 @@ std::function<void()> g_pump;
 std::thread::id g_pumpThread;
 }  // namespace
 
-ThreadContext::ThreadContext() : id_(std::this_thread::get_id()), queue_(std::make_shared<EventQueue>()) {}
+ThreadContext::ThreadContext()
+    : id_(std::this_thread::get_id()), queue_(std::make_shared<EventQueue>()), serial_(NextSerial()) {}
+
+std::uint64_t ThreadContext::NextSerial() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
 
 ThreadContext::~ThreadContext() { EndSlots(); }
 
 void ThreadContext::EndSlots() {
+  serial_ = NextSerial();
   // Destroy in end order; a slot's destructor may still use a later slot.
   while (!slots_.empty()) {
     auto it = std::min_element(slots_.begin(), slots_.end(), [](auto& a, auto& b) {

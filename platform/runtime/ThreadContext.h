@@ -8,12 +8,14 @@
 // never relying on the order of thread_local destructors.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <typeinfo>
 
@@ -58,12 +60,23 @@ class ThreadContext {
   static bool HasCurrent();
 
   std::thread::id ThreadId() const { return id_; }
+  // A number no other context of the process has, changed again when a slot
+  // is dropped or the slots start ending: a fact cached against it (a
+  // library's start-up has run here) holds while it stays the same.
+  std::uint64_t Serial() const { return serial_; }
   std::shared_ptr<EventQueue> Queue() const { return queue_; }
 
   // The slot of type T, made with T's default constructor on first use.
+  // Looked up by the type's name as it stands (the map compares transparently):
+  // a lookup that built a std::string of the mangled name allocated on every
+  // call, and some callers (the session, the library's start-up check) run
+  // for every record read.
   template <class T>
   T& Get(EndOrder order = EndOrder::Default) {
-    auto& slot = slots_[typeid(T).name()];
+    const char* name = typeid(T).name();
+    auto it = slots_.find(std::string_view(name));
+    if (it == slots_.end()) it = slots_.emplace(std::string(name), Slot{}).first;
+    auto& slot = it->second;
     if (!slot.value) {
       slot.value = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
       slot.order = int(order);
@@ -73,13 +86,14 @@ class ThreadContext {
   }
   template <class T>
   T* Find() {
-    auto it = slots_.find(typeid(T).name());
+    auto it = slots_.find(std::string_view(typeid(T).name()));
     return it == slots_.end() ? nullptr : static_cast<T*>(it->second.value.get());
   }
   template <class T>
   void Drop() {
-    auto it = slots_.find(typeid(T).name());
+    auto it = slots_.find(std::string_view(typeid(T).name()));
     if (it != slots_.end()) {
+      serial_ = NextSerial();
       auto keep = std::move(it->second.value);
       slots_.erase(it);
     }
@@ -90,6 +104,7 @@ class ThreadContext {
  private:
   ThreadContext();
   void EndSlots();
+  static std::uint64_t NextSerial();
   struct Slot {
     std::shared_ptr<void> value;
     int order = 50;
@@ -97,8 +112,9 @@ class ThreadContext {
   };
   std::thread::id id_;
   std::shared_ptr<EventQueue> queue_;
-  std::map<std::string, Slot> slots_;
+  std::map<std::string, Slot, std::less<>> slots_;
   long seq_ = 0;
+  std::uint64_t serial_;
 };
 
 // Runs the thread's queued events and, at most every few milliseconds, the

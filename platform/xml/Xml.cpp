@@ -98,6 +98,11 @@ static void AppendText(pugi::xml_node n, std::string& out) {
 
 std::string Text(pugi::xml_node node) {
   if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
+  // The common element: one text child, taken as it stands.
+  pugi::xml_node only = node.first_child();
+  if (!only) return {};
+  if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+    return only.value();
   std::string out;
   AppendText(node, out);
   return out;

@@ -53,6 +53,19 @@ TEST(KeyedCollection, PositionsKeysAndErrors) {
   EXPECT_EQ(c.Item("gamma"), 30);
   c.Clear();
   EXPECT_FALSE(c.Exists("alpha"));
+
+  // Many keys sharing a long prefix, found in any letter case, in place
+  // after removals and re-keying.
+  KeyedCollection<int> many;
+  for (int i = 0; i < 500; ++i) many.Add(i, "Customer " + IntToText(i) + " Job");
+  EXPECT_EQ(many.Item("CUSTOMER 377 JOB"), 377);
+  EXPECT_EQ(ErrorOf([&] { many.Add(1, "customer 12 job"); }), vb::kKeyAlreadyExists);
+  many.Remove("customer 0 JOB");
+  EXPECT_EQ(many.PositionOf("Customer 499 Job"), 499u);
+  many.Rekey(10, "Renamed");
+  EXPECT_EQ(many.Item("renamed"), 10);
+  EXPECT_FALSE(many.Exists("Customer 10 Job"));
+  EXPECT_EQ(ErrorOf([&] { many.Rekey(1, "RENAMED"); }), vb::kKeyAlreadyExists);
 }
 
 TEST(Currency, ParseRoundAndText) {
@@ -73,6 +86,31 @@ TEST(Currency, ParseRoundAndText) {
   }
   EXPECT_FALSE(Currency::Parse(""));
   EXPECT_FALSE(Currency::Parse("12a"));
+  // Around the quick reading of plain amounts (up to 14 whole digits and 4
+  // decimals) and the full one past it: both give the same values.
+  struct Exact {
+    const char* text;
+    std::int64_t raw;
+  } exact[] = {
+      {"120.00", 1200000},
+      {"-0.5", -5000},
+      {".5", 5000},
+      {"5.", 50000},
+      {"+7.1", 71000},
+      {"-0", 0},
+      {"00012.3400", 123400},
+      {"99999999999999.9999", 999999999999999999},
+      {"922337203685477.5807", 9223372036854775807},
+      {"1.23455", 12346},
+      {"1.23445", 12344},
+  };
+  for (auto& c : exact) {
+    auto v = Currency::Parse(c.text);
+    ASSERT_TRUE(v) << c.text;
+    EXPECT_EQ(v->Raw(), c.raw) << c.text;
+  }
+  for (const char* bad : {".", "-", "+", "1.2.3", "1,5", "--1"}) EXPECT_FALSE(Currency::Parse(bad)) << bad;
+  EXPECT_EQ(ErrorOf([] { Currency::Parse("922337203685477.5808"); }), vb::kOverflow);
   EXPECT_EQ(Currency::FromDouble(0.1 + 0.2).ToText(), "0.3");
   EXPECT_EQ(Currency::Parse("0.015")->Rounded(2).ToFixed(2), "0.02");
   EXPECT_EQ(Currency::Parse("0.005")->Rounded(2).ToFixed(2), "0.00");
