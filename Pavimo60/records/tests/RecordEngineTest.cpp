@@ -159,6 +159,47 @@ TEST(RecordEngine, ReadsEveryKindByElementName) {
   EXPECT_EQ(bad.Note(), "");
 }
 
+// The reader reads plain digits and "true"/"false" at once; every text, at
+// once or not, converts as the Variant converts it (value, kind and error).
+TEST(RecordEngine, ReadConversionsAgreeWithTheVariant) {
+  struct Outcome {
+    Variant value;
+    ErrNum error = 0;
+  };
+  auto outcome = [](auto&& convert) {
+    Outcome o;
+    try {
+      o.value = convert();
+    } catch (const ComponentError& e) {
+      o.error = e.Number;
+    }
+    return o;
+  };
+  const Field int16{"I", "I", Kind::Int16, Setter::None, 0, nullptr, nullptr, nullptr};
+  const Field int32{"L", "L", Kind::Int32, Setter::None, 0, nullptr, nullptr, nullptr};
+  const Field boolean{"B", "B", Kind::Bool, Setter::None, 0, nullptr, nullptr, nullptr};
+  const char* texts[] = {"0",   "12",  "0012", "32767", "32768", "999999999", "2147483648", "-5", " 7",
+                         "1.5", "2.5", "1e3",  "",      "abc",   "true",      "false",      "TRUE", "1",
+                         " true"};
+  for (const char* text : texts) {
+    struct {
+      const Field& field;
+      Variant (*expected)(const char*);
+    } kinds[] = {
+        {int16, [](const char* t) { return Variant(Variant(t).ToInt()); }},
+        {int32, [](const char* t) { return Variant(Variant(t).ToLong()); }},
+        {boolean, [](const char* t) { return Variant(Variant(t).ToBool()); }},
+    };
+    for (const auto& k : kinds) {
+      Outcome want = outcome([&] { return k.expected(text); });
+      Outcome got = outcome([&] { return ConvertText(k.field, text); });
+      EXPECT_EQ(got.error, want.error) << k.field.name << " '" << text << "'";
+      EXPECT_EQ(got.value.Type(), want.value.Type()) << k.field.name << " '" << text << "'";
+      EXPECT_TRUE(got.value == want.value) << k.field.name << " '" << text << "'";
+    }
+  }
+}
+
 TEST(RecordEngine, WritesByConditionVersionAndStyle) {
   auto& session = SessionState::Current();
   auto s = std::make_shared<Sample>();
