@@ -352,7 +352,7 @@ const char* Suffix(BodyKind kind) {
 
 void WriteLines(RecordLines& lines, BodyKind kind, xmlBldr& builder) {
   const LinesSpec& spec = lines.Spec();
-  // The echo's first lines (by the spec's rule), then the rest.
+  // The echo's first lines (as the line kinds say), then the rest.
   std::vector<std::shared_ptr<LineRecord>> order(lines.begin(), lines.end());
   if (kind == BodyKind::Ret && spec.retFirst)
     std::stable_partition(order.begin(), order.end(), [&](const auto& l) { return spec.retFirst(*l); });
