@@ -187,32 +187,15 @@ Address& Estimate::ShipTo() const {
 
 void Estimate::SetTemplate(const std::string& name) { TemplateRef().SetFullName(name); }
 
-void Estimate::SetTerms(const std::string& name) {
-  std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(F(F_Terms), name, Resolve::LookupFirst, Rule(), err::kTermMissing, msg::kTermMissing, entry))
-    return;
-  if (auto term = std::dynamic_pointer_cast<pvTerm>(entry)) m_DueDate = term->CalculateDueDate(TxnDate());
-}
+void Estimate::SetTerms(const std::string& name) { LetTermsAndDueDate(F(F_Terms), name, F(F_DueDate)); }
 
 void Estimate::SetCustomer(const std::string& name) {
-  std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Rule(), err::kInvalidCustomer, msg::kInvalidCustomer,
-                   entry))
-    return;
-  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  auto c = LetCustomer(F(F_Customer), name, Rule());
   if (!c) return;
   // Each through its own let: an error there leaves the customer and what
-  // was set before it. Other editions send the customer's tax code, not the
-  // US sales-tax code and item.
+  // was set before it.
   SetTerms(c->Terms());
-  if (S().IsNonUSEdition) {
-    SetCDNCustomerTaxCode(c->CDNTaxCode());
-  } else {
-    SetSalesTaxCode(c->SalesTaxCode());
-    SetSalesTaxItem(c->SalesTaxItem());
-  }
-  c->BillTo().CopyAddress(BillTo());
-  c->ShipTo().CopyAddress(ShipAddress());
+  TakeFromCustomer(*c, true, BillTo(), ShipAddress());
 }
 
 // ---------------------------------------------------------------- totals and events
@@ -223,19 +206,8 @@ void Estimate::RecalcTotals() {
 }
 
 void Estimate::OnLineEvent(voEnumEventTypes id, std::string& param) {
-  switch (id) {
-    case voEventAmountChange: RecalcTotals(); break;
-    // A tax item the header's holds is refused by the line itself.
-    case voEventItemTaxCodeQuery:
-      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
-      break;
-    case voEventWarning: {
-      std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
-      Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
-      break;
-    }
-    default: break;
-  }
+  if (id == voEventWarning) RaiseLineWarning(param);
+  else SalesDocument::OnLineEvent(id, param);
 }
 
 // ---------------------------------------------------------------- Estimates

@@ -67,10 +67,6 @@ class Estimate : public SalesDocument {
   Estimate();
   ~Estimate() override;
 
-  // Raised when a line is given an item that has an expense account but no
-  // sales-and-purchase part.
-  platform::Event<std::int32_t, std::string> Warning;
-
   // The ship-to address; 0x800403ED on sessions older than qbXML 7.0.
   Address& ShipTo() const;
 

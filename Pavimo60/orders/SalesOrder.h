@@ -71,10 +71,6 @@ class SalesOrder : public SalesDocument {
   SalesOrder();
   ~SalesOrder() override;
 
-  // Raised when a line is given an item that has an expense account but no
-  // sales-and-purchase part.
-  platform::Event<std::int32_t, std::string> Warning;
-
   // Never set: a sales order is no finance charge.
   bool IsFinanceCharge() const { return false; }
 

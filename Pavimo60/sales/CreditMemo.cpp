@@ -202,31 +202,12 @@ void CreditMemo::SetTerms(const std::string& name) {
 void CreditMemo::SetARAccount(const std::string& name) { LetARAccount(F(F_ARAccount), name); }
 
 void CreditMemo::SetCustomer(const std::string& name) {
-  std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Rule(), err::kInvalidCustomer, msg::kInvalidCustomer,
-                   entry))
-    return;
-  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  auto c = LetCustomer(F(F_Customer), name, Rule());
   if (!c) return;
   // Each through its own let: an error there leaves the customer and what
-  // was set before it.
+  // was set before it. The US tax settings on every edition.
   SetTerms(c->Terms());
-  SetSalesTaxCode(c->SalesTaxCode());
-  SetSalesTaxItem(c->SalesTaxItem());
-  c->BillTo().CopyAddress(BillTo());
-  c->ShipTo().CopyAddress(ShipTo());
-}
-
-// A line's tax item that the header's tax item holds is refused by the line
-// itself: the header empties the name and raises nothing.
-void CreditMemo::OnLineEvent(voEnumEventTypes id, std::string& param) {
-  switch (id) {
-    case voEventAmountChange: RecalcTotals(); break;
-    case voEventItemTaxCodeQuery:
-      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
-      break;
-    default: break;
-  }
+  TakeFromCustomer(*c, false, BillTo(), ShipTo());
 }
 
 // ---------------------------------------------------------------- CreditMemos

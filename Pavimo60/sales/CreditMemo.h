@@ -71,9 +71,6 @@ class CreditMemo : public SalesDocument {
   CreditMemo();
   ~CreditMemo() override;
 
-  // Declared for callers that listen; a credit memo never raises it.
-  platform::Event<std::int32_t, std::string> Warning;
-
   // Lets. The resolving ones raise with Source "Pavimo:CreditMemo".
   // The customer brings its terms, its US sales-tax code and tax item (on
   // every edition) and both addresses.
@@ -91,9 +88,6 @@ class CreditMemo : public SalesDocument {
 
   // A new memo takes today's date only, nothing from the preferences.
   void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
-
- protected:
-  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);

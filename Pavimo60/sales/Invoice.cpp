@@ -329,11 +329,7 @@ void Invoice::OnLineEvent(voEnumEventTypes id, std::string& param) {
     case voEventItemTaxCodeQuery:
       if (TaxItem() && TaxItem()->ContainsTax(param)) RaiseError(err::kTaxItemInHeader, msg::kTaxItemInHeader);
       break;
-    case voEventWarning: {
-      std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
-      Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
-      break;
-    }
+    case voEventWarning: RaiseLineWarning(param); break;
     case voEventNoQuantity: {
       auto company = S().Company;
       if (!company) break;

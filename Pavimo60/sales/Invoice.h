@@ -72,9 +72,6 @@ class Invoice : public SalesDocument {
   Invoice();
   ~Invoice() override;
 
-  // Raised when a line reports a warning, and when a line asks for more of
-  // an inventory item than is available.
-  platform::Event<std::int32_t, std::string> Warning;
   platform::Event<std::shared_ptr<pvItem>> NoQuantity;
 
   // Lets. The rule refuses a change of a loaded invoice on qbXML 2.0 and

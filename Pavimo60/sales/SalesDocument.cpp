@@ -4,6 +4,7 @@
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/LogFile.h"
@@ -12,6 +13,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvItemTax.h"
 #include "Pavimo60/session/pvListObjectRef.h"
+#include "Pavimo60/session/pvTerm.h"
 #include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60 {
@@ -174,6 +176,49 @@ void SalesDocument::RecalcSalesTax() {
   Currency tax;
   if (taxItem_ && taxCodeIsTaxable_) tax = taxItem_->CalculateTax(lines_->TaxableTotal());
   fields_->salesTaxTotal->set(*this, Variant(tax));
+}
+
+std::shared_ptr<Customer> SalesDocument::LetCustomer(const schema::Field& field, const std::string& name,
+                                                     Setter rule) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(field, name, Resolve::LookupFirst, rule, err::kInvalidCustomer, msg::kInvalidCustomer, entry))
+    return nullptr;
+  return std::dynamic_pointer_cast<Customer>(entry);
+}
+
+void SalesDocument::TakeFromCustomer(Customer& c, bool taxCodeByEdition, Address& billTo, Address& shipTo) {
+  if (taxCodeByEdition && SessionState::Current().IsNonUSEdition) {
+    SetCDNCustomerTaxCode(c.CDNTaxCode());
+  } else {
+    SetSalesTaxCode(c.SalesTaxCode());
+    SetSalesTaxItem(c.SalesTaxItem());
+  }
+  c.BillTo().CopyAddress(billTo);
+  c.ShipTo().CopyAddress(shipTo);
+}
+
+void SalesDocument::LetTermsAndDueDate(const schema::Field& terms, const std::string& name,
+                                       const schema::Field& dueDate) {
+  std::shared_ptr<platform::Object> entry;
+  if (!LetResolved(terms, name, Resolve::LookupFirst, Rule(), err::kTermMissing, msg::kTermMissing, entry)) return;
+  if (auto term = std::dynamic_pointer_cast<pvTerm>(entry))
+    dueDate.set(*this, Variant(term->CalculateDueDate(TxnDate())));
+}
+
+void SalesDocument::OnLineEvent(voEnumEventTypes id, std::string& param) {
+  switch (id) {
+    case voEventAmountChange: RecalcTotals(); break;
+    // A tax item the header's holds is refused by the line itself.
+    case voEventItemTaxCodeQuery:
+      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
+      break;
+    default: break;
+  }
+}
+
+void SalesDocument::RaiseLineWarning(const std::string& param) {
+  std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
+  Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
 }
 
 void SalesDocument::RecalcTotals() {

@@ -17,9 +17,12 @@
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
+#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 
+class Address;
+class Customer;
 class pvErrors;
 class pvItemTax;
 
@@ -57,6 +60,10 @@ class SalesDocument : public TxnRecord {
   }
 
   ~SalesDocument() override;
+
+  // Raised when a line reports a warning (an item with an expense account
+  // but no sales-and-purchase part): its code and the code's text.
+  platform::Event<std::int32_t, std::string> Warning;
 
   // The lines; a document read without them reads them first through its
   // collection (its header, unsaved edits and state stay as they are).
@@ -106,6 +113,26 @@ class SalesDocument : public TxnRecord {
   // Hands the header's tax-code reference to the lines (the type's
   // constructor, once its reference exists).
   void ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code);
+
+  // The customer let under `rule`, looking the name up first: the customer
+  // it resolved to, or none when nothing was stored or the entry is no
+  // customer (then there is nothing to copy).
+  std::shared_ptr<Customer> LetCustomer(const schema::Field& field, const std::string& name, schema::Setter rule);
+  // What a customer brings besides its terms, each through its own let (an
+  // error there leaves the customer and what was set before it): on other
+  // editions the customer's tax code when `taxCodeByEdition`, else the US
+  // sales-tax code and item; then its bill-to and ship-to addresses.
+  void TakeFromCustomer(Customer& c, bool taxCodeByEdition, Address& billTo, Address& shipTo);
+  // The terms let under the document's rule, looking the name up first;
+  // terms that resolve set `dueDate` from the transaction date.
+  void LetTermsAndDueDate(const schema::Field& terms, const std::string& name, const schema::Field& dueDate);
+
+  // What a line tells every sales document: an amount changed (the totals
+  // follow) and whether the header's tax item holds a tax (then the line's
+  // query is answered empty). A type that passes warnings on calls
+  // RaiseLineWarning for voEventWarning.
+  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+  void RaiseLineWarning(const std::string& param);
 
   // The subtotal of the lines and the sales tax; a type adds what follows
   // from them.

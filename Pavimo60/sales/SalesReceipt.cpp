@@ -189,28 +189,9 @@ void SalesReceipt::SetDepositToAccount(const std::string& name) { DepositToAccou
 // The customer brings its US tax code and tax item on every edition, and
 // its addresses; no terms.
 void SalesReceipt::SetCustomer(const std::string& name) {
-  std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidCustomer,
-                   msg::kInvalidCustomer, entry))
-    return;
-  auto* c = dynamic_cast<::Pavimo60::Customer*>(entry.get());
+  auto c = LetCustomer(F(F_Customer), name, Setter::InsertOnly);
   if (!c) return;
-  SetSalesTaxCode(c->SalesTaxCode());
-  SetSalesTaxItem(c->SalesTaxItem());
-  c->BillTo().CopyAddress(BillTo());
-  c->ShipTo().CopyAddress(ShipTo());
-}
-
-// A line's tax item that the header's tax item holds is refused by the line
-// itself: the header empties the name and raises nothing.
-void SalesReceipt::OnLineEvent(voEnumEventTypes id, std::string& param) {
-  switch (id) {
-    case voEventAmountChange: RecalcTotals(); break;
-    case voEventItemTaxCodeQuery:
-      if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
-      break;
-    default: break;
-  }
+  TakeFromCustomer(*c, false, BillTo(), ShipTo());
 }
 
 // ---------------------------------------------------------------- SalesReceipts

@@ -65,9 +65,6 @@ class SalesReceipt : public SalesDocument {
   SalesReceipt();
   ~SalesReceipt() override;
 
-  // Declared for callers that listen; a receipt never raises it.
-  platform::Event<std::int32_t, std::string> Warning;
-
   // Lets. The rule refuses a change of a loaded receipt on every version;
   // the resolving lets raise with Source "Pavimo:SalesReceipt".
   void SetCustomer(const std::string& name);
@@ -80,9 +77,6 @@ class SalesReceipt : public SalesDocument {
 
   // A new receipt takes today's date only.
   void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
-
- protected:
-  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
