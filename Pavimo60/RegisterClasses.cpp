@@ -13,7 +13,6 @@
 #include "Pavimo60/reports/RegisterReports.h"
 #include "Pavimo60/sales/RegisterSales.h"
 #include "Pavimo60/orders/RegisterOrders.h"
-#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
 #include "Pavimo60/purchases/RegisterPurchases.h"
 #include "Pavimo60/names/RegisterNames.h"
 #include "Pavimo60/pricelevels/RegisterPriceLevels.h"
@@ -35,7 +34,6 @@ void RegisterClasses(platform::ClassFactory& factory) {
       &RegisterPurchaseClasses,
       &RegisterCheckClasses,
       &RegisterPaymentClasses,
-      &RegisterSalesTaxCheckClasses,
       &RegisterDepositClasses,
       &RegisterAdjustmentClasses,
   };

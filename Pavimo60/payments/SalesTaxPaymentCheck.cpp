@@ -7,7 +7,6 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 
@@ -203,11 +202,6 @@ SalesTaxPaymentChecks::SalesTaxPaymentChecks() : TxnCollection(kProfile) {}
 
 std::shared_ptr<SalesTaxPaymentCheck> SalesTaxPaymentChecks::Item(const Variant& key) const {
   return std::static_pointer_cast<SalesTaxPaymentCheck>(Member(key));
-}
-
-void RegisterSalesTaxCheckClasses(platform::ClassFactory& factory) {
-  factory.Register("Pavimo60.SalesTaxPaymentChecks",
-                   [] { return std::shared_ptr<platform::Object>(SalesTaxPaymentChecks::Create()); });
 }
 
 }  // namespace Pavimo60

@@ -19,10 +19,6 @@
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/session/Address.h"
 
-namespace platform {
-class ClassFactory;
-}
-
 namespace Pavimo60 {
 
 #define PV_SALESTAXCHECKLINE_FIELDS(X)                          \
@@ -127,7 +123,5 @@ class SalesTaxPaymentChecks : public TxnCollection {
 
   std::shared_ptr<SalesTaxPaymentCheck> Item(const platform::Variant& vntIndexKey) const;
 };
-
-void RegisterSalesTaxCheckClasses(platform::ClassFactory& factory);
 
 }  // namespace Pavimo60
