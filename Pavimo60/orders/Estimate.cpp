@@ -107,12 +107,6 @@ const Element Estimate::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-const Field* const Estimate::kReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
-};
-
 bool Estimate::ReadHook(Record& r, pugi::xml_node child) {
   std::string_view name = child.name();
   if (name == "LinkedTxn") {
@@ -151,7 +145,7 @@ const RecordSchema Estimate::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = kRead,
     .add = {kAdd},
     .mod = {kMod},
     .ret = {kRet},

@@ -90,7 +90,6 @@ class Estimate : public SalesDocument {
   static const schema::Element kMod[];
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
 };
 
 class Estimates : public TxnCollection {

@@ -116,12 +116,6 @@ const Element SalesOrder::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-const Field* const SalesOrder::kReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
-};
-
 // The address blocks are passed over as every element the order does not
 // know.
 bool SalesOrder::ReadHook(Record& r, pugi::xml_node child) {
@@ -160,7 +154,7 @@ const RecordSchema SalesOrder::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = kRead,
     .add = {kAdd, BoolText::Word},
     .mod = {kMod, BoolText::Word},
     .ret = {kRet, BoolText::Word},

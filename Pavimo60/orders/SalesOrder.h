@@ -97,7 +97,6 @@ class SalesOrder : public SalesDocument {
   static const schema::Element kMod[];
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
 };
 
 class SalesOrders : public TxnCollection {

@@ -111,13 +111,6 @@ const Element CreditMemo::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-// What the reader takes besides the memo's own fields.
-const Field* const CreditMemo::kReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
-};
-
 bool CreditMemo::ReadHook(Record& r, pugi::xml_node child) {
   std::string_view name = child.name();
   if (name == "LinkedTxn") {
@@ -161,7 +154,7 @@ const RecordSchema CreditMemo::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = kRead,
     .add = {kAdd},
     .mod = {kMod},
     .ret = {kRet},

@@ -165,13 +165,6 @@ const Element Invoice::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-// What the reader takes besides the invoice's own fields.
-const Field* const Invoice::kReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
-};
-
 bool Invoice::ReadHook(Record& r, pugi::xml_node child) {
   std::string_view name = child.name();
   if (name == "LinkedTxn") {
@@ -223,7 +216,7 @@ const RecordSchema Invoice::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = kRead,
     .add = {kAdd},
     .mod = {kMod},
     .ret = {kRet},

@@ -102,7 +102,6 @@ class Invoice : public SalesDocument {
   static const schema::Element kMod[];
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
 };
 
 class Invoices : public TxnCollection {

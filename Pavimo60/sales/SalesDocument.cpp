@@ -33,6 +33,16 @@ SalesDocument::SalesDocument(const schema::RecordSchema& schema, const Fields& f
 
 SalesDocument::~SalesDocument() = default;
 
+namespace {
+const schema::Field* const kHeaderReadFields[] = {
+    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
+    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
+    &TxnRecord::kLines1,
+};
+}  // namespace
+
+const std::span<const schema::Field* const> SalesDocument::kRead = kHeaderReadFields;
+
 void SalesDocument::ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code) {
   lines_->SetHeaderTaxCode(std::move(code));
 }

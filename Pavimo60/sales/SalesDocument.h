@@ -61,6 +61,10 @@ class SalesDocument : public TxnRecord {
 
   ~SalesDocument() override;
 
+  // What the reader takes of the transaction header besides a type's own
+  // fields: the same for every sales document.
+  static const std::span<const schema::Field* const> kRead;
+
   // Raised when a line reports a warning (an item with an expense account
   // but no sales-and-purchase part): its code and the code's text.
   platform::Event<std::int32_t, std::string> Warning;

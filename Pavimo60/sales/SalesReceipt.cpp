@@ -115,12 +115,6 @@ const Element SalesReceipt::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-const Field* const SalesReceipt::kReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
-};
-
 bool SalesReceipt::ReadHook(Record&, pugi::xml_node child) {
   std::string_view name = child.name();
   return name == "ShipAddressBlock" || name == "BillAddressBlock";
@@ -153,7 +147,7 @@ const RecordSchema SalesReceipt::kSchema{
     .listType = voEnumListType(0),
     .hierarchical = false,
     .nameSetter = Setter::None,
-    .read = kReadFields,
+    .read = kRead,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
     .ret = {kRet},

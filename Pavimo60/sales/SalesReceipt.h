@@ -85,7 +85,6 @@ class SalesReceipt : public SalesDocument {
   static const schema::Element kAdd[];
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
 };
 
 class SalesReceipts : public TxnCollection {
