@@ -107,15 +107,6 @@ const Element Estimate::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-bool Estimate::ReadHook(Record& r, pugi::xml_node child) {
-  std::string_view name = child.name();
-  if (name == "LinkedTxn") {
-    static_cast<E&>(r).LinkedTxns().AddFromDom(child);
-    return true;
-  }
-  return name == "ShipAddressBlock" || name == "BillAddressBlock";
-}
-
 void Estimate::AfterRead(Record& r) {
   auto& e = static_cast<E&>(r);
   e.BillTo().SetObjectState(voObjectStateClean);
@@ -150,7 +141,7 @@ const RecordSchema Estimate::kSchema{
     .mod = {kMod},
     .ret = {kRet},
     .rules = kRules,
-    .readHook = &Estimate::ReadHook,
+    .readHook = &sb::ReadLinksPassingAddressBlocks<Estimate>,
     .afterRead = &Estimate::AfterRead,
     .fields = Estimate::kFields,
     .partsState = PartsState::AnyPart,

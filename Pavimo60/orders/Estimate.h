@@ -83,7 +83,6 @@ class Estimate : public SalesDocument {
   void RecalcTotals() override;
 
  private:
-  static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void CheckHeader(Record& r);
   static const schema::Element kAdd[];

@@ -111,15 +111,6 @@ const Element CreditMemo::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-bool CreditMemo::ReadHook(Record& r, pugi::xml_node child) {
-  std::string_view name = child.name();
-  if (name == "LinkedTxn") {
-    static_cast<M&>(r).LinkedTxns().AddFromDom(child);
-    return true;
-  }
-  return name == "ShipAddressBlock" || name == "BillAddressBlock";
-}
-
 void CreditMemo::AfterRead(Record& r) {
   auto& m = static_cast<M&>(r);
   m.BillTo().SetObjectState(voObjectStateClean);
@@ -159,7 +150,7 @@ const RecordSchema CreditMemo::kSchema{
     .mod = {kMod},
     .ret = {kRet},
     .rules = kRules,
-    .readHook = &CreditMemo::ReadHook,
+    .readHook = &sb::ReadLinksPassingAddressBlocks<CreditMemo>,
     .afterRead = &CreditMemo::AfterRead,
     .fields = CreditMemo::kFields,
     .partsState = PartsState::Own,

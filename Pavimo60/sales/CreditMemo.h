@@ -90,7 +90,6 @@ class CreditMemo : public SalesDocument {
   void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
 
  private:
-  static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void CheckHeader(Record& r);
   static const schema::Element kAdd[];

@@ -165,15 +165,6 @@ const Element Invoice::kRet[] = {
     {.write = &sb::WriteUserDataText},
 };
 
-bool Invoice::ReadHook(Record& r, pugi::xml_node child) {
-  std::string_view name = child.name();
-  if (name == "LinkedTxn") {
-    static_cast<I&>(r).LinkedTxns().AddFromDom(child);
-    return true;
-  }
-  return name == "ShipAddressBlock" || name == "BillAddressBlock";
-}
-
 void Invoice::AfterRead(Record& r) {
   auto& i = static_cast<I&>(r);
   // The addresses are as QuickBooks sent them (or did not send them).
@@ -221,7 +212,7 @@ const RecordSchema Invoice::kSchema{
     .mod = {kMod},
     .ret = {kRet},
     .rules = kRules,
-    .readHook = &Invoice::ReadHook,
+    .readHook = &sb::ReadLinksPassingAddressBlocks<Invoice>,
     .afterRead = &Invoice::AfterRead,
     .fields = Invoice::kFields,
     .partsState = PartsState::AnyPart,

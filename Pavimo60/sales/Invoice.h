@@ -94,7 +94,6 @@ class Invoice : public SalesDocument {
  private:
   void ApplyTerms();
   void RecalcTotals() override;
-  static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void CheckHeader(Record& r);
   static void CheckCurrencies(Record& r);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include <pugixml.hpp>
+
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
@@ -17,6 +19,18 @@
 #include "Pavimo60/session/xmlBldr.h"
 
 namespace Pavimo60::salesbodies {
+
+// The reader's hook of a document with links: each LinkedTxn into its
+// links; the printed address blocks passed over.
+template <class T>
+bool ReadLinksPassingAddressBlocks(Record& r, pugi::xml_node child) {
+  std::string_view name = child.name();
+  if (name == "LinkedTxn") {
+    static_cast<T&>(r).LinkedTxns().AddFromDom(child);
+    return true;
+  }
+  return name == "ShipAddressBlock" || name == "BillAddressBlock";
+}
 
 // The addresses: in an Add (and the echo) with Addr5, in a Mod without it.
 template <class T, bool Add>
