@@ -33,6 +33,21 @@
 //                                 a build of the first assembly, through the
 //                                 Company's collections; commits each and
 //                                 prints what QuickBooks answered
+//   listdemo COMPANY.qbw payments
+//                                 receives a payment of 25.00 on the first
+//                                 open invoice and pays two open bills of the
+//                                 first vendor (added first when it has fewer),
+//                                 one by check from Checking and one by the
+//                                 credit card account, both posted from the
+//                                 vendor, through the global object's
+//                                 collections; commits and prints what
+//                                 QuickBooks answered
+//   listdemo COMPANY.qbw deposit  adds a journal entry of one debit and one
+//                                 credit line and deposits one undeposited
+//                                 received payment (received first when none
+//                                 waits) into Checking, through the global
+//                                 object's collections; commits each and
+//                                 reads the undeposited funds again
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -44,6 +59,15 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
 #include "Pavimo60/names/Employee.h"
 #include "Pavimo60/checks/Check.h"
+#include "Pavimo60/deposits_and_journal_entries/Deposit.h"
+#include "Pavimo60/deposits_and_journal_entries/JournalEntry.h"
+#include "Pavimo60/deposits_and_journal_entries/UndepositedFund.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/payments/BillPayment.h"
+#include "Pavimo60/payments/ReceivePayment.h"
+#include "Pavimo60/purchases/Bill.h"
+#include "Pavimo60/sales/Invoice.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/items/ItemAssembly.h"
 #include "Pavimo60/items/ItemInventory.h"
@@ -310,17 +334,156 @@ int TimeAndCharges(Company& co) {
   return 0;
 }
 
+
+// The first invoice of the file with a balance left, or null.
+std::shared_ptr<Invoice> OpenInvoice() {
+  auto invoices = Invoices::Create();
+  invoices->GetAll(false);
+  for (const auto& m : *invoices)
+    if (auto invoice = std::static_pointer_cast<Invoice>(m); invoice->BalanceRemaining() > Currency{}) return invoice;
+  return nullptr;
+}
+
+// A payment of `amount` on an open invoice, into Undeposited Funds, through
+// the global object's received payments; null (reported) when there is no
+// open invoice or QuickBooks refuses it.
+std::shared_ptr<ReceivePayment> ReceiveOnOpenInvoice(Currency amount, std::string& invoiceId) {
+  auto invoice = OpenInvoice();
+  if (!invoice) {
+    std::fprintf(stderr, "listdemo: the company needs an open invoice\n");
+    return nullptr;
+  }
+  if (invoice->BalanceRemaining() < amount) amount = invoice->BalanceRemaining();
+  auto payments = PavimoGlobals::ReceivePayments();
+  auto payment = payments->Add(invoice->Customer(), "LD-P1", {}, "Undeposited Funds", "Check", "listdemo payment",
+                               amount);
+  payment->AppliedToTxns().Add(invoice->TxnId(), amount);
+  if (payments->Commit() != 0) {
+    ReportTxn(*payments, "received payment");
+    return nullptr;
+  }
+  invoiceId = invoice->TxnId();
+  return payment;
+}
+
+// A customer payment on an open invoice and two bill payments of one vendor,
+// by check and by card, posted from the vendor and sent by the company's
+// bill payments.
+int Payments(Company& co) {
+  std::string invoiceId;
+  auto received = ReceiveOnOpenInvoice(Currency::FromInt(25), invoiceId);
+  if (!received) return 1;
+
+  auto vendors = co.Vendors();
+  if (vendors->GetActive(1) < 1) {
+    std::fprintf(stderr, "listdemo: the company needs a vendor\n");
+    return 1;
+  }
+  auto vendor = std::dynamic_pointer_cast<Vendor>(vendors->Item(platform::Variant(1)));
+  if (vendor->GetBillsAndCredits() != 0) return Report(*vendors, "reading the vendor's open bills");
+  if (vendor->OpenBills()->Count() < 2) {
+    auto bills = PavimoGlobals::Bills();
+    for (const char* ref : {"LD-B1", "LD-B2"}) {
+      auto bill = bills->Add(vendor->FullName(), {}, {}, "", ref, "listdemo bill");
+      bill->ExpenseLines().Add("Expenses:Utilities", Currency::FromInt(60), "listdemo bill");
+    }
+    if (bills->Commit() != 0) return ReportTxn(*bills, "bills");
+    if (vendor->GetBillsAndCredits() != 0) return Report(*vendors, "reading the vendor's open bills");
+    if (vendor->OpenBills()->Count() < 2) {
+      std::fprintf(stderr, "listdemo: %s has no two open bills\n", vendor->FullName().c_str());
+      return 1;
+    }
+  }
+  const auto& open = *vendor->OpenBills();
+  const auto first = open.Item(platform::Variant(1)), second = open.Item(platform::Variant(2));
+  const Currency amount = Currency::FromInt(20);
+
+  auto byCheck = vendor->Payment();
+  byCheck->SetPaymentMethod(qbBillPaymentMethodCheck);
+  byCheck->SetBankAccount("Checking");
+  byCheck->SetRefNumber("LD-C1");
+  byCheck->SetMemo(platform::Variant("listdemo by check"));
+  byCheck->AppliedToTxns().Add(first->TxnId(), amount);
+  vendor->AddPaymentForPosting();
+  auto byCard = vendor->Payment();
+  byCard->SetPaymentMethod(qbBillPaymentMethodCreditCard);
+  byCard->SetCreditCardAccount("Company Visa");
+  byCard->SetRefNumber("LD-V1");
+  byCard->SetMemo(platform::Variant("listdemo by card"));
+  byCard->AppliedToTxns().Add(second->TxnId(), amount);
+  vendor->AddPaymentForPosting();
+  auto billPayments = co.BillPayments();
+  if (billPayments->Commit() != 0) return ReportTxn(*billPayments, "bill payments");
+
+  std::printf("received payment %s from %s: %s on invoice %s, unused %s\n", received->TxnId().c_str(),
+              received->Customer().c_str(), received->AppliedToTxns().Total().ToFixed(2).c_str(), invoiceId.c_str(),
+              received->UnusedPayment().ToFixed(2).c_str());
+  for (const auto& p : {byCheck, byCard})
+    std::printf("%s %s to %s: %s on bill %s\n", p->Kind(), p->TxnId().c_str(), p->Payee().c_str(),
+                p->AppliedToTxns().Total().ToFixed(2).c_str(),
+                p->AppliedToTxns().Item(platform::Variant(1))->TxnId().c_str());
+  return 0;
+}
+
+// The first received payment waiting in Undeposited Funds, or null.
+std::shared_ptr<UndepositedFund> WaitingPayment(UndepositedFunds& funds) {
+  funds.GetAll(false);
+  for (const auto& m : funds)
+    if (auto fund = std::static_pointer_cast<UndepositedFund>(m); fund->TxnType() == qbTxnReceivePayment) return fund;
+  return nullptr;
+}
+
+// A balanced journal entry, then a deposit of one undeposited received
+// payment, each through the global object's collection.
+int JournalAndDeposit() {
+  platform::OleDate date;
+  auto entries = PavimoGlobals::JournalEntries();
+  auto entry = entries->Add(date, "LD-J1", "listdemo entry");
+  entry->Lines().Add("Checking", Currency::FromInt(150), true, "", "", "listdemo debit");
+  entry->Lines().Add("Owner's Equity", Currency::FromInt(150), false, "", "", "listdemo credit");
+  if (entries->Commit() != 0) return ReportTxn(*entries, "journal entry");
+
+  auto funds = PavimoGlobals::UndepositedFunds();
+  auto fund = WaitingPayment(*funds);
+  if (!fund) {
+    std::string invoiceId;
+    if (!ReceiveOnOpenInvoice(Currency::FromInt(25), invoiceId)) return 1;
+    fund = WaitingPayment(*funds);
+  }
+  if (!fund) {
+    std::fprintf(stderr, "listdemo: no received payment waits in Undeposited Funds\n");
+    return 1;
+  }
+  const std::string paymentId = fund->TxnId();
+  auto deposits = PavimoGlobals::Deposits();
+  auto deposit = deposits->Add("Checking", "listdemo deposit");
+  deposit->Lines().Add(paymentId);
+  if (deposits->Commit() != 0) return ReportTxn(*deposits, "deposit");
+
+  std::printf("journal entry %s: %zu lines\n", entry->TxnId().c_str(), entry->Lines().Count());
+  std::printf("deposit %s into %s: payment %s, total %s\n", deposit->TxnId().c_str(),
+              deposit->DepositToAccount().c_str(), paymentId.c_str(), deposit->Total().ToFixed(2).c_str());
+  auto fresh = UndepositedFunds::Create();
+  fresh->GetAll(false);
+  std::printf("payment %s %s undeposited\n", paymentId.c_str(),
+              fresh->ItemExists(platform::Variant(paymentId)) ? "still" : "no longer");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]|check [PAYEE]|timecharges\n");
+    std::fprintf(stderr, "usage: listdemo COMPANY.qbw taxkit|prices|item [NAME]|customer [NAME]|check [PAYEE]|"
+                         "timecharges|payments|deposit\n");
     return 2;
   }
   const std::string mode = argv[2];
   if (mode != "taxkit" && mode != "prices" && mode != "item" && mode != "customer" && mode != "check" &&
-      mode != "timecharges") {
-    std::fprintf(stderr, "listdemo: unknown mode %s (taxkit, prices, item, customer, check or timecharges)\n",
+      mode != "timecharges" && mode != "payments" && mode != "deposit") {
+    std::fprintf(stderr,
+                 "listdemo: unknown mode %s (taxkit, prices, item, customer, check, timecharges, payments or "
+                 "deposit)\n",
                  mode.c_str());
     return 2;
   }
@@ -347,6 +510,8 @@ int main(int argc, char** argv) {
              : mode == "item"   ? ServiceItem(*co, name)
              : mode == "check"  ? CheckWithLines(*co, name)
              : mode == "timecharges" ? TimeAndCharges(*co)
+             : mode == "payments" ? Payments(*co)
+             : mode == "deposit"  ? JournalAndDeposit()
                                 : CustomerAndJob(*co, name);
     qb->CloseConnection();
     return rc;
