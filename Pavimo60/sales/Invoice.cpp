@@ -170,6 +170,9 @@ void Invoice::AfterRead(Record& r) {
   // The addresses are as QuickBooks sent them (or did not send them).
   i.BillTo().SetObjectState(voObjectStateClean);
   i.ShipTo().SetObjectState(voObjectStateClean);
+  // The loaded code decides the taxability at the next recalculation, so a
+  // line change keeps the tax of a taxable invoice.
+  i.TaxabilityFromLoadedCode();
 }
 
 // The rules of a New or Dirty invoice (its own state: a Clean one whose

@@ -337,6 +337,31 @@ class InvoicesTest : public testing::SessionTest {
   std::shared_ptr<Company> company_;
 };
 
+// A loaded taxable invoice keeps its tax when a line changes: the code it
+// was read with decides its taxability at the next recalculation; a
+// non-taxable code then takes the tax to 0.
+TEST_F(InvoicesTest, ALoadedTaxableInvoiceKeepsItsTaxWhenALineChanges) {
+  Import("ItemSalesTaxQueryRs",
+         "<ItemSalesTaxRet><ListID>T9</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
+         "</IsActive><TaxRate>10.0</TaxRate></ItemSalesTaxRet>");
+  Import("InvoiceQueryRs",
+         "<InvoiceRet><TxnID>T3</TxnID><EditSequence>1</EditSequence><CustomerRef><FullName>Abel</FullName>"
+         "</CustomerRef><TxnDate>2023-11-04</TxnDate><RefNumber>1003</RefNumber><Subtotal>100.00</Subtotal>"
+         "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef><SalesTaxPercentage>10.0</SalesTaxPercentage>"
+         "<SalesTaxTotal>10.00</SalesTaxTotal><CustomerSalesTaxCodeRef><FullName>Tax</FullName>"
+         "</CustomerSalesTaxCodeRef><InvoiceLineRet><TxnLineID>L3</TxnLineID><ItemRef><FullName>Parts</FullName>"
+         "</ItemRef><Desc>Parts</Desc><Quantity>4</Quantity><Rate>25.00</Rate><Amount>100.00</Amount>"
+         "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef></InvoiceLineRet></InvoiceRet>");
+  auto inv = std::static_pointer_cast<Invoice>(company_->Invoices()->GetByTxnID("T3"));
+  ASSERT_TRUE(inv);
+  EXPECT_EQ(inv->SalesTaxTotal(), Currency::FromInt(10));  // as read
+  inv->ItemLines().Item(1)->SetQuantity(8);
+  EXPECT_EQ(inv->Subtotal(), Currency::FromInt(200));
+  EXPECT_EQ(inv->SalesTaxTotal(), Currency::FromInt(20));
+  inv->SetSalesTaxCode("Non");
+  EXPECT_EQ(inv->SalesTaxTotal(), Currency{});
+}
+
 TEST_F(InvoicesTest, GetByDateSpanByNameFillsTheInvoiceTablesAndARefusalWritesNothing) {
   std::string db = (platform::testing::TestDir() / "sync.mdb").string();
   writertest::CreateSyncFile(db);
