@@ -11,12 +11,6 @@
 namespace dunmere_rt::testing {
 namespace {
 
-long Occurrences(const std::string& text, const std::string& what) {
-  long n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
 class BillTablesTest : public OperationsTest {
  protected:
   void SetUp() override {

@@ -4,16 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 
 namespace dunmere_rt::testing {
 namespace {
-
-long Occurrences(const std::string& text, const std::string& what) {
-  long n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 class CheckTablesTest : public OperationsTest {
  protected:

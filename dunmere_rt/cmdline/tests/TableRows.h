@@ -32,6 +32,13 @@ inline Rows TableRows(platform::ado::Connection& c, const std::string& table) {
   return out;
 }
 
+// How often `what` stands in `text` (records of one type in a dump).
+inline long Occurrences(const std::string& text, const std::string& what) {
+  long n = 0;
+  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
 inline std::shared_ptr<platform::ado::Connection> OpenDb(const std::string& path) {
   auto c = platform::ado::Connection::Create();
   c->Open(modGeneralInfo::GetAccessConnectString(path));
