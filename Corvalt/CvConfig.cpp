@@ -60,9 +60,33 @@ std::int32_t CvConfig::Load() {
     // The file is there but could not be opened: nothing read, and nothing
     // of this object may replace it.
     partialLoad_ = true;
-    loadError_ = e.Description;
+    loadError_ = "The configuration file " + ConfigPath() + " could not be read: " + e.Description;
     return e.Number;
   }
+}
+
+std::int32_t CvConfig::LoadWhole() {
+  auto& engine = Engine();
+  const bool traceRefresh = engine.traceRefresh, traceQEV = engine.traceQEV, traceReports = engine.traceReports;
+  auto fresh = std::shared_ptr<CvConfig>(new CvConfig());
+  const std::int32_t err = fresh->Load();
+  loadError_ = fresh->loadError_;
+  if (err != 0) {
+    engine.traceRefresh = traceRefresh;
+    engine.traceQEV = traceQEV;
+    engine.traceReports = traceReports;
+    return err;
+  }
+  // Only the collections the file names were loaded; the others stay, as
+  // a Load leaves them.
+  if (fresh->qbFiles_) qbFiles_ = fresh->qbFiles_;
+  if (fresh->databases_) databases_ = fresh->databases_;
+  if (fresh->tasks_) tasks_ = fresh->tasks_;
+  if (fresh->extensions_) extensions_ = fresh->extensions_;
+  doc_ = fresh->doc_;
+  partialLoad_ = false;
+  if (fresh->keepAlive_ != 0 && keepAlive_ == 0) keepAlive_ = 15;
+  return 0;
 }
 
 std::int32_t CvConfig::LoadLocked() {

@@ -57,6 +57,12 @@ class CvConfig : public virtual platform::Object {
   // stopped it (what was read before stays, LoadError tells why).
   std::int32_t Load();
   const std::string& LoadError() const { return loadError_; }
+  // Reads the file as Load does into a fresh configuration, and takes it
+  // over only when the whole file reads: a file that stops part-way leaves
+  // this configuration, and the thread's switches, as they were (the last
+  // good configuration stays in use). Returns 0 or the number of the error;
+  // LoadError tells the file, the place and the reason.
+  std::int32_t LoadWhole();
   // Writes the whole configuration over the file (temporary file and
   // rename); sets Dirty to False; returns 0. Raises when a Load of this
   // object stopped part-way on an existing file, when a task's Parameters or

@@ -119,23 +119,31 @@ std::string CvDatabases::ToXML(cvXMLBldr& oB) const {
 
 void CvDatabases::FromDOM(pugi::xml_node parent) {
   for (auto node : parent.children()) {
-    auto db = Add(cvtext::FirstAttribute(node));
-    for (auto child : node.children()) {
-      std::string_view name = child.name();
-      std::string text = platform::xml::Text(child);
-      if (name == "DBFormat") db->SetDBFormat(text);
-      else if (name == "DBName") db->SetDBName(text);
-      else if (name == "DBPassword") db->SetDBPassword(Opened(text, "DBPassword", db->Name()));
-      else if (name == "DBPort") db->SetDBPort(text);
-      else if (name == "DBServer") db->SetDBServer(text);
-      else if (name == "DBUser") db->SetDBUser(text);
-      else if (name == "OverrideConnectionString")
-        db->SetOverrideConnectionString(Opened(text, "OverrideConnectionString", db->Name()));
-      else if (name == "DBType") {
-        std::string t = platform::ToUpper(text);
-        db->SetDBTypeNumber(t == "MYSQL" ? 2 : t == "ORACLE" ? 4 : t == "SQL SERVER" ? 3 : 1);
+    cvtext::At(node, [&] {
+      auto db = Add(cvtext::FirstAttribute(node));
+      for (auto child : node.children()) {
+        std::string_view name = child.name();
+        const bool secret = name == "DBPassword" || name == "OverrideConnectionString";
+        cvtext::At(
+            child,
+            [&] {
+              std::string text = platform::xml::Text(child);
+              if (name == "DBFormat") db->SetDBFormat(text);
+              else if (name == "DBName") db->SetDBName(text);
+              else if (name == "DBPassword") db->SetDBPassword(Opened(text, "DBPassword", db->Name()));
+              else if (name == "DBPort") db->SetDBPort(text);
+              else if (name == "DBServer") db->SetDBServer(text);
+              else if (name == "DBUser") db->SetDBUser(text);
+              else if (name == "OverrideConnectionString")
+                db->SetOverrideConnectionString(Opened(text, "OverrideConnectionString", db->Name()));
+              else if (name == "DBType") {
+                std::string t = platform::ToUpper(text);
+                db->SetDBTypeNumber(t == "MYSQL" ? 2 : t == "ORACLE" ? 4 : t == "SQL SERVER" ? 3 : 1);
+              }
+            },
+            !secret);
       }
-    }
+    });
   }
 }
 

@@ -28,18 +28,22 @@ std::string CvExtensions::ToXML(cvXMLBldr& oB) const {
 
 void CvExtensions::FromDOM(pugi::xml_node parent) {
   for (auto node : parent.children()) {
-    auto e = Add(FirstAttribute(node));
-    for (auto child : node.children()) {
-      std::string_view name = child.name();
-      std::string text = platform::xml::Text(child);
-      if (name == "ConfigProgId") e->SetConfigProgId(text);
-      else if (name == "Description") e->SetDescription(text);
-      else if (name == "RunProgId") e->SetRunProgId(text);
-      else if (name == "Name") e->SetName(text);
-      else if (name == "UsesQB") e->SetUsesQB(IsTrueText(text));
-      else if (name == "UsesDB") e->SetUsesDB(IsTrueText(text));
-      else if (name == "LogFile") e->SetLogFileUsage(LeadingNumber(text));
-    }
+    At(node, [&] {
+      auto e = Add(FirstAttribute(node));
+      for (auto child : node.children()) {
+        At(child, [&] {
+          std::string_view name = child.name();
+          std::string text = platform::xml::Text(child);
+          if (name == "ConfigProgId") e->SetConfigProgId(text);
+          else if (name == "Description") e->SetDescription(text);
+          else if (name == "RunProgId") e->SetRunProgId(text);
+          else if (name == "Name") e->SetName(text);
+          else if (name == "UsesQB") e->SetUsesQB(IsTrueText(text));
+          else if (name == "UsesDB") e->SetUsesDB(IsTrueText(text));
+          else if (name == "LogFile") e->SetLogFileUsage(LeadingNumber(text));
+        });
+      }
+    });
   }
 }
 

@@ -2,9 +2,10 @@
 // The file rules the engine's XML files share between its threads and the
 // browser's process:
 // - an exclusive open is an advisory lock on "<file>.lock" beside the file,
-//   waited for as long as 20 tries 100 ms apart take (1.9 s on the Clock) and
-//   then refused with run-time error 70, so one reader or writer holds the
-//   file at a time;
+//   taken through a turnstile ("<file>.gate") so that waiters are served in
+//   turn, slept for in the kernel for as long as 20 tries 100 ms apart would
+//   take (1.9 s of real time: the other holder is real) and then refused
+//   with run-time error 70, so one reader or writer holds the file at a time;
 // - a save writes a temporary file in the same folder and renames it over
 //   the file, so a failed or killed write leaves the old file whole;
 // - text is written as UTF-8 and read as UTF-8, else as Windows-1252 (files
@@ -22,8 +23,9 @@ namespace Corvalt {
 
 class FileLock {
  public:
-  // Raises 70 "Permission denied" when the file stays held for 1.9 s, or
-  // the file system's error when the lock file cannot be made.
+  // Raises 70 "Permission denied" when the file stays held for 1.9 s (on a
+  // set Clock the refusal also moves the Clock by that much), or the file
+  // system's error when the lock file cannot be made.
   explicit FileLock(const std::string& path);
   ~FileLock();
   FileLock(const FileLock&) = delete;

@@ -28,16 +28,20 @@ std::string CvQBFiles::ToXML(cvXMLBldr& oB) const {
 
 void CvQBFiles::FromDOM(pugi::xml_node parent) {
   for (auto node : parent.children()) {
-    auto f = CvQBFile::Create();
-    for (auto child : node.children()) {
-      std::string_view name = child.name();
-      std::string text = platform::xml::Text(child);
-      if (name == "CompanyName") f->SetCompanyName(text);
-      else if (name == "CompanyPath") f->SetCompanyPath(text);
-      else if (name == "CompanyType") f->SetCompanyType(text);
-      else if (name == "QBXmlVersion") f->SetQBXmlVersion(cvtext::ParseSingle(text));
-    }
-    AddExisting(f);
+    cvtext::At(node, [&] {
+      auto f = CvQBFile::Create();
+      for (auto child : node.children()) {
+        cvtext::At(child, [&] {
+          std::string_view name = child.name();
+          std::string text = platform::xml::Text(child);
+          if (name == "CompanyName") f->SetCompanyName(text);
+          else if (name == "CompanyPath") f->SetCompanyPath(text);
+          else if (name == "CompanyType") f->SetCompanyType(text);
+          else if (name == "QBXmlVersion") f->SetQBXmlVersion(cvtext::ParseSingle(text));
+        });
+      }
+      AddExisting(f);
+    });
   }
 }
 

@@ -56,31 +56,35 @@ std::string CvTasks::ToXML(cvXMLBldr& oB) const {
 
 void CvTasks::FromDOM(pugi::xml_node parent) {
   for (auto node : parent.children()) {
-    auto task = Add(FirstAttribute(node));
-    std::vector<std::string> tables{std::string()};
-    for (auto child : node.children()) {
-      std::string_view name = child.name();
-      std::string text = platform::xml::Text(child);
-      if (name == "QBFile") task->SetQBFile(text);
-      else if (name == "DatabaseName") task->SetDatabaseName(text);
-      else if (name == "Handle") task->SetHandle(text);
-      else if (name == "MemorizedReport") task->SetReportMemorizedName(text);
-      else if (name == "ReportTable") task->SetReportTable(text);
-      else if (name == "ExtensionName") task->SetExtensionName(text);
-      else if (name == "Operation") task->SetOperation(ParseWhole(text));
-      else if (name == "RepeatInterval") task->SetRepeatInterval(ParseWhole(text));
-      else if (name == "RepeatUnits") task->SetRepeatUnits(ParseWhole(text));
-      else if (name == "StartTime") task->SetStartTime(ParseDate(text));
-      else if (name == "Disabled") task->SetDisabled(IsTrueText(text));
-      else if (name == "Tables") {
-        for (auto t : child.children()) tables.push_back(platform::xml::Text(t));
-        task->SetTables(tables);
-      } else if (name == "ReportXMLRq") {
-        task->SetReportXML(child.first_child() ? platform::xml::OuterXml(child.first_child()) : "");
-      } else if (name == "Parameters") {
-        task->SetParameters(platform::xml::OuterXml(child));
+    At(node, [&] {
+      auto task = Add(FirstAttribute(node));
+      std::vector<std::string> tables{std::string()};
+      for (auto child : node.children()) {
+        At(child, [&] {
+          std::string_view name = child.name();
+          std::string text = platform::xml::Text(child);
+          if (name == "QBFile") task->SetQBFile(text);
+          else if (name == "DatabaseName") task->SetDatabaseName(text);
+          else if (name == "Handle") task->SetHandle(text);
+          else if (name == "MemorizedReport") task->SetReportMemorizedName(text);
+          else if (name == "ReportTable") task->SetReportTable(text);
+          else if (name == "ExtensionName") task->SetExtensionName(text);
+          else if (name == "Operation") task->SetOperation(ParseWhole(text));
+          else if (name == "RepeatInterval") task->SetRepeatInterval(ParseWhole(text));
+          else if (name == "RepeatUnits") task->SetRepeatUnits(ParseWhole(text));
+          else if (name == "StartTime") task->SetStartTime(ParseDate(text));
+          else if (name == "Disabled") task->SetDisabled(IsTrueText(text));
+          else if (name == "Tables") {
+            for (auto t : child.children()) tables.push_back(platform::xml::Text(t));
+            task->SetTables(tables);
+          } else if (name == "ReportXMLRq") {
+            task->SetReportXML(child.first_child() ? platform::xml::OuterXml(child.first_child()) : "");
+          } else if (name == "Parameters") {
+            task->SetParameters(platform::xml::OuterXml(child));
+          }
+        });
       }
-    }
+    });
   }
 }
 

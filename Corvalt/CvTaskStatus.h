@@ -49,13 +49,20 @@ class CvTaskStatuses : public CvCollection<CvTaskStatus, &CvTaskStatus::Name, &C
   // file's errors (70 when it stays in use).
   std::int32_t Save();
   // Under the status file's lock: the file's statuses, the change, the save.
-  // Raises, saving nothing, when the file holds what cannot be read.
-  void Update(const std::function<void(CvTaskStatuses&)>& change);
+  // A file that cannot be opened raises, and nothing is saved. One that was
+  // read but holds what cannot be read is kept as "CvStatus.xml.bad" and
+  // written anew, whole, from the statuses read before the fault and the
+  // change; the result then tells so (it is empty otherwise).
+  std::string Update(const std::function<void(CvTaskStatuses&)>& change);
 
  private:
   CvTaskStatuses() = default;
-  // 0, or the number of the error that stopped the reading.
-  std::int32_t LoadLocked(std::string& why);
+  struct Reading {
+    std::int32_t error = 0;  // 0, or the number of the error that stopped it
+    std::string why;
+    bool opened = true;  // false: the file could not be read at all
+  };
+  Reading LoadLocked();
   std::string BuildText() const;
 };
 

@@ -76,4 +76,27 @@ std::string FirstAttribute(pugi::xml_node node) {
   return a.value();
 }
 
+void At(pugi::xml_node node, const std::function<void()>& read, bool showText) {
+  try {
+    read();
+  } catch (const platform::ComponentError& e) {
+    std::string where;
+    if (node.type() != pugi::node_element) {
+      where = "a node that is not an element";
+    } else if (auto a = node.first_attribute()) {
+      where = std::string(node.name()) + " \"" + a.value() + "\"";
+    } else {
+      where = "element " + std::string(node.name());
+      auto first = node.first_child().type();
+      if (showText && (first == pugi::node_pcdata || first == pugi::node_cdata)) {
+        std::string text = node.text().get();
+        constexpr std::size_t kShown = 40;
+        if (platform::Utf8Length(text) > kShown) text = platform::Utf8Left(text, kShown) + "...";
+        where += " (\"" + text + "\")";
+      }
+    }
+    throw platform::ComponentError(e.Number, e.Source, where + ": " + e.Description);
+  }
+}
+
 }  // namespace Corvalt::cvtext

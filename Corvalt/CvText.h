@@ -2,6 +2,7 @@
 // Value texts of the engine's files: "True"/"False", whole numbers, the
 // general date form of the platform's regional routine, numbers with ".".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,13 @@ std::string DateText(platform::OleDate d);
 platform::OleDate ParseDate(std::string_view text);
 // The name an entry takes from its first attribute; 91 when it has none.
 std::string FirstAttribute(pugi::xml_node node);
+
+// Runs `read` for one node of a file being read; an error it raises is
+// raised again, with its number and source, with the place in front of its
+// description, so the reader of a log learns where the file went wrong. An
+// entry is told by its element and name (Task "Nightly"), one of its values
+// by its element and, unless `showText` is false (a secret), its text:
+// Task "Nightly": element Operation ("two"): Type mismatch.
+void At(pugi::xml_node node, const std::function<void()>& read, bool showText = true);
 
 }  // namespace Corvalt::cvtext

@@ -59,15 +59,15 @@ void Poller::ExecuteBackground() {
     links_.clear();
     tracker_ = WorkTracker::Create();
     links_.push_back(tracker_->QBConnectionOpened.Connect([this](bool&) { OnConnected(); }));
-    links_.push_back(tracker_->TaskComplete.Connect([this] {
-      OnConnected();
-      TaskComplete.Raise();
-    }));
+    links_.push_back(tracker_->TaskComplete.Connect([this] { OnConnected(); }));
     links_.push_back(tracker_->TaskError.Connect([this](std::string& message) {
       Log("Worker_TaskError: " + message, 0);
       OnConnected();
-      TaskError.Raise(message);
     }));
+    links_.push_back(tracker_->TaskStarted.Connect([this](std::string& name) { TaskStarted.Raise(name); }));
+    links_.push_back(tracker_->TaskEnded.Connect(
+        [this](std::string& name, std::string& outcome) { TaskEnded.Raise(name, outcome); }));
+    links_.push_back(tracker_->Notice.Connect([this](std::string& text) { Notice.Raise(text); }));
     tracker_->InitTracker();
     shutDown_ = false;
     reload_ = false;
@@ -119,10 +119,14 @@ void Poller::ExecuteBackground() {
 
 bool Poller::TaskRunning() const { return tracker_ && tracker_->Busy(); }
 
+std::string Poller::RunningTask() const { return TaskRunning() ? tracker_->CurrentTaskName() : std::string(); }
+
 bool Poller::StopTask(std::chrono::milliseconds bound) {
   if (!TaskRunning()) return true;
   tracker_->CancelRunningTask();
-  return tracker_->WaitIdle(platform::Clock::Now() + bound);
+  if (tracker_->WaitIdle(platform::Clock::Now() + bound)) return true;
+  tracker_->RecordInterrupted();
+  return false;
 }
 
 }  // namespace Corvalt

@@ -46,9 +46,13 @@ class Poller : public virtual platform::Object, public std::enable_shared_from_t
   platform::Event<bool&, bool&, bool&> KeepAlive;
   platform::Event<> PausedEvent;
   platform::Event<> Resumed;
-  // The end of each run of a task, for the host's own record.
-  platform::Event<> TaskComplete;
-  platform::Event<std::string&> TaskError;
+  // For the host's own record (its journal), as the scheduler tells them:
+  // a task started (its name), a run ended (the task's name and the status
+  // recorded), and what the engine tells once (a configuration file that
+  // does not read, a status file set aside, a task that cannot be started).
+  platform::Event<std::string&> TaskStarted;
+  platform::Event<std::string&, std::string&> TaskEnded;
+  platform::Event<std::string&> Notice;
 
   bool Paused() const { return paused_; }
   void SetPaused(bool v) { paused_ = v; }
@@ -59,9 +63,12 @@ class Poller : public virtual platform::Object, public std::enable_shared_from_t
 
   // The host's stop: answers the running task's progress with the cancel
   // flag and waits for its final event up to the bound; true when no task
-  // runs any more.
+  // runs any more. A task still running at the bound is recorded as
+  // "Interrupted", so the next start runs it again.
   bool StopTask(std::chrono::milliseconds bound);
   bool TaskRunning() const;
+  // The name of the running task, "" when none runs.
+  std::string RunningTask() const;
 
  private:
   Poller();

@@ -33,6 +33,7 @@ void Runner::ExecuteBackground() {
         [this](std::int32_t& c, std::int32_t& t, bool& cancel) { RecordProcessed.Raise(c, t, cancel); }));
     links.push_back(tracker->StatusUpdate.Connect([this](std::string& m, std::int32_t& c, std::int32_t& t,
                                                          bool& cancel) { StatusUpdate.Raise(m, c, t, cancel); }));
+    links.push_back(tracker->Notice.Connect([this](std::string& text) { Notice.Raise(text); }));
     tracker->InitTracker();
     // A task that could not be started ends with Error carrying why.
     if (std::string refusal = tracker->RunTaskByName(taskName_); !refusal.empty()) lastError_ = refusal;

@@ -24,6 +24,10 @@ class Runner : public virtual platform::Object, public std::enable_shared_from_t
   platform::Event<std::string&, bool&> TablePopulate;
   platform::Event<std::int32_t&, std::int32_t&, bool&> RecordProcessed;
   platform::Event<std::string&, std::int32_t&, std::int32_t&, bool&> StatusUpdate;
+  // What the scheduler tells once, for the host's own record (a
+  // configuration file that does not read, a status file set aside, a task
+  // that cannot be started).
+  platform::Event<std::string&> Notice;
 
   const std::string& TaskName() const { return taskName_; }
   void SetTaskName(std::string v) { taskName_ = std::move(v); }

@@ -10,6 +10,7 @@
 #include "Pavimo60/session/LogFile.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
 #include "platform/threads/ThreadLauncher.h"
 
 namespace Corvalt {
@@ -98,7 +99,31 @@ void WorkTracker::InitTracker() {
   }
 }
 
-void WorkTracker::LoadConfig() { SharedConfig()->Load(); }
+void WorkTracker::LoadConfig() { ReadConfig(); }
+
+std::int32_t WorkTracker::ReadConfig() {
+  auto config = SharedConfig();
+  const std::int32_t err = config->LoadWhole();
+  if (err == 0) {
+    if (!configError_.empty()) {
+      std::string told = "The configuration file " + config->ConfigPath() + " reads whole again.";
+      Log(told, 0);
+      Notice.Raise(told);
+    }
+    configError_.clear();
+    configRead_ = true;
+    return 0;
+  }
+  // Told once, not at every poll that reloads it.
+  if (config->LoadError() != configError_) {
+    configError_ = config->LoadError();
+    Log("LoadConfig Error: " + configError_, err);
+    std::string told = configError_ + (configRead_ ? " The configuration read before stays in use."
+                                                   : " No task runs until the file is mended and read again.");
+    Notice.Raise(told);
+  }
+  return err;
+}
 
 std::shared_ptr<CvTask> WorkTracker::FindNextTask() {
   try {
@@ -130,7 +155,7 @@ std::shared_ptr<CvTask> WorkTracker::FindNextTask() {
 void WorkTracker::UpdateTaskStatus(const std::string& status, bool advance) {
   const auto task = current_;
   auto statuses = CvTaskStatuses::Create();
-  statuses->Update([&](CvTaskStatuses& all) {
+  std::string told = statuses->Update([&](CvTaskStatuses& all) {
     auto entry = all.Item(std::string_view(task->Name()));
     if (!entry) entry = all.Add(task->Name());
     entry->SetLastRunStatus(status);
@@ -155,6 +180,10 @@ void WorkTracker::UpdateTaskStatus(const std::string& status, bool advance) {
         break;  // the next run time stays
     }
   });
+  if (!told.empty()) {
+    Log(told, platform::vb::kTypeMismatch);
+    Notice.Raise(told);
+  }
 }
 
 WorkTracker::Settings WorkTracker::TakeSettings() const {
@@ -178,19 +207,28 @@ WorkTracker::Settings WorkTracker::TakeSettings() const {
   return s;
 }
 
-WorkTracker::Outcome WorkTracker::RunTask(bool inProcess) {
+std::string WorkTracker::Refusal(const CvTask& task) const {
   auto config = SharedConfig();
-  if (!current_->DatabaseName().empty() &&
-      !config->Databases()->ItemExists(std::string_view(current_->DatabaseName()))) {
-    UpdateTaskStatus("Database not configured", false);
-    return {false, "Database not configured"};
+  if (!task.DatabaseName().empty() && !config->Databases()->ItemExists(std::string_view(task.DatabaseName())))
+    return "Database not configured";
+  if (task.Operation() == cvOperExtension && !config->Extensions()->ItemExists(std::string_view(task.ExtensionName())))
+    return "Extension: " + task.ExtensionName() + " not loaded";
+  return {};
+}
+
+std::string WorkTracker::CurrentTaskName() const { return current_ ? current_->Name() : std::string(); }
+
+WorkTracker::Outcome WorkTracker::RunTask(bool inProcess) {
+  const std::string key = platform::ToUpper(current_->Name());
+  if (std::string refusal = Refusal(*current_); !refusal.empty()) {
+    UpdateTaskStatus(refusal, false);
+    refused_[key] = refusal;
+    std::string told = "task " + current_->Name() + ": not started: " + refusal;
+    Log(told, 0);
+    Notice.Raise(told);
+    return {false, refusal};
   }
-  if (current_->Operation() == cvOperExtension &&
-      !config->Extensions()->ItemExists(std::string_view(current_->ExtensionName()))) {
-    std::string text = "Extension: " + current_->ExtensionName() + " not loaded";
-    UpdateTaskStatus(text, false);
-    return {false, text};
-  }
+  refused_.erase(key);
   // From here on the tracker is busy; whatever fails returns it to idle with
   // a TaskError, so it never stays busy for ever.
   canceled_ = false;
@@ -229,16 +267,25 @@ WorkTracker::Outcome WorkTracker::RunTask(bool inProcess) {
     if (inProcess) {
       settings.Apply(*worker_);
       auto worker = worker_;
+      std::string name = current_->Name();
+      TaskStarted.Raise(name);
       worker->ExecuteBackground();
     } else {
       remote_->Run<BackWorker>([settings](BackWorker& w) { settings.Apply(w); });
       running_->call = remote_->Start<BackWorker>([](BackWorker& w) { w.ExecuteBackground(); });
+      std::string name = current_->Name();
+      TaskStarted.Raise(name);
     }
   } catch (...) {
     Fail("RunTask Error: ", std::current_exception());
     return {false, {}};
   }
   return {true, {}};
+}
+
+void WorkTracker::Ended(const std::string& outcome) {
+  std::string name = CurrentTaskName(), text = outcome;
+  TaskEnded.Raise(name, text);
 }
 
 void WorkTracker::Fail(const std::string& prefix, const std::exception_ptr& p) {
@@ -248,6 +295,7 @@ void WorkTracker::Fail(const std::string& prefix, const std::exception_ptr& p) {
   ReleaseWorker();
   if (!wasBusy) return;
   std::string text = e.Description;
+  Ended("Failed: " + text);
   TaskError.Raise(text);
 }
 
@@ -258,6 +306,10 @@ void WorkTracker::RunNextTask(bool& started) {
     if (busy_) return;
     auto task = FindNextTask();
     if (!task) return;
+    // A refusal already told is passed over quietly until its reason
+    // changes: the task is found due at every poll meanwhile.
+    auto told = refused_.find(platform::ToUpper(task->Name()));
+    if (told != refused_.end() && Refusal(*task) == told->second) return;
     Log("Run Task " + task->Name(), 0);
     current_ = task;
     started = RunTask(false).started;
@@ -267,8 +319,14 @@ void WorkTracker::RunNextTask(bool& started) {
 }
 
 std::string WorkTracker::RunTaskByName(const std::string& TaskName) {
-  LoadConfig();
-  current_ = SharedConfig()->Tasks()->Item(std::string_view(TaskName));
+  if (std::int32_t err = ReadConfig()) platform::Raise(err, kSource, configError_);
+  auto config = SharedConfig();
+  try {
+    current_ = config->Tasks()->Item(std::string_view(TaskName));
+  } catch (const platform::ComponentError& e) {
+    throw platform::ComponentError(e.Number, e.Source,
+                                   e.Description + ": no task named " + TaskName + " in " + config->ConfigPath());
+  }
   return RunTask(true).refusal;
 }
 
@@ -297,6 +355,12 @@ bool WorkTracker::WaitIdle(platform::Clock::time_point deadline) {
   return true;
 }
 
+void WorkTracker::RecordInterrupted() {
+  if (!busy_ || !current_) return;
+  Log("Interrupted: " + current_->Name() + " did not end in the time a stop allows", -1);
+  UpdateTaskStatus("Interrupted", false);
+}
+
 void WorkTracker::OnProgress(bool& cancel) {
   if (cancelRequested_) cancel = true;
   if (cancel) canceled_ = true;
@@ -316,16 +380,19 @@ void WorkTracker::OnTableBegun(std::string& message, bool& cancel) {
 
 void WorkTracker::OnWorkDone() {
   auto self = shared_from_this();
+  std::string outcome;
   try {
     Log("WorkDone", 0);
-    // A canceled run moves its next run time on as a finished one does, so
-    // it does not start again at the very next poll.
-    UpdateTaskStatus(canceled_ ? "Canceled" : "Success", true);
+    // A canceled run keeps its next run time, so it runs again at the next
+    // poll: a daily task stopped by a shutdown is not put off for a day.
+    outcome = canceled_ ? "Canceled" : "Success";
+    UpdateTaskStatus(outcome, !canceled_);
     ReleaseWorker();
   } catch (...) {
     Fail("WorkDone Error: ", std::current_exception());
     return;
   }
+  Ended(outcome);
   TaskComplete.Raise();
 }
 
@@ -339,6 +406,7 @@ void WorkTracker::OnWorkError(std::string& text) {
     Fail("WorkError Error: ", std::current_exception());
     return;
   }
+  Ended("Failed: " + text);
   TaskError.Raise(text);
 }
 

@@ -1,23 +1,29 @@
 // CorvaltHost: the task engine's host program.
 //
-//   CorvaltHost run         the scheduled mode: drives a Poller until a stop
-//   CorvaltHost task NAME   runs the named task at once and ends
+//   CorvaltHost run [--stop-wait SECONDS]   the scheduled mode: drives a
+//                                           Poller until a stop
+//   CorvaltHost task NAME                   runs the named task at once
 //
 // Signals (run): SIGTERM and SIGINT stop (answered at the next KeepAlive,
 // and any wait in progress ends); SIGHUP reloads the configuration once;
 // SIGUSR1 pauses and SIGUSR2 resumes. On a stop the running task is asked
-// to cancel and is waited for up to kStopBound. One line per event goes to
-// standard error, for the journal. Exit status: 0 after a normal end (run:
-// ShutDown; task: Complete), 1 after a failure (run: ErrorExit; task: Error),
-// 2 for a wrong command line.
+// to cancel and is waited for up to the stop wait (60 seconds unless
+// --stop-wait says otherwise); a task still running then is recorded as
+// interrupted, so the next start runs it again. One line per event goes to
+// standard error, for the journal; a line about a task names it. Exit
+// status: 0 after a normal end (run: ShutDown; task: Complete), 1 after a
+// failure (run: ErrorExit, or a task that outlived the stop wait; task:
+// Error), 2 for a wrong command line.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,9 +41,9 @@
 
 namespace {
 
-// How long a stop waits for the running task's final event; the service's
-// stop timeout is longer.
-constexpr auto kStopBound = std::chrono::seconds(60);
+// How long a stop waits for the running task's final event, unless the
+// command line says otherwise; the service's stop timeout is longer.
+constexpr std::chrono::seconds kStopBound{60};
 
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_reload{false};
@@ -54,8 +60,16 @@ void Say(const std::string& line) {
 }
 
 int Usage() {
-  Say("usage: CorvaltHost run | CorvaltHost task NAME");
+  Say("usage: CorvaltHost run [--stop-wait SECONDS] | CorvaltHost task NAME");
   return 2;
+}
+
+// A whole number of seconds from 0 to a day; none when the text is not one.
+std::optional<std::chrono::seconds> Seconds(const std::string& text) {
+  long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 86400) return std::nullopt;
+  return std::chrono::seconds(v);
 }
 
 // The signals are taken by one thread of their own (sigwait), which tells
@@ -97,7 +111,7 @@ void StartSignalThread(std::shared_ptr<platform::EventQueue> main, std::weak_ptr
   }).detach();
 }
 
-int RunScheduled() {
+int RunScheduled(std::chrono::seconds stopWait) {
   auto poller = Corvalt::Poller::Create();
   StartSignalThread(platform::ThreadContext::Current().Queue(), poller);
   int status = 1;
@@ -126,17 +140,21 @@ int RunScheduled() {
   }));
   links.push_back(poller->PausedEvent.Connect([] { Say("Paused"); }));
   links.push_back(poller->Resumed.Connect([] { Say("Resumed"); }));
-  links.push_back(poller->TaskComplete.Connect([] { Say("TaskComplete"); }));
-  links.push_back(poller->TaskError.Connect([](std::string& m) { Say("TaskError: " + m); }));
+  links.push_back(poller->TaskStarted.Connect([](std::string& name) { Say("task " + name + ": started"); }));
+  links.push_back(poller->TaskEnded.Connect(
+      [](std::string& name, std::string& outcome) { Say("task " + name + ": " + outcome); }));
+  links.push_back(poller->Notice.Connect([](std::string& text) { Say(text); }));
   Say("Startup");
   poller->ExecuteBackground();
   if (poller->TaskRunning()) {
-    Say("waiting for the running task to end");
-    if (!poller->StopTask(kStopBound)) {
-      Say("the running task did not end in time; leaving it");
+    const std::string name = poller->RunningTask();
+    Say("task " + name + ": waiting up to " + std::to_string(stopWait.count()) + " s for it to end");
+    if (!poller->StopTask(stopWait)) {
+      Say("task " + name + ": Interrupted: it did not end within " + std::to_string(stopWait.count()) +
+          " s of the stop; the next start runs it again");
       // Its thread cannot be joined; the process ends without it.
       std::fflush(nullptr);
-      ::_exit(status);
+      ::_exit(1);
     }
   }
   links.clear();
@@ -158,6 +176,7 @@ int RunOne(const std::string& name) {
     Say("Error: " + message);
     status = 1;
   }));
+  links.push_back(runner->Notice.Connect([](std::string& text) { Say(text); }));
   // A stop cancels the task at its next table or record.
   links.push_back(runner->TablePopulate.Connect([](std::string& m, bool& cancel) {
     Say("Table: " + m);
@@ -180,9 +199,19 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.empty() || (args[0] == "run" && args.size() != 1) || (args[0] == "task" && args.size() != 2) ||
-      (args[0] != "run" && args[0] != "task"))
+  std::chrono::seconds stopWait = kStopBound;
+  if (args.empty()) return Usage();
+  if (args[0] == "run") {
+    if (args.size() == 3 && args[1] == "--stop-wait") {
+      auto s = Seconds(args[2]);
+      if (!s) return Usage();
+      stopWait = *s;
+    } else if (args.size() != 1) {
+      return Usage();
+    }
+  } else if (args[0] != "task" || args.size() != 2) {
     return Usage();
+  }
 
   auto& factory = platform::ClassFactory::Instance();
   platform::RegisterClasses(factory);
@@ -193,7 +222,7 @@ int main(int argc, char** argv) {
   Corvalt::RegisterClasses(factory);
   for (const auto& line : Corvalt::LoadExtensionLibraries(Corvalt::HostExtensionsFolder())) Say(line);
 
-  int status = args[0] == "run" ? RunScheduled() : RunOne(args[1]);
+  int status = args[0] == "run" ? RunScheduled(stopWait) : RunOne(args[1]);
   // The session, the company and the logs end in their fixed order.
   platform::ThreadContext::EndCurrent();
   return status;

@@ -1,6 +1,13 @@
 // The host program as a process against a generated company: the exit
-// statuses of "task NAME", and "run" refreshing a due task on its schedule
-// and ending cleanly on SIGTERM.
+// statuses of "task NAME"; "run" refreshing a due task on its schedule and
+// ending cleanly on SIGTERM; a broken configuration told once with the last
+// good one kept; an unreadable status file set aside and written anew; a
+// stop during a run and a stop that outlives its wait, each run again at the
+// next start; pause and resume; a refusal told once.
+//
+// The host is another process with a clock of its own, so these tests wait
+// for what it writes (its journal, its status file) in real time, a few
+// polls at most.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,11 +16,15 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "Corvalt/CvEngine.h"
 #include "CvRunFixture.h"
 #include "CvTestUtil.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 
 extern char** environ;
@@ -50,6 +61,55 @@ class CorvaltHostTest : public testing::RunFixture {
   }
   int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
   std::string Err() { return testing::ReadFile(errPath_); }
+  bool Said(const std::string& text) { return Err().find(text) != std::string::npos; }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // Entries of the engine log whose text begins with `prefix`.
+  std::size_t LogCount(const std::string& prefix) {
+    std::size_t n = 0;
+    for (auto& l : LogLines())
+      if (auto tab = l.find('\t', l.find('\t') + 1); tab != std::string::npos && l.compare(tab + 1, prefix.size(), prefix) == 0) ++n;
+    return n;
+  }
+  // Waits, in real time, until `done` holds; false after `limit`.
+  template <class F>
+  bool WaitUntil(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  std::string StatusText(const std::string& task) {
+    auto s = Status(task);
+    return s ? s->LastRunStatus() : std::string();
+  }
+  // Ends a host with SIGTERM and gives its exit status.
+  int Stop(pid_t host) {
+    ::kill(host, SIGTERM);
+    return Wait(host);
+  }
+  // An hourly task over the sync database, due now.
+  std::shared_ptr<CvTask> Hourly(const std::string& name, std::int32_t operation, std::vector<std::string> tables) {
+    auto t = AddTask(name, operation, "Sync");
+    t->SetTables(std::move(tables));
+    t->SetStartTime(platform::Clock::NowDate().AddDays(-1));
+    t->SetRepeatUnits(cvRptHours);
+    t->SetRepeatInterval(1);
+    return t;
+  }
+  void Due(const std::string& task, const std::string& status) {
+    CvTaskStatuses::Create()->Update([&](CvTaskStatuses& all) {
+      auto s = all.Item(std::string_view(task));
+      if (!s) s = all.Add(task);
+      s->SetLastRunStatus(status);
+      s->SetNextRunTime(platform::Clock::NowDate().AddSeconds(-60));
+    });
+  }
 
   std::string errPath_;
   int runs_ = 0;
@@ -76,8 +136,11 @@ TEST_F(CorvaltHostTest, TaskRunsOneTaskAndRunKeepsTheSchedule) {
   EXPECT_EQ(Run({"task", "Elsewhere"}), 1);
   EXPECT_NE(Err().find("Database not configured"), std::string::npos) << Err();
   EXPECT_EQ(Run({"task", "Nobody"}), 1);
+  EXPECT_TRUE(Said("Error: Invalid procedure call or argument: no task named Nobody in " + Config()->ConfigPath()))
+      << Err();
   EXPECT_EQ(Run({"task"}), 2);
   EXPECT_EQ(Run({"walk"}), 2);
+  EXPECT_EQ(Run({"run", "--stop-wait", "soon"}), 2);
 
   pid_t host = Start({"run"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -91,8 +154,175 @@ TEST_F(CorvaltHostTest, TaskRunsOneTaskAndRunKeepsTheSchedule) {
   EXPECT_EQ(status->LastRunStatus(), "Success") << Err();
   ::kill(host, SIGTERM);
   EXPECT_EQ(Wait(host), 0) << Err();
-  EXPECT_NE(Err().find("CorvaltHost: TaskComplete"), std::string::npos) << Err();
-  EXPECT_NE(Err().find("CorvaltHost: ShutDown"), std::string::npos) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: task Scheduled: started\n")) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: task Scheduled: Success\n")) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: ShutDown")) << Err();
+}
+
+TEST_F(CorvaltHostTest, ABrokenConfigurationIsToldOnceAndTheLastGoodOneKept) {
+  Company();
+  AddDatabase("Sync", SyncDatabase());
+  Hourly("Hourly", cvOperRefresh, {"", "Customer"});
+  Save();
+  const std::string path = Config()->ConfigPath();
+  const std::string good = testing::ReadFile(path);
+  std::string broken = good;
+  const std::string op = "<Operation>2</Operation>";
+  ASSERT_NE(broken.find(op), std::string::npos);
+  broken.replace(broken.find(op), op.size(), "<Operation>two</Operation>");
+  testing::WriteFile(path, broken);
+  const std::string fault =
+      "The configuration file " + path + " was read only in part: in Tasks: Task \"Hourly\": element Operation (\"two\"): Type mismatch";
+
+  // One task at once: the fault is the error, and the task does not run.
+  EXPECT_EQ(Run({"task", "Hourly"}), 1);
+  EXPECT_TRUE(Said("Error: " + fault)) << Err();
+  EXPECT_EQ(StatusText("Hourly"), "");
+
+  // At start-up: told once, on the journal and in the log, also when a
+  // SIGHUP reads the same file again; nothing runs.
+  pid_t host = Start({"run"});
+  ASSERT_TRUE(WaitUntil([&] { return Said(fault + " No task runs until the file is mended and read again."); })) << Err();
+  ::kill(host, SIGHUP);
+  ASSERT_TRUE(WaitUntil([&] { return Said("SIGHUP"); })) << Err();
+  // Mended, and read again at the next SIGHUP: the task runs.
+  testing::WriteFile(path, good);
+  ::kill(host, SIGHUP);
+  ASSERT_TRUE(WaitUntil([&] { return StatusText("Hourly") == "Success"; })) << Err();
+  EXPECT_EQ(Count(Err(), fault), 1u) << Err();
+  EXPECT_TRUE(Said("The configuration file " + path + " reads whole again.")) << Err();
+
+  // Broken again on a SIGHUP: the configuration read before stays in use,
+  // so the task runs again when it falls due.
+  testing::WriteFile(path, broken);
+  ::kill(host, SIGHUP);
+  ASSERT_TRUE(WaitUntil([&] { return Said(fault + " The configuration read before stays in use."); })) << Err();
+  Due("Hourly", "Made due");
+  ASSERT_TRUE(WaitUntil([&] { return StatusText("Hourly") == "Success"; })) << Err();
+  EXPECT_EQ(Stop(host), 0) << Err();
+  EXPECT_EQ(Count(Err(), "CorvaltHost: task Hourly: Success"), 2u) << Err();
+  EXPECT_EQ(LogCount("LoadConfig Error: " + fault), 3u);  // the task run, the start, the second break
+}
+
+TEST_F(CorvaltHostTest, AnUnreadableStatusFileIsSetAsideAndWrittenAnew) {
+  Company();
+  AddDatabase("Sync", SyncDatabase());
+  Hourly("Hourly", cvOperRefresh, {"", "Customer"});
+  Save();
+  const std::string path = Engine().statusPath;
+  const std::string bad =
+      "<CorvaltStatus Version = \"1.0\"><TaskStatus Name = \"Kept\"><LastRunStatus>Success</LastRunStatus>"
+      "</TaskStatus><TaskStatus Name = \"Hourly\"><NextRunTime>soon</NextRunTime></TaskStatus></CorvaltStatus>\r\n";
+  testing::WriteFile(path, bad);
+  pid_t host = Start({"run"});
+  ASSERT_TRUE(WaitUntil([&] { return StatusText("Hourly") == "Success"; })) << Err();
+  EXPECT_EQ(Stop(host), 0) << Err();
+  EXPECT_EQ(testing::ReadFile(path + ".bad"), bad);
+  EXPECT_EQ(StatusText("Kept"), "Success");  // what was read before the fault
+  const std::string told = "The status file " + path + " could not be read (TaskStatus \"Hourly\": element NextRunTime";
+  EXPECT_EQ(Count(Err(), told), 1u) << Err();
+  EXPECT_EQ(LogCount(told), 1u);
+  EXPECT_EQ(LogCount("Run Task Hourly"), 1u);
+}
+
+TEST_F(CorvaltHostTest, AStoppedRunRunsAgainAtTheNextStart) {
+  Company();
+  AddDatabase("Sync", SyncDatabase());
+  Hourly("Load", cvOperPopulate, {"", "Account", "Customer", "Vendor", "Employee", "ItemService", "Invoice", "Bill"});
+  Save();
+  auto slowFirstRequest = [&](int ms) {
+    QbSim::Fault slow;
+    slow.atRequest = 1;
+    slow.kind = QbSim::Fault::Kind::Delay;
+    slow.delayMs = ms;
+    QbSim::SetFaultPlan(company_, {slow});
+  };
+  auto running = [&] { return StatusText("Load") == "Running"; };
+
+  // A stop while the run waits for QuickBooks: canceled at its next table,
+  // and its next run time stays, so it is due again at once.
+  slowFirstRequest(1500);
+  pid_t host = Start({"run"});
+  ASSERT_TRUE(WaitUntil(running)) << Err();
+  EXPECT_EQ(Stop(host), 0) << Err();
+  EXPECT_EQ(StatusText("Load"), "Canceled") << Err();
+  EXPECT_TRUE(Status("Load")->NextRunTime().IsNone());
+  EXPECT_TRUE(Said("CorvaltHost: task Load: Canceled\n")) << Err();
+
+  // A run that does not end within the stop's wait: recorded as
+  // interrupted, and the host fails.
+  slowFirstRequest(60'000);
+  host = Start({"run", "--stop-wait", "1"});
+  ASSERT_TRUE(WaitUntil(running)) << Err();
+  EXPECT_EQ(Stop(host), 1) << Err();
+  EXPECT_EQ(StatusText("Load"), "Interrupted") << Err();
+  EXPECT_TRUE(Status("Load")->NextRunTime().IsNone());
+  EXPECT_TRUE(Said("CorvaltHost: task Load: Interrupted: it did not end within 1 s of the stop")) << Err();
+
+  // The next start runs it again, to the end.
+  QbSim::ClearFaultPlan(company_);
+  host = Start({"run"});
+  ASSERT_TRUE(WaitUntil([&] { return StatusText("Load") == "Success"; })) << Err();
+  EXPECT_EQ(Stop(host), 0) << Err();
+}
+
+TEST_F(CorvaltHostTest, PauseAndResumeAndARefusalToldOnce) {
+  Company();
+  AddDatabase("Sync", SyncDatabase());
+  Hourly("Elsewhere", cvOperRefresh, {"", "Customer"})->SetDatabaseName("Missing");
+  Hourly("Later", cvOperRefresh, {"", "Customer"})->SetStartTime(platform::Clock::NowDate().AddDays(1));
+  Save();
+  pid_t host = Start({"run"});
+  const std::string refusal = "CorvaltHost: task Elsewhere: not started: Database not configured";
+  ASSERT_TRUE(WaitUntil([&] { return Said(refusal); })) << Err();
+  // The refused task is due at every poll; a few polls later it is still
+  // told once, and tried once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Count(Err(), refusal), 1u) << Err();
+  EXPECT_EQ(LogCount("Run Task Elsewhere"), 1u);
+
+  ::kill(host, SIGUSR1);
+  ASSERT_TRUE(WaitUntil([&] { return Said("CorvaltHost: Paused"); })) << Err();
+  Due("Later", "");
+  // Paused: a few polls pass, and the due task waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(StatusText("Later"), "");
+  ::kill(host, SIGUSR2);
+  ASSERT_TRUE(WaitUntil([&] { return StatusText("Later") == "Success"; })) << Err();
+  EXPECT_EQ(Stop(host), 0) << Err();
+  std::string err = Err();
+  EXPECT_LT(err.find("CorvaltHost: Resumed"), err.find("CorvaltHost: task Later: started")) << err;
+  EXPECT_EQ(Count(err, refusal), 1u) << err;
+}
+
+// The unit file shipped beside the host, as systemd reads it, with the host
+// where the unit expects it.
+TEST_F(CorvaltHostTest, TheUnitFileVerifies) {
+  const char* tool = "/usr/bin/systemd-analyze";
+  if (::access(tool, X_OK) != 0) GTEST_SKIP() << "systemd-analyze is not installed";
+  auto dir = platform::testing::MakeTempDir("unit");
+  std::filesystem::create_directories(dir / "home/.local/bin");
+  std::filesystem::create_directories(dir / "run");
+  std::filesystem::create_symlink(CORVALT_HOST_PROGRAM, dir / "home/.local/bin/CorvaltHost");
+  std::filesystem::copy_file(platform::testing::SourceDir() / "Corvalt/host/corvalt.service", dir / "corvalt.service");
+  std::vector<std::string> env{"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "run").string(),
+                               "PATH=/usr/bin:/bin"};
+  std::vector<std::string> args{tool, "--user", "verify", (dir / "corvalt.service").string()};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  errPath_ = (dir / "verify.txt").string();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, tool, &fa, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  EXPECT_EQ(Wait(pid), 0) << Err();
+  EXPECT_EQ(Err(), "");
 }
 
 }  // namespace

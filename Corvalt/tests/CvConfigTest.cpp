@@ -237,6 +237,24 @@ TEST(CvConfig, APartialLoadRefusesToSaveOverTheFile) {
   EXPECT_EQ(cfg->Save(), 0);
 }
 
+TEST(CvConfig, LoadWholeKeepsTheLastGoodConfigurationAndSaysWhere) {
+  auto cfg = CvConfig::Create();
+  WriteFile(cfg->ConfigPath(), Wrap("<TraceRefresh>False</TraceRefresh><Tasks><Task Name=\"A\"/></Tasks>"));
+  ASSERT_EQ(cfg->LoadWhole(), 0);
+  // A file whose switch reads before its fault: neither the switch nor the
+  // tasks read before the fault are taken over.
+  WriteFile(cfg->ConfigPath(), Wrap("<TraceRefresh>True</TraceRefresh><Tasks><Task Name=\"B\"/><Task Name=\"C\">"
+                                    "<RepeatUnits>hourly</RepeatUnits></Task></Tasks>"));
+  EXPECT_EQ(cfg->LoadWhole(), platform::vb::kTypeMismatch);
+  EXPECT_EQ(cfg->LoadError(), "The configuration file " + cfg->ConfigPath() +
+                                  " was read only in part: in Tasks: Task \"C\": element RepeatUnits (\"hourly\"): "
+                                  "Type mismatch");
+  EXPECT_FALSE(cfg->TraceRefresh());
+  ASSERT_EQ(cfg->Tasks()->Count(), 1u);
+  EXPECT_EQ(cfg->Tasks()->Item(std::size_t(1))->Name(), "A");
+  EXPECT_EQ(cfg->Save(), 0);  // what it holds is whole
+}
+
 TEST(CvConfig, SaveRefusesValuesThatWouldBreakTheFile) {
   struct Case {
     const char* parameters;

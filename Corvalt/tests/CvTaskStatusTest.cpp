@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "Corvalt/CvEngine.h"
@@ -115,6 +116,46 @@ TEST(CvTaskStatuses, TwoProcessesRecordingAtOnceLoseNothing) {
     EXPECT_TRUE(s->ItemExists("child-" + platform::IntToText(i)));
     EXPECT_TRUE(s->ItemExists("parent-" + platform::IntToText(i)));
   }
+}
+
+// A process that takes the lock again the moment it lets it go, for ever:
+// another waits its turn and gets the lock every time, never refused.
+TEST(CvTaskStatuses, AWriterTakingTheLockAgainAndAgainCannotStarveAnother) {
+  Engine();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t hog = ::fork();
+  ASSERT_GE(hog, 0);
+  if (hog == 0) {
+    for (bool first = true;; first = false) {
+      try {
+        FileLock held(Engine().statusPath);
+        if (first) (void)!::write(ready[1], "x", 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      } catch (...) {
+      }
+    }
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  int refused = 0;
+  for (int i = 0; i < 100; ++i) {
+    try {
+      CvTaskStatuses::Create()->Update([&](CvTaskStatuses& st) { st.Add("run-" + platform::IntToText(i)); });
+    } catch (const platform::ComponentError&) {
+      ++refused;
+    }
+  }
+  ::kill(hog, SIGKILL);
+  ::waitpid(hog, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(refused, 0);
+  auto s = CvTaskStatuses::Create();
+  s->Load();
+  EXPECT_EQ(s->Count(), 100u);
 }
 
 TEST(CvTaskStatuses, AWriterKilledPartWayLeavesTheOldFileWhole) {

@@ -85,7 +85,7 @@ class PollerTest : public testing::RunFixture {
     links.push_back(p->PausedEvent.Connect([&] { ++h.paused; }));
     links.push_back(p->Resumed.Connect([&] { ++h.resumed; }));
     links.push_back(p->ShutDownEvent.Connect([&] { ++h.shutDown; }));
-    links.push_back(p->TaskComplete.Connect([&] { ++h.complete; }));
+    links.push_back(p->TaskEnded.Connect([&](std::string&, std::string& outcome) { h.complete += outcome == "Success"; }));
     links.push_back(p->ErrorExit.Connect([&](std::string& m) { h.errorExits.push_back(m); }));
     p->ExecuteBackground();
     return h;

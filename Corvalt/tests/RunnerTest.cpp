@@ -96,14 +96,14 @@ TEST_F(RunnerTest, EndEvents) {
   EXPECT_EQ(silent.errors, std::vector<std::string>{std::string(testing::kTestExtension) + " failed with result 1"});
 
   // A cancel answered by the owner reaches the extension; the run ends as
-  // complete, "Canceled", and its next run moves on like a finished one.
+  // complete, "Canceled", and its next run time stays, so it is due again.
   Ended stop = Run("Stop", 2);
   EXPECT_EQ(stop.complete, 1);
   EXPECT_TRUE(stop.errors.empty());
   EXPECT_TRUE(testing::Seen().canceled);
   EXPECT_EQ(testing::Seen().reports, 2);
   EXPECT_EQ(Status("Stop")->LastRunStatus(), "Canceled");
-  EXPECT_EQ(Status("Stop")->NextRunTime(), kNow.AddSeconds(3600));
+  EXPECT_TRUE(Status("Stop")->NextRunTime().IsNone());
 
   // A refused task ends with Error carrying the refusal, not an earlier
   // run's error, and not with Complete.

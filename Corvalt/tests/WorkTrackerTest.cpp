@@ -135,6 +135,10 @@ TEST_F(WorkTrackerTest, RefusedTasksAreRecordedAndTriedAgain) {
     EXPECT_EQ(Status("NoDb")->LastRunStatus(), "Database not configured");
     EXPECT_TRUE(Status("NoDb")->NextRunTime().IsNone());
   }
+  // Told once while the reason stays the same.
+  int tries = 0;
+  for (auto& l : LogLines()) tries += l == "0\tWorkTracker\tRun Task NoDb";
+  EXPECT_EQ(tries, 1);
 
   config_ = CvConfig::Create();
   Repeating("NoExt", before)->SetExtensionName("Elsewhere");
