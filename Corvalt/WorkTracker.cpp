@@ -358,7 +358,12 @@ bool WorkTracker::WaitIdle(platform::Clock::time_point deadline) {
 void WorkTracker::RecordInterrupted() {
   if (!busy_ || !current_) return;
   Log("Interrupted: " + current_->Name() + " did not end in the time a stop allows", -1);
-  UpdateTaskStatus("Interrupted", false);
+  try {
+    UpdateTaskStatus("Interrupted", false);
+  } catch (const platform::ComponentError& e) {
+    // "Running" stays on file, which the next start also runs again.
+    Log("Interrupted: " + e.Description, e.Number);
+  }
 }
 
 void WorkTracker::OnProgress(bool& cancel) {
