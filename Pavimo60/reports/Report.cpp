@@ -17,6 +17,7 @@
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ReportDates.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -72,17 +73,6 @@ const char* ReturnWord(std::int32_t v) {
   }
 }
 
-// Calendar months added: the day kept where the month has it, else the
-// month's last day; the time of day kept.
-OleDate AddMonths(OleDate d, int months) {
-  auto p = d.Parts();
-  int m0 = p.year * 12 + (p.month - 1) + months;
-  int y = m0 / 12, m = m0 % 12 + 1;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int last = kDays[m - 1] + (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0) ? 1 : 0);
-  return OleDate::FromParts(y, m, std::min(p.day, last)).AddDays(d.TimePart().Value());
-}
-
 struct StringWriter : pugi::xml_writer {
   std::string out;
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -91,45 +81,16 @@ struct StringWriter : pugi::xml_writer {
 }  // namespace
 
 bool ReportMacroDates(std::int32_t macro, OleDate now, OleDate& start, OleDate& end) {
-  auto p = now.Parts();
-  auto date = [](int y, int m, int d) { return OleDate::FromParts(y, m, d); };
-  auto sunday = [](OleDate x) { return x.AddDays(-(x.Parts().weekday - 1)); };
-  OleDate quarter = date(p.year, 3 * ((p.month - 1) / 3) + 1, 1);
-  OleDate s, e;
-  switch (macro) {
-    case DateMacroToday: s = e = now; break;
-    case DateMacroThisWeek: s = sunday(now); e = s.AddDays(6); break;
-    case DateMacroThisWeekToDate: s = sunday(now); e = now; break;
-    case DateMacroThisMonth: s = date(p.year, p.month, 1); e = AddMonths(s, 1).AddDays(-1); break;
-    case DateMacroThisMonthToDate: s = date(p.year, p.month, 1); e = now; break;
-    case DateMacroThisQuarter: s = quarter; e = AddMonths(s, 3).AddDays(-1); break;
-    case DateMacroThisQuarterToDate: s = quarter; e = now; break;
-    case DateMacroThisYear: s = date(p.year, 1, 1); e = date(p.year, 12, 31); break;
-    case DateMacroThisYearToDate: s = date(p.year, 1, 1); e = now; break;
-    case DateMacroYesterday: s = e = now.AddDays(-1); break;
-    case DateMacroLastWeek: s = sunday(now.AddDays(-7)); e = s.AddDays(6); break;
-    case DateMacroLastWeekToDate: s = sunday(now.AddDays(-7)); e = now; break;
-    case DateMacroLastMonth: s = AddMonths(now.AddDays(-(p.day - 1)), -1); e = now.AddDays(-p.day); break;
-    case DateMacroLastMonthToDate: s = AddMonths(now.AddDays(-(p.day - 1)), -1); e = now; break;
-    case DateMacroLastQuarter: s = AddMonths(quarter, -3); e = AddMonths(s, 3).AddDays(-1); break;
-    case DateMacroLastQuarterToDate: s = AddMonths(quarter, -3); e = now; break;
-    case DateMacroLastYear: s = date(p.year - 1, 1, 1); e = date(p.year - 1, 12, 31); break;
-    case DateMacroLastYearToDate: s = date(p.year - 1, 1, 1); e = now; break;
-    case DateMacroNextWeek: s = sunday(now.AddDays(7)); e = s.AddDays(6); break;
-    case DateMacroNextFourWeeks: s = now.AddDays(1); e = s.AddDays(28); break;
-    case DateMacroNextMonth: {
-      auto n = AddMonths(now, 1).Parts();
-      s = date(n.year, n.month, 1);
-      e = AddMonths(s, 1).AddDays(-1);
-      break;
-    }
-    case DateMacroNextQuarter: s = AddMonths(quarter, 3); e = AddMonths(s, 3).AddDays(-1); break;
-    case DateMacroNextYear: s = date(p.year + 1, 1, 1); e = date(p.year + 1, 12, 31); break;
-    default: return false;
-  }
-  start = s;
-  end = e;
-  return true;
+  // The qbXML names of the macros 1 to 25, in code order; the periods are the
+  // platform's, the same table the simulated QuickBooks answers by.
+  static constexpr const char* kTags[] = {
+      "",          "All",           "Today",         "ThisWeek",      "ThisWeekToDate",    "ThisMonth",
+      "ThisMonthToDate", "ThisQuarter", "ThisQuarterToDate", "ThisYear", "ThisYearToDate", "Yesterday",
+      "LastWeek",  "LastWeekToDate", "LastMonth",    "LastMonthToDate", "LastQuarter",     "LastQuarterToDate",
+      "LastYear",  "LastYearToDate", "NextWeek",     "NextFourWeeks", "NextMonth",         "NextQuarter",
+      "NextYear",  "Custom"};
+  if (macro < 1 || macro >= std::int32_t(std::size(kTags))) return false;
+  return platform::ReportDateMacroRange(kTags[macro], now, start, end);
 }
 
 std::shared_ptr<Report> Report::Create() {

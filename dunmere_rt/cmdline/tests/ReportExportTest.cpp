@@ -34,12 +34,13 @@ class ReportExportTest : public OperationsTest {
     list->Add(name, xml);
     list->SaveDefinitions(folder + "/" + Fennick6::kMemorizedReportsFile);
   }
-  // The company's transactions (time records are not among them).
+  // The company's transactions (time records are not among them, its paychecks are).
   long CompanyTransactions() {
     auto c = platform::ado::Connection::Create();
     c->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + company_);
     auto rs = platform::ado::Recordset::Create();
-    rs->Open("SELECT count(*) FROM records WHERE grp IS NULL AND type <> 'TimeTracking' AND txn_date IS NOT NULL", c);
+    rs->Open("SELECT (SELECT count(*) FROM records WHERE grp IS NULL AND type <> 'TimeTracking' AND txn_date IS NOT NULL)"
+             " + (SELECT count(DISTINCT id) FROM paychecks)", c);
     long n = rs->Fields().Item(0L).Value().ToLong();
     c->Close();
     return n;

@@ -133,6 +133,10 @@ CREATE TABLE IF NOT EXISTS cleared(txn_id TEXT NOT NULL, line_id TEXT NOT NULL,
   status TEXT NOT NULL, PRIMARY KEY(txn_id, line_id));
 CREATE TABLE IF NOT EXISTS faults(at INTEGER NOT NULL, kind TEXT NOT NULL, code INTEGER,
   message TEXT, delay INTEGER);
+CREATE TABLE IF NOT EXISTS paychecks(rowid INTEGER PRIMARY KEY, id TEXT NOT NULL, txn_date TEXT NOT NULL,
+  employee TEXT NOT NULL, item TEXT NOT NULL, kind TEXT NOT NULL, amount TEXT NOT NULL, hours INTEGER);
+CREATE TABLE IF NOT EXISTS budgets(rowid INTEGER PRIMARY KEY, fiscal_year INTEGER NOT NULL, account TEXT NOT NULL,
+  customer TEXT, month INTEGER NOT NULL, amount TEXT NOT NULL);
 )SQL";
 
 // What queries answer from indexes instead of reading every record: which

@@ -10,6 +10,7 @@
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/OleDate.h"
+#include "platform/runtime/ReportDates.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -99,41 +100,11 @@ void BindAll(Stmt& s, const std::vector<Param>& ps) {
 
 }  // namespace
 
-// Date ranges of the date macros, relative to today.
+// Date ranges of the date macros, seen from today: the platform's table, the
+// one the object library fills a report's dates from.
 bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std::string& to) {
-  platform::OleDate today = platform::OleDate::FromTimeT(now).DatePart();
-  auto p = today.Parts();
-  auto date = [](int y, int m, int d) { return platform::OleDate::FromParts(y, m, d); };
-  auto monthStart = [&](int y, int m) {
-    while (m < 1) { m += 12; --y; }
-    while (m > 12) { m -= 12; ++y; }
-    return date(y, m, 1);
-  };
-  int wd = p.weekday;  // 1 Sunday
   platform::OleDate f, t;
-  int q = (p.month - 1) / 3;
-  if (macro == "All") return false;
-  if (macro == "Today") f = t = today;
-  else if (macro == "Yesterday") f = t = today.AddDays(-1);
-  else if (macro == "ThisWeek") { f = today.AddDays(-(wd - 1)); t = f.AddDays(6); }
-  else if (macro == "ThisWeekToDate") { f = today.AddDays(-(wd - 1)); t = today; }
-  else if (macro == "LastWeek") { f = today.AddDays(-(wd - 1) - 7); t = f.AddDays(6); }
-  else if (macro == "LastWeekToDate") { f = today.AddDays(-(wd - 1) - 7); t = today.AddDays(-7); }
-  else if (macro == "NextWeek") { f = today.AddDays(8 - wd); t = f.AddDays(6); }
-  else if (macro == "ThisMonth") { f = monthStart(p.year, p.month); t = monthStart(p.year, p.month + 1).AddDays(-1); }
-  else if (macro == "ThisMonthToDate") { f = monthStart(p.year, p.month); t = today; }
-  else if (macro == "LastMonth") { f = monthStart(p.year, p.month - 1); t = monthStart(p.year, p.month).AddDays(-1); }
-  else if (macro == "LastMonthToDate") { f = monthStart(p.year, p.month - 1); t = today.AddDays(-30); }
-  else if (macro == "NextMonth") { f = monthStart(p.year, p.month + 1); t = monthStart(p.year, p.month + 2).AddDays(-1); }
-  else if (macro == "ThisQuarter" || macro == "ThisFiscalQuarter") { f = monthStart(p.year, q * 3 + 1); t = monthStart(p.year, q * 3 + 4).AddDays(-1); }
-  else if (macro == "ThisQuarterToDate" || macro == "ThisFiscalQuarterToDate") { f = monthStart(p.year, q * 3 + 1); t = today; }
-  else if (macro == "LastQuarter" || macro == "LastFiscalQuarter") { f = monthStart(p.year, q * 3 - 2); t = monthStart(p.year, q * 3 + 1).AddDays(-1); }
-  else if (macro == "ThisYear" || macro == "ThisFiscalYear") { f = date(p.year, 1, 1); t = date(p.year, 12, 31); }
-  else if (macro == "ThisYearToDate" || macro == "ThisFiscalYearToDate") { f = date(p.year, 1, 1); t = today; }
-  else if (macro == "LastYear" || macro == "LastFiscalYear") { f = date(p.year - 1, 1, 1); t = date(p.year - 1, 12, 31); }
-  else if (macro == "LastYearToDate" || macro == "LastFiscalYearToDate") { f = date(p.year - 1, 1, 1); t = date(p.year - 1, p.month, std::min(p.day, 28)); }
-  else if (macro == "NextYear" || macro == "NextFiscalYear") { f = date(p.year + 1, 1, 1); t = date(p.year + 1, 12, 31); }
-  else return false;
+  if (!platform::ReportDateMacroRange(macro, platform::OleDate::FromTimeT(now), f, t)) return false;
   from = f.ToIsoDate();
   to = t.ToIsoDate();
   return true;

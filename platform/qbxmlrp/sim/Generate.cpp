@@ -725,9 +725,14 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
           if (cycle % 3 == 2) refund(cref, date);
           break;
         case 11: {
+          // Every other bill has a cost to pass on to a customer's job.
+          std::string billable = cycle % 2 ? std::string()
+                                           : "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
+                                                 g.Amount(20, 120) + "</Amount>" + cref +
+                                                 "<BillableStatus>Billable</BillableStatus></ExpenseLineAdd>";
           std::string id = g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-" + IntToText(i) +
                                              "</RefNumber><ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Rent") +
-                                             "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" +
+                                             "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" + billable +
                                              itemLines("ItemLineAdd", 1) +
                                              (cycle % 2 ? group("ItemGroupLineAdd") : std::string()));
           openBills.push_back(id);
@@ -810,6 +815,47 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       if (!made.count("VehicleMileage")) mileage(cref, date);
       if (!made.count("BuildAssembly")) build(date);
       if (feat.sites && !made.count("TransferInventory")) transfer(date);
+      // A bill left to pay, and a sale not yet final (pending, it posts nothing).
+      g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-open</RefNumber>" +
+                        "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" + g.Amount(50, 300) +
+                        "</Amount></ExpenseLineAdd>");
+      g.Add("Invoice", cref + Gen::Ref("ARAccountRef", "Accounts Receivable") + date + "<IsPending>true</IsPending>" +
+                           itemLines("InvoiceLineAdd", 2));
+    }
+    // Paychecks every two weeks for each employee, and the year's budgets:
+    // QuickBooks keeps them, though no request of this interface reads them
+    // but the payroll and budget reports.
+    {
+      Stmt pay(f->db(), "INSERT INTO paychecks(id, txn_date, employee, item, kind, amount, hours) VALUES(?,?,?,?,?,?,?)");
+      struct PayItem { const char* item; const char* kind; const char* amount; int hours; };
+      static const PayItem kPay[] = {{"Salary", "Wage", "2000.00", 8000},
+                                     {"Federal Withholding", "EmployeeTax", "240.00", 0},
+                                     {"Social Security Employee", "EmployeeTax", "124.00", 0},
+                                     {"Social Security Company", "CompanyTax", "124.00", 0},
+                                     {"Health insurance", "Deduction", "50.00", 0}};
+      int number = 0;
+      for (const auto& employee : employeeNames)
+        for (int day = -364; day < 0; day += 14) {
+          std::string id = "PC-" + IntToText(++number);
+          for (const auto& p : kPay) {
+            pay.Bind(1, id).Bind(2, g.Date(day)).Bind(3, employee).Bind(4, p.item).Bind(5, p.kind).Bind(6, p.amount);
+            if (p.hours) pay.Bind(7, p.hours); else pay.BindNull(7);
+            pay.Run();
+            pay.Reset();
+          }
+        }
+      Stmt budget(f->db(), "INSERT INTO budgets(fiscal_year, account, customer, month, amount) VALUES(?,?,NULL,?,?)");
+      struct BudgetItem { const char* account; int monthly; };
+      static const BudgetItem kBudget[] = {{"Sales:Services", 3000}, {"Sales:Products", 1500}, {"Cost of Goods Sold", 400},
+                                           {"Expenses:Rent", 800},   {"Expenses:Utilities", 150}, {"Payroll Expenses", 4500},
+                                           {"Checking", 10000},      {"Accounts Receivable", 5000}};
+      const int year = int(platform::ParseInt(g.Date(-200).substr(0, 4)).value_or(2011));
+      for (const auto& b : kBudget)
+        for (int m = 1; m <= 12; ++m) {
+          budget.Bind(1, year).Bind(2, b.account).Bind(3, m).Bind(4, IntToText(b.monthly + 10 * m) + ".00");
+          budget.Run();
+          budget.Reset();
+        }
     }
     // Deleted lists and transactions of several types, for the deleted-record queries.
     {
