@@ -815,8 +815,9 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       if (!made.count("VehicleMileage")) mileage(cref, date);
       if (!made.count("BuildAssembly")) build(date);
       if (feat.sites && !made.count("TransferInventory")) transfer(date);
-      // A bill left to pay, and a sale not yet final (pending, it posts nothing).
-      g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-open</RefNumber>" +
+      // A bill left to pay (by the vendor last in name order, whose bills no
+      // demo pays), and a sale not yet final (pending, it posts nothing).
+      g.Add("Bill", Gen::Ref("VendorRef", *std::max_element(vendorNames.begin(), vendorNames.end())) + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-open</RefNumber>" +
                         "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" + g.Amount(50, 300) +
                         "</Amount></ExpenseLineAdd>");
       g.Add("Invoice", cref + Gen::Ref("ARAccountRef", "Accounts Receivable") + date + "<IsPending>true</IsPending>" +

@@ -108,6 +108,8 @@ std::string Books::AccountType(const std::string& name) const {
   if (platform::IEquals(name, "Sales Tax Payable") || platform::IEquals(name, "Payroll Liabilities"))
     return "OtherCurrentLiability";
   if (platform::IEquals(name, "Opening Balance Equity") || platform::IEquals(name, "Retained Earnings")) return "Equity";
+  if (platform::IEquals(name, "Estimates") || platform::IEquals(name, "Sales Orders") || platform::IEquals(name, "Purchase Orders"))
+    return "NonPosting";
   return "OtherCurrentAsset";
 }
 
@@ -370,6 +372,10 @@ void Books::ReadTransactions() {
       for (const char* e : {"ARAccountRef", "APAccountRef", "DepositToAccountRef", "BankAccountRef", "AccountRef",
                             "CreditCardAccountRef"})
         if (header.empty()) header = RefName(r, e);
+      // Estimates and orders are kept in QuickBooks' non-posting accounts.
+      if (type == "Estimate") header = "Estimates";
+      else if (type == "SalesOrder") header = "Sales Orders";
+      else if (type == "PurchaseOrder") header = "Purchase Orders";
       if (header.empty())
         header = sale ? (type == "SalesReceipt" ? "Undeposited Funds" : "Accounts Receivable")
                  : t.Purchase() ? (type == "Check" ? "Checking" : "Accounts Payable")
