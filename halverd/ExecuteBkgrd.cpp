@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -243,16 +245,20 @@ void ExecuteBkgrd::OnRecordProcessed2(std::int32_t& current, std::int32_t& total
 
 // One line per entry, in one write on the file kept open for appending, so
 // that the main program may append to the same file between entries. Passwords
-// of any connection string in the text are masked first.
+// of any connection string in the text are masked first. A log that cannot be
+// written (a full disk, a read-only folder) loses its lines, not the load: the
+// first failure of this loader is told once on standard error.
 void ExecuteBkgrd::WriteLog(std::string_view text) {
-  using platform::vb::kPathFileAccessError;
   if (logPath_.empty())
-    platform::Raise(kPathFileAccessError, "Halverd", "The loader has no log file (LogPath is empty).");
+    platform::Raise(platform::vb::kPathFileAccessError, "Halverd", "The loader has no log file (LogPath is empty).");
   std::string line = LogStamp() + " " + platform::ado::MaskPasswords(text) + "\r\n";
   int e = 0;
-  if (log_.Append(platform::shell::NativePath(logPath_).string(), line, &e) >= 0) return;
-  auto n = e == EACCES ? platform::vb::kPermissionDenied : kPathFileAccessError;
-  platform::Raise(n, "Halverd", std::string(platform::vb::Description(n)) + ": " + logPath_);
+  if (log_.Append(platform::shell::NativePath(logPath_).string(), line, &e) >= 0 || logFailureTold_) return;
+  logFailureTold_ = true;
+  std::string told = std::string(kAppName) + ": the loader's trace " + logPath_ + " cannot be written (" +
+                     std::strerror(e) + "); the load goes on without it.\n";
+  std::fwrite(told.data(), 1, told.size(), stderr);
+  std::fflush(stderr);
 }
 
 void ExecuteBkgrd::TryWriteLog(std::string_view text) noexcept {

@@ -171,6 +171,7 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   std::string databasePath_, companyPath_, logPath_;
   platform::shell::AppendFile log_;
   bool logEnabled_ = false, shutDown_ = false;
+  bool logFailureTold_ = false;  // a log that cannot be written has been told about
 
   // Run state.
   std::shared_ptr<Pavimo60::QBConnection> session_;

@@ -1,13 +1,11 @@
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -26,7 +24,7 @@ namespace ado = platform::ado;
 // process share it.
 struct DatabaseLock::Hold {
   std::string key;
-  int fd = -1;
+  int fd = -1;  // the database file's descriptor while its lock is held (not owned)
   std::shared_ptr<ado::Connection> connection;
   std::string releaseSql;  // gives the server's named lock back
   int users = 0;
@@ -34,9 +32,9 @@ struct DatabaseLock::Hold {
 
 namespace {
 
-// Every hold of the process, by database. Taking and dropping a hold happen
-// under the one mutex, so a hold is never released while another thread of
-// the process takes it again.
+// Every hold of the process, by database, and the descriptors of the database
+// files it has locked, by file. Both change under the one mutex, so a hold is
+// never released while another thread of the process takes it again.
 std::mutex& HoldsMutex() {
   static std::mutex m;
   return m;
@@ -44,6 +42,11 @@ std::mutex& HoldsMutex() {
 std::map<std::string, std::shared_ptr<DatabaseLock::Hold>>& Holds() {
   static std::map<std::string, std::shared_ptr<DatabaseLock::Hold>> holds;
   return holds;
+}
+using FileId = std::pair<dev_t, ino_t>;
+std::map<FileId, int>& LockedFiles() {
+  static std::map<FileId, int> files;
+  return files;
 }
 
 [[noreturn]] void RaiseInUse(const std::string& what) {
@@ -64,38 +67,57 @@ bool IsFileLocation(const std::string& location, std::string& file) {
   return true;
 }
 
-std::string FileKey(const std::string& file) {
-  std::error_code ec;
-  auto native = platform::shell::NativePath(file);
-  auto canonical = std::filesystem::weakly_canonical(native, ec);
-  return "file:" + (ec ? native : canonical).string();
+std::string IdKey(const FileId& id) {
+  return "file:" + platform::IntToText(std::int64_t(id.first)) + ":" + platform::IntToText(std::int64_t(id.second));
 }
 
-void LockFile(DatabaseLock::Hold& hold, const std::string& file) {
-  std::filesystem::path db = hold.key.substr(5);
-  std::string lockPath = db.string() + ".lock";
-  // Readable by everyone whatever the umask: another user's run must be able
-  // to open it to take the lock (flock works on a file opened for reading).
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd >= 0) ::fchmod(fd, 0644);
-  if (fd < 0 && errno == EEXIST) fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  std::error_code ec;
-  if (fd < 0 && std::filesystem::exists(lockPath, ec))
-    platform::Raise(err::kDatabaseInUse, src::kPavimoDB,
-                    "The database " + file + " cannot be locked for this run: " + std::strerror(errno) + " (" +
-                        lockPath + ")");
-  // No lock file can be made beside it (a folder the user may not write):
-  // the database file itself is locked.
-  if (fd < 0) fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC);
-  // No file at all: there is nothing to protect, and opening the database
-  // tells the user so in its own words.
-  if (fd < 0) return;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
+// The descriptors of files removed since they were locked are closed, unless a
+// hold still uses them: nobody reaches a removed file by its name any more.
+void CloseRemovedFiles() {
+  auto& files = LockedFiles();
+  for (auto it = files.begin(); it != files.end();) {
+    struct stat st {};
+    bool inUse = Holds().count(IdKey(it->first)) > 0;
+    if (!inUse && ::fstat(it->second, &st) == 0 && st.st_nlink == 0) {
+      ::close(it->second);
+      it = files.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// The lock on the database file itself (see the header), on the descriptor
+// this process keeps for that file.
+void LockFile(DatabaseLock::Hold& hold, const std::string& file, const FileId& id) {
+  CloseRemovedFiles();
+  auto& files = LockedFiles();
+  int fd = -1;
+  if (auto it = files.find(id); it != files.end()) {
+    fd = it->second;
+  } else {
+    fd = ::open(platform::shell::NativePath(file).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      int e = errno;
+      // A file this run may not write (its rights, a read-only mount, an
+      // immutable file) or one gone meanwhile: the run cannot change it, and
+      // its own checks tell the user in their words.
+      if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ETXTBSY) return;
+      platform::Raise(err::kDatabaseInUse, src::kPavimoDB,
+                      "The database " + file + " cannot be locked for this run: " + std::strerror(e));
+    }
+    // Kept whatever happens next: see the header on closing it.
+    files.emplace(id, fd);
+  }
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(DatabaseLock::kFileLockOffset);
+  fl.l_len = 1;
+  while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     int e = errno;
-    ::close(fd);
-    if (e == EWOULDBLOCK) RaiseInUse(file);
+    if (e == EINTR) continue;
+    if (e == EAGAIN || e == EACCES) RaiseInUse(file);
     platform::Raise(err::kDatabaseInUse, src::kPavimoDB,
                     "The database " + file + " cannot be locked for this run: " + std::strerror(e));
   }
@@ -132,7 +154,17 @@ void LockServer(DatabaseLock::Hold& hold, const std::string& connectionString) {
 }
 
 void Release(DatabaseLock::Hold& hold) noexcept {
-  if (hold.fd >= 0) ::close(hold.fd);  // closing drops the flock
+  if (hold.fd >= 0) {
+    // Unlocked, never closed: closing would drop the POSIX locks of this
+    // process's SQLite connections on the file.
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(DatabaseLock::kFileLockOffset);
+    fl.l_len = 1;
+    while (::fcntl(hold.fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
+  }
   hold.fd = -1;
   // Ending the session drops the server's named lock too, but later.
   if (hold.connection && !hold.releaseSql.empty()) {
@@ -150,8 +182,20 @@ std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location)
   std::string file;
   bool isFile = IsFileLocation(location, file);
   std::string key;
+  FileId id{};
+  bool exists = false;
   if (isFile) {
-    key = FileKey(file);
+    // The file by its identity, whichever name reached it.
+    struct stat st {};
+    exists = ::stat(platform::shell::NativePath(file).c_str(), &st) == 0;
+    if (exists) {
+      id = {st.st_dev, st.st_ino};
+      key = IdKey(id);
+    } else {
+      // No file at all: there is nothing to protect, and opening the
+      // database tells the user so in its own words.
+      key = "missing:" + file;
+    }
   } else {
     // The database, whichever driver or provider string names it.
     auto t = ado::ParseTarget(location);
@@ -164,9 +208,9 @@ std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location)
   if (it == holds.end()) {
     auto hold = std::make_shared<Hold>();
     hold->key = key;
-    if (isFile)
-      LockFile(*hold, file);
-    else
+    if (isFile && exists)
+      LockFile(*hold, file, id);
+    else if (!isFile)
       LockServer(*hold, location);
     it = holds.emplace(key, std::move(hold)).first;
   }

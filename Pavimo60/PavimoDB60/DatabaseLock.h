@@ -4,11 +4,18 @@
 // write one database at once: two full loads into one table at the same time
 // leave every record twice.
 //
-// An Access-kind file is held by an advisory lock (flock) on a file beside
-// it, "<database>.lock", which every user's run takes whatever its
-// KELVARO_ROOT; the lock file holds nothing and stays. When that file cannot
-// be made (a folder the user may not write), the database file itself is
-// locked. A server database is held by a named lock of the server on a
+// An Access-kind file is held by a lock taken on the database file itself,
+// so every name that reaches the file (a symlink, a hard link, a relative
+// path, a bind mount of its folder) meets the same lock, and every user's run
+// takes it whatever its KELVARO_ROOT. The lock is an open-file-description
+// lock (F_OFD_SETLK) on one byte far beyond anything SQLite locks or writes:
+// it conflicts between processes and between two opens in one process, and
+// neither SQLite's locks nor ours disturb the other. The descriptor stays open
+// for the life of the process and the lock is given back by unlocking it:
+// closing a descriptor of the file would drop every POSIX lock the process's
+// SQLite connections hold on it. A file that cannot be opened for writing is
+// not locked: such a run cannot write the database either, and says so.
+// A server database is held by a named lock of the server on a
 // connection of its own (MySQL/MariaDB GET_LOCK, SQL Server sp_getapplock),
 // which the server drops when the connection ends, so a killed run never
 // leaves it held.
@@ -22,6 +29,11 @@ namespace PavimoDB60 {
 
 class DatabaseLock {
  public:
+  // The byte of an Access-kind file that a run locks (with F_OFD_SETLK). Far
+  // past the largest database SQLite can hold, so no page and none of
+  // SQLite's own lock bytes lie there.
+  static constexpr long long kFileLockOffset = 1LL << 62;
+
   // Takes the lock of the database at `location` (an Access file path, or a
   // server connection string) without waiting. Raises kDatabaseInUse (source
   // "PavimoDB") when another run holds it; a lock the system cannot take for

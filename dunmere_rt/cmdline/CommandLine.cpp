@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <istream>
 #include <system_error>
 
 #include "dunmere_rt/common/UiPort.h"
@@ -59,12 +60,21 @@ std::string DatabaseKindOf(std::string_view connectionString) {
 namespace {
 
 // /CONNECT="...": the connection and its database name. False when invalid.
-bool ReadConnect(std::string& line, CommandPlan& plan) {
+// The string "-" stands for the first line of `input`: a command line can be
+// read by every user of the machine, standard input only by the one who
+// starts the program.
+bool ReadConnect(std::string& line, CommandPlan& plan, std::istream* input) {
   // The tenth character is the opening quote; the string runs to the next quote.
   if (line.size() < 10) return false;
   auto close = line.find('"', 10);
   if (close == std::string::npos) return false;
   std::string conn = line.substr(10, close - 10);
+  if (conn == "-") {
+    conn.clear();
+    if (!input || !std::getline(*input, conn)) return false;
+    if (!conn.empty() && conn.back() == '\r') conn.pop_back();
+    if (conn.empty()) return false;
+  }
   std::string name;
   bool oracle = false;
   if (conn.rfind("DRIVER=", 0) == 0) {
@@ -323,7 +333,7 @@ bool CommandPlan::RunsCommand() const {
   return command != Command::None && command != Command::DisablePopulate && command != Command::OpenDatabase;
 }
 
-CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
+CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std::istream* standardInput) {
   CommandPlan plan;
   plan.isAccess = configuredAccess;
   if (ToUpper(input) == "/DISABLEPOPULATE") {
@@ -331,7 +341,7 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess) {
     return plan;
   }
   std::string line(Trim(input));
-  if (IStartsWith(line, "/CONNECT=") && !ReadConnect(line, plan)) {
+  if (IStartsWith(line, "/CONNECT=") && !ReadConnect(line, plan, standardInput)) {
     plan.refusal = Box(std::string(text::kInvalidConnect), mb::kOkOnly);
     return plan;
   }

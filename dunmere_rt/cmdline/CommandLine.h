@@ -7,6 +7,7 @@
 // a parameter may be quoted):
 //   /DISABLEPOPULATE                    the whole line: the window, Populate off
 //   /CONNECT="conn" [command]           first: use this server connection
+//   /CONNECT=- [command]                the same, the string on standard input
 //   ... /QBWFILE path                   last: use this company file
 //   /GETALL [database],[mode],[table]
 //   /GETBYDATE from,to,[database],[mode],[table]
@@ -18,6 +19,7 @@
 // The database parameter exists for an Access file only; a server database
 // comes from /CONNECT= or the settings (/REFRESHDATABASE keeps its place empty).
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,7 +103,9 @@ struct CommandPlan {
 
 // Reads a command line. `configuredAccess` is the configured database kind
 // (the settings' Access option); a valid /CONNECT= makes it a server.
-CommandPlan ParseCommandLine(std::string_view line, bool configuredAccess);
+// /CONNECT=- takes the connection string from the first line of
+// `standardInput` (none given: the line is refused as an invalid string).
+CommandPlan ParseCommandLine(std::string_view line, bool configuredAccess, std::istream* standardInput = nullptr);
 std::string DatabaseKindOf(std::string_view connectionString);
 
 // The messages the command line is refused with, as the program writes them.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <system_error>
 
@@ -85,9 +86,12 @@ Commands (one per run; words in any case; parameters separated by commas):
 
 Before a command:
   /CONNECT="connection string"           use this server connection (first on the line)
+  /CONNECT=-                             the same, the string read from standard input, so
+                                         no password stands on a command line others can read
 After a command:
   /QBWFILE path                          use this company file (last on the line)
 
+A failed table's line ends with the reason (also kept in the error log).
 One DunmereRT runs at a time for a user: a command started while another one (or the
 refresh schedule) runs is refused with status 1.
 Exit status: 0 done, 1 failed (see the message and the error log), 2 command line refused.
@@ -132,6 +136,10 @@ int Program::Run(const std::vector<std::string>& args) {
   g.ui = ui_;
   std::string line = cmdline::BuildCommandLine(args);
   g.gCommandLineMode = !line.empty();
+  // A file-size limit (ulimit -f) would end the program in the middle of a
+  // write by SIGXFSZ, without a word and with the database half written;
+  // ignored, the write fails (EFBIG) and the run reports it like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // Each failing step of the start-up is passed over; the next one runs.
   try {
@@ -182,7 +190,7 @@ int Program::Run(const std::vector<std::string>& args) {
   } catch (const std::exception&) {
   }
 
-  CommandPlan plan = cmdline::ParseCommandLine(line, g.gIsAccess);
+  CommandPlan plan = cmdline::ParseCommandLine(line, g.gIsAccess, &std::cin);
   if (plan.RunsCommand()) return RunCommandLine(plan);
 
   // The interactive start: what the line chose is kept for the window.
@@ -317,8 +325,11 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
   return ops_->OpenServerDatabase();
 }
 
+// One line a table; a failed table's line ends with why it failed, so the
+// terminal says what the error log says.
 void Program::PrintRows(const std::vector<TableStatus>& rows) {
-  for (const auto& r : rows) Out(r.table + "\t" + (r.status.empty() ? "not run" : r.status));
+  for (const auto& r : rows)
+    Out(r.table + "\t" + (r.status.empty() ? "not run" : r.status) + (r.reason.empty() ? "" : "\t" + r.reason));
 }
 
 int Program::LoadTables(const CommandPlan& plan) {
@@ -344,26 +355,41 @@ int Program::LoadTables(const CommandPlan& plan) {
   return result.Succeeded() ? kExitOk : kExitFailed;
 }
 
-std::vector<std::string> Program::ScheduledTables(bool& listed) {
-  std::vector<std::string> names;
-  listed = false;
+Program::ScheduledList Program::ReadScheduledList() {
+  ScheduledList list;
+  auto path = platform::shell::NativePath(RefreshTableFilePath());
+  std::error_code ec;
+  list.fileExists = fs::exists(path, ec);
   std::vector<std::string> file;
   try {
-    file = ReadRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()));
+    file = ReadRefreshTableFile(path);
   } catch (const ComponentError& e) {
-    modMistrel::WriteErrorLog(e.Description, e.Number, e.Source);
+    list.unreadable = true;
+    list.error = e.Description;
+    list.errorNumber = e.Number;
+    list.errorSource = e.Source;
+    return list;
   }
   for (const auto& entry : file) {
-    listed = true;
     std::string wanted = ScheduledRefreshName(platform::ToUpper(entry));
+    bool known = false;
     for (const auto& row : grid_->Rows())
       if (platform::ToUpper(row.tableName) == wanted) {
+        known = true;
         bool seen = false;
-        for (const auto& n : names) seen = seen || n == row.tableName;
-        if (!seen) names.push_back(row.tableName);
+        for (const auto& n : list.tables) seen = seen || n == row.tableName;
+        if (!seen) list.tables.push_back(row.tableName);
       }
+    if (!known) list.unknown.push_back(entry);
   }
-  return names;
+  return list;
+}
+
+std::vector<std::string> Program::ScheduledTables(bool& listed) {
+  ScheduledList list = ReadScheduledList();
+  if (list.unreadable) modMistrel::WriteErrorLog(list.error, list.errorNumber, list.errorSource);
+  listed = !list.tables.empty() || !list.unknown.empty();
+  return list.tables;
 }
 
 int Program::RefreshDatabase(const CommandPlan& plan) {
@@ -372,8 +398,33 @@ int Program::RefreshDatabase(const CommandPlan& plan) {
   if (!plan.table.empty()) {
     tables.push_back(plan.table);
   } else {
-    bool listed = false;
-    tables = ScheduledTables(listed);  // none listed: every table
+    // No list at all: every table. A list that cannot be read, or that names
+    // no table of this database, is no licence to refresh all of them.
+    ScheduledList list = ReadScheduledList();
+    const std::string file = platform::shell::NativePath(RefreshTableFilePath()).string();
+    const std::string remedy =
+        " Nothing was refreshed; choose the tables again on the Scheduler tab of the settings window, or name one "
+        "on the command line (/REFRESHDATABASE path.mdb,Customer).";
+    if (list.unreadable) {
+      LogFailure("The table list " + file + " cannot be read: " + list.error + "." + remedy, list.errorNumber,
+                 list.errorSource);
+      return kExitFailed;
+    }
+    if (list.fileExists) {
+      std::string unknown;
+      for (const auto& u : list.unknown) unknown += (unknown.empty() ? "" : ", ") + u;
+      if (list.tables.empty()) {
+        LogFailure("The table list " + file + " names no table of the open database" +
+                       (unknown.empty() ? std::string(" (it lists none).") : " (it lists " + unknown + ").") + remedy,
+                   0, "Refresh table list");
+        return kExitFailed;
+      }
+      if (!unknown.empty())
+        LogFailure("The table list " + file + " names " + unknown +
+                       ", which the open database does not hold; the other tables it lists are refreshed.",
+                   0, "Refresh table list");
+      tables = list.tables;
+    }
   }
   RunResult result = ops_->RefreshTables(tables);
   PrintRows(result.rows);

@@ -91,7 +91,18 @@ class Program : public ScheduleHost {
   int RunMemorizedReport(const std::string& parameters);
   void Refuse(const cmdline::Refusal& r);
   void LogFailure(const std::string& text, std::int32_t number, const std::string& source);
-  // The grid rows RefreshTable.xml names (or none).
+  // What RefreshTable.xml says, read against the grid of the open database.
+  struct ScheduledList {
+    bool fileExists = false;
+    bool unreadable = false;  // it cannot be read or parsed: `error` says why
+    std::int32_t errorNumber = 0;
+    std::string error, errorSource;
+    std::vector<std::string> tables;   // the grid rows it names, in its order
+    std::vector<std::string> unknown;  // the names no grid row has
+  };
+  ScheduledList ReadScheduledList();
+  // The grid rows RefreshTable.xml names (or none); a file that cannot be
+  // read is logged and names none.
   std::vector<std::string> ScheduledTables(bool& listed);
   bool TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source);
   void PrintRows(const std::vector<TableStatus>& rows);

@@ -59,7 +59,9 @@ std::string AppendToOwnerOnlyFile(const std::filesystem::path& file, std::string
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0600);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && (st.st_mode & 077) && st.st_uid == ::geteuid()) ::fchmod(fd, st.st_mode & 0700);
+  // A device the log points at (/dev/null, /dev/full) is left as it is.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) && st.st_uid == ::geteuid())
+    ::fchmod(fd, st.st_mode & 0700);
   std::string error;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());

@@ -119,6 +119,7 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
       } catch (...) {
       }
     }
+    NoteTableFailure(e.Description);
     modMistrel::HandleError(msg::CompanyCopyFailed(e.Description), e.Number, msg::kCompanyCopySource);
     return false;
   }

@@ -101,6 +101,13 @@ bool MainOperations::LockDatabaseForRun() {
   }
 }
 
+void MainOperations::NoteTableFailure(const std::string& why) {
+  if (!mTableFailure.empty()) return;  // the first failure is the cause; what follows comes of it
+  std::string line;
+  for (char c : why) line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+  mTableFailure = platform::ado::MaskPasswords(platform::Trim(line));
+}
+
 void MainOperations::LockWindow(bool lock) {
   grid_.SetLocked(lock);
   OpsUi().SetLocked(lock);

@@ -44,6 +44,7 @@ struct TableStatus {
   std::string table;  // as the grid shows it
   std::string status;  // "Populated", "Refreshed", "SKIPPED", "ERROR", "Cancelled" or ""
   std::string lastModified;
+  std::string reason;  // why it says "ERROR", in one line
 };
 
 struct RunResult {
@@ -196,6 +197,9 @@ class MainOperations {
   int mCurrentRow = 0;
   bool mLoadError = false, mItemsLoaded = false, mPopulateStarted = false, running_ = false;
   bool mStopAfterError = false, mTableError = false, mItemsRefreshed = false;
+  // Why the table being loaded or refreshed failed, for its "ERROR" row.
+  std::string mTableFailure;
+  void NoteTableFailure(const std::string& why);
   std::shared_ptr<Pavimo60::QBConnection> mQBConn;
   std::unique_ptr<TableLoader> loader_;
   platform::Clock::time_point lastLoaderReport_;

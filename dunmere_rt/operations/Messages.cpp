@@ -190,6 +190,11 @@ std::string CreateFileInUse(std::string_view description) {
          "or create a database with a different name.";
 }
 
+std::string CreateFolderMissing(std::string_view folder, std::string_view path) {
+  return "The folder " + S(folder) + " does not exist, so the database " + S(path) +
+         " was not created. Make the folder first, or name a file in a folder that exists.";
+}
+
 std::string CreateFailed(std::string_view description, std::string_view path) {
   return "Error encountered while creating the database. " + S(description) + kBr + "Database Name specified:" + S(path);
 }

@@ -62,6 +62,7 @@ inline constexpr std::string_view kPathNotSet = "Database path not set or found.
 inline constexpr std::int32_t kPathNotSetNumber = -21899093;
 inline constexpr std::string_view kPathNotSetSource = "Path not found : ModRefresh";
 inline constexpr std::string_view kProcessingUpdates = "Processing updates ...";
+inline constexpr std::string_view kNotRefreshed = "The database library did not refresh the table.";
 std::string RefreshErrorQuestion(std::string_view table, std::string_view description);
 std::string QuickBooksNotRunningRefresh(std::string_view appTitle);
 std::string QuickBooksNotRunningScheduled(std::string_view appTitle);
@@ -107,6 +108,7 @@ std::string TablesAdded(std::string_view name);
 inline constexpr std::string_view kCannotConnectQuickBooks = "Unable to connect to QuickBooks.";
 std::string CreateFileInUse(std::string_view description);
 std::string CreateFailed(std::string_view description, std::string_view path);
+std::string CreateFolderMissing(std::string_view folder, std::string_view path);
 inline constexpr std::string_view kCreateServerErrorTitle = "Create Database Error";
 std::string CreateUnexpected(std::string_view description, std::int32_t number, std::string_view source);
 inline constexpr std::string_view kCreateFailedSource = "Create database failed.";

@@ -28,6 +28,7 @@
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
 #include "dunmere_rt/operations/OperationsShared.h"
 
 namespace dunmere_rt {
@@ -143,10 +144,12 @@ std::int32_t MainOperations::CreateAccessDatabase(const std::string& path, bool 
     g.gDatabasePath = path;
     g.gIsAccess = true;
   } catch (const ComponentError& e) {
-    if (e.Number == 70)
+    if (e.Number == 70) {
       ui.MsgBox(msg::CreateFileInUse(e.Description), mb::kCritical);
-    else
+    } else {
       modMistrel::HandleError(msg::CreateFailed(e.Description, path), e.Number, "");
+      ui.TellLogged(msg::CreateFailed(e.Description, path), "");
+    }
     return 1;
   }
   return status;
@@ -265,6 +268,13 @@ void MainOperations::CreateDatabase(const std::string& kind) {
 std::int32_t MainOperations::CreateAndOpenAccess(const std::string& path, bool overwrite) {
   auto& ui = OpsUi();
   if (Busy()) return 1;
+  // Said at once, before QuickBooks is asked anything: nothing can be made there.
+  std::error_code ec;
+  fs::path folder = platform::shell::NativePath(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    ui.MsgBox(msg::CreateFolderMissing(folder.string(), path), mb::kCritical);
+    return 1;
+  }
   if (fs::exists(path)) {
     if (IsReadOnlyFile(path)) {
       ui.MsgBox(msg::ReadOnlyFile(path), mb::kCritical, G().gAppTitle);

@@ -196,7 +196,7 @@ void MainOperations::PopulateRows() {
   auto& g = G();
   auto& ui = OpsUi();
   const int rows = grid_.RowCount();
-  std::string itemsStatus;  // what the combined item load gave
+  std::string itemsStatus, itemsReason;  // what the combined item load gave
   std::shared_ptr<platform::ado::Connection> populateConnection;
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) {
@@ -207,13 +207,14 @@ void MainOperations::PopulateRows() {
     if (!grid_.Row(r).ticked) continue;
     mCurrentTable = grid_.Row(r).tableName;
     progress_ = {};
+    mTableFailure.clear();
     const std::string upper = platform::ToUpper(mCurrentTable);
     if (upper == "COMPANY") {
       if (CopyCompanyTable(populateConnection)) {
         grid_.SetStatusText(r, msg::kPopulated);
         if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
       } else {
-        grid_.SetStatus(r, msg::kError, kStatusColour);
+        grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
       }
       continue;
     }
@@ -244,16 +245,21 @@ void MainOperations::PopulateRows() {
       return;
     }
     std::string status;
-    if (!loaded)
+    if (!loaded) {
       status = itemsStatus;  // the combined load's own outcome, not a blind "Populated"
-    else
+      mTableFailure = itemsReason;
+    } else {
       status = mLoadError ? std::string(msg::kError) : std::string(msg::kPopulated);
-    if (loaded && IsItemTable(mCurrentTable) && g.gItemsSelected) itemsStatus = status;
+    }
+    if (loaded && IsItemTable(mCurrentTable) && g.gItemsSelected) {
+      itemsStatus = status;
+      itemsReason = mTableFailure;
+    }
     if (status == msg::kPopulated) {
       grid_.SetStatus(r, status, grid_.Row(r).statusColour == kStatusColour ? kBlack : grid_.Row(r).statusColour);
       if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
     } else {
-      grid_.SetStatus(r, status, kStatusColour);
+      grid_.SetStatus(r, status, kStatusColour, status == msg::kError ? mTableFailure : std::string());
     }
   }
 }
@@ -275,6 +281,7 @@ void MainOperations::LoadTableInBackground(const std::string& table, const std::
   LoadRequest rq;
   rq.logPath = TracePath();
   if (g.gIsAccess && !fs::exists(g.gDatabasePath)) {
+    NoteTableFailure(msg::DatabaseFileNotFound(g.gDatabasePath));
     ui.MsgBox(msg::DatabaseFileNotFound(g.gDatabasePath), mb::kCritical);
     mLoadError = true;
     mLoaderBusy = false;
@@ -394,6 +401,7 @@ void MainOperations::OnWorkError(const std::string& errorText) {
   mLoaderBusy = false;
   if (errorText.empty()) return;
   mLoadError = true;
+  NoteTableFailure(LoadErrorReason(errorText));
   if (g.gCommandLineMode) {
     modMistrel::WriteErrorLog(msg::LoaderErrorLogText(mCurrentTable, errorText), msg::kTableNotSupported,
                               msg::kLoaderErrorSource);

@@ -146,7 +146,7 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
   auto& g = G();
   auto& ui = OpsUi();
   const int rows = grid_.RowCount();
-  std::string itemsStatus;
+  std::string itemsStatus, itemsReason;
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) return;
     grid_.SetCurrentRow(r);
@@ -157,12 +157,13 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
     // whose types were already refreshed together: they say so.
     if (mStopAfterError && !(mItemsRefreshed && IsItemTable(name) && g.gItemsSelected)) continue;
     const std::string upper = platform::ToUpper(name);
+    mTableFailure.clear();
     if (upper == "COMPANY") {
       if (CopyCompanyTable(local)) {
         grid_.SetStatusText(r, msg::kRefreshed);
         grid_.SetLastModified(r, NowText());
       } else {
-        grid_.SetStatus(r, msg::kError, kStatusColour);
+        grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
       }
       continue;
     }
@@ -179,15 +180,16 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
       if (itemsStatus == msg::kRefreshed)
         grid_.SetStatusText(r, msg::kRefreshed);
       else
-        grid_.SetStatus(r, msg::kError, kStatusColour);
+        grid_.SetStatus(r, msg::kError, kStatusColour, itemsReason);
       continue;
     } else {
       ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal("Items", kDataBaseTableNameEnum), "Items");
       mItemsRefreshed = true;
       itemsStatus = ok ? std::string(msg::kRefreshed) : std::string(msg::kError);
+      itemsReason = mTableFailure;
     }
     if (!ok || mTableError) {
-      grid_.SetStatus(r, msg::kError, kStatusColour);
+      grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
       mTableError = false;
     } else {
       grid_.SetStatus(r, msg::kRefreshed, kBlack);
@@ -216,6 +218,8 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
                            platform::DispatchArgs({}, {{"sMDBPath", Variant(path)}}));
       auto list = std::dynamic_pointer_cast<Pavimo60::pvList>(templates);
       if (list && list->Errors() && list->Errors()->Count() > 0) {
+        auto first = list->Errors()->Item(std::size_t(1));
+        NoteTableFailure(first->Description() + " (" + platform::IntToText(first->Number()) + ")");
         mStopAfterError = mTableError = true;
         return false;
       }
@@ -223,6 +227,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
       if (Pavimo60::RequireDatabaseWriter()->LastTableWasEmpty()) {
         if (number == 0) number = Pavimo60::PavimoGlobals::eVal("Template", kDataBaseTableNameEnum);
         if (Database()->RefreshTable(number) != 0) {
+          NoteTableFailure(std::string(msg::kNotRefreshed));
           mStopAfterError = mTableError = true;
           return false;
         }
@@ -254,6 +259,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
     }
     session->SetDebugLogPath("");
     if (result != 0) {
+      NoteTableFailure(std::string(msg::kNotRefreshed));
       mStopAfterError = mTableError = true;
       return false;
     }
@@ -261,6 +267,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
     return true;
   } catch (const ComponentError& e) {
     mStopAfterError = mTableError = true;
+    NoteTableFailure(e.Description);
     if (g.gCommandLineMode) {
       modMistrel::HandleError(e.Description + " from " + e.Source + " TABLE NAME:" + name, e.Number, "");
       return false;
@@ -318,7 +325,7 @@ std::vector<TableStatus> MainOperations::StatusRows(const std::vector<std::strin
   for (const auto& row : grid_.Rows()) {
     bool wanted = tables.empty() ? row.ticked : false;
     for (const auto& t : tables) wanted = wanted || platform::IEquals(t, row.tableName);
-    if (wanted) out.push_back({row.tableName, row.status, row.lastModified});
+    if (wanted) out.push_back({row.tableName, row.status, row.lastModified, row.statusReason});
   }
   return out;
 }

@@ -126,15 +126,18 @@ void TableGridModel::SetCurrentRow(int row) {
   currentRow_ = row;
 }
 
-void TableGridModel::SetStatus(int row, std::string_view word, std::uint32_t colour) {
+void TableGridModel::SetStatus(int row, std::string_view word, std::uint32_t colour, std::string_view reason) {
   auto& r = MutableRow(row);
   r.status = std::string(word);
   r.statusColour = colour;
+  r.statusReason = std::string(reason);
   Changed.Raise(row);
 }
 
 void TableGridModel::SetStatusText(int row, std::string_view word) {
-  MutableRow(row).status = std::string(word);
+  auto& r = MutableRow(row);
+  r.status = std::string(word);
+  r.statusReason.clear();
   Changed.Raise(row);
 }
 

@@ -31,6 +31,8 @@ struct GridRow {
   std::uint32_t lastModifiedColour = kBlack;
   std::string status;
   std::uint32_t statusColour = kBlack;
+  // Why the row says "ERROR", in one line; empty for every other status.
+  std::string statusReason;
   bool ticked = false;
 };
 
@@ -69,7 +71,8 @@ class TableGridModel : public TickGrid {
 
   int CurrentRow() const { return currentRow_; }
   void SetCurrentRow(int row);
-  void SetStatus(int row, std::string_view word, std::uint32_t colour);
+  // A status without a reason clears the row's old one.
+  void SetStatus(int row, std::string_view word, std::uint32_t colour, std::string_view reason = {});
   // Keeps the cell's colour.
   void SetStatusText(int row, std::string_view word);
   void SetLastModified(int row, std::string_view text);

@@ -81,6 +81,16 @@ std::string LoadErrorText(const std::string& table, std::int32_t number, const s
   return table + ":" + platform::IntToText(number) + ":" + description;
 }
 
+std::string LoadErrorReason(const std::string& errorText) {
+  auto first = errorText.find(':');
+  auto second = first == std::string::npos ? first : errorText.find(':', first + 1);
+  if (second == std::string::npos) return errorText;
+  std::string number = errorText.substr(first + 1, second - first - 1);
+  std::string description = errorText.substr(second + 1);
+  if (number.empty() || number == "0" || description.find(number) != std::string::npos) return description;
+  return description + " (error " + number + ")";
+}
+
 void SetTableLoaderFactory(TableLoaderFactory factory) {
   std::lock_guard lock(FactoryMutex());
   Factory() = std::move(factory);

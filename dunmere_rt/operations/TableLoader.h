@@ -56,7 +56,10 @@ using TableLoaderFactory = std::function<std::unique_ptr<TableLoader>()>;
 void SetTableLoaderFactory(TableLoaderFactory factory);
 std::unique_ptr<TableLoader> MakeTableLoader();
 
-// The three-part error text of a failed load.
+// The three-part error text of a failed load, and what a user reads of it:
+// the description (which may hold colons of its own) with the number
+// (QuickBooks' status for a refused request) when the description lacks it.
 std::string LoadErrorText(const std::string& table, std::int32_t number, const std::string& description);
+std::string LoadErrorReason(const std::string& errorText);
 
 }  // namespace dunmere_rt

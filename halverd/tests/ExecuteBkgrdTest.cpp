@@ -357,7 +357,7 @@ TEST_F(LoaderTest, EverySpellingOfATableReachesItsCollection) {
 }
 
 // Endings that must never be reported as a completed load.
-TEST_F(LoaderTest, RefusedQueriesEmptyMethodsAndUnwritableLogsEndInWorkError) {
+TEST_F(LoaderTest, RefusedQueriesAndEmptyMethodsEndInWorkError) {
   QbSim::ImportResponse(company_, kShipMethods);
   {
     // QuickBooks refuses the collection's query: the refusal reaches the caller.
@@ -385,15 +385,30 @@ TEST_F(LoaderTest, RefusedQueriesEmptyMethodsAndUnwritableLogsEndInWorkError) {
     EXPECT_EQ(h.errorNumbers[1], kErrNothingQueried);
     EXPECT_EQ(h.done, 1);
   }
-  {
-    // A log that cannot be written: a WorkError, not a raise.
+}
+
+// A trace that cannot be written (a folder that is not there, a full disk)
+// loses its lines, not the load: it is told once on standard error.
+TEST_F(LoaderTest, AnUnwritableLogIsToldOnceAndTheLoadGoesOn) {
+  QbSim::ImportResponse(company_, kShipMethods);
+  for (std::string path : {(platform::testing::TestDir() / "no-such-folder" / "x.log").string(),
+                           std::string("/dev/full")}) {
+    SCOPED_TRACE(path);
     Heard h;
     auto loader = Local(h);
     Configure(*loader, "ShipMethod");
-    loader->SetLogPath((platform::testing::TestDir() / "no-such-folder" / "x.log").string());
+    loader->SetLogPath(path);
+    ::testing::internal::CaptureStderr();
     EXPECT_NO_THROW(loader->ExecuteBackground());
-    EXPECT_EQ(h.done, 0);
-    EXPECT_EQ(h.errors.size(), 1u);
+    EXPECT_NO_THROW(loader->ExecuteBackground());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.done, 2);
+    EXPECT_TRUE(h.errors.empty()) << h.errors.front();
+    EXPECT_EQ(Count("SELECT count(*) FROM shipmethod"), 2);
+    const std::string told = "the loader's trace " + path + " cannot be written";
+    auto at = err.find(told);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(told, at + told.size()), std::string::npos) << "told once: " << err;
   }
 }
 

@@ -7,7 +7,11 @@
 // whatever the timeout). No callback is installed, so no exception can cross
 // SQLite's C frames.
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -20,8 +24,25 @@ namespace {
 
 constexpr const char* kSource = "SQLite";
 
+// What lies under SQLite's "disk I/O error": what the system said when
+// SQLite still knows it ("File too large", "Input/output error"), else a
+// file-size limit of this process (ulimit -f), which makes every write past
+// it fail that way. Empty for every other failure.
+std::string SystemReason(sqlite3* db, int rc) {
+  int primary = rc & 0xff;
+  if (!db || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)) return {};
+  int e = sqlite3_system_errno(db);
+  if (e > 0 && e != ENOENT) return std::string(" (") + std::strerror(e) + ")";
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return " (this run may not write files past " + IntToText(std::int64_t(limit.rlim_cur)) +
+           " bytes: its file-size limit)";
+  return {};
+}
+
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, std::string_view context = {}) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  msg += SystemReason(db, rc);
   int primary = rc & 0xff;
   ErrNum n = err::kStatementFailed;
   if (IFind(msg, "no such table") != std::string::npos) n = err::kNoSuchTable;
@@ -36,6 +57,16 @@ constexpr const char* kSource = "SQLite";
     n = err::kUnspecified;
   if (!context.empty()) msg += " (" + std::string(context) + ")";
   Raise(n, kSource, msg);
+}
+
+// " (the disk holding it is full)" when the file system of `path` has no
+// room left for this user, else nothing: SQLite says "disk I/O error" when
+// it cannot make the files it needs beside a database on a full disk.
+std::string DiskFullNote(const std::string& path) {
+  struct statvfs vfs {};
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0 || vfs.f_bavail > 0) return {};
+  return " (the disk holding it is full)";
 }
 
 struct Stmt {
@@ -234,10 +265,16 @@ class SqliteBackend : public Backend {
     // Reading the schema tells a database from any other file.
     rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      std::string msg = sqlite3_errmsg(db_);
+      std::string msg = sqlite3_errmsg(db_) + SystemReason(db_, rc);
       sqlite3_close_v2(db_);
       db_ = nullptr;
-      Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
+      int primary = rc & 0xff;
+      if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
+      // A sound file that cannot be read now (a full or failing disk, a lock):
+      // calling it no database would have the user make a new one over it.
+      Raise(err::kUnspecified, kSource,
+            "The database file '" + path + "' cannot be read: " + msg + DiskFullNote(path) + ".");
     }
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // A new file is switched to WAL at once; an existing one only before its

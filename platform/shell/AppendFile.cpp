@@ -35,8 +35,10 @@ std::int64_t AppendFile::Append(const std::string& path, std::string_view text, 
       Close();
       return -1;
     }
-    // A log left readable by others (by an older version) is made owner-only.
-    if ((st.st_mode & 077) && st.st_uid == ::geteuid()) ::fchmod(fd_, st.st_mode & 0700);
+    // A log left readable by others (by an older version) is made owner-only;
+    // only a file of its own: a log pointed at a device (/dev/null, /dev/full)
+    // never changes what every user of the machine may do with it.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 077) && st.st_uid == ::geteuid()) ::fchmod(fd_, st.st_mode & 0700);
     path_ = path;
     dev_ = st.st_dev;
     ino_ = st.st_ino;

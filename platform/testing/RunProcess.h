@@ -1,12 +1,16 @@
 #pragma once
-// Runs a built program as a script would: its arguments, no input, its
-// output and errors kept in files of the test's folder.
+// Runs a built program as a script would: its arguments, its standard input
+// (none unless given), its output and errors kept in files of the test's
+// folder.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,37 +34,63 @@ inline std::string ReadWholeFile(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// `env` adds "NAME=value" entries to the test's own environment.
+struct RunOptions {
+  std::vector<std::string> env;      // "NAME=value" entries added to the test's own environment
+  std::optional<std::string> input;  // the program's standard input; /dev/null when none
+  long long fileSizeLimit = -1;      // the program's RLIMIT_FSIZE in bytes; none when negative
+};
+
 inline ProcResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                             std::vector<std::string> env = {}) {
+                             const RunOptions& options) {
   auto dir = TestDir();
   std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string inPath = "/dev/null";
+  if (options.input) {
+    inPath = (dir / "stdin.txt").string();
+    std::ofstream(inPath, std::ios::binary | std::ios::trunc) << *options.input;
+  }
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env = options.env;
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) envp.push_back(*e);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_t pid = 0;
   ProcResult r;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+  // Everything the child needs is made before the fork: after it only
+  // async-signal-safe calls run.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(inPath.c_str(), O_RDONLY);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (options.fileSizeLimit >= 0) {
+      struct rlimit lim {rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(127);
+    }
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (pid > 0) {
     int ws = 0;
-    ::waitpid(pid, &ws, 0);
+    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     r.signal = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
   }
-  posix_spawn_file_actions_destroy(&fa);
   r.out = ReadWholeFile(outPath);
   r.err = ReadWholeFile(errPath);
   return r;
+}
+
+// `env` adds "NAME=value" entries to the test's own environment.
+inline ProcResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                             std::vector<std::string> env = {}) {
+  return RunProcess(program, args, RunOptions{std::move(env), std::nullopt, -1});
 }
 
 }  // namespace platform::testing

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -254,11 +253,17 @@ TEST_F(Populate, RefusedTables) {
 TEST_F(Populate, ADatabaseHeldByAnotherRunIsRefusedBeforeAnyRequest) {
   UseCompany(MakeCompany("co.qbw", "US", {"1.0", "1.1", "2.0"}));
   auto db = OpenDatabase();
-  // Another program's run holds the lock file beside the database.
-  std::string lockFile = (platform::testing::TestDir() / "sync.mdb.lock").string();
-  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Another program's run holds the lock on the database file (a lock of
+  // another open of the file conflicts as one of another process does).
+  std::string file = (platform::testing::TestDir() / "sync.mdb").string();
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(DatabaseLock::kFileLockOffset);
+  fl.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
   for (auto run : std::vector<std::function<void()>>{[&] { db->PopulateTable(kClass); }, [&] { db->PopulateAll(); },
                                                      [&] { db->RefreshTable(kClass); }, [&] { db->RefreshAll(); }}) {
     auto e = ErrorOf(run);
@@ -266,7 +271,10 @@ TEST_F(Populate, ADatabaseHeldByAnotherRunIsRefusedBeforeAnyRequest) {
     EXPECT_NE(e.Description.find("is being populated or refreshed by another run"), std::string::npos);
   }
   EXPECT_TRUE(recorder_->requests.empty());
-  ::close(fd);
+  // Unlocked and left open: closing a descriptor of the file would drop the
+  // SQLite locks of this process's own connection to it.
+  fl.l_type = F_UNLCK;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
   // Within one program the hold is shared: a run that holds it loads.
   auto hold = DatabaseLock::Acquire((platform::testing::TestDir() / "sync.mdb").string());
   EXPECT_FALSE(db->PopulateTable(kClass));

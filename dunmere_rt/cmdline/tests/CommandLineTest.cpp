@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "dunmere_rt/common/UiPort.h"
 #include "platform/testing/TestEnv.h"
@@ -121,6 +122,17 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
   EXPECT_TRUE(p.isOracle);
   EXPECT_EQ(p.table, "Customer");
   EXPECT_EQ(p.databaseKind, "ORACLE");
+
+  // "-": the string is the first line of standard input, its line end dropped.
+  std::istringstream input("DRIVER={MariaDB Unicode};SERVER=db;DATABASE=books;UID=u;PWD=x\r\nnext line\n");
+  p = ParseCommandLine(BuildCommandLine({"/CONNECT=-", "/REFRESHDATABASE", ",Customer"}), true, &input);
+  ASSERT_FALSE(p.refusal);
+  EXPECT_EQ(p.connection, "DRIVER={MariaDB Unicode};SERVER=db;DATABASE=books;UID=u;PWD=x");
+  EXPECT_EQ(p.databaseName, "books");
+  EXPECT_EQ(p.table, "Customer");
+  std::istringstream empty("\n");
+  EXPECT_TRUE(ParseCommandLine("/CONNECT=\"-\" /GETALL", true, &empty).refusal);
+  EXPECT_TRUE(ParseCommandLine("/CONNECT=\"-\" /GETALL", true).refusal);  // no input to read
 
   p = ParseCommandLine("/GETALL /QBWFILE \"" + company + "\"", false);
   ASSERT_FALSE(p.refusal);

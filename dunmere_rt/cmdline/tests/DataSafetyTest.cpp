@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/TestMounts.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/modRegistry.h"
@@ -94,6 +96,22 @@ TEST_F(DataSafetyTest, AnUnwritableErrorLogIsToldOnceAndTheRunKeepsItsOwnStatus)
   EXPECT_GT(Count("customer"), 0);
 }
 
+// The loader's own trace on a full disk: told once, and every table loads.
+TEST_F(DataSafetyTest, AnUnwritableLoaderTraceIsToldOnceAndEveryTableLoads) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  fs::path trace = platform::shell::NativePath(modRegistry::GetAppDataPath() + "/Logs/DUNLOG2.TXT");
+  fs::remove(trace);
+  fs::create_symlink("/dev/full", trace);
+  ProcResult r = RunProgram({"/GETALL", db_});
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(Occurrences(r.out, "\tERROR"), 0u) << r.out;
+  EXPECT_EQ(Occurrences(r.err, "DUNLOG2.TXT cannot be written (No space left on device)"), 1u) << r.err;
+  EXPECT_NE(r.err.find("the loader's trace "), std::string::npos) << r.err;
+  EXPECT_EQ(Count("invoice"), CompanyCount("Invoice", "InvoiceRet"));
+  EXPECT_GT(Count("customer"), 0);
+  EXPECT_TRUE(fs::is_symlink(trace));
+}
+
 TEST_F(DataSafetyTest, TwoRunsFromTwoRootsNeverLoadOneDatabaseAtOnce) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
   ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Invoice"}).status, 0);
@@ -117,6 +135,56 @@ TEST_F(DataSafetyTest, TwoRunsFromTwoRootsNeverLoadOneDatabaseAtOnce) {
   ProcResult r = RunAsOtherUser({"/GETALL", db_ + ",OVERWRITE,Invoice"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Count("invoice"), invoices);
+}
+
+// The hold follows the file, not the name a run gives it: a run that holds
+// the database through one name refuses a run through any other name of it.
+TEST_F(DataSafetyTest, OneDatabaseFileIsHeldWhicheverNameReachesIt) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Invoice"}).status, 0);
+  const long invoices = Count("invoice"), lines = Count("invoicelinedetail");
+  ASSERT_GT(lines, 0);
+  fs::path names = platform::testing::MakeTempDir("names");
+  fs::create_hard_link(db_, names / "hard.mdb");
+  fs::create_symlink(db_, names / "soft.mdb");
+  fs::create_directory(names / "bound");
+  std::string relative = fs::relative(db_, fs::current_path()).string();
+  struct Case {
+    std::string held, run;
+  } cases[] = {
+      {db_, (names / "hard.mdb").string()},
+      {(names / "hard.mdb").string(), db_},
+      {db_, (names / "soft.mdb").string()},
+      {relative, db_},
+      {db_, relative},
+  };
+  const std::string inUse = "is being populated or refreshed by another run";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held + " held, run on " + c.run);
+    auto running = PavimoDB60::DatabaseLock::Acquire(c.held);
+    ProcResult r = RunAsOtherUser({"/GETALL", c.run + ",OVERWRITE,Invoice"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("The database " + c.run + " " + inUse), std::string::npos) << r.err;
+  }
+  // The folder mounted a second time: another file system path, the same file.
+  if (TestMount bind(fs::path(db_).parent_path().string(), (names / "bound").string(), nullptr, MS_BIND); bind) {
+    std::string bound = (names / "bound" / fs::path(db_).filename()).string();
+    auto running = PavimoDB60::DatabaseLock::Acquire(bound);
+    ProcResult r = RunAsOtherUser({"/REFRESHDATABASE", db_ + ",Invoice"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(inUse), std::string::npos) << r.err;
+  } else {
+    std::cerr << "bind mount not permitted here; that name is not tried\n";
+  }
+  EXPECT_EQ(Count("invoice"), invoices);
+  EXPECT_EQ(Count("invoicelinedetail"), lines);
+  auto check = platform::ado::Recordset::Create();
+  check->Open("PRAGMA integrity_check", Db());
+  EXPECT_EQ(check->Fields().Item(0L).Value().ToString(), "ok");
+  // Free again, the run through another name goes ahead.
+  ProcResult r = RunAsOtherUser({"/GETALL", (names / "hard.mdb").string() + ",OVERWRITE,Invoice"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count("invoicelinedetail"), lines);
 }
 
 TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly) {
@@ -199,6 +267,9 @@ TEST_F(DataSafetyTest, ARefusedCommandLeavesEveryFileAsItWas) {
       {{"/GETALL", empty.string()}, 1, "is not the one created by"},
       {{"/REFRESHDATABASE", empty.string()}, 1, "is not the one created by"},
       {{"/CREATEDATABASE", folder.string() + ",OVERWRITE"}, 1, "is a folder, not a database file, and is not replaced"},
+      {{"/CREATEDATABASE", (dir / "no-such" / "books.mdb").string()}, 1,
+       "The folder " + (dir / "no-such").string() + " does not exist, so the database " +
+           (dir / "no-such" / "books.mdb").string() + " was not created."},
       {{"/CREATEDATABASE", (dir / "q\"uote.mdb").string()}, 2, "holds a double quote, which the command line cannot carry"},
       {{"/GETALL", (dir / "q\"uote.mdb").string()}, 2, "holds a double quote"},
   };
@@ -214,6 +285,7 @@ TEST_F(DataSafetyTest, ARefusedCommandLeavesEveryFileAsItWas) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_FALSE(fs::exists(dir / "quote.mdb"));
   EXPECT_FALSE(fs::exists(dir / "q\"uote.mdb"));
+  EXPECT_FALSE(fs::exists(dir / "no-such"));
 }
 
 TEST_F(DataSafetyTest, ARunThatCannotStartSaysWhyOnce) {
@@ -252,7 +324,8 @@ TEST_F(DataSafetyTest, ItemTablesRefreshedTogetherAreLabelledRefreshedAfterALate
       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
   ProcResult r = RunProgram({"/REFRESHDATABASE", db_});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Itemreceipt\tERROR\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Itemreceipt\tERROR\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("refused by the test"), std::string::npos) << "the reason stands on the line: " << r.out;
   // Refreshed with the first item table, before the error.
   for (const char* t : {"Itemdiscount", "Items", "Itemservice", "Itemsubtotal"})
     EXPECT_NE(r.out.find(std::string(t) + "\tRefreshed\n"), std::string::npos) << t << "\n" << r.out;

@@ -9,6 +9,7 @@
 
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
@@ -126,6 +127,68 @@ TEST_F(ProgramTest, FailuresEndWithANonZeroStatusAndReachTheErrorLog) {
   r = RunProgram({});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("no display to show the main window on"), std::string::npos);
+}
+
+// A refresh table list that cannot be used refreshes nothing: refreshing
+// every table in its place would read as success to the script that asked.
+TEST_F(ProgramTest, ARefreshTableListThatNamesNoKnownTableIsRefused) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"}).status, 0);
+  const auto list = platform::shell::NativePath(RefreshTableFilePath());
+  auto history = [&] {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("select count(*) from history where ModifiedDate is not null", Db());
+    return rs->Fields().Item(0L).Value().ToLong();
+  };
+  const auto before = history();
+  struct Case {
+    const char* what;
+    std::string text;  // the file's bytes
+    std::string err;
+  } cases[] = {
+      {"not XML", "<DUNRT><Tables><TableName>customer</TableName>", "cannot be read: "},
+      {"no known table", RefreshTableFileText({"nosuchtable", "customerz"}),
+       "names no table of the open database (it lists nosuchtable, customerz)."},
+      {"no table at all", RefreshTableFileText({}), "names no table of the open database (it lists none)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileAtomically(list, c.text);
+    ProcResult r = RunProgram({"/REFRESHDATABASE", db_});
+    EXPECT_EQ(r.status, 1) << r.err << r.out;
+    EXPECT_NE(r.err.find("The table list " + list.string() + " "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Nothing was refreshed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "no table was run";
+    EXPECT_EQ(history(), before);
+  }
+  // An unknown name beside known ones is told, and the known ones are refreshed.
+  WriteRefreshTableFile(list, {"nosuchtable", "customer"});
+  ProcResult r = RunProgram({"/REFRESHDATABASE", db_});
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(r.out, "Customer\tRefreshed\n");
+  EXPECT_NE(r.err.find("names nosuchtable, which the open database does not hold"), std::string::npos) << r.err;
+}
+
+// /CONNECT=- reads the connection string from standard input, so a
+// scheduled run names no password on a command line others can read.
+TEST_F(ProgramTest, TheConnectionStringComesFromStandardInputWhenAsked) {
+  const std::string secret = "s3cret-on-stdin";
+  // A server that is not there: the run fails, and nothing shows the password.
+  ProcResult r = RunProgram({"/CONNECT=-", "/GETALL", "OVERWRITE,Customer"},
+                            RunOptions{{}, "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;DATABASE=books;UID=u;"
+                                           "PWD=" + secret + ";\r\n", -1});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.find("Invalid connect string"), std::string::npos) << r.err;
+  EXPECT_EQ((r.out + r.err + ErrorLog()).find(secret), std::string::npos) << r.err;
+  // Nothing on standard input, or an empty line: the line is refused.
+  for (const char* input : {"", "\n"}) {
+    r = RunProgram({"/CONNECT=-", "/GETALL", "OVERWRITE,Customer"}, RunOptions{{}, std::string(input), -1});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("Invalid connect string specified."), std::string::npos) << r.err;
+  }
+  r = RunProgram({"/HELP"});
+  EXPECT_NE(r.out.find("/CONNECT=-"), std::string::npos) << r.out;
 }
 
 TEST_F(ProgramTest, ACommandWhileAnInstanceRunsIsHandedOverAndFails) {

@@ -49,8 +49,9 @@ TEST_F(LogonRefreshServer, RunsAgainstTheServerDatabase) {
   for (auto& m : ui_->boxes.shown) EXPECT_EQ(m.text.find("could not be located"), std::string::npos) << m.text;
 }
 
-// The command line on a server database named by /CONNECT=: the mode comes
-// first, and /REFRESHDATABASE keeps the database's place empty.
+// The command line on a server database named by /CONNECT= (or /CONNECT=-
+// and standard input): the mode comes first, and /REFRESHDATABASE keeps the
+// database's place empty.
 TEST_F(LogonRefreshServer, CommandsOnAConnectionFromTheCommandLine) {
   const std::string stored = base_ + ";DATABASE=" + name_ + ";";
   {
@@ -73,7 +74,8 @@ TEST_F(LogonRefreshServer, CommandsOnAConnectionFromTheCommandLine) {
   EXPECT_EQ(count("vendor"), 0);
   EXPECT_EQ(r.err.find(base_.substr(base_.find("PWD="))), std::string::npos) << "the password showed";
 
-  r = RunProgram({"/CONNECT=" + stored, "/REFRESHDATABASE", ",Vendor"});
+  // The same connection handed over on standard input: no password on the command line.
+  r = RunProgram({"/CONNECT=-", "/REFRESHDATABASE", ",Vendor"}, RunOptions{{}, stored + "\n", -1});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Vendor\tRefreshed\n");
   EXPECT_GT(count("vendor"), 0);
