@@ -48,6 +48,10 @@ QVariant TableGridItemModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
       if (col == 3) return r.ticked ? Qt::Checked : Qt::Unchecked;
       break;
+    case Qt::ToolTipRole:
+      // Why a table says "ERROR", where the user looks.
+      if (col == 2 && !r.statusReason.empty()) return Q(r.statusReason);
+      break;
     case Qt::ForegroundRole:
       if (col == 1) return QBrush(ToQColor(r.lastModifiedColour));
       if (col == 2) return QBrush(ToQColor(r.statusColour));
