@@ -3,6 +3,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvItem.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "platform/runtime/ComponentError.h"
@@ -88,6 +89,8 @@ void AssemblyBuild::SetItem(const std::string& name) {
   MarkSet(F(F_Item));
 }
 
+bool AssemblyBuild::Validate() { return Errors()->Count() == 0; }
+
 // ---------------------------------------------------------------- AssemblyBuilds
 
 const TxnProfile AssemblyBuilds::kProfile{
@@ -108,6 +111,8 @@ const TxnProfile AssemblyBuilds::kProfile{
     .fullTableGetAll = true,
     .dataExtensions = false,
     .savesCustomFields = false,
+    // A changed build stops the whole commit.
+    .refusedMod = schema::RefusedMod::Raises,
 };
 
 std::shared_ptr<AssemblyBuilds> AssemblyBuilds::Create() {
@@ -155,7 +160,7 @@ Variant AssemblyBuilds::Invoke(std::string_view member, const platform::Dispatch
     return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), false, Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath"),
                                   {}, false, Bool(a, 1, "UseModifiedDate", false)));
   for (const char* absent : {"GetByEntity", "GetByAccount", "GetBySingleEntity", "GetBySingleAccount",
-                             "GetByRefNumber", "GetByRefNumberMatch", "Void"})
+                             "GetByRefNumber", "GetByRefNumberMatch"})
     if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   return TxnCollection::Invoke(member, a);
 }

@@ -5,10 +5,10 @@
 // record engine.
 //
 // A build is added and read; every let of a loaded one marks it Dirty, and a
-// Dirty build is refused at commit in its own Errors ("Modify not allowed")
-// while the rest of the commit goes. The component lines of an answer are
-// passed over. Validate starts from empty Errors: a build QuickBooks refused
-// once is sent again when the next commit finds it valid.
+// commit holding a Dirty build raises 0x800403EB ("Modify not allowed") and
+// sends nothing. The component lines of an answer are passed over. Validate
+// tests no rule and keeps Errors: a build QuickBooks refused once is not
+// sent again until the client clears its Errors.
 //
 // The collection has four queries and no custom fields or line items; its
 // members are unkeyed, and Validate names a failing member by its key. Only
@@ -47,6 +47,8 @@ class AssemblyBuild : public TxnRecord {
   // An assembly item only: anything else (none, an empty name) raises
   // 0x800407DE and keeps the build as it was.
   void SetItem(const std::string& name);
+  // True while Errors is empty (nothing clears it here).
+  bool Validate() override;
 
  protected:
   void OnLineEvent(voEnumEventTypes, std::string&) override {}

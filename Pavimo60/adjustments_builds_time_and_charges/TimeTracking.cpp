@@ -334,6 +334,12 @@ std::shared_ptr<TimeTracking> TimeTrackings::Add(std::int16_t DurationHours, std
   return t;
 }
 
+std::int32_t TimeTrackings::GetByEntity(const std::vector<std::string>& EntityList, bool WithChildren,
+                                        const std::string& sMDBPath) {
+  const std::int32_t r = TxnCollection::GetByEntity(EntityList, WithChildren, false, 0, 1, sMDBPath);
+  return r == err::kEmptyArray || r == err::kWithChildrenOneName ? r : 0;
+}
+
 Variant TimeTrackings::Invoke(std::string_view member, const platform::DispatchArgs& a) {
   using namespace namearg;
   using platform::IEquals;
@@ -354,12 +360,9 @@ Variant TimeTrackings::Invoke(std::string_view member, const platform::DispatchA
   if (IEquals(member, "GetByDateMacro"))
     return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), false, Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath"),
                                   {}, false, Bool(a, 1, "UseModifiedDate", false)));
-  if (IEquals(member, "GetByEntity")) {
-    std::int32_t r = GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false), false, 0, 1,
-                                 Text(a, 2, "sMDBPath"));
-    return Variant(r == err::kEmptyArray || r == err::kWithChildrenOneName ? r : std::int32_t(0));
-  }
-  for (const char* absent : {"GetByAccount", "GetBySingleAccount", "GetByRefNumber", "GetByRefNumberMatch", "Void"})
+  if (IEquals(member, "GetByEntity"))
+    return Variant(GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false), Text(a, 2, "sMDBPath")));
+  for (const char* absent : {"GetByAccount", "GetBySingleAccount", "GetByRefNumber", "GetByRefNumberMatch"})
     if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   return TxnCollection::Invoke(member, a);
 }

@@ -103,6 +103,10 @@ class TimeTrackings : public TxnCollection {
                                     platform::Currency Rate = {}, const std::string& Class = {},
                                     const std::string& PayrollItemWage = {}, const std::string& Notes = {},
                                     bool IsBillable = false);
+  // The entries of these names (the members emptied first); 0 whatever it
+  // loaded, or the number of a refused list (0x800403FB, 0x80040640).
+  std::int32_t GetByEntity(const std::vector<std::string>& EntityList, bool WithChildren,
+                           const std::string& sMDBPath = {});
 
   platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
 };

@@ -276,6 +276,10 @@ const TxnProfile Checks::kProfile{
     .paidStatus = PaidStatusPlace::FilteredOnly,
     .reReadLinks = false,
     .maxOnNameQueries = false,
+    .validateField = schema::ValidateField::CollectionKey,
+    .invalidMemberFieldZero = true,
+    // A changed check below qbXML 6.0 stops the whole commit.
+    .refusedMod = schema::RefusedMod::Raises,
 };
 
 std::shared_ptr<Checks> Checks::Create() {

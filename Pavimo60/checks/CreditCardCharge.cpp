@@ -310,7 +310,8 @@ CreditCardCredit::CreditCardCredit() : CardTransaction(kSchema) {}
    .newMember = Make, .linkedTxns = false, .getMultiple = false,                    \
    .entityOnDateQueries = false, .paidStatus = PaidStatusPlace::BeforeLineItems,    \
    .cleanSends = schema::CleanSends::ModWhenLinesChanged, .reReadLinks = false,     \
-   .maxOnNameQueries = false}
+   .maxOnNameQueries = false, .validateField = schema::ValidateField::CollectionKey,     \
+   .invalidMemberFieldZero = true}
 
 const TxnProfile CreditCardCharges::kProfile PV_CARD_PROFILE(
     "CreditCardCharge", "CreditCardChargeQueryRq", voObjectTypeCreditCardCharge,

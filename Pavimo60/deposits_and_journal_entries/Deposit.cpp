@@ -449,6 +449,7 @@ const TxnProfile Deposits::kProfile{
     .validateField = schema::ValidateField::Position,
     .cutsErrorLead = false,
     .commitKeysPositions = false,
+    .paidStatusArgs = schema::PaidStatusArgs::AllButGetAll,
 };
 
 std::shared_ptr<Deposits> Deposits::Create() {
@@ -486,9 +487,6 @@ Variant Deposits::Invoke(std::string_view member, const platform::DispatchArgs& 
                  Text(a, 3, "CashBackAccount"), Text(a, 4, "CashBackMemo"), Amount(a, 5, "CashBackTotal"));
     return Variant(std::shared_ptr<platform::Object>(d));
   }
-  // The deposits' GetAll has no paid status: its third argument is the path.
-  if (platform::IEquals(member, "GetAll"))
-    return Variant(GetAll(Bool(a, 0, "IncludeLineItems", true), Long(a, 1, "MaxReturned"), 1, Text(a, 2, "sMDBPath")));
   return TxnCollection::Invoke(member, a);
 }
 

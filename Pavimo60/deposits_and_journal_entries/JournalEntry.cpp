@@ -467,6 +467,7 @@ const TxnProfile JournalEntries::kProfile{
     .notMemberField = "Object",
     .commitKeysPositions = false,
     .accountAndEntity = true,
+    .paidStatusArgs = schema::PaidStatusArgs::None,
 };
 
 std::shared_ptr<JournalEntries> JournalEntries::Create() {

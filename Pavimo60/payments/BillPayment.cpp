@@ -195,6 +195,9 @@ const TxnProfile BillPayments::kProfile{
     .badListsRaise = true,
     .dataExtensions = false,
     .savesCustomFields = false,
+    // A changed payment stops the whole commit, in the collection's words.
+    .refusedMod = schema::RefusedMod::Raises,
+    .refusedModText = msg::kModifyNotSupported,
 };
 
 std::shared_ptr<BillPayments> BillPayments::Create() {

@@ -35,9 +35,9 @@ std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
-// modify mode, without links. The due date always goes ("None" for none);
-// the expense lines come before the item lines.
-#define PV_BILL_BODY(LINKS)                                                                          \
+// modify mode; both carry the links the caller added. The due date always
+// goes ("None" for none); the expense lines come before the item lines.
+#define PV_BILL_BODY                                                                          \
   {&F(B::F_Vendor), When::NotEmpty},                                                                 \
       {.field = &F(B::F_PayablesAccount), .when = When::NotEmpty, .minVersion = kV2},                \
       {&TxnRecord::kTxnDate}, {&F(B::F_DueDate)}, {.field = &TxnRecord::kRefNumber, .when = When::Changed}, \
@@ -45,15 +45,15 @@ std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::
       {.when = When::Hook, .write = &sb::WriteExchangeRate<B>, .whenHook = &sb::Exchanged<B>},        \
       {.field = &F(B::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},    \
       {.field = &F(B::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
-      {.write = &LINKS}, {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},             \
+      {.write = &TxnRecord::WriteLinkToTxn}, {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},             \
       {.field = &F(B::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                  \
       {.field = &F(B::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                  \
   {                                                                                                  \
     .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>, .whenHook = &TxnRecord::IsUKOrAustralian \
   }
 
-const Element Bill::kAdd[] = {PV_BILL_BODY(TxnRecord::WriteLinkToTxn)};
-const Element Bill::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_BILL_BODY(VendorDocument::WriteNoLinks)};
+const Element Bill::kAdd[] = {PV_BILL_BODY};
+const Element Bill::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_BILL_BODY};
 #undef PV_BILL_BODY
 
 // The echo of a query response: no payables account, paid flag or tax.

@@ -25,19 +25,19 @@ constexpr const char* kClassName = "ItemReceipt";
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
-// modify mode, without links. No element depends on the edition.
-#define PV_ITEMRECEIPT_BODY(LINKS)                                                                   \
+// modify mode; both carry the links the caller added. No element depends on
+// the edition.
+#define PV_ITEMRECEIPT_BODY                                                                   \
   {&F(R::F_Vendor), When::NotEmpty},                                                                 \
       {.field = &F(R::F_PayablesAccount), .when = When::NotEmpty, .minVersion = platform::Currency::FromInt(2)}, \
       {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {&F(R::F_Memo)}, \
       {.when = When::Hook, .write = &sb::WriteExchangeRate<R>, .whenHook = &sb::Exchanged<R>},        \
-      {.write = &LINKS}, {.field = &TxnRecord::kLines2}, {                                          \
+      {.write = &TxnRecord::WriteLinkToTxn}, {.field = &TxnRecord::kLines2}, {                                          \
     .field = &TxnRecord::kLines1                                                                     \
   }
 
-const Element ItemReceipt::kAdd[] = {PV_ITEMRECEIPT_BODY(TxnRecord::WriteLinkToTxn)};
-const Element ItemReceipt::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence},
-                                     PV_ITEMRECEIPT_BODY(VendorDocument::WriteNoLinks)};
+const Element ItemReceipt::kAdd[] = {PV_ITEMRECEIPT_BODY};
+const Element ItemReceipt::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_ITEMRECEIPT_BODY};
 #undef PV_ITEMRECEIPT_BODY
 
 // The totals QuickBooks reports are accepted; the receipt keeps none.

@@ -348,6 +348,7 @@ const TxnProfile PurchaseOrders::kProfile{
     .voidable = false,
     .paidStatus = PaidStatusPlace::BeforeLineItems,
     .loadKey = MemberKey::TxnId,
+    .maxOnNameQueries = false,
     .linkedTxnsLetFrom = 3,
     .validateField = ValidateField::CollectionKey,
 };

@@ -237,6 +237,7 @@ const TxnProfile VendorCredits::kProfile{
     .entityOnDateQueries = false,
     .paidStatus = PaidStatusPlace::BeforeLineItems,
     .cleanSends = CleanSends::Nothing,
+    .maxOnNameQueries = false,
     .linkedTxnsLetFrom = 2,
     .validateField = ValidateField::None,
 };

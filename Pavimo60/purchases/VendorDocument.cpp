@@ -130,8 +130,6 @@ std::string VendorDocument::APAccount() const {
 
 // ---------------------------------------------------------------- bodies and rules
 
-void VendorDocument::WriteNoLinks(const Record&, xmlBldr&) {}
-
 void VendorDocument::CheckDocument(Record& r) {
   auto& doc = static_cast<VendorDocument&>(r);
   if (doc.OwnState() == voObjectStateClean) return;

@@ -67,8 +67,6 @@ class VendorDocument : public TxnRecord {
 
   // What every vendor document reads besides its own fields.
   static const std::span<const schema::Field* const> kRead;
-  // A Mod never sends links: QuickBooks keeps the ones it reported.
-  static void WriteNoLinks(const Record&, xmlBldr&);
   // The validation rule: on a New or Dirty document a vendor; each item and
   // expense line validated (a failure in Errors under its number, counted
   // per collection); trailing item lines with neither an item nor a link

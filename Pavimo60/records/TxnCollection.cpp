@@ -10,12 +10,12 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/modQBObjLib.h"
-#include "Pavimo60/session/modSystem.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
+#include "platform/runtime/ThreadContext.h"
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
@@ -149,13 +149,27 @@ std::shared_ptr<TxnRecord> TxnCollection::BeginAdd() {
   return m;
 }
 
+namespace {
+// The temporary keys of new documents: one counter per thread, shared by
+// every collection that gives them, and apart from the pending keys of new
+// names (a customer made while a document is filled takes none of these).
+struct TempKeyCounter {
+  std::int32_t value = 0;
+};
+std::int32_t NextTempKey() {
+  auto& counter = platform::ThreadContext::Current().Get<TempKeyCounter>();
+  if (counter.value == INT32_MAX) platform::vb::RaiseVb(platform::vb::kOverflow);
+  return ++counter.value;
+}
+}  // namespace
+
 void TxnCollection::EndAdd(const std::shared_ptr<TxnRecord>& m) {
   if (!profile_->pendingKeys) {
     members_.Add(m);
     return;
   }
-  // "Pending7" gives "CreditMemo7": one counter for every collection's Add.
-  std::string id = std::string(profile_->className) + modSystem::NextPendingID().substr(7);
+  // "CreditMemo7", "JournalEntry8": one counter for every collection's Add.
+  std::string id = std::string(profile_->className) + platform::IntToText(NextTempKey());
   m->SetTxnId(id);
   m->SetCollectionKey(id);
   members_.Add(m, id);
@@ -250,9 +264,12 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
       break;
   }
   // One order for every query, the one QuickBooks' schema gives: filters,
-  // PaidStatus, the Include switches, the field selection, the owner IDs.
-  if (!paid.empty()) b.CreateElement("PaidStatus", paid);
+  // PaidStatus, the Include switches, the field selection, the owner IDs;
+  // a type may write the paid status of its reference range after the lines.
+  const bool paidAfterLines = place == schema::PaidStatusPlace::RefRangeAfterLineItems && q.filter == Fl::RefRange;
+  if (!paid.empty() && !paidAfterLines) b.CreateElement("PaidStatus", paid);
   if (q.includeLineItems && profile_->lineItems) b.CreateElement("IncludeLineItems", "true");
+  if (!paid.empty() && paidAfterLines) b.CreateElement("PaidStatus", paid);
   if (AsksLinks()) b.CreateElement("IncludeLinkedTxns", "true");
   if (SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromInt(3))
     for (const auto& e : retElements_) b.CreateElement("IncludeRetElement", e);
@@ -622,8 +639,8 @@ std::int32_t TxnCollection::DeleteOrVoid(const std::string& TxnId, bool bRemove,
 std::int32_t TxnCollection::Delete(const std::string& TxnId, bool bRemove) { return DeleteOrVoid(TxnId, bRemove, false); }
 
 std::int32_t TxnCollection::Void(const std::string& TxnId, bool bRemove) {
-  RequireWrites();
-  if (!profile_->voidable) modQBObjLib::RaiseObjectError(profile_->className, "Void is not supported");
+  // A type QuickBooks never voids has no such member.
+  if (!profile_->voidable) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   return DeleteOrVoid(TxnId, bRemove, true);
 }
 
@@ -664,6 +681,8 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
               (m.LinesSlot(1) && schema::PartChanged(m, TxnRecord::kLines2));
         break;
     }
+    // A link the caller added to a loaded document goes in its Mod.
+    if (!mod && profile_->cleanSends != schema::CleanSends::Nothing && m.HasLinksForMod()) mod = true;
     if (!mod) return false;
   }
   if (own == voObjectStateNew) {
@@ -681,6 +700,9 @@ bool TxnCollection::AppendMemberRequest(TxnRecord& m, xmlBldr& b, std::size_t po
   }
   if (!mod) modQBObjLib::RaiseObjectError(profile_->className, msg::kUnknownObjectState);
   if (const char* refusal = schema::RefusalNow(m.Schema().mod)) {
+    // All or nothing: the raise leaves the commit before anything is sent.
+    if (profile_->refusedMod == schema::RefusedMod::Raises)
+      modQBObjLib::RaiseObjectError(m.Schema().className, profile_->refusedModText ? profile_->refusedModText : refusal);
     m.Errors()->Add(err::kInternal, "", refusal);
     errors_->Add(err::kCommitFailed, CommitKey(position), msg::kCommitFailed);
     return false;
@@ -710,7 +732,8 @@ std::int32_t TxnCollection::Commit(const std::shared_ptr<TxnRecord>& member) {
         else if (!m->TxnId().empty() && m->Errors()->Count() == 0) run.Unsent(n);
       }
     } else if (!member->Validate()) {
-      errors_->Add(err::kValidateFailed, platform::IntToText(IndexOfMember(*member)), msg::kValidateFailed);
+      const std::int32_t field = profile_->invalidMemberFieldZero ? 0 : IndexOfMember(*member);
+      errors_->Add(err::kValidateFailed, platform::IntToText(field), msg::kValidateFailed);
     } else if (std::int32_t pos = IndexOfMember(*member); pos == 0) {
       errors_->Add(err::kNotMember, profile_->notMemberField ? profile_->notMemberField : profile_->className,
                    msg::kNotMember);
@@ -841,33 +864,51 @@ const platform::DispatchTable<TxnCollection>& Table() {
   using C = TxnCollection;
   static const auto table = [] {
     platform::DispatchTable<C> t;
-    t.Add("GetAll", [](C& c, A a) {
+    // The list queries end in PaidStatus and sMDBPath (and the date
+    // queries' entity); a type whose queries take no paid status by
+    // position has the path one place up.
+    struct Tail {
+      std::size_t paid, path;
+    };
+    auto tail = [](const C& c, std::size_t at, bool getAll) {
+      const auto args = c.Profile().paidStatusArgs;
+      const bool positional = args == schema::PaidStatusArgs::Every ||
+                              (args == schema::PaidStatusArgs::AllButGetAll && !getAll);
+      return positional ? Tail{at, at + 1} : Tail{SIZE_MAX, at};
+    };
+    t.Add("GetAll", [tail](C& c, A a) {
+      const Tail at = tail(c, 2, true);
       return Variant(c.GetAll(Bool(a, 0, "IncludeLineItems", true), Long(a, 1, "MaxReturned"),
-                              Long(a, 2, "PaidStatus", 1), Text(a, 3, "sMDBPath")));
+                              Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
     });
-    t.Add("GetByDateSpan", [](C& c, A a) {
+    t.Add("GetByDateSpan", [tail](C& c, A a) {
+      const Tail at = tail(c, 5, false);
       return Variant(c.GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
                                      Bool(a, 3, "IncludeLineItems", true), Long(a, 4, "MaxReturned"),
-                                     Long(a, 5, "PaidStatus", 1), Text(a, 6, "sMDBPath"), Text(a, 7, "Entity"),
-                                     Bool(a, 8, "WithChildren", false)));
+                                     Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath"),
+                                     Text(a, at.path + 1, "Entity"), Bool(a, at.path + 2, "WithChildren", false)));
     });
-    t.Add("GetByDateMacro", [](C& c, A a) {
+    t.Add("GetByDateMacro", [tail](C& c, A a) {
+      const Tail at = tail(c, 3, false);
       return Variant(c.GetByDateMacro(Long(a, 0, "DateMacro"), Bool(a, 1, "IncludeLineItems", true),
-                                      Long(a, 2, "MaxReturned"), Long(a, 3, "PaidStatus", 1), Text(a, 4, "sMDBPath"),
-                                      Text(a, 5, "Entity"), Bool(a, 6, "WithChildren", false),
-                                      Bool(a, 7, "UseModifiedDate", false)));
+                                      Long(a, 2, "MaxReturned"), Long(a, at.paid, "PaidStatus", 1),
+                                      Text(a, at.path, "sMDBPath"), Text(a, at.path + 1, "Entity"),
+                                      Bool(a, at.path + 2, "WithChildren", false),
+                                      Bool(a, at.path + 3, "UseModifiedDate", false)));
     });
-    auto byEntity = [](C& c, A a) {
+    auto byEntity = [tail](C& c, A a) {
+      const Tail at = tail(c, 4, false);
       return Variant(c.GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false),
                                    Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                   Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+                                   Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
     };
     t.Add("GetByEntity", byEntity);
     t.Add("GetByEntityV", byEntity);
-    t.Add("GetByAccount", [](C& c, A a) {
+    t.Add("GetByAccount", [tail](C& c, A a) {
+      const Tail at = tail(c, 4, false);
       return Variant(c.GetByAccount(Texts(a, 0, "AccountList"), Bool(a, 1, "WithChildren", false),
                                     Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                    Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+                                    Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
     });
     t.Add("GetByAccountAndEntity", [](C& c, A a) {
       // IncludeLineItems may come as any value: null reads as False, left out as True.
@@ -877,15 +918,17 @@ const platform::DispatchTable<TxnCollection>& Table() {
                                              Text(a, 2, "Entity"), Bool(a, 3, "EntityWithChildren", false), include,
                                              Long(a, 5, "MaxReturned"), Text(a, 6, "sMDBPath")));
     });
-    t.Add("GetByRefNumber", [](C& c, A a) {
+    t.Add("GetByRefNumber", [tail](C& c, A a) {
+      const Tail at = tail(c, 4, false);
       return Variant(c.GetByRefNumber(Text(a, 0, "FromRefNumber"), Text(a, 1, "ToRefNumber"),
                                       Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                      Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+                                      Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
     });
-    t.Add("GetByRefNumberMatch", [](C& c, A a) {
+    t.Add("GetByRefNumberMatch", [tail](C& c, A a) {
+      const Tail at = tail(c, 4, false);
       return Variant(c.GetByRefNumberMatch(Text(a, 0, "MatchString"), qbEnumMatchType(Long(a, 1, "MatchType")),
                                            Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                           Long(a, 4, "PaidStatus", 1), Text(a, 5, "sMDBPath")));
+                                           Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
     });
     t.Add("GetMultiple", [](C& c, A a) {
       c.GetMultiple(Texts(a, 0, "TxnIds"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath"));

@@ -42,6 +42,27 @@ enum class PaidStatusPlace : std::uint8_t {
   None,              // the type has no paid status
   BeforeLineItems,   // after the filters, before IncludeLineItems (every query)
   FilteredOnly,      // the same, but GetAll, which has no filter, sends none
+  // As BeforeLineItems, but GetByRefNumber writes it after IncludeLineItems.
+  RefRangeAfterLineItems,
+};
+
+// Which queries take a PaidStatus argument by position (by name it is
+// always read when given).
+enum class PaidStatusArgs : std::uint8_t {
+  Every,         // the list queries, before sMDBPath
+  AllButGetAll,  // GetAll(IncludeLineItems, MaxReturned, sMDBPath)
+  None,          // no query: sMDBPath follows MaxReturned
+};
+
+// What a commit does with a changed member whose type has no Mod body on
+// this session.
+enum class RefusedMod : std::uint8_t {
+  // The refusal goes into the member's and the collection's Errors and the
+  // other members still go.
+  Filed,
+  // The refusal (0x800403EB) leaves the commit while its message is built:
+  // nothing is sent, not even the New members.
+  Raises,
 };
 
 // What a Clean member sends in a commit of all.
@@ -82,7 +103,7 @@ struct TxnProfile {
   std::shared_ptr<TxnRecord> (*newMember)();
   bool linkedTxns = false;       // IncludeLinkedTxns exists, and queries write it
   bool getMultiple = true;       // GetMultiple by IDs
-  bool voidable = true;          // Void
+  bool voidable = true;          // Void (else a missing member, 438)
   bool entityOnDateQueries = true;  // date queries take an entity filter
   PaidStatusPlace paidStatus = PaidStatusPlace::None;
   MemberKey loadKey = MemberKey::None;
@@ -108,6 +129,9 @@ struct TxnProfile {
   // The qbXML version the IncludeLinkedTxns let needs (0x800403ED before it); 0: any.
   std::int16_t linkedTxnsLetFrom = 0;
   ValidateField validateField = ValidateField::Position;
+  // Commit(Member) of a member that fails validation files 0x800403F3 under
+  // "0" (off: under its position, "0" for a stranger).
+  bool invalidMemberFieldZero = false;
   // Commit2 (a commit of all members) is callable by name.
   bool commit2 = true;
   // A collection that only reads (sales-tax payment checks): Add, Delete,
@@ -151,6 +175,10 @@ struct TxnProfile {
   bool multipleOwnerIds = true;
   // A commit saves the accepted members' custom fields.
   bool savesCustomFields = true;
+  PaidStatusArgs paidStatusArgs = PaidStatusArgs::Every;
+  RefusedMod refusedMod = RefusedMod::Filed;
+  // The collection's own text of a raised refusal (none: the body's).
+  const char* refusedModText = nullptr;
 };
 
 }  // namespace schema

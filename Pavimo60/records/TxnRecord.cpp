@@ -250,6 +250,16 @@ bool TxnRecord::MultiCurrency(const Record&) {
   return S().Company->Preferences()->IsMultiCurrencyOn();
 }
 
+bool TxnRecord::HasLinksForMod() const {
+  bool carried = false;
+  for (const auto& e : Schema().mod.elements)
+    if (e.write == &TxnRecord::WriteLinkToTxn) carried = true;
+  if (!carried) return false;
+  for (const auto& l : *linkedTxns_)
+    if (l->ObjectState() == voObjectStateNew) return true;
+  return false;
+}
+
 void TxnRecord::WriteLinkToTxn(const Record& r, xmlBldr& b) {
   static_cast<const TxnRecord&>(r).linkedTxns_->BuildLinkToTxnXml(b);
 }

@@ -13,7 +13,8 @@
 // State: New (made by Add), Clean (read), Dirty (a loaded header whose field
 // was set through its rule). A Clean header reports Dirty when its addresses
 // or lines changed (PartsState::AnyPart), never for its links or custom
-// fields.
+// fields; a link the caller added goes out in a Mod all the same where the
+// type's Mod carries links (HasLinksForMod).
 //
 // Lines are read with the header. A header read without them
 // (LinesNotLoaded) fills them on first use through its collection's re-read
@@ -73,6 +74,9 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // The stored state alone (the validation rules look at it).
   voEnumObjectState OwnState() const { return state_; }
   txnLinkedTransactions& LinkedTxns() const { return *linkedTxns_; }
+  // Whether the caller added a link that this type's Mod carries (a loaded
+  // document then has something to send, its header unchanged or not).
+  bool HasLinksForMod() const;
   // The schema's rules into Errors; a type that is never valid says so itself.
   virtual bool Validate() { return schema::ValidateRecord(*this); }
 
@@ -120,7 +124,7 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // qbXML 8.0 or later with multicurrency on in the company's preferences.
   static bool MultiCurrency(const Record&);
   // Writers of the shared elements (schema::WriteHook).
-  static void WriteLinkToTxn(const Record&, xmlBldr&);   // the caller's new links (Add only)
+  static void WriteLinkToTxn(const Record&, xmlBldr&);   // the caller's new links
   static void WriteLinkedTxns(const Record&, xmlBldr&);  // every link (Ret echo)
 
  protected:

@@ -85,16 +85,14 @@ bool DefaultTaxItem(const Record& r) {
 bool DatedDue(const Record& r) { return !Inv(r).DueDate().IsNone(); }
 bool DatedShip(const Record& r) { return !Inv(r).ShipDate().IsNone(); }
 bool DatedTxn(const Record& r) { return !Inv(r).TxnDate().IsNone(); }
-// A Mod never sends links: QuickBooks keeps the ones it reported.
-void WriteNoLinks(const Record&, xmlBldr&) {}
 // A line with a description or an amount is kept.
 bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amount() != Currency{}; }
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
-// modify mode (addresses without Addr5, lines as modifications, no links:
-// QuickBooks keeps the links it reported).
-#define PV_INVOICE_BODY(BILL, SHIP, LINKS)                                                           \
+// modify mode (addresses without Addr5, lines as modifications). Both carry
+// the links the caller added (QuickBooks keeps the links it reported).
+#define PV_INVOICE_BODY(BILL, SHIP)                                                           \
   {&F(I::F_Customer), When::NotEmpty}, {&F(I::F_Class), When::NotEmpty},                             \
       {&F(I::F_ARAccount), When::NotEmpty},                                                          \
       {.field = &F(I::F_Template), .when = When::NotEmpty, .minVersion = kV3},                       \
@@ -110,7 +108,7 @@ bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amoun
       {.field = &F(I::F_IsToBeEmailed), .minVersion = kV6},                                          \
       {.field = &F(I::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},        \
       {.write = &sb::WriteCustomerTaxCode<I>}, {.field = &F(I::F_Other), .minVersion = kV6},                \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<I>, .whenHook = &sb::Exchanged<I>}, {.write = &LINKS},  \
+      {.when = When::Hook, .write = &sb::WriteExchangeRate<I>, .whenHook = &sb::Exchanged<I>}, {.write = &TxnRecord::WriteLinkToTxn}, \
       {.field = &TxnRecord::kLines1},                                                                \
       {.field = &F(I::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &I::Tax1Set},                  \
       {.field = &F(I::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &I::Tax2Set},                  \
@@ -119,10 +117,10 @@ bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amoun
   }
 
 const Element Invoice::kAdd[] = {
-    PV_INVOICE_BODY((sb::WriteBillAddress<I, true>), (sb::WriteShipAddress<I, true>), TxnRecord::WriteLinkToTxn)};
+    PV_INVOICE_BODY((sb::WriteBillAddress<I, true>), (sb::WriteShipAddress<I, true>))};
 const Element Invoice::kMod[] = {{&TxnRecord::kTxnID},
                                  {&TxnRecord::kEditSequence},
-                                 PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>), WriteNoLinks)};
+                                 PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>))};
 #undef PV_INVOICE_BODY
 
 // The echo of a query response: every element whatever the version.

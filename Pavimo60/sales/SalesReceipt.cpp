@@ -197,8 +197,10 @@ const TxnProfile SalesReceipts::kProfile{
     .objectType = voObjectTypeSalesReceipt,
     .newMember = [] { return std::shared_ptr<TxnRecord>(SalesReceipt::Create()); },
     .linkedTxns = false,
+    .paidStatus = PaidStatusPlace::RefRangeAfterLineItems,
     .loadKey = MemberKey::TxnId,
     .reReadLinks = false,
+    .maxOnNameQueries = false,
 };
 
 std::shared_ptr<SalesReceipts> SalesReceipts::Create() {
@@ -212,30 +214,38 @@ std::shared_ptr<SalesReceipt> SalesReceipts::Item(const Variant& key) const {
   return std::static_pointer_cast<SalesReceipt>(Member(key));
 }
 
-std::shared_ptr<SalesReceipt> SalesReceipts::Add(const std::string& Customer, const std::string& RefNumber,
-                                                 platform::OleDate TxnDate, const std::string& CheckNumber,
-                                                 const std::string& DepositToAccount,
-                                                 const std::string& PaymentMethod, const std::string& Class,
-                                                 const std::string& CustomerMessage, const std::string& Memo,
-                                                 const std::string& SalesRep, const std::string& ShipMethod,
-                                                 platform::OleDate ShipDate, const std::string& FOB, bool IsPending,
-                                                 bool IsToBePrinted) {
+std::shared_ptr<SalesReceipt> SalesReceipts::Add(
+    const std::string& Customer, const std::string& CheckNumber, const std::string& RefNumber,
+    platform::OleDate TxnDate, const std::string& DepositToAccount, const std::string& PaymentMethod,
+    const std::string& BillAddressLine1, const std::string& BillAddressLine2, const std::string& BillAddressLine3,
+    const std::string& BillAddressCity, const std::string& BillAddressState, const std::string& BillAddressPostalCode,
+    const std::string& BillAddressCountry, const std::string& ShipAddressLine1, const std::string& ShipAddressLine2,
+    const std::string& ShipAddressLine3, const std::string& ShipAddressCity, const std::string& ShipAddressState,
+    const std::string& ShipAddressPostalCode, const std::string& ShipAddressCountry, const std::string& Class,
+    const std::string& CustomerMessage, platform::OleDate DueDate, const std::string& FOB, bool IsPending,
+    bool IsToBePrinted, const std::string& Memo, const std::string& SalesRep, platform::OleDate ShipDate,
+    const std::string& ShipMethod) {
   auto r = std::static_pointer_cast<SalesReceipt>(BeginAdd());
   if (!Customer.empty()) r->SetCustomer(Customer);
-  if (!RefNumber.empty()) r->SetRefNumber(RefNumber);
-  if (!TxnDate.IsNone()) r->SetTxnDate(TxnDate);
   if (!CheckNumber.empty()) r->SetCheckNumber(Variant(CheckNumber));
   if (!DepositToAccount.empty()) r->SetDepositToAccount(DepositToAccount);
   if (!PaymentMethod.empty()) r->SetPaymentMethod(Variant(PaymentMethod));
+  if (!RefNumber.empty()) r->SetRefNumber(RefNumber);
+  if (!TxnDate.IsNone()) r->SetTxnDate(TxnDate);
+  sb::FillGivenAddress(r->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
+                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
+  sb::FillGivenAddress(r->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
+                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
   if (!Class.empty()) r->SetClass(Variant(Class));
   if (!CustomerMessage.empty()) r->SetCustomerMessage(Variant(CustomerMessage));
-  if (!Memo.empty()) r->SetMemo(Variant(Memo));
-  if (!SalesRep.empty()) r->SetSalesRep(Variant(SalesRep));
-  if (!ShipMethod.empty()) r->SetShipMethod(Variant(ShipMethod));
-  if (!ShipDate.IsNone()) r->SetShipDate(Variant(ShipDate));
+  if (!DueDate.IsNone()) r->SetDueDate(Variant(DueDate));
   if (!FOB.empty()) r->SetFOB(Variant(FOB));
   r->SetIsPending(Variant(IsPending));
   r->SetIsToBePrinted(Variant(IsToBePrinted));
+  if (!Memo.empty()) r->SetMemo(Variant(Memo));
+  if (!SalesRep.empty()) r->SetSalesRep(Variant(SalesRep));
+  if (!ShipDate.IsNone()) r->SetShipDate(Variant(ShipDate));
+  if (!ShipMethod.empty()) r->SetShipMethod(Variant(ShipMethod));
   EndAdd(r);
   return r;
 }

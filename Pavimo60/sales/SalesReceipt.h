@@ -97,15 +97,23 @@ class SalesReceipts : public TxnCollection {
 
   // Master only (0x800403FD). Only the values given are set; the customer
   // first, so its tax settings and addresses are in place before the
-  // explicit values.
-  std::shared_ptr<SalesReceipt> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
-                                    platform::OleDate TxnDate = {}, const std::string& CheckNumber = {},
-                                    const std::string& DepositToAccount = {}, const std::string& PaymentMethod = {},
-                                    const std::string& Class = {}, const std::string& CustomerMessage = {},
-                                    const std::string& Memo = {}, const std::string& SalesRep = {},
-                                    const std::string& ShipMethod = {}, platform::OleDate ShipDate = {},
-                                    const std::string& FOB = {}, bool IsPending = false,
-                                    bool IsToBePrinted = false);
+  // explicit values, which then go in the order the receipt's Add body
+  // takes them (the check, deposit account and payment method before the
+  // reference number and date).
+  std::shared_ptr<SalesReceipt> Add(
+      const std::string& Customer = {}, const std::string& CheckNumber = {}, const std::string& RefNumber = {},
+      platform::OleDate TxnDate = {}, const std::string& DepositToAccount = {},
+      const std::string& PaymentMethod = {}, const std::string& BillAddressLine1 = {},
+      const std::string& BillAddressLine2 = {}, const std::string& BillAddressLine3 = {},
+      const std::string& BillAddressCity = {}, const std::string& BillAddressState = {},
+      const std::string& BillAddressPostalCode = {}, const std::string& BillAddressCountry = {},
+      const std::string& ShipAddressLine1 = {}, const std::string& ShipAddressLine2 = {},
+      const std::string& ShipAddressLine3 = {}, const std::string& ShipAddressCity = {},
+      const std::string& ShipAddressState = {}, const std::string& ShipAddressPostalCode = {},
+      const std::string& ShipAddressCountry = {}, const std::string& Class = {},
+      const std::string& CustomerMessage = {}, platform::OleDate DueDate = {}, const std::string& FOB = {},
+      bool IsPending = false, bool IsToBePrinted = false, const std::string& Memo = {},
+      const std::string& SalesRep = {}, platform::OleDate ShipDate = {}, const std::string& ShipMethod = {});
 };
 
 }  // namespace Pavimo60

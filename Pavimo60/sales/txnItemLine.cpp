@@ -10,6 +10,7 @@
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/items/ItemDiscount.h"
+#include "Pavimo60/items/ItemGroup.h"
 #include "Pavimo60/items/ItemInventory.h"
 #include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
@@ -522,6 +523,7 @@ void txnItemLine::CheckQuantityOnHand() {
   auto item = std::dynamic_pointer_cast<ItemInventory>(ItemObject());
   if (!item) return;
   if (float(item->QuantityOnHand() - item->QuantityOnSalesOrder()) >= m_Quantity) return;
+  InsuficientQuantity.Raise(item);
   if (auto* sink = Sink()) {
     bool disabled = sink->Disabled();
     sink->SetDisabled(false);
@@ -712,8 +714,8 @@ bool txnItemLine::QueryItemTaxCode(const std::string& name) {
   return !param.empty();
 }
 
-// The item's values by type and owner side (the discount's and group's own
-// members are read by name from the item, which answers them).
+// The item's values by type and owner side; a group item makes the group's
+// member lines from its own group lines.
 void txnItemLine::SetItem(const std::string& v) {
   auto ref = schema::NewRef(voListItems);
   ref->SetFullName(v);
@@ -724,11 +726,6 @@ void txnItemLine::SetItem(const std::string& v) {
   const bool purchase = IsPurchaseOwner();
   const auto type = item->ItemType();
   auto* sink = Sink();
-  // Group items answer their group lines by name (the kind joins later).
-  auto named = [&](const char* member) {
-    auto d = std::dynamic_pointer_cast<platform::Dispatchable>(item);
-    return d ? d->Invoke(member, {}) : Variant();
-  };
   if (type == qbItemGroup) {
     m_Item = ref;
     m_Quantity = 1.0f;
@@ -741,25 +738,21 @@ void txnItemLine::SetItem(const std::string& v) {
     markup_ = 0;
     m_Amount = Currency{};
     m_Description = purchase ? item->PurchaseDescription() : item->SalesDescription();
-    // The group's members, from the item's group lines (names and quantities).
+    // The group's members, from the item's group lines (names and quantities
+    // per group), scaled to the group line's quantity.
     auto& members = Members();
     members.SetBuildingGroup(true);
     struct Done {
       txnItemLines& m;
       ~Done() { m.SetBuildingGroup(false); }
     } done{members};
-    Variant groupLines = named("GroupLines");
-    if (auto lines = std::dynamic_pointer_cast<platform::Dispatchable>(groupLines.IsObject() ? groupLines.ToObject() : nullptr)) {
-      std::int32_t n = lines->Invoke("Count", {}).ToLong();
-      for (std::int32_t i = 1; i <= n; ++i) {
-        auto gl = std::dynamic_pointer_cast<platform::Dispatchable>(
-            lines->Invoke("Item", platform::DispatchArgs({Variant(i)})).ToObject());
-        if (!gl) continue;
-        float perGroup = gl->Invoke("Quantity", {}).ToSingle();
-        auto member = members.Add(gl->Invoke("Item", {}).ToString(), perGroup * m_Quantity);
+    if (auto group = std::dynamic_pointer_cast<ItemGroup>(item))
+      for (const auto& l : group->GroupLines()) {
+        const auto& gl = static_cast<const itemGroupLine&>(*l);
+        const float perGroup = gl.Quantity();
+        auto member = members.Add(gl.Item(), float(static_cast<long double>(perGroup) * m_Quantity));
         member->SetGroupUnitQuantity(perGroup);
       }
-    }
   } else {
     if (!buildingGroup_) isGroup_ = false;
     if (&Schema() != &kSchema && !isGroup_) SetSchema(kSchema);

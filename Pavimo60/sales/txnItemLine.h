@@ -17,10 +17,12 @@
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/TxnLines.h"
 #include "platform/runtime/Currency.h"
+#include "platform/runtime/Event.h"
 #include "platform/runtime/OleDate.h"
 
 namespace Pavimo60 {
 
+class ItemInventory;
 class pvItem;
 
 #define PV_TXNITEMLINE_FIELDS(X)                                         \
@@ -71,6 +73,11 @@ class txnItemLine : public TxnLine {
   static std::shared_ptr<txnItemLine> Create();
   txnItemLine();
   ~txnItemLine() override;
+
+  // The line's own word of a shortage (the header hears it through its
+  // sink as well): a sales line of an inventory item asks for more than is
+  // on hand and not on sales orders (qbXML above 2.0).
+  platform::Event<std::shared_ptr<ItemInventory>> InsuficientQuantity;
 
   // The lets (each a line that is not New makes Dirty). Errors raise with
   // Source "Pavimo:txnItemLine" and leave what was stored before them.

@@ -5,9 +5,8 @@
 // element; the list keys an entry by its TxnID when it has one.
 //
 // A list read from QuickBooks is Clean and stays as QuickBooks reported it:
-// entries the caller adds (Add) are New, and only those go into an Add
-// request as LinkToTxnID, never into a Mod (QuickBooks keeps the links it
-// made itself).
+// entries the caller adds (Add) are New, and only those go into a request
+// as LinkToTxnID (QuickBooks keeps the links it made itself).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -72,42 +72,21 @@ TEST_F(AssemblyBuildTest, AddAndTheItemLet) {
   EXPECT_EQ(Raised([&] { AssemblyBuilds::Create()->Add("Kit", d, "", "", 1); }), err::kMasterOnly);
 }
 
-// A changed loaded build is refused in its own Errors; the new one still
-// goes and is read back.
-TEST_F(AssemblyBuildTest, AChangedLoadedBuildIsRefusedWhileANewOneGoes) {
+// The whole table in one bare request; a new build goes and is read back.
+// (A commit holding a changed build, and a build QuickBooks refused, are
+// cases of the transaction collections' rules.)
+TEST_F(AssemblyBuildTest, ANewBuildGoesAndIsReadBack) {
   auto builds = company_->AssemblyBuilds();
   std::string log = Sent([&] { EXPECT_GT(builds->GetAll(10), 0); });
   EXPECT_TRUE(Has(log, "<BuildAssemblyQueryRq requestID = \"1\"></BuildAssemblyQueryRq>")) << log;
-  auto loaded = builds->Item(Variant(1));
-  static_cast<AssemblyBuild&>(*loaded).SetMemo(Variant("changed"));
   platform::OleDate date;
   auto added = builds->Add("Kit", date, "BLD-1", "", 1);
   const std::string position = std::to_string(builds->Count());
-  log = Sent([&] { EXPECT_EQ(Raised([&] { builds->Commit(); }), err::kCommitErrors); });
+  log = Sent([&] { EXPECT_EQ(builds->Commit(), 0); });
   EXPECT_TRUE(Has(log, "<BuildAssemblyAddRq requestID = \"" + position + "\">")) << log;
   EXPECT_FALSE(Has(log, "BuildAssemblyModRq")) << log;
-  EXPECT_EQ(FirstDescription(*loaded->Errors()), msg::kModifyNotAllowed);
-  EXPECT_EQ(FirstField(*builds->Errors()), "1");
   EXPECT_EQ(added->ObjectState(), voObjectStateClean);
   EXPECT_TRUE(Has(Dump("BuildAssembly"), "<RefNumber>BLD-1</RefNumber>"));
-}
-
-// A build QuickBooks refused carries the refusal; the next commit validates
-// it afresh and sends it again.
-TEST_F(AssemblyBuildTest, ARefusedBuildIsSentAgainOnceCorrected) {
-  auto builds = company_->AssemblyBuilds();
-  platform::OleDate date;
-  auto b = builds->Add("Kit", date, "BLD-2", "", 1);
-  StatusAtNextRequest(3140, "There is an invalid reference");
-  EXPECT_EQ(Raised([&] { builds->Commit(); }), err::kCommitErrors);
-  EXPECT_EQ(b->ObjectState(), voObjectStateNew);
-  EXPECT_GT(b->Errors()->Count(), 0);
-  EXPECT_EQ(FirstField(*builds->Errors()), "1");
-  std::string log = Sent([&] { EXPECT_EQ(builds->Commit(), 0); });
-  EXPECT_TRUE(Has(log, "<BuildAssemblyAddRq requestID = \"1\">")) << log;
-  EXPECT_EQ(b->ObjectState(), voObjectStateClean);
-  EXPECT_EQ(b->Errors()->Count(), 0);
-  EXPECT_TRUE(Has(Dump("BuildAssembly"), "<RefNumber>BLD-2</RefNumber>"));
 }
 
 // The four queries; the others do not exist; the macro query filters on

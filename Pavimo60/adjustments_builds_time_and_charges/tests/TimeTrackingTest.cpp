@@ -213,7 +213,9 @@ TEST_F(TimeTrackingTest, QueriesFillEveryEntryWithItsHours) {
   // Unkeyed: reached by position only.
   EXPECT_FALSE(entries->ItemExists(Variant(entries->Item(Variant(1))->TxnId())));
   const std::string entity = entries->Item(Variant(1))->Entity();
-  log = Sent([&] { EXPECT_EQ(entries->GetByEntity({entity}, true), entries->Count()); });
+  // 0 whatever it loaded, called directly as by name.
+  log = Sent([&] { EXPECT_EQ(entries->GetByEntity({entity}, true), 0); });
+  EXPECT_GT(entries->Count(), 0);
   EXPECT_TRUE(Has(log, "<TimeTrackingEntityFilter><FullNameWithChildren>" + entity)) << log;
   EXPECT_FALSE(Has(log, "IncludeLineItems")) << log;
   EXPECT_FALSE(Has(log, "OwnerID")) << log;

@@ -569,9 +569,11 @@ TEST_F(ChecksTest, ACommitWithNothingToSendIgnoresAnEarlierQuerysStatus) {
   EXPECT_EQ(checks->Errors()->Count(), 0);
 }
 
-// A Dirty check on a session below 6.0 is refused in its own Errors while
-// the New one goes; the accepted member's custom field is saved before the
-// raise, the refused one's not.
+// A changed check QuickBooks refuses (deleted there since it was read) gets
+// the refusal in its own Errors while the New one goes; the accepted
+// member's custom field is saved before the raise, the refused one's not.
+// (Below qbXML 6.0 a changed check stops the whole commit: a case of the
+// transaction collections' rules.)
 TEST_F(ChecksTest, ARefusedMemberLeavesTheOthersAndTheirCustomFields) {
   constexpr const char* kGuid = "{6F1A2B3C-0000-4D5E-8F90-ABCDEF012345}";
   Import("DataExtDefQueryRs", std::string("<DataExtDefRet><ListID>DEF-G-Audit</ListID><OwnerID>") + kGuid +
@@ -580,18 +582,15 @@ TEST_F(ChecksTest, ARefusedMemberLeavesTheOthersAndTheirCustomFields) {
   qb_->RegisterDataExtensionsGUID(kGuid);
   auto checks = company_->Checks();
   auto dirty = LoadedFromFile("T1");
+  EXPECT_EQ(Checks::Create()->Delete("T1"), 0);
   dirty->SetMemo(Variant("refused"));
   dirty->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("dirty"));
   auto added = checks->Add("Checking", "Abel", {}, "", false);
   added->ExpenseLines().Add("Rent", Currency::FromInt(5));
   added->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("added"));
-  auto& s = SessionState::Current();
-  const auto version = s.SessionQBXMLVersionNumber;
-  s.SessionQBXMLVersionNumber = Currency::FromInt(5);
   EXPECT_EQ(Raised([&] { checks->Commit(); }), err::kCommitErrors);
-  s.SessionQBXMLVersionNumber = version;
   EXPECT_EQ(dirty->ObjectState(), voObjectStateDirty);
-  EXPECT_EQ(FirstError(*dirty->Errors()), err::kInternal);
+  EXPECT_EQ(FirstError(*dirty->Errors()), err::kQuickBooksRefused);
   ASSERT_EQ(checks->Errors()->Count(), 1);
   EXPECT_EQ(FirstField(*checks->Errors()), "1");
   EXPECT_EQ(added->ObjectState(), voObjectStateClean);

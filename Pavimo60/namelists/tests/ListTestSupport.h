@@ -2,6 +2,9 @@
 // A connected session on a fresh simulated company file, for the tests of the
 // list engine and the company.
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,17 @@ inline std::string Response(const std::string& rsName, const std::string& record
   return "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><" + rsName +
          " requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">" +
          records + "</" + rsName + "></QBXMLMsgsRs></QBXML>";
+}
+
+// The requests `step` sent through the session, as its debug log holds them.
+inline std::string SentBy(QBConnection& qb, const std::function<void()>& step) {
+  static int traces = 0;
+  auto trace = platform::testing::TestDir() / ("sent" + std::to_string(++traces) + ".log");
+  qb.SetDebugLogPath(trace.string());
+  step();
+  qb.SetDebugLogPath("");
+  std::ifstream in(trace);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class SessionTest : public ::testing::Test {
@@ -68,12 +82,14 @@ class GeneratedCompanyTest : public ::testing::Test {
     QbSim::HostInfo host;
     host.productName = QbSim::kFullFeaturedProduct;
     QbSim::GenerateOptions o;
-    o.scale = 10;
+    o.scale = Scale();
     QbSim::Generate(path_, host, o);
     qb_ = QBConnection::Create();
     qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
   }
   void TearDown() override { qb_->CloseConnection(); }
+  // About the number of transactions generated; 40 writes every kind twice.
+  virtual int Scale() const { return 10; }
   // A child's text of the record of that name, as the company file holds it.
   std::string Stored(const std::string& type, const std::string& name, const std::string& child) {
     pugi::xml_document d;

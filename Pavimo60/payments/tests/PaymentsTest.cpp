@@ -658,14 +658,14 @@ TEST_F(PaymentsTest, ACardPaymentIsFoundByItsSecondRequestAndDeletedAsOne) {
   EXPECT_EQ(Raised([&] { payments->Delete("BPCC1"); }), err::kInvalidListOrTxnID);
 }
 
-// A vendor's payment, a New one and a Dirty one committed together through
-// the global object: two added, the Dirty one refused in its own Errors.
-TEST_F(PaymentsTest, AVendorsPostedPaymentANewAndADirtyOneCommitTogether) {
+// A vendor's payment and a New one committed together through the global
+// object beside a loaded one whose amount and print flag changed (which
+// leaves it Clean): the two are added, the loaded one sends nothing. (A
+// changed loaded payment stops the whole commit: a case of the transaction
+// collections' rules.)
+TEST_F(PaymentsTest, AVendorsPostedPaymentAndANewOneCommitTogether) {
   auto payments = PavimoGlobals::BillPayments();
   payments->GetAll();
-  auto dirty = payments->Item(Variant(1));
-  dirty->SetMemo(Variant("changed"));
-  EXPECT_EQ(dirty->ObjectState(), voObjectStateDirty);
   auto untouched = payments->Item(Variant(2));
   untouched->SetAmount(C(99));
   untouched->SetIsToBePrinted(true);
@@ -686,18 +686,17 @@ TEST_F(PaymentsTest, AVendorsPostedPaymentANewAndADirtyOneCommitTogether) {
   card->AppliedToTxns().Add("B2", C(15));
 
   SessionState::Current().ErrorMode = false;
-  std::string log = Sent([&] { EXPECT_EQ(payments->Commit2(), 1); });
+  std::string log = Sent([&] { EXPECT_EQ(payments->Commit2(), 0); });
   EXPECT_EQ(Occurrences(log, "<BillPaymentCheckAddRq"), 1u);
   EXPECT_EQ(Occurrences(log, "<BillPaymentCreditCardAddRq"), 1u);
   EXPECT_FALSE(Has(log, "ModRq"));
   EXPECT_FALSE(Has(log, "DataExt"));
   EXPECT_EQ(posted->ObjectState(), voObjectStateClean);
   EXPECT_EQ(card->ObjectState(), voObjectStateClean);
-  EXPECT_EQ(dirty->Errors()->Count(), 1);
   std::string checks = QbSim::Dump(path_, "BillPaymentCheck");
   EXPECT_TRUE(Has(checks, "<RefNumber>201</RefNumber>")) << checks;
   EXPECT_TRUE(Has(QbSim::Dump(path_, "BillPaymentCreditCard"), "<RefNumber>C-1</RefNumber>"));
-  EXPECT_FALSE(Has(checks, "changed"));
+  EXPECT_FALSE(Has(checks, "<Amount>99.00</Amount>"));
   SessionState::Current().ErrorMode = true;
 }
 

@@ -5,7 +5,6 @@
 // object that is not a member, and the commit that keeps members' keys.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -65,15 +64,7 @@ class TxnProfileSwitchesTest : public testing::SessionTest {
            "Rent</FullName></AccountRef><Amount>5.00</Amount></ExpenseLineRet></CheckRet>");
     Connect();
   }
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  int traces_ = 0;
+  std::string Sent(const std::function<void()>& f) { return testing::SentBy(*qb_, f); }
 };
 
 TEST_F(TxnProfileSwitchesTest, TheQueryByOneAccountAndOneEntity) {

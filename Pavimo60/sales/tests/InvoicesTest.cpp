@@ -165,7 +165,7 @@ TEST(InvoiceBodies, ModOfALoadedInvoice) {
   EXPECT_TRUE(Has(echo, "<TxnType>ReceivePayment</TxnType>")) << echo;
   EXPECT_TRUE(Has(echo, "<InvoiceLineRet>"));
 
-  // A link the caller adds goes into an Add only.
+  // A link the caller adds goes into an Add (and into a loaded one's Mod).
   auto fresh = Invoice::Create();
   fresh->LinkedTxns().Add("SO-1");
   EXPECT_TRUE(Has(Body(*fresh, false), "<LinkToTxnID>SO-1</LinkToTxnID>"));

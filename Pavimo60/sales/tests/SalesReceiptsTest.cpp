@@ -200,9 +200,16 @@ TEST_F(SalesReceiptsTest, ABatchAddsTheNewReceiptAndRefusesTheDirtyOne) {
   ASSERT_EQ(receipts->GetAll(), 1);
   auto dirty = receipts->Item(Variant("R1"));
   dirty->SetOther("changed");
-  auto added = receipts->Add("Abel", {}, {}, "1234");
+  // The arguments in their declared order: check number, reference number
+  // and date, the two accounts, seven bill-to and seven ship-to values, ...,
+  // the due date.
+  const std::string none;
+  auto added = receipts->Add("Abel", "1234", "SR-9", platform::OleDate::FromParts(2023, 11, 20), none, none, none,
+                             none, none, none, none, none, none, none, none, none, "Shelbyville", none, none, none,
+                             none, none, platform::OleDate::FromParts(2023, 12, 1));
   added->ItemLines().Add("Labor", 2);
   EXPECT_EQ(added->BillTo().City(), "Springfield");
+  EXPECT_EQ(added->ShipTo().City(), "Shelbyville");
   EXPECT_EQ(receipts->Commit(), 1);
   EXPECT_EQ(added->ObjectState(), voObjectStateClean);
   EXPECT_FALSE(added->TxnId().empty());
@@ -211,6 +218,10 @@ TEST_F(SalesReceiptsTest, ABatchAddsTheNewReceiptAndRefusesTheDirtyOne) {
   EXPECT_EQ(dirty->Errors()->Item(std::size_t(1))->Number(), err::kInternal);
   std::string dump = QbSim::Dump(path_, "SalesReceipt");
   EXPECT_TRUE(Has(dump, "<CheckNumber>1234</CheckNumber>"));
+  EXPECT_TRUE(Has(dump, "<RefNumber>SR-9</RefNumber>")) << dump;
+  EXPECT_TRUE(Has(dump, "<TxnDate>2023-11-20</TxnDate>")) << dump;
+  EXPECT_TRUE(Has(dump, "<DueDate>2023-12-01</DueDate>")) << dump;
+  EXPECT_TRUE(Has(dump, "<City>Shelbyville</City>")) << dump;
   EXPECT_TRUE(Has(dump, "1 Abel Way"));
   EXPECT_FALSE(Has(dump, "changed"));
 

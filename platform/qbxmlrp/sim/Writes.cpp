@@ -718,6 +718,8 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
       }
       w.Totals(ret);
     }
+    // Links a Mod adds are made as an Add's are.
+    if (!w.links.empty()) w.UpdateLinked(ret);
   }
   w.Touch(ret);
   OrderRecord(ret, country_);
