@@ -95,6 +95,53 @@ void NestedColumns(dao::TableDef& td, const LayoutField& line) {
   }
 }
 
+// The columns every table of the file gets after its own: the keys of the
+// detail tables, the journal's extras and the custom-field columns (fewer on
+// the name and item tables, whose custom fields are limited).
+void AddJetExtraColumns(dao::TableDef& td) {
+  static constexpr std::string_view kItemTables[] = {"ItemService", "ItemNonInventory", "ItemOtherCharge",
+                                                     "ItemSubtotal", "ItemDiscount", "ItemPayment",
+                                                     "ItemSalesTax", "ItemSalesTaxGroup", "ItemGroup",
+                                                     "ItemInventory"};
+  const std::string& name = td.Name();
+  if (EndsWith(name, "Detail")) {
+    AddField(td, "IDKEY", dao::dbText);
+    AddField(td, "GroupIDKEY", dao::dbText);
+    if (EndsWith(name, "LineGroupDetail")) AddField(td, "TxnLineID", dao::dbText);
+  } else if (name == "JournalEntry") {
+    AddField(td, "Name", dao::dbText);
+    AddField(td, "TxnType", dao::dbText);
+  }
+  if (name == "DataExtDetail") AddField(td, "OwnerType", dao::dbText);
+  int customFields = 8;
+  if (name == "Vendor" || name == "Customer" || name == "OtherName" || name == "Employee") customFields = 7;
+  else if (std::find(std::begin(kItemTables), std::end(kItemTables), name) != std::end(kItemTables)) customFields = 5;
+  else if (EndsWith(name, "LineDetail")) customFields = 7;
+  for (int k = 1; k <= customFields; ++k) AddField(td, "CustomField" + platform::IntToText(k), dao::dbText);
+}
+
+// The table's one index, on its first field named ListID, TxnID or IDKEY.
+void AddJetIndex(dao::TableDef& td) {
+  if (StartsWith(td.Name(), "MSys")) return;
+  for (long j = 0; j < td.Fields().Count(); ++j) {
+    const std::string& f = td.Fields().Item(j).Name();
+    if (f != "ListID" && f != "TxnID" && f != "IDKEY") continue;
+    auto idx = td.CreateIndex(f);
+    idx->Fields().Append(idx->CreateField(f));
+    td.Indexes().Append(idx);
+    return;
+  }
+}
+
+// Makes a table real with every column it will have, in one statement: a
+// column added to a table that exists costs SQLite a rewrite of the whole
+// schema, thousands of times over for a file of this size.
+void AppendTable(dao::Database& db, const std::shared_ptr<dao::TableDef>& td) {
+  AddJetExtraColumns(*td);
+  AddJetIndex(*td);
+  db.TableDefs().Append(td);
+}
+
 // Makes a table of text and date fields ("name:D" is a date).
 void SystemTable(dao::Database& db, const std::string& name, std::initializer_list<std::string_view> fields) {
   auto td = db.CreateTableDef(name);
@@ -102,7 +149,7 @@ void SystemTable(dao::Database& db, const std::string& name, std::initializer_li
     if (EndsWith(f, ":D")) AddField(*td, std::string(f.substr(0, f.size() - 2)), dao::dbDate);
     else AddField(*td, std::string(f), dao::dbText);
   }
-  db.TableDefs().Append(td);
+  AppendTable(db, td);
 }
 
 void CreateHistoryTable(dao::Database& db) {
@@ -117,68 +164,6 @@ void CreateSystemTables(dao::Database& db) {
   for (const char* t : {"entity", "items", "terms"}) SystemTable(db, t, {"ListID", "FullName", "TableName"});
   SystemTable(db, "error_table", {"Error_Num", "Error_Table", "Error_Field", "Error_Desc", "TIME_DATE:D"});
   SystemTable(db, "userconfig", {"Name", "Password", "Email", "Type", "LastLogin:D"});
-}
-
-void TryAddText(dao::TableDef& td, const std::string& name) {
-  try {
-    AddField(td, name, dao::dbText);
-  } catch (...) {
-  }
-}
-
-void AddJetExtraColumns(dao::Database& db) {
-  static constexpr std::string_view kItemTables[] = {"ItemService", "ItemNonInventory", "ItemOtherCharge",
-                                                     "ItemSubtotal", "ItemDiscount", "ItemPayment",
-                                                     "ItemSalesTax", "ItemSalesTaxGroup", "ItemGroup",
-                                                     "ItemInventory"};
-  long count = 0;
-  try {
-    count = db.TableDefs().Count();
-  } catch (...) {
-    return;
-  }
-  for (long i = 0; i < count; ++i) {
-    std::shared_ptr<dao::TableDef> td;
-    try {
-      td = db.TableDefs().Item(i);
-    } catch (...) {
-      continue;
-    }
-    const std::string name = td->Name();
-    if (name.empty()) continue;
-    if (EndsWith(name, "Detail")) {
-      TryAddText(*td, "IDKEY");
-      TryAddText(*td, "GroupIDKEY");
-      if (EndsWith(name, "LineGroupDetail")) TryAddText(*td, "TxnLineID");
-    } else if (name == "JournalEntry") {
-      TryAddText(*td, "Name");
-      TryAddText(*td, "TxnType");
-    }
-    if (name == "DataExtDetail") TryAddText(*td, "OwnerType");
-    int customFields = 8;
-    if (name == "Vendor" || name == "Customer" || name == "OtherName" || name == "Employee") customFields = 7;
-    else if (std::find(std::begin(kItemTables), std::end(kItemTables), name) != std::end(kItemTables)) customFields = 5;
-    else if (EndsWith(name, "LineDetail")) customFields = 7;
-    for (int k = 1; k <= customFields; ++k) TryAddText(*td, "CustomField" + platform::IntToText(k));
-  }
-}
-
-void CreateJetIndexes(dao::Database& db) {
-  long count = db.TableDefs().Count();
-  for (long i = 0; i < count; ++i) {
-    auto td = db.TableDefs().Item(i);
-    if (td->Name().empty() || StartsWith(td->Name(), "MSys")) continue;
-    std::string key;
-    long n = td->Fields().Count();
-    for (long j = 0; j < n && key.empty(); ++j) {
-      const std::string& f = td->Fields().Item(j).Name();
-      if (f == "ListID" || f == "TxnID" || f == "IDKEY") key = f;
-    }
-    if (key.empty()) continue;
-    auto idx = td->CreateIndex(key);
-    idx->Fields().Append(idx->CreateField(key));
-    td->Indexes().Append(idx);
-  }
 }
 
 void Step(const std::function<void()>& step) {
@@ -203,12 +188,10 @@ void BuildAccessTables(dao::Database& db, const QbxmlTemplate& tmpl) {
         case DerivedTable::Kind::SubDetail: NestedColumns(*td, *t.record); break;
       }
       if (td->Fields().Count() == 0) continue;
-      Step([&] { db.TableDefs().Append(td); });
+      Step([&] { AppendTable(db, td); });
     }
     CreateHistoryTable(db);
     Step([&] { CreateSystemTables(db); });
-    AddJetExtraColumns(db);
-    Step([&] { CreateJetIndexes(db); });
     db.Conn().CommitTrans();
   } catch (...) {
     try {

@@ -3,6 +3,8 @@
 // databases built from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -187,6 +189,45 @@ TEST(AccessWalk, ExistingFileNeedsOverwrite) {
   auto e = ErrorOf([&] { PvDatabase::Create()->CreateDataBase(); });
   EXPECT_NE(e.Number, 0);
   EXPECT_EQ(e.Source, "PavimoDB");
+}
+
+// The whole layout of a file as text: every table with its columns in order
+// and declared types, then every index. Two files with the same text hold
+// the same schema, however their tables were built.
+std::string SchemaText(ado::Connection& c) {
+  std::string out;
+  auto names = c.TableNames();
+  std::sort(names.begin(), names.end());
+  for (const auto& t : names) {
+    out += t + "\n";
+    for (const auto& [name, type] : Columns(c, t)) out += "  " + name + " " + type + "\n";
+  }
+  auto rs = ado::Recordset::Create();
+  rs->Open("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
+           c.shared_from_this());
+  for (; !rs->Eof(); rs->MoveNext()) out += rs->Fields().Item(0L).Value().ToString() + "\n";
+  return out;
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The layout of each edition's file is pinned by a golden file: how the
+// tables are built (one statement each, columns added afterwards, ...) may
+// change, the tables, columns, types, lengths and indexes may not.
+TEST_P(AccessWalk, LayoutMatchesTheGoldenFile) {
+  const auto& e = GetParam();
+  auto db = PvDatabase::Create();
+  db->SetDBVersion(e.version);
+  auto path = Path("layout.mdb");
+  ASSERT_EQ(db->CreateDataBase(path), 0);
+  auto c = Open(path);
+  std::string text = SchemaText(*c);
+  fs::path golden = fs::path(PAVIMODB60_GOLDEN_DIR) / ("access-" + platform::ToLower(e.name) + ".schema");
+  if (std::getenv("PAVIMODB60_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
+  EXPECT_EQ(text, ReadText(golden)) << golden;
 }
 
 class AccessCopy : public testing::FixedClockTest {};
