@@ -73,7 +73,9 @@ std::string_view StorableText(pugi::xml_node e, std::string& scratch) {
 }
 
 // Desc is a reserved word to some kinds: the column has the name the
-// database was created with.
+// database was created with. The non-US tables keep one identity-number
+// column, SIN, which a UK employee's NiNumber goes to (as a UK address's
+// County goes to its Province column).
 std::string ColumnName(const WriterState& st, std::string_view name) {
   if (name == "Desc") return PavimoDB60::FieldName(st.dialect->descColumn);
   return std::string(name);
@@ -484,7 +486,7 @@ void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::
   if (n == "Desc")
     SetColumn(st, row, ColumnName(st, n), v, true, tableName);
   else
-    SetColumn(st, row, n, v, true, tableName);
+    SetColumn(st, row, n == "NiNumber" ? std::string_view("SIN") : n, v, true, tableName);
 }
 
 void FillEmptyLongText(const WriterState& st, Recordset& row) {

@@ -114,6 +114,10 @@ class MainOperations {
   std::int32_t CreateAccessDatabase(const std::string& path, bool overwrite = true);
   std::int32_t CreateServerDatabase(const std::string& name, const std::string& connectionString, bool overwrite,
                                     bool useExisting);
+  // The templates a new database is made from: the format the user chose,
+  // or on the command line, where nobody chose one, the edition of the
+  // company QuickBooks has open (US when it cannot be asked).
+  bool NewDatabaseIsCanadian();
   // The command line's create: an Access file (asking nothing; an existing
   // file needs `overwrite`), then opened. 0 when made and opened.
   std::int32_t CreateAndOpenAccess(const std::string& path, bool overwrite);

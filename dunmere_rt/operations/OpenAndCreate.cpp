@@ -127,6 +127,24 @@ std::shared_ptr<PavimoDB60::PvDatabase> MainOperations::Database() {
   return pv;
 }
 
+bool MainOperations::NewDatabaseIsCanadian() {
+  if (gCountryCode == "CN" || gCountryCode == "CA") return true;
+  if (!G().gCommandLineMode) return false;  // the user chose the US format
+  // A US layout for a non-US company would pass over its provinces, tax
+  // totals and identity numbers on every load: ask QuickBooks, quietly, since
+  // creating a database needs no QuickBooks otherwise.
+  try {
+    auto qb = Pavimo60::PavimoGlobals::QBConnection();
+    bool wasOpen = !qb->CompanyPath().empty();
+    if (!wasOpen) qb->Connect("", kAppName, platform::qbxmlrp::FileOpenMode::DontCare, G().gCompanyPath);
+    std::string head = platform::ToUpper(qb->qbxmlVersion().substr(0, 2));
+    if (!wasOpen) qb->CloseConnection();
+    return head == "CA" || head == "UK" || head == "OZ" || head == "AU";
+  } catch (const ComponentError&) {
+    return false;
+  }
+}
+
 std::int32_t MainOperations::CreateAccessDatabase(const std::string& path, bool overwrite) {
   auto& g = G();
   auto& ui = OpsUi();
@@ -138,7 +156,7 @@ std::int32_t MainOperations::CreateAccessDatabase(const std::string& path, bool 
       modMistrel::HandleError(msg::kCannotConnectQuickBooks, r, "");
       return 1;
     }
-    pv->SetDBVersion(gCountryCode == "CN" ? PavimoDB60::CanadianVersion : PavimoDB60::USVersion);
+    pv->SetDBVersion(NewDatabaseIsCanadian() ? PavimoDB60::CanadianVersion : PavimoDB60::USVersion);
     status = gNewAccessDatabase ? pv->CreateDataBase2(path, "", PavimoDB60::Access2000, overwrite)
                                 : pv->CreateDataBase(path, overwrite);
     g.gDatabasePath = path;
@@ -161,7 +179,7 @@ std::int32_t MainOperations::CreateServerDatabase(const std::string& name, const
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect(kAppName, "");
     if (name.empty() && connectionString.empty()) return 1;
-    if (gCountryCode == "CN" || gCountryCode == "CA") pv->SetDBVersion(PavimoDB60::CanadianVersion);
+    if (NewDatabaseIsCanadian()) pv->SetDBVersion(PavimoDB60::CanadianVersion);
     std::int32_t status = 1;
     if (useExisting) {
       status = std::int32_t(pv->AddTablesToDatabase(name, connectionString).ToLong());

@@ -67,7 +67,9 @@ void SetAddress(platform::ado::Recordset& rs, const std::string& prefix,
   SetText(rs, prefix + "_Addr3", get(&Pavimo60::Address::Line3));
   SetText(rs, prefix + "_Addr4", get(&Pavimo60::Address::Line4));
   SetText(rs, prefix + "_City", get(&Pavimo60::Address::City));
-  SetText(rs, prefix + "_State", get(&Pavimo60::Address::State));
+  // The non-US tables hold the region in a Province column.
+  const std::string region = prefix + (rs.Fields().Find(prefix + "_State") ? "_State" : "_Province");
+  SetText(rs, region, get(&Pavimo60::Address::State));
   SetText(rs, prefix + "_PostalCode", get(&Pavimo60::Address::PostalCode));
   SetText(rs, prefix + "_Country", get(&Pavimo60::Address::Country));
 }

@@ -30,12 +30,14 @@
 namespace dunmere_rt::testing {
 
 // Another program changing the company file while the sync database waits.
-inline void SendToCompany(const std::string& company, const std::string& requests) {
+inline void SendToCompany(const std::string& company, const std::string& requests,
+                          const std::string& version = "13.0") {
   auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
       "QBXMLRP2.RequestProcessor");
   rp->OpenConnection("", "other user");
   auto ticket = rp->BeginSession(company, platform::qbxmlrp::FileOpenMode::DontCare);
-  std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+  std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"" + version +
+                     "\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
                      requests + "</QBXMLMsgsRq></QBXML>";
   pugi::xml_document doc;
   platform::xml::Parse(doc, rp->ProcessRequest(ticket, text));

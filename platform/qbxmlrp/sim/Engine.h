@@ -12,6 +12,10 @@
 
 #include "platform/qbxmlrp/sim/CompanyFile.h"
 
+namespace PavimoDB60 {
+struct LayoutField;
+}
+
 namespace QbSim {
 
 // What a query's answer keeps of each record.
@@ -117,6 +121,19 @@ Answer ComputedReport(CompanyFile& file, pugi::xml_node rq, const std::string& r
 void FilterByTotalBalance(CompanyFile& file, pugi::xml_node rq, std::vector<std::int64_t>& rowids);
 Answer BillToPayQuery(CompanyFile& file, pugi::xml_node rq);
 
+// A US company answers in the US layout; every other edition (Canada, the
+// UK, Australia) in the non-US layout, as the sync databases made for them
+// are built from the non-US templates.
+bool IsUSEdition(const std::string& country);
+// How a company of the country spells a field of the non-US layout: a UK or
+// Australian address has a County where the Canadian one has a Province, a
+// UK employee a NiNumber where a Canadian one has a SIN, an Australian one no
+// identity number at all (empty).
+std::string_view CountryFieldName(std::string_view layoutName, const std::string& country);
+#ifdef QBSIM_HAVE_TEMPLATES
+// The response layout of a record ("VendorRet") in a company of the country.
+const PavimoDB60::LayoutField* RecordLayout(std::string_view retName, const std::string& country);
+#endif
 // Orders the children of a Ret element as QuickBooks writes them.
 void OrderRecord(pugi::xml_node ret, const std::string& country);
 // The layout record used for generated records, nullptr without templates.

@@ -36,7 +36,8 @@ namespace {
 // filled, and none when the record already holds one of them.
 class Filler {
  public:
-  Filler(std::mt19937& rng, int& counter, std::int64_t now) : rng_(rng), counter_(counter), now_(now) {}
+  Filler(std::mt19937& rng, int& counter, std::int64_t now, std::string country)
+      : rng_(rng), counter_(counter), now_(now), country_(std::move(country)) {}
 
   void Fill(pugi::xml_node node, const PavimoDB60::LayoutField& layout, const std::string& txnDate) {
     const auto& kids = layout.children;
@@ -54,17 +55,20 @@ class Filler {
     }
     std::vector<bool> groupTaken(size_t(groups), false);
     for (size_t i = 0; i < kids.size(); ++i)
-      if (group[i] >= 0 && Find(node, kids[i].name)) groupTaken[size_t(group[i])] = true;
+      if (group[i] >= 0 && Find(node, Wire(kids[i]))) groupTaken[size_t(group[i])] = true;
 
     pugi::xml_node last;  // new fields go in layout order, after what precedes them
     for (size_t i = 0; i < kids.size(); ++i) {
       const auto& f = kids[i];
       std::string_view name = f.name;
-      if (auto have = Find(node, f.name)) {
+      // The field as this company's country spells it; some it has not at all.
+      const std::string wire(Wire(f));
+      if (wire.empty()) continue;
+      if (auto have = Find(node, wire)) {
         // Fill inside what the record has: its addresses, lines and other parts.
-        for (auto h = have; h; h = NextSame(h, f.name))
+        for (auto h = have; h; h = NextSame(h, wire))
           if (f.IsAggregate() && !EndsWith(name, "Ref") && name != "DataExtRet") Fill(h, f, txnDate);
-        last = LastSame(have, f.name);
+        last = LastSame(have, wire);
         continue;
       }
       if (group[i] >= 0 && (groupTaken[size_t(group[i])] || alt[i] != 0)) continue;
@@ -72,7 +76,7 @@ class Filler {
         if (EndsWith(name, "Ref") || EndsWith(name, "Ret") || f.Repeats() || name == "DataExtRet" ||
             name == "LinkedTxn")
           continue;
-        auto made = Insert(node, last, f.name);
+        auto made = Insert(node, last, wire);
         Fill(made, f, txnDate);
         if (!made.first_child()) node.remove_child(made);
         else last = made;
@@ -80,7 +84,7 @@ class Filler {
       }
       std::string v = Value(node, f, txnDate);
       if (v.empty()) continue;
-      last = Insert(node, last, f.name);
+      last = Insert(node, last, wire);
       last.text().set(v.c_str());
     }
   }
@@ -113,6 +117,7 @@ class Filler {
   }
 
   int Pick(int n) { return n <= 1 ? 0 : int(rng_() % std::uint32_t(n)); }
+  std::string_view Wire(const PavimoDB60::LayoutField& f) const { return CountryFieldName(f.name, country_); }
 
   std::string Value(pugi::xml_node node, const PavimoDB60::LayoutField& f, const std::string& txnDate) {
     const std::string& t = f.placeholder;
@@ -177,6 +182,7 @@ class Filler {
   std::mt19937& rng_;
   int& counter_;  // numbers the texts across the whole company
   std::int64_t now_;
+  std::string country_;
 };
 #endif
 
@@ -230,15 +236,12 @@ struct Gen {
 #ifdef QBSIM_HAVE_TEMPLATES
     auto row = file.ById(id);
     if (!row) return;
-    auto edition = platform::IEquals(engine.Country(), "CA") ? PavimoDB60::TemplateEdition::Canada
-                                                             : PavimoDB60::TemplateEdition::US;
-    std::string retName = row->type + "Ret";
-    const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(retName);
+    const PavimoDB60::LayoutField* layout = RecordLayout(row->type + "Ret", engine.Country());
     if (!layout) return;
     pugi::xml_document d;
     if (!xml::Parse(d, row->xml).ok) return;
     auto rec = d.document_element();
-    Filler(fillRng, fillCounter, NowSeconds()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
+    Filler(fillRng, fillCounter, NowSeconds(), engine.Country()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
     OrderRecord(rec, engine.Country());
     file.Put(rec, *FindType(row->type));
 #else
@@ -504,10 +507,12 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     auto person = [&](int i) {
       return std::string(kFirst[i % std::size(kFirst)]) + " " + kLast[(i / std::size(kFirst)) % std::size(kLast)];
     };
+    const std::string regionTag(us ? std::string_view("State") : CountryFieldName("Province", host.country));
+    const std::string region = "<" + regionTag + ">" + (us ? "IL" : platform::IEquals(host.country, "CA") ? "ON" : "Kent") + "</" + regionTag + ">";
     auto address = [&](const std::string& name) {
       return "<BillAddress><Addr1>" + xml::EscapeText(name) + "</Addr1><Addr2>" + IntToText(10 + g.Pick(900)) +
              " Market Street</Addr2><City>Springfield</City>" +
-             std::string(us ? "<State>IL</State>" : "<Province>ON</Province>") + "<PostalCode>" +
+             region + "<PostalCode>" +
              IntToText(60000 + g.Pick(9999)) + "</PostalCode></BillAddress>";
     };
     for (int i = 0; i < customers; ++i) {

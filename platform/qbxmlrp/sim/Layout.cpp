@@ -30,14 +30,16 @@ int HeaderRank(std::string_view n) {
 
 #ifdef QBSIM_HAVE_TEMPLATES
 // Layout names that differ from the element names QuickBooks sends: the
-// layouts give repeating sub-records a "Ret" ending.
-bool SameName(std::string_view wire, std::string_view layout) {
+// layouts give repeating sub-records a "Ret" ending, and the non-US layout
+// has its own country's spelling of a few fields.
+bool SameName(std::string_view wire, std::string_view layout, const std::string& country) {
+  layout = CountryFieldName(layout, country);
   if (wire == layout) return true;
   return layout.size() == wire.size() + 3 && layout.substr(0, wire.size()) == wire &&
          layout.substr(wire.size()) == "Ret";
 }
 
-void OrderBy(pugi::xml_node node, const PavimoDB60::LayoutField& layout) {
+void OrderBy(pugi::xml_node node, const PavimoDB60::LayoutField& layout, const std::string& country) {
   auto kids = xml::ChildElements(node);
   if (kids.size() < 2 && kids.empty()) return;
   std::vector<std::pair<int, pugi::xml_node>> ranked;
@@ -45,12 +47,12 @@ void OrderBy(pugi::xml_node node, const PavimoDB60::LayoutField& layout) {
   for (auto k : kids) {
     int rank = -1;
     for (int i = 0; i < int(layout.children.size()); ++i)
-      if (SameName(k.name(), layout.children[size_t(i)].name)) {
+      if (SameName(k.name(), layout.children[size_t(i)].name, country)) {
         rank = i;
         break;
       }
     if (rank >= 0) {
-      if (layout.children[size_t(rank)].IsAggregate()) OrderBy(k, layout.children[size_t(rank)]);
+      if (layout.children[size_t(rank)].IsAggregate()) OrderBy(k, layout.children[size_t(rank)], country);
       last = rank;
     } else {
       rank = last;  // an element the layout lacks stays behind its predecessor
@@ -84,26 +86,33 @@ bool HaveTemplates() {
 #endif
 }
 
-namespace {
+bool IsUSEdition(const std::string& country) { return country.empty() || platform::IEquals(country, "US"); }
+
+std::string_view CountryFieldName(std::string_view layoutName, const std::string& country) {
+  bool ukOrAu = platform::IEquals(country, "UK") || platform::IEquals(country, "AU");
+  if (layoutName == "Province" && ukOrAu) return "County";
+  if (layoutName == "SIN" && platform::IEquals(country, "UK")) return "NiNumber";
+  if (layoutName == "SIN" && platform::IEquals(country, "AU")) return {};
+  return layoutName;
+}
+
 #ifdef QBSIM_HAVE_TEMPLATES
-const PavimoDB60::LayoutField* LayoutOf(std::string_view retName, const std::string& country) {
-  auto edition = platform::IEquals(country, "CA") ? PavimoDB60::TemplateEdition::Canada
-                                                  : PavimoDB60::TemplateEdition::US;
+const PavimoDB60::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
+  auto edition = IsUSEdition(country) ? PavimoDB60::TemplateEdition::US : PavimoDB60::TemplateEdition::Canada;
   const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(std::string(retName));
   if (!layout && edition == PavimoDB60::TemplateEdition::Canada)
     layout = PavimoDB60::QbxmlTemplate::Get(PavimoDB60::TemplateEdition::US).Record(std::string(retName));
   return layout;
 }
 #endif
-}  // namespace
 
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {
 #ifdef QBSIM_HAVE_TEMPLATES
   try {
-    const PavimoDB60::LayoutField* layout = LayoutOf(retName, country);
+    const PavimoDB60::LayoutField* layout = RecordLayout(retName, country);
     if (!layout) return true;
     for (const auto& c : layout->children)
-      if (SameName(field, c.name)) return true;
+      if (SameName(field, c.name, country)) return true;
     return false;
   } catch (...) {
     return true;
@@ -117,8 +126,8 @@ bool LayoutHasField(std::string_view retName, std::string_view field, const std:
 void OrderRecord(pugi::xml_node ret, const std::string& country) {
 #ifdef QBSIM_HAVE_TEMPLATES
   try {
-    if (const PavimoDB60::LayoutField* layout = LayoutOf(ret.name(), country)) {
-      OrderBy(ret, *layout);
+    if (const PavimoDB60::LayoutField* layout = RecordLayout(ret.name(), country)) {
+      OrderBy(ret, *layout, country);
       return;
     }
   } catch (...) {

@@ -276,11 +276,14 @@ namespace {
 std::string CompanyRet(const HostInfo& host, const std::string& name, bool sample) {
   std::string n = xml::EscapeText(name);
   bool ca = platform::IEquals(host.country, "CA");
+  const std::string tag(IsUSEdition(host.country) ? std::string_view("State")
+                                                 : CountryFieldName("Province", host.country));
+  const std::string region = "<" + tag + ">" + (ca ? "ON" : IsUSEdition(host.country) ? "IL" : "Kent") + "</" + tag + ">";
   std::string r = "<CompanyRet><IsSampleCompany>" + std::string(sample ? "true" : "false") +
                   "</IsSampleCompany><CompanyName>" + n + "</CompanyName><LegalCompanyName>" + n +
                   "</LegalCompanyName><Address><Addr1>" + n + "</Addr1><Addr2>100 Main Street</Addr2>"
                   "<City>" + std::string(ca ? "Toronto" : "Springfield") + "</City>" +
-                  std::string(ca ? "<Province>ON</Province>" : "<State>IL</State>") +
+                  region +
                   "<PostalCode>" + std::string(ca ? "M5V 2T6" : "62701") + "</PostalCode><Country>" +
                   host.country + "</Country></Address><Phone>555-0100</Phone>"
                   "<Email>office@example.com</Email><FirstMonthFiscalYear>January</FirstMonthFiscalYear>"

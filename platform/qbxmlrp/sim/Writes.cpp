@@ -399,8 +399,11 @@ struct Writer {
       }
     }
     std::string_view t = type.name;
+    // Only the totals this edition's answer has: a Canadian invoice has its
+    // tax totals by tax, no single sales-tax total.
     auto set = [&](const char* name, const std::string& v) {
-      if (!ret.child(name)) ret.append_child(name).text().set(v.c_str());
+      if (!ret.child(name) && LayoutHasField(ret.name(), name, engine.Country()))
+        ret.append_child(name).text().set(v.c_str());
     };
     if (IsSalesType(t)) {
       double taxPct = Num(ChildValue(ret, "SalesTaxPercentage"));
