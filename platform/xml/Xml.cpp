@@ -22,10 +22,60 @@ struct StringWriter : pugi::xml_writer {
 bool NameIs(pugi::xml_node n, std::string_view name) {
   return n.type() == pugi::node_element && name == n.name();
 }
+
+// The place of a NUL character in the text, raw or as a character reference
+// (&#0;, &#x00; ...), outside comments and CDATA sections; npos when none.
+// U+0000 is no XML character, and the parser would silently end the text it
+// stands in ("a&#0;b" would read "a"), so a document holding one is refused
+// whole, as QuickBooks' own parser refuses it.
+std::size_t NulAt(std::string_view text) {
+  if (auto raw = text.find('\0'); raw != std::string_view::npos) return raw;
+  for (std::size_t at = text.find_first_of("&<"); at != std::string_view::npos;
+       at = text.find_first_of("&<", at + 1)) {
+    std::string_view rest = text.substr(at);
+    if (rest[0] == '<') {
+      std::string_view end = rest.starts_with("<!--") ? "-->" : rest.starts_with("<![CDATA[") ? "]]>" : "";
+      if (end.empty()) continue;
+      at = text.find(end, at);
+      if (at == std::string_view::npos) return at;  // unclosed: the parser says so
+      continue;
+    }
+    if (!rest.starts_with("&#")) continue;
+    std::size_t i = 2;
+    bool hex = i < rest.size() && rest[i] == 'x';
+    if (hex) ++i;
+    std::size_t digits = i;
+    while (i < rest.size() && rest[i] == '0') ++i;
+    if (i > digits && i < rest.size() && rest[i] == ';') return at;
+  }
+  return std::string_view::npos;
+}
+
+// Deeper than any document this system reads or writes goes (a record with
+// lines inside line groups is about ten levels deep). Readers walk documents
+// by recursion, so a document nested deeper is refused before one of them
+// can run out of stack; the parser and the depth count themselves recurse on
+// nothing.
+constexpr int kMaxDepth = 256;
+
+struct DepthCheck : pugi::xml_tree_walker {
+  bool tooDeep = false;
+  bool for_each(pugi::xml_node&) override {
+    if (depth() < kMaxDepth) return true;
+    tooDeep = true;
+    return false;
+  }
+};
 }  // namespace
 
 ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
   ParseResult r;
+  if (std::size_t nul = NulAt(text); nul != std::string_view::npos) {
+    doc.reset();
+    r.offset = std::ptrdiff_t(nul);
+    r.error = "Character U+0000 (NUL) is not allowed in XML";
+    return r;
+  }
   auto res = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
   r.ok = bool(res);
   r.offset = res.offset;
@@ -33,6 +83,17 @@ ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
   if (r.ok && !doc.document_element()) {
     r.ok = false;
     r.error = "No document element found";
+  }
+  if (r.ok) {
+    DepthCheck depth;
+    doc.traverse(depth);
+    if (depth.tooDeep) {
+      // Nothing of it is left for a caller that does not look at the result.
+      doc.reset();
+      r.ok = false;
+      r.offset = 0;
+      r.error = "Elements nested more than " + IntToText(kMaxDepth) + " levels deep";
+    }
   }
   return r;
 }
