@@ -4,7 +4,8 @@ of a refresh of a small generated company, each faulted run followed by a
 clean refresh. A run that met a fault must exit non-zero (or, where the
 program rightly absorbs it, such as a record count it can do without, leave a
 database equal to a fresh populate), and after the clean run the database must
-equal a fresh populate of the company, table by table.
+equal a fresh populate of the company, table by table, and hold every row the
+company file itself gives (the row oracle, build/bin/roworacle).
 
 It takes minutes (about 2,400 runs of the program at the default scale), so it
 is a tool, not a test:
@@ -76,6 +77,11 @@ def rows_by_table(path):
     return out
 
 
+# What the row oracle leaves out: tables read with the company's connection,
+# not as records, and lines the build-assembly query does not ask for.
+ORACLE_ARGS = ["--skip", "companyactivity,preferences", "--empty", "componentitemlinedetail"]
+
+
 def first_difference(a, b):
     ra, rb = rows_by_table(a), rows_by_table(b)
     for t in sorted(set(ra) | set(rb)):
@@ -136,12 +142,25 @@ class Sweep:
             "<ListDelRq><ListDelType>Customer</ListDelType><ListID>%s</ListID></ListDelRq>"
             "</QBXMLMsgsRq></QBXML>\n.\n" % list_id))
 
+    def oracle(self, db):
+        """How the database differs from what the company file itself says it
+        must hold (the row oracle), "" when every row is there: a fault that a
+        populate and the reference populate share shows here."""
+        p = subprocess.run([os.path.join(self.bin, "roworacle"), self.company, db] + ORACLE_ARGS, env=self.env,
+                           capture_output=True, text=True)
+        if p.returncode == 2:
+            sys.exit("the row oracle failed: " + p.stderr)
+        return p.stdout.strip().replace("\n", "; ")
+
     def populate_fresh(self, name):
         remove_database(self.path(name))
         shutil.copyfile(self.path("empty.mdb"), self.path(name))
         rc, out, err = self.program("/GETALL", self.path(name))
         if rc != 0:
             sys.exit("a clean populate failed:\n" + out + err)
+        diff = self.oracle(self.path(name))
+        if diff:
+            self.findings.append("a clean populate (%s) differs from the company file: %s" % (name, diff))
         return self.path(name)
 
     def setup(self, scale):
@@ -184,6 +203,10 @@ class Sweep:
         diff = first_difference(db, self.reference)
         if diff:
             self.findings.append("%s: after the clean refresh the database differs from a fresh populate: %s" %
+                                 (label, diff))
+        diff = self.oracle(db)
+        if diff:
+            self.findings.append("%s: after the clean refresh the database differs from the company file: %s" %
                                  (label, diff))
 
     def one_write(self, what, base, args, n):
@@ -237,7 +260,7 @@ class Sweep:
         self.qbsim("fault", self.company)
         label = "%s, %s at request %d (%s)" % (what, kind, n, name)
         if rc == 0 and kind != "kill":
-            diff = first_difference(db, self.reference)
+            diff = first_difference(db, self.reference) or self.oracle(db)
             if diff:
                 self.findings.append("%s: exit 0 but the database differs: %s" % (label, diff))
         self.clean_refresh(label, db)

@@ -234,6 +234,8 @@ Recordset& TableSet(WriterState& st, const std::string& table);
 Recordset* DetailSet(WriterState& st, const std::string& table);
 // Sends the rows queued on every detail recordset.
 void FlushDetailSets();
+// Deletes the old detail rows of the records begun since the last send.
+void RunPendingDeletes(WriterState& st);
 bool IsSensitiveField(std::string_view name);
 // A card number with all but its last four digits replaced.
 std::string MaskCardNumber(std::string_view text);

@@ -144,6 +144,10 @@ Recordset& TableSet(WriterState& st, const std::string& table) {
   auto rs = Recordset::Create();
   rs->SetCursorLocation(ado::adUseClient);
   rs->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+  // The recordset sends its rows in parts when they are many; a record's old
+  // detail rows must be gone before any of its new rows reach the table, so
+  // the deferred deletes run first, whenever the rows go.
+  rs->SetBeforeSend([&st] { RunPendingDeletes(st); });
   auto& ref = *rs;
   st.detailSets[table] = std::move(rs);
   st.detailSetsConn = st.conn.get();
@@ -168,9 +172,9 @@ Recordset* DetailSet(WriterState& st, const std::string& table) {
   return &TableSet(st, table);
 }
 
-void FlushDetailSets() {
-  auto& st = State();
-  // Old detail rows of the records go first, then the new rows are sent.
+void RunPendingDeletes(WriterState& st) {
+  if (st.pendingDeletes.empty()) return;
+  if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   auto pending = std::move(st.pendingDeletes);
   st.pendingDeletes.clear();
   constexpr std::size_t kChunk = 200;
@@ -184,9 +188,16 @@ void FlushDetailSets() {
         sql += k ? ",?" : "?";
         params.emplace_back(keys[i + k]);
       }
-      Exec(sql + ")", params);
+      st.conn->Execute(sql + ")", params);
     }
   }
+}
+
+void FlushDetailSets() {
+  auto& st = State();
+  // Old detail rows of the records go first (each set runs them before it
+  // sends), then the new rows are sent.
+  RunPendingDeletes(st);
   for (auto& [name, rs] : st.detailSets)
     if (rs) rs->UpdateBatch();
 }

@@ -19,6 +19,7 @@
 //   row and UpdateBatch sends the queue (parameter arrays on ODBC), inside the
 //   caller's transaction or one of its own.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -237,6 +238,11 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   void Requery();
   // Queued rows are sent first (UpdateBatch); a pending edit is dropped.
   void Close();
+  // Runs before queued rows are sent, whoever sends them: UpdateBatch, Close,
+  // or the recordset itself when its queue grows long inside a transaction.
+  // A caller that defers statements which must precede its rows (deleting a
+  // record's old rows before its new ones) runs them here.
+  void SetBeforeSend(std::function<void()> beforeSend) { beforeSend_ = std::move(beforeSend); }
 
   const std::shared_ptr<Connection>& ActiveConnection() const { return conn_; }
   // The table AddNew writes to: the single table of the query, "" for other queries.
@@ -290,6 +296,7 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   };
   std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
   std::size_t queuedRows_ = 0;
+  std::function<void()> beforeSend_;
   // The INSERT of the column set last added (the writer's rows mostly share one).
   std::vector<int> lastCols_, cols_;
   std::string lastSql_;

@@ -444,6 +444,7 @@ void Recordset::Delete() {
 
 void Recordset::FlushQueue() {
   if (queue_.empty()) return;
+  if (beforeSend_) beforeSend_();
   bool own = !conn_->InTransaction();
   auto& backend = conn_->backend();
   std::vector<Queued> work;

@@ -1,6 +1,6 @@
 // qbsim: the command-line tool of the simulated QuickBooks.
 //   qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]
-//   qbsim generate FILE --scale N [--seed S] [--sample] [--country ...] [--versions ...] [--product TEXT]
+//   qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--country ...] [--versions ...] [--product TEXT]
 //   qbsim import FILE FIXTURE.xml
 //   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]
 //   qbsim fault FILE [N:KIND ...]
@@ -27,7 +27,7 @@ namespace {
 const char* const kUsage =
     "usage:\n"
     "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
-    "  qbsim generate FILE --scale N [--seed S] [--sample] [--country US|CA|UK|AU]\n"
+    "  qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--country US|CA|UK|AU]\n"
     "                 [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
     "                 (the product is \"" QBSIM_FULL_PRODUCT "\" unless given)\n"
     "  qbsim import FILE FIXTURE.xml\n"
@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cmd == "generate") {
-      Args a = Parse(argc, argv, {"--scale", "--seed", "--country", "--versions", "--product"}, {"--sample", "--online"});
+      Args a = Parse(argc, argv, {"--scale", "--seed", "--lines", "--country", "--versions", "--product"},
+                     {"--sample", "--online"});
       NeedFile(a, 1);
       if (!a.Has("--scale")) throw Usage{"generate needs --scale N"};
       QbSim::GenerateOptions o;
@@ -257,6 +258,12 @@ int main(int argc, char** argv) {
         auto seed = platform::ParseInt(a.Get("--seed"));
         if (!seed || *seed < 0 || *seed > 0xFFFFFFFFLL) throw Usage{"--seed takes a whole number"};
         o.seed = std::uint32_t(*seed);
+      }
+      if (a.Has("--lines")) {
+        // Without it the documents get the line counts of real books.
+        auto lines = platform::ParseInt(a.Get("--lines"));
+        if (!lines || *lines < 1 || *lines > 100000) throw Usage{"--lines takes a whole number from 1 to 100000"};
+        o.linesPerTxn = int(*lines);
       }
       o.sample = a.Has("--sample");
       auto host = HostFrom(a);

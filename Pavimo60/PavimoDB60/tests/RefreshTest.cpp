@@ -12,6 +12,7 @@
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
 #include "Pavimo60/PavimoDB60/tests/LoadTestSupport.h"
 #include "platform/runtime/Clock.h"
+#include "tools/roworacle/RowOracle.h"
 
 namespace PavimoDB60 {
 namespace {
@@ -105,6 +106,18 @@ TEST_F(Refresh, ChangedCompanyIsBroughtLevel) {
   EXPECT_EQ(Rows(db, "invoice", "TxnID = '" + deleted.id + "'"), 0);
   EXPECT_EQ(Rows(db, "invoicelinedetail", "IDKEY = '" + deleted.id + "'"), 0) << "detail rows swept too";
   EXPECT_EQ(*History(db, "invoice"), refreshed);
+
+  // Every invoice of the company with its lines, groups and links, and no
+  // other: counted against the company file itself.
+  {
+    auto c = platform::ado::Connection::Create();
+    c->Open(BuildJetConnectionString(db->DatabaseLocation()));
+    roworacle::Options o;
+    o.loaded = {"invoice"};
+    std::string diffs;
+    for (const auto& d : roworacle::Compare(roworacle::FromCompany(company_), *c, o)) diffs += d + "\n";
+    EXPECT_EQ(diffs, "");
+  }
 
   // The same as a fresh load of the company, detail rows included.
   auto fresh = OpenDatabase("fresh.mdb");

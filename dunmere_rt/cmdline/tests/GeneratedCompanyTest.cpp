@@ -12,6 +12,7 @@
 
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "platform/shell/Folders.h"
@@ -65,58 +66,11 @@ class GeneratedCompanyTest : public OperationsTest {
   }
 };
 
-// The detail table a child of a record lands in, as the writer names it.
-std::string DetailTable(std::string name, std::string_view recordType) {
-  if (name.ends_with("Ret")) name.resize(name.size() - 3);
-  if (name == "ItemLine" || name == "ExpenseLine") name = "Txn" + name;
-  if (name == "ItemGroupLine" && recordType != "ItemGroup") name = "TxnItemGroupLine";
-  return platform::ToLower(name) + "detail";
-}
-bool IsDetail(std::string_view n) {
-  return n.ends_with("Ret") || n.ends_with("Line") || n == "LinkedTxn" || n == "SalesOrPurchase" ||
-         n == "SalesAndPurchase" || n == "EmployeePayrollInfo" || n == "RelatedUnit" || n == "DefaultUnit";
-}
-
-// The rows the company's records give each table: the records themselves,
-// the index tables of items, names and terms, and every detail row.
-std::map<std::string, long> ExpectedRows(const std::string& dumpText) {
-  pugi::xml_document d;
-  xml::Parse(d, dumpText);
-  std::map<std::string, long> rows;
-  for (auto rs : xml::ChildElements(d.document_element().first_child()))
-    for (auto rec : xml::ChildElements(rs)) {
-      std::string type(rec.name());
-      type.resize(type.size() - 3);
-      ++rows[platform::ToLower(type)];
-      if (type.starts_with("Item") && type != "ItemReceipt" && type != "ItemSites") ++rows["items"];
-      if (type == "Customer" || type == "Vendor" || type == "Employee" || type == "OtherName") ++rows["entity"];
-      if (type == "StandardTerms" || type == "DateDrivenTerms") ++rows["terms"];
-      if (rec.child("TxnID")) ++rows["transaction"];
-      for (auto c : xml::ChildElements(rec)) {
-        std::string_view n = c.name();
-        // Custom-field values of other records go to their CustomField columns.
-        if (n == "DataExtRet" && !type.starts_with("Item")) continue;
-        if (type == "ItemSalesTaxGroup" && n == "ItemSalesTaxRef") ++rows["itemsalestaxgrouplinedetail"];
-        if (!IsDetail(n)) continue;
-        ++rows[DetailTable(std::string(n), type)];
-        for (auto l : xml::ChildElements(c)) {
-          std::string_view ln = l.name();
-          if ((n.ends_with("GroupRet") || n == "ItemGroupLineRet") && ln.ends_with("LineRet"))
-            ++rows[DetailTable(std::string(ln), type)];
-          if (n == "EmployeePayrollInfo" && (ln == "Earnings" || ln == "SickHours" || ln == "VacationHours"))
-            ++rows[platform::ToLower(std::string(ln)) + "detail"];
-        }
-      }
-    }
-  return rows;
-}
-
 }  // namespace
 
 TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqualsAFreshLoad) {
   Regenerate(60);
-  const std::string dump = QbSim::Dump(company_);
-  auto expected = ExpectedRows(dump);
+  auto expected = roworacle::FromCompany(company_);
 
   // The company holds a record of every type of the catalogue: each table
   // that is not a combination of others or made from another type's records.
@@ -128,7 +82,7 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
     std::string t = platform::ToLower(row->TableName());
     if (!row->CanSelectChildren()) tables.push_back(t);
     if (row->CanSelectChildren() || kDerived.count(t)) continue;
-    EXPECT_GT(expected[t], 0) << "no " << row->Name() << " in the generated company";
+    EXPECT_GT(expected[t].Total(), 0) << "no " << row->Name() << " in the generated company";
   }
 
   ProcResult r = Load(db_);
@@ -136,24 +90,13 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   for (const auto& t : tables) EXPECT_GT(Rows(db_, t), 0) << t;
 
-  // Row for row: the records, their index rows and their detail rows.
-  for (const auto& [table, count] : expected) {
-    SCOPED_TRACE(table);
-    // Not tables of the catalogue: the load reads them with the company's
-    // connection, not as records.
-    if (table == "companyactivity" || table == "preferences") continue;
-    // The build-assembly query asks for no component lines (its catalogue
-    // row has none), so QuickBooks sends none.
-    if (table == "componentitemlinedetail") {
-      EXPECT_EQ(Rows(db_, table), 0);
-      continue;
-    }
-    EXPECT_EQ(Rows(db_, table), count);
-  }
+  // Row for row with the company file: the records, their index rows and
+  // their detail rows.
+  EXPECT_EQ(Lines(CompanyDifferences(company_, db_)), "") << "after the populate";
   // The payroll rows of the employees survive the Entity load that follows
   // the Employee table in a full load.
   for (auto t : {"employeepayrollinfodetail", "earningsdetail", "sickhoursdetail", "vacationhoursdetail"})
-    EXPECT_GT(expected[t], 0) << t;
+    EXPECT_GT(expected[t].Total(), 0) << t;
 
   // Changes and deletions of several types, then a refresh of every table.
   auto first = [&](const std::string& type, const char* field) {
@@ -188,6 +131,7 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
   r = RunProgram({"/REFRESHDATABASE", db_});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  EXPECT_EQ(Lines(CompanyDifferences(company_, db_)), "") << "after the refresh";
 
   const std::string fresh = (platform::testing::TestDir() / "fresh.mdb").string();
   Load(fresh);

@@ -10,6 +10,7 @@
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
+#include "tools/roworacle/RowOracle.h"
 
 namespace dunmere_rt::testing {
 
@@ -67,6 +68,26 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
       return t + " (" + std::to_string(ra.size()) + " rows against " + std::to_string(rb.size()) + ")";
   }
   return "";
+}
+
+// How the database differs from what the company file says it must hold
+// after a load of every table (and after a refresh of them): one line per
+// table, none when every row landed.
+inline std::vector<std::string> CompanyDifferences(const std::string& company, platform::ado::Connection& db) {
+  roworacle::Options o;
+  // Read with the company's connection, not as records.
+  o.skip = {"companyactivity", "preferences"};
+  // The build-assembly query asks for no component lines, so QuickBooks sends none.
+  o.empty = {"componentitemlinedetail"};
+  return roworacle::Compare(roworacle::FromCompany(company), db, o);
+}
+inline std::vector<std::string> CompanyDifferences(const std::string& company, const std::string& dbFile) {
+  return CompanyDifferences(company, *OpenDb(dbFile));
+}
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
 }
 
 }  // namespace dunmere_rt::testing

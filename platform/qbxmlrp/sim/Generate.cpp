@@ -579,7 +579,19 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     // Transactions, spread over the year before the company's clock.
     std::vector<std::string> openInvoices, openBills, salesOrders;
     std::string memoTag = "<Memo>generated</Memo>";
-    auto itemLines = [&](const char* lineTag, int count) {
+    // How many item lines a document gets: its type's usual count scaled to
+    // the mix of real books, or the count asked for.
+    auto lineCount = [&](int usual) {
+      if (options.linesPerTxn > 0) return options.linesPerTxn;
+      if (usual <= 1) return 1 + g.Pick(3);
+      int r = g.Pick(1000);
+      if (r < 5) return 100 + g.Pick(301);
+      if (r < 405) return 1 + g.Pick(3);
+      if (r < 805) return 4 + g.Pick(9);
+      return 13 + g.Pick(28);
+    };
+    auto itemLines = [&](const char* lineTag, int usual, int exactly = 0) {
+      int count = exactly > 0 ? exactly : lineCount(usual);
       static const char* const items[] = {"Consulting", "Installation", "Installation:Evening", "Cable",
                                           "Delivery", "Part 100", "Part 101", "Part 102"};
       // Item lines of purchases carry a cost, those of sales a rate.
@@ -668,6 +680,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                      Gen::Ref("ItemRef", "Part 10" + IntToText(g.Pick(3))) + "<QuantityTransferred>" +
                                      IntToText(1 + g.Pick(5)) + "</QuantityTransferred></TransferInventoryLineAdd>");
     };
+    bool longInvoiceMade = false;
     for (int i = 0; i < n; ++i) {
       int day = -365 + (i * 360) / n;
       std::string date = "<TxnDate>" + g.Date(day) + "</TxnDate>";
@@ -682,10 +695,16 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
             link = "<LinkToTxnID>" + salesOrders.back() + "</LinkToTxnID>";
             salesOrders.pop_back();
           }
+          // Half-way through the year comes the long invoice of the mix.
+          int exactly = 0;
+          if (options.linesPerTxn == 0 && !longInvoiceMade && i >= n / 2) {
+            exactly = kLongInvoiceLines;
+            longInvoiceMade = true;
+          }
           std::string id = g.Add("Invoice", cref + Gen::Ref("ClassRef", "Office") + Gen::Ref("ARAccountRef", "Accounts Receivable") +
                                                 Gen::Ref("TemplateRef", "Intuit Service Invoice") + date +
                                                 Gen::Ref("TermsRef", "Net 30") + memoTag + link +
-                                                itemLines("InvoiceLineAdd", 5) +
+                                                itemLines("InvoiceLineAdd", 5, exactly) +
                                                 (i % 10 == 0 ? "<InvoiceLineGroupAdd>" + Gen::Ref("ItemGroupRef", "Install Pack") +
                                                                    "<Quantity>1</Quantity></InvoiceLineGroupAdd>"
                                                              : std::string()));

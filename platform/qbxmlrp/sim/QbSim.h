@@ -69,7 +69,14 @@ struct GenerateOptions {
   int scale = 100;  // roughly the number of transactions
   std::uint32_t seed = 1;
   bool sample = false;  // marks the company as a sample company
+  // Item lines per sales and purchase document. 0 gives the mix of real
+  // books: most documents of 1 to 40 lines, now and then one of several
+  // hundred, and one invoice long enough that its lines alone outgrow a
+  // load's block and a database's batch of rows. N > 0 gives every document N.
+  int linesPerTxn = 0;
 };
+// The item lines of the long invoice of the mix.
+constexpr int kLongInvoiceLines = 1500;
 // Fills a new company file with a deterministic company. Returns the number
 // of records written. What the host's edition lacks (sales orders in a US
 // Pro, units of measure below Premier, sites below Enterprise, currencies

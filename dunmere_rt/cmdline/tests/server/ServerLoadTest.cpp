@@ -10,6 +10,7 @@
 #include <map>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 #include "platform/runtime/Text.h"
 
@@ -90,6 +91,14 @@ TEST_F(ServerLoad, EveryTableLoadsAsIntoSqliteAndARefreshEqualsAFreshPopulate) {
   ProcResult r = RunProgram({"/GETALL", file});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 
+  // Every row of the company file, on the server as in the file.
+  auto onServer = [&](const std::string& name) {
+    auto c = Connection::Create();
+    c->Open(Conn(name));
+    return Lines(CompanyDifferences(company_, *c));
+  };
+  EXPECT_EQ(onServer(loaded_), "") << "after the populate";
+  EXPECT_EQ(Lines(CompanyDifferences(company_, file)), "") << "after the populate";
   auto server = Contents(Conn(loaded_));
   auto sqlite = Contents(modGeneralInfo::GetAccessConnectString(file));
   ASSERT_GT(server.size(), 60u);
@@ -129,6 +138,7 @@ TEST_F(ServerLoad, EveryTableLoadsAsIntoSqliteAndARefreshEqualsAFreshPopulate) {
 
   r = RunProgram({"/CONNECT=" + Conn(loaded_), "/REFRESHDATABASE"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(onServer(loaded_), "") << "after the refresh";
   CreateAndLoad(fresh_);
   if (HasFatalFailure()) return;
 

@@ -1,0 +1,60 @@
+#pragma once
+// What a sync database must hold, read from the company file itself: every
+// record's row, its index rows and each of its detail rows (lines, the lines
+// inside line groups, linked and applied-to transactions, payroll rows,
+// custom-field rows), counted per table and per record key. Tests that claim
+// "every row" compare the database with this, not with a second load made by
+// the same code: a fault both loads share would pass such a comparison.
+//
+// The rules are the sync database's own naming rules, written here a second
+// time on purpose and kept simple: the writer is what is under test.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform::ado {
+class Connection;
+}
+
+namespace roworacle {
+
+struct TableCount {
+  std::string keyColumn;             // ListID, TxnID or IDKEY
+  std::map<std::string, long> byKey;  // rows per record key
+  long Total() const;
+};
+
+// Rows by table name (lower case).
+using Expected = std::map<std::string, TableCount>;
+
+// The rows a full load of every table writes for the records of a dump
+// (`qbsim dump` output).
+Expected FromDump(const std::string& dumpXml);
+// The same for a company file.
+Expected FromCompany(const std::string& companyPath);
+
+struct Options {
+  // Tables the comparison leaves out (lower case): tables a load was not
+  // asked for, or whose rows the load rightly does not write.
+  std::set<std::string> skip;
+  // Tables that must hold no row although the company file has the records
+  // (a query that asks for no such lines).
+  std::set<std::string> empty;
+  // The record tables a load filled (lower case), when it did not fill them
+  // all: those tables are compared, and every detail table for the rows of
+  // their records only.
+  std::set<std::string> loaded;
+  // Compare only the tables the database holds; without it a table the
+  // company gives rows and the database lacks is a difference.
+  bool onlyTablesPresent = false;
+  // At most this many differing keys are named per table.
+  std::size_t keysNamed = 5;
+};
+
+// One line per table that differs: the totals and the first differing keys.
+// Empty when the database holds exactly the rows the company file gives.
+std::vector<std::string> Compare(const Expected& expected, platform::ado::Connection& db,
+                                 const Options& options = {});
+
+}  // namespace roworacle

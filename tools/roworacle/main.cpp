@@ -1,0 +1,52 @@
+// roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present]
+// Compares the rows of a sync database with what the company file says it
+// must hold (see RowOracle.h); prints one line per differing table and exits
+// 1 when any differs, 2 on bad use. DATABASE is a file path (the embedded
+// kind) or a connection string.
+#include <iostream>
+
+#include "platform/ado/Ado.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "tools/roworacle/RowOracle.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> positional;
+  roworacle::Options o;
+  auto list = [](const std::string& s) {
+    std::set<std::string> out;
+    for (auto& t : platform::Split(s, ",")) out.insert(platform::ToLower(std::string(platform::Trim(t))));
+    return out;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "--skip" || a == "--empty") && i + 1 < argc) {
+      (a == "--skip" ? o.skip : o.empty) = list(argv[++i]);
+    } else if (a == "--present") {
+      o.onlyTablesPresent = true;
+    } else if (a.rfind("--", 0) == 0) {
+      std::cerr << "roworacle: unknown option " << a << "\n";
+      return 2;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) {
+    std::cerr << "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present]\n";
+    return 2;
+  }
+  try {
+    auto expected = roworacle::FromCompany(positional[0]);
+    auto db = platform::ado::Connection::Create();
+    const std::string& target = positional[1];
+    db->Open(target.find('=') == std::string::npos
+                 ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(target)
+                                                   : target);
+    auto diffs = roworacle::Compare(expected, *db, o);
+    for (const auto& d : diffs) std::cout << d << "\n";
+    return diffs.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "roworacle: " << e.what() << "\n";
+    return 2;
+  }
+}
