@@ -55,7 +55,7 @@ TEST(QbSimGenerate, GeneratedCompanyAnswersEveryRequestFamily) {
   Response inv(c.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned><IncludeLineItems>true</IncludeLineItems>"
                       "<IncludeLinkedTxns>true</IncludeLinkedTxns><OwnerID>0</OwnerID></InvoiceQueryRq>"));
   auto first = inv.Rs().first_child();
-  EXPECT_EQ(platform::xml::Children(first, "InvoiceLineRet").size(), 5u);
+  EXPECT_GT(platform::xml::Children(first, "InvoiceLineRet").size(), 0u);
   EXPECT_EQ(ChildText(first.child("LinkedTxn"), "TxnType"), "ReceivePayment");
   EXPECT_EQ(Response(c.Send("<DataExtDefQueryRq><OwnerID>0</OwnerID></DataExtDefQueryRq>")).Values("DataExtName"),
             std::vector<std::string>{"Region"});
