@@ -64,10 +64,16 @@ std::string RenderAddress(const AddressFields& a) {
   return out;
 }
 
-AddressEdit ParseAddressText(std::string_view text) {
+AddressEdit ParseAddressText(std::string_view text, std::string_view knownCountry) {
   AddressEdit edit;
   std::vector<std::string> lines = platform::SplitLines(text);
-  for (std::size_t li = lines.size(); li-- > 0;) {
+  // The address's own country on the last line is its country line, whatever
+  // state it is also the name of ("Georgia"): no state is looked for there
+  // and it is no address line.
+  std::size_t end = lines.size();
+  const std::string_view country = platform::Trim(knownCountry);
+  if (!country.empty() && end >= 2 && platform::IEquals(platform::Trim(lines.back()), country)) --end;
+  for (std::size_t li = end; li-- > 0;) {
     std::vector<std::string> words = platform::Split(lines[li], " ");
     for (std::size_t wi = words.size(); wi-- > 0;) {
       std::string_view code = StateCodeOf(platform::ToUpper(words[wi]));
@@ -87,7 +93,7 @@ AddressEdit ParseAddressText(std::string_view text) {
     }
     if (edit.state) break;
   }
-  for (std::size_t i = 0; i < lines.size() && i < 4; ++i) edit.lines[i] = lines[i];
+  for (std::size_t i = 0; i < end && i < 4; ++i) edit.lines[i] = lines[i];
   return edit;
 }
 

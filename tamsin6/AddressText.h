@@ -30,8 +30,10 @@ struct AddressEdit {
 // city before the state word, the postal code after it, the next line as the
 // country and the lines above as address lines. Without a state line, or
 // with the state on the first line, the first four lines are the address
-// lines and no state is found.
-AddressEdit ParseAddressText(std::string_view text);
+// lines and no state is found. A last line that holds `knownCountry` (the
+// country the address already has) is taken as the country line and not
+// searched, so a country that is also a state's name stays a country.
+AddressEdit ParseAddressText(std::string_view text, std::string_view knownCountry = {});
 
 // The code of a state or province by its upper-case name or code; empty for
 // none.

@@ -113,12 +113,16 @@ std::optional<OleDate> WithMonth(OleDate date, int month) {
 
 std::optional<OleDate> DateKey(char key, OleDate date) {
   auto p = date.DatePart().Parts();
+  // The day's place in its week (1 to 7), the week starting where the
+  // drop-down calendar starts it.
+  const int first = platform::Regional().firstWeekday;
+  const int inWeek = (p.weekday - first + 7) % 7 + 1;
   switch (key) {
     case '+': case '=': return date.DatePart().AddDays(1);
     case '-': case '_': return date.DatePart().AddDays(-1);
     case 't': case 'T': return platform::Clock::NowDate().DatePart();
-    case 'w': case 'W': return date.DatePart().AddDays(1 - p.weekday);
-    case 'k': case 'K': return date.DatePart().AddDays(7 - p.weekday);
+    case 'w': case 'W': return date.DatePart().AddDays(1 - inWeek);
+    case 'k': case 'K': return date.DatePart().AddDays(7 - inWeek);
     case 'm': case 'M': return Make(p.year, p.month, 1);
     // The last day is named outright: stepping a month on from the 31st
     // would overflow into the month after.

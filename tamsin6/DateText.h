@@ -19,7 +19,8 @@ std::optional<platform::OleDate> ReadDateText(std::string_view text);
 // The date `key` moves `date` to, or nullopt when the key is not a date key
 // (letter case matters: only the listed letters count):
 // "+"/"=" next day, "-"/"_" previous day, "t"/"T" today (from the Clock),
-// "w"/"W" and "k"/"K" first and last day of its week (Sunday to Saturday),
+// "w"/"W" and "k"/"K" first and last day of its week (the week starting on
+// the regional first weekday: Sunday to Saturday under United States settings),
 // "m"/"M" and "h"/"H" first and last day of its month, "y"/"Y" and "r"/"R"
 // 1 January and 31 December of its year.
 std::optional<platform::OleDate> DateKey(char key, platform::OleDate date);

@@ -68,8 +68,8 @@ void uxAddress::Validate(bool& cancel) {
 void uxAddress::Parse() {
   std::string text = Text();
   if (text == rendered_ || !address_) return;
-  AddressEdit edit = ParseAddressText(text);
   Pavimo60::Address& a = *address_;
+  AddressEdit edit = ParseAddressText(text, a.Country());
   if (edit.state && a.State() != *edit.state) a.SetState(*edit.state);
   if (edit.postalCode) a.SetPostalCode(*edit.postalCode);
   if (edit.city) a.SetCity(*edit.city);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "platform/controlhost/FormKit.h"
@@ -168,7 +169,7 @@ void uxDate::SetAppearance(std::int16_t v) {
   appearance_ = v;
   FitHeight();
   NotifyPropertyChanged("Appearance");
-  update();
+  PositionTextBox();
 }
 
 void uxDate::InitProperties() {
@@ -206,6 +207,10 @@ void uxDate::DropDown() {
   QCalendarWidget popup(nullptr);
   popup.setObjectName("DropDownCalendar");
   popup.setWindowFlags(Qt::Popup);
+  // Weeks start on the regional first weekday, as the "w" and "k" keys count
+  // them (1 Sunday .. 7 Saturday there; Qt counts from Monday).
+  const int first = platform::Regional().firstWeekday;
+  popup.setFirstDayOfWeek(Qt::DayOfWeek(first == 1 ? 7 : first - 1));
   auto p = calendar_.Parts();
   popup.setSelectedDate(QDate(p.year, p.month, p.day));
   QEventLoop loop;
@@ -263,17 +268,26 @@ bool uxDate::eventFilter(QObject* watched, QEvent* event) {
   return UserControl::eventFilter(watched, event);
 }
 
+int uxDate::BorderPixels() const {
+  // A flat border is one line; a three-dimensional one the style's frame of
+  // a text box.
+  if (borderStyle_ == 0) return 0;
+  if (appearance_ == 0) return 1;
+  return std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+}
+
 void uxDate::PositionTextBox() {
-  int off = borderStyle_ == 0 ? 0 : (appearance_ == 0 ? 10 : 15);
-  text_->move(controlhost::TwipsToPixelsX(off, this), controlhost::TwipsToPixelsY(off, this));
+  // The text box and the calendar button inside the border, so the border
+  // shows all round (the box is the control's height, less the border).
+  const int b = BorderPixels(), w = width(), h = height();
+  const int button = controlhost::TwipsToPixelsX(250, this);
+  text_->setGeometry(b, b, std::max(0, w - controlhost::TwipsToPixelsX(255, this) - b), std::max(0, h - 2 * b));
+  button_->setGeometry(w - button - b, b, button, std::max(0, h - 2 * b));
+  update();
 }
 
 void uxDate::resizeEvent(QResizeEvent* e) {
   UserControl::resizeEvent(e);
-  int w = width(), h = height();
-  text_->resize(std::max(0, w - controlhost::TwipsToPixelsX(255, this)), h);
-  button_->setGeometry(w - controlhost::TwipsToPixelsX(250, this), 0, controlhost::TwipsToPixelsX(250, this),
-                       std::max(0, h - controlhost::TwipsToPixelsY(25, this)));
   PositionTextBox();
 }
 
@@ -281,8 +295,19 @@ void uxDate::paintEvent(QPaintEvent* e) {
   UserControl::paintEvent(e);
   if (borderStyle_ == 0) return;
   QPainter p(this);
-  p.setPen(palette().color(appearance_ == 0 ? QPalette::WindowText : QPalette::Mid));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (appearance_ == 0) {
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    return;
+  }
+  // Three-dimensional: drawn as the style draws a text box's sunken frame.
+  QStyleOptionFrame frame;
+  frame.initFrom(this);
+  frame.rect = rect();
+  frame.lineWidth = BorderPixels();
+  frame.midLineWidth = 0;
+  frame.state |= QStyle::State_Sunken;
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &p, this);
 }
 
 }  // namespace Tamsin6

@@ -73,6 +73,7 @@ class uxDate : public controlhost::UserControl {
   bool ParseDateText(bool forceCorrection);
   void ShowCalendarText();
   void DropDown();
+  int BorderPixels() const;
   void PositionTextBox();
   void FitHeight();
   void RestoreLastDate();

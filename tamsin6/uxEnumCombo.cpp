@@ -126,9 +126,14 @@ void uxEnumCombo::WriteProperties(controlhost::PropertyBag& bag) const {
 }
 
 void uxEnumCombo::SetupCombo() {
-  // One shown, searched column of texts and a hidden column of codes; the
-  // list as wide as ListWidth.
+  // One shown, searched column of texts and a hidden column of codes.
   combo_->setModelColumn(0);
+  ApplyListWidth();
+}
+
+void uxEnumCombo::ApplyListWidth() {
+  // The dropped list at least ListWidth wide; the combo widens it further
+  // only for a row that needs more.
   combo_->view()->setMinimumWidth(controlhost::TwipsToPixelsX(listWidth_, this));
 }
 
@@ -170,7 +175,9 @@ bool uxEnumCombo::eventFilter(QObject* watched, QEvent* event) {
 void uxEnumCombo::resizeEvent(QResizeEvent* e) {
   UserControl::resizeEvent(e);
   combo_->setGeometry(0, 0, std::max(0, width() - controlhost::TwipsToPixelsX(10, this)), height());
+  // Laid out again: the list follows the control's new width.
   listWidth_ = WidthTwips();
+  ApplyListWidth();
 }
 
 void uxEnumCombo::showEvent(QShowEvent* e) {

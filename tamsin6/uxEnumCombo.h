@@ -64,6 +64,7 @@ class uxEnumCombo : public controlhost::UserControl {
 
  private:
   void SetupCombo();
+  void ApplyListWidth();
   void FitHeight();
   void FillFromEnumeration();
   void Picked();

@@ -6,6 +6,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/controlhost/FormKit.h"
+#include "platform/controlhost/UserControl.h"
 #include "platform/runtime/Text.h"
 
 namespace cvbrowser::forms {
@@ -81,6 +82,17 @@ void DataGrid::Load(platform::ado::Recordset& rs) {
   }
   indicators_.assign(std::size_t(cols), 0);
   for (int c = 0; c < cols; ++c) setColumnHidden(c, false);
+  FitColumns();
+}
+
+void DataGrid::FitColumns() {
+  // Every header whole, and each column as wide as its cells need up to a
+  // limit (a long memo is scrolled or widened by the user, not cut into the
+  // header's width).
+  QHeaderView* h = horizontalHeader();
+  const int limit = controlhost::TwipsToPixelsX(kCellWidthLimitTwips, this);
+  for (int c = 0; c < columnCount(); ++c)
+    setColumnWidth(c, std::max(h->sectionSizeHint(c), std::min(sizeHintForColumn(c), limit)));
 }
 
 std::string DataGrid::FieldName(int col) const {

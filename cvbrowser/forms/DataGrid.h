@@ -41,6 +41,8 @@ class DataGrid : public QTableWidget {
   void ToggleSort(int col);
   // 1 ascending, 2 descending, 0 never sorted.
   int SortIndicator(int col) const;
+  // The widest a column grows for its cells by itself (its header always fits).
+  static constexpr int kCellWidthLimitTwips = 4500;
 
  signals:
   void rowClicked(int row);
@@ -53,6 +55,8 @@ class DataGrid : public QTableWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
+  void FitColumns();
+
   std::vector<int> indicators_;
   bool navigationKey_ = false;
 };

@@ -1,6 +1,8 @@
 #include "cvbrowser/forms/frmBrowse.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -31,6 +33,13 @@ constexpr int kTableRole = Qt::UserRole + 1;  // index into the window's list of
 constexpr int kDetailRole = Qt::UserRole + 2;
 
 bool IsEntityIndex(const std::string& t) { return t == "entity" || t == "terms" || t == "items"; }
+
+// The tree of tables, which says how wide its names need it.
+class TableTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  using QTreeWidget::sizeHintForColumn;
+};
 }  // namespace
 
 frmBrowse::frmBrowse(QWidget* parent) : QWidget(parent) {
@@ -38,7 +47,7 @@ frmBrowse::frmBrowse(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   split_ = new QSplitter(Qt::Horizontal, this);
-  tree_ = new QTreeWidget(split_);
+  tree_ = new TableTree(split_);
   tree_->setObjectName(QStringLiteral("tree"));
   tree_->setHeaderHidden(true);
   auto* right = new QSplitter(Qt::Vertical, split_);
@@ -104,7 +113,7 @@ bool frmBrowse::Browse(frmMain* owner, std::shared_ptr<Corvalt::CvDatabase> db) 
     }
     setWindowTitle(Q("Veiw Database - " + db_->Name()));
     tree_->expandAll();
-    split_->setSizes({width() / 3, width() * 2 / 3});
+    FitTree();
     if (auto* right = qobject_cast<QSplitter*>(split_->widget(1))) right->setSizes({height() * 3 / 5, height() * 2 / 5});
     return true;
   } catch (const platform::ComponentError& e) {
@@ -113,6 +122,18 @@ bool frmBrowse::Browse(frmMain* owner, std::shared_ptr<Corvalt::CvDatabase> db) 
     BrowserMessage(this, std::string("Error: ") + e.what(), mb::kCritical);
   }
   return false;
+}
+
+void frmBrowse::FitTree() {
+  // The names whole: the column at least as wide as the longest (scrolled
+  // to, not cut short, in a narrower pane), and the pane as wide as they
+  // need up to two fifths of the window, which leaves the panes at its
+  // right the room for their tabs; the splitter moves the rest.
+  const int names = static_cast<TableTree*>(tree_)->sizeHintForColumn(0);
+  tree_->header()->setMinimumSectionSize(names);
+  const int pane = names + 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width() + 4;
+  const int left = std::min(std::max(pane, width() / 4), width() * 2 / 5);
+  split_->setSizes({left, std::max(0, width() - left)});
 }
 
 void frmBrowse::NodeSelected(QTreeWidgetItem* node) {

@@ -52,6 +52,7 @@ class frmBrowse : public QWidget {
 
  private:
   enum Detail { kNone = 0, kChildren = 1, kTxns = 2 };
+  void FitTree();
   void NodeSelected(QTreeWidgetItem* node);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::shared_ptr<PavimoDB60::QBTable>& t, Detail detail);
 

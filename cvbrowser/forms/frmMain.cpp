@@ -269,6 +269,10 @@ void frmMain::ShowAbout() {
   impact.setPointSizeF(20.25);
   logo->setFont(impact);
   v->addWidget(logo);
+  auto* picture = new QLabel(&about);
+  picture->setObjectName(QStringLiteral("Picture1"));
+  picture->setPixmap(controlhost::ProductPicture(48));
+  v->addWidget(picture);
   v->addWidget(new QLabel(QStringLiteral("Corvalt Database Browser"), &about));
   v->addWidget(new QLabel(QStringLiteral("Version %1").arg(QString::fromLatin1(kVersion)), &about));
   auto* ok = new QPushButton(QStringLiteral("Ok"), &about);

@@ -28,8 +28,14 @@ class frmOpen : public QDialog {
   QTreeWidget* List() const { return fpList1; }
   frmAddDB* Wizard();
 
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void RowSelected();
+  void FitColumns();
+  void FillLastColumn();
 
   Corvalt::CvConfig& config_;
   QTreeWidget* fpList1 = nullptr;
@@ -37,6 +43,7 @@ class frmOpen : public QDialog {
   std::shared_ptr<Corvalt::CvDatabase> selected_;
   bool loaded_ = false;
   bool cancelled_ = true;
+  int connectionWidth_ = 0;  // what the Connection column's texts need
 };
 
 // A dialog placed 1600 twips right of and below its owner's top-left corner.

@@ -58,6 +58,10 @@ void frmTxns::Initialize(const Corvalt::CvDatabase& db, std::shared_ptr<PavimoDB
     // A type picked for the other entity table would query its table by an
     // identifier that can never be there.
     selected_.reset();
+    // Nor do the other table's transactions (and their columns) stay under
+    // a combo that offers none of their type.
+    grid_->Empty();
+    grid_->hide();
     Combo1->clear();
     auto& catalogue = owner_->Owner()->Catalogue();
     for (const auto& key : TxnTypeKeys(entity_->TableName())) {

@@ -16,13 +16,37 @@ namespace Fennick6 {
 using controlhost::Q;
 using controlhost::S;
 
+namespace {
+
+// The picker's key column is both hidden and the combo's model column, and
+// the combo sizes its dropped list and scrolls it by that column's cells:
+// hidden, they are empty rectangles, and the list would open with no row to
+// see. A hidden cell here answers with the cell of the first shown column of
+// its row.
+class PickerList : public QTableView {
+ public:
+  using QTableView::QTableView;
+  QRect visualRect(const QModelIndex& index) const override { return QTableView::visualRect(Shown(index)); }
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override { QTableView::scrollTo(Shown(index), hint); }
+
+ private:
+  QModelIndex Shown(const QModelIndex& index) const {
+    if (!index.isValid() || !isColumnHidden(index.column())) return index;
+    for (int c = 0; c < index.model()->columnCount(index.parent()); ++c)
+      if (!isColumnHidden(c)) return index.sibling(index.row(), c);
+    return index;
+  }
+};
+
+}  // namespace
+
 PickerCombo::PickerCombo(QWidget* parent) : QComboBox(parent) {
   setObjectName("fpCombo1");
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);  // the picker completes by itself
   model_ = new QStandardItemModel(0, 1, this);
-  table_ = new QTableView(this);
+  table_ = new PickerList(this);
   table_->horizontalHeader()->hide();
   table_->verticalHeader()->hide();
   table_->setShowGrid(false);

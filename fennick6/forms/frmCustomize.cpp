@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,10 @@ frmCustomize::frmCustomize(QWidget* parent) : QDialog(parent) {
   page("&Header", 0, 5, kHeaderLabels, kHeaderTexts);
   page("&Fields", 5, kRows, kFieldLabels, nullptr);
   for (const char* t : {"&Columns", "Pro&g Cols", "Foote&r"}) tabs_->addTab(new QWidget(tabs_), t);
+  // Every tab in view at the window's opening size: the window is laid out
+  // as wide as its tab bar, which never hides a tab behind scroll arrows.
+  tabs_->tabBar()->setUsesScrollButtons(false);
+  tabs_->tabBar()->setElideMode(Qt::ElideNone);
   left->addWidget(tabs_);
   outer->addLayout(left);
   auto* buttons = new QVBoxLayout;

@@ -72,7 +72,9 @@ class ValidatedDate : public Tamsin6::uxDate {
 Tamsin6::uxEnumCombo* EnumCombo(int table, const char* name) {
   auto* c = new Tamsin6::uxEnumCombo;
   controlhost::PropertyBag bag;
+  // As the picker's form saves them: its table, and the taller look.
   bag.WriteProperty("Enumeration", table, 0);
+  bag.WriteProperty("Appearance", 2, 0);
   c->ReadProperties(bag);
   c->setObjectName(QString::fromLatin1(name));
   return c;
@@ -205,6 +207,12 @@ QWidget* uxReportSelect::BuildReportTab() {
   fd->addWidget(uxEnumCombo1, 1, 0, 1, 4);
   for (int i = 0; i < 2; ++i) {
     auto* d = new ValidatedDate;
+    // As the picker's form saves them: a three-dimensional border, no text.
+    controlhost::PropertyBag bag;
+    bag.WriteProperty("BorderStyle", 1, 0);
+    bag.WriteProperty("Appearance", 1, 0);
+    bag.WriteProperty("Text", QString(), QStringLiteral("Text1"));
+    d->ReadProperties(bag);
     d->setObjectName(Indexed("uxDate1", i));
     d->validated = [this] { controlhost::Guarded(this, [&] { DateValidated(); }); };
     uxDate1[i] = d;

@@ -60,6 +60,8 @@ frmViewer::frmViewer(QWidget* parent) : QDialog(parent) {
   flex->setSelectionBehavior(QAbstractItemView::SelectRows);
   flex->verticalHeader()->hide();
   flex->setStyleSheet("QTableWidget { gridline-color: rgb(198, 216, 234); }");
+  flex->horizontalHeader()->setStretchLastSection(false);
+  flex->viewport()->installEventFilter(this);
   layout->addWidget(flex);
   auto* bottom = new QHBoxLayout;
   Label2 = new QLabel(this);
@@ -104,6 +106,9 @@ void frmViewer::Fill(const std::string& path, std::int32_t delimeter) {
     for (int c = 0; c < 4; ++c) flex->setItem(r, c, new QTableWidgetItem(Q(rows[std::size_t(r)][std::size_t(c)])));
   }
   picLoad->hide();
+  // Read again in a shown window: the shares of its grid, not the widths
+  // the grid is prepared with.
+  if (isVisible()) FitColumns();
   Label2->setText(Q("Total: " + platform::IntToText(std::int64_t(rows.size())) + " events"));
   setWindowTitle(Q("Application log viewer - Connected to " + path));
 }
@@ -159,11 +164,24 @@ void frmViewer::ShowDetails() {
   detail.exec();
 }
 
-void frmViewer::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  // The grid takes the window's width less 300 twips; its columns their shares of it.
-  int width = this->width() - Twips(300, this);
-  for (int c = 0; c < 4; ++c) flex->setColumnWidth(c, int(width * kColumns[c].share + 0.5));
+bool frmViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == flex->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmViewer::FitColumns() {
+  // The columns take their shares of the width the grid shows rows in (the
+  // layout's, less a vertical scroll bar when one is shown), so the four
+  // fill it without a horizontal scroll bar; the last takes what rounding
+  // leaves.
+  const int width = flex->viewport()->width();
+  int used = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int w = int(width * kColumns[c].share + 0.5);
+    flex->setColumnWidth(c, w);
+    used += w;
+  }
+  flex->setColumnWidth(3, std::max(0, width - used));
 }
 
 }  // namespace Mistrel::forms

@@ -37,9 +37,10 @@ class frmViewer : public QDialog {
   QPushButton* Command1;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FitColumns();
   void Fill(const std::string& path, std::int32_t delimeter);
   void PrepareGrid();
 };

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QWidget>
 
@@ -89,6 +91,35 @@ MsgResult ShowMessageBox(QWidget* parent, const std::string& text, int style, co
 
 void ReportInMessageBox(QWidget* parent, const std::exception& e) {
   ShowMessageBox(parent, e.what(), mb::kCritical);
+}
+
+QPixmap ProductPicture(int pixels) {
+  QPixmap picture(pixels, pixels);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal s = pixels;
+  const QRectF body(s * 0.14, s * 0.08, s * 0.72, s * 0.84);
+  const qreal lid = s * 0.22;  // the height of the drum's ellipses
+  p.setPen(QPen(QColor(28, 58, 104), std::max(1.0, s / 32)));
+  // The side, rounded at the bottom.
+  QPainterPath side;
+  side.moveTo(body.left(), body.top() + lid / 2);
+  side.lineTo(body.left(), body.bottom() - lid / 2);
+  side.arcTo(QRectF(body.left(), body.bottom() - lid, body.width(), lid), 180, 180);
+  side.lineTo(body.right(), body.top() + lid / 2);
+  side.closeSubpath();
+  p.setBrush(QColor(62, 112, 184));
+  p.drawPath(side);
+  // Two bands round it, then the lid.
+  p.setBrush(Qt::NoBrush);
+  for (int band = 1; band <= 2; ++band) {
+    const qreal y = body.top() + lid / 2 + (body.height() - lid) * band / 3;
+    p.drawArc(QRectF(body.left(), y - lid / 2, body.width(), lid), 180 * 16, 180 * 16);
+  }
+  p.setBrush(QColor(150, 188, 236));
+  p.drawEllipse(QRectF(body.left(), body.top(), body.width(), lid));
+  return picture;
 }
 
 }  // namespace controlhost

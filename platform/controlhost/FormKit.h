@@ -4,6 +4,7 @@
 // has the keyboard focus, the numbered message box, and the rule that no
 // exception leaves a Qt slot.
 #include <QPalette>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -32,6 +33,10 @@ QString Lines(std::string_view text);
 void BoldWhileFocused(QAbstractButton* button);
 // Every push button of the window does.
 void BoldButtonsWhileFocused(QWidget* window);
+
+// The picture the programs' About boxes show: a database drum, drawn at
+// `pixels` square (the programs carry no image files).
+QPixmap ProductPicture(int pixels);
 
 // The screen's mouse pointer as a form sets it: the hourglass, or back to
 // the default (however many hourglasses were asked for).

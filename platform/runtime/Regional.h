@@ -21,6 +21,7 @@ struct RegionalSettings {
   std::string pmSymbol = "PM";
   std::string decimalSymbol = ".";
   std::string groupingSymbol = ",";
+  int firstWeekday = 1;  // the day a week starts on: 1 Sunday .. 7 Saturday, as OleDate counts them
 };
 
 // The settings in force for the process (United States until SetRegional).

@@ -68,6 +68,7 @@ void frmAddressDetails::Fill(const std::shared_ptr<Pavimo60::Address>& address) 
   for (const std::string& l : {address->Line2(), address->Line3(), address->Line4()})
     if (!l.empty()) lines += "\r\n" + l;
   txtAddress->setPlainText(controlhost::Lines(lines));
+  filledLines_ = txtAddress->toPlainText();
   txtCity->setText(Q(address->City()));
   txtState->setText(Q(address->State()));
   txtPostalCode->setText(Q(address->PostalCode()));
@@ -87,6 +88,10 @@ void frmAddressDetails::Save() {
   put(a.State(), txtState->text(), [&](std::string v) { a.SetState(std::move(v)); });
   put(a.PostalCode(), txtPostalCode->text(), [&](std::string v) { a.SetPostalCode(std::move(v)); });
   put(a.Country(), txtCountry->text(), [&](std::string v) { a.SetCountry(std::move(v)); });
+  // The lines box skips empty address lines, so its lines stand for Line1
+  // to Line4 only once the user has rewritten them: left as filled, they are
+  // not written (an empty Line2 would otherwise take Line3's text).
+  if (txtAddress->toPlainText() == filledLines_) return;
   QStringList lines = txtAddress->toPlainText().split(QChar('\n'));
   auto line = [&](int i) { return i < lines.size() ? lines[i] : QString(); };
   put(a.Line1(), line(0), [&](std::string v) { a.SetLine1(std::move(v)); });

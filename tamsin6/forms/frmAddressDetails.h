@@ -4,6 +4,7 @@
 // the address accepts. "OK" writes what changed into the address; "Cancel"
 // (or Escape) leaves the address as it was.
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 class QLineEdit;
@@ -36,6 +37,7 @@ class frmAddressDetails : public QDialog {
  private:
   void Save();
   std::shared_ptr<Pavimo60::Address> address_;
+  QString filledLines_;  // the lines box as Fill wrote it
 };
 
 }  // namespace Tamsin6

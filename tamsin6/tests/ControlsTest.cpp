@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -345,6 +346,35 @@ TEST_F(AddressTest, LeavingAnEditedBoxParsesItAndAnUnchangedOneWritesNothing) {
   EXPECT_EQ(a->Line1(), "Somewhere");
   EXPECT_EQ(a->City(), "Austin");
   EXPECT_TRUE(other_->hasFocus());
+}
+
+TEST_F(AddressTest, ACountryThatIsAlsoAStatesNameStaysTheCountryOnTheNextEdit) {
+  Session qbxml13;
+  auto* box = Place(new uxAddress);
+  Show();
+  auto a = Pavimo60::Address::Create();
+  a->SetLine1("12 Rustaveli Ave");
+  a->SetCity("Boise");
+  a->SetState("ID");
+  a->SetPostalCode("83601");
+  a->SetCountry("Georgia");
+  box->SetAddress(a);
+  ASSERT_EQ(box->Text(), "12 Rustaveli Ave\r\nBoise, ID 83601\r\nGeorgia");
+  int bad = 0;
+  auto conn = box->BadAdress.Connect([&] { ++bad; });
+  // The user adds a suite number to the first line and moves on.
+  box->Text1()->setFocus();
+  box->Text1()->moveCursor(QTextCursor::Start);
+  box->Text1()->moveCursor(QTextCursor::EndOfLine);
+  QTest::keyClicks(box->Text1(), ", Suite 4");
+  other_->setFocus();
+  EXPECT_EQ(a->Line1(), "12 Rustaveli Ave, Suite 4");
+  EXPECT_EQ(a->Line2(), "");
+  EXPECT_EQ(a->City(), "Boise");
+  EXPECT_EQ(a->State(), "ID");
+  EXPECT_EQ(a->PostalCode(), "83601");
+  EXPECT_EQ(a->Country(), "Georgia");
+  EXPECT_EQ(bad, 0);
 }
 
 TEST_F(AddressTest, SevenLinesAreTheMostEnterMakes) {

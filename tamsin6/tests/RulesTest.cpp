@@ -170,6 +170,15 @@ TEST(AddressText, ParsesTheStateLineFromTheEnd) {
     EXPECT_EQ(e.postalCode.value_or("<kept>"), c.postal ? c.postal : "<kept>") << c.text;
     EXPECT_EQ(e.country.value_or("<kept>"), c.country ? c.country : "<kept>") << c.text;
   }
+  // The address's own country on the last line is no state, also when it
+  // is a state's name; another last line still is.
+  AddressEdit georgia = ParseAddressText("1 Peace Ave\r\nTbilisi 0105\r\nGeorgia", "Georgia");
+  EXPECT_FALSE(georgia.stateFound);
+  EXPECT_FALSE(georgia.state);
+  EXPECT_EQ(georgia.lines[1].value_or(""), "Tbilisi 0105");
+  EXPECT_FALSE(georgia.lines[2]);  // the country is no address line
+  AddressEdit typed = ParseAddressText("1 Peace Ave\r\nAtlanta\r\nGeorgia", "USA");
+  EXPECT_EQ(typed.state.value_or(""), "GA");
   EXPECT_EQ(StateCodeOf("NOVA SCOTIA"), "NS");
   EXPECT_EQ(StateCodeOf("NOVIA SCOTIA"), "");
 }

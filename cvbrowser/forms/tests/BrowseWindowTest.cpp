@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -148,8 +150,12 @@ TEST_F(BrowserTest, ACustomersInvoicesAndAVendorsTypes) {
   EXPECT_EQ(b->TablePane()->Grid()->Text(1, b->TablePane()->Grid()->ActiveRow()), txn);
   EXPECT_EQ(b->DetailPane()->Grid(0)->Text(b->DetailPane()->Grid(0)->FindGridColumn("IDKEY"), 1), txn);
 
-  // A vendor: its own four types, none picked, so its invoices are never asked for.
+  // A vendor: its own four types, none picked, so its invoices are never
+  // asked for, and the customer's invoices and their columns are gone.
   Select(b, "vendor");
+  EXPECT_EQ(txns->Grid()->Columns(), 0);
+  EXPECT_FALSE(txns->Grid()->isVisible());
+  qobject_cast<QWidget*>(b->parentWidget())->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-vendor.png")));
   EXPECT_EQ(txns->Types()->count(), 4);
   EXPECT_EQ(txns->Types()->itemText(1).toStdString(), "Bill Payment Check");
   EXPECT_EQ(txns->Types()->currentIndex(), -1);
@@ -164,6 +170,35 @@ TEST_F(BrowserTest, ACustomersInvoicesAndAVendorsTypes) {
   EXPECT_EQ(txns->Grid()->Rows(), std::stoi(Scalar("SELECT count(*) FROM bill WHERE VendorRef_ListID = ?",
                                                    {platform::Variant(billed)})));
   EXPECT_GT(txns->Grid()->Rows(), 0);
+}
+
+// What a person reads at the window's opening size: every table's name in
+// the tree and every column's header in the grids, whole.
+TEST_F(BrowserTest, TheTreesNamesAndTheGridsHeadersAreWholeAtTheOpeningSize) {
+  frmBrowse* b = OpenFromCommandLine();
+  ASSERT_NE(b, nullptr);
+  QApplication::processEvents();
+  // Every name whole (a long child table's name scrolled to, never cut
+  // short), and every top-level name in view.
+  QTreeWidget* tree = b->Tree();
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    const QRect row = tree->visualItemRect(*it);  // starts after the indentation
+    const int need = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+    EXPECT_GE(row.width(), need) << (*it)->text(0).toStdString();
+    if (!(*it)->parent())
+      EXPECT_LE(row.x() + need, tree->viewport()->width()) << (*it)->text(0).toStdString() << " is out of view";
+  }
+
+  Select(b, "invoice");
+  QApplication::processEvents();
+  for (DataGrid* g : {b->TablePane()->Grid(), b->DetailPane()->Grid(0)}) {
+    QHeaderView* h = g->horizontalHeader();
+    const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int c = 1; c <= g->Columns(); ++c)
+      EXPECT_GE(g->columnWidth(c - 1), h->fontMetrics().horizontalAdvance(QString::fromStdString(g->FieldName(c))) + margins)
+          << g->FieldName(c);
+  }
+  qobject_cast<QWidget*>(b->parentWidget())->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-browse-tree.png")));
 }
 
 TEST_F(BrowserTest, HeaderClicksSortAndTheColumnChoiceKeepsOrRestores) {

@@ -2,6 +2,7 @@
 // File menu (a name gone from the configuration leaves it), the database
 // list with masked connection strings, and the wizard's checks and "Add",
 // which keeps what the engine saved meanwhile.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -63,6 +64,26 @@ TEST_F(ConfiguredTest, RecentDatabasesInTheFileMenu) {
   EXPECT_EQ(main_->BrowseWindows()[0]->windowTitle().toStdString(), "Veiw Database - Books");
 }
 
+TEST_F(BrowserTest, TheAboutBoxShowsTheLogoAPictureAndTheVersion) {
+  bool seen = false;
+  OnNextModal([&](QWidget* w) {
+    seen = true;
+    EXPECT_EQ(w->windowTitle().toStdString(), "About Corvalt Browser");
+    auto* picture = w->findChild<QLabel*>(QStringLiteral("Picture1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->pixmap().height(), 48);
+    EXPECT_GT(DrawnShare(picture->pixmap()), 0.3);
+    const std::string text = WindowText(w);
+    EXPECT_NE(text.find("Corvalt Database Browser"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version 1.0.0"), std::string::npos) << text;
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-about.png"))));
+    EXPECT_TRUE(ClickButton(w, "Ok"));
+  });
+  main_->findChild<QAction*>("mnuAbout")->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+}
+
 TEST_F(ConfiguredTest, TheListMasksPasswordsAndOpensTheChosenDatabase) {
   main_->FirstActivation(CommandLine{});
   std::string told;
@@ -75,6 +96,18 @@ TEST_F(ConfiguredTest, TheListMasksPasswordsAndOpensTheChosenDatabase) {
     EXPECT_EQ(shown.find("Very-s3cret"), std::string::npos) << shown;
     EXPECT_NE(shown.find("db.example"), std::string::npos) << shown;
     EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "SQL Server");
+    // Each column as wide as its texts; the window shows the connection
+    // string at least up to its file path, the rest scrolled to.
+    const QFontMetrics fm = list->fontMetrics();
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 2; ++r)
+        EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(list->topLevelItem(r)->text(c))) << c << "," << r;
+    const QString books = list->topLevelItem(0)->text(2);
+    const int path = int(books.indexOf(QString::fromStdString(db_)));
+    ASSERT_GE(path, 0) << books.toStdString();
+    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1) + fm.horizontalAdvance(books.left(path + 5)),
+              list->viewport()->width());
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-open.png"))));
     ClickOnNextModal("OK", &told);
     list->setCurrentItem(nullptr);
     open->Ok();  // nothing chosen

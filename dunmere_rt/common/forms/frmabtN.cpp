@@ -83,7 +83,7 @@ frmabtN::frmabtN(QWidget* parent) : QDialog(parent) {
   setModal(false);
 
   Picture1 = Clickable(this, "Picture1", {});
-  Picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
+  Picture1->setPixmap(controlhost::ProductPicture(64));
   Picture2 = Plain(this, "Picture2", {});
   Picture2->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
   lblVersion = Plain(this, "lblVersion", {});

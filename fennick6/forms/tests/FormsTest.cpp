@@ -6,6 +6,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/items/ItemInventory.h"
@@ -269,6 +272,18 @@ TEST_F(Dialogs, TheQuantityWarningAndTheCustomizeHeaderShowTheirFigures) {
   EXPECT_EQ(title2, "Invoice #");
   EXPECT_FALSE(ticked2);
   EXPECT_EQ(form->HeaderFields()->Item(platform::Variant(1))->Caption, "My Invoice");
+}
+
+TEST_F(Dialogs, TheCustomizeWindowShowsEveryTabAtItsOpeningSize) {
+  frmCustomize customize;
+  customize.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&customize));
+  QTabBar* bar = customize.tabs()->tabBar();
+  ASSERT_EQ(bar->count(), 5);
+  for (int i = 0; i < bar->count(); ++i)
+    EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString() << " is cut off";
+  for (auto* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
+  EXPECT_TRUE(customize.grab().save(QString::fromStdString(ScreenshotPath("fennick6-customize.png"))));
 }
 
 TEST_F(Dialogs, TheMainFormIsWhatTheDialogsCentreOver) {

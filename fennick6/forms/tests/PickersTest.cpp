@@ -2,6 +2,7 @@
 // mouse events as a user drives them.
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTimer>
 
 #include "Pavimo60/enums/EnumTypes.h"
@@ -38,6 +39,32 @@ P* Loaded(P* p, std::initializer_list<std::pair<const char*, QVariant>> keys) {
 }
 
 void Type(QWidget* w, const char* text) { QTest::keyClicks(w, text); }
+
+// Drops the list down as a person does and checks it as one sees it: tall
+// enough for its rows (as many as the combo shows at once), then clicks the
+// third row where it is drawn. Saves the dropped list's picture.
+void DropDownAndClickTheThirdRow(PickerCombo* c, const std::string& shot) {
+  ASSERT_GE(c->RowCount(), 3);
+  c->setFocus();
+  c->showPopup();
+  auto* view = qobject_cast<QTableView*>(c->view());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return view->isVisible(); }));
+  int shown = 0;  // the first column a person sees
+  while (shown < c->ColumnCount() && view->isColumnHidden(shown)) ++shown;
+  ASSERT_LT(shown, c->ColumnCount());
+  const int rows = std::min(c->RowCount(), c->maxVisibleItems());
+  EXPECT_GE(view->viewport()->height(), rows * view->rowHeight(0))
+      << "a list of " << view->viewport()->width() << "x" << view->viewport()->height() << " for " << c->RowCount()
+      << " rows";
+  EXPECT_GE(view->window()->height(), rows * view->rowHeight(0));
+  EXPECT_TRUE(view->window()->grab().save(QString::fromStdString(ScreenshotPath(shot))));
+  const QRect third = view->visualRect(view->model()->index(2, shown));
+  ASSERT_TRUE(view->viewport()->rect().contains(third)) << "the third row is not in view";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, third.center());
+  RunUntil([&] { return !view->isVisible(); }, 1000);
+  QApplication::processEvents();
+}
 
 // ---- the account picker
 
@@ -127,7 +154,35 @@ TEST_F(AccountPicker, ANameNotInTheListIsAskedAboutOrRefused) {
   EXPECT_EQ(added, std::vector<std::string>{"Petty"});
 }
 
+TEST_F(AccountPicker, TheDroppedListShowsItsRowsAndTheThirdIsPickedWhereItIsDrawn) {
+  OpenCompany(guitest::SmallCompany());
+  auto* p = Loaded(Place(new uxAccountCombo), {});
+  Show();
+  int clicks = 0;
+  auto k = p->Click.Connect([&] { ++clicks; });
+  DropDownAndClickTheThirdRow(p->fpCombo1(), "fennick6-account-list.png");
+  EXPECT_EQ(p->CurrentRow(), 2);
+  EXPECT_EQ(p->FullName(), p->fpCombo1()->Cell(0, 2));
+  EXPECT_EQ(clicks, 1);
+}
+
 // ---- the list picker on a company list
+
+TEST_F(FennickForm, TheCustomerListDropsDownWithItsRowsAndTheThirdIsPickedWhereItIsDrawn) {
+  auto recs = guitest::SmallCompany();
+  for (const char* name : {"Baker", "Carver", "Dunn", "Ellis", "Fisher"}) recs.push_back({"Customer", std::string("<Name>") + name + "</Name>"});
+  OpenCompany(recs);
+  auto* p = Loaded(Place(new uxListCombo), {{"ListId", Pavimo60::voListCustomers}});
+  p->Init();
+  Show();
+  ASSERT_EQ(p->fpCombo1()->RowCount(), 9);
+  int clicks = 0;
+  auto k = p->Click.Connect([&] { ++clicks; });
+  DropDownAndClickTheThirdRow(p->fpCombo1(), "fennick6-customer-list.png");
+  EXPECT_EQ(p->CurrentRow(), 2);
+  EXPECT_EQ(p->FullName(), p->fpCombo1()->Cell(0, 2));
+  EXPECT_EQ(clicks, 1);
+}
 
 using ListPicker = FennickForm;
 

@@ -522,6 +522,33 @@ TEST_F(Picker, APeriodPickedFillsTheDatesAndLeavingAChangedDateMakesItCustom) {
   EXPECT_EQ(p->uxDate1[0]->Value(), platform::OleDate::FromParts(2023, 10, 1));
 }
 
+TEST_F(Picker, TheDateBoxesAreFramedAndTheCombosAreTheTallKindWithListsAsWideAsThey) {
+  Open();
+  auto* p = Place();
+  p->Init();
+  QApplication::processEvents();
+  for (Tamsin6::uxDate* d : p->uxDate1) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    EXPECT_EQ(d->BorderStyle(), 1);
+    EXPECT_EQ(d->Appearance(), 1);
+    EXPECT_GE(d->height(), controlhost::TwipsToPixelsY(285, d));
+    // A frame a person sees: the box's edges are not the text box's white.
+    QImage picture = d->grab().toImage();
+    const QColor base = d->Text1()->palette().color(QPalette::Base);
+    EXPECT_NE(picture.pixelColor(0, picture.height() / 2), base);
+    EXPECT_NE(picture.pixelColor(picture.width() / 4, 0), base);
+  }
+  for (Tamsin6::uxEnumCombo* c : {p->uxEnumCombo1, p->uxEnumCombo2, p->uxEnumCombo3, p->uxBudgetEnum[0],
+                                  p->uxBudgetEnum[1], p->uxBudgetEnum[2]}) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    EXPECT_EQ(c->Appearance(), 2);
+    EXPECT_EQ(c->height(), controlhost::TwipsToPixelsY(315, c));
+  }
+  // The date range's dropped list: as wide as the combo, wider only by what
+  // its widest row needs.
+  ExpectDroppedListFitsCombo(p->uxEnumCombo1->fpCombo1(), p->uxEnumCombo1->width(), "report-picker-date-range-list.png");
+}
+
 TEST_F(Picker, APictureOfEachTab) {
   Open();
   auto* p = Place();

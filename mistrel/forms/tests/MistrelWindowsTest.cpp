@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
@@ -246,6 +247,38 @@ TEST_F(MistrelWindows, TheViewerShowsReloadsClearsAndDetailsTheLog) {
   EXPECT_EQ(rowsAfterNo, 1);
   EXPECT_EQ(rowsCleared, 0);
   EXPECT_EQ(fs::file_size(log), 0u);
+}
+
+// At its opening size the viewer's four columns fill the grid the layout
+// gives it, beside the scroll bar of a long log, with none to scroll sideways.
+TEST_F(MistrelWindows, TheViewerOpensWithItsColumnsInViewAndNoHorizontalScrollBar) {
+  fs::path log = dir / "long.txt";
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += "\r\n3/14/2007 2:05:09 AM\t" + std::to_string(i) + "\tfrmMain.LoadDB\tThe database could not be opened\r\n";
+  WriteFile(log, text);
+  bool seen = false;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<Mistrel::forms::frmViewer*>(w);
+    ASSERT_NE(viewer, nullptr) << WindowText(w);
+    seen = true;
+    QTableWidget* grid = viewer->flex;
+    ASSERT_EQ(grid->rowCount(), 60);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    const int shown = grid->viewport()->width();
+    int sum = 0;
+    for (int c = 0; c < 4; ++c) sum += grid->columnWidth(c);
+    EXPECT_LE(sum, shown);
+    EXPECT_GE(sum, shown - 4);
+    EXPECT_NEAR(grid->columnWidth(3), shown / 2, 3);  // Description: half
+    EXPECT_NEAR(grid->columnWidth(0), shown / 6, 2);  // Date: a sixth
+    viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer_long.png")));
+    EXPECT_TRUE(ClickButton(viewer, "Close"));
+  });
+  Call("ShowErrViewer", {Variant(log.string()), Variant(1)});
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(PendingModalHandlers(), 0);
 }
 
 TEST_F(MistrelWindows, TheMainProgramReportsAnErrorAndViewsItsLog) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +153,29 @@ bool RunUntil(const std::function<bool()>& done, int ms) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+double DrawnShare(const QPixmap& picture) {
+  const QImage image = picture.toImage();
+  if (image.isNull()) return 0;
+  long drawn = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0;
+  return double(drawn) / (double(image.width()) * image.height());
+}
+
+void ExpectDroppedListFitsCombo(QComboBox* combo, int controlWidth, const std::string& shot) {
+  combo->showPopup();
+  QWidget* list = combo->view()->window();
+  ASSERT_TRUE(RunUntil([&] { return list->isVisible(); }));
+  int widest = 0;
+  for (int r = 0; r < combo->count(); ++r)
+    widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(r)));
+  EXPECT_GE(list->width(), combo->width());
+  // The rows' area, inside the list's frame; room for a scroll bar and margins.
+  EXPECT_LE(combo->view()->width(), std::max(controlWidth, widest + 64)) << "widest row " << widest;
+  EXPECT_TRUE(list->grab().save(QString::fromStdString(ScreenshotPath(shot))));
+  combo->hidePopup();
 }
 
 std::string ScreenshotPath(const std::string& name) {

@@ -5,11 +5,14 @@
 // person would.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
+
+class QComboBox;
 
 namespace controlhost::testing {
 
@@ -44,6 +47,14 @@ bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 
 // Where screenshots go (under the build folder).
 std::string ScreenshotPath(const std::string& name);
+
+// The share of a picture's pixels that are drawn (not transparent), 0 to 1.
+double DrawnShare(const QPixmap& picture);
+
+// Drops the combo's list down and checks its width as a person sees it: at
+// least the combo's, and its rows no wider than `controlWidth` or than its
+// widest row needs. Saves the list's picture as `shot` and closes it.
+void ExpectDroppedListFitsCombo(QComboBox* combo, int controlWidth, const std::string& shot);
 
 // A test's form: the controls under test placed one under another and,
 // once Show() made the form active, a plain box ("other") that causes

@@ -16,6 +16,7 @@
 #include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/controlhost/PropertyBag.h"
+#include "platform/runtime/Regional.h"
 #include "platform/controlhost/testing/GuiTestSupport.h"
 #include "tamsin6/forms/frmAddressDetails.h"
 #include "tamsin6/forms/frmDateWarning.h"
@@ -87,6 +88,44 @@ TEST_F(Forms, OkWritesTheFieldsWithinTheirLengthsAndTheBoxShowsThem) {
   EXPECT_EQ(box.Text(), "Acme\r\n12 Main St\r\n" + std::string(31, 'x') + ", IL 62701-1234567\r\nUSA");
 }
 
+TEST_F(Forms, OkWithoutAnEditLeavesTheFiveLinesAsTheyWere) {
+  // An empty Line2 between two lines: the lines box shows the lines without
+  // the gap, which must not move Line3 up into Line2.
+  auto a = Pavimo60::Address::Create();
+  a->SetLine1("Acme Ltd");
+  a->SetLine3("Suite 5");
+  a->SetLine4("Floor 2");
+  a->SetLine5("Attn: Desk");
+  a->SetCity("Springfield");
+  a->SetState("IL");
+  a->SetPostalCode("62701");
+  a->SetObjectState(Pavimo60::voObjectStateClean);
+  uxAddress box;
+  box.SetAddress(a);
+  std::string lines;
+  OnNextModal([&](QWidget* w) {
+    auto* d = qobject_cast<frmAddressDetails*>(w);
+    ASSERT_NE(d, nullptr);
+    lines = d->txtAddress->toPlainText().toStdString();
+    EXPECT_TRUE(d->grab().save(QString::fromStdString(ScreenshotPath("tamsin6-address-details.png"))));
+    // Through every box and OK, changing nothing.
+    for (QWidget* b : std::initializer_list<QWidget*>{d->txtAddress, d->txtCity, d->txtState, d->txtPostalCode,
+                                                      d->txtCountry})
+      b->setFocus();
+    EXPECT_TRUE(ClickButton(d, "OK"));
+  });
+  box.ShowDetails(nullptr);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(lines, "Acme Ltd\nSuite 5\nFloor 2");
+  EXPECT_EQ(a->Line1(), "Acme Ltd");
+  EXPECT_EQ(a->Line2(), "");
+  EXPECT_EQ(a->Line3(), "Suite 5");
+  EXPECT_EQ(a->Line4(), "Floor 2");
+  EXPECT_EQ(a->Line5(), "Attn: Desk");
+  EXPECT_EQ(a->ObjectState(), Pavimo60::voObjectStateClean);
+  EXPECT_EQ(box.Text(), "Acme Ltd\r\nSuite 5\r\nFloor 2\r\nSpringfield, IL 62701");
+}
+
 TEST_F(Forms, TheDateFormatWindowListsTheAcceptedForms) {
   frmDateWarning w;
   EXPECT_EQ(w.windowTitle(), "Warning");
@@ -117,6 +156,43 @@ TEST_F(Forms, TheDropDownCalendarSetsTheDateEvenWhileTheBoxIsDisabled) {
   EXPECT_TRUE(seen);
   EXPECT_EQ(d.Text(), "3/3/2004");
   EXPECT_EQ(d.Value(), OleDate::FromParts(2004, 3, 3));
+}
+
+// The drop-down calendar starts its weeks where the "w" and "k" keys do: on
+// the regional first weekday.
+TEST_F(Forms, TheCalendarsWeeksStartOnTheRegionalFirstWeekdayAsTheWeekKeysCount) {
+  const platform::RegionalSettings unitedStates = platform::Regional();
+  struct Case {
+    int firstWeekday;
+    Qt::DayOfWeek shown;
+    int weekStarts, weekEnds;  // days of February 2004 around Wednesday the 11th
+  } cases[] = {{1, Qt::Sunday, 8, 14}, {2, Qt::Monday, 9, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstWeekday);
+    platform::RegionalSettings rs = unitedStates;
+    rs.firstWeekday = c.firstWeekday;
+    platform::SetRegional(rs);
+    uxDate d;
+    d.SetValue(OleDate::FromParts(2004, 2, 11));
+    d.show();
+    Qt::DayOfWeek shown = Qt::Saturday;
+    QTimer::singleShot(0, [&] {
+      RunUntil([] { return qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget()) != nullptr; }, 2000);
+      auto* cal = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+      ASSERT_NE(cal, nullptr);
+      shown = cal->firstDayOfWeek();
+      if (c.firstWeekday == 1) cal->grab().save(QString::fromStdString(ScreenshotPath("tamsin6-calendar.png")));
+      cal->close();  // dismissed: the date stays
+    });
+    d.Command1()->click();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(d.Value(), OleDate::FromParts(2004, 2, 11));
+    QTest::keyClick(d.Text1(), Qt::Key_W);
+    EXPECT_EQ(d.Value(), OleDate::FromParts(2004, 2, c.weekStarts));
+    QTest::keyClick(d.Text1(), Qt::Key_K);
+    EXPECT_EQ(d.Value(), OleDate::FromParts(2004, 2, c.weekEnds));
+  }
+  platform::SetRegional(unitedStates);
 }
 
 // The four controls on one window: the combo over the report date macros,
@@ -150,6 +226,11 @@ TEST_F(Forms, TheTestWindowHoldsTheFourControlsAndItsPictureIsSaved) {
   EXPECT_EQ(macros->Text(), "This Month To Date");
   EXPECT_EQ(amount->Text(), "1,234,567.89");
   EXPECT_EQ(date->Text(), "2/9/2004");
+
+  // The dropped list of the combo: as wide as the combo at least, and wider
+  // only by what its widest row needs.
+  ExpectDroppedListFitsCombo(macros->fpCombo1(), macros->width(), "tamsin6-enum-list.png");
+
   QPixmap picture = window.grab();
   std::string path = ScreenshotPath("tamsin6-controls.png");
   ASSERT_TRUE(picture.save(QString::fromStdString(path)));

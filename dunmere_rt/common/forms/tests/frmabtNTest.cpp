@@ -37,6 +37,11 @@ TEST(frmabtN, ShowsTheProgramAndLibraryVersions) {
   EXPECT_EQ(box->Label8->text().toStdString(), "https://example.org/dunmere");
   EXPECT_EQ(box->Label1->text().toStdString(), frmabtN::Forum());
   EXPECT_EQ(box->lblemail->text().toStdString(), frmabtN::SupportEmail());
+  // The banner is a picture a person sees: of the banner's size, mostly drawn.
+  EXPECT_GE(box->Picture1->pixmap().height(), 48);
+  EXPECT_GT(DrawnShare(box->Picture1->pixmap()), 0.3);
+  EXPECT_FALSE(box->Picture2->pixmap().isNull());
+  EXPECT_TRUE(box->grab().save(QString::fromStdString(ScreenshotPath("about-box.png"))));
   box->close();
   DeleteClosed();
 }
