@@ -65,23 +65,27 @@ TEST_F(ConfiguredTest, RecentDatabasesInTheFileMenu) {
 }
 
 TEST_F(BrowserTest, TheAboutBoxShowsTheLogoAPictureAndTheVersion) {
+  // Read while it shows, and closed before anything is checked, so a
+  // failing check never leaves the box open.
+  std::string title, text;
+  QPixmap picture;
   bool seen = false;
   OnNextModal([&](QWidget* w) {
     seen = true;
-    EXPECT_EQ(w->windowTitle().toStdString(), "About Corvalt Browser");
-    auto* picture = w->findChild<QLabel*>(QStringLiteral("Picture1"));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_GE(picture->pixmap().height(), 48);
-    EXPECT_GT(DrawnShare(picture->pixmap()), 0.3);
-    const std::string text = WindowText(w);
-    EXPECT_NE(text.find("Corvalt Database Browser"), std::string::npos) << text;
-    EXPECT_NE(text.find("Version 1.0.0"), std::string::npos) << text;
-    EXPECT_TRUE(w->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-about.png"))));
-    EXPECT_TRUE(ClickButton(w, "Ok"));
+    title = w->windowTitle().toStdString();
+    text = WindowText(w);
+    if (auto* p = w->findChild<QLabel*>(QStringLiteral("Picture1"))) picture = p->pixmap();
+    w->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-about.png")));
+    ClickButton(w, "Ok");
   });
   main_->findChild<QAction*>("mnuAbout")->trigger();
-  EXPECT_TRUE(seen);
+  ASSERT_TRUE(seen);
   EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(title, "About Corvalt Browser");
+  EXPECT_NE(text.find("Corvalt Database Browser"), std::string::npos) << text;
+  EXPECT_NE(text.find("Version 1.0.0"), std::string::npos) << text;
+  EXPECT_GE(picture.height(), 48);
+  EXPECT_GT(DrawnShare(picture), 0.3);
 }
 
 TEST_F(ConfiguredTest, TheListMasksPasswordsAndOpensTheChosenDatabase) {
@@ -104,8 +108,8 @@ TEST_F(ConfiguredTest, TheListMasksPasswordsAndOpensTheChosenDatabase) {
         EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(list->topLevelItem(r)->text(c))) << c << "," << r;
     const QString books = list->topLevelItem(0)->text(2);
     const int path = int(books.indexOf(QString::fromStdString(db_)));
-    ASSERT_GE(path, 0) << books.toStdString();
-    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1) + fm.horizontalAdvance(books.left(path + 5)),
+    EXPECT_GE(path, 0) << books.toStdString();  // (no ASSERT here: the dialog must still be answered)
+    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1) + fm.horizontalAdvance(books.left(std::max(path, 0) + 5)),
               list->viewport()->width());
     EXPECT_TRUE(w->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-open.png"))));
     ClickOnNextModal("OK", &told);

@@ -257,28 +257,33 @@ TEST_F(MistrelWindows, TheViewerOpensWithItsColumnsInViewAndNoHorizontalScrollBa
   for (int i = 0; i < 60; ++i)
     text += "\r\n3/14/2007 2:05:09 AM\t" + std::to_string(i) + "\tfrmMain.LoadDB\tThe database could not be opened\r\n";
   WriteFile(log, text);
-  bool seen = false;
+  // Read while it shows, and closed before anything is checked, so a
+  // failing check never leaves the viewer open.
+  int rows = -1, shown = 0, sum = 0;
+  int widths[4] = {};
+  bool vertical = false, horizontal = true;
   OnNextModal([&](QWidget* w) {
     auto* viewer = qobject_cast<Mistrel::forms::frmViewer*>(w);
-    ASSERT_NE(viewer, nullptr) << WindowText(w);
-    seen = true;
-    QTableWidget* grid = viewer->flex;
-    ASSERT_EQ(grid->rowCount(), 60);
-    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
-    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
-    const int shown = grid->viewport()->width();
-    int sum = 0;
-    for (int c = 0; c < 4; ++c) sum += grid->columnWidth(c);
-    EXPECT_LE(sum, shown);
-    EXPECT_GE(sum, shown - 4);
-    EXPECT_NEAR(grid->columnWidth(3), shown / 2, 3);  // Description: half
-    EXPECT_NEAR(grid->columnWidth(0), shown / 6, 2);  // Date: a sixth
-    viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer_long.png")));
-    EXPECT_TRUE(ClickButton(viewer, "Close"));
+    if (viewer) {
+      QTableWidget* grid = viewer->flex;
+      rows = grid->rowCount();
+      vertical = grid->verticalScrollBar()->isVisible();
+      horizontal = grid->horizontalScrollBar()->isVisible();
+      shown = grid->viewport()->width();
+      for (int c = 0; c < 4; ++c) sum += widths[c] = grid->columnWidth(c);
+      viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer_long.png")));
+    }
+    ClickButton(w, "Close");
   });
   Call("ShowErrViewer", {Variant(log.string()), Variant(1)});
-  EXPECT_TRUE(seen);
   EXPECT_EQ(PendingModalHandlers(), 0);
+  ASSERT_EQ(rows, 60);
+  EXPECT_TRUE(vertical);
+  EXPECT_FALSE(horizontal);
+  EXPECT_LE(sum, shown);
+  EXPECT_GE(sum, shown - 4);
+  EXPECT_NEAR(widths[3], shown / 2, 3);  // Description: half
+  EXPECT_NEAR(widths[0], shown / 6, 2);  // Date: a sixth
 }
 
 TEST_F(MistrelWindows, TheMainProgramReportsAnErrorAndViewsItsLog) {
