@@ -24,6 +24,7 @@
 #include "halverd/modProc.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ProgramWait.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 
@@ -212,7 +213,7 @@ void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
     // a moment before the records are fetched.
     auto minutes = [](OleDate d) { return std::int64_t(d.Value() * 1440.0); };
     auto now = platform::Clock::NowDate();
-    if (std::llabs(minutes(now) - minutes(startTime)) > 1) platform::Clock::Sleep(std::chrono::seconds(10));
+    if (std::llabs(minutes(now) - minutes(startTime)) > 1) platform::ProgramWait(std::chrono::seconds(10));
     WriteLog("Invoices: " + platform::IntToText(blockTotal_));
   }
   const bool isPurchaseOrder = std::string_view(routine.table) == "purchaseorder";

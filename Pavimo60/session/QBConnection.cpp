@@ -15,6 +15,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ProgramWait.h"
 #include "platform/ado/Ado.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
@@ -245,7 +246,7 @@ void QBConnection::OpenSession(const std::string& appID, const std::string& appN
     rp.OpenConnection(appID, appName);
   }
   if (!companyPath.empty()) {
-    platform::Clock::Sleep(kOpenFileWait);
+    platform::ProgramWait(kOpenFileWait);
     s.SessionTicket = rp.BeginSession(companyPath, openMode);
     ReadAuthPreferences();
     s.CompanyPath = companyPath;

@@ -1,6 +1,9 @@
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ProgramWait.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace platform {
@@ -43,6 +46,15 @@ void Clock::Sleep(std::chrono::milliseconds d) {
     return;
   }
   std::this_thread::sleep_for(d);
+}
+
+void ProgramWait(std::chrono::milliseconds d) {
+  if (!g_fixed.load()) {
+    // Read at every wait, not once: a test may set or clear it between runs.
+    const char* skip = std::getenv(kSkipProgramWaitsVariable);
+    if (skip && std::string_view(skip) == "1") return;
+  }
+  Clock::Sleep(d);
 }
 
 }  // namespace platform

@@ -135,12 +135,14 @@ std::string Currency::ToFixed(int decimals) const {
   bool neg = v < 0;
   unsigned long long u = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
   unsigned long long whole = u / kScale, frac = u % kScale;
-  std::string s = std::to_string(whole);
+  // The sign goes first rather than being inserted afterwards: GCC 12 at -O2
+  // warns (wrongly, -Wrestrict) about inserting at the front.
+  std::string s = neg && u != 0 ? "-" : "";
+  s += std::to_string(whole);
   if (decimals > 0) {
     std::string f = std::to_string(frac + 10000).substr(1, decimals);
     s += "." + f;
   }
-  if (neg && u != 0) s.insert(0, "-");
   return s;
 }
 

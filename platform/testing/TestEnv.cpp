@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ProgramWait.h"
 #include "platform/runtime/ThreadContext.h"
 
 namespace platform::testing {
@@ -30,6 +31,9 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
     ::setenv("XDG_RUNTIME_DIR", (g_dir / "run").c_str(), 1);
     std::filesystem::create_directories(g_dir / "run");
     ::unsetenv("QBSIM_COMPANY");
+    // The programs a test starts inherit it: their own waits on the real
+    // clock (before a session opens a named file) pass at once.
+    ::setenv(kSkipProgramWaitsVariable, "1", 1);
     ThreadContext::EndCurrent();
     Clock::UseReal();
   }

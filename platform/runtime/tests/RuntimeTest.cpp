@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ProgramWait.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Dispatch.h"
@@ -228,6 +230,28 @@ TEST(ThreadContext, SlotsEndInOrderAndWaitsUseTheClock) {
   EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:04:08");
   Clock::Sleep(std::chrono::seconds(60));
   EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:05:08");
+}
+
+// The program's own waits: on a fixed clock they move it, also under the
+// test setting; on the real clock the setting, and only its exact value,
+// passes them at once.
+TEST(Clock, ProgramWaitsPassAtOnceOnlyUnderTheTestSetting) {
+  ASSERT_STREQ(std::getenv(kSkipProgramWaitsVariable), "1");  // every test has it
+  Clock::SetDate(OleDate::FromParts(2026, 1, 2, 3, 4, 5));
+  ProgramWait(std::chrono::seconds(3));
+  EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:04:08");
+
+  Clock::UseReal();
+  auto elapsed = [](std::chrono::milliseconds wait) {
+    auto t0 = std::chrono::steady_clock::now();
+    ProgramWait(wait);
+    return std::chrono::steady_clock::now() - t0;
+  };
+  EXPECT_LT(elapsed(std::chrono::minutes(10)), std::chrono::minutes(1));
+  ::setenv(kSkipProgramWaitsVariable, "yes", 1);
+  EXPECT_GE(elapsed(std::chrono::milliseconds(30)), std::chrono::milliseconds(30));
+  ::unsetenv(kSkipProgramWaitsVariable);
+  EXPECT_GE(elapsed(std::chrono::milliseconds(30)), std::chrono::milliseconds(30));
 }
 
 TEST(Text, SplitLinesTakesEveryKindOfLineBreak) {
