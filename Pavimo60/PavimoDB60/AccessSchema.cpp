@@ -71,6 +71,7 @@ void MainColumns(dao::TableDef& td, const LayoutField& rec) {
         dao::DataTypeEnum type;
         if (c.name == "ListID" || c.name == "TxnID") type = dao::dbText;
         else if (c.name == "TimeCreated" || c.name == "TimeModified") type = dao::dbDate;
+        else if (IsLongTextBlock(c)) type = dao::dbMemo;
         else type = PlaceholderDaoType(c.placeholder);
         AddField(td, c.name, type, c.accessLength);
         break;
@@ -83,7 +84,8 @@ void DetailColumns(dao::TableDef& td, const LayoutField& line) {
   for (const auto& c : line.children) {
     if (c.name.empty()) continue;
     if (EndsWith(c.name, "Ref")) AddReference(td, c.name);
-    else if (!EndsWith(c.name, "Ret")) AddField(td, c.name, PlaceholderDaoType(c.placeholder), c.accessLength);
+    else if (!EndsWith(c.name, "Ret"))
+      AddField(td, c.name, IsLongTextBlock(c) ? dao::dbMemo : PlaceholderDaoType(c.placeholder), c.accessLength);
   }
 }
 

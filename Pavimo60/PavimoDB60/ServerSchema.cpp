@@ -41,7 +41,8 @@ class Builder {
         // Nested line records have tables of their own or none.
       } else {
         if (c.name == "TxnLineID") hasTxnLineID = true;
-        cols.push_back(DetailColumnName(d_, c.name) + " " + PlaceholderType(d_, c.placeholder) + "    NULL");
+        std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : PlaceholderType(d_, c.placeholder);
+        cols.push_back(DetailColumnName(d_, c.name) + " " + type + "    NULL");
       }
     }
     // A group row keeps its own line ID even where the template's group
@@ -100,7 +101,7 @@ class Builder {
           std::string type;
           if (f.name == "ListID" || f.name == "TxnID" || f.name == "TimeCreated" || f.name == "TimeModified")
             type = d_.textType;
-          else if (platform::IEquals(f.name, "Notes"))
+          else if (platform::IEquals(f.name, "Notes") || IsLongTextBlock(f))
             type = d_.notesType;
           else
             type = PlaceholderType(d_, f.placeholder);

@@ -257,6 +257,8 @@ FieldKind ClassifyField(const LayoutField& field) {
   return FieldKind::Plain;
 }
 
+bool IsLongTextBlock(const LayoutField& field) { return field.name == "CreditCardTxnInfo" && field.IsAggregate(); }
+
 bool ResponseGivesNoTable(const LayoutResponse& r) {
   std::string_view n = r.name;
   if (n == "EntityQueryRs" || n == "TermsQueryRs" || n == "ItemQueryRs") return true;

@@ -99,6 +99,11 @@ enum class FieldKind { Address, Reference, LineRecord, Plain, NoColumn };
 // record ("...Ret"), plain field. An address-named element without children
 // yields no column at all.
 FieldKind ClassifyField(const LayoutField& field);
+// A card transaction block (CreditCardTxnInfo: the card, its holder and the
+// processor's result) is one column holding its texts joined, the card
+// number masked; together they are longer than a text column, so the column
+// is a long text, kept whole.
+bool IsLongTextBlock(const LayoutField& field);
 
 // A response that gives no table: the combined lists (EntityQueryRs,
 // TermsQueryRs, ItemQueryRs), add, modify, delete and void responses, and one
