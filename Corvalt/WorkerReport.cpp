@@ -30,6 +30,10 @@ std::string MemorizedRequest(const std::string& name) {
 }  // namespace
 
 void ExportReportIntoTable(Pavimo60::QBConnection& session, PavimoDB60::PvDatabase& db, const ReportRequest& r) {
+  auto connection = platform::ado::Connection::Create();
+  connection->Open(r.connectionString, "", "", -1);
+  // A table the export may not replace is refused before QuickBooks is asked.
+  PavimoDB60::PvDatabase::CheckReportTableName(r.table, connection);
   auto report = Pavimo60::Report::Create();
   report->LoadFromXml(r.memorizedName.empty() ? r.xml : MemorizedRequest(r.memorizedName));
   if (!r.traceFile.empty()) session.SetDebugLogPath(r.traceFile);
@@ -40,8 +44,6 @@ void ExportReportIntoTable(Pavimo60::QBConnection& session, PavimoDB60::PvDataba
     throw;
   }
   if (!r.traceFile.empty()) session.SetDebugLogPath("");
-  auto connection = platform::ado::Connection::Create();
-  connection->Open(r.connectionString, "", "", -1);
   db.SaveReportData(r.table, *report, connection, true);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/resources/ModResconvert.h"
@@ -144,10 +145,27 @@ void AppendTable(dao::Database& db, const std::shared_ptr<dao::TableDef>& td) {
   db.TableDefs().Append(td);
 }
 
-// Makes a table of text and date fields ("name:D" is a date).
-void SystemTable(dao::Database& db, const std::string& name, std::initializer_list<std::string_view> fields) {
-  auto td = db.CreateTableDef(name);
-  for (auto f : fields) {
+// The history table and the system tables every Access-kind database gets,
+// with their text and date fields ("name:D" is a date).
+struct SystemTableDef {
+  const char* name;
+  std::vector<std::string_view> fields;
+};
+const std::vector<SystemTableDef>& SystemTableDefs() {
+  static const std::vector<SystemTableDef> defs = {
+      {"History", {"TableName", "ModifiedDate:D", "QBWFile"}},
+      {"entity", {"ListID", "FullName", "TableName"}},
+      {"items", {"ListID", "FullName", "TableName"}},
+      {"terms", {"ListID", "FullName", "TableName"}},
+      {"error_table", {"Error_Num", "Error_Table", "Error_Field", "Error_Desc", "TIME_DATE:D"}},
+      {"userconfig", {"Name", "Password", "Email", "Type", "LastLogin:D"}},
+  };
+  return defs;
+}
+
+void SystemTable(dao::Database& db, const SystemTableDef& def) {
+  auto td = db.CreateTableDef(def.name);
+  for (auto f : def.fields) {
     if (EndsWith(f, ":D")) AddField(*td, std::string(f.substr(0, f.size() - 2)), dao::dbDate);
     else AddField(*td, std::string(f), dao::dbText);
   }
@@ -156,16 +174,14 @@ void SystemTable(dao::Database& db, const std::string& name, std::initializer_li
 
 void CreateHistoryTable(dao::Database& db) {
   try {
-    SystemTable(db, "History", {"TableName", "ModifiedDate:D", "QBWFile"});
+    SystemTable(db, SystemTableDefs().front());
   } catch (const ComponentError&) {
     // An existing History table stays as it is.
   }
 }
 
 void CreateSystemTables(dao::Database& db) {
-  for (const char* t : {"entity", "items", "terms"}) SystemTable(db, t, {"ListID", "FullName", "TableName"});
-  SystemTable(db, "error_table", {"Error_Num", "Error_Table", "Error_Field", "Error_Desc", "TIME_DATE:D"});
-  SystemTable(db, "userconfig", {"Name", "Password", "Email", "Type", "LastLogin:D"});
+  for (std::size_t i = 1; i < SystemTableDefs().size(); ++i) SystemTable(db, SystemTableDefs()[i]);
 }
 
 void Step(const std::function<void()>& step) {
@@ -216,6 +232,13 @@ void CreateAccessDatabase(const std::string& path, const QbxmlTemplate& tmpl) {
     }
     throw;
   }
+}
+
+std::vector<std::string> AccessTableNames(const QbxmlTemplate& tmpl) {
+  std::vector<std::string> names;
+  for (const auto& t : DeriveAccessTables(tmpl)) names.push_back(t.name);
+  for (const auto& def : SystemTableDefs()) names.push_back(def.name);
+  return names;
 }
 
 int TemplateDatabaseId(QBDBVersion version) { return version == CanadianVersion ? 104 : 103; }

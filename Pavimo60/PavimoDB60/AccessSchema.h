@@ -6,6 +6,7 @@
 // the key and custom-field columns and one index per table.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Pavimo60/PavimoDB60/SchemaDialect.h"
 
@@ -20,6 +21,9 @@ class QbxmlTemplate;
 // Builds every table into an open, empty database. Errors other than a table
 // or field that exists already stop the build and are raised.
 void BuildAccessTables(platform::dao::Database& db, const QbxmlTemplate& tmpl);
+
+// The name of every table BuildAccessTables can make from the template.
+std::vector<std::string> AccessTableNames(const QbxmlTemplate& tmpl);
 
 // Creates the file at path (which must not exist) and builds its tables.
 void CreateAccessDatabase(const std::string& path, const QbxmlTemplate& tmpl);

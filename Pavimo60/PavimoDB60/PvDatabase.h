@@ -106,13 +106,20 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   // Writes a report that has been run into a table on the caller's
   // connection: one text column per named report column, then RowType,
   // RowDataType and RowDataValue, one row per report row. The new table is
-  // built under a temporary name and replaces the old one only when it is
-  // complete, so a failure leaves the old table as it was. A name that is a
-  // table of the sync database itself is refused. Returns 0; every failure
-  // is raised. The connection is closed when the table was written.
+  // built under a temporary name of its own and replaces the old one only
+  // when it is complete, so a failure leaves the old table as it was. The
+  // name passes CheckReportTableName first. Returns 0; every failure is
+  // raised. The connection is closed when the table was written.
   std::int32_t SaveReportData(const std::string& reportTableName, Pavimo60::Report& oRep,
                               const std::shared_ptr<platform::ado::Connection>& oDBConnection,
                               bool fixFieldNames = false);
+  // The table a report named so would be stored in (cleaned, lower case),
+  // opening the connection when it is closed. Raises for a blank name, for a
+  // name a table of the sync database can have (whatever the database holds
+  // now), and for a table of the database that no export made. Callers that
+  // run the report themselves ask before running it.
+  static std::string CheckReportTableName(const std::string& reportTableName,
+                                          const std::shared_ptr<platform::ado::Connection>& connection);
 
   // State the other parts of the library and its clients read.
   DatabaseType DatabaseKind() const { return kind_; }

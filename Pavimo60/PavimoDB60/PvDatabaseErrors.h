@@ -27,6 +27,8 @@ constexpr ErrNum kDatabaseInUse = kComponentErrorBase + 1006;
 constexpr ErrNum kTableNotSupported = kComponentErrorBase + 3000;
 constexpr ErrNum kReportTableNameBlank = kComponentErrorBase + 3021;
 constexpr ErrNum kReportTableIsSyncTable = kComponentErrorBase + 3022;
+// The report's table exists and is not one an export made.
+constexpr ErrNum kReportTableNotReport = kComponentErrorBase + 3023;
 constexpr ErrNum kConnectRequired = kComponentErrorBase + 30004;
 constexpr ErrNum kOpenDatabaseRequired = kComponentErrorBase + 30005;
 // The thread's QuickBooks session is open on another company file than the
@@ -46,6 +48,8 @@ constexpr const char* kChildTableNotSelectable = "Child tables cannot be selecte
 constexpr const char* kTableNotSupported = "This table is not support by your version of QuickBooks";
 constexpr const char* kReportTableNameBlank = "ReportTableName cannot be blank";
 constexpr const char* kReportTableIsSyncTable = "The report cannot be saved in a table of the sync database: ";
+constexpr const char* kReportTableNotReport = "The report cannot be saved in the table ";
+constexpr const char* kReportTableNotReportTail = ": the table holds other data than an exported report";
 constexpr const char* kConnectRequired = "You must invoke the Connect method before calling this method";
 constexpr const char* kOpenDatabaseRequired = "You must call OpenDatabase before calling this method";
 constexpr const char* kFileRead = "File Read error";

@@ -82,7 +82,9 @@ int Program::RunMemorizedReport(const std::string& parameters) {
       }
       g.gDatabasePath = database;
       connection = modGeneralInfo::GetAccessConnectString(database);
-      if (params.size() > 2) table = params[2];
+      // The rebuilt command line quotes a piece with blanks: the quotes are
+      // the line's, not the name's.
+      if (params.size() > 2) table = cmdline::StripQuotes(params[2]);
     } else {
       if (params.size() > 2) {
         Ui().MsgBox("Too many parameter specified.", mb::kExclamation);
@@ -109,6 +111,8 @@ int Program::RunMemorizedReport(const std::string& parameters) {
     } else {
       g.gReportTableName = modDB::RemoveSpecialChars(table);
     }
+    // A table the export may not replace is refused before QuickBooks is asked.
+    PavimoDB60::PvDatabase::CheckReportTableName(g.gReportTableName, g.gConnection);
 
     const std::string trace = Fennick6::ReportLogPath();
     for (int attempt = 0;; ++attempt) {

@@ -7,7 +7,9 @@
 //
 // Rules the layer keeps for its callers:
 // - Values are always bound, never spliced into SQL text; identifiers that the
-//   layer puts into SQL pass IsValidIdentifier and the dialect's quoting.
+//   layer puts into SQL go through the dialect's quoting (QuoteIdentifier),
+//   which doubles the quote character inside a name, so no name can end the
+//   quoted identifier early.
 // - Assigning a field converts the value by the column's declared type with one
 //   conversion table (ConvertForColumn) and raises 0x80040E21 itself when the
 //   value does not fit, whatever the database would have done.
@@ -73,12 +75,17 @@ ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared);
 // date).
 Variant ConvertForColumn(const Variant& value, const ColumnInfo& column);
 
-// One check for every name the layer or a caller puts into SQL text: 1 to 128
-// characters, no control character, no quote or bracket of any dialect, no
-// ';', no blank at either end.
+// The check for a plain name, one a caller may also put where no quoting
+// helps (a connection string, a file name): 1 to 128 characters, no control
+// character, no quote or bracket of any dialect, no ';', no blank at either
+// end.
 bool IsValidIdentifier(std::string_view name);
-// The name quoted for the kind ([name] for SQLite and SQL Server, `name` for
-// MySQL, "name" for Oracle); raises 0x80040E14 for a name that fails the check.
+// The name quoted for the kind, the quote character doubled inside it:
+// [name] for SQL Server (] as ]]), `name` for MySQL (` as ``), "name" for
+// Oracle (" as ""), and on SQLite [name], or `name` with ` doubled when the
+// name holds a ] (SQLite's brackets have no escape). Any text of 1 to 128
+// characters without control characters or blanks at either end is a name;
+// others raise 0x80040E14.
 std::string QuoteIdentifier(DatabaseKind kind, std::string_view name);
 
 class Recordset;

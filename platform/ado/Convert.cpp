@@ -325,16 +325,32 @@ bool IsValidIdentifier(std::string_view name) {
   return Utf8Valid(name);
 }
 
+namespace {
+// Quoted between open and close, the closing character doubled inside.
+std::string Quoted(std::string_view name, char open, char close) {
+  std::string out(1, open);
+  for (char c : name) {
+    out += c;
+    if (c == close) out += c;
+  }
+  out += close;
+  return out;
+}
+}  // namespace
+
 std::string QuoteIdentifier(DatabaseKind kind, std::string_view name) {
-  if (!IsValidIdentifier(name))
-    Raise(err::kStatementFailed, "ADODB.Connection",
-          "Invalid table or column name '" + Utf8Left(name, 64) + "'");
+  bool quotable = !name.empty() && Utf8Length(name) <= 128 && !IsAsciiSpace(name.front()) &&
+                  !IsAsciiSpace(name.back()) && Utf8Valid(name);
+  for (unsigned char c : name) quotable = quotable && c >= 0x20 && c != 0x7f;
+  if (!quotable)
+    Raise(err::kStatementFailed, "ADODB.Connection", "Invalid table or column name '" + Utf8Left(name, 64) + "'");
   switch (kind) {
-    case DatabaseKind::MySQL: return "`" + std::string(name) + "`";
-    case DatabaseKind::Oracle: return "\"" + std::string(name) + "\"";
+    case DatabaseKind::MySQL: return Quoted(name, '`', '`');
+    case DatabaseKind::Oracle: return Quoted(name, '"', '"');
+    case DatabaseKind::SqlServer: return Quoted(name, '[', ']');
     // SQLite takes a double-quoted name that matches no column as a string
-    // literal; a bracketed one is always a name.
-    default: return "[" + std::string(name) + "]";
+    // literal; a bracketed or back-quoted one is always a name.
+    default: return name.find(']') == std::string_view::npos ? Quoted(name, '[', ']') : Quoted(name, '`', '`');
   }
 }
 
@@ -367,11 +383,19 @@ std::string ReadIdent(std::string_view s, std::size_t& i) {
   char open = s[i];
   char close = open == '[' ? ']' : (open == '`' || open == '"') ? open : 0;
   if (close) {
-    auto e = s.find(close, i + 1);
-    if (e == std::string_view::npos) return {};
-    std::string r(s.substr(i + 1, e - i - 1));
-    i = e + 1;
-    return r;
+    std::string r;
+    for (std::size_t k = i + 1; k < s.size(); ++k) {
+      if (s[k] != close) {
+        r += s[k];
+      } else if (k + 1 < s.size() && s[k + 1] == close) {
+        r += close;  // a doubled closing character is one of the name
+        ++k;
+      } else {
+        i = k + 1;
+        return r;
+      }
+    }
+    return {};
   }
   std::size_t st = i;
   while (i < s.size() && (IsAsciiAlpha(s[i]) || IsAsciiDigit(s[i]) || s[i] == '_' || s[i] == '$' ||
@@ -388,6 +412,8 @@ std::size_t FindFrom(std::string_view s, std::size_t i) {
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       char close = c == '[' ? ']' : c;
       auto e = s.find(close, i + 1);
+      // A doubled closing character stays inside the literal or name.
+      while (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == close) e = s.find(close, e + 2);
       if (e == std::string_view::npos) return std::string_view::npos;
       i = e + 1;
       continue;

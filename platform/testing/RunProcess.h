@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 
 extern char** environ;
@@ -35,18 +37,21 @@ inline std::string ReadWholeFile(const std::filesystem::path& p) {
 }
 
 struct RunOptions {
-  std::vector<std::string> env;      // "NAME=value" entries added to the test's own environment
+  std::vector<std::string> env;      // "NAME=value" entries added to (or replacing those of) the test's own environment
   std::optional<std::string> input;  // the program's standard input; /dev/null when none
   long long fileSizeLimit = -1;      // the program's RLIMIT_FSIZE in bytes; none when negative
 };
 
 inline ProcResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                              const RunOptions& options) {
+  // Each run has files of its own, so several threads may run programs at once.
+  static std::atomic<int> runs{0};
   auto dir = TestDir();
-  std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
+  const std::string n = platform::IntToText(++runs);
+  std::string outPath = (dir / ("stdout" + n + ".txt")).string(), errPath = (dir / ("stderr" + n + ".txt")).string();
   std::string inPath = "/dev/null";
   if (options.input) {
-    inPath = (dir / "stdin.txt").string();
+    inPath = (dir / ("stdin" + n + ".txt")).string();
     std::ofstream(inPath, std::ios::binary | std::ios::trunc) << *options.input;
   }
   std::vector<std::string> all{program};
@@ -56,7 +61,15 @@ inline ProcResult RunProcess(const std::string& program, const std::vector<std::
   argv.push_back(nullptr);
   std::vector<std::string> env = options.env;
   std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  // An entry of `env` replaces the test's own of the same name.
+  auto overridden = [&](std::string_view entry) {
+    for (auto& e : env)
+      if (auto eq = e.find('='); eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(e).substr(0, eq + 1))
+        return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) envp.push_back(*e);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   ProcResult r;
@@ -87,7 +100,8 @@ inline ProcResult RunProcess(const std::string& program, const std::vector<std::
   return r;
 }
 
-// `env` adds "NAME=value" entries to the test's own environment.
+// `env` adds "NAME=value" entries to the test's own environment (or replaces
+// its entry of that name).
 inline ProcResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                              std::vector<std::string> env = {}) {
   return RunProcess(program, args, RunOptions{std::move(env), std::nullopt, -1});

@@ -100,8 +100,28 @@ void RunExportCases(Open open) {
   EXPECT_EQ(ColumnNames(*c, "emptyreport"), (V{"FDATE", "FMEMO", "ROWTYPE", "ROWDATATYPE", "ROWDATAVALUE"}));
   EXPECT_TRUE(Rows(*c, "emptyreport").empty());
 
-  // A failure keeps the old table: a title the identifier check refuses.
-  auto bad = ReportOf(Col(1, "Name") + Col(2, "a]b"), "<DataRow rowNumber=\"1\"><ColData colID=\"1\" value=\"x\"/></DataRow>");
+  // Titles with quotes and brackets of every kind (customer or class names
+  // as column titles) become columns, quoted with the quote doubled.
+  auto quoted = ReportOf(Col(1, "Name") + Col(2, "O'Brien \"Jr\"") + Col(3, "[Main]") + Col(4, "a]b") + Col(5, "x`y"),
+                         "<DataRow rowNumber=\"1\"><ColData colID=\"1\" value=\"n\"/><ColData colID=\"2\" value=\"2\"/>"
+                         "<ColData colID=\"3\" value=\"3\"/><ColData colID=\"4\" value=\"4\"/>"
+                         "<ColData colID=\"5\" value=\"5\"/></DataRow>");
+  EXPECT_EQ(db->SaveReportData("quoted", *quoted, open()), 0);
+  EXPECT_EQ(ColumnNames(*c, "quoted"),
+            (V{"NAME", "OBRIEN\"JR\"", "[MAIN]", "A]B", "X`Y", "ROWTYPE", "ROWDATATYPE", "ROWDATAVALUE"}));
+  EXPECT_EQ(Rows(*c, "quoted"), (std::vector<V>{{"n", "2", "3", "4", "5", "DATA", "<null>", "<null>"}}));
+
+  // A failure keeps what was there and leaves no table behind: a title no
+  // database takes as a name (before anything is made), and a view holding
+  // the report's name (at the last step, the rename).
+  auto tablesNow = [&] {
+    auto names = c->TableNames();
+    for (auto& n : names) n = platform::ToLower(n);
+    return names;
+  };
+  const auto before = tablesNow();
+  auto bad = ReportOf(Col(1, "Name") + Col(2, std::string(130, 'x')),
+                      "<DataRow rowNumber=\"1\"><ColData colID=\"1\" value=\"x\"/></DataRow>");
   try {
     db->SaveReportData("Sales by Customer", *bad, open());
     ADD_FAILURE() << "no error";
@@ -110,22 +130,41 @@ void RunExportCases(Open open) {
         << e.Description;
   }
   EXPECT_EQ(Rows(*c, "salesbycustomer").size(), 3u);
-  EXPECT_FALSE(c->TableExists("salesbycustomer_kvnew"));
+  c->Execute("CREATE VIEW viewed AS SELECT * FROM " + c->QuoteIdentifier("salesbycustomer"));
+  EXPECT_THROW(db->SaveReportData("viewed", *empty, open()), platform::ComponentError);
+  EXPECT_EQ(Rows(*c, "viewed").size(), 3u);
+  EXPECT_EQ(tablesNow(), before);
+  c->Execute("DROP VIEW viewed");
 
-  // A second export replaces the table.
-  EXPECT_EQ(db->SaveReportData("Sales by Customer", *empty, open()), 0);
-  EXPECT_EQ(ColumnNames(*c, "salesbycustomer").front(), "DATES");
+  // A second export replaces the table; a view over it reads the new rows,
+  // and a user's own tables named like a replacement's helpers stay.
+  for (const char* own : {"salesbycustomer_kvnew", "salesbycustomer_kvold"})
+    c->Execute("CREATE TABLE " + c->QuoteIdentifier(own) + " (Keep VARCHAR(10))");
+  c->Execute("INSERT INTO salesbycustomer_kvnew (Keep) VALUES ('mine')");
+  c->Execute("CREATE VIEW salesview AS SELECT RowType FROM " + c->QuoteIdentifier("salesbycustomer"));
+  EXPECT_EQ(db->SaveReportData("Sales by Customer", *quoted, open()), 0);
+  EXPECT_EQ(ColumnNames(*c, "salesbycustomer").front(), "NAME");
+  EXPECT_EQ(Rows(*c, "salesview"), (std::vector<V>{{"DATA"}}));
+  EXPECT_EQ(Rows(*c, "salesbycustomer_kvnew"), (std::vector<V>{{"mine"}}));
+  EXPECT_TRUE(c->TableExists("salesbycustomer_kvold"));
+  c->Execute("DROP VIEW salesview");
 
-  // Names of the sync database's own tables, and blank names, are refused.
-  for (const char* name : {"customer", "Invoice Line Detail", "history", "error_table", "  ", "Check"}) {
+  // Names of the sync database's own tables, blank names, and a table that
+  // no export made are refused, and the table stays.
+  c->Execute("CREATE TABLE mine (Keep VARCHAR(10))");
+  for (const char* name : {"customer", "Invoice Line Detail", "history", "error_table", "  ", "Check", "DataExtDetail",
+                           "Host", "TxnDeleted", "mine"}) {
     SCOPED_TRACE(name);
     try {
       db->SaveReportData(name, *empty, open());
       ADD_FAILURE() << "no error";
     } catch (const platform::ComponentError& e) {
-      EXPECT_TRUE(e.Number == err::kReportTableIsSyncTable || e.Number == err::kReportTableNameBlank);
+      EXPECT_TRUE(e.Number == err::kReportTableIsSyncTable || e.Number == err::kReportTableNameBlank ||
+                  e.Number == err::kReportTableNotReport)
+          << e.Description;
     }
   }
+  EXPECT_EQ(ColumnNames(*c, "mine"), (V{"KEEP"}));
 }
 
 }  // namespace PavimoDB60::reportexport

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dunmere_rt/cmdline/tests/ReportExportCases.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
@@ -96,6 +97,76 @@ TEST_F(ReportExportTest, EveryFailureExitsWithStatusOneAndSaysWhy) {
   r = RunProgram({"/REFRESHREPORT", "Bad," + db_ + ",bad"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(Log().find("-- from -- Pavimo:Reports"), std::string::npos);
+}
+
+TEST_F(ReportExportTest, EveryTableOfAFreshDatabaseIsRefusedBeforeTheReportRuns) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  reportexport::MemorizeReports(modRegistry::GetCommonMakerFolder());
+  const auto before = reportexport::Shapes(*Db());
+  ASSERT_GT(before.size(), 100u);
+  std::vector<std::string> tables;
+  for (auto& [t, cols] : before) tables.push_back(t);
+  reportexport::CountRequests(company_);
+  EXPECT_EQ(reportexport::NotRefused(tables,
+                                     [&](const std::string& t) {
+                                       return std::vector<std::string>{"/REFRESHREPORT", "Transactions," + db_ + "," + t};
+                                     }),
+            std::vector<std::string>{});
+  EXPECT_EQ(reportexport::ReportRequests(company_), 0);
+  EXPECT_EQ(reportexport::Shapes(*Db()), before);
+}
+
+TEST_F(ReportExportTest, TableNamesWithBlanksAndColumnTitlesWithQuotesAndBracketsExport) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  reportexport::MemorizeReports(modRegistry::GetCommonMakerFolder());
+  reportexport::CannedJobReport(company_);
+  // A name with blanks comes back quoted from the rebuilt command line, or
+  // was quoted by the user: the quotes are the line's.
+  ProcResult r = RunProgram({"/REFRESHREPORT", "Profit," + db_ + ",Profit and Loss"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(Count("profitandloss", "RowType = 'DATA'"), 0);
+  r = RunProgram({"/REFRESHREPORT", "Balances," + db_ + ",\"Customer Balances\""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(Count("customerbalances", "RowType = 'DATA'"), 0);
+
+  r = RunProgram({"/REFRESHREPORT", "ByJob," + db_ + ",by job"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto c = Db();
+  EXPECT_EQ(reportexport::ColumnNames(*c, "byjob"), reportexport::kJobColumns);
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT * FROM byjob WHERE RowType = 'TOTAL'", c);
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->Fields().Item(std::string_view("FOBRIEN\"JR\"")).Value().ToString(), "10.00");
+  EXPECT_EQ(rs->Fields().Item(std::string_view("FSMITH]")).Value().ToString(), "30.00");
+  EXPECT_EQ(rs->Fields().Item(std::string_view("FBACK`TICK")).Value().ToString(), "40.00");
+}
+
+TEST_F(ReportExportTest, AReplacedReportTableKeepsItsViewsAndTheUsersOwnTables) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  reportexport::MemorizeReports(modRegistry::GetCommonMakerFolder());
+  ASSERT_EQ(RunProgram({"/REFRESHREPORT", "Profit," + db_ + ",detail"}).status, 0);
+  const long profitRows = Count("detail");
+  {
+    auto c = Db();
+    c->Execute("CREATE VIEW detailview AS SELECT RowType, RowDataValue FROM detail");
+    for (const char* own : {"detail_kvnew", "detail_kvold"}) c->Execute(std::string("CREATE TABLE ") + own + " (Keep VARCHAR(10))");
+    c->Execute("INSERT INTO detail_kvnew (Keep) VALUES ('mine')");
+  }
+  ProcResult r = RunProgram({"/REFRESHREPORT", "Custom," + db_ + ",detail"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Count("detail"), profitRows);
+  EXPECT_EQ(Count("detailview"), Count("detail"));
+  EXPECT_EQ(Count("detail_kvnew", "Keep = 'mine'"), 1);
+  EXPECT_EQ(Count("detail_kvold"), 0);
+
+  // A view holding the report's name: the run fails at the last step, and
+  // the view and every table stay as they were.
+  Db()->Execute("CREATE VIEW held AS SELECT * FROM detail");
+  const auto before = reportexport::Shapes(*Db());
+  r = RunProgram({"/REFRESHREPORT", "Transactions," + db_ + ",held"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Count("held"), Count("detail"));
+  EXPECT_EQ(reportexport::Shapes(*Db()), before);
 }
 
 }  // namespace dunmere_rt::testing

@@ -379,7 +379,35 @@ TEST(Convert, IdentifiersPassOneCheck) {
   EXPECT_EQ(QuoteIdentifier(DatabaseKind::Access, "check"), "[check]");
   EXPECT_EQ(QuoteIdentifier(DatabaseKind::MySQL, "check"), "`check`");
   EXPECT_EQ(QuoteIdentifier(DatabaseKind::Oracle, "check"), "\"check\"");
-  EXPECT_EQ(ErrorOf([] { QuoteIdentifier(DatabaseKind::MySQL, "x`; DROP TABLE y; `"); }), err::kStatementFailed);
+  // A quote inside a name is doubled, so the name cannot end early.
+  EXPECT_EQ(QuoteIdentifier(DatabaseKind::MySQL, "x`; DROP TABLE y; `"), "`x``; DROP TABLE y; ```");
+  EXPECT_EQ(QuoteIdentifier(DatabaseKind::SqlServer, "a]b"), "[a]]b]");
+  EXPECT_EQ(QuoteIdentifier(DatabaseKind::Oracle, "O\"Brien"), "\"O\"\"Brien\"");
+  EXPECT_EQ(QuoteIdentifier(DatabaseKind::Access, "[a] \"b\" 'c'"), "`[a] \"b\" 'c'`");
+  EXPECT_EQ(QuoteIdentifier(DatabaseKind::Access, "a`b"), "[a`b]");
+  EXPECT_EQ(QuoteIdentifier(DatabaseKind::Access, "a`]b"), "`a``]b`");
+  for (const char* bad : {"", " x", "x\nb", "\x7f"})
+    EXPECT_EQ(ErrorOf([&] { QuoteIdentifier(DatabaseKind::MySQL, bad); }), err::kStatementFailed) << bad;
+}
+
+TEST(Convert, NamesWithQuotesAndBracketsMakeTablesOnSqlite) {
+  auto c = OpenNewSqlite("quoted.mdb");
+  const std::vector<std::string> names = {"a]b", "c`d", "e\"f", "[g]", "h'i", "j;k"};
+  std::string cols;
+  for (auto& n : names) cols += (cols.empty() ? "" : ", ") + c->QuoteIdentifier(n) + " VARCHAR(20)";
+  c->Execute("CREATE TABLE " + c->QuoteIdentifier("t]x") + " (" + cols + ")");
+  auto rs = Recordset::Create();
+  rs->Open("SELECT * FROM " + c->QuoteIdentifier("t]x"), c, adOpenStatic, adLockOptimistic);
+  rs->AddNew();
+  for (std::size_t i = 0; i < names.size(); ++i) rs->Fields().Item(names[i]).SetValue(Variant(names[i]));
+  rs->Update();
+  rs->Close();
+  std::vector<std::string> got;
+  for (auto& col : c->Columns("t]x")) got.push_back(col.name);
+  EXPECT_EQ(got, names);
+  rs->Open("SELECT * FROM " + c->QuoteIdentifier("t]x"), c);
+  ASSERT_FALSE(rs->Eof());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rs->Fields().Item(long(i)).Value().ToString(), names[i]);
 }
 
 // ---- DAO table building ----
