@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -41,9 +42,9 @@ constexpr const char* kTxnEntriesClass = "Pavimo60.TxnEntries";
 
 }  // namespace
 
-// The eight tables, their requests and the services of their listing way.
+// A table the catalogue loads in blocks: its request and the services of
+// its listing way, as the catalogue's row gives them.
 struct TxnRoutine {
-  const char* loaderName;  // the table name after the dispatch
   const char* table;       // the database table
   const char* request;
   bool lineItems, linkedTxns;
@@ -54,16 +55,14 @@ struct TxnRoutine {
 
 namespace {
 
-constexpr TxnRoutine kRoutines[] = {
-    {"INVOICE", "invoice", "InvoiceQueryRq", true, true, 13, true},
-    {"SALESORDER", "salesorder", "SalesOrderQueryRq", true, true, 19, false},
-    {"ESTIMATE", "estimate", "EstimateQueryRq", true, true, 11, false},
-    {"PURCHASEORDER", "purchaseorder", "PurchaseOrderQueryRq", true, true, 17, true},
-    {"BILL", "bill", "BillQueryRq", true, true, 2, true},
-    {"CREDITMEMO", "creditmemo", "CreditMemoQueryRq", true, true, 9, false},
-    {"DEPOSIT", "deposit", "DepositQueryRq", true, false, 10, false},
-    {"TIMETRACKING", "timetracking", "TimeTrackingQueryRq", false, false, 24, false},
-};
+// The routine of the loader's table name (the row's own key, any case); none
+// for a table the catalogue does not load in blocks.
+std::optional<TxnRoutine> RoutineOf(const std::string& loaderName) {
+  const Pavimo60::RecordType* r = Pavimo60::FindRecordType(loaderName);
+  if (!r || !platform::IEquals(r->Key(), loaderName) || !r->Has(Pavimo60::kLoadInBlocks)) return std::nullopt;
+  return TxnRoutine{r->tableName, r->request, r->Has(Pavimo60::kLineItems), r->Has(Pavimo60::kLinkedTxns),
+                    r->txnListType, r->Has(Pavimo60::kListable)};
+}
 
 // QuickBooks refused a block: its status code is the error's number and its
 // message the description.
@@ -166,9 +165,7 @@ bool ExecuteBkgrd::DoBlockPopulate(const std::string& table, const std::string& 
 }
 
 void ExecuteBkgrd::PopulateTransactions(const std::string& loaderName) {
-  const TxnRoutine* routine = nullptr;
-  for (const auto& r : kRoutines)
-    if (loaderName == r.loaderName) routine = &r;
+  const std::optional<TxnRoutine> routine = RoutineOf(loaderName);
   if (!routine) platform::Raise(platform::kComponentErrorBase, "Halverd", "No block load for table " + loaderName);
   auto& qb = Session();
   OleDate start = platform::Clock::NowDate();
@@ -183,7 +180,7 @@ void ExecuteBkgrd::PopulateTransactions(const std::string& loaderName) {
     }
   } catch (const std::exception&) {
     // Purchase orders go on by their IDs when the iterator way fails.
-    if (std::string_view(routine->loaderName) != "PURCHASEORDER") throw;
+    if (std::string_view(routine->table) != "purchaseorder") throw;
   }
   ListingWay(*routine, start);
 }

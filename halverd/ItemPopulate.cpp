@@ -2,6 +2,7 @@
 // by ListIDs 100 at a time), and the item loads of one item type by name
 // range and by date span.
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/ExecuteBkgrd.h"
@@ -22,14 +23,13 @@ namespace {
 
 constexpr const char* kListEntriesClass = "Pavimo60.ListEntries";
 
-struct WholeItemTable {
-  const char* table;
-  const char* prefix;
-};
-constexpr WholeItemTable kWholeTables[] = {{"ITEMS", "Item"},
-                                           {"ITEMINVENTORY", "ItemInventory"},
-                                           {"ITEMNONINVENTORY", "ItemNonInventory"},
-                                           {"ITEMINVENTORYASSEMBLY", "ItemInventoryAssembly"}};
+// The whole item tables are the catalogue's rows loaded as items, by their
+// own key (any case): none for another name.
+const Pavimo60::RecordType* WholeItemTable(const std::string& name) {
+  const Pavimo60::RecordType* r = Pavimo60::FindRecordType(name);
+  if (!r || !platform::IEquals(r->Key(), name) || !r->Has(Pavimo60::kLoadAsItems)) return nullptr;
+  return r;
+}
 
 enum class Needs { Nothing, QB2003, QB2004 };
 struct ItemTypeRow {
@@ -69,13 +69,11 @@ std::shared_ptr<platform::Object> GlobalCollection(const char* name) {
 }  // namespace
 
 void ExecuteBkgrd::PopulateItems() {
-  const WholeItemTable* whole = nullptr;
-  for (const auto& w : kWholeTables)
-    if (tableName_ == w.table) whole = &w;
+  const Pavimo60::RecordType* whole = WholeItemTable(tableName_);
   if (!whole) platform::Raise(platform::kComponentErrorBase, "Halverd", "Invalid Item type");
   auto& qb = Session();
-  const std::string table = platform::ToLower(whole->table);
-  const std::string request = std::string(whole->prefix) + "QueryRq";
+  const std::string table = platform::ToLower(whole->Key());
+  const std::string request = whole->request;
   const OleDate start = platform::Clock::NowDate();
   if (GetQBXMLVersion() >= 5.0f) {
     cancel_ = DoBlockPopulate(table, request, false, false, start, true);

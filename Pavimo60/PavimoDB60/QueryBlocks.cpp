@@ -5,6 +5,7 @@
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -158,7 +159,7 @@ void WriteRefreshRequest(xmlBldr& b, const QuerySpec& q, OleDate from, OleDate t
   b.EndAggregate(q.requestName);
 }
 
-bool QueryAnswer::Failed() const { return statusCode != 0 && statusCode != 1; }
+bool QueryAnswer::Failed() const { return !Pavimo60::StatusSucceeded(statusCode); }
 
 QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc) {
   QueryAnswer a;

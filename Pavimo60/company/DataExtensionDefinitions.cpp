@@ -7,6 +7,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/CommitAnswer.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
@@ -151,7 +152,7 @@ std::int32_t DataExtensionDefinitions::GetBy(std::int32_t AssignedToObject, cons
   std::string status = answer.attribute("statusCode").value();
   if (b.ErrNumber() != 0) {
     Errors()->Add(b.ErrNumber(), "", b.ErrMsg());
-  } else if (!status.empty() && status != "0" && status != "1") {
+  } else if (!status.empty() && !StatusSucceeded(platform::ParseInt(platform::Trim(status)).value_or(-1))) {
     // A refused query is not "no definitions": the members stay as they were
     // and the status goes into Errors, where the writer looks before it
     // writes custom-field columns.

@@ -8,6 +8,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/SessionState.h"
@@ -171,7 +172,7 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
       ++k;
       // An error status leaves no ...DeletedRet children: nothing is added.
       auto code = r.attribute("statusCode").as_int();
-      if (code != 0 && code != 1 && refusedStatus_ == 0) {
+      if (!StatusSucceeded(code) && refusedStatus_ == 0) {
         refusedStatus_ = code;
         refusedMessage_ = r.attribute("statusMessage").value();
       }

@@ -149,6 +149,14 @@ void Fetch(const std::string& request, const std::string& idTag, const std::vect
   WriteFetched(response, table);
 }
 
+// The transactions of `ids` fetched again through their collection, or by one
+// plain query of the collection's request and table when that cannot serve.
+template <class Collection>
+void Refetch(const std::vector<std::string>& ids, const std::string& path) {
+  if (!RefetchThrough<Collection>(ids, path))
+    Fetch(Collection::kProfile.queryRequest, "TxnID", ids, Collection::kProfile.tableName, true);
+}
+
 }  // namespace
 
 void InitDynamicRefresh() {
@@ -236,13 +244,10 @@ void ProcessDynamicRefresh() {
   // Invoices, bills, sales orders and purchase orders through a collection
   // of their own, with lines, links and custom fields, into the database the
   // refresh writes.
-  if (!RefetchThrough<Invoices>(st.invoices.ids, st.lastPath))
-    Fetch("InvoiceQueryRq", "TxnID", st.invoices.ids, "Invoice", true);
-  if (!RefetchThrough<Bills>(st.bills.ids, st.lastPath)) Fetch("BillQueryRq", "TxnID", st.bills.ids, "Bill", true);
-  if (!RefetchThrough<SalesOrders>(st.salesOrders.ids, st.lastPath))
-    Fetch("SalesOrderQueryRq", "TxnID", st.salesOrders.ids, "SalesOrder", true);
-  if (!RefetchThrough<PurchaseOrders>(st.purchaseOrders.ids, st.lastPath))
-    Fetch("PurchaseOrderQueryRq", "TxnID", st.purchaseOrders.ids, "PurchaseOrder", true);
+  Refetch<Invoices>(st.invoices.ids, st.lastPath);
+  Refetch<Bills>(st.bills.ids, st.lastPath);
+  Refetch<SalesOrders>(st.salesOrders.ids, st.lastPath);
+  Refetch<PurchaseOrders>(st.purchaseOrders.ids, st.lastPath);
 }
 
 }  // namespace Pavimo60::modAccess

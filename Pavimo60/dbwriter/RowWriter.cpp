@@ -12,6 +12,7 @@
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "platform/runtime/Text.h"
@@ -28,17 +29,21 @@ namespace {
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.ends_with(t); }
 
-// Numbers that may be stored by their last four digits only: card numbers
-// (as QuickBooks itself shows them) and identity numbers.
-bool KeepsLastFourOnly(std::string_view name) {
-  return platform::IFind(name, "CreditCardNumber") != std::string_view::npos || platform::IEquals(name, "CardNumber") ||
-         platform::IEquals(name, "SSN") || platform::IEquals(name, "SIN") || platform::IEquals(name, "NiNumber");
-}
+// Secrets are stored masked: card and identity numbers by their last four
+// digits (as QuickBooks itself shows them), a card's security code or a
+// credential not at all.
+bool IsSecretElement(std::string_view name) { return SecretKindOf(name) != SecretKind::None; }
 
 // The text that may be stored for an element.
 std::string Storable(std::string_view name, std::string text) {
-  if (KeepsLastFourOnly(name)) return MaskCardNumber(text);
-  return text;
+  switch (SecretKindOf(name)) {
+    case SecretKind::None: return text;
+    case SecretKind::CardNumber:
+    case SecretKind::IdentityNumber: return MaskCardNumber(text);
+    case SecretKind::CardCode:
+    case SecretKind::Credential: break;
+  }
+  return MaskCardNumber(text, 0);
 }
 
 // An element's text as the document object gives it: a leaf's own text, an
@@ -67,7 +72,7 @@ std::string_view StorableText(pugi::xml_node e, std::string& scratch) {
   std::string_view name = e.name();
   bool leaf = true;
   for (auto c = e.first_child(); c && leaf; c = c.next_sibling()) leaf = c.type() != pugi::node_element;
-  if (leaf && !KeepsLastFourOnly(name)) return e.text().get();
+  if (leaf && !IsSecretElement(name)) return e.text().get();
   scratch = Storable(name, ElementText(e));
   return scratch;
 }

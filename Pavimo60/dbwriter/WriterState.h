@@ -237,8 +237,8 @@ void FlushDetailSets();
 // Deletes the old detail rows of the records begun since the last send.
 void RunPendingDeletes(WriterState& st);
 bool IsSensitiveField(std::string_view name);
-// A card number with all but its last four digits replaced.
-std::string MaskCardNumber(std::string_view text);
+// A card number with all but its last `keep` digits replaced (0: all of them).
+std::string MaskCardNumber(std::string_view text, int keep = 4);
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
 void NoteKey(WriterState& st, const std::string& key);
 void UpdateHistory(std::string table, OleDate modified);

@@ -11,6 +11,7 @@
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/session/LogFile.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -68,19 +69,12 @@ long Exec(const std::string& sql, const std::vector<Variant>& params) {
   return st.conn->Execute(sql, params);
 }
 
-bool IsSensitiveField(std::string_view name) {
-  using platform::IFind;
-  return IFind(name, "CreditCardNumber") != std::string_view::npos ||
-         IFind(name, "CardNumber") != std::string_view::npos || IFind(name, "SSN") != std::string_view::npos ||
-         IFind(name, "Password") != std::string_view::npos || IFind(name, "TaxID") != std::string_view::npos ||
-         IFind(name, "BankAccountNumber") != std::string_view::npos;
-}
+bool IsSensitiveField(std::string_view name) { return SecretKindOf(name) != SecretKind::None; }
 
-std::string MaskCardNumber(std::string_view text) {
+std::string MaskCardNumber(std::string_view text, int keep) {
   std::string t(platform::Trim(text));
-  // Keep the last four digits; every other character that is a digit or a
+  // Keep the last `keep` digits; every other character that is a digit or a
   // letter becomes 'x' (QuickBooks' own mask), so a full number never lands.
-  int keep = 4;
   std::string out = t;
   for (std::size_t i = out.size(); i-- > 0;) {
     char c = out[i];
@@ -275,7 +269,8 @@ void CheckStatus(pugi::xml_node response, const std::string& table) {
   auto code = response.attribute("statusCode");
   if (!code) return;
   std::string c = code.value();
-  if (c == "0" || c == "1" || c.empty()) return;
+  if (c.empty()) return;
+  if (auto n = platform::ParseInt(platform::Trim(c)); n && StatusSucceeded(*n)) return;
   std::string text = "QuickBooks returned status " + c + " (" + response.attribute("statusMessage").value() +
                      ") for table " + table + "; the table was left as it was.";
   if (auto log = SessionState::Current().DBLog) log->LogEntry(kErrQuickBooksStatus, "ERROR: " + text);

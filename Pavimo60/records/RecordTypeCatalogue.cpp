@@ -31,6 +31,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 'U': f |= kUSOnly; break;
       case 'P': f |= kPremier; break;
       case 'N': f |= kIndexTable; break;
+      case 'M': f |= kListable; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -50,7 +51,8 @@ constexpr const char* kLinkedAndTxnLines =
 constexpr const char* kItemLines = "Sales or Purchase Detail; Sales and Purchase Detail";
 
 // number, name, table, spellings, object type, request, collection, kind, loader kind, version, online
-// version, flags, deleted-record type, custom-field owner, parent, children.
+// version, flags, deleted-record type, custom-field owner, parent, children, and for the tables loaded in
+// blocks the transaction type of their ID listing.
 constexpr RecordType kRows[] = {
     {0, "Applied To Txn Detail", "appliedtotxndetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F(""), 0, 0, "Multiple", ""},
     {0, "Linked Txn Detail", "linkedtxndetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
@@ -60,7 +62,7 @@ constexpr RecordType kRows[] = {
     {0, "Sales or Purchase Detail", "salesorpurchasedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
     {0, "Sales and Purchase Detail", "salesandpurchasedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
     {1, "Account", "account", "", 1, "AccountQueryRq", S::Accounts, K::List, L::Plain, V(1), V(2), F("XF"), 1, 0, "", ""},
-    {23, "Bill", "bill", "", 23, "BillQueryRq", S::Bills, K::Txn, L::Txn, V(1), V(2), F("TLKXFB"), 23, 0, "", kLinkedAndTxnLines},
+    {23, "Bill", "bill", "", 23, "BillQueryRq", S::Bills, K::Txn, L::Txn, V(1), V(2), F("TLKXFBM"), 23, 0, "", kLinkedAndTxnLines, 2},
     // The group of the two bill payment tables: never a request of its own.
     {42, "Bill Payment", "billpayment", "", 42, "", S::BillPayments, K::Txn, L::Txn, V(2), 0, F("ATLXC"), 42, 0, "", ""},
     {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLX"), 42, 0, "Bill Payment", "Applied To Txn Detail"},
@@ -70,22 +72,22 @@ constexpr RecordType kRows[] = {
     {13, "Class", "class", "", 13, "ClassQueryRq", S::Classes, K::List, L::Plain, V(1), V(2), F(""), 13, 0, "", ""},
     {33, "Credit Card Charge", "creditcardcharge", "", 33, "CreditCardChargeQueryRq", S::CreditCardCharges, K::Txn, L::Txn, V(1), V(2), F("TLXF"), 33, 0, "", kTxnLines},
     {34, "Credit Card Credit", "creditcardcredit", "", 34, "CreditCardCreditQueryRq", S::CreditCardCredits, K::Txn, L::Txn, V(1), V(2), F("TLXF"), 34, 0, "", kTxnLines},
-    {39, "Credit Memo", "creditmemo", "", 39, "CreditMemoQueryRq", S::CreditMemos, K::Txn, L::Txn, V(1), V(2), F("TLKXFB"), 39, kCustomers, "", "Credit Memo Line Detail; Credit Memo Line Group Detail; Linked Txn Detail"},
+    {39, "Credit Memo", "creditmemo", "", 39, "CreditMemoQueryRq", S::CreditMemos, K::Txn, L::Txn, V(1), V(2), F("TLKXFB"), 39, kCustomers, "", "Credit Memo Line Detail; Credit Memo Line Group Detail; Linked Txn Detail", 9},
     {30, "Customer Message", "customermsg", "", 30, "CustomerMsgQueryRq", S::CustomerMessages, K::List, L::Plain, V(1), 0, F(""), 30, 0, "", ""},
     {16, "Customer Type", "customertype", "", 16, "CustomerTypeQueryRq", S::CustomerTypes, K::List, L::Plain, V(1), 0, F(""), 16, 0, "", ""},
     {46, "Terms", "terms", "", 58, "TermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("ACN"), 58, 0, "", "Date Driven Terms; Standard Terms"},
     {25, "Date Driven Terms", "datedriventerms", "", 25, "DateDrivenTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("A"), 25, 0, "Terms", ""},
     {24, "Standard Terms", "standardterms", "", 24, "StandardTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), V(2), F("A"), 24, 0, "Terms", ""},
-    {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXB"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail"},
+    {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXB"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail", 10},
     {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("ACN"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
     {26, "Employee", "employee", "", 26, "EmployeeQueryRq", S::Employees, K::List, L::Plain, V(1), V(2), F("AXF"), 26, kEmployees, "Entity", "Employee Payroll Info Detail; Earnings Detail; Vacation Hours Detail; Sick Hours Detail"},
     {14, "Customer", "customer", "", 14, "CustomerQueryRq", S::Customers, K::List, L::Plain, V(1), V(2), F("AXF"), 14, kCustomers, "Entity", ""},
     {21, "Other Name", "othername", "", 21, "OtherNameQueryRq", S::OtherNames, K::List, L::Plain, V(1), 0, F("AXF"), 21, 0, "Entity", ""},
     {20, "Vendor", "vendor", "", 20, "VendorQueryRq", S::Vendors, K::List, L::Plain, V(1), V(2), F("AXF"), 20, kVendors, "Entity", ""},
-    {40, "Estimate", "estimate", "", 40, "EstimateQueryRq", S::Estimates, K::Txn, L::Txn, V(1), 0, F("TLKXFB"), 40, kCustomers, "", "Estimate Line Detail; Estimate Line Group Detail; Linked Txn Detail"},
+    {40, "Estimate", "estimate", "", 40, "EstimateQueryRq", S::Estimates, K::Txn, L::Txn, V(1), 0, F("TLKXFB"), 40, kCustomers, "", "Estimate Line Detail; Estimate Line Group Detail; Linked Txn Detail", 11},
     // Queried by the loader as a plain list, although it holds transactions.
     {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXF"), 50, 0, "", "Inventory Adjustment Line Detail"},
-    {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFB"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail"},
+    {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFBM"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail", 13},
     {44, "Items", "Items", "Item", 45, "ItemQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("AXCFIN"), 45, kItems, "", "Item Discount; Item Fixed Asset; Item Group; Item Inventory; Item Inventory Assembly; Item Non Inventory; Item Other Charge; Item Payment; Item Sales Tax; Item Sales Tax Group; Item Service; Item Subtotal"},
     {9, "Item Discount", "itemdiscount", "", 9, "ItemDiscountQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 9, kItems, "Items", ""},
     {54, "Item Fixed Asset", "itemfixedasset", "", 61, "ItemFixedAssetQueryRq", S::Items, K::List, L::Aggregate, V(3), 0, F("XF"), 61, kItems, "Items", ""},
@@ -105,19 +107,19 @@ constexpr RecordType kRows[] = {
     {15, "Payment Method", "paymentmethod", "", 15, "PaymentMethodQueryRq", S::PaymentMethods, K::List, L::Plain, V(1), V(2), F(""), 15, 0, "", ""},
     {37, "Payroll Item Wage", "payrollitemwage", "", 37, "PayrollItemWageQueryRq", S::PayrollItemWages, K::List, L::Plain, V(1), 0, F(""), 37, 0, "", ""},
     {53, "Payroll Item Non Wage", "payrollitemnonwage", "", 60, "PayrollItemNonWageQueryRq", S::PayrollItemNonWages, K::List, L::Plain, V(3), 0, F(""), 60, 0, "", ""},
-    {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFB"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail"},
+    {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFBM"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail", 17},
     {41, "Receive Payment", "receivepayment", "", 41, "ReceivePaymentQueryRq", S::ReceivePayments, K::Txn, L::Txn, V(2), V(2), F("TLX"), 41, 0, "", "Applied To Txn Detail"},
     // Payments waiting for a deposit: transactions, asked for without the
     // transaction handling and always read whole.
     {50, "Receive Payment to Deposit", "receivepaymenttodeposit", "", 43, "ReceivePaymentToDepositQueryRq", S::UndepositedFunds, K::Txn, L::Plain, V(2), 0, F("R"), 43, 0, "", ""},
-    {52, "Sales Order", "salesorder", "", 52, "SalesOrderQueryRq", S::SalesOrders, K::Txn, L::Txn, V(2.1), 0, F("TLKXFBP"), 52, kCustomers, "", "Sales Order Line Detail; Sales Order Line Group Detail; Linked Txn Detail"},
+    {52, "Sales Order", "salesorder", "", 52, "SalesOrderQueryRq", S::SalesOrders, K::Txn, L::Txn, V(2.1), 0, F("TLKXFBP"), 52, kCustomers, "", "Sales Order Line Detail; Sales Order Line Group Detail; Linked Txn Detail", 19},
     {38, "Sales Receipt", "salesreceipt", "", 38, "SalesReceiptQueryRq", S::SalesReceipts, K::Txn, L::Txn, V(1), V(2), F("TLXF"), 38, kCustomers, "", "Sales Receipt Line Detail; Sales Receipt Line Group Detail"},
     {28, "Sales Rep", "salesrep", "", 28, "SalesRepQueryRq", S::SalesReps, K::List, L::Plain, V(1), 0, F(""), 28, 0, "", ""},
     {2, "Sales Tax Code", "salestaxcode", "", 2, "SalesTaxCodeQueryRq", S::SalesTaxCodes, K::List, L::Plain, V(1), 0, F("U"), 2, 0, "", ""},
     {51, "Sales Tax Payment Check", "salestaxpaymentcheck", "", 51, "SalesTaxPaymentCheckQueryRq", S::SalesTaxPaymentChecks, K::Txn, L::Txn, V(3), 0, F("TLXFU"), 51, 0, "", "Sales Tax Payment Check Line Detail"},
     {19, "Ship Method", "shipmethod", "", 19, "ShipMethodQueryRq", S::ShipMethods, K::List, L::Plain, V(1), 0, F(""), 19, 0, "", ""},
     {56, "Template", "template", "", 55, "TemplateQueryRq", S::Templates, K::List, L::Plain, V(3), 0, F("R"), 55, 0, "", ""},
-    {35, "Time Tracking", "timetracking", "", 35, "TimeTrackingQueryRq", S::TimeTrackings, K::Txn, L::Txn, V(1), V(2), F("TB"), 35, 0, "", ""},
+    {35, "Time Tracking", "timetracking", "", 35, "TimeTrackingQueryRq", S::TimeTrackings, K::Txn, L::Txn, V(1), V(2), F("TB"), 35, 0, "", "", 24},
     {31, "To Do", "todo", "", 31, "ToDoQueryRq", S::ToDoList, K::List, L::Plain, V(1), 0, F(""), 31, 0, "", ""},
     {32, "Vendor Credit", "vendorcredit", "", 32, "VendorCreditQueryRq", S::VendorCredits, K::Txn, L::Txn, V(1), 0, F("TLKF"), 32, 0, "", kLinkedAndTxnLines},
     {18, "Vendor Type", "vendortype", "", 18, "VendorTypeQueryRq", S::VendorTypes, K::List, L::Plain, V(1), 0, F(""), 18, 0, "", ""},

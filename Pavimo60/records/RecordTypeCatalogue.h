@@ -57,6 +57,7 @@ enum RecordFlag : std::uint32_t {
   kUSOnly = 1u << 10,                // U: US editions only
   kPremier = 1u << 11,               // P: needs the Premier product
   kIndexTable = 1u << 12,            // N: an index table listing its members' records (items, terms, names)
+  kListable = 1u << 13,              // M: before the iterator, its IDs are listed and fetched by multiple IDs
 };
 
 struct RecordType {
@@ -76,6 +77,7 @@ struct RecordType {
   std::int16_t customFieldOwner;  // the owner kind whose custom-field list numbers its values; 0 none
   const char* parentName;     // the group or owner row's name; "Multiple" for shared detail tables
   const char* children;       // its child tables' names in order, "; "-separated
+  std::int16_t txnListType = 0;  // its value in the transaction-type enumeration of the ID listing; 0 none
 
   bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
   // The name without its spaces ("SalesOrder"): the key it is found by.

@@ -10,6 +10,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/namelists/ListCollection.h"
 #include "Pavimo60/reports/LightScan.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
@@ -175,7 +176,7 @@ void ListEntries::ParseQueryRs(std::string_view s) {
   if (rsAt == ls::npos) return;
   auto status = ls::ReadStatus(s, rsAt);
   if (status.code != 0) {
-    if (status.code != 1) {
+    if (!StatusSucceeded(status.code)) {
       statusCode_ = status.code;
       statusMessage_ = std::move(status.message);
     }

@@ -6,6 +6,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/reports/LightScan.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -82,7 +83,7 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
   if (rsAt == ls::npos) return;
   auto status = ls::ReadStatus(s, rsAt);
   if (status.code != 0) {
-    if (status.code != 1) {
+    if (!StatusSucceeded(status.code)) {
       statusCode_ = status.code;
       statusMessage_ = std::move(status.message);
     }

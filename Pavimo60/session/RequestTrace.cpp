@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -52,15 +53,17 @@ constexpr std::array<std::string_view, 16> kDoctypeVersions = {
 
 enum class Mask { None, KeepLastFour, Whole };
 
+// A card number shows its last four digits, as QuickBooks shows it; every
+// other secret is hidden whole.
 Mask MaskOf(std::string_view name) {
-  if (name == "CreditCardNumber") return Mask::KeepLastFour;
-  static constexpr std::array<std::string_view, 8> whole = {
-      "CardSecurityCode", "SSN", "SIN", "NiNumber", "TFN", "TaxFileNumber", "AppLogin",
-      "ConnectionTicket"};
-  for (auto w : whole)
-    if (name == w) return Mask::Whole;
-  if (platform::IFind(name, "password") != std::string_view::npos) return Mask::Whole;
-  return Mask::None;
+  switch (SecretKindOf(name)) {
+    case SecretKind::None: return Mask::None;
+    case SecretKind::CardNumber: return Mask::KeepLastFour;
+    case SecretKind::CardCode:
+    case SecretKind::IdentityNumber:
+    case SecretKind::Credential: break;
+  }
+  return Mask::Whole;
 }
 
 void RaiseFileError(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "Pavimo60/session/XmlEscape.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/RequestTrace.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvBase.h"
@@ -542,7 +543,8 @@ void xmlBldr::ReadStatus(const pugi::xml_document& doc, bool parsed, const std::
     if (name == "statusCode") {
       errNumberText_ = a.value();
       haveCode = true;
-      if (ErrNumber() == 1) errNumberText_ = "0";
+      // "No match" is a success: the caller sees an empty answer, no error.
+      if (ErrNumber() != 0 && StatusSucceeded(ErrNumber())) errNumberText_ = "0";
     } else if (name == "statusMessage") {
       errMessage_ = a.value();
     }

@@ -22,6 +22,11 @@ TEST(AmountToWords, WritesTheAmountAsPrintedOnACheck) {
       {"0.05", "Zero and 5/100"},
       {"5", "Five and 0/100"},
       {"12.07", "Twelve and 7/100"},
+      // A tens group of 10 is the word Ten alone, in any group.
+      {"10", "Ten and 0/100"},
+      {"110", "One Hundred Ten and 0/100"},
+      {"1000010", "One million Ten and 0/100"},
+      {"10010000", "Ten million Ten thousand and 0/100"},
       {"20", "Twenty  and 0/100"},
       {"100", "One Hundred  and 0/100"},
       {"105", "One Hundred Five and 0/100"},
@@ -56,7 +61,9 @@ TEST(AmountToWords, WritesTheAmountAsPrintedOnACheck) {
 
 TEST(AmountToWords, HundredsKeepTheTrailingBlankOfATensWordOrHundred) {
   EXPECT_EQ(HundredsToWords(0), "");
+  EXPECT_EQ(HundredsToWords(10), "Ten");
   EXPECT_EQ(HundredsToWords(15), "Fifteen");
+  EXPECT_EQ(HundredsToWords(110), "One Hundred Ten");
   EXPECT_EQ(HundredsToWords(25), "Twenty Five");
   EXPECT_EQ(HundredsToWords(20), "Twenty ");
   EXPECT_EQ(HundredsToWords(100), "One Hundred ");

@@ -16,6 +16,8 @@
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/QbxmlRules.h"
+#include "Pavimo60/session/RequestTrace.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
@@ -296,11 +298,50 @@ TEST_F(WriterTest, ErrorStatusLeavesTheTableAsItWas) {
   EXPECT_EQ(Count(*db, "invoice"), 2);
   EXPECT_EQ(Count(*db, "invoicelinedetail"), 4);
   EXPECT_EQ(History("invoice"), before);
+  // A 500 is QuickBooks' warning, yet no whole answer: the table stays too.
+  std::string warning = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="500" statusSeverity="Warn" statusMessage="Some objects not found"/></QBXMLMsgsRs></QBXML>)";
+  EXPECT_THROW(Write(warning, "Invoice", OleDate(45010)), platform::ComponentError);
+  EXPECT_EQ(Count(*Db(), "invoice"), 2);
+  EXPECT_EQ(History("invoice"), before);
   // Status 1 is an empty answer: an overwrite empties the table.
   Write(R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="1" statusSeverity="Info"/></QBXMLMsgsRs></QBXML>)",
         "Invoice");
   EXPECT_EQ(Count(*Db(), "invoice"), 0);
   EXPECT_EQ(Count(*Db(), "invoicelinedetail"), 0);
+}
+
+// Every secret element of the one list, in a table's column and in the trace
+// of the same answer: the writer keeps a card or identity number by its last
+// four digits and a security code or credential not at all; the trace shows
+// none of the number.
+TEST_F(WriterTest, EverySecretElementIsMaskedInTheTablesAndTheTrace) {
+  const std::string number = "123456789";
+  for (const auto& secret : SecretElements()) {
+    const std::string name(secret.name);
+    SCOPED_TRACE(name);
+    // The customer's Notes column takes an aggregate's texts: every name of
+    // the list reaches the writer's rule there, whether or not a table has a
+    // column of its own for it.
+    std::string xml = "<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\"><CustomerRet><ListID>S1</ListID>"
+                      "<Name>Secret</Name><Notes><" + name + ">" + number + "</" + name +
+                      "></Notes></CustomerRet></CustomerQueryRs></QBXMLMsgsRs></QBXML>";
+    Write(xml, "Customer");
+    std::string stored = Scalar(*Db(), "SELECT Notes FROM customer");
+    bool lastFour = secret.kind == SecretKind::CardNumber || secret.kind == SecretKind::IdentityNumber;
+    EXPECT_EQ(stored, lastFour ? "xxxxx6789" : "xxxxxxxxx");
+    std::string traced = RequestTrace::MaskSecrets(xml);
+    EXPECT_EQ(traced.find("12345"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("<Name>Secret</Name>"), std::string::npos) << traced;
+  }
+  // An identity number in its own column, as the employee table has it.
+  Write("<QBXML><QBXMLMsgsRs><EmployeeQueryRs statusCode=\"0\"><EmployeeRet><ListID>E1</ListID><Name>Ann</Name>"
+        "<SSN>123-45-6789</SSN></EmployeeRet></EmployeeQueryRs></QBXMLMsgsRs></QBXML>",
+        "Employee");
+  EXPECT_EQ(Scalar(*Db(), "SELECT SSN FROM employee"), "xxx-xx-6789");
+  // Names alike in part are no secrets: a card's code match is a plain answer.
+  EXPECT_EQ(SecretKindOf("CardSecurityCodeMatch"), SecretKind::None);
+  EXPECT_EQ(SecretKindOf("SSNote"), SecretKind::None);
+  EXPECT_EQ(SecretKindOf("DBPassword"), SecretKind::Credential);
 }
 
 TEST_F(WriterTest, FailedCallRollsBackAndLongTextIsCutToTheColumn) {

@@ -39,6 +39,9 @@ TEST(PurchaseDueDates, FromTheTermsOrTenDaysOnForABill) {
   } cases[] = {
       {"standard 30", Standard(30), D(2024, 1, 15), D(2024, 2, 14), D(2024, 2, 14)},
       {"10th, 5 days, early", DateDriven(10, 5), D(2024, 3, 3), D(2024, 3, 10), D(2024, 3, 10)},
+      // Exactly its days before the due day is not too close: this month still.
+      {"10th, 5 days, on the boundary", DateDriven(10, 5), D(2024, 3, 5), D(2024, 3, 10), D(2024, 3, 10)},
+      {"10th, 5 days, a day inside it", DateDriven(10, 5), D(2024, 3, 6), D(2024, 4, 10), D(2024, 4, 10)},
       {"10th, 5 days, too close", DateDriven(10, 5), D(2024, 3, 7), D(2024, 4, 10), D(2024, 4, 10)},
       {"10th, 5 days, past it", DateDriven(10, 5), D(2024, 3, 20), D(2024, 4, 10), D(2024, 4, 10)},
       {"31st of April", DateDriven(31, 5), D(2024, 4, 2), D(2024, 5, 1), D(2024, 5, 1)},

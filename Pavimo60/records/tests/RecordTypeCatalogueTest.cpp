@@ -12,7 +12,12 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/dbwriter/DeletedItems.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/enums/EnumTableData.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/orders/SalesOrder.h"
+#include "Pavimo60/purchases/Bill.h"
+#include "Pavimo60/purchases/PurchaseOrder.h"
+#include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -439,6 +444,86 @@ TEST(RecordTypeCatalogue, HoldsTheDeletedRecordTypes) {
       {"transaction", kAllTransactionTypes}};
   for (auto [name, code] : kOwn) EXPECT_EQ(modAccess::TableToDeletedType(name), code) << name;
   EXPECT_THROW(modAccess::TableToDeletedType("itemsites"), platform::ComponentError);
+}
+
+// The copies of the catalogue's facts that still stand elsewhere agree with
+// it: the table-name enumeration, the transaction profiles the dynamic
+// refresh fetches through, and the columns the block loader derives its
+// routines from (held here against the loader's own table of old).
+TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
+  // Enumeration 53 names every numbered table by its key (letter case aside,
+  // as the lookups take names), and nothing else.
+  std::span<const detail::EnumRow> tableNames;
+  for (const auto& t : detail::BuiltInTables())
+    if (t.key == "Database Table Name") tableNames = t.rows;
+  ASSERT_FALSE(tableNames.empty());
+  std::set<int> named;
+  for (const auto& e : tableNames) {
+    SCOPED_TRACE(std::string(e.text));
+    const RecordType* r = FindRecordType(e.code);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(platform::IEquals(r->Key(), e.text)) << r->Key();
+    named.insert(e.code);
+  }
+  for (const auto& r : RecordTypes())
+    if (r.number > 0) EXPECT_EQ(named.count(r.number), 1u) << r.name;
+
+  // The profiles of the types the dynamic refresh fetches again.
+  const std::pair<const char*, const schema::TxnProfile*> kProfiles[] = {
+      {"Invoice", &Invoices::kProfile},
+      {"Bill", &Bills::kProfile},
+      {"SalesOrder", &SalesOrders::kProfile},
+      {"PurchaseOrder", &PurchaseOrders::kProfile}};
+  for (auto [name, p] : kProfiles) {
+    SCOPED_TRACE(name);
+    const RecordType* r = FindRecordType(name);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(p->queryRequest, r->request);
+    EXPECT_EQ(std::string_view(p->tableName), r->Key());
+    EXPECT_EQ(int(p->objectType), r->objectType);
+  }
+
+  // The block loads: table, request, line switches, listing type and
+  // whether the ID listing serves.
+  struct Routine {
+    const char* table;
+    const char* request;
+    bool lineItems, linkedTxns;
+    int txnType;
+    bool listable;
+  };
+  const Routine kRoutines[] = {
+      {"invoice", "InvoiceQueryRq", true, true, 13, true},
+      {"salesorder", "SalesOrderQueryRq", true, true, 19, false},
+      {"estimate", "EstimateQueryRq", true, true, 11, false},
+      {"purchaseorder", "PurchaseOrderQueryRq", true, true, 17, true},
+      {"bill", "BillQueryRq", true, true, 2, true},
+      {"creditmemo", "CreditMemoQueryRq", true, true, 9, false},
+      {"deposit", "DepositQueryRq", true, false, 10, false},
+      {"timetracking", "TimeTrackingQueryRq", false, false, 24, false},
+  };
+  std::set<std::string> blocks;
+  for (const auto& r : RecordTypes())
+    if (r.Has(kLoadInBlocks)) blocks.insert(r.tableName);
+  EXPECT_EQ(blocks.size(), std::size(kRoutines));
+  for (const auto& e : kRoutines) {
+    SCOPED_TRACE(e.table);
+    const RecordType* r = FindRecordType(e.table);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->Has(kLoadInBlocks));
+    EXPECT_STREQ(r->request, e.request);
+    EXPECT_EQ(r->Has(kLineItems), e.lineItems);
+    EXPECT_EQ(r->Has(kLinkedTxns), e.linkedTxns);
+    EXPECT_EQ(r->txnListType, e.txnType);
+    EXPECT_EQ(r->Has(kListable), e.listable);
+  }
+  // The whole item tables and their requests.
+  std::set<std::string> whole;
+  for (const auto& r : RecordTypes())
+    if (r.Has(kLoadAsItems)) whole.insert(std::string(r.Key()) + " " + r.request);
+  EXPECT_EQ(whole, (std::set<std::string>{"Items ItemQueryRq", "ItemInventory ItemInventoryQueryRq",
+                                          "ItemNonInventory ItemNonInventoryQueryRq",
+                                          "ItemInventoryAssembly ItemInventoryAssemblyQueryRq"}));
 }
 
 TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {

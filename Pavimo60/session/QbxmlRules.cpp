@@ -1,0 +1,41 @@
+#include "Pavimo60/session/QbxmlRules.h"
+
+#include <array>
+
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60 {
+
+namespace {
+constexpr std::array<SecretElement, 13> kSecretElements = {{
+    {"CreditCardNumber", SecretKind::CardNumber},
+    {"CardNumber", SecretKind::CardNumber},
+    {"CardSecurityCode", SecretKind::CardCode},
+    {"SSN", SecretKind::IdentityNumber},
+    {"SIN", SecretKind::IdentityNumber},
+    {"NiNumber", SecretKind::IdentityNumber},
+    {"TFN", SecretKind::IdentityNumber},
+    {"TaxFileNumber", SecretKind::IdentityNumber},
+    {"TaxID", SecretKind::IdentityNumber},
+    {"BankAccountNumber", SecretKind::IdentityNumber},
+    {"AppLogin", SecretKind::Credential},
+    {"ConnectionTicket", SecretKind::Credential},
+    {"Password", SecretKind::Credential},
+}};
+}  // namespace
+
+std::span<const SecretElement> SecretElements() { return kSecretElements; }
+
+SecretKind SecretKindOf(std::string_view name) {
+  for (const auto& s : kSecretElements)
+    if (platform::IEquals(name, s.name)) return s.kind;
+  // A card number under a longer name (a prefixed column) is still one.
+  constexpr std::string_view card = "CardNumber";
+  if (name.size() > card.size() && platform::IEquals(name.substr(name.size() - card.size()), card))
+    return SecretKind::CardNumber;
+  // DBPassword, UserPassword, ...: any password is a credential.
+  if (platform::IFind(name, "Password") != std::string_view::npos) return SecretKind::Credential;
+  return SecretKind::None;
+}
+
+}  // namespace Pavimo60
