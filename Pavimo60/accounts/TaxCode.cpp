@@ -174,7 +174,7 @@ std::shared_ptr<TaxCodes> TaxCodes::Create() {
 TaxCodes::TaxCodes() : ListCollection(kProfile) {}
 
 std::int32_t TaxCodes::GetAll(const std::string& sMDBPath) {
-  Clear();
+  if (Emptying().wholeListFirst) Clear();
   Errors()->Clear();
   auto& b = Builder();
   b.Clear();

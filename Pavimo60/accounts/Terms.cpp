@@ -226,7 +226,6 @@ const CollectionProfile Terms::kProfile{
     .refusedField = msg::kQuickBooksField,
     // A term read by a lookup whose name is held stays the one held.
     .fullNameKeepsHeld = true,
-    .emptiesBeforeQuery = true,
 };
 
 std::shared_ptr<Terms> Terms::Create() {

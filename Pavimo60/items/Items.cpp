@@ -100,7 +100,7 @@ const schema::CollectionProfile Items::kProfile = {
     .dataExtensions = true,
     .fullNameRequestId = false,
     .ownerIdsOnEveryQuery = true,
-    .emptiesBeforeQuery = true,
+    .invalidMemberByPosition = true,
 };
 
 std::shared_ptr<Items> Items::Create() { return std::make_shared<Items>(); }

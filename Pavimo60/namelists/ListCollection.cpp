@@ -35,11 +35,18 @@ bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 
 std::string KeyText(const Variant& v) { return v.ToString(); }
 
+// A filtered query's status: "All", or none (QuickBooks then answers active
+// records only).
+std::optional<qbEnumActiveStatus> AllOrNone(bool all) {
+  return all ? std::optional(qbStatusAny) : std::nullopt;
+}
+
 }  // namespace
 
 // The names a profile leaves out are its record's.
 ListCollection::ListCollection(const schema::CollectionProfile& profile)
     : profile_(&profile),
+      emptying_(&schema::EmptyingFor(profile.tableName ? profile.tableName : "")),
       className_(profile.className ? profile.className : profile.record->className),
       listType_(profile.listType != voEnumListType(-1) ? profile.listType : profile.record->listType),
       objectType_(profile.objectType != voEnumListObjectType(0) ? profile.objectType : profile.record->objectType),
@@ -236,7 +243,7 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
 std::int32_t ListCollection::QueryByActiveStatus(qbEnumActiveStatus status, std::int32_t MaxReturned,
                                                  const std::string& sMDBPath,
                                                  const schema::QueryTarget& target) {
-  if (profile_->emptiesBeforeQuery) members_.Clear();
+  if (emptying_->wholeListFirst) members_.Clear();
   errors_->Clear();
   auto& b = Builder();
   b.Clear();
@@ -260,16 +267,17 @@ std::int32_t ListCollection::GetActive(std::int32_t MaxReturned, const std::stri
 
 std::int32_t ListCollection::FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
                                            std::int32_t MaxReturned, const std::string& sMDBPath,
-                                           const schema::QueryTarget& target, qbEnumActiveStatus status,
-                                           bool withFields) {
+                                           const schema::QueryTarget& target,
+                                           std::optional<qbEnumActiveStatus> status, bool withFields) {
   errors_->Clear();
   auto& b = Builder();
   b.NewClear();
   b.OpenAggregateOnly(target.request);
   if (MaxReturned > 0) b.CreateElement("MaxReturned", platform::IntToText(MaxReturned));
   // A list query without a status answers active records only: a refresh or
-  // a load by name range would never see an inactive record.
-  b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(status, voeActiveStatus));
+  // a load by name range would never see an inactive record, where the
+  // collection's profile does not say it asks for active ones alone.
+  if (status) b.CreateElement("ActiveStatus", modQBObjLib::EnumToText(*status, voeActiveStatus));
   if (filter) filter(b, arg);
   WriteQueryTail(b);
   if (withFields) WriteIncludeRetElements(b);
@@ -296,7 +304,7 @@ std::int32_t ListCollection::QueryByNameRange(const std::string& FromName, const
         b.CreateElement("ToName", *n[1]);
         b.EndAggregate("NameRangeFilter");
       },
-      names, MaxReturned, sMDBPath, target);
+      names, MaxReturned, sMDBPath, target, AllOrNone(profile_->nameFiltersAll));
 }
 
 std::int32_t ListCollection::GetByNameMatch(const std::string& MatchString,
@@ -319,7 +327,7 @@ std::int32_t ListCollection::QueryByNameMatch(const std::string& MatchString, qb
         b.CreateElement("Name", *t[1]);
         b.EndAggregate("NameFilter");
       },
-      texts, MaxReturned, sMDBPath, target);
+      texts, MaxReturned, sMDBPath, target, AllOrNone(profile_->nameFiltersAll));
 }
 
 std::int32_t ListCollection::GetByDateSpan(platform::OleDate FromDate, platform::OleDate ToDate,
@@ -340,7 +348,7 @@ std::int32_t ListCollection::QueryByDateSpan(platform::OleDate FromDate, platfor
         if (!t[0].empty()) b.CreateElement("FromModifiedDate", t[0]);
         if (!t[1].empty()) b.CreateElement("ToModifiedDate", t[1]);
       },
-      texts, MaxReturned, sMDBPath, target);
+      texts, MaxReturned, sMDBPath, target, AllOrNone(profile_->dateSpanAll));
 }
 
 std::shared_ptr<pvListObject> ListCollection::GetByFullName(const std::string& sFullName,
@@ -492,7 +500,7 @@ std::int32_t ListCollection::IteratorQuery(const char* metaData, const char* ite
 
 std::int32_t ListCollection::GetCount() {
   modQBObjLib::RequireQBXMLVersion(5);
-  members_.Clear();
+  if (emptying_->wholeListFirst) members_.Clear();
   errors_->Clear();
   const schema::QueryTarget target = DefaultTarget();
   auto& b = Builder();
@@ -513,14 +521,14 @@ std::int32_t ListCollection::GetCount() {
 std::int32_t ListCollection::GetFirst(std::int32_t MaxReturned, const std::string& sMDBPath) {
   modQBObjLib::RequireQBXMLVersion(5);
   iteratorMaxReturned_ = MaxReturned;
-  members_.Clear();
+  if (emptying_->wholeListFirst) members_.Clear();
   errors_->Clear();
   return IteratorQuery("MetaDataAndResponseData", "Start", iteratorMaxReturned_, sMDBPath);
 }
 
 std::int32_t ListCollection::GetNext(const std::string& sMDBPath) {
   modQBObjLib::RequireQBXMLVersion(5);
-  members_.Clear();
+  if (emptying_->wholeListFirst) members_.Clear();
   errors_->Clear();
   return IteratorQuery("MetaDataAndResponseData", "Continue", iteratorMaxReturned_, sMDBPath);
 }
@@ -685,7 +693,9 @@ std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
   if (!member) {
     AddAllRequests(b, false, &run);
   } else if (!member->Validate()) {
-    errors_->Add(err::kValidateFailed, member->CollectionKey(), msg::kValidateFailed);
+    errors_->Add(err::kValidateFailed,
+                 profile_->invalidMemberByPosition ? platform::IntToText(IndexOf(*member)) : member->CollectionKey(),
+                 msg::kValidateFailed);
   } else if (std::int32_t pos = IndexOf(*member); pos == 0) {
     errors_->Add(err::kNotMember, className_, msg::kNotMember);
   } else if (AddRequest(*member, b, false, std::int16_t(pos))) {

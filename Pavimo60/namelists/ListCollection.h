@@ -15,6 +15,7 @@
 // collection.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 
 #include "Pavimo60/namelists/ListObject.h"
 #include "Pavimo60/records/CommitRun.h"
+#include "Pavimo60/records/MemberEmptying.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/pvList.h"
 #include "platform/runtime/Dispatch.h"
@@ -38,6 +40,8 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
  public:
   ~ListCollection() override;
   const schema::CollectionProfile& Profile() const { return *profile_; }
+  // When its queries empty the members (the collection's row of the table).
+  const schema::EmptyingRule& Emptying() const { return *emptying_; }
   // The profile's names, or its record's where it leaves them out.
   const char* ClassName() const { return className_; }
   voEnumListObjectType ObjectType() const { return objectType_; }
@@ -178,13 +182,13 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
                             const schema::QueryTarget& target);
   void SaveResponseToMdb(pugi::xml_node queryRs, const std::string& sMDBPath, const char* table);
   // A filtered query: the target's request with MaxReturned, ActiveStatus
-  // (the given one, "All" by default), what `filter` writes (none: nothing),
+  // (the given one, "All" by default; none without one), what `filter` writes (none: nothing),
   // WriteQueryTail, and the owner IDs where the profile has them on every query.
   // With `withFields` the field selection follows the tail.
   std::int32_t FilteredQuery(void (*filter)(xmlBldr&, const void*), const void* arg,
                              std::int32_t MaxReturned, const std::string& sMDBPath,
                              const schema::QueryTarget& target,
-                             qbEnumActiveStatus status = qbStatusAny, bool withFields = false);
+                             std::optional<qbEnumActiveStatus> status = qbStatusAny, bool withFields = false);
   // The IncludeRetElement list of the field selection (nothing unless one
   // was set and the session has qbXML 4.0).
   void WriteIncludeRetElements(xmlBldr& b) const;
@@ -223,6 +227,7 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   void CommitAnswered(const std::vector<std::size_t>& accepted) override;
 
   const schema::CollectionProfile* profile_;
+  const schema::EmptyingRule* emptying_;
   const char* className_;
   voEnumListType listType_;
   voEnumListObjectType objectType_;

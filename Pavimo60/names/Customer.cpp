@@ -458,7 +458,6 @@ const CollectionProfile Customers::kProfile{
     .dataExtensions = true,
     .fullNameRequestId = false,
     .ownerIdsOnEveryQuery = true,
-    .emptiesBeforeQuery = true,
     .duplicateSource = src::kCustomersGet,
     .selectsFields = true,
 };

@@ -433,6 +433,9 @@ const CollectionProfile Employees::kProfile{
     .dataExtensions = true,
     .fullNameRequestId = false,
     .ownerIdsOnEveryQuery = true,
+    // The name range and match ask for active records only; the date span
+    // asks for all.
+    .nameFiltersAll = false,
 };
 
 std::shared_ptr<Employees> Employees::Create() {

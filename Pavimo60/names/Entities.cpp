@@ -61,7 +61,9 @@ const CollectionProfile Entities::kProfile{
     .record = &Customer::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(Customer::Create()); },
     .memberFor = &Entities::EntityFor,
-    .emptiesBeforeQuery = true,
+    // The filtered queries ask for active entities only.
+    .nameFiltersAll = false,
+    .dateSpanAll = false,
     .partialStatus = 3260,
     .partialMessage = kPartialMessage,
     .memberBuilt = &Entities::NoteKind,

@@ -35,7 +35,7 @@ std::int32_t NameCollection::StatusQuery(qbEnumActiveStatus status, std::int32_t
     return status == qbStatusActive ? ListCollection::GetActive(MaxReturned, sMDBPath)
                                     : ListCollection::GetAll(MaxReturned, sMDBPath);
   }
-  if (Profile().emptiesBeforeQuery) Clear();
+  if (Emptying().wholeListFirst) Clear();
   BalanceScope scope(*this, BalanceFilter, Balance);
   return FilteredQuery(nullptr, nullptr, MaxReturned, sMDBPath, DefaultTarget(), status, fields);
 }

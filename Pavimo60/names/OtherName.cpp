@@ -148,6 +148,10 @@ const CollectionProfile OtherNames::kProfile{
     .dataExtensions = true,
     .fullNameRequestId = false,
     .ownerIdsOnEveryQuery = true,
+    // The name range and match ask for active records only. The date span
+    // asks for all: a refresh by modified date must see a record made
+    // inactive, or its row would stand as active for ever.
+    .nameFiltersAll = false,
 };
 
 std::shared_ptr<OtherNames> OtherNames::Create() {

@@ -290,6 +290,9 @@ const CollectionProfile Vendors::kProfile{
     .dataExtensions = true,
     .fullNameRequestId = false,
     .ownerIdsOnEveryQuery = true,
+    // The name range and match ask for active records only; the date span
+    // asks for all.
+    .nameFiltersAll = false,
 };
 
 std::shared_ptr<Vendors> Vendors::Create() {

@@ -3,6 +3,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/pricelevels/ListValues.h"
 #include "Pavimo60/session/PavimoErrors.h"
+#include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60 {
@@ -14,12 +15,34 @@ using platform::Variant;
 PV_RECORD_FIELD_TABLE(PV_CURRENCYTYPE_FIELDS)
 #undef PV_CLASS
 
+namespace {
+
+// The character a separator's word names; any other text as it stands.
+std::string SeparatorCharacter(const std::string& word) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"Period", "."}, {"Comma", ","}, {"Space", " "}, {"Apostrophe", "'"}};
+  for (const auto& [w, c] : kWords)
+    if (platform::IEquals(word, w)) return c;
+  return word;
+}
+
+// The decimal places, as a word ("Zero", "Two") or a number.
+std::int16_t Places(const std::string& text) {
+  if (platform::IEquals(text, "Zero")) return 0;
+  if (platform::IEquals(text, "Two")) return 2;
+  return listvalues::LeadingWholeNumber(text);
+}
+
+}  // namespace
+
 bool CurrencyType::ReadHook(Record& r, pugi::xml_node child) {
   auto& c = static_cast<CurrencyType&>(r);
   std::string_view n = child.name();
   std::string text = platform::xml::Text(child);
   if (n == "SymbolPos") c.symbolPos_ = listvalues::LeadingWholeNumber(text);
-  else if (n == "DecimalPlaces") c.decimalPlaces_ = listvalues::LeadingWholeNumber(text);
+  else if (n == "DecimalPlaces") c.decimalPlaces_ = Places(text);
+  else if (n == "DecimalSeparator") c.m_DecimalSep = SeparatorCharacter(text);
+  else if (n == "ThousandSeparator") c.m_ThousandSep = SeparatorCharacter(text);
   else return false;
   return true;
 }
@@ -61,7 +84,10 @@ const CollectionProfile CurrencyTypes::kProfile{
     .tableName = "Currency",
     .record = &CurrencyType::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(CurrencyType::Create()); },
-    .emptiesBeforeQuery = true,
+    .invalidMemberByPosition = true,
+    // The filtered queries ask for active currencies only.
+    .nameFiltersAll = false,
+    .dateSpanAll = false,
 };
 
 std::shared_ptr<CurrencyTypes> CurrencyTypes::Create() {

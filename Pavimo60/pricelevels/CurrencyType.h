@@ -1,6 +1,8 @@
 #pragma once
 // Currencies: the list a multi-currency company file keeps. Every field of a
-// currency record is read; a new currency is sent with its name and active
+// currency record is read (its format as QuickBooks words it: the separators
+// "Period", "Comma", "Space" or "Apostrophe" are kept as the character they
+// name, the decimal places "Zero" or "Two" as a number); a new currency is sent with its name and active
 // flag only, and QuickBooks is never asked to change one (a Dirty member
 // refuses its commit with "Modify not allowed").
 #include <cstdint>
@@ -17,8 +19,8 @@ namespace Pavimo60 {
   X(IsEmu, "IsEmu", Bool, None, 0)                    \
   X(Country, "Country", Text, None, 0)                \
   X(CurrencyHotKey, "CurrencyHotKey", Text, None, 0)  \
-  X(DecimalSep, "DecimalSep", Text, None, 0)          \
-  X(ThousandSep, "ThousandSep", Text, None, 0)        \
+  X(DecimalSep, "DecimalSeparator", Text, None, 0)    \
+  X(ThousandSep, "ThousandSeparator", Text, None, 0)  \
   X(CurrencyCode, "CurrencyCode", Text, None, 0)     \
   X(ExchangeRate, "ExchangeRate", Single, None, 0)    \
   X(EMURate, "EMURate", Single, None, 0)

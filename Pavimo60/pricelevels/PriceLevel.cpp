@@ -186,7 +186,10 @@ const CollectionProfile PriceLevels::kProfile{
     .tableName = "PriceLevel",
     .record = &PriceLevel::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(PriceLevel::Create()); },
-    .emptiesBeforeQuery = true,
+    .invalidMemberByPosition = true,
+    // The filtered queries ask for active levels only.
+    .nameFiltersAll = false,
+    .dateSpanAll = false,
 };
 
 std::shared_ptr<PriceLevels> PriceLevels::Create() {

@@ -130,7 +130,6 @@ const CollectionProfile UnitOfMeasureSets::kProfile{
     .tableName = "UnitOfMeasureSet",
     .record = &UnitOfMeasureSet::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(UnitOfMeasureSet::Create()); },
-    .emptiesBeforeQuery = true,
 };
 
 std::shared_ptr<UnitOfMeasureSets> UnitOfMeasureSets::Create() {

@@ -310,10 +310,15 @@ struct CollectionProfile {
   // A record read by GetByFullName whose ListID a member already has gives
   // that member instead of a second one.
   bool fullNameKeepsHeld = false;
-  // GetAll and GetActive empty the members before they query, so a refused
-  // query or one into the database leaves none (terms). Otherwise the members
-  // are replaced only when an answer is loaded.
-  bool emptiesBeforeQuery = false;
+  // Commit of one member that fails validation names it in Errors by its
+  // position (0 when it is no member), not by its key: a nameless member
+  // has none.
+  bool invalidMemberByPosition = false;
+  // The filtered queries that write ActiveStatus "All" (without it
+  // QuickBooks answers active records only): the name range and match, the
+  // date span.
+  bool nameFiltersAll = true;
+  bool dateSpanAll = true;
   // GetAll sends the query request bare (no status, no limit): a list
   // QuickBooks answers whole, such as the form templates.
   bool bareQuery = false;

@@ -75,7 +75,7 @@ bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 }  // namespace
 
 TxnCollection::TxnCollection(const schema::TxnProfile& profile)
-    : profile_(&profile), errors_(pvErrors::Create()) {}
+    : profile_(&profile), errors_(pvErrors::Create()), emptying_(&schema::EmptyingFor(profile.tableName)) {}
 
 TxnCollection::~TxnCollection() = default;
 
@@ -294,6 +294,8 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
         if (profile_->passMember)
           for (const auto& m : members_) profile_->passMember(*m, pass.value);
         loaded = true;
+      } else if (!loaded) {
+        EmptyAfterRefusal(q);
       }
     }
     return Count();
@@ -304,8 +306,13 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
     return b.ErrNumber();
   }
   auto doc = std::move(lastAnswer_);
-  Outcome(*doc, q.sMDBPath, profile_->tableName);
+  if (!Outcome(*doc, q.sMDBPath, profile_->tableName)) EmptyAfterRefusal(q);
   return Count();
+}
+
+void TxnCollection::EmptyAfterRefusal(const QueryArgs& q) {
+  // The lookups by TxnID add to the members; they never replace them.
+  if (q.sMDBPath.empty() && !q.multiple && emptying_->refusedLoadEmpties) members_.Clear();
 }
 
 bool TxnCollection::AsksLinks() const {
@@ -368,7 +375,9 @@ std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturn
   auto& b = Builder();
   b.Clear();
   auto doc = b.QueryFullTableExecute(profile_->queryRequest, 0);
-  Outcome(*doc, sMDBPath, profile_->tableName, nullptr);
+  QueryArgs q;
+  q.sMDBPath = sMDBPath;
+  if (!Outcome(*doc, sMDBPath, profile_->tableName, nullptr)) EmptyAfterRefusal(q);
   return Count();
 }
 
@@ -424,7 +433,7 @@ std::int32_t TxnCollection::QueryByNames(const char* tag, const char* field, con
   q.withChildren = withChildren;
   if (!checked) return RunQuery(q);
   const bool raises = profile_->badListsRaise;
-  if (!raises) members_.Clear();
+  if (emptying_->namesFirst) members_.Clear();
   auto refuse = [&](ErrNum number, const char* errorField, const char* message) {
     errors_->Add(number, errorField, message);
     if (raises) platform::Raise(number, src::kPavimo, message);

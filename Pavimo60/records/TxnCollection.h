@@ -2,9 +2,9 @@
 // TxnCollection: the collection of one transaction type, for every
 // transaction type. Its queries build one request each and either load the
 // answer into members or hand it to the database writer (given a database
-// path); a query QuickBooks refuses puts its status into Errors and neither
-// loads nor writes anything, so a refused export never passes for an empty
-// table. It adds New members (master only), deletes and voids by TxnID,
+// path); a query QuickBooks refuses puts its status into Errors and writes
+// nothing, so a refused export never passes for an empty table (the members
+// it leaves follow the collection's emptying rule, MemberEmptying.h). It adds New members (master only), deletes and voids by TxnID,
 // validates, and commits through the one commit routine (CommitRun): one
 // message with one request per New or changed member, each answer matched
 // back by its requestID.
@@ -24,6 +24,7 @@
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/records/CommitRun.h"
+#include "Pavimo60/records/MemberEmptying.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "platform/runtime/Dispatch.h"
@@ -364,6 +365,10 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   bool skipExtras_ = false;
   std::shared_ptr<pugi::xml_document> lastAnswer_;
   std::vector<std::string> retElements_;
+  // When the queries empty the members (the collection's row of the table).
+  const schema::EmptyingRule* emptying_;
+  // After a refused query: a fill of the members leaves none, as its rule says.
+  void EmptyAfterRefusal(const QueryArgs& q);
 };
 
 }  // namespace Pavimo60

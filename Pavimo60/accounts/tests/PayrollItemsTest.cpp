@@ -138,8 +138,8 @@ TEST_F(PayrollItemsTest, NonWageItemsAreReadOnlyAndReachTheDatabase) {
   std::string db = (platform::testing::TestDir() / "sync.mdb").string();
   writertest::CreateSyncFile(db);
   qb_->SetDatabaseMode(voDatabaseModeOverwrite);
-  EXPECT_EQ(list->GetAll(0, db), 2);  // written to the database; the members stay
-  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->GetAll(0, db), 0);  // written to the database; the members emptied first
+  EXPECT_EQ(list->Count(), 0);
   EXPECT_EQ(PayrollItemWages::Create()->GetAll(0, db), 0);
   auto conn = writertest::OpenFile(db);
   EXPECT_EQ(writertest::Count(*conn, "payrollitemnonwage"), 2);

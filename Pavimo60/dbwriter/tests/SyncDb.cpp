@@ -115,11 +115,11 @@ void CreateSyncTables(platform::ado::Connection& conn, TemplateEdition edition,
   conn.Execute("CREATE TABLE history (TableName VARCHAR(200) NULL, ModifiedDate DATETIME NULL, QBWFile VARCHAR(200) NULL)");
 }
 
-void CreateSyncFile(const std::string& path) {
+void CreateSyncFile(const std::string& path, PavimoDB60::TemplateEdition edition) {
   platform::dao::CreateDatabase(path);
   auto c = OpenFile(path);
   c->BeginTrans();
-  CreateSyncTables(*c);
+  CreateSyncTables(*c, edition);
   c->CommitTrans();
   c->Close();
 }

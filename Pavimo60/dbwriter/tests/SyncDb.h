@@ -19,7 +19,7 @@ void CreateSyncTables(platform::ado::Connection& conn,
                       PavimoDB60::TemplateEdition edition = PavimoDB60::TemplateEdition::US,
                       const std::vector<std::string>& only = {});
 // A new SQLite sync database at `path`.
-void CreateSyncFile(const std::string& path);
+void CreateSyncFile(const std::string& path, PavimoDB60::TemplateEdition edition = PavimoDB60::TemplateEdition::US);
 std::shared_ptr<platform::ado::Connection> OpenFile(const std::string& path);
 
 // The rows of a query as texts (Null as "<null>").

@@ -4,10 +4,13 @@
 // collections against the simulated QuickBooks on a generated company.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/items/ItemDiscount.h"
+#include "Pavimo60/items/Items.h"
 #include "Pavimo60/pricelevels/CurrencyType.h"
 #include "Pavimo60/pricelevels/PriceLevel.h"
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
@@ -238,8 +241,10 @@ TEST(CurrencyRead, EveryFieldAsSent) {
     const char* expect;  // the field read back as text
   };
   const Case cases[] = {
-      {"SymbolPos", "2.5", "2"},   {"SymbolPos", "3.5", "4"},     {"DecimalPlaces", "Two", "0"},
-      {"DecimalPlaces", "2", "2"}, {"IsActive", "FALSE", "false"}, {"IsEmu", "1", "true"},
+      {"SymbolPos", "2.5", "2"},   {"SymbolPos", "3.5", "4"},     {"DecimalPlaces", "Two", "2"},
+      {"DecimalPlaces", "Zero", "0"}, {"DecimalPlaces", "2", "2"}, {"IsActive", "FALSE", "false"},
+      {"IsEmu", "1", "true"},      {"DecimalSeparator", "Comma", ","}, {"ThousandSeparator", "Apostrophe", "'"},
+      {"ThousandSeparator", "Space", " "}, {"DecimalSeparator", "Period", "."},
       {"ExchangeRate", "", "0"},   {"ExchangeRate", "1.25", "1.25"}, {"Symbol", "$", "$"},
       {"CurrencyCode", "EUR", "EUR"},
   };
@@ -256,6 +261,8 @@ TEST(CurrencyRead, EveryFieldAsSent) {
     else if (e == "IsEmu") got = cur->IsEmu() ? "true" : "false";
     else if (e == "ExchangeRate") got = platform::DoubleToText(cur->ExchangeRate());
     else if (e == "Symbol") got = cur->Symbol();
+    else if (e == "DecimalSeparator") got = cur->DecimalSep();
+    else if (e == "ThousandSeparator") got = cur->ThousandSep();
     else got = cur->CurrencyCode();
     EXPECT_EQ(got, c.expect);
     EXPECT_EQ(cur->ObjectState(), voObjectStateClean);
@@ -360,6 +367,12 @@ TEST_F(GeneratedCompanyTest, CurrencyAddedOnTheCompanysCollection) {
   EXPECT_EQ(currencies->ListType(), voListCurrencies);
   EXPECT_EQ(currencies->GetAll(), 3);
   EXPECT_EQ(currencies->CurrencyTypeAt(Variant("euro"))->CurrencyCode(), "EUR");
+  // The format as QuickBooks words it.
+  auto euro = currencies->CurrencyTypeAt(Variant("Euro"));
+  EXPECT_EQ(euro->DecimalSep(), ",");
+  EXPECT_EQ(euro->ThousandSep(), ".");
+  EXPECT_EQ(euro->DecimalPlaces(), 2);
+  EXPECT_EQ(currencies->CurrencyTypeAt(Variant("US Dollar"))->DecimalSep(), ".");
   auto franc = currencies->Add("Swiss Franc");
   EXPECT_EQ(franc->ObjectState(), voObjectStateNew);
   EXPECT_EQ(currencies->Commit(), 0);
@@ -393,6 +406,39 @@ TEST_F(GeneratedCompanyTest, UnitSetsReadOnly) {
   EXPECT_EQ(sets->Commit(), 0);
   EXPECT_EQ(sets->Invoke("Commit", {}).ToLong(), 0);
   QbSim::ClearFaultPlan(path_);
+}
+
+// Commit of one member that fails validation names it in Errors by its
+// position: a nameless member has no key to be named by.
+TEST_F(GeneratedCompanyTest, CommitOfAnInvalidMemberNamesItsPosition) {
+  qb_->SetErrorMode(false);
+  auto company = qb_->Company();
+  struct Case {
+    const char* collection;
+    std::shared_ptr<ListCollection> list;
+    std::function<std::shared_ptr<ListObject>()> addNameless;
+  };
+  auto items = company->Items();
+  auto levels = company->PriceLevels();
+  auto currencies = company->CurrencyTypes();
+  const Case cases[] = {
+      {"Items", items, [&] { return items->AddDiscount("", "", "", "", Currency(), false, ""); }},
+      {"PriceLevels", levels, [&] { return levels->Add(""); }},
+      {"CurrencyTypes", currencies, [&] { return currencies->Add(""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collection);
+    c.list->GetAll();
+    auto member = c.addNameless();
+    const std::int32_t position = c.list->Count();
+    ASSERT_GT(position, 1);
+    EXPECT_EQ(c.list->Commit(member), 1);
+    ASSERT_EQ(c.list->Errors()->Count(), 1);
+    auto e = c.list->Errors()->Item(std::size_t(1));
+    EXPECT_EQ(e->Number(), err::kValidateFailed);
+    EXPECT_EQ(e->Field(), std::to_string(position));
+    c.list->Remove(Variant(position));
+  }
 }
 
 }  // namespace

@@ -407,12 +407,20 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("PayrollItemWage", "<Name>Salary</Name><WageType>Salary</WageType>" + Gen::Ref("ExpenseAccountRef", "Payroll Expenses"));
     g.Add("PayrollItemNonWage", "<Name>Health insurance</Name>");
     g.Add("ToDo", "<Notes>Call the accountant</Notes>");
-    if (feat.multiCurrency)
-      for (auto c : {"US Dollar:USD", "Euro:EUR", "Canadian Dollar:CAD"}) {
-        std::string v = c;
-        g.Add("Currency", "<Name>" + v.substr(0, v.find(':')) + "</Name><CurrencyCode>" + v.substr(v.find(':') + 1) +
-                              "</CurrencyCode>");
-      }
+    if (feat.multiCurrency) {
+      // Each with its format as QuickBooks words it (the euro's separators
+      // the other way round).
+      struct Money {
+        const char *name, *code, *thousands, *decimal;
+      };
+      for (const Money& c : {Money{"US Dollar", "USD", "Comma", "Period"}, Money{"Euro", "EUR", "Period", "Comma"},
+                             Money{"Canadian Dollar", "CAD", "Comma", "Period"}})
+        g.Add("Currency", std::string("<Name>") + c.name + "</Name><CurrencyCode>" + c.code +
+                              "</CurrencyCode><ThousandSeparator>" + c.thousands +
+                              "</ThousandSeparator><ThousandSeparatorGrouping>XX_XXX_XXX"
+                              "</ThousandSeparatorGrouping><DecimalPlaces>Two</DecimalPlaces><DecimalSeparator>" +
+                              c.decimal + "</DecimalSeparator>");
+    }
     if (feat.unitsOfMeasure)
       g.Add("UnitOfMeasureSet", "<Name>Length</Name><UnitOfMeasureType>Length</UnitOfMeasureType>"
                                 "<BaseUnitName>Metre</BaseUnitName><BaseUnitAbbreviation>m</BaseUnitAbbreviation>"
