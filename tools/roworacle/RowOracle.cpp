@@ -127,13 +127,10 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
   for (const auto& t : o.loaded)
     if (auto it = expected.find(t); it != expected.end())
       for (const auto& [k, n] : it->second.byKey) keys.insert(k);
-  std::set<std::string> present;
-  for (const auto& t : db.TableNames()) present.insert(platform::ToLower(t));
-  auto dbTable = [&](const std::string& lower) {
-    for (const auto& t : db.TableNames())
-      if (platform::ToLower(t) == lower) return t;
-    return lower;
-  };
+  // The database's own spelling of each table, by lower-case name (read once).
+  std::map<std::string, std::string> present;
+  for (const auto& t : db.TableNames()) present.emplace(platform::ToLower(t), t);
+  auto dbTable = [&](const std::string& lower) { return present.at(lower); };
   for (const auto& [table, whole] : expected) {
     if (o.skip.count(table)) continue;
     const bool detail = whole.keyColumn == "IDKEY";

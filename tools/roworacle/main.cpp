@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
     auto expected = roworacle::FromCompany(positional[0]);
     auto db = platform::ado::Connection::Create();
     const std::string& target = positional[1];
-    db->Open(target.find('=') == std::string::npos
-                 ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(target)
-                                                   : target);
+    const bool file = target.find('=') == std::string::npos;
+    db->Open(file ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(target)
+                  : target);
     auto diffs = roworacle::Compare(expected, *db, o);
     for (const auto& d : diffs) std::cout << d << "\n";
     return diffs.empty() ? 0 : 1;
