@@ -8,12 +8,12 @@
 #include <mutex>
 #include <vector>
 
+#include "Pavimo60/PavimoDB60/ModResconvert.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
-#include "Pavimo60/PavimoDB60/resources/ModResconvert.h"
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/ado/Dao.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 

@@ -5,20 +5,20 @@
 #include "Pavimo60/PavimoDB60/AccessSchema.h"
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/LibraryState.h"
+#include "Pavimo60/PavimoDB60/ModResconvert.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/ServerSchema.h"
-#include "Pavimo60/PavimoDB60/resources/ModResconvert.h"
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
-#include "Pavimo60/session/PavimoGlobals.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 

@@ -17,13 +17,13 @@
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/ServerSchema.h"
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/reports/rptResults.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 

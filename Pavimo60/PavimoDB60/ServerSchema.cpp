@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 

@@ -5,17 +5,17 @@
 #include <algorithm>
 
 #include "Pavimo60/PavimoDB60/SchemaDialect.h"
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
-#include "Pavimo60/session/QBConnection.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace Pavimo60::modAccess::detail {
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace Pavimo60::modAccess::detail {
 

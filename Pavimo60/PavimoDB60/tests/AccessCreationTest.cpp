@@ -11,13 +11,13 @@
 #include <set>
 
 #include "Pavimo60/PavimoDB60/AccessSchema.h"
+#include "Pavimo60/PavimoDB60/ModResconvert.h"
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
-#include "Pavimo60/PavimoDB60/resources/ModResconvert.h"
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "Pavimo60/PavimoDB60/tests/TestSupport.h"
 #include "platform/ado/Ado.h"
 #include "platform/shell/Folders.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 namespace {

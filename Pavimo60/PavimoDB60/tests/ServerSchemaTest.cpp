@@ -10,8 +10,8 @@
 
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/ServerSchema.h"
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 namespace {

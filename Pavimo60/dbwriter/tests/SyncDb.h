@@ -8,8 +8,8 @@
 
 #include <pugixml.hpp>
 
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/ado/Ado.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace Pavimo60::writertest {
 

@@ -16,7 +16,7 @@
 #include "platform/xml/Xml.h"
 
 #ifdef QBSIM_HAVE_TEMPLATES
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 #endif
 
 namespace QbSim {

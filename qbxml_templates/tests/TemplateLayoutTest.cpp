@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 using namespace PavimoDB60;
 

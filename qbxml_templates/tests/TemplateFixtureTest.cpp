@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 using namespace PavimoDB60;
 namespace fs = std::filesystem;

@@ -1,10 +1,9 @@
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 #include <map>
 #include <mutex>
 #include <set>
 
-#include "Pavimo60/PavimoDB60/resources/ModResconvert.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -49,6 +48,14 @@ bool RegisterResource(int id, std::string_view bytes) {
 TemplateEdition EditionForDBVersion(int dbVersion) {
   return dbVersion == 1 ? TemplateEdition::Canada : TemplateEdition::US;
 }
+
+namespace {
+// A template's text: its bytes before the NUL that ends them.
+std::string_view TemplateText(TemplateEdition edition) {
+  auto bytes = ResourceBytes(int(edition));
+  return bytes.substr(0, bytes.find('\0'));
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Layout fields
@@ -219,14 +226,14 @@ const QbxmlTemplate& QbxmlTemplate::Get(TemplateEdition edition) {
   std::call_once(canada ? onceCa : onceUs, [&] {
     QbxmlTemplate loaded;
     loaded.edition_ = canada ? TemplateEdition::Canada : TemplateEdition::US;
-    TemplateLoader loader{TrimAtNullView(ResourceBytes(int(loaded.edition_)))};
+    TemplateLoader loader{TemplateText(loaded.edition_)};
     loader.Load(loaded);
     t = std::move(loaded);
   });
   return t;
 }
 
-std::string_view QbxmlTemplate::Text() const { return TrimAtNullView(ResourceBytes(int(edition_))); }
+std::string_view QbxmlTemplate::Text() const { return TemplateText(edition_); }
 
 const LayoutField* QbxmlTemplate::Record(std::string_view retName) const {
   for (const auto& r : responses_)

@@ -1,4 +1,4 @@
-#include "Pavimo60/PavimoDB60/resources/ModResconvert.h"
+#include "Pavimo60/PavimoDB60/ModResconvert.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Pavimo60/PavimoDB60/resources/QbxmlTemplates.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 
