@@ -32,6 +32,11 @@ constexpr std::uint32_t F(const char* letters) {
       case 'P': f |= kPremier; break;
       case 'N': f |= kIndexTable; break;
       case 'M': f |= kListable; break;
+      case 'G': f |= kLoadThroughGroup; break;
+      case 'Q': f |= kNameRangeQuery; break;
+      case 'W': f |= kIteratorFallback; break;
+      case 'V': f |= kPacedListing; break;
+      case 'O': f |= kWholeAnswer; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -52,7 +57,8 @@ constexpr const char* kItemLines = "Sales or Purchase Detail; Sales and Purchase
 
 // number, name, table, spellings, object type, request, collection, kind, loader kind, version, online
 // version, flags, deleted-record type, custom-field owner, parent, children, and for the tables loaded in
-// blocks the transaction type of their ID listing.
+// blocks the transaction type of their ID listing, and for the members of the item and terms groups
+// their member type.
 constexpr RecordType kRows[] = {
     {0, "Applied To Txn Detail", "appliedtotxndetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F(""), 0, 0, "Multiple", ""},
     {0, "Linked Txn Detail", "linkedtxndetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
@@ -65,8 +71,8 @@ constexpr RecordType kRows[] = {
     {23, "Bill", "bill", "", 23, "BillQueryRq", S::Bills, K::Txn, L::Txn, V(1), V(2), F("TLKXFBM"), 23, 0, "", kLinkedAndTxnLines, 2},
     // The group of the two bill payment tables: never a request of its own.
     {42, "Bill Payment", "billpayment", "", 42, "", S::BillPayments, K::Txn, L::Txn, V(2), 0, F("ATLXC"), 42, 0, "", ""},
-    {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLX"), 42, 0, "Bill Payment", "Applied To Txn Detail"},
-    {59, "Bill Payment Credit Card", "billpaymentcreditcard", "", 42, "BillPaymentCreditCardQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLX"), 42, 0, "Bill Payment", "Applied To Txn Detail"},
+    {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXG"), 42, 0, "Bill Payment", "Applied To Txn Detail"},
+    {59, "Bill Payment Credit Card", "billpaymentcreditcard", "", 42, "BillPaymentCreditCardQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXG"), 42, 0, "Bill Payment", "Applied To Txn Detail"},
     {47, "Charge", "charge", "", 48, "ChargeQueryRq", S::StatementCharges, K::Txn, L::Txn, V(2), 0, F("TKXF"), 48, 0, "", ""},
     {27, "Check", "check", "", 27, "CheckQueryRq", S::Checks, K::Txn, L::Txn, V(1), V(2), F("TLXF"), 27, 0, "", kTxnLines},
     {13, "Class", "class", "", 13, "ClassQueryRq", S::Classes, K::List, L::Plain, V(1), V(2), F(""), 13, 0, "", ""},
@@ -76,38 +82,38 @@ constexpr RecordType kRows[] = {
     {30, "Customer Message", "customermsg", "", 30, "CustomerMsgQueryRq", S::CustomerMessages, K::List, L::Plain, V(1), 0, F(""), 30, 0, "", ""},
     {16, "Customer Type", "customertype", "", 16, "CustomerTypeQueryRq", S::CustomerTypes, K::List, L::Plain, V(1), 0, F(""), 16, 0, "", ""},
     {46, "Terms", "terms", "", 58, "TermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("ACN"), 58, 0, "", "Date Driven Terms; Standard Terms"},
-    {25, "Date Driven Terms", "datedriventerms", "", 25, "DateDrivenTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("A"), 25, 0, "Terms", ""},
-    {24, "Standard Terms", "standardterms", "", 24, "StandardTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), V(2), F("A"), 24, 0, "Terms", ""},
+    {25, "Date Driven Terms", "datedriventerms", "", 25, "DateDrivenTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("A"), 25, 0, "Terms", "", 0, 2},
+    {24, "Standard Terms", "standardterms", "", 24, "StandardTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), V(2), F("A"), 24, 0, "Terms", "", 0, 1},
     {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXB"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail", 10},
     {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("ACN"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
     {26, "Employee", "employee", "", 26, "EmployeeQueryRq", S::Employees, K::List, L::Plain, V(1), V(2), F("AXF"), 26, kEmployees, "Entity", "Employee Payroll Info Detail; Earnings Detail; Vacation Hours Detail; Sick Hours Detail"},
-    {14, "Customer", "customer", "", 14, "CustomerQueryRq", S::Customers, K::List, L::Plain, V(1), V(2), F("AXF"), 14, kCustomers, "Entity", ""},
+    {14, "Customer", "customer", "", 14, "CustomerQueryRq", S::Customers, K::List, L::Plain, V(1), V(2), F("AXFQ"), 14, kCustomers, "Entity", ""},
     {21, "Other Name", "othername", "", 21, "OtherNameQueryRq", S::OtherNames, K::List, L::Plain, V(1), 0, F("AXF"), 21, 0, "Entity", ""},
     {20, "Vendor", "vendor", "", 20, "VendorQueryRq", S::Vendors, K::List, L::Plain, V(1), V(2), F("AXF"), 20, kVendors, "Entity", ""},
     {40, "Estimate", "estimate", "", 40, "EstimateQueryRq", S::Estimates, K::Txn, L::Txn, V(1), 0, F("TLKXFB"), 40, kCustomers, "", "Estimate Line Detail; Estimate Line Group Detail; Linked Txn Detail", 11},
     // Queried by the loader as a plain list, although it holds transactions.
     {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXF"), 50, 0, "", "Inventory Adjustment Line Detail"},
-    {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFBM"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail", 13},
+    {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFBMV"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail", 13},
     {44, "Items", "Items", "Item", 45, "ItemQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("AXCFIN"), 45, kItems, "", "Item Discount; Item Fixed Asset; Item Group; Item Inventory; Item Inventory Assembly; Item Non Inventory; Item Other Charge; Item Payment; Item Sales Tax; Item Sales Tax Group; Item Service; Item Subtotal"},
-    {9, "Item Discount", "itemdiscount", "", 9, "ItemDiscountQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 9, kItems, "Items", ""},
-    {54, "Item Fixed Asset", "itemfixedasset", "", 61, "ItemFixedAssetQueryRq", S::Items, K::List, L::Aggregate, V(3), 0, F("XF"), 61, kItems, "Items", ""},
-    {8, "Item Group", "itemgroup", "", 8, "ItemGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 8, kItems, "Items", "Item Group Line Detail"},
-    {4, "Item Inventory", "iteminventory", "", 4, "ItemInventoryQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFI"), 4, kItems, "Items", ""},
-    {48, "Item Inventory Assembly", "iteminventoryassembly", "ItemAssembly", 49, "ItemInventoryAssemblyQueryRq", S::Items, K::List, L::Aggregate, V(2), 0, F("XFI"), 49, kItems, "Items", "Item Inventory Assembly Line Detail"},
-    {5, "Item Non Inventory", "itemnoninventory", "", 5, "ItemNonInventoryQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFI"), 5, kItems, "Items", kItemLines},
-    {6, "Item Other Charge", "itemothercharge", "", 6, "ItemOtherChargeQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 6, kItems, "Items", kItemLines},
-    {10, "Item Payment", "itempayment", "", 10, "ItemPaymentQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 10, kItems, "Items", ""},
-    {11, "Item Sales Tax", "itemsalestax", "", 11, "ItemSalesTaxQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFU"), 11, kItems, "Items", ""},
-    {12, "Item Sales Tax Group", "itemsalestaxgroup", "", 12, "ItemSalesTaxGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFU"), 12, kItems, "Items", "Item Sales Tax Group Line Detail"},
-    {3, "Item Service", "itemservice", "", 3, "ItemServiceQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("XF"), 3, kItems, "Items", kItemLines},
-    {7, "Item Subtotal", "itemsubtotal", "", 7, "ItemSubtotalQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 7, kItems, "Items", ""},
+    {9, "Item Discount", "itemdiscount", "", 9, "ItemDiscountQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 9, kItems, "Items", "", 0, 7},
+    {54, "Item Fixed Asset", "itemfixedasset", "", 61, "ItemFixedAssetQueryRq", S::Items, K::List, L::Aggregate, V(3), 0, F("XF"), 61, kItems, "Items", "", 0, 12},
+    {8, "Item Group", "itemgroup", "", 8, "ItemGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 8, kItems, "Items", "Item Group Line Detail", 0, 6},
+    {4, "Item Inventory", "iteminventory", "", 4, "ItemInventoryQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFI"), 4, kItems, "Items", "", 0, 2},
+    {48, "Item Inventory Assembly", "iteminventoryassembly", "ItemAssembly", 49, "ItemInventoryAssemblyQueryRq", S::Items, K::List, L::Aggregate, V(2), 0, F("XFI"), 49, kItems, "Items", "Item Inventory Assembly Line Detail", 0, 11},
+    {5, "Item Non Inventory", "itemnoninventory", "", 5, "ItemNonInventoryQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFI"), 5, kItems, "Items", kItemLines, 0, 3},
+    {6, "Item Other Charge", "itemothercharge", "", 6, "ItemOtherChargeQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 6, kItems, "Items", kItemLines, 0, 4},
+    {10, "Item Payment", "itempayment", "", 10, "ItemPaymentQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 10, kItems, "Items", "", 0, 8},
+    {11, "Item Sales Tax", "itemsalestax", "", 11, "ItemSalesTaxQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFU"), 11, kItems, "Items", "", 0, 9},
+    {12, "Item Sales Tax Group", "itemsalestaxgroup", "", 12, "ItemSalesTaxGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFU"), 12, kItems, "Items", "Item Sales Tax Group Line Detail", 0, 10},
+    {3, "Item Service", "itemservice", "", 3, "ItemServiceQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("XF"), 3, kItems, "Items", kItemLines, 0, 1},
+    {7, "Item Subtotal", "itemsubtotal", "", 7, "ItemSubtotalQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XF"), 7, kItems, "Items", "", 0, 5},
     {55, "Item Receipt", "itemreceipt", "", 59, "ItemReceiptQueryRq", S::ItemReceipts, K::Txn, L::Txn, V(3), 0, F("TLKXF"), 59, 0, "", kLinkedAndTxnLines},
     {17, "Job Type", "jobtype", "", 17, "JobTypeQueryRq", S::JobTypes, K::List, L::Plain, V(1), 0, F(""), 17, 0, "", ""},
     {22, "Journal Entry", "journalentry", "", 22, "JournalEntryQueryRq", S::JournalEntries, K::Txn, L::Txn, V(1), V(2), F("TLXF"), 22, 0, "", "Journal Credit Line Detail; Journal Debit Line Detail"},
     {15, "Payment Method", "paymentmethod", "", 15, "PaymentMethodQueryRq", S::PaymentMethods, K::List, L::Plain, V(1), V(2), F(""), 15, 0, "", ""},
     {37, "Payroll Item Wage", "payrollitemwage", "", 37, "PayrollItemWageQueryRq", S::PayrollItemWages, K::List, L::Plain, V(1), 0, F(""), 37, 0, "", ""},
     {53, "Payroll Item Non Wage", "payrollitemnonwage", "", 60, "PayrollItemNonWageQueryRq", S::PayrollItemNonWages, K::List, L::Plain, V(3), 0, F(""), 60, 0, "", ""},
-    {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFBM"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail", 17},
+    {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFBMW"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail", 17},
     {41, "Receive Payment", "receivepayment", "", 41, "ReceivePaymentQueryRq", S::ReceivePayments, K::Txn, L::Txn, V(2), V(2), F("TLX"), 41, 0, "", "Applied To Txn Detail"},
     // Payments waiting for a deposit: transactions, asked for without the
     // transaction handling and always read whole.
@@ -130,7 +136,7 @@ constexpr RecordType kRows[] = {
     {63, "Vehicle Mileage", "vehiclemileage", "", 68, "VehicleMileageQueryRq", S::None, K::Txn, L::Plain, V(6), 0, F("T"), 68, 0, "", ""},
     {64, "Custom Field Definitions", "dataextdef", "DataExtensionDefinition", 0, "DataExtDefQueryRq", S::CustomFields, K::List, L::Plain, V(2), 0, F("X"), 46, 0, "", ""},
     {65, "Currency", "currency", "", 53, "CurrencyQueryRq", S::CurrencyTypes, K::List, L::Plain, V(8), 0, F(""), 53, 0, "", ""},
-    {67, "Company", "company", "", 56, "CompanyQueryRq", S::None, K::List, L::Plain, V(1), 0, F(""), 56, 0, "", ""},
+    {67, "Company", "company", "", 56, "CompanyQueryRq", S::None, K::List, L::Plain, V(1), 0, F("O"), 56, 0, "", ""},
     // Every transaction type in one table: its deletions are those of every type.
     {69, "Transaction", "transaction", "", 0, "TransactionQueryRq", S::None, K::Txn, L::Plain, V(4), 0, F("T"), kAllTransactions, 0, "", ""},
     {66, "Unit Of Measure Set", "unitofmeasureset", "", 70, "UnitOfMeasureSetQueryRq", S::UnitOfMeasureSets, K::List, L::Plain, V(7), 0, F(""), 70, 0, "", "Related Unit Detail; Default Unit Detail"},

@@ -58,7 +58,17 @@ enum RecordFlag : std::uint32_t {
   kPremier = 1u << 11,               // P: needs the Premier product
   kIndexTable = 1u << 12,            // N: an index table listing its members' records (items, terms, names)
   kListable = 1u << 13,              // M: before the iterator, its IDs are listed and fetched by multiple IDs
+  kLoadThroughGroup = 1u << 14,      // G: the loader loads it as its group's table (the bill payment kinds)
+  kNameRangeQuery = 1u << 15,        // Q: its collection answers a name-range load (items go by member type)
+  kIteratorFallback = 1u << 16,      // W: a failed iterator load goes on by listing its IDs, that listing
+                                     //    traced and every chunk asking for custom fields
+  kPacedListing = 1u << 17,          // V: its ID listing is timed afresh, waited out when it crossed a
+                                     //    minute, and its count logged
+  kWholeAnswer = 1u << 18,           // O: QuickBooks answers its query whole; it has no iterator
 };
+
+// The records of one iterator block, and of one chunk of listed IDs.
+inline constexpr std::int32_t kBlockRecords = 100;
 
 struct RecordType {
   std::int16_t number;        // its value in the table-name enumeration; 0 for a shared detail table
@@ -78,8 +88,15 @@ struct RecordType {
   const char* parentName;     // the group or owner row's name; "Multiple" for shared detail tables
   const char* children;       // its child tables' names in order, "; "-separated
   std::int16_t txnListType = 0;  // its value in the transaction-type enumeration of the ID listing; 0 none
+  // Its value in the member-type enumeration of its group's collection (the
+  // item type of an item table, the terms type of a terms table); 0 for the
+  // group itself and for every other row.
+  std::int16_t memberType = 0;
 
   bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
+  // The records a full load asks for per iterator block; 0 when the table
+  // comes as one whole answer (no request of its own, or no iterator).
+  std::int32_t BlockSize() const { return *request && !Has(kWholeAnswer) ? kBlockRecords : 0; }
   // The name without its spaces ("SalesOrder"): the key it is found by.
   std::string_view Key() const;
 };

@@ -5,6 +5,7 @@
 // either shows as a difference.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -524,6 +525,82 @@ TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
   EXPECT_EQ(whole, (std::set<std::string>{"Items ItemQueryRq", "ItemInventory ItemInventoryQueryRq",
                                           "ItemNonInventory ItemNonInventoryQueryRq",
                                           "ItemInventoryAssembly ItemInventoryAssemblyQueryRq"}));
+}
+
+// The loader's name branches, each held as the hand table it was written as:
+// the member types its item and terms loads pass, the version an item type
+// needs, and the tables its dispatch and block loads single out by name.
+TEST(RecordTypeCatalogue, HoldsTheLoadersNameBranches) {
+  // Item types by the names the range and span loads take, with the loader
+  // switch a type needs (2003: qbXML 2.0, 2004: qbXML 3.0).
+  struct Member {
+    const char* name;
+    int type;
+    int needs;
+  };
+  const Member kItemTypes[] = {
+      {"ITEMSERVICE", 1, 0},         {"ITEMINVENTORY", 2, 0},   {"ITEMNONINVENTORY", 3, 0},
+      {"ITEMOTHERCHARGE", 4, 0},     {"ITEMSUBTOTAL", 5, 0},    {"ITEMGROUP", 6, 0},
+      {"ITEMDISCOUNT", 7, 0},        {"ITEMPAYMENT", 8, 0},     {"ITEMSALESTAX", 9, 0},
+      {"ITEMSALESTAXGROUP", 10, 0},  {"ITEMASSEMBLY", 11, 2003}, {"ITEMFIXEDASSET", 12, 2004},
+  };
+  const std::map<int, std::int32_t> kNeedsVersion = {{0, 10000}, {2003, 20000}, {2004, 30000}};
+  for (const auto& e : kItemTypes) {
+    SCOPED_TRACE(e.name);
+    const RecordType* r = FindRecordType(e.name);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->collection, CollectionSlot::Items);
+    EXPECT_EQ(r->memberType, e.type);
+    EXPECT_EQ(r->minVersion, kNeedsVersion.at(e.needs));
+  }
+  // The terms loads: the group asks for every kind (0), the others for theirs.
+  const std::pair<const char*, int> kTermsTypes[] = {{"TERMS", 0}, {"DATEDRIVENTERMS", 2}, {"STANDARDTERMS", 1}};
+  for (auto [name, type] : kTermsTypes) {
+    ASSERT_NE(FindRecordType(name), nullptr) << name;
+    EXPECT_EQ(FindRecordType(name)->collection, CollectionSlot::Terms) << name;
+    EXPECT_EQ(FindRecordType(name)->memberType, type) << name;
+  }
+  int members = 0;
+  for (const auto& r : RecordTypes()) members += r.memberType != 0;
+  EXPECT_EQ(members, int(std::size(kItemTypes)) + 2) << "no other row carries a member type";
+
+  auto keysWhere = [](auto keep) {
+    std::set<std::string> out;
+    for (const auto& r : RecordTypes())
+      if (keep(r)) out.insert(platform::ToUpper(r.Key()));
+    return out;
+  };
+  using Set = std::set<std::string>;
+  auto with = [&](std::uint32_t flag) { return keysWhere([flag](const RecordType& r) { return r.Has(flag); }); };
+  // Loaded as their group's table.
+  EXPECT_EQ(with(kLoadThroughGroup), (Set{"BILLPAYMENTCHECK", "BILLPAYMENTCREDITCARD"}));
+  for (const char* n : {"BillPaymentCheck", "BillPaymentCreditCard"})
+    EXPECT_EQ(ParentOf(*FindRecordType(n)), FindRecordType("BillPayment")) << n;
+  // The one list loaded by name range outside the items.
+  EXPECT_EQ(with(kNameRangeQuery), (Set{"CUSTOMER"}));
+  // Purchase orders fall back to their listing; invoices pace theirs.
+  EXPECT_EQ(with(kIteratorFallback), (Set{"PURCHASEORDER"}));
+  EXPECT_EQ(with(kPacedListing), (Set{"INVOICE"}));
+  // The date-span loads of transactions that take no line switch.
+  EXPECT_EQ(keysWhere([](const RecordType& r) { return r.loaderKind == LoaderKind::Txn && !r.Has(kLineItems); }),
+            (Set{"CHARGE", "TIMETRACKING"}));
+  // Read whole whatever the load: the undeposited payments (a transaction
+  // table) and the templates (a list); the item sites lie beyond the
+  // loader's tables.
+  EXPECT_EQ(with(kRefreshInFull), (Set{"RECEIVEPAYMENTTODEPOSIT", "TEMPLATE", "ITEMSITES"}));
+  EXPECT_EQ(FindRecordType("ReceivePaymentToDeposit")->kind, RecordKind::Txn);
+  EXPECT_EQ(FindRecordType("Template")->kind, RecordKind::List);
+  // The block load that asks for no custom fields.
+  EXPECT_EQ(keysWhere([](const RecordType& r) { return r.Has(kLoadInBlocks) && !r.Has(kQueryCustomFields); }),
+            (Set{"TIMETRACKING"}));
+
+  // Every table with a request of its own is read in blocks of 100 but the
+  // company, which QuickBooks answers whole.
+  for (const auto& r : RecordTypes()) {
+    SCOPED_TRACE(r.name);
+    const bool whole = !*r.request || std::string_view(r.tableName) == "company";
+    EXPECT_EQ(r.BlockSize(), whole ? 0 : 100);
+  }
 }
 
 TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {
