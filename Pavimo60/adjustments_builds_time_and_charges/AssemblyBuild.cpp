@@ -95,9 +95,7 @@ bool AssemblyBuild::Validate() { return Errors()->Count() == 0; }
 
 const TxnProfile AssemblyBuilds::kProfile{
     .className = kClassName,
-    .queryRequest = "BuildAssemblyQueryRq",
-    .tableName = "BuildAssembly",
-    .objectType = voObjectTypeBuildAssembly,
+    .row = "BuildAssembly",
     .newMember = [] { return std::shared_ptr<TxnRecord>(AssemblyBuild::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

@@ -277,9 +277,7 @@ void InventoryAdjustment::SetClass(const std::string& name) {
 
 const TxnProfile InventoryAdjustments::kProfile{
     .className = kClassName,
-    .queryRequest = "InventoryAdjustmentQueryRq",
-    .tableName = "InventoryAdjustment",
-    .objectType = voObjectTypeInventoryAdjustment,
+    .row = "InventoryAdjustment",
     .newMember = [] { return std::shared_ptr<TxnRecord>(InventoryAdjustment::Create()); },
     .linkedTxns = false,
     .getMultiple = true,

@@ -225,9 +225,7 @@ void StatementCharge::SetOverrideItemAccount(const std::string& name) {
 
 const TxnProfile StatementCharges::kProfile{
     .className = kClassName,
-    .queryRequest = "ChargeQueryRq",
-    .tableName = "Charge",
-    .objectType = voObjectTypeStatementCharge,
+    .row = "Charge",
     .newMember = [] { return std::shared_ptr<TxnRecord>(StatementCharge::Create()); },
     .linkedTxns = true,
     .getMultiple = true,
@@ -282,11 +280,11 @@ void StatementCharges::GetMe(StatementCharge& charge) {
   // A builder of its own, as the lazy re-read of the pattern has.
   auto b = xmlBldr::Create();
   b->NewClear();
-  b->OpenAggregateOnly(kProfile.queryRequest);
+  b->OpenAggregateOnly(Target().request);
   b->CreateElement("TxnID", charge.TxnId());
   if (IncludeLinkedTxns()) b->CreateElement("IncludeLinkedTxns", "true");
-  b->AddDataExtTag(IncludeDataExtensions(), kProfile.objectType);
-  b->EndAggregate(kProfile.queryRequest);
+  b->AddDataExtTag(IncludeDataExtensions(), Target().objectType);
+  b->EndAggregate(Target().request);
   auto doc = b->NewSendRequest();
   if (b->ErrNumber() != 0) {
     Errors()->Add(b->ErrNumber(), "", b->ErrMsg());

@@ -278,9 +278,7 @@ void TimeTracking::SetPayrollItemWage(const std::string& name) {
 
 const TxnProfile TimeTrackings::kProfile{
     .className = kClassName,
-    .queryRequest = "TimeTrackingQueryRq",
-    .tableName = "TimeTracking",
-    .objectType = voObjectTypeTimeTracking,
+    .row = "TimeTracking",
     .newMember = [] { return std::shared_ptr<TxnRecord>(TimeTracking::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

@@ -266,9 +266,7 @@ Currency Check::Tax2Total() const {
 
 const TxnProfile Checks::kProfile{
     .className = kClassName,
-    .queryRequest = "CheckQueryRq",
-    .tableName = "Check",
-    .objectType = voObjectTypeCheck,
+    .row = "Check",
     .newMember = [] { return std::shared_ptr<TxnRecord>(Check::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

@@ -305,20 +305,17 @@ CreditCardCredit::CreditCardCredit() : CardTransaction(kSchema) {}
 // A Clean member goes out as a Mod only when its lines changed (its own
 // state counts the three header lets): rewriting every loaded charge at each
 // commit would fail on one changed in QuickBooks since it was read.
-#define PV_CARD_PROFILE(Name, Request, Type, Make)                                 \
-  {.className = Name, .queryRequest = Request, .tableName = Name, .objectType = Type, \
-   .newMember = Make, .linkedTxns = false, .getMultiple = false,                    \
+#define PV_CARD_PROFILE(Name, Make)                                                 \
+  {.className = Name, .row = Name, .newMember = Make, .linkedTxns = false, .getMultiple = false,                    \
    .entityOnDateQueries = false, .paidStatus = PaidStatusPlace::BeforeLineItems,    \
    .cleanSends = schema::CleanSends::ModWhenLinesChanged, .reReadLinks = false,     \
    .maxOnNameQueries = false, .validateField = schema::ValidateField::CollectionKey,     \
    .invalidMemberFieldZero = true}
 
 const TxnProfile CreditCardCharges::kProfile PV_CARD_PROFILE(
-    "CreditCardCharge", "CreditCardChargeQueryRq", voObjectTypeCreditCardCharge,
-    [] { return std::shared_ptr<TxnRecord>(CreditCardCharge::Create()); });
+    "CreditCardCharge", [] { return std::shared_ptr<TxnRecord>(CreditCardCharge::Create()); });
 const TxnProfile CreditCardCredits::kProfile PV_CARD_PROFILE(
-    "CreditCardCredit", "CreditCardCreditQueryRq", voObjectTypeCreditCardCredit,
-    [] { return std::shared_ptr<TxnRecord>(CreditCardCredit::Create()); });
+    "CreditCardCredit", [] { return std::shared_ptr<TxnRecord>(CreditCardCredit::Create()); });
 #undef PV_CARD_PROFILE
 
 std::shared_ptr<CardTransaction> CardTransactions::AddCard(const std::string& Account,

@@ -153,8 +153,9 @@ void Fetch(const std::string& request, const std::string& idTag, const std::vect
 // plain query of the collection's request and table when that cannot serve.
 template <class Collection>
 void Refetch(const std::vector<std::string>& ids, const std::string& path) {
-  if (!RefetchThrough<Collection>(ids, path))
-    Fetch(Collection::kProfile.queryRequest, "TxnID", ids, Collection::kProfile.tableName, true);
+  if (RefetchThrough<Collection>(ids, path)) return;
+  const auto target = schema::TargetOf(Collection::kProfile);
+  Fetch(target.request, "TxnID", ids, target.table, true);
 }
 
 }  // namespace

@@ -432,9 +432,7 @@ std::int32_t Deposit::SaveDataExtensions(const std::string& ListOrTxnId) {
 
 const TxnProfile Deposits::kProfile{
     .className = kClassName,
-    .queryRequest = "DepositQueryRq",
-    .tableName = "Deposit",
-    .objectType = voObjectTypeDeposit,
+    .row = "Deposit",
     .newMember = [] { return std::shared_ptr<TxnRecord>(Deposit::Create()); },
     .linkedTxns = false,
     .getMultiple = true,

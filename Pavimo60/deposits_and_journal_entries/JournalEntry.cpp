@@ -448,9 +448,7 @@ std::int32_t JournalEntry::SaveDataExtensions(const std::string& ListOrTxnId) {
 
 const TxnProfile JournalEntries::kProfile{
     .className = kClassName,
-    .queryRequest = "JournalEntryQueryRq",
-    .tableName = "JournalEntry",
-    .objectType = voObjectTypeJournalEntry,
+    .row = "JournalEntry",
     .newMember = [] { return std::shared_ptr<TxnRecord>(JournalEntry::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

@@ -76,9 +76,7 @@ void UndepositedFund::SetRefNumber(const std::string& v) { kRefNumber.set(*this,
 
 const TxnProfile UndepositedFunds::kProfile{
     .className = "UndepositedFund",
-    .queryRequest = "ReceivePaymentToDepositQueryRq",
-    .tableName = "ReceivePaymentToDeposit",
-    .objectType = voObjectTypeUndepositedFund,
+    .row = "ReceivePaymentToDeposit",
     .newMember = [] { return std::shared_ptr<TxnRecord>(UndepositedFund::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

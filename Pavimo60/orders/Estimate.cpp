@@ -199,9 +199,7 @@ void Estimate::OnLineEvent(voEnumEventTypes id, std::string& param) {
 
 const TxnProfile Estimates::kProfile{
     .className = kClassName,
-    .queryRequest = "EstimateQueryRq",
-    .tableName = "Estimate",
-    .objectType = voObjectTypeEstimate,
+    .row = "Estimate",
     .newMember = [] { return std::shared_ptr<TxnRecord>(Estimate::Create()); },
     .linkedTxns = true,
     .getMultiple = false,

@@ -226,9 +226,7 @@ void SalesOrder::OnLineEvent(voEnumEventTypes id, std::string& param) {
 
 const TxnProfile SalesOrders::kProfile{
     .className = kClassName,
-    .queryRequest = "SalesOrderQueryRq",
-    .tableName = "SalesOrder",
-    .objectType = voObjectTypeSalesOrder,
+    .row = "SalesOrder",
     .newMember = [] { return std::shared_ptr<TxnRecord>(SalesOrder::Create()); },
     .linkedTxns = true,
     .paidStatus = PaidStatusPlace::BeforeLineItems,

@@ -177,9 +177,7 @@ constexpr schema::QueryPass kPasses[] = {
 
 const TxnProfile BillPayments::kProfile{
     .className = kClassName,
-    .queryRequest = "BillPaymentCheckQueryRq",
-    .tableName = kCheckKind,
-    .objectType = voObjectTypeBillPayment,
+    .row = "BillPaymentCheck",
     .newMember = [] { return std::shared_ptr<TxnRecord>(BillPayment::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

@@ -260,9 +260,7 @@ void ReceivePayment::SetPaymentMethod(const std::string& name) {
 
 const TxnProfile ReceivePayments::kProfile{
     .className = kClassName,
-    .queryRequest = "ReceivePaymentQueryRq",
-    .tableName = "ReceivePayment",
-    .objectType = voObjectTypeReceivePayment,
+    .row = "ReceivePayment",
     .newMember = [] { return std::shared_ptr<TxnRecord>(ReceivePayment::Create()); },
     .linkedTxns = false,
     .getMultiple = true,

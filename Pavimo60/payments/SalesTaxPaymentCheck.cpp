@@ -177,9 +177,7 @@ std::int32_t SalesTaxPaymentCheck::SaveDataExtensions(const std::string& ListOrT
 
 const TxnProfile SalesTaxPaymentChecks::kProfile{
     .className = kClassName,
-    .queryRequest = "SalesTaxPaymentCheckQueryRq",
-    .tableName = "SalesTaxPaymentCheck",
-    .objectType = voObjectTypeSalesTaxPaymentCheck,
+    .row = "SalesTaxPaymentCheck",
     .newMember = [] { return std::shared_ptr<TxnRecord>(SalesTaxPaymentCheck::Create()); },
     .linkedTxns = false,
     .getMultiple = false,

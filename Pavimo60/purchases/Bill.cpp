@@ -194,9 +194,7 @@ void Bill::OnLineEvent(voEnumEventTypes id, std::string&) {
 
 const TxnProfile Bills::kProfile{
     .className = kClassName,
-    .queryRequest = "BillQueryRq",
-    .tableName = "Bill",
-    .objectType = voObjectTypeBill,
+    .row = "Bill",
     .newMember = [] { return std::shared_ptr<TxnRecord>(Bill::Create()); },
     .linkedTxns = true,
     .entityOnDateQueries = false,

@@ -82,9 +82,7 @@ ItemReceipt::~ItemReceipt() = default;
 
 const TxnProfile ItemReceipts::kProfile{
     .className = kClassName,
-    .queryRequest = "ItemReceiptQueryRq",
-    .tableName = "ItemReceipt",
-    .objectType = voObjectTypeItemReceipt,
+    .row = "ItemReceipt",
     .newMember = [] { return std::shared_ptr<TxnRecord>(ItemReceipt::Create()); },
     .linkedTxns = true,
     .getMultiple = false,

@@ -340,9 +340,7 @@ void PurchaseOrder::OnLineEvent(voEnumEventTypes id, std::string&) {
 
 const TxnProfile PurchaseOrders::kProfile{
     .className = kClassName,
-    .queryRequest = "PurchaseOrderQueryRq",
-    .tableName = "PurchaseOrder",
-    .objectType = voObjectTypePurchaseOrder,
+    .row = "PurchaseOrder",
     .newMember = [] { return std::shared_ptr<TxnRecord>(PurchaseOrder::Create()); },
     .linkedTxns = true,
     .voidable = false,

@@ -228,9 +228,7 @@ void VendorCredit::OnLineEvent(voEnumEventTypes id, std::string&) {
 
 const TxnProfile VendorCredits::kProfile{
     .className = kClassName,
-    .queryRequest = "VendorCreditQueryRq",
-    .tableName = "VendorCredit",
-    .objectType = voObjectTypeVendorCredit,
+    .row = "VendorCredit",
     .newMember = [] { return std::shared_ptr<TxnRecord>(VendorCredit::Create()); },
     .linkedTxns = true,
     .getMultiple = false,

@@ -4,6 +4,7 @@
 #include "Pavimo60/company/DataExtension.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/RecordLines.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -74,8 +75,20 @@ namespace {
 bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 }  // namespace
 
+schema::TxnTarget schema::TargetOf(const TxnProfile& profile) {
+  const RecordType* row = FindRecordType(profile.row ? profile.row : "");
+  if (!row || !*row->request) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
+  std::string_view request = row->request;
+  constexpr std::string_view kQuery = "QueryRq";
+  if (request.ends_with(kQuery)) request.remove_suffix(kQuery.size());
+  return {row->request, std::string(request), voEnumListObjectType(row->objectType)};
+}
+
 TxnCollection::TxnCollection(const schema::TxnProfile& profile)
-    : profile_(&profile), errors_(pvErrors::Create()), emptying_(&schema::EmptyingFor(profile.tableName)) {}
+    : profile_(&profile),
+      target_(schema::TargetOf(profile)),
+      errors_(pvErrors::Create()),
+      emptying_(&schema::EmptyingFor(target_.table)) {}
 
 TxnCollection::~TxnCollection() = default;
 
@@ -274,7 +287,7 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
   if (SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromInt(3))
     for (const auto& e : retElements_) b.CreateElement("IncludeRetElement", e);
   const bool ownerIds = profile_->dataExtensions && !(q.multiple && !profile_->multipleOwnerIds);
-  if (ownerIds) b.AddDataExtTag(includeDataExtensions_, profile_->objectType);
+  if (ownerIds) b.AddDataExtTag(includeDataExtensions_, target_.objectType);
   b.EndAggregate(rq);
   lastAnswer_ = b.NewSendRequest();
 }
@@ -300,13 +313,13 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
     }
     return Count();
   }
-  SendQuery(q, profile_->queryRequest);
+  SendQuery(q, target_.request);
   if (q.recordsStatusOnly) {
     if (b.ErrNumber() != 0) errors_->Add(b.ErrNumber(), "", b.ErrMsg());
     return b.ErrNumber();
   }
   auto doc = std::move(lastAnswer_);
-  if (!Outcome(*doc, q.sMDBPath, profile_->tableName)) EmptyAfterRefusal(q);
+  if (!Outcome(*doc, q.sMDBPath, target_.table.c_str())) EmptyAfterRefusal(q);
   return Count();
 }
 
@@ -374,10 +387,10 @@ std::int32_t TxnCollection::GetAll(bool IncludeLineItems, std::int32_t MaxReturn
   errors_->Clear();
   auto& b = Builder();
   b.Clear();
-  auto doc = b.QueryFullTableExecute(profile_->queryRequest, 0);
+  auto doc = b.QueryFullTableExecute(target_.request, 0);
   QueryArgs q;
   q.sMDBPath = sMDBPath;
-  if (!Outcome(*doc, sMDBPath, profile_->tableName, nullptr)) EmptyAfterRefusal(q);
+  if (!Outcome(*doc, sMDBPath, target_.table.c_str(), nullptr)) EmptyAfterRefusal(q);
   return Count();
 }
 
@@ -508,7 +521,7 @@ std::shared_ptr<TxnRecord> TxnCollection::GetByTxnID(const std::string& TxnId, b
   auto rs = RequireFirstResponseElement(*answer);
   if (!sMDBPath.empty()) {
     platform::OleDate now;
-    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, profile_->tableName, now);
+    RequireDatabaseWriter()->GenMakeDBRecs(rs, sMDBPath, target_.table, now);
     return nullptr;
   }
   pugi::xml_node ret;
@@ -581,13 +594,13 @@ void TxnCollection::GetMe(TxnRecord& member) {
   // builder holds a commit's message, and must not disturb its status.
   auto b = xmlBldr::Create();
   b->NewClear();
-  const char* rq = profile_->queryRequest;
+  const char* rq = target_.request;
   b->OpenAggregateOnly(rq);
   b->CreateElement("TxnID", member.TxnId());
   if (profile_->lineItems) b->CreateElement("IncludeLineItems", "true");
   const bool links = profile_->linkedTxns && profile_->reReadLinks && (!profile_->reReadLinksAsQueries || AsksLinks());
   if (links) b->CreateElement("IncludeLinkedTxns", "true");
-  if (profile_->dataExtensions) b->AddDataExtTag(includeDataExtensions_, profile_->objectType);
+  if (profile_->dataExtensions) b->AddDataExtTag(includeDataExtensions_, target_.objectType);
   b->EndAggregate(rq);
   auto doc = b->NewSendRequest();
   if (b->ErrNumber() != 0) {
@@ -622,7 +635,7 @@ std::int32_t TxnCollection::DeleteOrVoid(const std::string& TxnId, bool bRemove,
     type = profile_->memberKind(*m);
     held = true;
   } else {
-    type = modQBObjLib::EnumToText(profile_->objectType, voeObjectType);
+    type = modQBObjLib::EnumToText(target_.objectType, voeObjectType);
   }
   auto b = xmlBldr::Create();
   const char* rq = isVoid ? "TxnVoidRq" : "TxnDelRq";

@@ -98,9 +98,9 @@ struct QueryPass {
 
 struct TxnProfile {
   const char* className;         // "Invoice": error source and the not-a-member field
-  const char* queryRequest;      // "InvoiceQueryRq"
-  const char* tableName;         // "Invoice", handed to the writer
-  voEnumListObjectType objectType;
+  // The catalogue row of its records ("Invoice"), which gives the query
+  // request, the table and the object type (TargetOf).
+  const char* row;
   std::shared_ptr<TxnRecord> (*newMember)();
   bool linkedTxns = false;       // IncludeLinkedTxns exists, and queries write it
   bool getMultiple = true;       // GetMultiple by IDs
@@ -182,6 +182,17 @@ struct TxnProfile {
   const char* refusedModText = nullptr;
 };
 
+// What a profile's catalogue row gives its collection: the query request,
+// the table handed to the writer (the request's record name, "Invoice" of
+// "InvoiceQueryRq") and the object type of its custom-field tag.
+struct TxnTarget {
+  const char* request;
+  std::string table;
+  voEnumListObjectType objectType;
+};
+// Raises 5 when the catalogue has no row of that name (a profile's mistake).
+TxnTarget TargetOf(const TxnProfile& profile);
+
 }  // namespace schema
 
 // The numbering round: for one request the session talks to the second
@@ -211,6 +222,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
  public:
   ~TxnCollection() override;
   const schema::TxnProfile& Profile() const { return *profile_; }
+  // The request, table and object type of the profile's catalogue row.
+  const schema::TxnTarget& Target() const { return target_; }
 
   std::int32_t Count() const { return std::int32_t(members_.Count()); }
   // By 1-based position or key.
@@ -356,6 +369,7 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   bool CommitRefused(std::size_t position, const CommitAnswer& answer, pvErrors& errors) override;
 
   const schema::TxnProfile* profile_;
+  schema::TxnTarget target_;
   platform::KeyedCollection<std::shared_ptr<TxnRecord>> members_;
   std::shared_ptr<pvErrors> errors_;
   std::shared_ptr<xmlBldr> builder_;

@@ -198,9 +198,7 @@ void CreditMemo::SetCustomer(const std::string& name) {
 
 const TxnProfile CreditMemos::kProfile{
     .className = kClassName,
-    .queryRequest = "CreditMemoQueryRq",
-    .tableName = "CreditMemo",
-    .objectType = voObjectTypeCreditMemo,
+    .row = "CreditMemo",
     .newMember = [] { return std::shared_ptr<TxnRecord>(CreditMemo::Create()); },
     .linkedTxns = true,
     .getMultiple = false,

@@ -345,9 +345,7 @@ std::int32_t Invoice::SaveAsTolvik(const std::string& FilePath) {
 
 const TxnProfile Invoices::kProfile{
     .className = kClassName,
-    .queryRequest = "InvoiceQueryRq",
-    .tableName = "Invoice",
-    .objectType = voObjectTypeInvoice,
+    .row = "Invoice",
     .newMember = [] { return std::shared_ptr<TxnRecord>(Invoice::Create()); },
     .linkedTxns = true,
     .paidStatus = PaidStatusPlace::BeforeLineItems,

@@ -192,9 +192,7 @@ void SalesReceipt::SetCustomer(const std::string& name) {
 
 const TxnProfile SalesReceipts::kProfile{
     .className = kClassName,
-    .queryRequest = "SalesReceiptQueryRq",
-    .tableName = "SalesReceipt",
-    .objectType = voObjectTypeSalesReceipt,
+    .row = "SalesReceipt",
     .newMember = [] { return std::shared_ptr<TxnRecord>(SalesReceipt::Create()); },
     .linkedTxns = false,
     .paidStatus = PaidStatusPlace::RefRangeAfterLineItems,

@@ -52,7 +52,7 @@ struct Held {
   bool Known() const { return list || txn || fields; }
   std::string Table() const {
     if (list) return list->Profile().tableName;
-    if (txn) return txn->Profile().tableName;
+    if (txn) return txn->Target().table;
     return "DataExtDef";
   }
   std::int32_t Count() const { return list ? list->Count() : txn ? txn->Count() : fields->Count(); }

@@ -479,10 +479,13 @@ TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
     SCOPED_TRACE(name);
     const RecordType* r = FindRecordType(name);
     ASSERT_NE(r, nullptr);
-    EXPECT_STREQ(p->queryRequest, r->request);
-    EXPECT_EQ(std::string_view(p->tableName), r->Key());
-    EXPECT_EQ(int(p->objectType), r->objectType);
+    const schema::TxnTarget target = schema::TargetOf(*p);
+    EXPECT_STREQ(target.request, r->request);
+    EXPECT_EQ(std::string_view(target.table), r->Key());
+    EXPECT_EQ(int(target.objectType), r->objectType);
   }
+  // A profile naming no row of the catalogue makes no collection.
+  EXPECT_THROW(schema::TargetOf({.className = "Stray", .row = "NoSuchRecord"}), platform::ComponentError);
 
   // The block loads: table, request, line switches, listing type and
   // whether the ID listing serves.

@@ -144,7 +144,8 @@ const TxnProfile* const kProfiles[] = {
 std::string Bodies() {
   std::ostringstream out;
   for (const TxnProfile* p : kProfiles) {
-    out << "== " << p->className << " " << p->queryRequest << " " << p->tableName << " " << int(p->objectType)
+    const TxnTarget target = TargetOf(*p);
+    out << "== " << p->className << " " << target.request << " " << target.table << " " << int(target.objectType)
         << "\n";
     for (const Edition& e : kEditions) {
       Use(e);
