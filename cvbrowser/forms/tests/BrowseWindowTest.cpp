@@ -185,8 +185,9 @@ TEST_F(BrowserTest, TheTreesNamesAndTheGridsHeadersAreWholeAtTheOpeningSize) {
     const QRect row = tree->visualItemRect(*it);  // starts after the indentation
     const int need = tree->fontMetrics().horizontalAdvance((*it)->text(0));
     EXPECT_GE(row.width(), need) << (*it)->text(0).toStdString();
-    if (!(*it)->parent())
+    if (!(*it)->parent()) {
       EXPECT_LE(row.x() + need, tree->viewport()->width()) << (*it)->text(0).toStdString() << " is out of view";
+    }
   }
 
   Select(b, "invoice");

@@ -73,7 +73,9 @@ TEST_P(SalesDocumentTablesTest, GetByDateThroughTheCollectionGivesTheRowsOfTheBl
   ASSERT_GT(Occurrences(dump, ret), 0);
   EXPECT_EQ(long(blocks[0].size()), Occurrences(dump, ret));
   EXPECT_EQ(long(blocks[1].size()), Occurrences(dump, std::string("<") + c.name + "LineRet>"));
-  if (c.countsLinks) EXPECT_EQ(long(blocks[3].size()), Occurrences(dump, "<LinkedTxn>"));
+  if (c.countsLinks) {
+    EXPECT_EQ(long(blocks[3].size()), Occurrences(dump, "<LinkedTxn>"));
+  }
 
   r = RunProgram({"/GETBYDATE", "1999-01-01,2100-12-31," + db_ + ",OVERWRITE," + c.name});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -69,7 +69,9 @@ TEST(QbSimInput, AStoredRecordNestedTooDeepIsAnsweredWithoutRecursion) {
     std::string text = c.Send(rq);
     pugi::xml_document d;
     auto r = platform::xml::Parse(d, text);
-    if (!r.ok) EXPECT_NE(r.error.find("nested"), std::string::npos) << r.error;
+    if (!r.ok) {
+      EXPECT_NE(r.error.find("nested"), std::string::npos) << r.error;
+    }
   }
   Response flat(c.Send("<CustomerQueryRq><FullName>Flat</FullName></CustomerQueryRq>"));
   EXPECT_EQ(flat.Status(), 0);

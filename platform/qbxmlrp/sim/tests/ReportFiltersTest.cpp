@@ -76,8 +76,9 @@ TEST_F(ReportFilters, EachFilterAndOptionNarrowsTheRows) {
     Rows r = Run(c.extra);
     EXPECT_GT(r.data.size(), 0u);
     EXPECT_LT(r.data.size(), all.data.size());
-    if (!c.onlyTypes.empty())
+    if (!c.onlyTypes.empty()) {
       for (const auto& t : r.types) EXPECT_TRUE(c.onlyTypes.count(t)) << t;
+    }
   }
   // Posting and non-posting split the list.
   EXPECT_EQ(Run("<ReportPostingStatusFilter>Posting</ReportPostingStatusFilter>").data.size() +
