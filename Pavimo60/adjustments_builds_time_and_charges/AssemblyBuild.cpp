@@ -39,9 +39,7 @@ const Element AssemblyBuild::kAdd[] = {
 };
 
 const Field* const AssemblyBuild::kReadFields[] = {
-    &TxnRecord::kTxnID,         &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified,
-    &TxnRecord::kEditSequence,  &TxnRecord::kTxnNumber,     &TxnRecord::kTxnDate,
-    &TxnRecord::kRefNumber,     &TxnRecord::kUserData,      &F(B::F_Item),
+    PV_TXN_READ_HEADER, &F(B::F_Item),
     &F(B::F_Memo),              &F(B::F_IsPending),         &F(B::F_QuantityToBuild),
     &F(B::F_QuantityCanBuild),  &F(B::F_QuantityOnHand),    &F(B::F_QuantityOnSalesOrder),
 };

@@ -180,9 +180,7 @@ const Element InventoryAdjustment::kAdd[] = {
 };
 
 const Field* const InventoryAdjustment::kReadFields[] = {
-    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,    &F(A::F_Account),         &F(A::F_Customer),         &F(A::F_Class),
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,    &F(A::F_Account),         &F(A::F_Customer),         &F(A::F_Class),
     &F(A::F_Memo),
 };
 

@@ -64,14 +64,12 @@ bool QuantityNotOne(const Record& r) { return Charge(r).Quantity() != Currency::
   }
 
 const Element StatementCharge::kAdd[] = {PV_CHARGE_BODY};
-const Element StatementCharge::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CHARGE_BODY};
+const Element StatementCharge::kMod[] = {PV_TXN_MOD_IDENTITY, PV_CHARGE_BODY};
 #undef PV_CHARGE_BODY
 
 // The override account is the client's alone: QuickBooks does not send it.
 const Field* const StatementCharge::kReadFields[] = {
-    &TxnRecord::kTxnID,       &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber,   &TxnRecord::kTxnDate,       &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &F(C::F_Customer),        &F(C::F_Item),              &F(C::F_Quantity),         &F(C::F_Rate),
+    PV_TXN_READ_HEADER, &F(C::F_Customer),        &F(C::F_Item),              &F(C::F_Quantity),         &F(C::F_Rate),
     &F(C::F_Amount),          &F(C::F_BalanceRemaining),  &F(C::F_Description),      &F(C::F_ARAccount),
     &F(C::F_Class),           &F(C::F_BilledDate),        &F(C::F_DueDate),          &F(C::F_IsPaid),
 };

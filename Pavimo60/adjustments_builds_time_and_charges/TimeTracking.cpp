@@ -68,16 +68,12 @@ bool IsServiceItem(const platform::Object& o) { return dynamic_cast<const ItemSe
   }
 
 const Element TimeTracking::kAdd[] = {PV_TIMETRACKING_BODY};
-const Element TimeTracking::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_TIMETRACKING_BODY};
+const Element TimeTracking::kMod[] = {PV_TXN_MOD_IDENTITY, PV_TIMETRACKING_BODY};
 #undef PV_TIMETRACKING_BODY
 
 // The echo: both flags whatever the version, dates without their time.
 const Element TimeTracking::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&TxnRecord::kTxnDate},
     {.field = &F(T::F_Entity), .listIdFirst = true},
     {.field = &F(T::F_Customer), .listIdFirst = true},

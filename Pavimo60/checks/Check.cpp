@@ -74,17 +74,13 @@ bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && static_cast<cons
   }
 
 const Element Check::kAdd[] = {PV_CHECK_BODY(WriteAddress<true>)};
-const Element Check::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CHECK_BODY(WriteAddress<false>)};
+const Element Check::kMod[] = {PV_TXN_MOD_IDENTITY, PV_CHECK_BODY(WriteAddress<false>)};
 #undef PV_CHECK_BODY
 
 // The echo: the header as held, expense lines before item lines; no tax,
 // rate or currency fields.
 const Element Check::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(C::F_Account), When::NotEmpty},
     {&F(C::F_PayeeEntity), When::NotEmpty},
     {&TxnRecord::kRefNumber},
@@ -101,9 +97,7 @@ const Element Check::kRet[] = {
 // QuickBooks' tax totals and VAT flag are not read: the check sends them
 // only once a client assigned them.
 const Field* const Check::kReadFields[] = {
-    &TxnRecord::kTxnID,          &TxnRecord::kTimeCreated,    &TxnRecord::kTimeModified,
-    &TxnRecord::kEditSequence,   &TxnRecord::kTxnNumber,      &TxnRecord::kTxnDate,
-    &TxnRecord::kRefNumber,      &TxnRecord::kUserData,       &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
     &TxnRecord::kLines2,         &F(C::F_Account),            &F(C::F_PayeeEntity),
     &F(C::F_Amount),             &F(C::F_Memo),               &F(C::F_Address),
     &F(C::F_IsToBePrinted),      &F(C::F_SalesTaxCode),       &F(C::F_IsTaxIncluded),

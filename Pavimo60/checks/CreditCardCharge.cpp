@@ -87,18 +87,16 @@ void WriteVATFlag(const Record& r, xmlBldr& b) {
     .when = When::Hook, .write = &WriteChargeTaxAtEnd, .whenHook = &TxnRecord::IsUKOrAustralian          \
   }
 #define PV_CARD_RET                                                                                \
-  {&TxnRecord::kTxnID}, {.field = &TxnRecord::kTimeCreated, .dateOnly = true},                    \
-      {.field = &TxnRecord::kTimeModified, .dateOnly = true}, {&TxnRecord::kEditSequence},        \
-      {&TxnRecord::kTxnNumber}, {&F(T::F_Account), When::NotEmpty},                               \
+  PV_TXN_RET_IDENTITY, {&F(T::F_Account), When::NotEmpty},                                        \
       {&F(T::F_PayeeEntity), When::NotEmpty}, {&TxnRecord::kTxnDate}, {&F(T::F_Amount)},          \
       {&TxnRecord::kRefNumber}, {&F(T::F_Memo)}, {.field = &TxnRecord::kLines2},                  \
       {.field = &TxnRecord::kLines1}, {.write = &sb::WriteUserDataText }
 
 const Element CreditCardCharge::kAdd[] = {PV_CHARGE_BODY};
-const Element CreditCardCharge::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CHARGE_BODY};
+const Element CreditCardCharge::kMod[] = {PV_TXN_MOD_IDENTITY, PV_CHARGE_BODY};
 const Element CreditCardCharge::kRet[] = {PV_CARD_RET};
 const Element CreditCardCredit::kAdd[] = {PV_CARD_HEAD, PV_CARD_TAIL};
-const Element CreditCardCredit::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CARD_HEAD,
+const Element CreditCardCredit::kMod[] = {PV_TXN_MOD_IDENTITY, PV_CARD_HEAD,
                                           PV_CARD_TAIL};
 const Element CreditCardCredit::kRet[] = {
     PV_CARD_RET, {.when = When::Hook, .write = &WriteVATFlag, .whenHook = &TxnRecord::IsUKOrAustralian}};
@@ -111,9 +109,7 @@ const Element CreditCardCredit::kRet[] = {
 // down, so a Mod sends them only once assigned); the exchange rate is read
 // through the hook. The charge reads its code and flag besides.
 const Field* const CardTransaction::kReadFields[] = {
-    &TxnRecord::kTxnID,          &TxnRecord::kTimeCreated,       &TxnRecord::kTimeModified,
-    &TxnRecord::kEditSequence,   &TxnRecord::kTxnNumber,         &TxnRecord::kTxnDate,
-    &TxnRecord::kRefNumber,      &TxnRecord::kUserData,          &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
     &TxnRecord::kLines2,         &F(T::F_Account),               &F(T::F_PayeeEntity),
     &F(T::F_Amount),             &F(T::F_Memo),                  &F(T::F_Address),
     &F(T::F_Tax1TotalTotal),     &F(T::F_Tax2TotalTotal),        &F(T::F_CurrencyRef),

@@ -315,16 +315,12 @@ const Element kAdd[] = {
     {&TxnRecord::kLines1},
 };
 const Element kMod[] = {
-    {&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, {&TxnRecord::kTxnDate},
+    PV_TXN_MOD_IDENTITY, {&TxnRecord::kTxnDate},
     {&TxnRecord::kRefNumber}, {&TxnRecord::kLines1},
 };
 // The echo: the header as held, debit lines first.
 const Element kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&TxnRecord::kTxnDate},
     {&TxnRecord::kRefNumber},
     {&kMemo},
@@ -333,9 +329,7 @@ const Element kRet[] = {
 };
 
 const Field* const kReadFields[] = {
-    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,    &kMemo,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,    &kMemo,
 };
 
 const Rule kRules[] = {{schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &JournalEntryHooks::Validate}};

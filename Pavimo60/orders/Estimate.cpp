@@ -74,16 +74,12 @@ void WriteShipAddress(const Record& r, xmlBldr& b) {
   }
 
 const Element Estimate::kAdd[] = {PV_ESTIMATE_BODY(When::NotEmpty)};
-const Element Estimate::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_ESTIMATE_BODY(When::Always)};
+const Element Estimate::kMod[] = {PV_TXN_MOD_IDENTITY, PV_ESTIMATE_BODY(When::Always)};
 #undef PV_ESTIMATE_BODY
 
 // The echo of a query response.
 const Element Estimate::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(E::F_Customer), When::NotEmpty},
     {&F(E::F_Class), When::NotEmpty},
     {&TxnRecord::kTxnDate},

@@ -78,16 +78,12 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
   }
 
 const Element SalesOrder::kAdd[] = {PV_SALESORDER_BODY};
-const Element SalesOrder::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_SALESORDER_BODY};
+const Element SalesOrder::kMod[] = {PV_TXN_MOD_IDENTITY, PV_SALESORDER_BODY};
 #undef PV_SALESORDER_BODY
 
 // The echo of a query response: addresses with Addr5, dates also when zero.
 const Element SalesOrder::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(O::F_Customer), When::NotEmpty},
     {&F(O::F_Class), When::NotEmpty},
     {&TxnRecord::kTxnDate},

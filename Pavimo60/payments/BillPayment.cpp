@@ -68,9 +68,7 @@ const Element BillPayment::kAdd[] = {
 };
 
 const Field* const BillPayment::kReadFields[] = {
-    &TxnRecord::kTxnID,           &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified,
-    &TxnRecord::kEditSequence,    &TxnRecord::kTxnNumber,     &TxnRecord::kTxnDate,
-    &TxnRecord::kRefNumber,       &TxnRecord::kUserData,      &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
     &F(P::F_Payee),               &F(P::F_APAccount),         &F(P::F_BankAccount),
     &F(P::F_CreditCardAccount),   &F(P::F_Memo),              &F(P::F_Amount),
     &F(P::F_IsToBePrinted),       &F(P::F_Address),           &F(P::F_ExchangeRate),

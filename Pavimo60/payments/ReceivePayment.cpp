@@ -68,11 +68,7 @@ const Element ReceivePayment::kAdd[] = {
 // The echo, read back by the reader as written (no currency, rate or home
 // amount, no custom fields).
 const Element ReceivePayment::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(P::F_Customer), When::NotEmpty},
     {&F(P::F_ARAccount), When::NotEmpty},
     {&TxnRecord::kTxnDate},
@@ -90,9 +86,7 @@ const Element ReceivePayment::kRet[] = {
 // IsAutoApply is QuickBooks' to apply, never read back; the card data
 // (CreditCardTxnInfo) is no field and is passed over unread.
 const Field* const ReceivePayment::kReadFields[] = {
-    &TxnRecord::kTxnID,        &TxnRecord::kTimeCreated,   &TxnRecord::kTimeModified,
-    &TxnRecord::kEditSequence, &TxnRecord::kTxnNumber,     &TxnRecord::kTxnDate,
-    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,      &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
     &F(P::F_Customer),         &F(P::F_ARAccount),         &F(P::F_Total),
     &F(P::F_PaymentMethod),    &F(P::F_Memo),              &F(P::F_DepositToAccount),
     &F(P::F_UnusedPayment),    &F(P::F_UnusedCredit),      &F(P::F_ExchangeRate),

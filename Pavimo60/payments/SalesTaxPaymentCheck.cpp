@@ -109,9 +109,7 @@ void salesTaxCheckLines::BuildLinesXml(xmlBldr& b) {
 
 namespace {
 const Field* const kReadFields[] = {
-    &TxnRecord::kTxnID,        &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber,    &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
 };
 }  // namespace
 

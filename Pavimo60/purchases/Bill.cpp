@@ -53,16 +53,12 @@ std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::
   }
 
 const Element Bill::kAdd[] = {PV_BILL_BODY};
-const Element Bill::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_BILL_BODY};
+const Element Bill::kMod[] = {PV_TXN_MOD_IDENTITY, PV_BILL_BODY};
 #undef PV_BILL_BODY
 
 // The echo of a query response: no payables account, paid flag or tax.
 const Element Bill::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(B::F_Vendor), When::NotEmpty},
     {&TxnRecord::kTxnDate},
     {&F(B::F_DueDate)},

@@ -37,7 +37,7 @@ constexpr const char* kClassName = "ItemReceipt";
   }
 
 const Element ItemReceipt::kAdd[] = {PV_ITEMRECEIPT_BODY};
-const Element ItemReceipt::kMod[] = {{&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_ITEMRECEIPT_BODY};
+const Element ItemReceipt::kMod[] = {PV_TXN_MOD_IDENTITY, PV_ITEMRECEIPT_BODY};
 #undef PV_ITEMRECEIPT_BODY
 
 // The totals QuickBooks reports are accepted; the receipt keeps none.

@@ -95,8 +95,7 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
   { .field = &F(P::F_IsManuallyClosed), .when = When::Hook, .whenHook = &ClosedSet }
 
 const Element PurchaseOrder::kAdd[] = {PV_PURCHASEORDER_BODY(true, PV_PO_NOT_CLOSED)};
-const Element PurchaseOrder::kMod[] = {{&TxnRecord::kTxnID},
-                                       {&TxnRecord::kEditSequence},
+const Element PurchaseOrder::kMod[] = {PV_TXN_MOD_IDENTITY,
                                        PV_PURCHASEORDER_BODY(false, PV_PO_CLOSED)};
 #undef PV_PURCHASEORDER_BODY
 #undef PV_PO_NOT_CLOSED
@@ -105,11 +104,7 @@ const Element PurchaseOrder::kMod[] = {{&TxnRecord::kTxnID},
 // The echo of a query response: addresses without Addr5, no links, no
 // template and no Other.
 const Element PurchaseOrder::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(P::F_Vendor), When::NotEmpty},
     {&F(P::F_Class), When::NotEmpty},
     {&F(P::F_ShipToEntity), When::NotEmpty},
@@ -131,9 +126,7 @@ const Element PurchaseOrder::kRet[] = {
 };
 
 const Field* const PurchaseOrder::kReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
 };
 
 bool PurchaseOrder::ReadHook(Record& r, pugi::xml_node child) {

@@ -60,11 +60,7 @@ const Element VendorCredit::kAdd[] = {
 
 // The echo of a query response.
 const Element VendorCredit::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(V::F_Vendor), When::NotEmpty},
     {&TxnRecord::kTxnDate},
     {&F(V::F_Amount)},
@@ -77,9 +73,7 @@ const Element VendorCredit::kRet[] = {
 };
 
 const Field* const VendorCredit::kReadFields[] = {
-    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,    &TxnRecord::kLines2,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,    &TxnRecord::kLines2,
 };
 
 namespace {

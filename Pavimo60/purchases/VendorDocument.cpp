@@ -20,9 +20,7 @@ using platform::Variant;
 namespace {
 
 const schema::Field* const kReadFields[] = {
-    &TxnRecord::kTxnID,     &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,     &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,    &TxnRecord::kLines2,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,    &TxnRecord::kLines2,
 };
 
 // Validates each line in order and drops the trailing ones that neither

@@ -68,10 +68,7 @@ const schema::Field TxnRecord::kLines2{"ExpenseLines", "", Kind::Lines, Setter::
                                        nullptr, nullptr, &F::Lines2, &F::Declares};
 
 namespace {
-const schema::Field* const kTxnReadFields[] = {
-    &TxnRecord::kTxnID,   &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,   &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-};
+const schema::Field* const kTxnReadFields[] = {PV_TXN_READ_HEADER};
 
 const SessionState& S() { return SessionState::Current(); }
 }  // namespace

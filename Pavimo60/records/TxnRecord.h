@@ -187,3 +187,33 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
 };
 
 }  // namespace Pavimo60
+
+// ---------------------------------------------------------------- groups and segments
+//
+// A transaction type's field list takes a shared group by naming it with the
+// list's own X (and, for a family header, the type's change rule):
+//   #define PV_BILL_FIELDS(X) X(Vendor, "VendorRef", Ref, None, voListVendors) PV_TXN_TAX_TOTALS(X)
+// and its element lists are built from segments: the identity below, its
+// family's header (SalesDocument.h, ...), then its own elements.
+
+// The non-US tax totals: no public setter (the type's lets check the
+// edition first).
+#define PV_TXN_TAX_TOTALS(X)                        \
+  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0) \
+  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
+
+// The identity a Mod body begins with.
+#define PV_TXN_MOD_IDENTITY {&::Pavimo60::TxnRecord::kTxnID}, {&::Pavimo60::TxnRecord::kEditSequence}
+// The identity a Ret echo begins with (its times as dates).
+#define PV_TXN_RET_IDENTITY                                                \
+  {&::Pavimo60::TxnRecord::kTxnID},                                        \
+      {.field = &::Pavimo60::TxnRecord::kTimeCreated, .dateOnly = true},   \
+      {.field = &::Pavimo60::TxnRecord::kTimeModified, .dateOnly = true},  \
+      {&::Pavimo60::TxnRecord::kEditSequence}, {&::Pavimo60::TxnRecord::kTxnNumber}
+// The header every reader takes (a type's read list adds its lines and the
+// fields it reads of its own).
+#define PV_TXN_READ_HEADER                                                                      \
+  &::Pavimo60::TxnRecord::kTxnID, &::Pavimo60::TxnRecord::kTimeCreated,                         \
+      &::Pavimo60::TxnRecord::kTimeModified, &::Pavimo60::TxnRecord::kEditSequence,             \
+      &::Pavimo60::TxnRecord::kTxnNumber, &::Pavimo60::TxnRecord::kTxnDate,                     \
+      &::Pavimo60::TxnRecord::kRefNumber, &::Pavimo60::TxnRecord::kUserData

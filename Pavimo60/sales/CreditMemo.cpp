@@ -71,17 +71,13 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty(); }
 
 const Element CreditMemo::kAdd[] = {PV_CREDITMEMO_BODY(When::NotEmpty, true)};
 const Element CreditMemo::kMod[] = {
-    {&TxnRecord::kTxnID}, {&TxnRecord::kEditSequence}, PV_CREDITMEMO_BODY(When::Always, false)};
+    PV_TXN_MOD_IDENTITY, PV_CREDITMEMO_BODY(When::Always, false)};
 #undef PV_CREDITMEMO_BODY
 
 // The echo of a query response: every plain element, references when set;
 // no CreditRemaining.
 const Element CreditMemo::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(M::F_Customer), When::NotEmpty},
     {&F(M::F_Class), When::NotEmpty},
     {&F(M::F_ARAccount), When::NotEmpty},

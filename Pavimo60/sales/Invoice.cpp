@@ -118,18 +118,13 @@ bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amoun
 
 const Element Invoice::kAdd[] = {
     PV_INVOICE_BODY((sb::WriteBillAddress<I, true>), (sb::WriteShipAddress<I, true>))};
-const Element Invoice::kMod[] = {{&TxnRecord::kTxnID},
-                                 {&TxnRecord::kEditSequence},
+const Element Invoice::kMod[] = {PV_TXN_MOD_IDENTITY,
                                  PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>))};
 #undef PV_INVOICE_BODY
 
 // The echo of a query response: every element whatever the version.
 const Element Invoice::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(I::F_Customer), When::NotEmpty},
     {&F(I::F_Class), When::NotEmpty},
     {&F(I::F_ARAccount), When::NotEmpty},

@@ -35,9 +35,7 @@ SalesDocument::~SalesDocument() = default;
 
 namespace {
 const schema::Field* const kHeaderReadFields[] = {
-    &TxnRecord::kTxnID,    &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified, &TxnRecord::kEditSequence,
-    &TxnRecord::kTxnNumber, &TxnRecord::kTxnDate,    &TxnRecord::kRefNumber,    &TxnRecord::kUserData,
-    &TxnRecord::kLines1,
+    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
 };
 }  // namespace
 

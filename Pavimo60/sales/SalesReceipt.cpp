@@ -82,11 +82,7 @@ const Element SalesReceipt::kAdd[] = {
 
 // The echo of a query response: every element whatever the version.
 const Element SalesReceipt::kRet[] = {
-    {&TxnRecord::kTxnID},
-    {.field = &TxnRecord::kTimeCreated, .dateOnly = true},
-    {.field = &TxnRecord::kTimeModified, .dateOnly = true},
-    {&TxnRecord::kEditSequence},
-    {&TxnRecord::kTxnNumber},
+    PV_TXN_RET_IDENTITY,
     {&F(R::F_Customer), When::NotEmpty},
     {&F(R::F_Class), When::NotEmpty},
     {&TxnRecord::kTxnDate},
