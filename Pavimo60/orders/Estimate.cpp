@@ -34,7 +34,6 @@ const Field& F(E::FieldIndex i) { return E::kFields[i]; }
 const E& Est(const Record& r) { return static_cast<const E&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
-const Currency kV6 = Currency::FromInt(6);
 const Currency kV7 = Currency::FromInt(7);
 constexpr const char* kClassName = "Estimate";
 
@@ -50,28 +49,21 @@ void WriteShipAddress(const Record& r, xmlBldr& b) {
 }
 }  // namespace
 
-// The Add body; the Mod body is TxnID, EditSequence and the same list, with
-// the template always sent (an empty one clears it). Addresses go without
-// Addr5; the lines come last but for the non-US tax totals.
-#define PV_ESTIMATE_BODY(TEMPLATE_WHEN)                                                                  \
-  {&F(E::F_Customer), When::NotEmpty}, {&F(E::F_Class), When::NotEmpty},                                 \
-      {.field = &F(E::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                            \
-      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                        \
+// The Add body; the Mod body is the identity and the same list, with the
+// template always sent (an empty one clears it). Addresses go without Addr5;
+// the lines come last but for the non-US tax totals.
+#define PV_ESTIMATE_BODY(TEMPLATE_WHEN)                                                                   \
+  PV_SALES_LEAD(E), {.field = &F(E::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                \
+      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                          \
       {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<E, false>}, \
-      {.minVersion = kV7, .write = &WriteShipAddress}, {.field = &F(E::F_IsActive), .minVersion = kV3},    \
-      {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},                                             \
-      {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                            \
-      {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, {&F(E::F_SalesTaxItem), When::NotEmpty},       \
-      {&F(E::F_Memo)}, {&F(E::F_CustomerMessage), When::NotEmpty},                                       \
-      {.field = &F(E::F_IsToBeEmailed), .minVersion = kV6},                                              \
-      {.field = &F(E::F_IsTaxIncluded), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
-      {.write = &sb::WriteCustomerTaxCode<E>}, {.field = &F(E::F_Other), .minVersion = kV6},             \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<E>, .whenHook = &sb::Exchanged<E>},           \
-      {.field = &TxnRecord::kLines1},                                                                    \
-      {.field = &F(E::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &E::Tax1Set},                   \
-  {                                                                                                      \
-    .field = &F(E::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &E::Tax2Set                        \
-  }
+      {.minVersion = kV7, .write = &WriteShipAddress}, {.field = &F(E::F_IsActive), .minVersion = kV3},     \
+      {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},                                              \
+      {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                             \
+      {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, {&F(E::F_SalesTaxItem), When::NotEmpty},        \
+      PV_SALES_MESSAGE(E),                                                                                \
+      PV_SALES_TAX_SETTINGS(E, {.field = &F(E::F_IsTaxIncluded), .when = When::Hook,                      \
+                                .whenHook = &TxnRecord::CountryNotUSAbove5}),                             \
+      PV_SALES_OTHER_AND_RATE(E), PV_SALES_LINES_AND_TAX_TOTALS(E)
 
 const Element Estimate::kAdd[] = {PV_ESTIMATE_BODY(When::NotEmpty)};
 const Element Estimate::kMod[] = {PV_TXN_MOD_IDENTITY, PV_ESTIMATE_BODY(When::Always)};
@@ -79,51 +71,16 @@ const Element Estimate::kMod[] = {PV_TXN_MOD_IDENTITY, PV_ESTIMATE_BODY(When::Al
 
 // The echo of a query response.
 const Element Estimate::kRet[] = {
-    PV_TXN_RET_IDENTITY,
-    {&F(E::F_Customer), When::NotEmpty},
-    {&F(E::F_Class), When::NotEmpty},
-    {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<E, true>},
-    {&F(E::F_PONumber)},
-    {&F(E::F_Terms), When::NotEmpty},
-    {&F(E::F_DueDate)},
-    {&F(E::F_SalesRep), When::NotEmpty},
-    {&F(E::F_FOB)},
-    {&F(E::F_Subtotal)},
-    {&F(E::F_SalesTaxItem), When::NotEmpty},
-    {&F(E::F_SalesTaxPercentage)},
-    {&F(E::F_SalesTaxTotal)},
-    {&F(E::F_Total)},
-    {&F(E::F_Memo)},
-    {&F(E::F_CustomerMessage), When::NotEmpty},
-    {&F(E::F_IsToBePrinted)},
-    {&F(E::F_SalesTaxCode), When::NotEmpty},
-    {.field = &TxnRecord::kLines1},
-    {.write = &sb::WriteUserDataText},
+    PV_SALES_RET_LEAD(E), {&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<E, true>}, {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},
+    {&F(E::F_DueDate)}, {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, PV_SALES_RET_TAX(E),
+    {&F(E::F_Total)}, PV_SALES_RET_MESSAGE(E), PV_SALES_RET_END,
 };
-
-void Estimate::AfterRead(Record& r) {
-  auto& e = static_cast<E&>(r);
-  e.BillTo().SetObjectState(voObjectStateClean);
-  e.ShipAddress().SetObjectState(voObjectStateClean);
-  // The loaded code decides the taxability at the next recalculation.
-  e.TaxabilityFromLoadedCode();
-}
 
 // A New or Dirty estimate needs a customer and a line; no link excuses an
 // estimate without lines.
-void Estimate::CheckHeader(Record& r) {
-  auto& e = static_cast<E&>(r);
-  if (e.OwnState() == voObjectStateClean) return;
-  auto errors = e.Errors();
-  if (e.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
-  std::size_t walked = sb::CheckItemLines(e.Lines(), *errors, &KeepLine);
-  if (e.Lines().Count() == 0) errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
-}
-
 const Rule Estimate::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Estimate::CheckHeader},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
 };
 
 const RecordSchema Estimate::kSchema{
@@ -138,7 +95,7 @@ const RecordSchema Estimate::kSchema{
     .ret = {kRet},
     .rules = kRules,
     .readHook = &sb::ReadLinksPassingAddressBlocks<Estimate>,
-    .afterRead = &Estimate::AfterRead,
+    .afterRead = &SalesDocument::AfterReadHeader,
     .fields = Estimate::kFields,
     .partsState = PartsState::AnyPart,
     .make = [] { return std::shared_ptr<Record>(Estimate::Create()); },

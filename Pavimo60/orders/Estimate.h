@@ -27,36 +27,16 @@ namespace Pavimo60 {
 
 // ShipAddress is the ship-to address as the engine reads and writes it; the
 // public ShipTo gates it by version.
-#define PV_ESTIMATE_FIELDS(X)                                                        \
-  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
-  X(Class, "ClassRef", Ref, FromV3, voListClasses)                                   \
-  X(Template, "TemplateRef", Ref, None, voListTemplates)                             \
-  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(ShipAddress, "ShipAddress", Aggregate, None, Pavimo60::Address)                  \
-  X(IsActive, "IsActive", Bool, FromV3, 0)                                           \
-  X(PONumber, "PONumber", Text, FromV3, 0)                                           \
-  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
-  X(DueDate, "DueDate", Date, FromV3, 0)                                             \
-  X(SalesRep, "SalesRepRef", Ref, FromV3, voListSalesRep)                            \
-  X(FOB, "FOB", Text, FromV3, 0)                                                     \
-  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
-  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
-  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
-  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
-  X(Total, "TotalAmount", Currency, None, 0)                                         \
-  X(Memo, "Memo", Text, FromV3, 0)                                                   \
-  X(CustomerMessage, "CustomerMsgRef", Ref, FromV3, voListCustomerMessages)          \
-  X(IsToBePrinted, "IsToBePrinted", Bool, FromV3, 0)                                 \
-  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, FromV3, 0)                                 \
-  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
-  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
-  X(Other, "Other", Text, None, 0)                                                   \
-  X(ExchangeRate, "ExchangeRate", Single, FromV3, 0)                                 \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
-  X(TotalAmountInHomeCurrency, "TotalAmountInHomeCurrency", Currency, None, 0)       \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
+#define PV_ESTIMATE_FIELDS(X)                                                  \
+  PV_SALES_HEADER_FIELDS(X, FromV3)                                            \
+  X(Template, "TemplateRef", Ref, None, voListTemplates)                       \
+  X(ShipAddress, "ShipAddress", Aggregate, None, Pavimo60::Address)            \
+  X(IsActive, "IsActive", Bool, FromV3, 0)                                     \
+  X(PONumber, "PONumber", Text, FromV3, 0)                                     \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                 \
+  X(Total, "TotalAmount", Currency, None, 0)                                   \
+  X(TotalAmountInHomeCurrency, "TotalAmountInHomeCurrency", Currency, None, 0) \
+  PV_TXN_TAX_TOTALS(X)
 
 class Estimate : public SalesDocument {
   PV_RECORD_FIELDS(PV_ESTIMATE_FIELDS)
@@ -83,8 +63,6 @@ class Estimate : public SalesDocument {
   void RecalcTotals() override;
 
  private:
-  static void AfterRead(Record& r);
-  static void CheckHeader(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kRet[];

@@ -38,7 +38,6 @@ const Field& F(O::FieldIndex i) { return O::kFields[i]; }
 const O& Ord(const Record& r) { return static_cast<const O&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
-const Currency kV6 = Currency::FromInt(6);
 constexpr const char* kClassName = "SalesOrder";
 
 bool DatedDue(const Record& r) { return !Ord(r).DueDate().IsNone(); }
@@ -58,24 +57,20 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
 // The Add body; the Mod body is TxnID, EditSequence and the same list. Both
 // addresses go on every version, without Addr5; TxnDate always (a zero one
 // as "None"); the template only when set, from qbXML 3.0.
-#define PV_SALESORDER_BODY                                                                             \
-  {&F(O::F_Customer), When::NotEmpty}, {&F(O::F_Class), When::NotEmpty},                               \
-      {.field = &F(O::F_Template), .when = When::NotEmpty, .minVersion = kV3}, {&TxnRecord::kTxnDate},  \
-      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<O, false>}, \
-      {.write = &sb::WriteShipAddress<O, false>}, {&F(O::F_PONumber)}, {&F(O::F_Terms), When::NotEmpty},  \
-      {.field = &F(O::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                          \
-      {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},                                             \
-      {.field = &F(O::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                        \
-      {&F(O::F_ShipMethod), When::NotEmpty},                                                           \
-      {.field = &F(O::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},               \
-      {&F(O::F_IsManuallyClosed)}, {&F(O::F_Memo)}, {&F(O::F_CustomerMessage), When::NotEmpty},         \
-      {&F(O::F_IsToBePrinted)}, {.field = &F(O::F_IsToBeEmailed), .minVersion = kV6},                  \
-      {.when = When::Hook, .write = &WriteTaxIncluded, .whenHook = &TxnRecord::CountryNotUSAbove5},     \
-      {.write = &sb::WriteCustomerTaxCode<O>}, {.field = &F(O::F_Other), .minVersion = kV6},           \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<O>, .whenHook = &sb::Exchanged<O>},         \
-  {                                                                                                    \
-    .field = &TxnRecord::kLines1                                                                       \
-  }
+#define PV_SALESORDER_BODY                                                                                \
+  PV_SALES_LEAD(O), {.field = &F(O::F_Template), .when = When::NotEmpty, .minVersion = kV3},                \
+      {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},                     \
+      {.write = &sb::WriteBillAddress<O, false>}, {.write = &sb::WriteShipAddress<O, false>},               \
+      {&F(O::F_PONumber)}, {&F(O::F_Terms), When::NotEmpty},                                                \
+      {.field = &F(O::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                               \
+      {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},                                                  \
+      {.field = &F(O::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                             \
+      {&F(O::F_ShipMethod), When::NotEmpty},                                                                \
+      {.field = &F(O::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                    \
+      {&F(O::F_IsManuallyClosed)}, PV_SALES_MESSAGE(O), {&F(O::F_IsToBePrinted)},                           \
+      PV_SALES_TAX_SETTINGS(O, {.when = When::Hook, .write = &WriteTaxIncluded,                             \
+                                .whenHook = &TxnRecord::CountryNotUSAbove5}),                               \
+      PV_SALES_OTHER_AND_RATE(O), {.field = &TxnRecord::kLines1}
 
 const Element SalesOrder::kAdd[] = {PV_SALESORDER_BODY};
 const Element SalesOrder::kMod[] = {PV_TXN_MOD_IDENTITY, PV_SALESORDER_BODY};
@@ -83,33 +78,12 @@ const Element SalesOrder::kMod[] = {PV_TXN_MOD_IDENTITY, PV_SALESORDER_BODY};
 
 // The echo of a query response: addresses with Addr5, dates also when zero.
 const Element SalesOrder::kRet[] = {
-    PV_TXN_RET_IDENTITY,
-    {&F(O::F_Customer), When::NotEmpty},
-    {&F(O::F_Class), When::NotEmpty},
-    {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<O, true>},
-    {.write = &sb::WriteShipAddress<O, true>},
-    {&F(O::F_PONumber)},
-    {&F(O::F_Terms), When::NotEmpty},
-    {&F(O::F_DueDate)},
-    {&F(O::F_SalesRep), When::NotEmpty},
-    {&F(O::F_FOB)},
-    {&F(O::F_ShipDate)},
-    {&F(O::F_ShipMethod), When::NotEmpty},
-    {&F(O::F_Subtotal)},
-    {&F(O::F_SalesTaxItem), When::NotEmpty},
-    {&F(O::F_SalesTaxPercentage)},
-    {&F(O::F_SalesTaxTotal)},
-    {&F(O::F_IsManuallyClosed)},
-    {&F(O::F_IsFullyInvoiced)},
-    {&F(O::F_Memo)},
-    {&F(O::F_CustomerMessage), When::NotEmpty},
-    {&F(O::F_IsToBePrinted)},
-    {&F(O::F_SalesTaxCode), When::NotEmpty},
-    {.write = &TxnRecord::WriteLinkedTxns},
-    {.field = &TxnRecord::kLines1},
-    {.write = &sb::WriteUserDataText},
+    PV_SALES_RET_LEAD(O), {&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<O, true>}, {.write = &sb::WriteShipAddress<O, true>}, {&F(O::F_PONumber)},
+    {&F(O::F_Terms), When::NotEmpty}, {&F(O::F_DueDate)}, {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},
+    {&F(O::F_ShipDate)}, {&F(O::F_ShipMethod), When::NotEmpty}, PV_SALES_RET_TAX(O),
+    {&F(O::F_IsManuallyClosed)}, {&F(O::F_IsFullyInvoiced)}, PV_SALES_RET_MESSAGE(O),
+    {.write = &TxnRecord::WriteLinkedTxns}, PV_SALES_RET_END,
 };
 
 // The address blocks are passed over as every element the order does not
@@ -120,28 +94,10 @@ bool SalesOrder::ReadHook(Record& r, pugi::xml_node child) {
   return true;
 }
 
-void SalesOrder::AfterRead(Record& r) {
-  auto& o = static_cast<O&>(r);
-  o.BillTo().SetObjectState(voObjectStateClean);
-  o.ShipTo().SetObjectState(voObjectStateClean);
-  // The loaded code decides the taxability at the next recalculation, so a
-  // line change keeps the tax of a taxable order.
-  o.TaxabilityFromLoadedCode();
-}
-
 // A New or Dirty order needs a customer and a line; no link excuses an order
 // without lines.
-void SalesOrder::CheckHeader(Record& r) {
-  auto& o = static_cast<O&>(r);
-  if (o.OwnState() == voObjectStateClean) return;
-  auto errors = o.Errors();
-  if (o.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
-  std::size_t walked = sb::CheckItemLines(o.Lines(), *errors, &KeepLine);
-  if (o.Lines().Count() == 0) errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
-}
-
 const Rule SalesOrder::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesOrder::CheckHeader},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
 };
 
 const RecordSchema SalesOrder::kSchema{
@@ -156,7 +112,7 @@ const RecordSchema SalesOrder::kSchema{
     .ret = {kRet, BoolText::Word},
     .rules = kRules,
     .readHook = &SalesOrder::ReadHook,
-    .afterRead = &SalesOrder::AfterRead,
+    .afterRead = &SalesDocument::AfterReadHeader,
     .fields = SalesOrder::kFields,
     .partsState = PartsState::AnyPart,
     .make = [] { return std::shared_ptr<Record>(SalesOrder::Create()); },

@@ -31,36 +31,17 @@
 
 namespace Pavimo60 {
 
-#define PV_SALESORDER_FIELDS(X)                                                      \
-  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
-  X(Class, "ClassRef", Ref, FromV3, voListClasses)                                   \
-  X(Template, "TemplateRef", Ref, FromV3, voListTemplates)                           \
-  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(PONumber, "PONumber", Text, FromV3, 0)                                           \
-  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
-  X(DueDate, "DueDate", Date, FromV3, 0)                                             \
-  X(SalesRep, "SalesRepRef", Ref, FromV3, voListSalesRep)                            \
-  X(FOB, "FOB", Text, FromV3, 0)                                                     \
-  X(ShipDate, "ShipDate", Date, FromV3, 0)                                           \
-  X(ShipMethod, "ShipMethodRef", Ref, FromV3, voListShipMethods)                     \
-  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
-  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
-  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
-  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
-  X(TotalAmount, "TotalAmount", Currency, None, 0)                                   \
-  X(IsManuallyClosed, "IsManuallyClosed", Bool, FromV3, 0)                           \
-  X(IsFullyInvoiced, "IsFullyInvoiced", Bool, FromV3, 0)                             \
-  X(Memo, "Memo", Text, FromV3, 0)                                                   \
-  X(CustomerMessage, "CustomerMsgRef", Ref, FromV3, voListCustomerMessages)          \
-  X(IsToBePrinted, "IsToBePrinted", Bool, FromV3, 0)                                 \
-  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, FromV3, 0)                                 \
-  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
-  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
-  X(Other, "Other", Text, None, 0)                                                   \
-  X(ExchangeRate, "ExchangeRate", Single, FromV3, 0)                                 \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
+#define PV_SALESORDER_FIELDS(X)                                        \
+  PV_SALES_HEADER_FIELDS(X, FromV3)                                    \
+  X(Template, "TemplateRef", Ref, FromV3, voListTemplates)             \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)         \
+  X(PONumber, "PONumber", Text, FromV3, 0)                             \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                         \
+  X(ShipDate, "ShipDate", Date, FromV3, 0)                             \
+  X(ShipMethod, "ShipMethodRef", Ref, FromV3, voListShipMethods)       \
+  X(TotalAmount, "TotalAmount", Currency, None, 0)                     \
+  X(IsManuallyClosed, "IsManuallyClosed", Bool, FromV3, 0)             \
+  X(IsFullyInvoiced, "IsFullyInvoiced", Bool, FromV3, 0)
 
 class SalesOrder : public SalesDocument {
   PV_RECORD_FIELDS(PV_SALESORDER_FIELDS)
@@ -91,8 +72,6 @@ class SalesOrder : public SalesDocument {
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
-  static void AfterRead(Record& r);
-  static void CheckHeader(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kRet[];

@@ -32,7 +32,6 @@ namespace sb = salesbodies;
 const Field& F(M::FieldIndex i) { return M::kFields[i]; }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
-const Currency kV6 = Currency::FromInt(6);
 constexpr const char* kClassName = "CreditMemo";
 
 // The tax item goes on US editions, when the company has a default one.
@@ -44,95 +43,51 @@ bool DefaultTaxItem(const Record& r) {
 bool KeepLine(const txnItemLine& l) { return !l.Item().empty(); }
 }  // namespace
 
-// The Add body; the Mod body is TxnID, EditSequence and the same list with
-// the template always sent (an empty one clears it) and the addresses
-// without Addr5. Neither carries links: a credit memo is linked by the
-// transactions that use it, never by its own request.
-#define PV_CREDITMEMO_BODY(TEMPLATE_WHEN, ADD)                                                            \
-  {&F(M::F_Customer), When::NotEmpty}, {&F(M::F_Class), When::NotEmpty},                                  \
-      {&F(M::F_ARAccount), When::NotEmpty},                                                               \
-      {.field = &F(M::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                             \
-      {&TxnRecord::kTxnDate, When::NotEmpty}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},   \
-      {.write = &sb::WriteBillAddress<M, ADD>}, {.write = &sb::WriteShipAddress<M, ADD>},                 \
-      {&F(M::F_IsPending)}, {&F(M::F_PONumber)}, {&F(M::F_Terms), When::NotEmpty},                        \
-      {&F(M::F_DueDate), When::NotEmpty}, {&F(M::F_SalesRep), When::NotEmpty}, {&F(M::F_FOB)},            \
-      {&F(M::F_ShipDate), When::NotEmpty}, {&F(M::F_ShipMethod), When::NotEmpty},                         \
-      {.field = &F(M::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                  \
-      {&F(M::F_Memo)}, {&F(M::F_CustomerMessage), When::NotEmpty}, {&F(M::F_IsToBePrinted)},              \
-      {.field = &F(M::F_IsToBeEmailed), .minVersion = kV6},                                               \
-      {.field = &F(M::F_IsTaxIncluded), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5},  \
-      {.write = &sb::WriteCustomerTaxCode<M>}, {.field = &F(M::F_Other), .minVersion = kV6},              \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<M>, .whenHook = &sb::Exchanged<M>},            \
-      {.field = &TxnRecord::kLines1},                                                                     \
-      {.field = &F(M::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &M::Tax1Set},                    \
-  {                                                                                                       \
-    .field = &F(M::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &M::Tax2Set                         \
-  }
+// The Add body; the Mod body is the identity and the same list with the
+// template always sent (an empty one clears it) and the addresses without
+// Addr5. Neither carries links: a credit memo is linked by the transactions
+// that use it, never by its own request.
+#define PV_CREDITMEMO_BODY(TEMPLATE_WHEN, ADD)                                                           \
+  PV_SALES_LEAD(M), {&F(M::F_ARAccount), When::NotEmpty},                                                \
+      {.field = &F(M::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                            \
+      {&TxnRecord::kTxnDate, When::NotEmpty}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},  \
+      {.write = &sb::WriteBillAddress<M, ADD>}, {.write = &sb::WriteShipAddress<M, ADD>},                \
+      {&F(M::F_IsPending)}, {&F(M::F_PONumber)}, {&F(M::F_Terms), When::NotEmpty},                       \
+      {&F(M::F_DueDate), When::NotEmpty}, {&F(M::F_SalesRep), When::NotEmpty}, {&F(M::F_FOB)},           \
+      {&F(M::F_ShipDate), When::NotEmpty}, {&F(M::F_ShipMethod), When::NotEmpty},                        \
+      {.field = &F(M::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                 \
+      PV_SALES_MESSAGE(M), {&F(M::F_IsToBePrinted)},                                                     \
+      PV_SALES_TAX_SETTINGS(M, {.field = &F(M::F_IsTaxIncluded), .when = When::Hook,                     \
+                                .whenHook = &TxnRecord::CountryNotUSAbove5}),                            \
+      PV_SALES_OTHER_AND_RATE(M), PV_SALES_LINES_AND_TAX_TOTALS(M)
 
 const Element CreditMemo::kAdd[] = {PV_CREDITMEMO_BODY(When::NotEmpty, true)};
-const Element CreditMemo::kMod[] = {
-    PV_TXN_MOD_IDENTITY, PV_CREDITMEMO_BODY(When::Always, false)};
+const Element CreditMemo::kMod[] = {PV_TXN_MOD_IDENTITY, PV_CREDITMEMO_BODY(When::Always, false)};
 #undef PV_CREDITMEMO_BODY
 
 // The echo of a query response: every plain element, references when set;
 // no CreditRemaining.
 const Element CreditMemo::kRet[] = {
-    PV_TXN_RET_IDENTITY,
-    {&F(M::F_Customer), When::NotEmpty},
-    {&F(M::F_Class), When::NotEmpty},
-    {&F(M::F_ARAccount), When::NotEmpty},
-    {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<M, true>},
-    {.write = &sb::WriteShipAddress<M, true>},
-    {&F(M::F_IsPending)},
-    {&F(M::F_PONumber)},
-    {&F(M::F_Terms), When::NotEmpty},
-    {&F(M::F_DueDate)},
-    {&F(M::F_SalesRep), When::NotEmpty},
-    {&F(M::F_FOB)},
-    {&F(M::F_ShipDate)},
-    {&F(M::F_ShipMethod), When::NotEmpty},
-    {&F(M::F_Subtotal)},
-    {&F(M::F_SalesTaxItem), When::NotEmpty},
-    {&F(M::F_SalesTaxPercentage)},
-    {&F(M::F_SalesTaxTotal)},
-    {&F(M::F_Total)},
-    {&F(M::F_Memo)},
-    {&F(M::F_CustomerMessage), When::NotEmpty},
-    {&F(M::F_IsToBePrinted)},
-    {&F(M::F_SalesTaxCode), When::NotEmpty},
-    {.write = &TxnRecord::WriteLinkedTxns},
-    {.field = &TxnRecord::kLines1},
-    {.write = &sb::WriteUserDataText},
+    PV_SALES_RET_LEAD(M), {&F(M::F_ARAccount), When::NotEmpty}, {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber}, {.write = &sb::WriteBillAddress<M, true>}, {.write = &sb::WriteShipAddress<M, true>},
+    {&F(M::F_IsPending)}, {&F(M::F_PONumber)}, {&F(M::F_Terms), When::NotEmpty}, {&F(M::F_DueDate)},
+    {&F(M::F_SalesRep), When::NotEmpty}, {&F(M::F_FOB)}, {&F(M::F_ShipDate)},
+    {&F(M::F_ShipMethod), When::NotEmpty}, PV_SALES_RET_TAX(M), {&F(M::F_Total)}, PV_SALES_RET_MESSAGE(M),
+    {.write = &TxnRecord::WriteLinkedTxns}, PV_SALES_RET_END,
 };
 
 void CreditMemo::AfterRead(Record& r) {
-  auto& m = static_cast<M&>(r);
-  m.BillTo().SetObjectState(voObjectStateClean);
-  m.ShipTo().SetObjectState(voObjectStateClean);
-  // The loaded code decides the taxability at the next recalculation, so a
-  // line change keeps the tax of a taxable memo.
-  m.TaxabilityFromLoadedCode();
+  SalesDocument::AfterReadHeader(r);
   // A memo without a key of its own goes by its TxnID; a temporary key
   // given by Add stays once QuickBooks' TxnID replaced the temporary one.
+  auto& m = static_cast<M&>(r);
   if (m.CollectionKey().empty()) m.SetCollectionKey(m.TxnId());
 }
 
 // A New or Dirty memo: the receivables account when one is named, a
 // customer, and a line with an item; links do not stand for lines.
-void CreditMemo::CheckHeader(Record& r) {
-  auto& m = static_cast<M&>(r);
-  if (m.OwnState() == voObjectStateClean) return;
-  auto errors = m.Errors();
-  CheckARAccount(m.ARAccount(), *errors);
-  if (m.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
-  std::size_t walked = sb::CheckItemLines(m.Lines(), *errors, &KeepLine);
-  if (m.Lines().Count() == 0) errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
-}
-
 const Rule CreditMemo::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CreditMemo::CheckHeader},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
 };
 
 const RecordSchema CreditMemo::kSchema{

@@ -27,39 +27,19 @@
 
 namespace Pavimo60 {
 
-#define PV_CREDITMEMO_FIELDS(X)                                                      \
-  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
-  X(Class, "ClassRef", Ref, AboveV2, voListClasses)                                  \
-  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                            \
-  X(Template, "TemplateRef", Ref, None, voListTemplates)                             \
-  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(IsPending, "IsPending", Bool, AboveV2, 0)                                        \
-  X(PONumber, "PONumber", Text, AboveV2, 0)                                          \
-  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
-  X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
-  X(SalesRep, "SalesRepRef", Ref, AboveV2, voListSalesRep)                           \
-  X(FOB, "FOB", Text, AboveV2, 0)                                                    \
-  X(ShipDate, "ShipDate", Date, AboveV2, 0)                                          \
-  X(ShipMethod, "ShipMethodRef", Ref, AboveV2, voListShipMethods)                    \
-  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
-  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
-  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
-  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
-  X(Total, "TotalAmount", Currency, None, 0)                                         \
-  X(Memo, "Memo", Text, AboveV2, 0)                                                  \
-  X(CustomerMessage, "CustomerMsgRef", Ref, AboveV2, voListCustomerMessages)         \
-  X(IsToBePrinted, "IsToBePrinted", Bool, AboveV2, 0)                                \
-  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
-  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
-  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
-  X(Other, "Other", Text, None, 0)                                                   \
-  X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                  \
-  X(CreditRemaining, "CreditRemaining", Currency, None, 0)                           \
+#define PV_CREDITMEMO_FIELDS(X)                                                        \
+  PV_SALES_HEADER_FIELDS(X, AboveV2)                                                   \
+  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                              \
+  X(Template, "TemplateRef", Ref, None, voListTemplates)                               \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                         \
+  X(IsPending, "IsPending", Bool, AboveV2, 0)                                          \
+  X(PONumber, "PONumber", Text, AboveV2, 0)                                            \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                         \
+  X(ShipDate, "ShipDate", Date, AboveV2, 0)                                            \
+  X(ShipMethod, "ShipMethodRef", Ref, AboveV2, voListShipMethods)                      \
+  X(Total, "TotalAmount", Currency, None, 0)                                           \
+  PV_TXN_TAX_TOTALS(X)                                                                 \
+  X(CreditRemaining, "CreditRemaining", Currency, None, 0)                             \
   X(CreditRemainingInHomeCurrency, "CreditRemainingInHomeCurrency", Currency, None, 0)
 
 class CreditMemo : public SalesDocument {
@@ -91,7 +71,6 @@ class CreditMemo : public SalesDocument {
 
  private:
   static void AfterRead(Record& r);
-  static void CheckHeader(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kRet[];

@@ -46,7 +46,6 @@ const Field& F(I::FieldIndex i) { return I::kFields[i]; }
 const I& Inv(const Record& r) { return static_cast<const I&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
-const Currency kV6 = Currency::FromInt(6);
 constexpr const char* kClassName = "Invoice";
 
 // Currency from a double-precision result, half to even at the fourth decimal.
@@ -92,95 +91,39 @@ bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amoun
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
 // modify mode (addresses without Addr5, lines as modifications). Both carry
 // the links the caller added (QuickBooks keeps the links it reported).
-#define PV_INVOICE_BODY(BILL, SHIP)                                                           \
-  {&F(I::F_Customer), When::NotEmpty}, {&F(I::F_Class), When::NotEmpty},                             \
-      {&F(I::F_ARAccount), When::NotEmpty},                                                          \
-      {.field = &F(I::F_Template), .when = When::NotEmpty, .minVersion = kV3},                       \
-      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                    \
-      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &BILL}, {.write = &SHIP},  \
-      {&F(I::F_IsPending)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},                   \
-      {.field = &F(I::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                        \
-      {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)},                                           \
-      {.field = &F(I::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                      \
-      {&F(I::F_ShipMethod), When::NotEmpty},                                                         \
-      {.field = &F(I::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},             \
-      {&F(I::F_Memo)}, {&F(I::F_CustomerMessage), When::NotEmpty}, {&F(I::F_IsToBePrinted)},         \
-      {.field = &F(I::F_IsToBeEmailed), .minVersion = kV6},                                          \
-      {.field = &F(I::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},        \
-      {.write = &sb::WriteCustomerTaxCode<I>}, {.field = &F(I::F_Other), .minVersion = kV6},                \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<I>, .whenHook = &sb::Exchanged<I>}, {.write = &TxnRecord::WriteLinkToTxn}, \
-      {.field = &TxnRecord::kLines1},                                                                \
-      {.field = &F(I::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &I::Tax1Set},                  \
-      {.field = &F(I::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &I::Tax2Set},                  \
-  {                                                                                                  \
-    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<I>, .whenHook = &TxnRecord::IsUKOrAustralian   \
-  }
+#define PV_INVOICE_BODY(BILL, SHIP)                                                                      \
+  PV_SALES_LEAD(I), {&F(I::F_ARAccount), When::NotEmpty},                                                 \
+      {.field = &F(I::F_Template), .when = When::NotEmpty, .minVersion = kV3},                            \
+      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                         \
+      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &BILL}, {.write = &SHIP},       \
+      {&F(I::F_IsPending)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},                        \
+      {.field = &F(I::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                             \
+      {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)},                                                \
+      {.field = &F(I::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                           \
+      {&F(I::F_ShipMethod), When::NotEmpty},                                                              \
+      {.field = &F(I::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                  \
+      PV_SALES_MESSAGE(I), {&F(I::F_IsToBePrinted)},                                                      \
+      PV_SALES_TAX_SETTINGS(I, {.field = &F(I::F_IsTaxIncluded), .when = When::Hook,                      \
+                                .whenHook = &sb::TaxIncludedInPlace}),                                    \
+      PV_SALES_OTHER_AND_RATE(I), {.write = &TxnRecord::WriteLinkToTxn}, PV_SALES_LINES_AND_TAX_TOTALS(I), \
+      {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<I>, .whenHook = &TxnRecord::IsUKOrAustralian}
 
 const Element Invoice::kAdd[] = {
     PV_INVOICE_BODY((sb::WriteBillAddress<I, true>), (sb::WriteShipAddress<I, true>))};
-const Element Invoice::kMod[] = {PV_TXN_MOD_IDENTITY,
-                                 PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>))};
+const Element Invoice::kMod[] = {
+    PV_TXN_MOD_IDENTITY, PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>))};
 #undef PV_INVOICE_BODY
 
 // The echo of a query response: every element whatever the version.
 const Element Invoice::kRet[] = {
-    PV_TXN_RET_IDENTITY,
-    {&F(I::F_Customer), When::NotEmpty},
-    {&F(I::F_Class), When::NotEmpty},
-    {&F(I::F_ARAccount), When::NotEmpty},
-    {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<I, true>},
-    {.write = &sb::WriteShipAddress<I, true>},
-    {&F(I::F_IsPending)},
-    {&F(I::F_IsFinanceCharge)},
-    {&F(I::F_PONumber)},
-    {&F(I::F_Terms), When::NotEmpty},
-    {&F(I::F_DueDate)},
-    {&F(I::F_SalesRep), When::NotEmpty},
-    {&F(I::F_FOB)},
-    {&F(I::F_ShipDate)},
-    {&F(I::F_ShipMethod), When::NotEmpty},
-    {&F(I::F_Subtotal)},
-    {&F(I::F_SalesTaxItem), When::NotEmpty},
-    {&F(I::F_SalesTaxPercentage)},
-    {&F(I::F_SalesTaxTotal)},
-    {&F(I::F_AppliedAmount)},
-    {&F(I::F_BalanceRemaining)},
-    {&F(I::F_Memo)},
-    {&F(I::F_CustomerMessage), When::NotEmpty},
-    {&F(I::F_IsToBePrinted)},
-    {&F(I::F_SalesTaxCode), When::NotEmpty},
-    {&F(I::F_SuggestedDiscountAmount)},
-    {&F(I::F_SuggestedDiscountDate)},
-    {.write = &TxnRecord::WriteLinkedTxns},
-    {.field = &TxnRecord::kLines1},
-    {.write = &sb::WriteUserDataText},
+    PV_SALES_RET_LEAD(I), {&F(I::F_ARAccount), When::NotEmpty}, {&TxnRecord::kTxnDate},
+    {&TxnRecord::kRefNumber}, {.write = &sb::WriteBillAddress<I, true>}, {.write = &sb::WriteShipAddress<I, true>},
+    {&F(I::F_IsPending)}, {&F(I::F_IsFinanceCharge)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},
+    {&F(I::F_DueDate)}, {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)}, {&F(I::F_ShipDate)},
+    {&F(I::F_ShipMethod), When::NotEmpty}, PV_SALES_RET_TAX(I), {&F(I::F_AppliedAmount)},
+    {&F(I::F_BalanceRemaining)}, PV_SALES_RET_MESSAGE(I), {&F(I::F_SuggestedDiscountAmount)},
+    {&F(I::F_SuggestedDiscountDate)}, {.write = &TxnRecord::WriteLinkedTxns}, PV_SALES_RET_END,
 };
-
-void Invoice::AfterRead(Record& r) {
-  auto& i = static_cast<I&>(r);
-  // The addresses are as QuickBooks sent them (or did not send them).
-  i.BillTo().SetObjectState(voObjectStateClean);
-  i.ShipTo().SetObjectState(voObjectStateClean);
-  // The loaded code decides the taxability at the next recalculation, so a
-  // line change keeps the tax of a taxable invoice.
-  i.TaxabilityFromLoadedCode();
-}
-
-// The rules of a New or Dirty invoice (its own state: a Clean one whose
-// lines or addresses changed is not checked).
-void Invoice::CheckHeader(Record& r) {
-  auto& i = static_cast<I&>(r);
-  auto errors = i.Errors();
-  if (i.OwnState() == voObjectStateClean) return;
-  CheckARAccount(i.ARAccount(), *errors);
-  if (i.Customer().empty()) errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
-  auto& lines = i.Lines();
-  std::size_t walked = sb::CheckItemLines(lines, *errors, &KeepLine);
-  if (lines.Count() == 0 && i.LinkedTxns().Count() == 0)
-    errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
-}
 
 void Invoice::CheckCurrencies(Record& r) {
   auto& i = static_cast<I&>(r);
@@ -193,7 +136,9 @@ void Invoice::CheckCurrencies(Record& r) {
 }
 
 const Rule Invoice::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckHeader},
+    // A New or Dirty invoice (its own state: a Clean one whose lines or
+    // addresses changed is not checked); its links stand for lines.
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeaderOrLinks<&KeepLine>},
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckCurrencies},
 };
 
@@ -209,7 +154,7 @@ const RecordSchema Invoice::kSchema{
     .ret = {kRet},
     .rules = kRules,
     .readHook = &sb::ReadLinksPassingAddressBlocks<Invoice>,
-    .afterRead = &Invoice::AfterRead,
+    .afterRead = &SalesDocument::AfterReadHeader,
     .fields = Invoice::kFields,
     .partsState = PartsState::AnyPart,
     .make = [] { return std::shared_ptr<Record>(Invoice::Create()); },

@@ -23,44 +23,24 @@ namespace Pavimo60 {
 class pvItem;
 class pvItemTax;
 
-#define PV_INVOICE_FIELDS(X)                                                         \
-  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
-  X(Class, "ClassRef", Ref, AboveV2, voListClasses)                                  \
-  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                            \
-  X(Template, "TemplateRef", Ref, AboveV2, voListTemplates)                          \
-  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(IsPending, "IsPending", Bool, AboveV2, 0)                                        \
-  X(IsFinanceCharge, "IsFinanceCharge", Bool, None, 0)                               \
-  X(PONumber, "PONumber", Text, AboveV2, 0)                                          \
-  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
-  X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
-  X(SalesRep, "SalesRepRef", Ref, AboveV2, voListSalesRep)                           \
-  X(FOB, "FOB", Text, AboveV2, 0)                                                    \
-  X(ShipDate, "ShipDate", Date, AboveV2, 0)                                          \
-  X(ShipMethod, "ShipMethodRef", Ref, AboveV2, voListShipMethods)                    \
-  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
-  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
-  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
-  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
-  X(AppliedAmount, "AppliedAmount", Currency, None, 0)                               \
-  X(BalanceRemaining, "BalanceRemaining", Currency, None, 0)                         \
-  X(Memo, "Memo", Text, AboveV2, 0)                                                  \
-  X(CustomerMessage, "CustomerMsgRef", Ref, AboveV2, voListCustomerMessages)         \
-  X(IsToBePrinted, "IsToBePrinted", Bool, AboveV2, 0)                                \
-  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
-  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
-  X(SuggestedDiscountAmount, "SuggestedDiscountAmount", Currency, None, 0)           \
-  X(SuggestedDiscountDate, "SuggestedDiscountDate", Date, None, 0)                   \
-  X(IsPaid, "IsPaid", Bool, None, 0)                                                 \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                  \
-  X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
-  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
-  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
-  X(Other, "Other", Text, None, 0)                                                   \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+#define PV_INVOICE_FIELDS(X)                                                           \
+  PV_SALES_HEADER_FIELDS(X, AboveV2)                                                   \
+  X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                              \
+  X(Template, "TemplateRef", Ref, AboveV2, voListTemplates)                            \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                         \
+  X(IsPending, "IsPending", Bool, AboveV2, 0)                                          \
+  X(IsFinanceCharge, "IsFinanceCharge", Bool, None, 0)                                 \
+  X(PONumber, "PONumber", Text, AboveV2, 0)                                            \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                                         \
+  X(ShipDate, "ShipDate", Date, AboveV2, 0)                                            \
+  X(ShipMethod, "ShipMethodRef", Ref, AboveV2, voListShipMethods)                      \
+  X(AppliedAmount, "AppliedAmount", Currency, None, 0)                                 \
+  X(BalanceRemaining, "BalanceRemaining", Currency, None, 0)                           \
+  X(SuggestedDiscountAmount, "SuggestedDiscountAmount", Currency, None, 0)             \
+  X(SuggestedDiscountDate, "SuggestedDiscountDate", Date, None, 0)                     \
+  X(IsPaid, "IsPaid", Bool, None, 0)                                                   \
+  PV_TXN_TAX_TOTALS(X)                                                                 \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                           \
   X(BalanceRemainingInHomeCurrency, "BalanceRemainingInHomeCurrency", Currency, None, 0)
 
 class Invoice : public SalesDocument {
@@ -94,8 +74,6 @@ class Invoice : public SalesDocument {
  private:
   void ApplyTerms();
   void RecalcTotals() override;
-  static void AfterRead(Record& r);
-  static void CheckHeader(Record& r);
   static void CheckCurrencies(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];

@@ -6,6 +6,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/sales/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -15,6 +16,7 @@
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/pvTerm.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
 
@@ -227,6 +229,24 @@ void SalesDocument::OnLineEvent(voEnumEventTypes id, std::string& param) {
 void SalesDocument::RaiseLineWarning(const std::string& param) {
   std::int32_t code = std::int32_t(platform::ParseInt(param).value_or(0));
   Warning.Raise(code, modQBObjLib::EnumToText(code, voeWarnings));
+}
+
+void SalesDocument::AfterReadHeader(Record& r) {
+  auto& d = static_cast<SalesDocument&>(r);
+  d.fields_->billTo->part(d)->SetObjectState(voObjectStateClean);
+  d.fields_->shipTo->part(d)->SetObjectState(voObjectStateClean);
+  d.TaxabilityFromLoadedCode();
+}
+
+void SalesDocument::CheckCustomerAndLines(bool (*keep)(const txnItemLine&), bool linksStandForLines) {
+  if (OwnState() == voObjectStateClean) return;
+  auto errors = Errors();
+  if (fields_->arAccount) CheckARAccount(fields_->arAccount->get(*this).ToString(), *errors);
+  if (fields_->customer->get(*this).ToString().empty())
+    errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
+  std::size_t walked = salesbodies::CheckItemLines(*lines_, *errors, keep);
+  if (lines_->Count() == 0 && !(linksStandForLines && LinkedTxns().Count() != 0))
+    errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }
 
 void SalesDocument::RecalcTotals() {

@@ -17,7 +17,65 @@
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
+#include "Pavimo60/sales/txnSalesBodies.h"
 #include "platform/runtime/Event.h"
+
+// The header every sales document has, in its field list. `Rule` is the
+// document's change rule for the fields a loaded document may change; the
+// others are read, computed or set through the lets below (Setter::None).
+// The type adds its own fields (template, ship-to address, terms, ...) and,
+// where it has them, PV_TXN_TAX_TOTALS.
+#define PV_SALES_HEADER_FIELDS(X, Rule)                                      \
+  X(Customer, "CustomerRef", Ref, None, voListCustomers)                     \
+  X(Class, "ClassRef", Ref, Rule, voListClasses)                             \
+  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)               \
+  X(DueDate, "DueDate", Date, Rule, 0)                                       \
+  X(SalesRep, "SalesRepRef", Ref, Rule, voListSalesRep)                      \
+  X(FOB, "FOB", Text, Rule, 0)                                               \
+  X(Subtotal, "Subtotal", Currency, None, 0)                                 \
+  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                 \
+  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)             \
+  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                       \
+  X(Memo, "Memo", Text, Rule, 0)                                             \
+  X(CustomerMessage, "CustomerMsgRef", Ref, Rule, voListCustomerMessages)    \
+  X(IsToBePrinted, "IsToBePrinted", Bool, Rule, 0)                           \
+  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                           \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, Rule, 0)                           \
+  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes) \
+  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)     \
+  X(Other, "Other", Text, None, 0)                                           \
+  X(ExchangeRate, "ExchangeRate", Single, Rule, 0)                           \
+  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
+
+// The segments of the sales documents' element lists, over the type T.
+#define PV_SALES_F(T, Name) &T::kFields[T::F_##Name]
+// Add and Mod: the customer and class every body leads with; the memo and
+// message; the tax settings (`...`: how the type writes IsTaxIncluded); the
+// other text and the exchange rate; the lines and the non-US tax totals.
+#define PV_SALES_LEAD(T) \
+  {PV_SALES_F(T, Customer), ::Pavimo60::schema::When::NotEmpty}, {PV_SALES_F(T, Class), ::Pavimo60::schema::When::NotEmpty}
+#define PV_SALES_MESSAGE(T) {PV_SALES_F(T, Memo)}, {PV_SALES_F(T, CustomerMessage), ::Pavimo60::schema::When::NotEmpty}
+#define PV_SALES_TAX_SETTINGS(T, ...)                                                         \
+  {.field = PV_SALES_F(T, IsToBeEmailed), .minVersion = ::Pavimo60::salesbodies::kV6}, __VA_ARGS__, \
+      {.write = &::Pavimo60::salesbodies::WriteCustomerTaxCode<T>}
+#define PV_SALES_OTHER_AND_RATE(T)                                                           \
+  {.field = PV_SALES_F(T, Other), .minVersion = ::Pavimo60::salesbodies::kV6},                \
+      {.when = ::Pavimo60::schema::When::Hook, .write = &::Pavimo60::salesbodies::WriteExchangeRate<T>, \
+       .whenHook = &::Pavimo60::salesbodies::Exchanged<T>}
+#define PV_SALES_LINES_AND_TAX_TOTALS(T)                                                                      \
+  {.field = &::Pavimo60::TxnRecord::kLines1},                                                                 \
+      {.field = PV_SALES_F(T, Tax1TotalTotal), .when = ::Pavimo60::schema::When::Hook, .whenHook = &T::Tax1Set}, \
+      {.field = PV_SALES_F(T, Tax2TotalTotal), .when = ::Pavimo60::schema::When::Hook, .whenHook = &T::Tax2Set}
+// Ret: the identity, customer and class; the tax figures; the memo, message,
+// printing flag and tax code; the lines and UserData that close the echo.
+#define PV_SALES_RET_LEAD(T) PV_TXN_RET_IDENTITY, PV_SALES_LEAD(T)
+#define PV_SALES_RET_TAX(T)                                                                                  \
+  {PV_SALES_F(T, Subtotal)}, {PV_SALES_F(T, SalesTaxItem), ::Pavimo60::schema::When::NotEmpty},              \
+      {PV_SALES_F(T, SalesTaxPercentage)}, {PV_SALES_F(T, SalesTaxTotal)}
+#define PV_SALES_RET_MESSAGE(T)                                                                      \
+  PV_SALES_MESSAGE(T), {PV_SALES_F(T, IsToBePrinted)},                                               \
+      {PV_SALES_F(T, SalesTaxCode), ::Pavimo60::schema::When::NotEmpty}
+#define PV_SALES_RET_END {.field = &::Pavimo60::TxnRecord::kLines1}, {.write = &::Pavimo60::salesbodies::WriteUserDataText}
 
 namespace Pavimo60 {
 
@@ -40,8 +98,12 @@ class SalesDocument : public TxnRecord {
     const schema::Field* cdnCustomerTaxCode;
     const schema::Field* isToBeEmailed;
     const schema::Field* other;
+    const schema::Field* billTo;
+    const schema::Field* shipTo;
+    const schema::Field* customer;
     const schema::Field* tax1Total = nullptr;
     const schema::Field* tax2Total = nullptr;
+    const schema::Field* arAccount = nullptr;
   };
   template <class T>
   static const Fields& FieldsOf() {
@@ -49,11 +111,18 @@ class SalesDocument : public TxnRecord {
       Fields x{&T::kFields[T::F_Subtotal],           &T::kFields[T::F_SalesTaxItem],
                &T::kFields[T::F_SalesTaxPercentage], &T::kFields[T::F_SalesTaxTotal],
                &T::kFields[T::F_SalesTaxCode],       &T::kFields[T::F_CDNCustomerTaxCode],
-               &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other]};
+               &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other],
+               &T::kFields[T::F_BillTo],             nullptr,
+               &T::kFields[T::F_Customer]};
+      // A type whose public ship-to getter is gated keeps the address under
+      // the element's name.
+      if constexpr (requires { T::F_ShipAddress; }) x.shipTo = &T::kFields[T::F_ShipAddress];
+      else x.shipTo = &T::kFields[T::F_ShipTo];
       if constexpr (requires { T::F_Tax1TotalTotal; T::F_Tax2TotalTotal; }) {
         x.tax1Total = &T::kFields[T::F_Tax1TotalTotal];
         x.tax2Total = &T::kFields[T::F_Tax2TotalTotal];
       }
+      if constexpr (requires { T::F_ARAccount; }) x.arAccount = &T::kFields[T::F_ARAccount];
       return x;
     }();
     return f;
@@ -105,6 +174,19 @@ class SalesDocument : public TxnRecord {
   static bool Tax1Set(const Record& r);
   static bool Tax2Set(const Record& r);
 
+  // After a read: the addresses are as QuickBooks sent them, and the loaded
+  // code decides the taxability at the next recalculation (so a line change
+  // keeps the tax of a taxable document).
+  static void AfterReadHeader(Record& r);
+  // Validate's header check of a New or Dirty document: the receivables
+  // account where the type has one, a customer, each line (trailing ones
+  // neither failed nor kept by `Keep` removed), and a line at least.
+  template <bool (*Keep)(const txnItemLine&)>
+  static void CheckHeader(Record& r) { static_cast<SalesDocument&>(r).CheckCustomerAndLines(Keep, false); }
+  // The same where a link stands for lines (an invoice of a sales order).
+  template <bool (*Keep)(const txnItemLine&)>
+  static void CheckHeaderOrLinks(Record& r) { static_cast<SalesDocument&>(r).CheckCustomerAndLines(Keep, true); }
+
  protected:
   SalesDocument(const schema::RecordSchema& schema, const Fields& fields, schema::Setter rule,
                 CollectionSlot collection);
@@ -137,6 +219,7 @@ class SalesDocument : public TxnRecord {
   // RaiseLineWarning for voEventWarning.
   void OnLineEvent(voEnumEventTypes id, std::string& param) override;
   void RaiseLineWarning(const std::string& param);
+  void CheckCustomerAndLines(bool (*keep)(const txnItemLine&), bool linksStandForLines);
 
   // The subtotal of the lines and the sales tax; a type adds what follows
   // from them.

@@ -34,7 +34,6 @@ const Field& F(R::FieldIndex i) { return R::kFields[i]; }
 const R& Rcpt(const Record& r) { return static_cast<const R&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
-const Currency kV6 = Currency::FromInt(6);
 constexpr const char* kClassName = "SalesReceipt";
 
 // The tax item goes on every edition, when the company has a default one.
@@ -49,66 +48,26 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
 
 // The Add body; there is no Mod body (a Dirty receipt is refused).
 const Element SalesReceipt::kAdd[] = {
-    {&F(R::F_Customer), When::NotEmpty},
-    {&F(R::F_Class), When::NotEmpty},
-    {.field = &F(R::F_Template), .when = When::NotEmpty, .minVersion = kV3},
-    {&TxnRecord::kTxnDate},
-    {.field = &TxnRecord::kRefNumber, .when = When::Changed},
-    {.write = &sb::WriteBillAddress<R, true>},
-    {.write = &sb::WriteShipAddress<R, true>},
-    {&F(R::F_IsPending)},
-    {&F(R::F_CheckNumber)},
-    {&F(R::F_PaymentMethod), When::NotEmpty},
-    {.field = &F(R::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},
-    {&F(R::F_SalesRep), When::NotEmpty},
+    PV_SALES_LEAD(R), {.field = &F(R::F_Template), .when = When::NotEmpty, .minVersion = kV3},
+    {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},
+    {.write = &sb::WriteBillAddress<R, true>}, {.write = &sb::WriteShipAddress<R, true>}, {&F(R::F_IsPending)},
+    {&F(R::F_CheckNumber)}, {&F(R::F_PaymentMethod), When::NotEmpty},
+    {.field = &F(R::F_DueDate), .when = When::Hook, .whenHook = &DatedDue}, {&F(R::F_SalesRep), When::NotEmpty},
     {.field = &F(R::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},
-    {&F(R::F_ShipMethod), When::NotEmpty},
-    {&F(R::F_FOB)},
-    {.field = &F(R::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},
-    {&F(R::F_Memo)},
-    {&F(R::F_CustomerMessage), When::NotEmpty},
+    {&F(R::F_ShipMethod), When::NotEmpty}, {&F(R::F_FOB)},
+    {.field = &F(R::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem}, PV_SALES_MESSAGE(R),
     {&F(R::F_IsToBePrinted)},
-    {.field = &F(R::F_IsToBeEmailed), .minVersion = kV6},
-    {.field = &F(R::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},
-    {.write = &sb::WriteCustomerTaxCode<R>},
-    {&F(R::F_DepositToAccount), When::NotEmpty},
-    {.field = &F(R::F_Other), .minVersion = kV6},
-    {.when = When::Hook, .write = &sb::WriteExchangeRate<R>, .whenHook = &sb::Exchanged<R>},
-    {.field = &TxnRecord::kLines1},
-    {.field = &F(R::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &R::Tax1Set},
-    {.field = &F(R::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &R::Tax2Set},
+    PV_SALES_TAX_SETTINGS(R, {.field = &F(R::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace}),
+    {&F(R::F_DepositToAccount), When::NotEmpty}, PV_SALES_OTHER_AND_RATE(R), PV_SALES_LINES_AND_TAX_TOTALS(R),
     {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<R>, .whenHook = &TxnRecord::IsUKOrAustralian},
 };
-
-// The echo of a query response: every element whatever the version.
 const Element SalesReceipt::kRet[] = {
-    PV_TXN_RET_IDENTITY,
-    {&F(R::F_Customer), When::NotEmpty},
-    {&F(R::F_Class), When::NotEmpty},
-    {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<R, true>},
-    {.write = &sb::WriteShipAddress<R, true>},
-    {&F(R::F_IsPending)},
-    {&F(R::F_CheckNumber)},
-    {&F(R::F_PaymentMethod), When::NotEmpty},
-    {&F(R::F_DueDate)},
-    {&F(R::F_SalesRep), When::NotEmpty},
-    {&F(R::F_ShipDate)},
-    {&F(R::F_ShipMethod), When::NotEmpty},
-    {&F(R::F_FOB)},
-    {&F(R::F_Subtotal)},
-    {&F(R::F_SalesTaxItem), When::NotEmpty},
-    {&F(R::F_SalesTaxPercentage)},
-    {&F(R::F_SalesTaxTotal)},
-    {&F(R::F_Total)},
-    {&F(R::F_Memo)},
-    {&F(R::F_CustomerMessage), When::NotEmpty},
-    {&F(R::F_IsToBePrinted)},
-    {&F(R::F_SalesTaxCode), When::NotEmpty},
-    {&F(R::F_DepositToAccount), When::NotEmpty},
-    {.field = &TxnRecord::kLines1},
-    {.write = &sb::WriteUserDataText},
+    PV_SALES_RET_LEAD(R), {&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber},
+    {.write = &sb::WriteBillAddress<R, true>}, {.write = &sb::WriteShipAddress<R, true>}, {&F(R::F_IsPending)},
+    {&F(R::F_CheckNumber)}, {&F(R::F_PaymentMethod), When::NotEmpty}, {&F(R::F_DueDate)},
+    {&F(R::F_SalesRep), When::NotEmpty}, {&F(R::F_ShipDate)}, {&F(R::F_ShipMethod), When::NotEmpty},
+    {&F(R::F_FOB)}, PV_SALES_RET_TAX(R), {&F(R::F_Total)}, PV_SALES_RET_MESSAGE(R),
+    {&F(R::F_DepositToAccount), When::NotEmpty}, PV_SALES_RET_END,
 };
 
 bool SalesReceipt::ReadHook(Record&, pugi::xml_node child) {

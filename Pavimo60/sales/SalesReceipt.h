@@ -22,39 +22,19 @@ namespace Pavimo60 {
 
 class pvItemTax;
 
-#define PV_SALESRECEIPT_FIELDS(X)                                                    \
-  X(Customer, "CustomerRef", Ref, None, voListCustomers)                             \
-  X(Class, "ClassRef", Ref, InsertOnly, voListClasses)                               \
-  X(Template, "TemplateRef", Ref, InsertOnly, voListTemplates)                       \
-  X(BillTo, "BillAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                       \
-  X(IsPending, "IsPending", Bool, InsertOnly, 0)                                     \
-  X(CheckNumber, "CheckNumber", Text, InsertOnly, 0)                                 \
-  X(PaymentMethod, "PaymentMethodRef", Ref, InsertOnly, voListPaymentMethods)        \
-  X(DueDate, "DueDate", Date, InsertOnly, 0)                                         \
-  X(SalesRep, "SalesRepRef", Ref, InsertOnly, voListSalesRep)                        \
-  X(ShipDate, "ShipDate", Date, InsertOnly, 0)                                       \
-  X(ShipMethod, "ShipMethodRef", Ref, InsertOnly, voListShipMethods)                 \
-  X(FOB, "FOB", Text, InsertOnly, 0)                                                 \
-  X(Subtotal, "Subtotal", Currency, None, 0)                                         \
-  X(SalesTaxItem, "ItemSalesTaxRef", Ref, None, voListItems)                         \
-  X(SalesTaxPercentage, "SalesTaxPercentage", Currency, None, 0)                     \
-  X(SalesTaxTotal, "SalesTaxTotal", Currency, None, 0)                               \
-  X(Total, "TotalAmount", Currency, None, 0)                                         \
-  X(Memo, "Memo", Text, InsertOnly, 0)                                               \
-  X(CustomerMessage, "CustomerMsgRef", Ref, InsertOnly, voListCustomerMessages)      \
-  X(IsToBePrinted, "IsToBePrinted", Bool, InsertOnly, 0)                             \
-  X(IsToBeEmailed, "IsToBeEmailed", Bool, None, 0)                                   \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, InsertOnly, 0)                             \
-  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
-  X(SalesTaxCode, "CustomerSalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
-  X(CDNCustomerTaxCode, "CustomerTaxCodeRef", Ref, None, voListTaxCodes)             \
-  X(DepositToAccount, "DepositToAccountRef", Ref, None, voListAccounts)              \
-  X(Other, "Other", Text, None, 0)                                                   \
-  X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                             \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
+#define PV_SALESRECEIPT_FIELDS(X)                                                \
+  PV_SALES_HEADER_FIELDS(X, InsertOnly)                                          \
+  X(Template, "TemplateRef", Ref, InsertOnly, voListTemplates)                   \
+  X(ShipTo, "ShipAddress", Aggregate, None, Pavimo60::Address)                   \
+  X(IsPending, "IsPending", Bool, InsertOnly, 0)                                 \
+  X(CheckNumber, "CheckNumber", Text, InsertOnly, 0)                             \
+  X(PaymentMethod, "PaymentMethodRef", Ref, InsertOnly, voListPaymentMethods)    \
+  X(ShipDate, "ShipDate", Date, InsertOnly, 0)                                   \
+  X(ShipMethod, "ShipMethodRef", Ref, InsertOnly, voListShipMethods)             \
+  X(Total, "TotalAmount", Currency, None, 0)                                     \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                     \
+  X(DepositToAccount, "DepositToAccountRef", Ref, None, voListAccounts)          \
+  PV_TXN_TAX_TOTALS(X)
 
 class SalesReceipt : public SalesDocument {
   PV_RECORD_FIELDS(PV_SALESRECEIPT_FIELDS)

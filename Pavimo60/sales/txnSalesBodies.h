@@ -20,6 +20,9 @@
 
 namespace Pavimo60::salesbodies {
 
+// The version from which the sales bodies carry the e-mail flag and Other.
+inline constexpr platform::Currency kV6 = platform::Currency::FromInt(6);
+
 // The reader's hook of a document with links: each LinkedTxn into its
 // links; the printed address blocks passed over.
 template <class T>
