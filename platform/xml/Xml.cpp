@@ -28,26 +28,59 @@ bool NameIs(pugi::xml_node n, std::string_view name) {
 // U+0000 is no XML character, and the parser would silently end the text it
 // stands in ("a&#0;b" would read "a"), so a document holding one is refused
 // whole, as QuickBooks' own parser refuses it.
+// Whether a reference at the start of `rest` ("&#0;", "&#x00;") stands for NUL.
+bool IsNulReference(std::string_view rest) {
+  if (!rest.starts_with("&#")) return false;
+  std::size_t i = 2;
+  if (i < rest.size() && rest[i] == 'x') ++i;
+  std::size_t digits = i;
+  while (i < rest.size() && rest[i] == '0') ++i;
+  return i > digits && i < rest.size() && rest[i] == ';';
+}
+
+// The comments and CDATA sections of a text, met in order: whether a place
+// (asked in increasing order) lies inside one. An unclosed one runs to the
+// end of the text (the parser refuses it anyway).
+class Sections {
+ public:
+  explicit Sections(std::string_view text) : text_(text) {}
+  bool Covers(std::size_t at) {
+    while (end_ <= at && end_ != std::string_view::npos) Next();
+    return start_ != std::string_view::npos && start_ < at;
+  }
+
+ private:
+  void Next() {
+    for (std::size_t from = end_;;) {
+      std::size_t lt = text_.find("<!", from);
+      if (lt == std::string_view::npos) {
+        start_ = end_ = std::string_view::npos;
+        return;
+      }
+      std::string_view rest = text_.substr(lt);
+      std::string_view close = rest.starts_with("<!--") ? "-->" : rest.starts_with("<![CDATA[") ? "]]>" : "";
+      if (close.empty()) {
+        from = lt + 2;
+        continue;
+      }
+      start_ = lt;
+      std::size_t c = text_.find(close, lt + 4);
+      end_ = c == std::string_view::npos ? text_.size() : c + close.size();
+      return;
+    }
+  }
+  std::string_view text_;
+  std::size_t start_ = std::string_view::npos, end_ = 0;
+};
+
 std::size_t NulAt(std::string_view text) {
   if (auto raw = text.find('\0'); raw != std::string_view::npos) return raw;
-  for (std::size_t at = text.find_first_of("&<"); at != std::string_view::npos;
-       at = text.find_first_of("&<", at + 1)) {
-    std::string_view rest = text.substr(at);
-    if (rest[0] == '<') {
-      std::string_view end = rest.starts_with("<!--") ? "-->" : rest.starts_with("<![CDATA[") ? "]]>" : "";
-      if (end.empty()) continue;
-      at = text.find(end, at);
-      if (at == std::string_view::npos) return at;  // unclosed: the parser says so
-      continue;
-    }
-    if (!rest.starts_with("&#")) continue;
-    std::size_t i = 2;
-    bool hex = i < rest.size() && rest[i] == 'x';
-    if (hex) ++i;
-    std::size_t digits = i;
-    while (i < rest.size() && rest[i] == '0') ++i;
-    if (i > digits && i < rest.size() && rest[i] == ';') return at;
-  }
+  // Answers are large and almost never hold a NUL reference: the scan runs
+  // from one '&' to the next, and only a NUL reference asks where the
+  // comments and CDATA sections lie.
+  Sections sections(text);
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1))
+    if (IsNulReference(text.substr(at)) && !sections.Covers(at)) return at;
   return std::string_view::npos;
 }
 

@@ -22,11 +22,14 @@ TEST(XmlParse, ANulCharacterRefusesTheDocumentInsteadOfCuttingItsText) {
       {"<a>before&#x00;after</a>", false, ""},
       {"<a b=\"&#0;\">text</a>", false, ""},
       {std::string("<a>before") + '\0' + "after</a>", false, ""},
+      // One after comments and sections that hold their own, which are no NUL.
+      {"<a><!-- &#0; --><![CDATA[&#0;]]><!-- <![CDATA[ -->x&#0;</a>", false, ""},
       // Other references, and the same letters where they are no reference.
       {"<a>&#48;&#x30;&#10;x</a>", true, "00\nx"},
       {"<a>x<!-- &#0; -->y</a>", true, "xy"},
       {"<a><![CDATA[&#0;]]></a>", true, "&#0;"},
       {"<a>&amp;#0;</a>", true, "&#0;"},
+      {"<a>x<!-- &#0; --><![CDATA[<!-- &#x0;]]>&#49;</a>", true, "x<!-- &#x0;1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -37,7 +40,7 @@ TEST(XmlParse, ANulCharacterRefusesTheDocumentInsteadOfCuttingItsText) {
       EXPECT_EQ(Text(d.document_element()), c.value);
     } else {
       EXPECT_NE(r.error.find("U+0000"), std::string::npos) << r.error;
-      EXPECT_EQ(std::size_t(r.offset), c.text.find_first_of(std::string("&\0", 2)));
+      EXPECT_EQ(std::size_t(r.offset), c.text.find_last_of(std::string("&\0", 2)));
       EXPECT_FALSE(d.document_element()) << "nothing of it is left to walk";
     }
   }
