@@ -2,7 +2,16 @@
 // flattened aggregates (addresses, references, card and unit parts), the
 // detail rows of lines, groups and payroll aggregates, and the numbered
 // custom-field columns.
+//
+// A record type's rows all carry the same elements, so what each element
+// name of a table means (which rule writes it, which columns it lands in, at
+// which position of the row, whether it is a secret) is worked out once per
+// table and kept as its plan; a row then costs its values, not the rules.
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
 
 #include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
@@ -32,11 +41,8 @@ bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.siz
 // Secrets are stored masked: card and identity numbers by their last four
 // digits (as QuickBooks itself shows them), a card's security code or a
 // credential not at all.
-bool IsSecretElement(std::string_view name) { return SecretKindOf(name) != SecretKind::None; }
-
-// The text that may be stored for an element.
-std::string Storable(std::string_view name, std::string text) {
-  switch (SecretKindOf(name)) {
+std::string StorableAs(SecretKind kind, std::string text) {
+  switch (kind) {
     case SecretKind::None: return text;
     case SecretKind::CardNumber:
     case SecretKind::IdentityNumber: return MaskCardNumber(text);
@@ -45,6 +51,9 @@ std::string Storable(std::string_view name, std::string text) {
   }
   return MaskCardNumber(text, 0);
 }
+
+// The text that may be stored for an element.
+std::string Storable(std::string_view name, std::string text) { return StorableAs(SecretKindOf(name), std::move(text)); }
 
 // An element's text as the document object gives it: a leaf's own text, an
 // aggregate's descendant texts joined with single blanks. A card or identity
@@ -68,12 +77,12 @@ std::string ElementText(pugi::xml_node e) {
 
 // The text an element stores: a leaf's own text as the document holds it (no
 // copy), or what ElementText and Storable make of it, kept in `scratch`.
-std::string_view StorableText(pugi::xml_node e, std::string& scratch) {
-  std::string_view name = e.name();
+// `secret` is the element name's kind.
+std::string_view StorableText(pugi::xml_node e, SecretKind secret, std::string& scratch) {
   bool leaf = true;
   for (auto c = e.first_child(); c && leaf; c = c.next_sibling()) leaf = c.type() != pugi::node_element;
-  if (leaf && !IsSecretElement(name)) return e.text().get();
-  scratch = Storable(name, ElementText(e));
+  if (leaf && secret == SecretKind::None) return e.text().get();
+  scratch = StorableAs(secret, ElementText(e));
   return scratch;
 }
 
@@ -83,17 +92,331 @@ std::string_view StorableText(pugi::xml_node e, std::string& scratch) {
 // County goes to its Province column).
 std::string ColumnName(const WriterState& st, std::string_view name) {
   if (name == "Desc") return PavimoDB60::FieldName(st.dialect->descColumn);
+  if (name == "NiNumber") return "SIN";
   return std::string(name);
 }
 
-void SetIdKey(WriterState& st, Recordset& row, const std::string& key, std::string_view table) {
-  if (!key.empty()) SetColumnValue(st, row, "IDKEY", Variant(key), table);
+// ---- plans ----------------------------------------------------------------
+
+// A column of a row, named once and then found by its position: the position
+// is checked against the name on every use (a table's recordsets of one
+// call share their columns; one opened on a changed table is looked up by
+// name again).
+struct ColumnBinding {
+  std::string name;
+  int index = -1;
+};
+
+enum class ElementKind : std::uint8_t {
+  // Elements of a record's own row.
+  TaxLine,            // TaxLineInfoRet: its children, TaxLineName as TaxLineInfo
+  DataExt,            // a custom field: the numbered column, and its detail row where one is kept
+  Skip,               // a card's transaction data, an address block
+  Detail,             // an aggregate with a detail table of its own
+  SalesTaxGroupLine,  // a sales-tax group's tax item: one detail row
+  Ref,                // a reference: its ListID and FullName columns
+  Address,            // an address: one column per part
+  Parts,              // BaseUnit, CreditCardInfo, CurrencyFormat: one column per child
+  Date,
+  ListId,             // the key of a record replaced in update mode
+  Value,              // a plain element: its text in the column of its name
+  // Children of a detail row.
+  LineDataExt,        // a line's custom field
+  Payroll,            // Earnings, SickHours, VacationHours: rows of their own table
+  GroupLines,         // a group's first line: the group's lines follow
+};
+
+struct PlanTable;
+
+// How the rows of one detail table are written from one aggregate: the
+// table, the facts of the aggregate its children's rules ask, and the
+// children's own plans.
+struct DetailPlan {
+  std::string aggLower;  // the detail base in lower case
+  std::string table;     // the detail table
+  bool dataExt = false, group = false, linkedTxn = false, appliedToTxn = false;
+  ColumnBinding idKey{"IDKEY"}, ownerType{"OwnerType"}, groupIdKey{"GroupIDKEY"};
+  std::unique_ptr<PlanTable> children;
+  // A group's lines: their own table and children, and the group's own
+  // elements after them (which go to the group's row).
+  std::unique_ptr<DetailPlan> lines;
+  std::unique_ptr<PlanTable> groupTail;
+};
+
+// A child of an address, a reference or a parts element, and its column.
+struct PartPlan {
+  std::string element;
+  ColumnBinding column;
+  SecretKind secret = SecretKind::None;
+};
+
+struct ElementPlan {
+  ElementKind kind = ElementKind::Value;
+  SecretKind secret = SecretKind::None;
+  ColumnBinding column;                 // Date, ListId, Value
+  std::unique_ptr<DetailPlan> detail;   // Detail, DataExt, Payroll, GroupLines
+  ColumnBinding refListId, refFullName; // Ref
+  std::string partsPrefix;              // Address ("BillAddress_"), Parts ("Baseunit")
+  std::vector<PartPlan> parts;          // Address, Parts, SalesTaxGroupLine
+  // Detail children: the rules that remember what a row refers to.
+  bool linkedTxnId = false, groupLineId = false, appliedTxnId = false;
+};
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct PlanTable {
+  std::unordered_map<std::string, ElementPlan, NameHash, std::equal_to<>> elements;
+};
+
+}  // namespace
+
+// Every record table's plans, by the database kind's rules (reserved and
+// shortened names), the path and the table.
+struct ElementPlans {
+  std::map<std::tuple<const PavimoDB60::SchemaDialect*, Path, std::string>, PlanTable> tables;
+  PlanTable* last = nullptr;
+  const PavimoDB60::SchemaDialect* lastDialect = nullptr;
+  Path lastPath = Path::Main;
+  std::string lastTable;
+};
+
+namespace {
+
+PlanTable& RecordPlans(WriterState& st, const std::string& table, Path path) {
+  if (!st.plans) st.plans = std::make_shared<ElementPlans>();
+  auto& p = *st.plans;
+  if (!p.last || p.lastDialect != st.dialect || p.lastPath != path || p.lastTable != table) {
+    p.last = &p.tables[{st.dialect, path, table}];
+    p.lastDialect = st.dialect;
+    p.lastPath = path;
+    p.lastTable = table;
+  }
+  return *p.last;
 }
 
-void SetDate(WriterState& st, Recordset& row, std::string_view column, std::string_view text, std::string_view table) {
+bool IsPayrollAggregate(std::string_view n) {
+  return platform::IEquals(n, "Earnings") || platform::IEquals(n, "SickHours") ||
+         platform::IEquals(n, "VacationHours") || platform::IEquals(n, "EarningsRet") ||
+         platform::IEquals(n, "SickHoursRet") || platform::IEquals(n, "VacationHoursRet");
+}
+
+std::unique_ptr<DetailPlan> MakeDetail(std::string aggLower, std::string table) {
+  auto d = std::make_unique<DetailPlan>();
+  d->aggLower = std::move(aggLower);
+  d->table = std::move(table);
+  d->dataExt = d->aggLower == "dataext";
+  d->group = EndsWith(d->aggLower, "linegroup") || EndsWith(d->aggLower, "groupline");
+  d->linkedTxn = platform::IEquals(d->aggLower, "linkedtxn");
+  d->appliedToTxn = d->aggLower == "appliedtotxn";
+  d->children = std::make_unique<PlanTable>();
+  return d;
+}
+
+// The detail row of an aggregate of a record: its table by the path's rule.
+std::unique_ptr<DetailPlan> DetailOf(const WriterState& st, const std::string& detailBase, Path path) {
+  std::string aggLower = Lower(detailBase);
+  std::string table =
+      (path == Path::Index ? Lower(ShortenOracleName(st, aggLower, PavimoDB60::kDetailBaseLimit)) : aggLower) +
+      "detail";
+  return MakeDetail(std::move(aggLower), std::move(table));
+}
+
+void PlanRef(const WriterState& st, ElementPlan& p, std::string_view name) {
+  p.kind = ElementKind::Ref;
+  std::string prefix = ShortenOracleName(st, name, 30);
+  p.refListId.name = prefix + "_ListID";
+  p.refFullName.name = prefix + "_FullName";
+}
+
+// A plain or date child of a detail row (also a group's own element after its lines).
+void PlanValue(const WriterState& st, ElementPlan& p, std::string_view name) {
+  p.kind = IsDateElement(name) ? ElementKind::Date : ElementKind::Value;
+  p.secret = SecretKindOf(name);
+  p.column.name = name == "Desc" ? ColumnName(st, name) : std::string(name);
+}
+
+// What an element of a record's own row is: the rules of the record's
+// elements in the order they are asked.
+ElementPlan PlanRecordElement(const WriterState& st, std::string_view n, const std::string& tableName, Path path) {
+  ElementPlan p;
+  if (n == "TaxLineInfoRet" && path != Path::Index) {
+    p.kind = ElementKind::TaxLine;
+  } else if (n == "DataExtRet" || n == "DataExt") {
+    p.kind = ElementKind::DataExt;
+    p.detail = DetailOf(st, "DataExt", path);
+  } else if (n == "CreditCardTxnInfo") {
+    p.kind = ElementKind::Skip;  // card data of a payment stays out of the database
+  } else if (IsDetailAggregate(n, path)) {
+    p.kind = ElementKind::Detail;
+    p.detail = DetailOf(st, DetailBaseFor(ResponseNameOf(tableName), n, tableName), path);
+  } else if (EndsWith(n, "Ref")) {
+    if (n == "ItemSalesTaxRef" && platform::IEquals(tableName, "itemsalestaxgroup")) {
+      PlanRef(st, p, n);
+      p.kind = ElementKind::SalesTaxGroupLine;
+      p.detail = MakeDetail("itemsalestaxgroupline", "itemsalestaxgrouplinedetail");
+    } else {
+      PlanRef(st, p, n);
+    }
+  } else if (platform::IEndsWith(n, "AddressBlock")) {
+    p.kind = ElementKind::Skip;
+  } else if (platform::IEndsWith(n, "Address")) {
+    p.kind = ElementKind::Address;
+    p.partsPrefix = std::string(n) + "_";
+  } else if (platform::IEquals(n, "BaseUnit") || platform::IEquals(n, "CreditCardInfo") ||
+             platform::IEquals(n, "CurrencyFormat")) {
+    p.kind = ElementKind::Parts;
+    p.partsPrefix = platform::IEquals(n, "BaseUnit") ? "Baseunit" : "";
+  } else if (IsDateElement(n)) {
+    p.kind = ElementKind::Date;
+    p.column.name = std::string(n);
+  } else {
+    p.kind = n == "ListID" && path == Path::Update ? ElementKind::ListId : ElementKind::Value;
+    p.secret = SecretKindOf(n);
+    p.column.name = ColumnName(st, n);
+  }
+  return p;
+}
+
+// What a child of a detail row is.
+ElementPlan PlanDetailChild(const WriterState& st, std::string_view n, const DetailPlan& d) {
+  ElementPlan p;
+  if (EndsWith(n, "Ref")) {
+    PlanRef(st, p, n);
+  } else if (n == "DataExtRet" || n == "DataExt") {
+    p.kind = ElementKind::LineDataExt;
+  } else if (IsPayrollAggregate(n)) {
+    p.kind = ElementKind::Payroll;
+    std::string table = Lower(n);
+    if (EndsWith(table, "ret")) table.resize(table.size() - 3);
+    p.detail = MakeDetail(table, table + "detail");
+  } else if (d.group && EndsWith(n, "LineRet")) {
+    p.kind = ElementKind::GroupLines;
+    std::string base(n.substr(0, n.size() - 3));
+    if (base == "ItemLine") base = "TxnItemLine";
+    std::string lower = Lower(base);
+    p.detail = MakeDetail(lower, lower + "detail");
+    p.detail->groupTail = std::make_unique<PlanTable>();
+  } else {
+    PlanValue(st, p, n);
+    p.linkedTxnId = d.linkedTxn && n == "TxnID";
+    p.groupLineId = d.group && n == "TxnLineID";
+    p.appliedTxnId = d.appliedToTxn && n == "TxnID";
+  }
+  return p;
+}
+
+template <class Planner>
+ElementPlan& PlanIn(PlanTable& t, std::string_view name, Planner plan) {
+  auto it = t.elements.find(name);
+  if (it == t.elements.end()) it = t.elements.emplace(std::string(name), plan()).first;
+  return it->second;
+}
+
+PartPlan& PartOf(ElementPlan& p, std::string_view child) {
+  for (auto& part : p.parts)
+    if (part.element == child) return part;
+  PartPlan part;
+  part.element = std::string(child);
+  part.secret = SecretKindOf(child);
+  if (p.kind == ElementKind::Address)
+    part.column.name = p.partsPrefix + std::string(child == "County" ? std::string_view("Province") : child);
+  else
+    part.column.name = p.partsPrefix + std::string(child);
+  p.parts.push_back(std::move(part));
+  return p.parts.back();
+}
+
+// ---- columns ----------------------------------------------------------------
+
+// A column the table lacks: logged once per call, and the element is passed over.
+void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view column) {
+  std::string key = std::string(table) + "." + std::string(column);
+  if (st.loggedMissing.insert(key).second)
+    LogErrorLine(ado::err::kItemNotFound,
+                 "Item cannot be found in the collection corresponding to the requested name or ordinal.",
+                 "GenMakeDBRecs", table, column, "", st.curRecordId);
+}
+
+// The bound column of the row; nullptr (logged) when the table has none.
+ado::Field* Bound(WriterState& st, Recordset& row, ColumnBinding& c, std::string_view table) {
+  auto& fields = row.Fields();
+  if (c.index >= 0 && c.index < fields.Count()) {
+    ado::Field& f = fields.Item(c.index);
+    if (f.Name().size() == c.name.size() && (f.Name() == c.name || platform::IEquals(f.Name(), c.name))) return &f;
+  }
+  ado::Field* f = fields.Find(c.name);
+  c.index = f ? f->Index() : -1;
+  if (!f) NoteMissingColumn(st, table, c.name);
+  return f;
+}
+
+// A value the column refuses (0x80040E21) is logged and passed over.
+void LogRejectedValue(WriterState& st, const platform::ComponentError& e, std::string_view table,
+                      std::string_view column, std::string_view text) {
+  LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column, text, st.curRecordId);
+}
+
+bool IsPlainAscii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+void StoreValue(WriterState& st, ado::Field& f, const Variant& value, std::string_view table) {
+  try {
+    f.SetValue(value);
+  } catch (platform::ComponentError& e) {
+    if (e.Number != ado::err::kValueRejected) throw;
+    LogRejectedValue(st, e, table, f.Name(), value.IsString() ? value.ToString() : std::string());
+  }
+}
+
+void StoreText(WriterState& st, ado::Field& f, std::string_view text, bool clean, std::string_view table) {
+  std::string owned;
+  // A text has at most as many characters as bytes: only a longer one is counted.
+  if (f.Class() == ado::TypeClass::Text && f.DefinedSize() > 0 && text.size() > std::size_t(f.DefinedSize()) &&
+      platform::Utf8Length(text) > std::size_t(f.DefinedSize())) {
+    owned = platform::Utf8Left(text, std::size_t(f.DefinedSize()));
+    text = owned;
+    std::string key = std::string(table) + "." + f.Name();
+    if (st.loggedCut.insert(key).second)
+      LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(f.DefinedSize()) +
+                          " characters", "GenMakeDBRecs", table, f.Name(), "", st.curRecordId);
+  }
+  if (clean && !IsPlainAscii(text)) {
+    owned = CleanText(std::string(text));
+    text = owned;
+  }
+  try {
+    f.SetText(text);
+  } catch (platform::ComponentError& e) {
+    if (e.Number != ado::err::kValueRejected) throw;
+    LogRejectedValue(st, e, table, f.Name(), text);
+  }
+}
+
+void SetBoundText(WriterState& st, Recordset& row, ColumnBinding& c, std::string_view text, bool clean,
+                  std::string_view table) {
+  if (ado::Field* f = Bound(st, row, c, table)) StoreText(st, *f, text, clean, table);
+}
+
+void SetBoundValue(WriterState& st, Recordset& row, ColumnBinding& c, const Variant& value, std::string_view table) {
+  if (ado::Field* f = Bound(st, row, c, table)) StoreValue(st, *f, value, table);
+}
+
+// ---- the rules ------------------------------------------------------------
+
+void SetIdKey(WriterState& st, Recordset& row, DetailPlan& d, const std::string& key) {
+  if (!key.empty()) SetBoundValue(st, row, d.idKey, Variant(key), d.table);
+}
+
+void SetDate(WriterState& st, Recordset& row, ColumnBinding& column, std::string_view text, std::string_view table) {
   auto t = platform::Trim(text);
   if (t.empty() || t == "None") {
-    SetColumnValue(st, row, column, Variant::Null(), table);
+    SetBoundValue(st, row, column, Variant::Null(), table);
     return;
   }
   platform::OleDate d;
@@ -101,40 +424,35 @@ void SetDate(WriterState& st, Recordset& row, std::string_view column, std::stri
     d = ModConvertDtypes::TextToDate(t);
   } catch (platform::ComponentError&) {
     // Not a date after all: stored as its text, which the column may take.
-    SetColumn(st, row, column, t, false, table);
+    SetBoundText(st, row, column, t, false, table);
     return;
   }
-  SetColumnValue(st, row, column, d.IsNone() ? Variant::Null() : Variant(d), table);
+  SetBoundValue(st, row, column, d.IsNone() ? Variant::Null() : Variant(d), table);
 }
 
 // Reference columns by the reference's child names (ListID, FullName), never
 // by splitting its text at blanks, so a FullName with blanks stays whole and a
 // reference without a FullName writes its ListID alone.
-void WriteRefColumns(WriterState& st, pugi::xml_node ref, Recordset& row, std::string_view table,
-                     std::size_t maxPrefix) {
-  std::string column = ShortenOracleName(st, ref.name(), maxPrefix);
-  const std::size_t prefix = column.size();
+void WriteRefColumns(WriterState& st, pugi::xml_node ref, Recordset& row, std::string_view table, ElementPlan& p) {
   for (auto c = ref.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     std::string_view cn = c.name();
-    const char* suffix = EndsWith(cn, "ID") ? "_ListID" : EndsWith(cn, "FullName") ? "_FullName" : nullptr;
-    if (!suffix) continue;
-    column.resize(prefix);
-    column += suffix;
-    SetColumn(st, row, column, platform::Trim(c.text().get()), false, table);
+    ColumnBinding* column = EndsWith(cn, "ID") ? &p.refListId : EndsWith(cn, "FullName") ? &p.refFullName : nullptr;
+    if (column) SetBoundText(st, row, *column, platform::Trim(c.text().get()), false, table);
   }
 }
 
-void WriteAddressColumns(WriterState& st, pugi::xml_node addr, Recordset& row, std::string_view table) {
-  std::string column = addr.name();
-  column += '_';
-  const std::size_t prefix = column.size();
-  for (auto c = addr.first_child(); c; c = c.next_sibling()) {
+// An address (one column per part) or a parts element (one per child, a
+// secret child masked).
+void WriteParts(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, ElementPlan& p) {
+  const bool address = p.kind == ElementKind::Address;
+  for (auto c = e.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    std::string_view cn = c.name();
-    column.resize(prefix);
-    column += cn == "County" ? std::string_view("Province") : cn;
-    SetColumn(st, row, column, c.text().get(), true, table);
+    PartPlan& part = PartOf(p, c.name());
+    if (address)
+      SetBoundText(st, row, part.column, c.text().get(), true, table);
+    else
+      SetBoundText(st, row, part.column, StorableAs(part.secret, c.text().get()), false, table);
   }
 }
 
@@ -178,76 +496,90 @@ void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, Recordset& ro
 }
 
 // A plain or date child of a detail row.
-void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, bool clean) {
-  std::string_view name = e.name();
-  st.curElement.assign(name);
-  if (IsDateElement(name)) {
-    SetDate(st, row, name, e.text().get(), table);
+void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, bool clean,
+                      ElementPlan& p) {
+  st.curElement.assign(e.name());
+  if (p.kind == ElementKind::Date) {
+    SetDate(st, row, p.column, e.text().get(), table);
     return;
   }
   std::string scratch;
-  std::string_view v = StorableText(e, scratch);
+  std::string_view v = StorableText(e, p.secret, scratch);
   st.curValue.assign(v);
-  std::string_view text = clean ? v : platform::Trim(v);
-  if (name == "Desc")
-    SetColumn(st, row, ColumnName(st, name), text, clean, table);
-  else
-    SetColumn(st, row, name, text, clean, table);
+  SetBoundText(st, row, p.column, clean ? v : platform::Trim(v), clean, table);
 }
 
 // A payroll aggregate (Earnings, SickHours, VacationHours) with two or more
 // children: one row of its own table.
-void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key) {
+void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key, DetailPlan& d) {
   int children = 0;
   for (auto c = e.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) ++children;
   if (children < 2) return;
-  std::string table = Lower(e.name());
-  if (EndsWith(table, "ret")) table.resize(table.size() - 3);
-  table += "detail";
-  Recordset* rs = DetailSet(st, table);
+  Recordset* rs = DetailSet(st, d.table);
   if (!rs) return;
   rs->AddNew();
-  SetIdKey(st, *rs, key, table);
+  SetIdKey(st, *rs, d, key);
   for (auto c = e.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    if (EndsWith(c.name(), "Ref"))
-      WriteRefColumns(st, c, *rs, table, 30);
+    std::string_view cn = c.name();
+    ElementPlan& p = PlanIn(*d.children, cn, [&] {
+      ElementPlan v;
+      if (EndsWith(cn, "Ref"))
+        PlanRef(st, v, cn);
+      else
+        PlanValue(st, v, cn);
+      return v;
+    });
+    if (p.kind == ElementKind::Ref)
+      WriteRefColumns(st, c, *rs, d.table, p);
     else
-      WriteDetailValue(st, c, *rs, table, false);
+      WriteDetailValue(st, c, *rs, d.table, false, p);
   }
 }
 
 void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::string& key, const std::string& groupKey,
-                     Recordset& groupRow, const std::string& groupTable, Path path) {
-  std::string base = firstLine.name();
-  base = base.substr(0, base.size() - 3);
-  if (base == "ItemLine") base = "TxnItemLine";
-  std::string lineTable = Lower(base) + "detail";
-  Recordset* rs = DetailSet(st, lineTable);
-  const std::string owner = Lower(base);
+                     Recordset& groupRow, const std::string& groupTable, Path path, DetailPlan& lines) {
+  Recordset* rs = DetailSet(st, lines.table);
+  const bool clean = path != Path::Index;
   for (auto e = firstLine; e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     std::string_view en = e.name();
     if (!EndsWith(en, "LineRet")) {
       // The group's own elements after its lines stay with the group row.
-      WriteDetailValue(st, e, groupRow, groupTable, path != Path::Index);
+      ElementPlan& p = PlanIn(*lines.groupTail, en, [&] {
+        ElementPlan v;
+        PlanValue(st, v, en);
+        return v;
+      });
+      WriteDetailValue(st, e, groupRow, groupTable, clean, p);
       continue;
     }
     if (!rs) continue;
     rs->AddNew();
-    SetIdKey(st, *rs, key, lineTable);
-    if (!groupKey.empty()) SetColumnValue(st, *rs, "GroupIDKEY", Variant(groupKey), lineTable);
+    SetIdKey(st, *rs, lines, key);
+    if (!groupKey.empty()) SetBoundValue(st, *rs, lines.groupIdKey, Variant(groupKey), lines.table);
     for (auto c = e.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view cn = c.name();
-      if (cn == "DataExtRet" || cn == "DataExt")
-        WriteLineCustomField(st, c, *rs, lineTable);
-      else if (EndsWith(cn, "Ref")) {
-        WriteRefColumns(st, c, *rs, lineTable, 30);
-        RememberReference(st, owner, c);
-      } else
-        WriteDetailValue(st, c, *rs, lineTable, path != Path::Index);
+      ElementPlan& p = PlanIn(*lines.children, cn, [&] {
+        ElementPlan v;
+        if (cn == "DataExtRet" || cn == "DataExt")
+          v.kind = ElementKind::LineDataExt;
+        else if (EndsWith(cn, "Ref"))
+          PlanRef(st, v, cn);
+        else
+          PlanValue(st, v, cn);
+        return v;
+      });
+      if (p.kind == ElementKind::LineDataExt) {
+        WriteLineCustomField(st, c, *rs, lines.table);
+      } else if (p.kind == ElementKind::Ref) {
+        WriteRefColumns(st, c, *rs, lines.table, p);
+        RememberReference(st, lines.aggLower, c);
+      } else {
+        WriteDetailValue(st, c, *rs, lines.table, clean, p);
+      }
     }
   }
 }
@@ -261,54 +593,45 @@ bool WritesCustomFieldRows(std::string_view tableName, Path path) {
 
 // One row of a detail table for one aggregate occurrence (and the rows of a
 // group's lines and of payroll aggregates inside it).
-void WriteDetailRow(WriterState& st, pugi::xml_node agg, const std::string& detailBase, const std::string& key,
+void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const std::string& key,
                     const std::string& tableName, Path path) {
-  std::string aggLower = Lower(detailBase);
-  std::string table =
-      (path == Path::Index ? Lower(ShortenOracleName(st, aggLower, PavimoDB60::kDetailBaseLimit)) : aggLower) +
-      "detail";
-  bool dataExt = aggLower == "dataext";
-  if (dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
-  Recordset* rs = DetailSet(st, table);
+  if (d.dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
+  Recordset* rs = DetailSet(st, d.table);
   if (!rs) return;
   rs->AddNew();
-  SetIdKey(st, *rs, key, table);
-  if (dataExt) SetColumnValue(st, *rs, "OwnerType", Variant(tableName), table);
-  bool group = EndsWith(aggLower, "linegroup") || EndsWith(aggLower, "groupline");
+  SetIdKey(st, *rs, d, key);
+  if (d.dataExt) SetBoundValue(st, *rs, d.ownerType, Variant(tableName), d.table);
   std::string groupKey;
   for (auto e = agg.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     std::string_view n = e.name();
-    if (EndsWith(n, "Ref")) {
-      WriteRefColumns(st, e, *rs, table, 30);
-      if (path != Path::Index) RememberReference(st, aggLower, e);
-    } else if (n == "DataExtRet" || n == "DataExt") {
-      WriteLineCustomField(st, e, *rs, table);
-    } else if (platform::IEquals(n, "Earnings") || platform::IEquals(n, "SickHours") ||
-               platform::IEquals(n, "VacationHours") || platform::IEquals(n, "EarningsRet") ||
-               platform::IEquals(n, "SickHoursRet") || platform::IEquals(n, "VacationHoursRet")) {
-      WritePayrollRow(st, e, key);
-    } else if (group && EndsWith(n, "LineRet")) {
-      WriteGroupLines(st, e, key, groupKey, *rs, table, path);
-      break;
-    } else {
-      if (platform::IEquals(aggLower, "linkedtxn") && n == "TxnID")
-        RememberLinkedOrder(st, e.text().get(), e.next_sibling().text().get());
-      if (group && n == "TxnLineID") groupKey = e.text().get();
-      if (aggLower == "appliedtotxn" && n == "TxnID") RememberAppliedToTxn(st, tableName, agg);
-      WriteDetailValue(st, e, *rs, table, path != Path::Index);
+    ElementPlan& p = PlanIn(*d.children, n, [&] { return PlanDetailChild(st, n, d); });
+    switch (p.kind) {
+      case ElementKind::Ref:
+        WriteRefColumns(st, e, *rs, d.table, p);
+        if (path != Path::Index) RememberReference(st, d.aggLower, e);
+        break;
+      case ElementKind::LineDataExt: WriteLineCustomField(st, e, *rs, d.table); break;
+      case ElementKind::Payroll: WritePayrollRow(st, e, key, *p.detail); break;
+      case ElementKind::GroupLines: WriteGroupLines(st, e, key, groupKey, *rs, d.table, path, *p.detail); return;
+      default:
+        if (p.linkedTxnId) RememberLinkedOrder(st, e.text().get(), e.next_sibling().text().get());
+        if (p.groupLineId) groupKey = e.text().get();
+        if (p.appliedTxnId) RememberAppliedToTxn(st, tableName, agg);
+        WriteDetailValue(st, e, *rs, d.table, path != Path::Index, p);
+        break;
     }
   }
 }
 
 // An item sales-tax group's tax items: one row each.
-void WriteSalesTaxGroupLine(WriterState& st, pugi::xml_node ref, const std::string& key) {
-  const std::string table = "itemsalestaxgrouplinedetail";
-  Recordset* rs = DetailSet(st, table);
+void WriteSalesTaxGroupLine(WriterState& st, pugi::xml_node ref, const std::string& key, ElementPlan& p) {
+  DetailPlan& d = *p.detail;
+  Recordset* rs = DetailSet(st, d.table);
   if (!rs) return;
   rs->AddNew();
-  SetIdKey(st, *rs, key, table);
-  WriteRefColumns(st, ref, *rs, table, 30);
+  SetIdKey(st, *rs, d, key);
+  WriteRefColumns(st, ref, *rs, d.table, p);
 }
 
 }  // namespace
@@ -360,138 +683,56 @@ std::string CleanText(std::string text) {
   return platform::Utf8Encode(cps);
 }
 
-namespace {
-
-// A column the table lacks: logged once per call, and the element is passed over.
-void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view column) {
-  std::string key = std::string(table) + "." + std::string(column);
-  if (st.loggedMissing.insert(key).second)
-    LogErrorLine(ado::err::kItemNotFound,
-                 "Item cannot be found in the collection corresponding to the requested name or ordinal.",
-                 "GenMakeDBRecs", table, column, "", st.curRecordId);
-}
-
-// A value the column refuses (0x80040E21) is logged and passed over.
-void LogRejectedValue(WriterState& st, const platform::ComponentError& e, std::string_view table,
-                      std::string_view column, std::string_view text) {
-  LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column, text, st.curRecordId);
-}
-
-bool IsPlainAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
-
 void SetColumnValue(WriterState& st, Recordset& row, std::string_view column, const Variant& value,
                     std::string_view table) {
-  ado::Field* f = row.Fields().Find(column);
-  if (!f) return NoteMissingColumn(st, table, column);
-  try {
-    f->SetValue(value);
-  } catch (platform::ComponentError& e) {
-    if (e.Number != ado::err::kValueRejected) throw;
-    LogRejectedValue(st, e, table, column, value.IsString() ? value.ToString() : std::string());
-  }
+  if (ado::Field* f = row.Fields().Find(column)) StoreValue(st, *f, value, table);
+  else NoteMissingColumn(st, table, column);
 }
 
 void SetColumn(WriterState& st, Recordset& row, std::string_view column, std::string_view text, bool clean,
                std::string_view table) {
-  ado::Field* f = row.Fields().Find(column);
-  if (!f) return NoteMissingColumn(st, table, column);
-  std::string owned;
-  // A text has at most as many characters as bytes: only a longer one is counted.
-  if (f->Class() == ado::TypeClass::Text && f->DefinedSize() > 0 && text.size() > std::size_t(f->DefinedSize()) &&
-      platform::Utf8Length(text) > std::size_t(f->DefinedSize())) {
-    owned = platform::Utf8Left(text, std::size_t(f->DefinedSize()));
-    text = owned;
-    std::string key = std::string(table) + "." + std::string(column);
-    if (st.loggedCut.insert(key).second)
-      LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(f->DefinedSize()) +
-                          " characters", "GenMakeDBRecs", table, column, "", st.curRecordId);
-  }
-  if (clean && !IsPlainAscii(text)) {
-    owned = CleanText(std::string(text));
-    text = owned;
-  }
-  try {
-    f->SetText(text);
-  } catch (platform::ComponentError& e) {
-    if (e.Number != ado::err::kValueRejected) throw;
-    LogRejectedValue(st, e, table, column, text);
-  }
+  if (ado::Field* f = row.Fields().Find(column)) StoreText(st, *f, text, clean, table);
+  else NoteMissingColumn(st, table, column);
 }
 
 void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
   std::string_view n = e.name();
   st.curElement.assign(n);
   const std::string& key = st.curRecordId;
-
-  if (n == "TaxLineInfoRet" && path != Path::Index) {
-    for (auto c = e.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      std::string col = c.name();
-      if (col == "TaxLineName") col = "TaxLineInfo";
-      SetColumn(st, row, col, CleanText(c.text().get()), false, tableName);
-    }
-    return;
-  }
-  if (n == "DataExtRet" || n == "DataExt") {
-    if (st.customFieldColumns || path == Path::Update) WriteRecordCustomField(st, e, row, tableName);
-    if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(st, e, "DataExt", key, tableName, path);
-    return;
-  }
-  if (n == "CreditCardTxnInfo") return;  // card data of a payment stays out of the database
-  if (IsDetailAggregate(n, path)) {
-    // The detail table of an aggregate, worked out once per table and name.
-    std::string cacheKey = tableName + "|" + std::string(n);
-    auto it = st.detailNames.find(cacheKey);
-    if (it == st.detailNames.end())
-      it = st.detailNames.emplace(cacheKey, DetailBaseFor(ResponseNameOf(tableName), n, tableName)).first;
-    WriteDetailRow(st, e, it->second, key, tableName, path);
-    return;
-  }
-  if (EndsWith(n, "Ref")) {
-    if (n == "ItemSalesTaxRef" && platform::IEquals(tableName, "itemsalestaxgroup")) {
-      WriteSalesTaxGroupLine(st, e, key);
+  ElementPlan& p = PlanIn(RecordPlans(st, tableName, path), n, [&] { return PlanRecordElement(st, n, tableName, path); });
+  switch (p.kind) {
+    case ElementKind::TaxLine:
+      for (auto c = e.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        std::string col = c.name();
+        if (col == "TaxLineName") col = "TaxLineInfo";
+        SetColumn(st, row, col, CleanText(c.text().get()), false, tableName);
+      }
       return;
-    }
-    WriteRefColumns(st, e, row, tableName, 30);
-    if (path != Path::Index) RememberReference(st, tableName, e);
-    return;
-  }
-  if (platform::IEndsWith(n, "AddressBlock")) return;
-  if (platform::IEndsWith(n, "Address")) {
-    WriteAddressColumns(st, e, row, tableName);
-    return;
-  }
-  bool baseUnit = platform::IEquals(n, "BaseUnit");
-  if (baseUnit || platform::IEquals(n, "CreditCardInfo") || platform::IEquals(n, "CurrencyFormat")) {
-    std::string prefix = baseUnit ? "Baseunit" : "";
-    for (auto c = e.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      SetColumn(st, row, prefix + c.name(), Storable(c.name(), c.text().get()), false, tableName);
-    }
-    return;
-  }
-  if (IsDateElement(n)) {
-    SetDate(st, row, n, e.text().get(), tableName);
-    return;
+    case ElementKind::DataExt:
+      if (st.customFieldColumns || path == Path::Update) WriteRecordCustomField(st, e, row, tableName);
+      if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(st, e, *p.detail, key, tableName, path);
+      return;
+    case ElementKind::Skip: return;
+    case ElementKind::Detail: WriteDetailRow(st, e, *p.detail, key, tableName, path); return;
+    case ElementKind::SalesTaxGroupLine: WriteSalesTaxGroupLine(st, e, key, p); return;
+    case ElementKind::Ref:
+      WriteRefColumns(st, e, row, tableName, p);
+      if (path != Path::Index) RememberReference(st, tableName, e);
+      return;
+    case ElementKind::Address:
+    case ElementKind::Parts: WriteParts(st, e, row, tableName, p); return;
+    case ElementKind::Date: SetDate(st, row, p.column, e.text().get(), tableName); return;
+    default: break;
   }
   std::string scratch;
-  std::string_view v = StorableText(e, scratch);
+  std::string_view v = StorableText(e, p.secret, scratch);
   if (path == Path::Main) v = platform::Trim(v);
   st.curValue.assign(v);
-  if (n == "ListID" && path == Path::Update) {
-    SetColumnValue(st, row, "ListID", Variant(std::string(v)), tableName);
-    return;
-  }
-  if (n == "Desc")
-    SetColumn(st, row, ColumnName(st, n), v, true, tableName);
+  if (p.kind == ElementKind::ListId)
+    SetBoundValue(st, row, p.column, Variant(std::string(v)), tableName);
   else
-    SetColumn(st, row, n == "NiNumber" ? std::string_view("SIN") : n, v, true, tableName);
+    SetBoundText(st, row, p.column, v, true, tableName);
 }
 
 void FillEmptyLongText(const WriterState& st, Recordset& row) {

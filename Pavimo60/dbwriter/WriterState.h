@@ -30,6 +30,9 @@ using platform::ado::Recordset;
 
 enum class Path { Main, Index, Update };
 
+// How each element of each table is written, worked out once (RowWriter.cpp).
+struct ElementPlans;
+
 struct WriterState {
   // The connection every statement of a call uses, and its kind's rules
   // (table quoting, the first-row query, reserved column names): the ones
@@ -117,8 +120,9 @@ struct WriterState {
   std::weak_ptr<Connection> tablesConn;
   std::uint64_t tablesGeneration = 0;
   std::map<std::string, std::vector<std::string>> detailCache;
-  // The detail table base of each (table, aggregate) met.
-  std::map<std::string, std::string> detailNames;
+  // The plans of the tables met: kept for the thread, as they follow from
+  // the table, the path and the database kind alone.
+  std::shared_ptr<ElementPlans> plans;
 
   // The outcome of the last call, for the caller.
   bool lastTableEmpty = false;

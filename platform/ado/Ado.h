@@ -178,6 +178,8 @@ class Field {
   DataTypeEnum Type() const { return info_.type; }
   TypeClass Class() const { return info_.cls; }
   const ColumnInfo& Info() const { return info_; }
+  // The 0-based position among the recordset's fields (Fields::Item(long)).
+  int Index() const { return index_; }
 
  private:
   friend class Recordset;
