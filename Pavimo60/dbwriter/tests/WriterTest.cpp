@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -151,7 +152,7 @@ TEST_F(WriterTest, CustomerRowsAddressesReferencesCustomFieldsAndMaskedCard) {
   EXPECT_EQ(Count(*db, "dataextdetail"), 0);
   EXPECT_NE(History("customer"), "<none>");
   // The full card number is nowhere: not in the database, not in the log.
-  std::ifstream log(SessionState::Current().DBLog->LogPath());
+  std::ifstream log(platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/"));
   std::stringstream ss;
   ss << log.rdbuf();
   EXPECT_EQ(ss.str().find("4111111111111111"), std::string::npos);
@@ -342,6 +343,64 @@ TEST_F(WriterTest, EverySecretElementIsMaskedInTheTablesAndTheTrace) {
   EXPECT_EQ(SecretKindOf("CardSecurityCodeMatch"), SecretKind::None);
   EXPECT_EQ(SecretKindOf("SSNote"), SecretKind::None);
   EXPECT_EQ(SecretKindOf("DBPassword"), SecretKind::Credential);
+}
+
+// Each secret as an element of its own, as QuickBooks sends it: masked in a
+// column of its name (which the customer table is given here: most of the
+// names have a column in no table), in the trace file, and in the log line
+// of a value its column refuses (the other-name table's column of the name
+// takes dates only, so even the masked text is passed over and logged).
+TEST_F(WriterTest, EverySecretElementIsMaskedInItsOwnColumnTheTraceFileAndTheLog) {
+  const std::string number = "123456789";
+  auto column = [](std::string_view name) { return name == "NiNumber" ? std::string("SIN") : std::string(name); };
+  {
+    auto db = Db();
+    auto has = [&](const std::string& table, const std::string& name) {
+      for (const auto& c : db->Columns(table))
+        if (platform::IEquals(c.name, name)) return true;
+      return false;
+    };
+    std::set<std::string> added;  // NiNumber and SIN share one column
+    for (const auto& secret : SecretElements()) {
+      const std::string c = column(secret.name);
+      if (!added.insert(c).second) continue;
+      if (!has("customer", c)) db->Execute("ALTER TABLE customer ADD COLUMN [" + c + "] VARCHAR(50)");
+      ASSERT_FALSE(has("othername", c)) << c;
+      db->Execute("ALTER TABLE othername ADD COLUMN [" + c + "] DATETIME");
+    }
+  }
+  const auto trace = platform::testing::TestDir() / "secrets.trace";
+  SessionState::Current().DebugLogPath = trace.string();
+  for (const auto& secret : SecretElements()) {
+    const std::string name(secret.name), c = column(secret.name);
+    SCOPED_TRACE(name);
+    const std::string element = "<" + name + ">" + number + "</" + name + ">";
+    const std::string customer = "<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\"><CustomerRet><ListID>S1</ListID>"
+                                 "<Name>Secret</Name>" + element + "</CustomerRet></CustomerQueryRs></QBXMLMsgsRs></QBXML>";
+    Write(customer, "Customer");
+    bool lastFour = secret.kind == SecretKind::CardNumber || secret.kind == SecretKind::IdentityNumber;
+    EXPECT_EQ(Scalar(*Db(), "SELECT [" + c + "] FROM customer"), lastFour ? "xxxxx6789" : "xxxxxxxxx");
+    Write("<QBXML><QBXMLMsgsRs><OtherNameQueryRs statusCode=\"0\"><OtherNameRet><ListID>O1</ListID>"
+          "<Name>Other</Name>" + element + "</OtherNameRet></OtherNameQueryRs></QBXMLMsgsRs></QBXML>",
+          "OtherName");
+    EXPECT_EQ(Scalar(*Db(), "SELECT [" + c + "] FROM othername"), "<null>");
+    RequestTrace::WriteEntry(customer, "");
+  }
+  SessionState::Current().DebugLogPath.clear();
+  auto readAll = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  const std::string traced = readAll(trace), logged = readAll(platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/"));
+  EXPECT_EQ(traced.find("12345"), std::string::npos) << traced;
+  EXPECT_EQ(logged.find("6789"), std::string::npos);
+  for (const auto& secret : SecretElements()) {
+    SCOPED_TRACE(std::string(secret.name));
+    EXPECT_NE(traced.find("<" + std::string(secret.name) + ">"), std::string::npos);
+    EXPECT_NE(logged.find(column(secret.name) + " in table othername (value not logged)"), std::string::npos);
+  }
 }
 
 TEST_F(WriterTest, FailedCallRollsBackAndLongTextIsCutToTheColumn) {
