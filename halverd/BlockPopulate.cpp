@@ -1,12 +1,16 @@
-// Block population: the large transaction tables, read 100 records at a time
-// and handed response by response to the database writer, with progress
-// numbers that run over the whole table.
+// Block population: every table the catalogue reads in blocks, 100 records
+// at a time (the catalogue's block size), each answer handed to the database
+// writer as it arrives, with progress numbers that run over the whole table.
+// No answer of such a table holds more than one block, so what a populate
+// holds stays the same however large the company grows.
 //
 // From qbXML 5.0 on with the qbXML iterator: a metadata-only request for the
 // count, a first block that starts the iterator, and continuing blocks for as
-// long as QuickBooks reports records remaining. Before 5.0 the IDs are listed
-// first and fetched 100 at a time by the collection; the tables whose listing
-// cannot work there are read by one plain query of the whole table.
+// long as QuickBooks reports records remaining. Before 5.0 the IDs of the
+// transaction tables that have a listing way, and of the whole item tables,
+// are listed first and fetched 100 at a time by the collection; the tables
+// whose listing cannot work there are read by one plain query of the whole
+// table, and the other tables by their collection's own query.
 //
 // The table's history row advances only when the whole load completed: a
 // cancelled or failed load leaves it as it was, so the next refresh fetches
@@ -37,53 +41,13 @@ using platform::VariantArray;
 
 namespace {
 
-constexpr int kBlockSize = 100;
 constexpr const char* kTxnEntriesClass = "Pavimo60.TxnEntries";
-
-}  // namespace
-
-// A table the catalogue loads in blocks: its request and the services of
-// its listing way, as the catalogue's row gives them.
-struct TxnRoutine {
-  const char* table;       // the database table
-  const char* request;
-  bool lineItems, linkedTxns;
-  int txnType;  // qbEnumTxnType of the ID listing
-  // Whether the ID listing and the multiple-ID query serve the table.
-  bool listable;
-};
-
-namespace {
-
-// The routine of the loader's table name (the row's own key, any case); none
-// for a table the catalogue does not load in blocks.
-std::optional<TxnRoutine> RoutineOf(const std::string& loaderName) {
-  const Pavimo60::RecordType* r = Pavimo60::FindRecordType(loaderName);
-  if (!r || !platform::IEquals(r->Key(), loaderName) || !r->Has(Pavimo60::kLoadInBlocks)) return std::nullopt;
-  return TxnRoutine{r->tableName, r->request, r->Has(Pavimo60::kLineItems), r->Has(Pavimo60::kLinkedTxns),
-                    r->txnListType, r->Has(Pavimo60::kListable)};
-}
 
 // QuickBooks refused a block: its status code is the error's number and its
 // message the description.
 [[noreturn]] void RaiseBlockStatus(const PavimoDB60::QueryAnswer& a) {
   platform::Raise(a.statusCode ? platform::ErrNum(a.statusCode) : platform::kComponentErrorBase, "DoBlockPopulate",
                   a.message);
-}
-
-// The requests of a block load, as the loader's flags shape them.
-PavimoDB60::QuerySpec BlockSpec(const std::string& table, const std::string& request, bool lineItems,
-                                bool linkedTxns, bool activeStatus) {
-  PavimoDB60::QuerySpec q;
-  q.tableName = table;
-  q.requestName = request;
-  // A list (the item tables) is asked for whatever its status; transactions
-  // carry the line switches instead.
-  q.isTxn = !activeStatus;
-  q.hasLineItems = lineItems;
-  q.hasLinkedTxns = linkedTxns;
-  q.hasDataExts = table != "timetracking";
-  return q;
 }
 
 // The session's common data folder (the system's default when the setting
@@ -119,9 +83,26 @@ float ExecuteBkgrd::GetQBXMLVersion() const {
   return float(Pavimo60::LeadingDecimal(std::string_view(v).substr(2)).ToDouble());
 }
 
-std::int32_t ExecuteBkgrd::GetBlockCount(const std::string& request, bool activeStatus) {
-  auto b = Pavimo60::xmlBldr::Create();
-  return PavimoDB60::GetRecordCount(*b, BlockSpec("", request, false, false, activeStatus));
+PavimoDB60::QuerySpec ExecuteBkgrd::BlockSpec(const Pavimo60::RecordType& row) const {
+  PavimoDB60::QuerySpec q;
+  q.table = row.number;
+  q.key = std::string(row.Key());
+  q.rowName = row.name;
+  q.tableName = platform::ToLower(row.tableName);
+  q.requestName = row.request;
+  q.blockSize = row.BlockSize();
+  // A list is asked for whatever its status; transactions carry the line
+  // switches instead, fixed by the catalogue: a full load is every record
+  // with every line.
+  q.isTxn = row.Has(Pavimo60::kTxnRequests);
+  q.hasLineItems = row.Has(Pavimo60::kLineItems);
+  q.hasLinkedTxns = row.Has(Pavimo60::kLinkedTxns);
+  // Custom fields as the collection's own query would ask them: always for
+  // transactions and the whole item tables, for the other lists when the
+  // run asks for them.
+  q.hasDataExts = row.Has(Pavimo60::kQueryCustomFields) &&
+                  (row.kind == Pavimo60::RecordKind::Txn || row.Has(Pavimo60::kLoadAsItems) || includeCustomFields_);
+  return q;
 }
 
 bool ExecuteBkgrd::WriteAnswer(const pugi::xml_document& doc, const std::string& table, std::int32_t mode,
@@ -140,12 +121,11 @@ bool ExecuteBkgrd::WriteAnswer(const pugi::xml_document& doc, const std::string&
   return cancel;
 }
 
-bool ExecuteBkgrd::DoBlockPopulate(const std::string& table, const std::string& request, bool lineItems,
-                                   bool linkedTxns, OleDate startDate, bool activeStatus) {
-  blockTotal_ = GetBlockCount(request, activeStatus);
-  blockOffset_ = 0;
-  const auto spec = BlockSpec(table, request, lineItems, linkedTxns, activeStatus);
+bool ExecuteBkgrd::DoBlockPopulate(const PavimoDB60::QuerySpec& spec, OleDate startDate) {
+  const std::string& table = spec.tableName;
   auto b = Pavimo60::xmlBldr::Create();
+  blockTotal_ = PavimoDB60::GetRecordCount(*b, spec);
+  blockOffset_ = 0;
   Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), table);
   PavimoDB60::BlockLoop loop;
   loop.spec = &spec;
@@ -164,48 +144,65 @@ bool ExecuteBkgrd::DoBlockPopulate(const std::string& table, const std::string& 
   return end == PavimoDB60::BlocksEnd::Cancelled;
 }
 
-void ExecuteBkgrd::PopulateTransactions(const std::string& loaderName) {
-  const std::optional<TxnRoutine> routine = RoutineOf(loaderName);
-  if (!routine) platform::Raise(platform::kComponentErrorBase, "Halverd", "No block load for table " + loaderName);
+bool ExecuteBkgrd::PopulateInBlocks(const Pavimo60::RecordType& row) {
   auto& qb = Session();
+  if (!*row.request) {
+    // A group without a request of its own (the bill payments): its member
+    // tables one after the other, each in its own blocks, until a cancel.
+    if (GetQBXMLVersion() < 5.0f) return false;
+    for (const Pavimo60::RecordType& member : Pavimo60::RecordTypes()) {
+      if (Pavimo60::ParentOf(member) != &row || !member.Has(Pavimo60::kLoadThroughGroup)) continue;
+      PopulateInBlocks(member);
+      if (cancel_) break;
+    }
+    return true;
+  }
+  const PavimoDB60::QuerySpec spec = BlockSpec(row);
   OleDate start = platform::Clock::NowDate();
-  bool iterator = false;
   try {
-    iterator = GetQBXMLVersion() >= 5.0f;
-    if (iterator) {
-      cancel_ = DoBlockPopulate(routine->table, routine->request, routine->lineItems, routine->linkedTxns, start,
-                                false);
+    if (GetQBXMLVersion() >= 5.0f) {
+      cancel_ = DoBlockPopulate(spec, start);
       qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
-      return;
+      return true;
     }
   } catch (const std::exception&) {
-    // Purchase orders go on by their IDs when the iterator way fails.
-    if (std::string_view(routine->table) != "purchaseorder") throw;
+    // A table with the fallback (purchase orders) goes on by its IDs when
+    // the iterator way fails.
+    if (!row.Has(Pavimo60::kIteratorFallback)) throw;
   }
-  ListingWay(*routine, start);
+  if (row.Has(Pavimo60::kLoadAsItems)) {
+    PopulateItems(spec, start);
+    return true;
+  }
+  if (row.txnListType == 0) return false;
+  ListingWay(row, spec, start);
+  return true;
 }
 
-void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
+void ExecuteBkgrd::ListingWay(const Pavimo60::RecordType& row, const PavimoDB60::QuerySpec& spec,
+                              OleDate startTime) {
   auto& qb = Session();
   auto& factory = platform::ClassFactory::Instance();
-  const bool isInvoice = std::string_view(routine.table) == "invoice";
-  if (!routine.listable || !collection_ || !factory.IsRegistered(kTxnEntriesClass)) {
-    PlainTableQuery(routine.table, routine.request, includeLineItems_, false, false, startTime);
+  const std::string& table = spec.tableName;
+  const bool paced = row.Has(Pavimo60::kPacedListing);
+  if (!row.Has(Pavimo60::kListable) || !collection_ || !factory.IsRegistered(kTxnEntriesClass)) {
+    PlainTableQuery(spec, startTime);
     return;
   }
   auto entries = std::dynamic_pointer_cast<platform::Dispatchable>(factory.Create(kTxnEntriesClass));
   if (!entries) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport, "Halverd");
-  entries->Invoke("TxnType", platform::DispatchArgs({Variant(routine.txnType)}));
+  entries->Invoke("TxnType", platform::DispatchArgs({Variant(row.txnListType)}));
   entries->Invoke("Fields", platform::DispatchArgs({Variant(VariantArray{Variant(5)})}));
-  if (isInvoice) startTime = platform::Clock::NowDate();
+  if (paced) startTime = platform::Clock::NowDate();
+  const bool fallback = row.Has(Pavimo60::kIteratorFallback);
   {
     std::optional<ScopedTrace> trace;
-    if (std::string_view(routine.table) == "purchaseorder") trace.emplace(qb, TraceFile("DUNTrace2.xml"));
+    if (fallback) trace.emplace(qb, TraceFile("DUNTrace2.xml"));
     entries->Invoke("GetAll", platform::DispatchArgs({Variant(0)}));
   }
-  auto ids = modProc::ListedIds(*entries, routine.table);
+  auto ids = modProc::ListedIds(*entries, table);
   blockTotal_ = std::int32_t(ids.size());
-  if (isInvoice) {
+  if (paced) {
     // A listing that crossed more than one minute boundary gives QuickBooks
     // a moment before the records are fetched.
     auto minutes = [](OleDate d) { return std::int64_t(d.Value() * 1440.0); };
@@ -213,14 +210,13 @@ void ExecuteBkgrd::ListingWay(const TxnRoutine& routine, OleDate startTime) {
     if (std::llabs(minutes(now) - minutes(startTime)) > 1) platform::ProgramWait(std::chrono::seconds(10));
     WriteLog("Invoices: " + platform::IntToText(blockTotal_));
   }
-  const bool isPurchaseOrder = std::string_view(routine.table) == "purchaseorder";
-  LoadInChunks(routine.table, ids, [&](const VariantArray& chunk) {
-    if (isPurchaseOrder) modProc::LetFlag(collection_, "IncludeDataExtensions", true);
+  LoadInChunks(table, ids, [&](const VariantArray& chunk) {
+    if (fallback) modProc::LetFlag(collection_, "IncludeDataExtensions", true);
     CallCollection("GetMultiple", platform::DispatchArgs({Variant(chunk)}, {{"smdbpath", Variant(target_)},
                                                                            {"IncludeLineItems", Variant(includeLineItems_)}}));
   });
   qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);
-  if (isInvoice) WriteLog("Invoices: Complete");
+  if (paced) WriteLog("Invoices: Complete");
 }
 
 void ExecuteBkgrd::LoadInChunks(const std::string& table, const std::vector<std::string>& ids,
@@ -241,7 +237,7 @@ void ExecuteBkgrd::LoadInChunks(const std::string& table, const std::vector<std:
   for (const auto& id : ids) {
     if (cancel_) break;
     chunk.push_back(Variant(id));
-    if (chunk.size() == kBlockSize) flush();
+    if (chunk.size() == std::size_t(Pavimo60::kBlockRecords)) flush();
   }
   if (!chunk.empty() && !cancel_) flush();
   if (!cancel_) load.Complete();
@@ -250,25 +246,22 @@ void ExecuteBkgrd::LoadInChunks(const std::string& table, const std::vector<std:
 
 // One query of the whole table: for sessions where the ID listing cannot
 // serve the table, so that it still loads, with every record.
-void ExecuteBkgrd::PlainTableQuery(const std::string& table, const std::string& request, bool lineItems,
-                                   bool linkedTxns, bool activeStatus, OleDate startTime) {
+void ExecuteBkgrd::PlainTableQuery(const PavimoDB60::QuerySpec& spec, OleDate startTime) {
   auto& qb = Session();
   auto b = Pavimo60::xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregateOnly(request);
-  if (activeStatus) b->CreateElement("ActiveStatus", "All");
-  if (lineItems) b->CreateElement("IncludeLineItems", "1");
-  if (linkedTxns) b->CreateElement2("IncludeLinkedTxns", "1", false, Pavimo60::QbVersion(2));
-  if (table != "timetracking") b->CreateElement2("OwnerID", "0", false, Pavimo60::QbVersion(2));
-  b->EndAggregate(std::string_view(request));
+  // Lines as the run asks for them, no linked transactions.
+  PavimoDB60::QuerySpec whole = spec;
+  whole.hasLineItems = spec.isTxn && includeLineItems_;
+  whole.hasLinkedTxns = false;
+  PavimoDB60::WritePopulateRequest(*b, whole, PavimoDB60::PopulateRequest::Single);
   auto doc = b->NewSendRequest();
   auto rs = Pavimo60::FirstResponseElement(*doc);
   if (!rs) platform::Raise(platform::vb::kObjectVariableNotSet, "DoBlockPopulate", "The response holds no query answer.");
   PavimoDB60::QueryAnswer a = PavimoDB60::ReadQueryAnswer(*doc);
   if (a.Failed()) RaiseBlockStatus(a);
   if (a.statusCode == 0) {
-    Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), table);
-    cancel_ = WriteAnswer(*doc, table, Pavimo60::voDatabaseModeOverwrite, startTime);
+    Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), spec.tableName);
+    cancel_ = WriteAnswer(*doc, spec.tableName, Pavimo60::voDatabaseModeOverwrite, startTime);
     if (!cancel_) load.Complete();
     load.End();
   }

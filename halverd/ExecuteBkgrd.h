@@ -7,8 +7,8 @@
 // thread's QuickBooks session (once per loader), finds the collection and the
 // query for the table (the dispatch), and has the rows written by the
 // database writer: through the collection's query called by name with the
-// database target, through block population for the large transaction tables
-// and item population for the item tables, or through the database library
+// database target, through block population for every table the catalogue
+// reads in blocks (item population before the iterator), or through the database library
 // for the tables no collection serves. Progress, completion and failure come
 // back as events raised on the calling thread, from inside the call.
 //
@@ -38,9 +38,11 @@ class Connection;
 
 namespace Pavimo60 {
 class QBConnection;
+struct RecordType;
 }
 namespace PavimoDB60 {
 class PvDatabase;
+struct QuerySpec;
 }
 
 namespace pugi {
@@ -54,8 +56,6 @@ enum EnumDBOperation : std::int32_t { Overwrite = 1, Append = 2 };
 
 // Published beside the loader; it has no members.
 class EnumBckgrd : public virtual platform::Object {};
-
-struct TxnRoutine;
 
 // A run that reached its query step and queried nothing (a method the table
 // has no query for, an item type the QuickBooks version lacks).
@@ -143,14 +143,16 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
 
   // Block and item population (BlockPopulate.cpp, ItemPopulate.cpp).
   float GetQBXMLVersion() const;
-  std::int32_t GetBlockCount(const std::string& request, bool activeStatus);
-  bool DoBlockPopulate(const std::string& table, const std::string& request, bool lineItems,
-                       bool linkedTxns, platform::OleDate startDate, bool activeStatus);
-  void PopulateTransactions(const std::string& table);
-  void ListingWay(const TxnRoutine& routine, platform::OleDate startTime);
-  void PlainTableQuery(const std::string& table, const std::string& request, bool lineItems,
-                       bool linkedTxns, bool activeStatus, platform::OleDate startTime);
-  void PopulateItems();
+  // The requests of a block load of the row, as the run's switches shape them.
+  PavimoDB60::QuerySpec BlockSpec(const Pavimo60::RecordType& row) const;
+  // The full load of a table the catalogue reads in blocks: iterator blocks
+  // from qbXML 5.0 on, before it the listing way where the row has one. False
+  // when neither serves the session: the collection's own query loads it.
+  bool PopulateInBlocks(const Pavimo60::RecordType& row);
+  bool DoBlockPopulate(const PavimoDB60::QuerySpec& spec, platform::OleDate startDate);
+  void ListingWay(const Pavimo60::RecordType& row, const PavimoDB60::QuerySpec& spec, platform::OleDate startTime);
+  void PlainTableQuery(const PavimoDB60::QuerySpec& spec, platform::OleDate startTime);
+  void PopulateItems(const PavimoDB60::QuerySpec& spec, platform::OleDate start);
   // Hands the IDs to `send` 100 at a time (overwrite for the first chunk,
   // append after), with the block total and offset set for the progress.
   void LoadInChunks(const std::string& table, const std::vector<std::string>& ids,

@@ -37,7 +37,9 @@ const RecordType* FindRow(std::string_view upperName) {
 // that fill a table directly.
 bool IsKey(const RecordType* r, std::string_view upperName) { return r && platform::IEquals(r->Key(), upperName); }
 bool IsBlockTable(const RecordType* r, std::string_view t) { return IsKey(r, t) && r->Has(Pavimo60::kLoadInBlocks); }
-bool IsItemLoad(const RecordType* r, std::string_view t) { return IsKey(r, t) && r->Has(Pavimo60::kLoadAsItems); }
+// Whether the block table has a way of its own before the iterator (listing
+// its IDs, or one plain query), so that it needs no collection then either.
+bool HasListingWay(const RecordType& r) { return r.Has(Pavimo60::kLoadAsItems) || r.txnListType != 0; }
 
 std::shared_ptr<platform::Object> CollectionOf(const RecordType& row) {
   // Price levels are queried through a collection of their own each run,
@@ -59,7 +61,10 @@ NamedArg Path(const std::string& target) { return {"smdbpath", Variant(target)};
 
 void ExecuteBkgrd::GetTableCollection() {
   tableName_ = platform::ToUpper(tableName_);
-  if (tableName_ == "BILLPAYMENTCHECK" || tableName_ == "BILLPAYMENTCREDITCARD") tableName_ = "BILLPAYMENT";
+  // The kinds loaded as their group's table go by the group's name.
+  if (const RecordType* kind = Pavimo60::FindRecordType(tableName_);
+      IsKey(kind, tableName_) && kind->Has(Pavimo60::kLoadThroughGroup))
+    tableName_ = platform::ToUpper(Pavimo60::ParentOf(*kind)->Key());
   const RecordType* row = FindRow(tableName_);
   collection_.reset();
   if (!row) {
@@ -97,8 +102,7 @@ void ExecuteBkgrd::SetIncludeDataExtensions() {
 bool ExecuteBkgrd::QueryNeedsCollection() const {
   if (getByMethod_ != GetAllMethod) return true;
   const RecordType* row = FindRow(tableName_);
-  if (txnType_ == "TXN" && IsBlockTable(row, tableName_)) return false;
-  if (IsItemLoad(row, tableName_)) return false;
+  if (IsBlockTable(row, tableName_)) return !HasListingWay(*row) && GetQBXMLVersion() < 5.0f;
   return true;
 }
 
@@ -113,31 +117,36 @@ void ExecuteBkgrd::RunQuery() {
   const std::string& t = tableName_;
   const bool txn = txnType_ == "TXN";
   const bool aggregate = txnType_ == "AGGREGATE";
-  const bool itemName = t.rfind("ITEM", 0) == 0;
   const RecordType* row = FindRow(t);
+  const bool key = IsKey(row, t);
+  const bool item = row && row->collection == Pavimo60::CollectionSlot::Items;
+  // Transactions whose queries take no line switch.
+  const bool noLines = txn && !row->Has(Pavimo60::kLineItems);
+  // Read whole whatever the method: nothing to filter a date span by.
+  const bool readWhole = key && row->Has(Pavimo60::kRefreshInFull);
   const auto path = Path(target_);
 
-  if (t == "RECEIVEPAYMENTTODEPOSIT") {
+  if (readWhole && row->kind == Pavimo60::RecordKind::Txn) {
     CallCollection("GetAll", DispatchArgs({Variant(true)}, {path}));
     return;
   }
-  if (t == "TERMS" || t == "DATEDRIVENTERMS" || t == "STANDARDTERMS") {
-    const int termsType = t == "TERMS" ? 0 : t == "DATEDRIVENTERMS" ? 2 : 1;
-    CallCollection("GetAll", DispatchArgs({Variant(termsType)}, {path}));
+  if (key && row->collection == Pavimo60::CollectionSlot::Terms) {
+    // The group asks for every kind of terms, a member for its own.
+    CallCollection("GetAll", DispatchArgs({Variant(row->memberType)}, {path}));
     return;
   }
   switch (getByMethod_) {
     case GetByDateSpan: {
       NamedArg from{"FromDate", Variant(startDate_)}, to{"ToDate", Variant(endDate_)};
-      if (txn && (t == "CHARGE" || t == "TIMETRACKING")) {
+      if (noLines) {
         CallCollection("GetByDateSpan", DispatchArgs({}, {from, to, {"UseModifiedDate", Variant(useModifiedDate_)}, path}));
       } else if (txn) {
         CallCollection("GetByDateSpan",
                        DispatchArgs({}, {from, to, {"UseModifiedDate", Variant(useModifiedDate_)},
                                          {"IncludeLineItems", Variant(includeLineItems_)}, path}));
-      } else if (aggregate && itemName) {
+      } else if (aggregate && item) {
         queried_ = modProc::PopulateItemsByDateSpan(collection_, tableName_, startDate_, endDate_, target_);
-      } else if (t == "TEMPLATE") {
+      } else if (readWhole) {
         CallCollection("GetAll", DispatchArgs({}, {path}));
       } else {
         CallCollection("GetByDateSpan", DispatchArgs({}, {from, to, path}));
@@ -145,25 +154,23 @@ void ExecuteBkgrd::RunQuery() {
       return;
     }
     case GetAllMethod:
-      if (txn && t == "CHARGE") {
-        CallCollection("GetAll", DispatchArgs({}, {path}));
-      } else if (txn && IsBlockTable(row, t)) {
+      if (IsBlockTable(row, t)) {
         queried_ = true;
-        PopulateTransactions(t);
+        if (PopulateInBlocks(*row)) return;
+      }
+      if (noLines) {
+        CallCollection("GetAll", DispatchArgs({}, {path}));
       } else if (txn) {
         SetIncludeDataExtensions();
         CallCollection("GetAll", DispatchArgs({}, {{"IncludeLineItems", Variant(includeLineItems_)}, path}));
-      } else if (IsItemLoad(row, t)) {
-        queried_ = true;
-        PopulateItems();
       } else {
         CallCollection("GetAll", DispatchArgs({}, {path}));
       }
       return;
     case GetByNameRange:
-      if (itemName) {
+      if (item) {
         queried_ = modProc::PopulateItemsByNameRange(collection_, fromName_, toName_, tableName_, target_);
-      } else if (t == "CUSTOMER") {
+      } else if (key && row->Has(Pavimo60::kNameRangeQuery)) {
         CallCollection("GetByNameRange", DispatchArgs({Variant(fromName_), Variant(toName_)}, {path}));
       }
       return;

@@ -99,7 +99,7 @@ bool TableLoader::SendPopulateRequest(std::int32_t table) {
   std::int32_t count = 0;
   if (UsesIteratorBlocks(Pavimo60::SessionState::Current().SessionQBXMLVersionNumber, q.online))
     count = GetRecordCount(*b, q);
-  if (count > kBlockSize) {
+  if (q.blockSize > 0 && count > q.blockSize) {
     cancel = SendIteratorRequests(*b, q, count, startTime);
   } else {
     WritePopulateRequest(*b, q, PopulateRequest::Single);

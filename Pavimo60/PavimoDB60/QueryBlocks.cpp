@@ -87,6 +87,7 @@ QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, Ole
   q.rowName = row.Name();
   q.tableName = row.TableName();
   q.requestName = QueryRequestName(table, row.ObjectType());
+  if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(table)) q.blockSize = type->BlockSize();
   q.isTxn = row.IsTxn();
   q.hasLineItems = row.HasLineItems();
   q.hasLinkedTxns = row.HasLinkedTxns();
@@ -112,7 +113,7 @@ void WritePopulateRequest(xmlBldr& b, const QuerySpec& q, PopulateRequest kind, 
       break;
   }
   if (kind == PopulateRequest::Count) b.CreateElement("MaxReturned", "2147483647");
-  else if (kind != PopulateRequest::Single) b.CreateElement("MaxReturned", platform::IntToText(kBlockSize));
+  else if (kind != PopulateRequest::Single) b.CreateElement("MaxReturned", platform::IntToText(q.blockSize));
 
   if (q.isTxn) {
     // The count carries the date range too, so that it counts what the blocks

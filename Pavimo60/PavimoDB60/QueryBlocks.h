@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/OleDate.h"
@@ -26,9 +27,6 @@ class xmlBldr;
 namespace PavimoDB60 {
 
 class QBTable;
-
-// Records per iterator block.
-constexpr std::int32_t kBlockSize = 100;
 
 // QuickBooks refused or broke off a load: an error status, an answer that
 // cannot be read, or an iterator that stopped making progress. The
@@ -58,6 +56,8 @@ struct QuerySpec {
   std::string rowName;      // the row's display name
   std::string tableName;    // the database table the writer fills
   std::string requestName;  // "InvoiceQueryRq"
+  // Records per iterator block, the catalogue's; 0: the table comes whole.
+  std::int32_t blockSize = Pavimo60::kBlockRecords;
   bool isTxn = false, hasLineItems = false, hasLinkedTxns = false, hasDataExts = false;
   bool online = false;
   platform::OleDate startTxnDate, endTxnDate;

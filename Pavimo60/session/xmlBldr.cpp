@@ -559,7 +559,6 @@ XmlDocumentPtr xmlBldr::SendToQB() {
   // A new send never reports the status of an earlier one.
   errNumberText_.clear();
   errMessage_.clear();
-  auto doc = std::make_shared<XmlDocument>();
   std::string response = Exchange(true);
   Clear();
   WriteTrace("<RETURNS>");
@@ -567,9 +566,11 @@ XmlDocumentPtr xmlBldr::SendToQB() {
   WriteTrace("</RETURNS>");
   if (SessionState::Current().IsQBOnline)
     response = platform::ReplaceAll(response, platform::qbxmlrp::kOnlineResponseDoctype, "");
-  auto r = platform::xml::Parse(*doc, response);
-  // Half a response must not be walked as if it were whole.
-  if (!r.ok) doc->reset();
+  // The answer is held once: the document is parsed in its text and keeps
+  // it, rather than a copy of the text beside it. Half a response is never
+  // walked as if it were whole: the document is empty then.
+  platform::xml::ParseResult r;
+  XmlDocumentPtr doc = platform::xml::ParseOwned(std::move(response), r);
   ReadStatus(*doc, r.ok, r.error);
   return doc;
 }

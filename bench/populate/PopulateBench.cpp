@@ -14,8 +14,12 @@
 //   - the marginal populate at most 3 times the raw C insert, at both scales
 //     (so the cost per row stays flat as the company grows);
 //   - the refresh at most the fixed cost plus one second;
-//   - the program's peak memory at 20,000 within a quarter of that at 5,000
-//     (the writer's memory stays flat across blocks).
+//   - the program's peak memory (its maximum resident set) in a populate at
+//     50,000 within a quarter of that at 5,000: every table that QuickBooks
+//     can iterate comes in blocks and each answer is held once, so what a
+//     populate holds does not grow with the company. The populates of that
+//     measurement (PopulateMemory, also at 2,000 and 20,000 for the record)
+//     run once each into a database of their own.
 // Generated companies are kept in the temporary folder between runs (made
 // again when the simulator library is newer than they are).
 #include <benchmark/benchmark.h>
@@ -396,7 +400,35 @@ void Refresh(benchmark::State& state) {
   }
 }
 
+// The peak memory of one /GETALL at the scale, into a new database of its
+// own. The maximum resident set is the kernel's count of the program's pages
+// at their most, heap and libraries together; the libraries' share is the
+// same at every scale, so growth in it is growth in what a populate holds.
+std::map<int, long> g_peakKB;
+void PopulateMemory(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  const fs::path folder = Dir() / ("memory-" + std::to_string(scale));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path company = folder / "company.qbw", db = folder / "sync.mdb";
+  fs::copy_file(Company(scale), company);
+  ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
+  ::setenv("QBSIM_COMPANY", company.c_str(), 1);
+  if (RunProgram({"/CREATEDATABASE", db.string()}).status != 0) Fail("/CREATEDATABASE failed");
+  for (auto _ : state) {
+    ProcRun r = RunProgram({"/GETALL", db.string()});
+    if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+    state.SetIterationTime(r.seconds);
+    g_peakKB[scale] = r.peakKB;
+    state.counters["peak_MB"] = double(r.peakKB) / 1024;
+  }
+  state.counters["rows"] = double(CountRows(db));
+  fs::remove_all(folder);
+}
+
 constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
+constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
+BENCHMARK(PopulateMemory)->Arg(2000)->Arg(kMemorySmall)->Arg(kLarge)->Arg(kMemoryLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Populate)->Arg(kFixed)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RawInsert)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Refresh)->Arg(kFixed)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -410,6 +442,14 @@ std::string Fixed(double v, int places = 2) {
 void PrintGoals() {
   std::printf("\nGoals\n");
   auto line = [](bool met, const std::string& text) { std::printf("  [%s] %s\n", met ? "met " : "MISS", text.c_str()); };
+  if (g_peakKB.count(kMemorySmall) && g_peakKB.count(kMemoryLarge)) {
+    std::string scales;
+    for (auto& [scale, kb] : g_peakKB)
+      scales += (scales.empty() ? "" : ", ") + Fixed(double(kb) / 1024, 1) + " MB at " + std::to_string(scale);
+    double ratio = double(g_peakKB[kMemoryLarge]) / double(g_peakKB[kMemorySmall]);
+    line(ratio <= 1.25, "peak memory of a populate: " + scales + "; " + std::to_string(kMemoryLarge) + " to " +
+                            std::to_string(kMemorySmall) + " is " + Fixed(ratio) + " x; goal at most 1.25 x");
+  }
   if (!g_loaded.count(kFixed)) {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;
@@ -435,12 +475,6 @@ void PrintGoals() {
     line(refresh <= fixedRefresh + 1.0, "refresh of 5 changed records at scale " + std::to_string(kLarge) + ": " +
                                             Fixed(refresh) + " s; goal at most the fixed " + Fixed(fixedRefresh) +
                                             " s + 1 s");
-  }
-  if (g_loaded.count(kSmall) && g_loaded.count(kLarge)) {
-    double small = double(g_loaded[kSmall].run.peakKB) / 1024, large = double(g_loaded[kLarge].run.peakKB) / 1024;
-    line(large <= 1.25 * small, "peak memory of the populate: " + Fixed(small, 1) + " MB at " + std::to_string(kSmall) +
-                                    ", " + Fixed(large, 1) + " MB at " + std::to_string(kLarge) +
-                                    "; goal within a quarter");
   }
 }
 

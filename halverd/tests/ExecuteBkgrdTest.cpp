@@ -63,6 +63,24 @@ std::string Invoices(int n) {
   return xml + "</InvoiceQueryRs></QBXMLMsgsRs></QBXML>";
 }
 
+// `n` records of a list or transaction type with the fields that identify
+// them, as QuickBooks would answer a query; their IDs count up from `firstId`.
+std::string Records(const std::string& type, int n, bool txn, int firstId) {
+  std::string xml = "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><" + type + "QueryRs statusCode=\"0\" "
+                    "statusSeverity=\"Info\" statusMessage=\"Status OK\">";
+  for (int i = 1; i <= n; ++i) {
+    std::string id = IntToText(firstId + i) + "-1700000000";
+    xml += "<" + type + "Ret>" + (txn ? "<TxnID>" + id + "</TxnID>" : "<ListID>" + id + "</ListID>") +
+           "<TimeCreated>2024-01-05T10:00:00</TimeCreated><TimeModified>2024-01-05T10:00:00</TimeModified>"
+           "<EditSequence>1700000000</EditSequence>" +
+           (txn ? "<TxnNumber>" + IntToText(i) + "</TxnNumber><TxnDate>2024-01-05</TxnDate><Amount>10.00</Amount>"
+                : "<Name>" + type + " " + Pad(i) + "</Name><FullName>" + type + " " + Pad(i) +
+                      "</FullName><IsActive>true</IsActive>") +
+           "</" + type + "Ret>";
+  }
+  return xml + "</" + type + "QueryRs></QBXMLMsgsRs></QBXML>";
+}
+
 const char* kShipMethods =
     "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><ShipMethodQueryRs statusCode=\"0\" statusSeverity=\"Info\" "
     "statusMessage=\"Status OK\"><ShipMethodRet><ListID>80000001-1700000001</ListID>"
@@ -222,6 +240,51 @@ TEST_F(LoaderTest, HostedLoaderLoads250InvoicesInBlocksWithProgressOnTheCreators
   struct stat st {};
   ASSERT_EQ(::stat(dun.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+// Tables that once came as one whole answer of their collection: a list, a
+// transaction table and the two bill payment kinds loaded as their group.
+// Each is read in blocks of 100 (a count, a first block, continuing ones),
+// every record lands and each table gets its history row.
+TEST_F(LoaderTest, EveryIterableTableIsReadInBlocksOfAHundred) {
+  QbSim::ImportResponse(company_, Records("Customer", 250, false, 2000));
+  QbSim::ImportResponse(company_, Records("Check", 201, true, 3000));
+  QbSim::ImportResponse(company_, Records("BillPaymentCheck", 150, true, 4000));
+  QbSim::ImportResponse(company_, Records("BillPaymentCreditCard", 30, true, 5000));
+  struct Case {
+    const char* loaderName;
+    std::vector<std::pair<const char*, int>> tables;  // filled, with their rows
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"Customer", {{"customer", 250}}, std::vector<std::string>(4, "CustomerQueryRq")},
+      {"Check", {{"check", 201}}, std::vector<std::string>(4, "CheckQueryRq")},
+      {"BillPaymentCheck",
+       {{"billpaymentcheck", 150}, {"billpaymentcreditcard", 30}},
+       {"BillPaymentCheckQueryRq", "BillPaymentCheckQueryRq", "BillPaymentCheckQueryRq",
+        "BillPaymentCreditCardQueryRq", "BillPaymentCreditCardQueryRq"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaderName);
+    QbSim::Fault none;
+    none.atRequest = 1000;  // beyond reach: the requests are counted only
+    QbSim::SetFaultPlan(company_, {none});
+    Heard h;
+    auto l = Local(h);
+    Configure(*l, c.loaderName);
+    l->ExecuteBackground();
+    ASSERT_TRUE(h.errors.empty()) << h.errors.front();
+    std::vector<std::string> sent;
+    for (auto& r : QbSim::PlannedRequests(company_))
+      if (r != "HostQueryRq" && r != "CompanyQueryRq" && r != "PreferencesQueryRq" && r != "DataExtDefQueryRq")
+        sent.push_back(r);
+    EXPECT_EQ(sent, c.requests);
+    for (auto [table, rows] : c.tables) {
+      EXPECT_EQ(Count(std::string("SELECT count(*) FROM [") + table + "]"), rows) << table;
+      EXPECT_EQ(Count(std::string("SELECT count(*) FROM history WHERE TableName = '") + table + "'"), 1) << table;
+    }
+    l->SetShutDown(true);
+    l->ExecuteBackground();
+  }
 }
 
 TEST_F(LoaderTest, ACancelInTheFirstBlockStopsTheLoadAndLeavesHistoryAlone) {

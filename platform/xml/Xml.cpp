@@ -101,7 +101,11 @@ struct DepthCheck : pugi::xml_tree_walker {
 };
 }  // namespace
 
-ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
+namespace {
+// Parses with `load` (a copy of the text or the text itself) once the text
+// holds no NUL, then refuses what no reader may walk.
+template <typename Load>
+ParseResult CheckedParse(pugi::xml_document& doc, std::string_view text, Load load) {
   ParseResult r;
   if (std::size_t nul = NulAt(text); nul != std::string_view::npos) {
     doc.reset();
@@ -109,7 +113,7 @@ ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
     r.error = "Character U+0000 (NUL) is not allowed in XML";
     return r;
   }
-  auto res = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  pugi::xml_parse_result res = load();
   r.ok = bool(res);
   r.offset = res.offset;
   if (!r.ok) r.error = res.description();
@@ -129,6 +133,33 @@ ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
     }
   }
   return r;
+}
+
+struct OwnedDocument {
+  std::string text;  // declared first: it outlives the document pointing into it
+  pugi::xml_document doc;
+};
+}  // namespace
+
+ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
+  return CheckedParse(doc, text,
+                      [&] { return doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8); });
+}
+
+std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result) {
+  auto owned = std::make_shared<OwnedDocument>();
+  owned->text = std::move(text);
+  std::string& t = owned->text;
+  result = CheckedParse(owned->doc, t, [&] {
+    return owned->doc.load_buffer_inplace(t.data(), t.size(), kParseOptions, pugi::encoding_utf8);
+  });
+  // Half a document is never walked: what did not parse is emptied, and its
+  // text goes with it.
+  if (!result.ok) {
+    owned->doc.reset();
+    std::string().swap(t);
+  }
+  return std::shared_ptr<pugi::xml_document>(owned, &owned->doc);
 }
 
 std::unique_ptr<pugi::xml_document> ParseOrRaise(std::string_view text, std::int32_t number,

@@ -21,6 +21,10 @@ struct ParseResult {
   std::ptrdiff_t offset = 0;
 };
 ParseResult Parse(pugi::xml_document& doc, std::string_view text);
+// As Parse, for text the caller gives up: the document is parsed in place and
+// keeps the text as the storage its names and values point into, so an
+// answer is held once (no copy beside the DOM) and goes with the document.
+std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result);
 // As Parse, but raises ComponentError(number, source, "...") when the text does not parse.
 std::unique_ptr<pugi::xml_document> ParseOrRaise(std::string_view text, std::int32_t number,
                                                  const std::string& source);

@@ -406,7 +406,13 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersTables) {
       if (r.Has(flag)) out.insert(r.number);
     return out;
   };
-  EXPECT_EQ(numbersWith(kLoadInBlocks), (std::set<int>{23, 29, 35, 36, 39, 40, 43, 52}));
+  // Every loader table whose query QuickBooks can iterate: the transactions
+  // but the payments waiting for a deposit, the names, and the items (the
+  // tables beyond the loader's come through the database library, which
+  // reads every table in blocks).
+  EXPECT_EQ(numbersWith(kLoadInBlocks),
+            (std::set<int>{3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 20, 21, 22, 23, 26, 27, 29, 32, 33, 34, 35, 36, 38,
+                           39, 40, 41, 42, 43, 44, 47, 48, 49, 51, 52, 54, 55, 58, 59}));
   EXPECT_EQ(numbersWith(kLoadAsItems), (std::set<int>{4, 5, 44, 48}));
   EXPECT_EQ(numbersWith(kRefreshInFull), (std::set<int>{50, 56, 71}));
   EXPECT_EQ(numbersWith(kLinkedTxns), (std::set<int>{23, 29, 32, 36, 39, 40, 47, 52, 55}));
@@ -487,8 +493,8 @@ TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
   // A profile naming no row of the catalogue makes no collection.
   EXPECT_THROW(schema::TargetOf({.className = "Stray", .row = "NoSuchRecord"}), platform::ComponentError);
 
-  // The block loads: table, request, line switches, listing type and
-  // whether the ID listing serves.
+  // The block loads that have a listing way before the iterator: table,
+  // request, line switches, listing type and whether the ID listing serves.
   struct Routine {
     const char* table;
     const char* request;
@@ -506,10 +512,10 @@ TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
       {"deposit", "DepositQueryRq", true, false, 10, false},
       {"timetracking", "TimeTrackingQueryRq", false, false, 24, false},
   };
-  std::set<std::string> blocks;
+  std::set<std::string> listed;
   for (const auto& r : RecordTypes())
-    if (r.Has(kLoadInBlocks)) blocks.insert(r.tableName);
-  EXPECT_EQ(blocks.size(), std::size(kRoutines));
+    if (r.txnListType) listed.insert(r.tableName);
+  EXPECT_EQ(listed.size(), std::size(kRoutines));
   for (const auto& e : kRoutines) {
     SCOPED_TRACE(e.table);
     const RecordType* r = FindRecordType(e.table);
@@ -593,9 +599,9 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersNameBranches) {
   EXPECT_EQ(with(kRefreshInFull), (Set{"RECEIVEPAYMENTTODEPOSIT", "TEMPLATE", "ITEMSITES"}));
   EXPECT_EQ(FindRecordType("ReceivePaymentToDeposit")->kind, RecordKind::Txn);
   EXPECT_EQ(FindRecordType("Template")->kind, RecordKind::List);
-  // The block load that asks for no custom fields.
+  // The block loads that ask for no custom fields.
   EXPECT_EQ(keysWhere([](const RecordType& r) { return r.Has(kLoadInBlocks) && !r.Has(kQueryCustomFields); }),
-            (Set{"TIMETRACKING"}));
+            (Set{"TIMETRACKING", "VENDORCREDIT"}));
 
   // Every table with a request of its own is read in blocks of 100 but the
   // company, which QuickBooks answers whole.

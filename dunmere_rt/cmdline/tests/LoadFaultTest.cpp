@@ -116,6 +116,9 @@ TEST_F(LoadFaultTest, ABrokenOffLoadKeepsTheTableFailsTheRunAndTheNextRunConverg
        Kind::Transport, 0},
       {"truncated answer in the middle of a table of three blocks", false, "invoice", "InvoiceQueryRq", -2,
        Kind::Truncated, 0},
+      // A name list read in two blocks, broken off after the first was written.
+      {"transport fault at the last block of a name list", false, "customer", "CustomerQueryRq", -1,
+       Kind::Transport, 0},
       // Without the custom-field names the records would be written with
       // their custom-field columns empty while the run reported success.
       {"status 500 at the custom-field definitions of a refresh", true, "customer", "DataExtDefQueryRq", 1,

@@ -1,14 +1,28 @@
 // What the one parser of the system refuses: a NUL character, which would
 // silently end the text it stands in, and a document nested deeper than any
-// reader of it can walk.
+// reader of it can walk; the same from text parsed in place.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/xml/Xml.h"
 
 namespace platform::xml {
 namespace {
+
+// Both ways in: a copy of the text, and the text given up to be parsed in
+// place, whose document is all that is left of it.
+using ParseWay = std::function<std::shared_ptr<pugi::xml_document>(const std::string&, ParseResult&)>;
+const std::pair<const char*, ParseWay> kWays[] = {
+    {"copied", [](const std::string& text, ParseResult& r) {
+       auto d = std::make_shared<pugi::xml_document>();
+       r = Parse(*d, text);
+       return d;
+     }},
+    {"in place", [](const std::string& text, ParseResult& r) { return ParseOwned(std::string(text), r); }},
+};
 
 TEST(XmlParse, ANulCharacterRefusesTheDocumentInsteadOfCuttingItsText) {
   struct Case {
@@ -31,19 +45,20 @@ TEST(XmlParse, ANulCharacterRefusesTheDocumentInsteadOfCuttingItsText) {
       {"<a>&amp;#0;</a>", true, "&#0;"},
       {"<a>x<!-- &#0; --><![CDATA[<!-- &#x0;]]>&#49;</a>", true, "x<!-- &#x0;1"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    pugi::xml_document d;
-    auto r = Parse(d, c.text);
-    EXPECT_EQ(r.ok, c.ok) << r.error;
-    if (c.ok) {
-      EXPECT_EQ(Text(d.document_element()), c.value);
-    } else {
-      EXPECT_NE(r.error.find("U+0000"), std::string::npos) << r.error;
-      EXPECT_EQ(std::size_t(r.offset), c.text.find_last_of(std::string("&\0", 2)));
-      EXPECT_FALSE(d.document_element()) << "nothing of it is left to walk";
+  for (const auto& [way, parse] : kWays)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.text);
+      ParseResult r;
+      auto d = parse(c.text, r);
+      EXPECT_EQ(r.ok, c.ok) << r.error;
+      if (c.ok) {
+        EXPECT_EQ(Text(d->document_element()), c.value);
+      } else {
+        EXPECT_NE(r.error.find("U+0000"), std::string::npos) << r.error;
+        EXPECT_EQ(std::size_t(r.offset), c.text.find_last_of(std::string("&\0", 2)));
+        EXPECT_FALSE(d->document_element()) << "nothing of it is left to walk";
+      }
     }
-  }
 }
 
 TEST(XmlParse, ADocumentNestedTooDeepIsRefusedWithoutRecursion) {
@@ -54,16 +69,39 @@ TEST(XmlParse, ADocumentNestedTooDeepIsRefusedWithoutRecursion) {
     for (int i = 0; i < depth; ++i) s += "</e>";
     return s;
   };
-  pugi::xml_document d;
-  EXPECT_TRUE(Parse(d, nested(200)).ok);
-  EXPECT_EQ(Text(d.document_element()), "x");
-  for (int depth : {300, 50000}) {
-    SCOPED_TRACE(depth);
-    auto r = Parse(d, nested(depth));
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("nested more than"), std::string::npos) << r.error;
-    EXPECT_FALSE(d.document_element());
+  for (const auto& [way, parse] : kWays) {
+    SCOPED_TRACE(way);
+    ParseResult r;
+    auto d = parse(nested(200), r);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(Text(d->document_element()), "x");
+    for (int depth : {300, 50000}) {
+      SCOPED_TRACE(depth);
+      d = parse(nested(depth), r);
+      EXPECT_FALSE(r.ok);
+      EXPECT_NE(r.error.find("nested more than"), std::string::npos) << r.error;
+      EXPECT_FALSE(d->document_element());
+    }
   }
+}
+
+TEST(XmlParse, ADocumentParsedInPlaceKeepsItsTextAndIsEmptyWhenCutShort) {
+  ParseResult r;
+  std::shared_ptr<pugi::xml_document> d;
+  {
+    std::string text = "<r a=\"x &amp; y\"><v>caf\xC3\xA9 &#8217;</v><w/></r>";
+    d = ParseOwned(std::move(text), r);
+  }
+  ASSERT_TRUE(r.ok) << r.error;
+  // Read after every other copy of the text is gone, and edited in place.
+  EXPECT_STREQ(d->document_element().attribute("a").value(), "x & y");
+  EXPECT_EQ(Text(d->child("r").child("v")), "caf\xC3\xA9 \xE2\x80\x99");
+  d->child("r").child("w").text().set("a value longer than the element it replaces");
+  EXPECT_EQ(Text(d->child("r").child("w")), "a value longer than the element it replaces");
+
+  d = ParseOwned("<r><v>half", r);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(d->first_child()) << "half an answer is never walked";
 }
 
 }  // namespace
