@@ -5,7 +5,7 @@
 #include "Corvalt/CvErrors.h"
 #include "Corvalt/CvText.h"
 #include "Corvalt/cvXMLBldr.h"
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/ProtectedStore.h"

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 #include "platform/controlhost/FormKit.h"
 #include "platform/controlhost/PropertyBag.h"
 #include "tamsin6/AddressText.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 
 namespace platform::dao {
 class Database;

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "platform/runtime/Event.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 
 namespace PavimoDB60 {
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/TxnCollection.h"

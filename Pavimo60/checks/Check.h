@@ -14,11 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
-#include "Pavimo60/session/Address.h"
 #include "platform/runtime/Event.h"
 
 namespace Pavimo60 {

@@ -35,13 +35,13 @@ class DataExtension : public virtual pvBase, public virtual pvDataExtension {
   void SetUserData(const platform::Variant& v) { userData_ = v; }
   // Clean while Value equals OriginalValue; otherwise New or Dirty by the
   // stored state.
-  voEnumObjectState ObjectState() const;
+  voEnumObjectState ObjectState() const override;
   // Sets the stored state.
   void SetObjectState(voEnumObjectState state) override { state_ = state; }
   std::shared_ptr<pvErrors> Errors();
   const std::string& ListOrTxnId() const { return listOrTxnId_; }
   void SetListOrTxnId(const std::string& v) { listOrTxnId_ = v; }
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const override { return name_; }
   const std::string& OwnerId() const { return ownerId_; }
   std::int32_t OwnerType() const { return ownerType_; }
   // No check, and the value is not converted.
@@ -49,11 +49,11 @@ class DataExtension : public virtual pvBase, public virtual pvDataExtension {
   void SetDataType(qbEnumDataExtDataType t) { dataType_ = t; }
   // The text converted by the data type; the stored state does not change.
   void SetValueAsString(const std::string& text) override;
-  const platform::Variant& Value() const { return value_; }
-  const platform::Variant& OriginalValue() const { return original_; }
+  const platform::Variant& Value() const override { return value_; }
+  const platform::Variant& OriginalValue() const override { return original_; }
   // A value that is not New becomes Dirty; then the value is converted to the
   // data type (0x800403EB for a type outside 1 to 8, the value unchanged).
-  void SetValue(const platform::Variant& v);
+  void SetValue(const platform::Variant& v) override;
 
   // pvBase. XMLInsert writes "DataExtAdd", XMLModify "DataExtDel" (the value
   // is its type's empty value) or "DataExtMod"; XMLQueryRs writes nothing.

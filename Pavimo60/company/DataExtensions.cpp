@@ -139,45 +139,12 @@ std::int32_t DataExtensions::Commit(const std::string& ListOrTxnId, const std::s
   return run.Finish(*this);
 }
 
-// ---------------------------------------------------------------- owners
-
-std::int32_t DataExtensionsOwner::OwnerTypeCode() const {
-  if (ownerType_ != 0) return ownerType_;
-  if (auto* base = dynamic_cast<const pvBase*>(this)) return base->ObjectType();
-  return 0;
+std::vector<std::shared_ptr<pvDataExtension>> DataExtensions::Entries() const {
+  std::vector<std::shared_ptr<pvDataExtension>> entries;
+  for (const auto& v : members_) entries.push_back(v);
+  return entries;
 }
 
-std::shared_ptr<DataExtensions> DataExtensionsOwner::CustomFieldValues() {
-  if (!custom_) custom_ = DataExtensions::Create();
-  custom_->SetOwnerId("0");
-  custom_->SetOwnerType(OwnerTypeCode());
-  return custom_;
-}
-
-std::shared_ptr<DataExtensions> DataExtensionsOwner::AppFieldValues() {
-  if (!application_) application_ = DataExtensions::Create();
-  application_->SetOwnerId(SessionState::Current().DataExtensionOwnerID);
-  application_->SetOwnerType(OwnerTypeCode());
-  return application_;
-}
-
-std::int32_t DataExtensionsOwner::SaveDataExtensions(const std::string& id) {
-  std::int32_t type = OwnerTypeCode();
-  bool list = type == voObjectTypeAccount || type == voObjectTypeCustomer || type == voObjectTypeVendor ||
-              type == voObjectTypeOtherName || type == voObjectTypeEmployee || type == voObjectTypeItem ||
-              (type >= 3 && type <= 12) || type == 49 || type == 61;
-  std::int32_t errors = 0;
-  // Collections never touched have nothing to send.
-  if (list) {
-    if (application_) errors += AppFieldValues()->Commit(id);
-    if (custom_ && SessionState::Current().SessionQBXMLVersionNumber >= QbVersion(3))
-      errors += CustomFieldValues()->Commit(id);
-  } else {
-    if (custom_) errors += CustomFieldValues()->Commit(id);
-    errors += SaveLineDataExtensions(id);
-    if (application_) errors += AppFieldValues()->Commit(id);
-  }
-  return errors;
-}
+std::shared_ptr<pvDataExtensions> NewDataExtensionValues() { return DataExtensions::Create(); }
 
 }  // namespace Pavimo60

@@ -5,9 +5,9 @@
 // made on first use by name, typed by the company's definitions, and sent by
 // Commit in one message after the owner itself was added or modified.
 //
-// DataExtensionsOwner is the owner side of the contract: a record type that
-// carries custom fields derives from it (beside its list or transaction
-// base). The record engine then reads the owner's "DataExtRet" elements into
+// DataExtensionsOwner (session/pvDataExtOwner.h) is the owner side of the
+// contract: a record type that carries custom fields derives from it. The
+// record engine then reads the owner's "DataExtRet" elements into
 // these collections and, after a successful add or modify, commits them with
 // the owner's new ID.
 #include <cstdint>
@@ -34,11 +34,11 @@ class DataExtensions : public virtual pvDataExtensions, private Committable {
   DataExtensions();
 
   // Every item code (3 to 12, 49, 61) is stored as 45, the type "Item".
-  void SetOwnerType(std::int32_t code);
+  void SetOwnerType(std::int32_t code) override;
   std::int32_t OwnerType() const { return ownerType_; }
   const std::string& ListOrTxnId() const { return listOrTxnId_; }
   void SetListOrTxnId(const std::string& v) { listOrTxnId_ = v; }
-  void SetOwnerId(const std::string& v) { ownerId_ = v; }
+  void SetOwnerId(const std::string& v) override { ownerId_ = v; }
   const std::string& OwnerId() const { return ownerId_; }
   voEnumObjectState ObjectState() const { return voObjectStateNew; }
   std::shared_ptr<pvErrors> Errors();
@@ -53,6 +53,7 @@ class DataExtensions : public virtual pvDataExtensions, private Committable {
   // 0x80040AF0.
   std::shared_ptr<pvDataExtension> Item(const platform::Variant& vntIndexKey) override;
   std::shared_ptr<DataExtension> Value(const platform::Variant& vntIndexKey);
+  std::vector<std::shared_ptr<pvDataExtension>> Entries() const override;
   void Clear() { members_.Clear(); }
   std::int32_t Count() const { return std::int32_t(members_.Count()); }
   auto begin() const { return members_.begin(); }
@@ -63,7 +64,7 @@ class DataExtensions : public virtual pvDataExtensions, private Committable {
   // ListOrTxnId of a value from the argument and always replaces TxnLineId.
   // Returns the number of entries in Errors; in error mode (the session's)
   // errors raise 0x800403FF, an unreadable reply its status.
-  std::int32_t Commit(const std::string& ListOrTxnId, const std::string& TxnLineId = {});
+  std::int32_t Commit(const std::string& ListOrTxnId, const std::string& TxnLineId = {}) override;
   platform::Variant GetAll() { return {}; }
   bool Validate();
 
@@ -80,37 +81,6 @@ class DataExtensions : public virtual pvDataExtensions, private Committable {
   std::string listOrTxnId_;
   platform::KeyedCollection<std::shared_ptr<DataExtension>> members_;
   std::shared_ptr<pvErrors> errors_;
-};
-
-// The owner contract. The owner type is the owner's object type (pvBase),
-// unless a transaction sets it on its lines.
-class DataExtensionsOwner : public virtual pvDataExtOwner {
- public:
-  // Owner "0", owner type set at every read.
-  std::shared_ptr<DataExtensions> CustomFieldValues();
-  // The registered GUID as owner, owner type set at every read.
-  std::shared_ptr<DataExtensions> AppFieldValues();
-
-  // pvDataExtOwner
-  std::shared_ptr<pvDataExtensions> CustomFields() override { return CustomFieldValues(); }
-  std::shared_ptr<pvDataExtensions> ApplicationFieldValues() override { return AppFieldValues(); }
-  // A list owner commits its application fields, then (from qbXML 3.0) its
-  // QuickBooks fields; a transaction its QuickBooks fields, its lines' and
-  // its application fields. Returns the number of errors left.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
-
-  // A transaction line takes its transaction's type for its values.
-  void SetDataExtOwnerType(std::int32_t code) { ownerType_ = code; }
-
- protected:
-  // A transaction commits its lines' values here (TxnLineID per line).
-  virtual std::int32_t SaveLineDataExtensions(const std::string& /*TxnId*/) { return 0; }
-
- private:
-  std::int32_t OwnerTypeCode() const;
-  std::shared_ptr<DataExtensions> custom_;
-  std::shared_ptr<DataExtensions> application_;
-  std::int32_t ownerType_ = 0;
 };
 
 }  // namespace Pavimo60

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"

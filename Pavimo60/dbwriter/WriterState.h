@@ -16,7 +16,7 @@
 
 #include <pugixml.hpp>
 
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/OleDate.h"

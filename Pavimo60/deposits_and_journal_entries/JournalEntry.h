@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"

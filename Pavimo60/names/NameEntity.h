@@ -13,7 +13,7 @@
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/namelists/ListCollection.h"
 #include "Pavimo60/namelists/ListObject.h"
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 
 namespace Pavimo60 {
 

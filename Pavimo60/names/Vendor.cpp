@@ -6,7 +6,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/payments/BillPayment.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"

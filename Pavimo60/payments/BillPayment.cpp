@@ -1,5 +1,6 @@
 #include "Pavimo60/payments/BillPayment.h"
 
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/sales/txnSalesBodies.h"

@@ -2,6 +2,7 @@
 
 #include "Pavimo60/checks/AmountToWords.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"

@@ -14,10 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "Pavimo60/company/DataExtensions.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/session/Address.h"
 
 namespace Pavimo60 {
 

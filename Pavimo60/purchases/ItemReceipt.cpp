@@ -3,7 +3,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Vendor.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"

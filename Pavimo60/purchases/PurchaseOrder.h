@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
-#include "Pavimo60/session/Address.h"
 #include "platform/runtime/Event.h"
 
 namespace Pavimo60 {

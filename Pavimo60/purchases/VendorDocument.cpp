@@ -4,7 +4,7 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/names/Vendor.h"
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"

@@ -1,10 +1,9 @@
 #include "Pavimo60/records/TxnCollection.h"
 
-#include "Pavimo60/names/NameArgs.h"
-#include "Pavimo60/company/DataExtension.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/session/ByNameArgs.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -814,13 +813,12 @@ namespace {
 // The custom-field values of each line, by position, kept across a reload
 // that makes new line objects.
 struct LineValues {
-  std::vector<std::vector<std::shared_ptr<DataExtension>>> lines;
+  std::vector<std::vector<std::shared_ptr<pvDataExtension>>> lines;
   void Take(const TxnRecord& m) {
     if (auto* l = m.LinesSlot(0))
       for (const auto& line : *l) {
         auto& kept = lines.emplace_back();
-        if (auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get()))
-          for (const auto& v : *owner->CustomFieldValues()) kept.push_back(v);
+        if (auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get())) kept = owner->CustomFields()->Entries();
       }
   }
   void Give(const TxnRecord& m) const {
@@ -832,7 +830,7 @@ struct LineValues {
       auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get());
       for (const auto& v : lines[i])
         if (owner && v->ObjectState() != voObjectStateClean) {
-          auto fresh = owner->CustomFieldValues()->Value(Variant(v->Name()));
+          auto fresh = owner->CustomFields()->Item(Variant(v->Name()));
           // A value QuickBooks held goes as a modify, a new one as an add.
           if (v->OriginalValue().IsEmpty() == false) fresh->SetOriginalValue(v->OriginalValue().ToString());
           fresh->SetValue(v->Value());
@@ -874,7 +872,7 @@ void TxnCollection::CommitSaveExtras(std::size_t position) {
 // ---------------------------------------------------------------- by name
 
 namespace {
-using namespace namearg;
+using namespace byname;
 
 Variant Member(std::shared_ptr<TxnRecord> m) {
   if (!m) return Variant::Null();

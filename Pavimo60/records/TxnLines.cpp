@@ -1,8 +1,8 @@
 #include "Pavimo60/records/TxnLines.h"
 
-#include "Pavimo60/accounts/Account.h"
 
 #include "Pavimo60/records/RecordSchema.h"
+#include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -31,9 +31,9 @@ std::shared_ptr<pvListObjectRef> TxnLine::PostingAccountRef(const std::string& n
   ref->SetFullName(name);
   if (name.empty()) return ref;
   const std::string source = std::string(src::kClassSetterPrefix) + Schema().className;
-  auto account = std::dynamic_pointer_cast<Account>(ref->Object());
-  if (!account) platform::Raise(err::kBadAccount, source, msg::kBadAccount);
-  if (account->AccountType() == 16) platform::Raise(err::kNonPostingAccount, source, msg::kNonPostingAccount);
+  auto accountType = AccountTypeOf(ref->Object());
+  if (!accountType) platform::Raise(err::kBadAccount, source, msg::kBadAccount);
+  if (*accountType == 16) platform::Raise(err::kNonPostingAccount, source, msg::kNonPostingAccount);
   return ref;
 }
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/records/RecordLines.h"
+#include "Pavimo60/session/pvDataExtOwner.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Variant.h"
 

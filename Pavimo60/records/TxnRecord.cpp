@@ -2,10 +2,9 @@
 
 #include <string_view>
 
-#include "Pavimo60/company/Company.h"
-#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/records/TxnLines.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
+#include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -228,7 +227,7 @@ std::int32_t TxnRecord::SaveLineDataExtensions(const std::string& TxnId) {
     for (const auto& line : *l)
       if (auto* owner = dynamic_cast<DataExtensionsOwner*>(line.get())) {
         owner->SetDataExtOwnerType(Schema().objectType);
-        errors += owner->CustomFieldValues()->Commit(TxnId, line->TxnLineID());
+        errors += owner->CustomFields()->Commit(TxnId, line->TxnLineID());
       }
   }
   return errors;
@@ -244,7 +243,7 @@ bool TxnRecord::IsNonUS(const Record&) { return S().IsNonUSEdition; }
 bool TxnRecord::IsUKOrAustralian(const Record&) { return S().IsUKEdition || S().IsAustralianEdition; }
 bool TxnRecord::MultiCurrency(const Record&) {
   if (S().SessionQBXMLVersionNumber < platform::Currency::FromInt(8) || !S().Company) return false;
-  return S().Company->Preferences()->IsMultiCurrencyOn();
+  return CompanyMultiCurrencyOn(*S().Company);
 }
 
 bool TxnRecord::HasLinksForMod() const {

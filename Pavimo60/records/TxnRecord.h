@@ -27,11 +27,11 @@
 
 #include <pugixml.hpp>
 
-#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/records/Record.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/session/pvBase.h"
+#include "Pavimo60/session/pvDataExtOwner.h"
 #include "Pavimo60/session/pvEventSink.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/sales/SalesDocument.h"
-#include "Pavimo60/session/Address.h"
 #include "platform/runtime/Event.h"
 
 namespace Pavimo60 {

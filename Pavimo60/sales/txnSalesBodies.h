@@ -9,9 +9,9 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
-#include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"

@@ -2,51 +2,7 @@
 
 #include <limits>
 
-#include "Pavimo60/accounts/Account.h"
-#include "Pavimo60/accounts/PayrollItem.h"
-#include "Pavimo60/accounts/TaxCode.h"
-#include "Pavimo60/accounts/Terms.h"
-#include "Pavimo60/company/Company.h"
-#include "Pavimo60/company/Template.h"
 #include "Pavimo60/enums/Enumerations.h"
-#include "Pavimo60/items/Items.h"
-#include "Pavimo60/namelists/Class.h"
-#include "Pavimo60/namelists/CustomerMessage.h"
-#include "Pavimo60/namelists/CustomerType.h"
-#include "Pavimo60/namelists/JobType.h"
-#include "Pavimo60/namelists/PaymentMethod.h"
-#include "Pavimo60/namelists/SalesRep.h"
-#include "Pavimo60/namelists/ShipMethod.h"
-#include "Pavimo60/namelists/ToDo.h"
-#include "Pavimo60/namelists/VendorType.h"
-#include "Pavimo60/names/Customer.h"
-#include "Pavimo60/names/Employee.h"
-#include "Pavimo60/names/Entities.h"
-#include "Pavimo60/names/OtherName.h"
-#include "Pavimo60/names/Vendor.h"
-#include "Pavimo60/sales/Invoice.h"
-#include "Pavimo60/pricelevels/CurrencyType.h"
-#include "Pavimo60/pricelevels/PriceLevel.h"
-#include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
-#include "Pavimo60/sales/SalesReceipt.h"
-#include "Pavimo60/sales/CreditMemo.h"
-#include "Pavimo60/orders/Estimate.h"
-#include "Pavimo60/orders/SalesOrder.h"
-#include "Pavimo60/purchases/PurchaseOrder.h"
-#include "Pavimo60/purchases/VendorCredit.h"
-#include "Pavimo60/checks/Check.h"
-#include "Pavimo60/checks/CreditCardCharge.h"
-#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
-#include "Pavimo60/deposits_and_journal_entries/Deposit.h"
-#include "Pavimo60/deposits_and_journal_entries/JournalEntry.h"
-#include "Pavimo60/deposits_and_journal_entries/UndepositedFund.h"
-#include "Pavimo60/purchases/Bill.h"
-#include "Pavimo60/purchases/ItemReceipt.h"
-#include "Pavimo60/payments/BillPayment.h"
-#include "Pavimo60/payments/ReceivePayment.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -129,14 +85,6 @@ std::shared_ptr<Company> PavimoGlobals::Company() {
   RequireSession();
   return SessionState::Current().Company;
 }
-
-#define PV_GLOBAL_GETTER_DEF(Name)                                   \
-  std::shared_ptr<Pavimo60::Name> PavimoGlobals::Name() {            \
-    auto company = Company();                                        \
-    return company ? company->Name() : nullptr;                      \
-  }
-PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER_DEF)
-#undef PV_GLOBAL_GETTER_DEF
 
 platform::Variant PavimoGlobals::GetDataPath() {
   try {

@@ -82,7 +82,7 @@ class PavimoGlobals : public virtual platform::Object {
 
   // The Company's collection of that name after RequireSession (so
   // 0x800403E8 without a session); TaxCodes raises as the Company's does on
-  // a US edition.
+  // a US edition. (company/CompanyHooks.cpp)
 #define PV_GLOBAL_GETTER(Name) static std::shared_ptr<Pavimo60::Name> Name();
   PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER)
 #undef PV_GLOBAL_GETTER

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <optional>
 
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/RequestTrace.h"
 #include "Pavimo60/session/SessionState.h"
@@ -462,8 +462,7 @@ void QBConnection::LoadCompany() {
     b->EndAggregate("CompanyQueryRq");
     auto doc = b->NewSendRequest();
     if (b->ErrNumber() != 0) return;
-    auto company = Pavimo60::Company::Create();
-    company->LoadFromDom(RequireFirstResponseElement(*doc));
+    auto company = ReadCompanyRecord(RequireFirstResponseElement(*doc));
     // Only a record read whole stands for the company: a half-read one would
     // pass checks such as the sample-company guard.
     s.Company = company;
@@ -485,11 +484,10 @@ void QBConnection::LoadPreferences() {
         record = c;
         break;
       }
-    if (s.Company && record) s.Company->Preferences()->LoadFromDom(record);
+    if (s.Company && record) ReadCompanyPreferences(*s.Company, record);
   }
   // Without a company record there is nothing to ask; the connect stands.
-  if (s.SessionQBXMLVersionNumber >= QbVersion(7) && s.Company)
-    s.Company->Preferences()->IsUOMEnabled();
+  if (s.SessionQBXMLVersionNumber >= QbVersion(7) && s.Company) AskUnitsOfMeasure(*s.Company);
 }
 
 std::string QBConnection::LastOpenCompanyFile() const {

@@ -6,7 +6,7 @@
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/payments/BillPayment.h"
+#include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/VersionGates.h"
@@ -54,17 +54,6 @@ FormFamily FamilyOf(std::int32_t formType) {
   }
 }
 
-// The display type of a bill payment: the form QuickBooks shows is the
-// check's when the payment names a bank account, the card's otherwise. The
-// payment is fetched by a collection of its own; none raises 0x80040407.
-std::string BillPaymentType(const std::string& txnId) {
-  auto payments = BillPayments::Create();
-  payments->GetByTxnID(txnId, true, {});
-  if (payments->Count() == 0)
-    platform::Raise(err::kInvalidListOrTxnID, src::kDisplayQBForm, msg::kInvalidListOrTxnID);
-  return payments->Item(Variant(std::int32_t(1)))->BankAccount().empty() ? "BillPaymentCreditCard"
-                                                                          : "BillPaymentCheck";
-}
 
 }  // namespace
 
@@ -77,7 +66,7 @@ void QBConnection::DisplayQBForm(std::int32_t FormType, const std::string& ListO
   const bool existing = !ListOrTxnId.empty();
   std::string typeValue;
   if (family == FormFamily::BillPayment)
-    typeValue = existing ? BillPaymentType(ListOrTxnId) : std::string("BillPaymentCheck");
+    typeValue = existing ? BillPaymentFormType(ListOrTxnId) : std::string("BillPaymentCheck");
   else
     typeValue = modQBObjLib::EnumToXMLTag(FormType, voeObjectType);
 

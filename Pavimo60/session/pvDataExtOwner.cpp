@@ -1,12 +1,55 @@
 #include "Pavimo60/session/pvDataExtOwner.h"
 
 #include "Pavimo60/session/PavimoErrors.h"
+#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvBase.h"
+#include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/xml/Xml.h"
 
-namespace Pavimo60::modQBObjLib {
+namespace Pavimo60 {
+
+std::int32_t DataExtensionsOwner::OwnerTypeCode() const {
+  if (ownerType_ != 0) return ownerType_;
+  if (auto* base = dynamic_cast<const pvBase*>(this)) return base->ObjectType();
+  return 0;
+}
+
+std::shared_ptr<pvDataExtensions> DataExtensionsOwner::CustomFields() {
+  if (!custom_) custom_ = NewDataExtensionValues();
+  custom_->SetOwnerId("0");
+  custom_->SetOwnerType(OwnerTypeCode());
+  return custom_;
+}
+
+std::shared_ptr<pvDataExtensions> DataExtensionsOwner::ApplicationFieldValues() {
+  if (!application_) application_ = NewDataExtensionValues();
+  application_->SetOwnerId(SessionState::Current().DataExtensionOwnerID);
+  application_->SetOwnerType(OwnerTypeCode());
+  return application_;
+}
+
+std::int32_t DataExtensionsOwner::SaveDataExtensions(const std::string& id) {
+  std::int32_t type = OwnerTypeCode();
+  bool list = type == voObjectTypeAccount || type == voObjectTypeCustomer || type == voObjectTypeVendor ||
+              type == voObjectTypeOtherName || type == voObjectTypeEmployee || type == voObjectTypeItem ||
+              (type >= 3 && type <= 12) || type == 49 || type == 61;
+  std::int32_t errors = 0;
+  // Collections never touched have nothing to send.
+  if (list) {
+    if (application_) errors += ApplicationFieldValues()->Commit(id);
+    if (custom_ && SessionState::Current().SessionQBXMLVersionNumber >= QbVersion(3))
+      errors += CustomFields()->Commit(id);
+  } else {
+    if (custom_) errors += CustomFields()->Commit(id);
+    errors += SaveLineDataExtensions(id);
+    if (application_) errors += ApplicationFieldValues()->Commit(id);
+  }
+  return errors;
+}
+
+namespace modQBObjLib {
 
 void ReadDataExtRet(pvBase& obj, pugi::xml_node dataExtRet) {
   auto* owner = dynamic_cast<pvDataExtOwner*>(&obj);
@@ -38,4 +81,5 @@ void ReadDataExtRet(pvDataExtOwner& ownerRef, pugi::xml_node dataExtRet) {
   }
 }
 
-}  // namespace Pavimo60::modQBObjLib
+}  // namespace modQBObjLib
+}  // namespace Pavimo60

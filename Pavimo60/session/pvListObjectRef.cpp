@@ -3,10 +3,10 @@
 #include <limits>
 #include <optional>
 
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/Lists.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
@@ -172,7 +172,7 @@ std::shared_ptr<pvList> ListCollection(voEnumListType listType) {
   std::string key = ListTypeKey(listType);
   auto company = SessionState::Current().Company;
   if (!company) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
-  return company->Lists()->Item(Variant(key));
+  return CompanyLists(*company)->Item(Variant(key));
 }
 
 std::shared_ptr<pvListObject> ResolveListRef(pvListObjectRef& ref) {

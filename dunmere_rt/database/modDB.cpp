@@ -1,9 +1,9 @@
 #include "dunmere_rt/database/modDB.h"
 
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/DbAccess.h"
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
 

@@ -8,7 +8,7 @@
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -19,16 +19,16 @@
 #include "dunmere_rt/database/DbAccess.h"
 #include "dunmere_rt/database/modDB.h"
 #include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/OperationsShared.h"
 #include "dunmere_rt/operations/OperationsUi.h"
 #include "dunmere_rt/operations/TableGridModel.h"
-#include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/Notices.h"
+#include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
-#include "dunmere_rt/operations/OperationsShared.h"
 
 namespace dunmere_rt {
 

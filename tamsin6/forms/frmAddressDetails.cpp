@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 #include "platform/controlhost/FormKit.h"
 
 namespace Tamsin6 {

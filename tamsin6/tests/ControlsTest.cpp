@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/controlhost/PropertyBag.h"
 #include "platform/controlhost/testing/GuiTestSupport.h"

@@ -12,7 +12,7 @@
 #include "Pavimo60/company/DataExtension.h"
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvListObjectRef.h"

@@ -13,6 +13,7 @@
 #include "Pavimo60/checks/Check.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtension.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"

@@ -11,10 +11,11 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtension.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/orders/Estimate.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/purchases/ItemReceipt.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -24,13 +25,13 @@
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/ado/Dao.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
-#include "platform/ado/Dao.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/testing/TestEnv.h"
 
 namespace Pavimo60 {

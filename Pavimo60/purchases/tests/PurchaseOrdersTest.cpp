@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
-#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -27,9 +28,9 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/testing/TestEnv.h"
 
 namespace Pavimo60 {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
-#include "Pavimo60/session/Address.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvBase.h"
 #include "Pavimo60/session/pvError.h"

@@ -36,8 +36,8 @@
 #include "Pavimo60/pricelevels/CurrencyType.h"
 #include "Pavimo60/pricelevels/PriceLevel.h"
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/RecordSchema.h"
-#include "Pavimo60/session/Address.h"
 
 namespace Pavimo60 {
 namespace {

@@ -12,21 +12,31 @@
 namespace Pavimo60 {
 namespace {
 
-struct Value : pvDataExtension {
+struct Entry : pvDataExtension {
   std::string value, original;
   voEnumObjectState state = voObjectStateNew;
   void SetValueAsString(const std::string& t) override { value = t; }
   void SetOriginalValue(const std::string& t) override { original = t; }
   void SetObjectState(voEnumObjectState s) override { state = s; }
+  const std::string& Name() const override { return value; }
+  voEnumObjectState ObjectState() const override { return state; }
+  const platform::Variant& Value() const override { return none; }
+  const platform::Variant& OriginalValue() const override { return none; }
+  void SetValue(const platform::Variant&) override {}
+  platform::Variant none;
 };
 
 struct Values : pvDataExtensions {
-  std::map<std::string, std::shared_ptr<Value>> entries;
+  std::map<std::string, std::shared_ptr<Entry>> entries;
   std::shared_ptr<pvDataExtension> Item(const platform::Variant& k) override {
     auto& e = entries[k.ToString()];
-    if (!e) e = std::make_shared<Value>();
+    if (!e) e = std::make_shared<Entry>();
     return e;
   }
+  std::vector<std::shared_ptr<pvDataExtension>> Entries() const override { return {}; }
+  void SetOwnerId(const std::string&) override {}
+  void SetOwnerType(std::int32_t) override {}
+  std::int32_t Commit(const std::string&, const std::string&) override { return 0; }
 };
 
 struct Owner : pvBase, pvDataExtOwner {

@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/controlhost/PropertyBag.h"
-#include "platform/runtime/Regional.h"
 #include "platform/controlhost/testing/GuiTestSupport.h"
+#include "platform/runtime/Regional.h"
 #include "tamsin6/forms/frmAddressDetails.h"
 #include "tamsin6/forms/frmDateWarning.h"
 #include "tamsin6/uxAddress.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/SchemaDialect.h"
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"

@@ -1,10 +1,11 @@
 #pragma once
 // What differs between the database kinds a sync database lives in: one row
 // per kind (type names, reserved names and their forms, identifier limits,
-// quoting, the first-row query), read by the table builders of this library
-// and by the database writer, which must name every table and column exactly
-// as they were created. Header-only on purpose: the writer's library cannot
-// link this one (it is linked by it), yet both must share one set of rules.
+// quoting, the first-row query), read by the database writer, which must name
+// every table and column exactly as they were created, and by the database
+// library's table builders. It stands with the writer, the lower of the two
+// (the database library links the object library), so both share one set of
+// rules; header-only, it needs no library of its own.
 //
 // The Access kind is an SQLite file here: its row quotes every table name in
 // brackets, since Check and Transaction are keywords to SQLite.

@@ -2,7 +2,7 @@
 // reading, the state rule, the version gates and copying.
 #include <gtest/gtest.h>
 
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"

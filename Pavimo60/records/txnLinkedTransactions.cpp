@@ -1,4 +1,4 @@
-#include "Pavimo60/sales/txnLinkedTransactions.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"

@@ -1,4 +1,4 @@
-#include "Pavimo60/session/Address.h"
+#include "Pavimo60/records/Address.h"
 
 #include <string_view>
 

@@ -1,0 +1,35 @@
+// The company's answers to the session (session/DomainHooks.h), and the
+// global object's master-collection getters, which return the Company's
+// members of the same name.
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/session/DomainHooks.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+
+namespace Pavimo60 {
+
+std::shared_ptr<Company> ReadCompanyRecord(pugi::xml_node companyQueryRs) {
+  auto company = Company::Create();
+  company->LoadFromDom(companyQueryRs);
+  return company;
+}
+
+void ReadCompanyPreferences(Company& company, pugi::xml_node preferencesRet) {
+  company.Preferences()->LoadFromDom(preferencesRet);
+}
+
+void AskUnitsOfMeasure(Company& company) { company.Preferences()->IsUOMEnabled(); }
+
+bool CompanyMultiCurrencyOn(Company& company) { return company.Preferences()->IsMultiCurrencyOn(); }
+
+std::shared_ptr<Lists> CompanyLists(Company& company) { return company.Lists(); }
+
+#define PV_GLOBAL_GETTER_DEF(Name)                                   \
+  std::shared_ptr<Pavimo60::Name> PavimoGlobals::Name() {            \
+    auto company = Company();                                        \
+    return company ? company->Name() : nullptr;                      \
+  }
+PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER_DEF)
+#undef PV_GLOBAL_GETTER_DEF
+
+}  // namespace Pavimo60
