@@ -355,11 +355,14 @@ struct Writer {
     }
   }
 
+  // A record changed twice in one second still gets a new edit sequence, so
+  // the second change moves it one ahead of the clock; its time modified is
+  // the clock's, as QuickBooks keeps it: a time ahead of the clock would be
+  // missed by a query for the records modified up to now.
   void Touch(pugi::xml_node t) {
     std::int64_t seq = platform::ParseInt(ChildValue(t, "EditSequence")).value_or(0);
-    std::int64_t next = std::max(now, seq + 1);
-    SetChild(t, "TimeModified", FormatDateTime(next));
-    SetChild(t, "EditSequence", platform::IntToText(next));
+    SetChild(t, "TimeModified", FormatDateTime(now));
+    SetChild(t, "EditSequence", platform::IntToText(std::max(now, seq + 1)));
   }
 
   // A deposit line naming a payment waiting for deposit takes the payment's

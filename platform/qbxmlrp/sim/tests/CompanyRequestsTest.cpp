@@ -209,3 +209,29 @@ TEST(QbSimWrite, GroupLinesHoldTheItemLinesOfTheirGroup) {
 }
 
 }  // namespace
+
+// A record changed twice in one second gets a new edit sequence each time,
+// but its time modified stays the clock's: a refresh asking for the records
+// modified up to now must find it.
+TEST(QbSimWrite, TwoChangesInOneSecondKeepTheTimeModifiedOnTheClock) {
+  platform::Clock::SetDate(platform::OleDate::FromParts(2021, 5, 6, 7, 8, 9));
+  auto path = NewCompany();
+  Client c(path);
+  Response added(c.Send("<CustomerAddRq><CustomerAdd><Name>Twice</Name></CustomerAdd></CustomerAddRq>"));
+  ASSERT_EQ(added.Status(), 0);
+  const std::string id = ChildText(added.Rs().first_child(), "ListID");
+  std::set<std::string> sequences{ChildText(added.Rs().first_child(), "EditSequence")};
+  std::string seq = *sequences.begin();
+  for (const char* memo : {"one", "two"}) {
+    Response mod(c.Send("<CustomerModRq><CustomerMod><ListID>" + id + "</ListID><EditSequence>" + seq +
+                        "</EditSequence><Notes>" + memo + "</Notes></CustomerMod></CustomerModRq>"));
+    ASSERT_EQ(mod.Status(), 0) << memo;
+    auto ret = mod.Rs().first_child();
+    seq = ChildText(ret, "EditSequence");
+    EXPECT_TRUE(sequences.insert(seq).second) << "edit sequence " << seq << " given twice";
+    EXPECT_EQ(ChildText(ret, "TimeModified"), ChildText(added.Rs().first_child(), "TimeModified")) << memo;
+  }
+  Response upToNow(c.Send("<CustomerQueryRq><FromModifiedDate>2021-05-06T07:08:09</FromModifiedDate>"
+                          "<ToModifiedDate>2021-05-06T07:08:09</ToModifiedDate></CustomerQueryRq>"));
+  EXPECT_EQ(upToNow.Values("Name"), std::vector<std::string>{"Twice"});
+}
