@@ -11,8 +11,8 @@
 // changes) and counts by its median, so a machine shared with other work
 // gives figures that hold; the program's CPU seconds are shown beside.
 // Goals, printed after the runs:
-//   - the marginal populate at most 3 times the raw C insert, at both scales
-//     (so the cost per row stays flat as the company grows);
+//   - the marginal populate at most twice the raw C insert, at both scales
+//     (so the cost per row stays flat as the company grows), the ratio printed;
 //   - the refresh at most the fixed cost plus one second;
 //   - the program's peak memory (its maximum resident set) in a populate at
 //     50,000 within a quarter of that at 5,000: every table that QuickBooks
@@ -429,6 +429,8 @@ void PopulateMemory(benchmark::State& state) {
 constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
 constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 BENCHMARK(PopulateMemory)->Arg(2000)->Arg(kMemorySmall)->Arg(kLarge)->Arg(kMemoryLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The marginal populate against the raw C inserts of the same rows.
+constexpr double kRawRatioGoal = 2;
 BENCHMARK(Populate)->Arg(kFixed)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RawInsert)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Refresh)->Arg(kFixed)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -466,9 +468,9 @@ void PrintGoals() {
                        Fixed(1e6 * marginal / rows, 1) + " us a row; " + Fixed(marginalCpu) +
                        " s of CPU); raw C sqlite3 inserts the rows in " + Fixed(raw) + " s, Python's sqlite3 in " +
                        Fixed(python) + " s: " + Fixed(marginal / raw) + " x and " + Fixed(marginal / python) +
-                       " x; goal at most 3 x the C inserts";
+                       " x; goal at most " + Fixed(kRawRatioGoal, 0) + " x the C inserts";
     // Judged against the C inserts, the stricter of the two.
-    line(marginal <= 3 * raw, text);
+    line(marginal <= kRawRatioGoal * raw, text);
   }
   if (g_refresh.count(kFixed) && g_refresh.count(kLarge)) {
     double fixedRefresh = g_refresh[kFixed], refresh = g_refresh[kLarge];
