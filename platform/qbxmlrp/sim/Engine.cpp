@@ -723,6 +723,37 @@ Answer Engine::Page(pugi::xml_node rq, std::vector<std::int64_t> rowids, const S
 }
 
 namespace {
+// A stored transaction up to its first line, closed there: the summary reads
+// only head elements, which come before the lines, so a transaction of many
+// lines is parsed for a few elements. The whole text when its shape is not
+// the plain one this cut knows (attributes, comments, CDATA, no line).
+std::string HeadOf(const std::string& text) {
+  auto isLine = [](std::string_view name) {
+    return name.ends_with("LineRet") || name.ends_with("LineGroupRet") || name.ends_with("Line");
+  };
+  std::string_view root;
+  int depth = 0;
+  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    std::size_t gt = text.find('>', at);
+    if (gt == std::string::npos) return text;
+    std::string_view tag(text.data() + at + 1, gt - at - 1);
+    if (tag.starts_with('?')) continue;
+    if (tag.starts_with('!') || tag.find_first_of("=\"'") != std::string_view::npos) return text;
+    if (tag.starts_with('/')) {
+      --depth;
+    } else if (!tag.ends_with('/')) {
+      if (depth == 0) {
+        if (tag.find_first_of(" \t\r\n") != std::string_view::npos) return text;
+        root = tag;
+      }
+      if (depth == 1 && isLine(tag)) return text.substr(0, at) + "</" + std::string(root) + ">";
+      ++depth;
+    }
+    at = gt;
+  }
+  return text;
+}
+
 // Every transaction's summary, as the query of all transactions answers.
 std::string TransactionSummary(const std::string& type, pugi::xml_node r) {
   std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
@@ -787,7 +818,7 @@ void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_
         case Render::Transaction:
         case Render::DataExtDef: {
           pugi::xml_document d;
-          if (!xml::Parse(d, s.Text(1)).ok) break;
+          if (!xml::Parse(d, render == Render::Transaction ? HeadOf(s.Text(1)) : s.Text(1)).ok) break;
           auto r = d.document_element();
           if (render == Render::Transaction) {
             a.body += TransactionSummary(s.Text(0), r);
