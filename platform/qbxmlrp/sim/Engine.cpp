@@ -738,7 +738,10 @@ std::string HeadOf(const std::string& text) {
     if (gt == std::string::npos) return text;
     std::string_view tag(text.data() + at + 1, gt - at - 1);
     if (tag.starts_with('?')) continue;
-    if (tag.starts_with('!') || tag.find_first_of("=\"'") != std::string_view::npos) return text;
+    if (tag.starts_with('!')) return text;
+    // (A loop, not find_first_of: that calls memchr once for every character.)
+    for (char c : tag)
+      if (c == '=' || c == '"' || c == '\'') return text;
     if (tag.starts_with('/')) {
       --depth;
     } else if (!tag.ends_with('/')) {
