@@ -51,8 +51,6 @@ void WriteAddress(const Record& r, xmlBldr& b) {
   static_cast<const C&>(r).Address().WriteXml(b, Add);
   b.EndAggregate("Address");
 }
-bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && static_cast<const C&>(r).Tax1TotalIsSet(); }
-bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && static_cast<const C&>(r).Tax2TotalIsSet(); }
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list
@@ -67,8 +65,7 @@ bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && static_cast<cons
       {.field = &F(C::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},       \
       {.field = &F(C::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
       {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                  \
-      {.field = &F(C::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                     \
-      {.field = &F(C::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                     \
+      PV_TXN_TAX_TOTAL_ELEMENTS(C),                     \
   {                                                                                                     \
     .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<C>, .whenHook = &TxnRecord::IsUKOrAustralian \
   }
@@ -235,25 +232,6 @@ void Check::SetSalesTaxCode(const std::string& name) {
   items_->SetHeaderTaxCode(m_SalesTaxCode);
   MarkSet(F(F_SalesTaxCode));
   RecalcAmount();
-}
-
-void Check::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void Check::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency Check::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency Check::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
 }
 
 // ---------------------------------------------------------------- Checks

@@ -34,8 +34,7 @@ namespace Pavimo60 {
   X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
   X(IsTaxIncluded, "IsTaxIncluded", Bool, Modify, 0)                         \
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                 \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                          \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                          \
+  PV_TXN_TAX_TOTALS(X)                                                       \
   X(ExchangeRate, "ExchangeRate", Single, Modify, 0)                         \
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                 \
   X(AmountInHomeCurrency, "AmountInHomeCurrency", Currency, None, 0)
@@ -67,13 +66,6 @@ class Check : public TxnRecord {
   // A name that does not resolve raises 0x800407DF; the code goes to the
   // item lines (each re-derives its own) and Amount follows.
   void SetSalesTaxCode(const std::string& name);
-  // Non-US editions only (0x80040408), both ways.
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
-  bool Tax1TotalIsSet() const { return IsSet(kFields[F_Tax1TotalTotal]); }
-  bool Tax2TotalIsSet() const { return IsSet(kFields[F_Tax2TotalTotal]); }
 
   // The amount in words, for printing ("... and 56/100").
   std::string AmountAsString() const;

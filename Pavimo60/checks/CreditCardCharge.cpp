@@ -77,8 +77,7 @@ void WriteVATFlag(const Record& r, xmlBldr& b) {
       {.when = When::Hook, .write = &WriteExchangeRate, .whenHook = &Exchanged}
 #define PV_CARD_TAIL                                                                                    \
   {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                      \
-      {.field = &F(T::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &CardTransaction::Tax1Set}, \
-      {.field = &F(T::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &CardTransaction::Tax2Set}
+      PV_TXN_TAX_TOTAL_ELEMENTS(T)
 #define PV_CHARGE_BODY                                                                                    \
   PV_CARD_HEAD, {.field = &G(Ch::F_IsTaxIncluded), .when = When::Hook, .whenHook = &InPlaceTaxIncluded},  \
       {.field = &G(Ch::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
@@ -148,13 +147,6 @@ void CardTransaction::CheckLines(Record& r) {
   if (c.LinesNotLoaded()) return;
   if (c.OwnState() == voObjectStateClean && !c.items_->Changed() && !c.expenses_->Changed()) return;
   purchaselines::CheckLines(*c.items_, *c.expenses_, *c.Errors());
-}
-
-bool CardTransaction::Tax1Set(const Record& r) {
-  return TxnRecord::IsNonUS(r) && static_cast<const T&>(r).Tax1TotalIsSet();
-}
-bool CardTransaction::Tax2Set(const Record& r) {
-  return TxnRecord::IsNonUS(r) && static_cast<const T&>(r).Tax2TotalIsSet();
 }
 
 namespace {
@@ -248,25 +240,6 @@ void CardTransaction::SetTxnDate(platform::OleDate d) {
 }
 
 void CardTransaction::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
-
-void CardTransaction::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void CardTransaction::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency CardTransaction::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency CardTransaction::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
-}
 
 std::shared_ptr<CreditCardCharge> CreditCardCharge::Create() {
   EnsureLibraryStarted();

@@ -34,8 +34,7 @@ namespace Pavimo60 {
   X(Memo, "Memo", Text, InsertOnly, 0)                                       \
   X(Address, "Address", Aggregate, None, Pavimo60::Address)                  \
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                 \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                          \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                          \
+  PV_TXN_TAX_TOTALS(X)                                                       \
   X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                     \
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                 \
   X(AmountInHomeCurrency, "AmountInHomeCurrency", Currency, None, 0)
@@ -59,13 +58,6 @@ class CardTransaction : public TxnRecord {
   // PayeeEntity, Amount, Memo and ExchangeRate.
   void SetTxnDate(platform::OleDate d);
   void SetRefNumber(const std::string& v);
-  // Non-US editions only (0x80040408), both ways; the let marks Dirty.
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
-  bool Tax1TotalIsSet() const { return IsSet(kFields[F_Tax1TotalTotal]); }
-  bool Tax2TotalIsSet() const { return IsSet(kFields[F_Tax2TotalTotal]); }
 
   // The application's custom fields (owner type 33 or 34).
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
@@ -76,8 +68,6 @@ class CardTransaction : public TxnRecord {
   static void AfterRead(Record& r);
   static void CheckAccount(Record& r);
   static void CheckLines(Record& r);
-  static bool Tax1Set(const Record& r);
-  static bool Tax2Set(const Record& r);
   static const schema::Field* const kReadFields[];
 
  protected:

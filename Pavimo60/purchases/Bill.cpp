@@ -28,8 +28,6 @@ const Field& F(B::FieldIndex i) { return B::kFields[i]; }
 const Currency kV2 = Currency::FromInt(2);
 constexpr const char* kClassName = "Bill";
 
-bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(B::F_Tax1TotalTotal)); }
-bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(B::F_Tax2TotalTotal)); }
 
 std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::TermsNamed(name); }
 }  // namespace
@@ -46,8 +44,7 @@ std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::
       {.field = &F(B::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},    \
       {.field = &F(B::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
       {.write = &TxnRecord::WriteLinkToTxn}, {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},             \
-      {.field = &F(B::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                  \
-      {.field = &F(B::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                  \
+      PV_TXN_TAX_TOTAL_ELEMENTS(B),                  \
   {                                                                                                  \
     .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>, .whenHook = &TxnRecord::IsUKOrAustralian \
   }
@@ -134,25 +131,6 @@ void Bill::SetSalesTaxCode(const std::string& name) {
               msg::kSalesTaxCodeMissing, entry);
   Items().SetHeaderTaxCode(m_SalesTaxCode);
   RecalcAmountDue();
-}
-
-void Bill::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void Bill::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency Bill::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency Bill::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
 }
 
 void Bill::SetIsToBePrinted(bool v) {

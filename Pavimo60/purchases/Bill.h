@@ -31,8 +31,7 @@ namespace Pavimo60 {
   X(Paid, "IsPaid", Bool, None, 0)                                                   \
   X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)                 \
   X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                  \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                  \
+  PV_TXN_TAX_TOTALS(X)                                                               \
   X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
@@ -62,10 +61,6 @@ class Bill : public VendorDocument {
   bool IsPaid() const;
   // The rule first: an unknown name raises 0x800407DF with the bill marked.
   void SetSalesTaxCode(const std::string& name);
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
   // Kept by the bill alone: neither read nor sent.
   bool IsToBePrinted() const { return isToBePrinted_; }
   void SetIsToBePrinted(bool v);

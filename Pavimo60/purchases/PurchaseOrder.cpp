@@ -47,8 +47,6 @@ constexpr const char* kClassName = "PurchaseOrder";
 // Written only when there is a date.
 bool DatedDue(const Record& r) { return !PO(r).DueDate().IsNone(); }
 bool DatedExpected(const Record& r) { return !PO(r).ExpectedDate().IsNone(); }
-bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(P::F_Tax1TotalTotal)); }
-bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(P::F_Tax2TotalTotal)); }
 bool ClosedSet(const Record& r) { return PO(r).IsManuallyClosedSet(); }
 bool Never(const Record&) { return false; }
 
@@ -82,8 +80,7 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
       {.field = &F(P::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5},     \
       {.field = &F(P::F_Other1), .minVersion = kV6}, {.field = &F(P::F_Other2), .minVersion = kV6},         \
       {.field = &TxnRecord::kLines1},                                                                       \
-      {.field = &F(P::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},                         \
-      {.field = &F(P::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},                         \
+      PV_TXN_TAX_TOTAL_ELEMENTS(P),                         \
   {                                                                                                         \
     .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<P>, .whenHook = &TxnRecord::IsUKOrAustralian    \
   }
@@ -239,25 +236,6 @@ void PurchaseOrder::SetOther1(const std::string& v) {
 void PurchaseOrder::SetOther2(const std::string& v) {
   modQBObjLib::RequireQBXMLVersion(6);
   LetChecked(F(F_Other2), Variant(v), Setter::Modify);
-}
-
-void PurchaseOrder::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void PurchaseOrder::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency PurchaseOrder::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency PurchaseOrder::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
 }
 
 void PurchaseOrder::SetVendor(const std::string& name) {

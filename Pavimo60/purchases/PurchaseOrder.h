@@ -46,8 +46,7 @@ namespace Pavimo60 {
   X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)            \
   X(Other1, "Other1", Text, None, 0)                                            \
   X(Other2, "Other2", Text, None, 0)                                            \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                             \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                             \
+  PV_TXN_TAX_TOTALS(X)                                                          \
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)
 
 class PurchaseOrder : public TxnRecord {
@@ -88,11 +87,6 @@ class PurchaseOrder : public TxnRecord {
   void SetIsToBeEmailed(bool v);
   void SetOther1(const std::string& v);
   void SetOther2(const std::string& v);
-  // Non-US editions only (0x80040408), both ways.
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
   // Nothing sets it.
   float ExchangeRate() const { return 0.0f; }
 

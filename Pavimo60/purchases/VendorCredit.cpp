@@ -33,8 +33,6 @@ const SessionState& S() { return SessionState::Current(); }
 const Currency kV2 = Currency::FromInt(2);
 constexpr const char* kClassName = "VendorCredit";
 
-bool Tax1Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(V::F_Tax1TotalTotal)); }
-bool Tax2Set(const Record& r) { return TxnRecord::IsNonUS(r) && r.IsSet(F(V::F_Tax2TotalTotal)); }
 // UK and Australian editions: the VAT flag under its name by version.
 void WriteVATFlag(const Record& r, xmlBldr& b) {
   modQBObjLib::WriteTaxIncluded(b, static_cast<const V&>(r).AmountIncludesVAT());
@@ -53,8 +51,7 @@ const Element VendorCredit::kAdd[] = {
     {.when = When::Hook, .write = &sb::WriteExchangeRate<V>, .whenHook = &sb::Exchanged<V>},
     {.field = &TxnRecord::kLines2},
     {.field = &TxnRecord::kLines1},
-    {.field = &F(V::F_Tax1TotalTotal), .when = When::Hook, .whenHook = &Tax1Set},
-    {.field = &F(V::F_Tax2TotalTotal), .when = When::Hook, .whenHook = &Tax2Set},
+    PV_TXN_TAX_TOTAL_ELEMENTS(V),
     {.when = When::Hook, .write = &WriteVATFlag, .whenHook = &TxnRecord::IsUKOrAustralian},
 };
 
@@ -189,25 +186,6 @@ void VendorCredit::SetAPAccount(const std::string& name) {
   APAccountRef().SetFullName(name);
   APAccountRef().SetListID(account->ListID());
   MarkSet(F(F_APAccount));
-}
-
-void VendorCredit::SetTax1TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax1TotalTotal), Variant(v), Setter::Modify);
-}
-
-void VendorCredit::SetTax2TotalTotal(Currency v) {
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(F(F_Tax2TotalTotal), Variant(v), Setter::Modify);
-}
-
-Currency VendorCredit::Tax1Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax1TotalTotal;
-}
-Currency VendorCredit::Tax2Total() const {
-  modQBObjLib::RequireNonUSVersion(true);
-  return m_Tax2TotalTotal;
 }
 
 // ---------------------------------------------------------------- amount

@@ -32,8 +32,7 @@ namespace Pavimo60 {
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                       \
   X(ExchangeRate, "ExchangeRate", Single, Modify, 0)                               \
   X(CreditAmountInHomeCurrency, "CreditAmountInHomeCurrency", Currency, None, 0)   \
-  X(Tax1TotalTotal, "Tax1Total", Currency, None, 0)                                \
-  X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)                                \
+  PV_TXN_TAX_TOTALS(X)                                                             \
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)
 
 class VendorCredit : public TxnRecord {
@@ -63,11 +62,6 @@ class VendorCredit : public TxnRecord {
   // raises 0x800403F6, an account that is not accounts payable 0x800407F1;
   // both leave the account and the state as they were.
   void SetAPAccount(const std::string& name);
-  // Non-US editions only (0x80040408), both ways.
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
 
   // Commits only the application's own fields; the number of errors left.
   std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;

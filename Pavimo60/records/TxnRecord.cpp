@@ -7,6 +7,7 @@
 #include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObject.h"
 #include "Pavimo60/session/pvListObjectRef.h"
@@ -245,6 +246,55 @@ bool TxnRecord::MultiCurrency(const Record&) {
   if (S().SessionQBXMLVersionNumber < platform::Currency::FromInt(8) || !S().Company) return false;
   return CompanyMultiCurrencyOn(*S().Company);
 }
+
+// ---------------------------------------------------------------- the tax totals
+
+const schema::Field* TxnRecord::TaxTotalField(int which) const {
+  const std::string_view name = which == 1 ? "Tax1TotalTotal" : "Tax2TotalTotal";
+  for (const auto& f : Schema().fields)
+    if (name == f.name) return &f;
+  for (const schema::Field* f : Schema().read)
+    if (name == f->name) return f;
+  return nullptr;
+}
+
+namespace {
+const schema::Field& Required(const schema::Field* f) {
+  if (!f) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  return *f;
+}
+}  // namespace
+
+void TxnRecord::SetTax1TotalTotal(platform::Currency v) {
+  const auto& f = Required(TaxTotalField(1));
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(f, Variant(v), Setter::Modify);
+}
+void TxnRecord::SetTax2TotalTotal(platform::Currency v) {
+  const auto& f = Required(TaxTotalField(2));
+  modQBObjLib::RequireNonUSVersion(true);
+  LetChecked(f, Variant(v), Setter::Modify);
+}
+platform::Currency TxnRecord::Tax1Total() const {
+  const auto& f = Required(TaxTotalField(1));
+  modQBObjLib::RequireNonUSVersion(true);
+  return f.get(*this).ToCurrency();
+}
+platform::Currency TxnRecord::Tax2Total() const {
+  const auto& f = Required(TaxTotalField(2));
+  modQBObjLib::RequireNonUSVersion(true);
+  return f.get(*this).ToCurrency();
+}
+bool TxnRecord::Tax1TotalIsSet() const {
+  const auto* f = TaxTotalField(1);
+  return f && IsSet(*f);
+}
+bool TxnRecord::Tax2TotalIsSet() const {
+  const auto* f = TaxTotalField(2);
+  return f && IsSet(*f);
+}
+bool TxnRecord::Tax1Set(const Record& r) { return IsNonUS(r) && static_cast<const TxnRecord&>(r).Tax1TotalIsSet(); }
+bool TxnRecord::Tax2Set(const Record& r) { return IsNonUS(r) && static_cast<const TxnRecord&>(r).Tax2TotalIsSet(); }
 
 bool TxnRecord::HasLinksForMod() const {
   bool carried = false;

@@ -77,6 +77,18 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // Whether the caller added a link that this type's Mod carries (a loaded
   // document then has something to send, its header unchanged or not).
   bool HasLinksForMod() const;
+  // The non-US tax totals of a type whose field list takes PV_TXN_TAX_TOTALS
+  // (438 on any other): non-US editions only (0x80040408), both ways; the
+  // let marks a Clean record Dirty.
+  void SetTax1TotalTotal(platform::Currency v);
+  void SetTax2TotalTotal(platform::Currency v);
+  platform::Currency Tax1Total() const;
+  platform::Currency Tax2Total() const;
+  bool Tax1TotalIsSet() const;
+  bool Tax2TotalIsSet() const;
+  // Body conditions: a non-US session and the total set by its let.
+  static bool Tax1Set(const Record& r);
+  static bool Tax2Set(const Record& r);
   // The schema's rules into Errors; a type that is never valid says so itself.
   virtual bool Validate() { return schema::ValidateRecord(*this); }
 
@@ -140,6 +152,8 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // A type that hears nothing from its lines: they get no sink and raise
   // nothing.
   void DetachLineSinks();
+  // The tax total field (1 or 2) of the type's list; none when it has none.
+  const schema::Field* TaxTotalField(int which) const;
   // The let of a stored header value: `rule` as the field list gives it.
   void LetChecked(const schema::Field& field, const platform::Variant& v, schema::Setter rule);
   void SetTxnDateValue(platform::OleDate d) { txnDate_ = d; }
@@ -202,6 +216,13 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   X(Tax1TotalTotal, "Tax1Total", Currency, None, 0) \
   X(Tax2TotalTotal, "Tax2Total", Currency, None, 0)
 
+// The non-US tax totals in a body of type T: each once set by its let, on a
+// non-US session.
+#define PV_TXN_TAX_TOTAL_ELEMENTS(T)                                                                        \
+  {.field = &T::kFields[T::F_Tax1TotalTotal], .when = ::Pavimo60::schema::When::Hook,                      \
+   .whenHook = &::Pavimo60::TxnRecord::Tax1Set},                                                           \
+      {.field = &T::kFields[T::F_Tax2TotalTotal], .when = ::Pavimo60::schema::When::Hook,                  \
+       .whenHook = &::Pavimo60::TxnRecord::Tax2Set}
 // The identity a Mod body begins with.
 #define PV_TXN_MOD_IDENTITY {&::Pavimo60::TxnRecord::kTxnID}, {&::Pavimo60::TxnRecord::kEditSequence}
 // The identity a Ret echo begins with (its times as dates).

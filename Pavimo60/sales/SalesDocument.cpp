@@ -122,45 +122,6 @@ void SalesDocument::SetOther(const std::string& v) {
   LetChecked(*fields_->other, Variant(v), Setter::Modify);
 }
 
-namespace {
-const schema::Field& TaxTotal(const schema::Field* f) {
-  if (!f) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-  return *f;
-}
-}  // namespace
-
-void SalesDocument::SetTax1TotalTotal(Currency v) {
-  TaxTotal(fields_->tax1Total);
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(*fields_->tax1Total, Variant(v), Setter::Modify);
-}
-
-void SalesDocument::SetTax2TotalTotal(Currency v) {
-  TaxTotal(fields_->tax2Total);
-  modQBObjLib::RequireNonUSVersion(true);
-  LetChecked(*fields_->tax2Total, Variant(v), Setter::Modify);
-}
-
-Currency SalesDocument::Tax1Total() const {
-  const auto& f = TaxTotal(fields_->tax1Total);
-  modQBObjLib::RequireNonUSVersion(true);
-  return f.get(*this).ToCurrency();
-}
-Currency SalesDocument::Tax2Total() const {
-  const auto& f = TaxTotal(fields_->tax2Total);
-  modQBObjLib::RequireNonUSVersion(true);
-  return f.get(*this).ToCurrency();
-}
-
-bool SalesDocument::Tax1Set(const Record& r) {
-  const auto* f = static_cast<const SalesDocument&>(r).fields_->tax1Total;
-  return f && IsNonUS(r) && r.IsSet(*f);
-}
-bool SalesDocument::Tax2Set(const Record& r) {
-  const auto* f = static_cast<const SalesDocument&>(r).fields_->tax2Total;
-  return f && IsNonUS(r) && r.IsSet(*f);
-}
-
 void SalesDocument::ApplyDefault(const std::string& value, void (SalesDocument::*let)(const std::string&),
                                  const char* what) {
   if (value.empty()) return;

@@ -62,10 +62,7 @@
   {.field = PV_SALES_F(T, Other), .minVersion = ::Pavimo60::salesbodies::kV6},                \
       {.when = ::Pavimo60::schema::When::Hook, .write = &::Pavimo60::salesbodies::WriteExchangeRate<T>, \
        .whenHook = &::Pavimo60::salesbodies::Exchanged<T>}
-#define PV_SALES_LINES_AND_TAX_TOTALS(T)                                                                      \
-  {.field = &::Pavimo60::TxnRecord::kLines1},                                                                 \
-      {.field = PV_SALES_F(T, Tax1TotalTotal), .when = ::Pavimo60::schema::When::Hook, .whenHook = &T::Tax1Set}, \
-      {.field = PV_SALES_F(T, Tax2TotalTotal), .when = ::Pavimo60::schema::When::Hook, .whenHook = &T::Tax2Set}
+#define PV_SALES_LINES_AND_TAX_TOTALS(T) {.field = &::Pavimo60::TxnRecord::kLines1}, PV_TXN_TAX_TOTAL_ELEMENTS(T)
 // Ret: the identity, customer and class; the tax figures; the memo, message,
 // printing flag and tax code; the lines and UserData that close the echo.
 #define PV_SALES_RET_LEAD(T) PV_TXN_RET_IDENTITY, PV_SALES_LEAD(T)
@@ -86,9 +83,7 @@ class pvItemTax;
 
 class SalesDocument : public TxnRecord {
  public:
-  // The shared fields in the type's own table. The non-US tax totals are
-  // optional: a type without them (the sales order) leaves them out of its
-  // list, and their lets and getters then raise 438.
+  // The shared fields in the type's own table.
   struct Fields {
     const schema::Field* subtotal;
     const schema::Field* salesTaxItem;
@@ -101,8 +96,6 @@ class SalesDocument : public TxnRecord {
     const schema::Field* billTo;
     const schema::Field* shipTo;
     const schema::Field* customer;
-    const schema::Field* tax1Total = nullptr;
-    const schema::Field* tax2Total = nullptr;
     const schema::Field* arAccount = nullptr;
   };
   template <class T>
@@ -118,10 +111,6 @@ class SalesDocument : public TxnRecord {
       // the element's name.
       if constexpr (requires { T::F_ShipAddress; }) x.shipTo = &T::kFields[T::F_ShipAddress];
       else x.shipTo = &T::kFields[T::F_ShipTo];
-      if constexpr (requires { T::F_Tax1TotalTotal; T::F_Tax2TotalTotal; }) {
-        x.tax1Total = &T::kFields[T::F_Tax1TotalTotal];
-        x.tax2Total = &T::kFields[T::F_Tax2TotalTotal];
-      }
       if constexpr (requires { T::F_ARAccount; }) x.arAccount = &T::kFields[T::F_ARAccount];
       return x;
     }();
@@ -163,16 +152,6 @@ class SalesDocument : public TxnRecord {
   // qbXML 6.0 and later; no rule beyond marking a Clean document Dirty.
   void SetIsToBeEmailed(bool v);
   void SetOther(const std::string& v);
-  // Non-US editions only; no rule beyond marking a Clean document Dirty.
-  // 438 on a type without them.
-  void SetTax1TotalTotal(platform::Currency v);
-  void SetTax2TotalTotal(platform::Currency v);
-  platform::Currency Tax1Total() const;
-  platform::Currency Tax2Total() const;
-
-  // Body conditions: a non-US session and the tax total set by its let.
-  static bool Tax1Set(const Record& r);
-  static bool Tax2Set(const Record& r);
 
   // After a read: the addresses are as QuickBooks sent them, and the loaded
   // code decides the taxability at the next recalculation (so a line change
