@@ -101,7 +101,6 @@ const Field* const Check::kReadFields[] = {
     &F(C::F_ExchangeRate),       &F(C::F_CurrencyRef),        &F(C::F_AmountInHomeCurrency),
 };
 
-void Check::AfterRead(Record& r) { static_cast<C&>(r).Address().SetObjectState(voObjectStateClean); }
 
 // The account and the printing rule hold for every check, loaded ones too.
 void Check::CheckAccount(Record& r) {
@@ -144,7 +143,7 @@ const RecordSchema Check::kSchema{
     .mod = {.elements = kMod, .refusal = msg::kModRqNotSupported, .refusedBelow = kV6},
     .ret = {kRet},
     .rules = kRules,
-    .afterRead = &Check::AfterRead,
+    .afterRead = &AccountTxn::AfterReadAddress,
     .fields = Check::kFields,
     .readOwnFields = false,
     // A loaded check whose lines or printed address changed reports Dirty
@@ -159,60 +158,15 @@ std::shared_ptr<Check> Check::Create() {
   return std::make_shared<Check>();
 }
 
-Check::Check()
-    : TxnRecord(kSchema, std::make_shared<txnItemLines>(voObjectTypeCheck),
-                std::make_shared<txnExpenseLines>(voObjectTypeCheck)) {
-  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
-  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+Check::Check() : AccountTxn(kSchema, FieldsOf<Check>(), Setter::Modify, CollectionSlot::Checks) {
   Address().SetIsListAddress(false);
   SalesTaxCodeRef();  // made now: the item lines share this reference object
-  items_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+  ShareHeaderTaxCode(m_SalesTaxCode);
 }
 
 Check::~Check() = default;
 
-// ---------------------------------------------------------------- lines
-
-namespace {
-void ReadLinesOf(Check& c) {
-  if (!c.LinesNotLoaded() || c.TxnId().empty()) return;
-  if (auto company = S().Company)
-    if (auto master = std::dynamic_pointer_cast<Checks>(company->Collection(CollectionSlot::Checks)))
-      master->GetMe(c);
-}
-}  // namespace
-
-txnItemLines& Check::ItemLines() {
-  ReadLinesOf(*this);
-  return *items_;
-}
-
-txnExpenseLines& Check::ExpenseLines() {
-  ReadLinesOf(*this);
-  return *expenses_;
-}
-
-void Check::RecalcAmount() { m_Amount = purchaselines::Amount(*items_, *expenses_); }
-
-void Check::OnLineEvent(voEnumEventTypes id, std::string&) {
-  if (id == voEventAmountChange) RecalcAmount();
-}
-
 std::string Check::AmountAsString() const { return AmountToWords(m_Amount); }
-
-std::int32_t Check::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
-// ---------------------------------------------------------------- lets
-
-void Check::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::Modify);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
-}
-
-void Check::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
 
 void Check::SetAccount(const std::string& name) {
   auto account = std::dynamic_pointer_cast<::Pavimo60::Account>(Lookup(voListAccounts, name));
@@ -223,16 +177,7 @@ void Check::SetAccount(const std::string& name) {
   MarkSet(F(F_Account));
 }
 
-void Check::SetSalesTaxCode(const std::string& name) {
-  CheckSetter(Setter::Modify);
-  if (!name.empty() && !Lookup(voListSalesTaxCodes, name))
-    RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  // The lines share this reference: each re-derives its own code.
-  SalesTaxCodeRef().SetFullName(name);
-  items_->SetHeaderTaxCode(m_SalesTaxCode);
-  MarkSet(F(F_SalesTaxCode));
-  RecalcAmount();
-}
+void Check::SetSalesTaxCode(const std::string& name) { LetSalesTaxCode(F(F_SalesTaxCode), name); }
 
 // ---------------------------------------------------------------- Checks
 

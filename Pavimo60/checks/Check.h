@@ -14,32 +14,20 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/company/DataExtensions.h"
-#include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/checks/AccountTxn.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
-#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 
 #define PV_CHECK_FIELDS(X)                                                   \
   X(Account, "AccountRef", Ref, None, voListAccounts)                        \
-  X(PayeeEntity, "PayeeEntityRef", Ref, Modify, voListEntity)                \
-  X(Amount, "Amount", Currency, Modify, 0)                                   \
-  X(Memo, "Memo", Text, Modify, 0)                                           \
-  X(Address, "Address", Aggregate, None, Pavimo60::Address)                  \
+  PV_ACCOUNT_TXN_FIELDS(X, Modify)                                           \
   X(IsToBePrinted, "IsToBePrinted", Bool, Modify, 0)                         \
   X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, Modify, 0)                         \
-  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                 \
-  PV_TXN_TAX_TOTALS(X)                                                       \
-  X(ExchangeRate, "ExchangeRate", Single, Modify, 0)                         \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                 \
-  X(AmountInHomeCurrency, "AmountInHomeCurrency", Currency, None, 0)
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, Modify, 0)
 
-class Check : public TxnRecord {
+class Check : public AccountTxn {
   PV_RECORD_FIELDS(PV_CHECK_FIELDS)
 
  public:
@@ -48,19 +36,9 @@ class Check : public TxnRecord {
   Check();
   ~Check() override;
 
-  // Declared for callers that listen; a check never raises it.
-  platform::Event<std::int32_t, std::string> Warning;
-
-  // The lines; a check read without them reads them first through the
-  // master collection (its header, unsaved edits and state stay).
-  txnItemLines& ItemLines();
-  txnExpenseLines& ExpenseLines();
-
-  // Lets (the generated ones too: PayeeEntity, Amount, Memo, IsToBePrinted,
-  // IsTaxIncluded, AmountIncludesVAT, ExchangeRate).
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
-  // A bank account only: anything else raises 0x800407E3 (Source
+  // Lets besides the shared ones (the generated ones too: PayeeEntity,
+  // Amount, Memo, IsToBePrinted, IsTaxIncluded, AmountIncludesVAT,
+  // ExchangeRate); the tax totals are the header's. A bank account only: anything else raises 0x800407E3 (Source
   // "Pavimo:Check") and keeps the old account and state.
   void SetAccount(const std::string& name);
   // A name that does not resolve raises 0x800407DF; the code goes to the
@@ -70,18 +48,7 @@ class Check : public TxnRecord {
   // The amount in words, for printing ("... and 56/100").
   std::string AmountAsString() const;
 
-  // The application's custom fields (owner type 27, the registered GUID).
-  std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  // Commits the application fields alone (values QuickBooks shows, owner
-  // "0", are kept as read and never sent); the number of errors.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
-
- protected:
-  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
-
  private:
-  void RecalcAmount();
-  static void AfterRead(Record& r);
   static void CheckAccount(Record& r);
   static void CheckNumber(Record& r);
   static void CheckLines(Record& r);
@@ -90,9 +57,6 @@ class Check : public TxnRecord {
   static const schema::Element kRet[];
   static const schema::Rule kRules[];
   static const schema::Field* const kReadFields[];
-
-  std::shared_ptr<txnItemLines> items_;
-  std::shared_ptr<txnExpenseLines> expenses_;
 };
 
 class Checks : public TxnCollection {

@@ -126,7 +126,7 @@ bool CardTransaction::ReadHook(Record& r, pugi::xml_node child) {
 // given since, so a later Mod sends neither the number nor a tax total it
 // was added with.
 void CardTransaction::AfterRead(Record& r) {
-  static_cast<T&>(r).Address().SetObjectState(voObjectStateClean);
+  AfterReadAddress(r);
   r.ClearSetFlags();
 }
 
@@ -194,52 +194,13 @@ const RecordSchema CreditCardCredit::kSchema{
 // ---------------------------------------------------------------- the transaction
 
 CardTransaction::CardTransaction(const RecordSchema& schema)
-    : TxnRecord(schema, std::make_shared<txnItemLines>(schema.objectType),
-                std::make_shared<txnExpenseLines>(schema.objectType)) {
-  items_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
-  expenses_ = std::static_pointer_cast<txnExpenseLines>(LinesShared(1));
+    : AccountTxn(schema, FieldsOf<CardTransaction>(), Setter::InsertOnly,
+                 schema.objectType == voObjectTypeCreditCardCharge ? CollectionSlot::CreditCardCharges
+                                                                   : CollectionSlot::CreditCardCredits) {
   Address().SetIsListAddress(false);
 }
 
 CardTransaction::~CardTransaction() = default;
-
-namespace {
-void ReadLinesOf(CardTransaction& c) {
-  if (!c.LinesNotLoaded() || c.TxnId().empty()) return;
-  const auto slot = c.ObjectType() == voObjectTypeCreditCardCharge ? CollectionSlot::CreditCardCharges
-                                                                   : CollectionSlot::CreditCardCredits;
-  if (auto company = S().Company)
-    if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(slot))) master->GetMe(c);
-}
-}  // namespace
-
-txnItemLines& CardTransaction::ItemLines() {
-  ReadLinesOf(*this);
-  return *items_;
-}
-
-txnExpenseLines& CardTransaction::ExpenseLines() {
-  ReadLinesOf(*this);
-  return *expenses_;
-}
-
-void CardTransaction::RecalcAmount() { m_Amount = purchaselines::Amount(*items_, *expenses_); }
-
-void CardTransaction::OnLineEvent(voEnumEventTypes id, std::string&) {
-  if (id == voEventAmountChange) RecalcAmount();
-}
-
-std::int32_t CardTransaction::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
-void CardTransaction::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::InsertOnly);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
-}
-
-void CardTransaction::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
 
 std::shared_ptr<CreditCardCharge> CreditCardCharge::Create() {
   EnsureLibraryStarted();
@@ -248,19 +209,10 @@ std::shared_ptr<CreditCardCharge> CreditCardCharge::Create() {
 
 CreditCardCharge::CreditCardCharge() : CardTransaction(kSchema) {
   SalesTaxCodeRef();  // made now: the item lines share this reference object
-  items_->TxnLines::SetHeaderTaxCode(m_SalesTaxCode);
+  ShareHeaderTaxCode(m_SalesTaxCode);
 }
 
-void CreditCardCharge::SetSalesTaxCode(const std::string& name) {
-  CheckSetter(Setter::InsertOnly);
-  if (!name.empty() && !Lookup(voListSalesTaxCodes, name))
-    RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
-  // The lines share this reference: each re-derives its own code.
-  SalesTaxCodeRef().SetFullName(name);
-  items_->SetHeaderTaxCode(m_SalesTaxCode);
-  MarkSet(G(F_SalesTaxCode));
-  RecalcAmount();
-}
+void CreditCardCharge::SetSalesTaxCode(const std::string& name) { LetSalesTaxCode(G(F_SalesTaxCode), name); }
 
 std::shared_ptr<CreditCardCredit> CreditCardCredit::Create() {
   EnsureLibraryStarted();

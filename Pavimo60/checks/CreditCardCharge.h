@@ -17,51 +17,22 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/company/DataExtensions.h"
-#include "Pavimo60/purchases/txnExpenseLine.h"
+#include "Pavimo60/checks/AccountTxn.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
-#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 
 #define PV_CARD_FIELDS(X)                                                    \
   X(Account, "AccountRef", Ref, InsertOnly, voListAccounts)                  \
-  X(PayeeEntity, "PayeeEntityRef", Ref, InsertOnly, voListEntity)            \
-  X(Amount, "Amount", Currency, InsertOnly, 0)                               \
-  X(Memo, "Memo", Text, InsertOnly, 0)                                       \
-  X(Address, "Address", Aggregate, None, Pavimo60::Address)                  \
-  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                 \
-  PV_TXN_TAX_TOTALS(X)                                                       \
-  X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                     \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                 \
-  X(AmountInHomeCurrency, "AmountInHomeCurrency", Currency, None, 0)
+  PV_ACCOUNT_TXN_FIELDS(X, InsertOnly)
 
 // What the charge and the credit share.
-class CardTransaction : public TxnRecord {
+class CardTransaction : public AccountTxn {
   PV_RECORD_FIELDS(PV_CARD_FIELDS)
 
  public:
   ~CardTransaction() override;
-
-  // Declared for callers that listen; neither type raises it.
-  platform::Event<std::int32_t, std::string> Warning;
-
-  // The lines; one read without them reads them first through its master
-  // collection (its header and state stay).
-  txnItemLines& ItemLines();
-  txnExpenseLines& ExpenseLines();
-
-  // Insert-only (0x800403EA once not New), as the generated Account,
-  // PayeeEntity, Amount, Memo and ExchangeRate.
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
-
-  // The application's custom fields (owner type 33 or 34).
-  std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // The shared pieces of the two schemas.
   static bool ReadHook(Record& r, pugi::xml_node child);
@@ -71,12 +42,9 @@ class CardTransaction : public TxnRecord {
   static const schema::Field* const kReadFields[];
 
  protected:
+  // Insert-only (0x800403EA once not New): TxnDate, RefNumber and the
+  // generated Account, PayeeEntity, Amount, Memo and ExchangeRate.
   explicit CardTransaction(const schema::RecordSchema& schema);
-  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
-  void RecalcAmount();
-
-  std::shared_ptr<txnItemLines> items_;
-  std::shared_ptr<txnExpenseLines> expenses_;
 };
 
 #define PV_CHARGE_FIELDS(X)                                          \
