@@ -67,10 +67,21 @@ std::string ElementText(pugi::xml_node e) {
       break;
     }
   if (!hasElements) return e.text().get();
+  // Its text nodes in document order, walked by hand: an XPath query per
+  // element cost more than the rest of a sales receipt line's row.
   std::string out;
-  for (auto n : e.select_nodes(".//text()")) {
-    if (!out.empty()) out += ' ';
-    out += Storable(n.node().parent().name(), n.node().value());
+  for (pugi::xml_node n = e.first_child(); n;) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+      if (!out.empty()) out += ' ';
+      out += Storable(n.parent().name(), n.value());
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != e && !n.next_sibling()) n = n.parent();
+    if (n == e) break;
+    n = n.next_sibling();
   }
   return out;
 }
