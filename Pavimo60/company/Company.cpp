@@ -350,6 +350,11 @@ std::string_view Company::PropertyName(Slot slot) {
   return Row(slot).property;
 }
 
+std::shared_ptr<platform::Object> Company::NewCollection(Slot slot) {
+  if (slot == Slot::None || slot == Slot::Count_ || !Row(slot).make) return nullptr;
+  return Row(slot).make();
+}
+
 std::shared_ptr<platform::Object> Company::Collection(std::string_view propertyName) {
   for (const auto& row : kCollections)
     if (platform::IEquals(row.property, propertyName)) return Collection(row.slot);

@@ -195,6 +195,9 @@ class Company : public virtual platform::Object {
   std::shared_ptr<platform::Object> Collection(std::string_view propertyName);
   // The property name of a slot ("ShipMethods"); empty for None.
   static std::string_view PropertyName(Slot slot);
+  // A new collection of a slot's kind, of no company and no master; none for
+  // None and for a type the library does not model yet.
+  static std::shared_ptr<platform::Object> NewCollection(Slot slot);
 
   // Full names of the default accounts, asked of QuickBooks until found.
   std::string DefaultARAccount();

@@ -1,5 +1,7 @@
 #include "Pavimo60/dbwriter/DeletedItems.h"
 
+#include <vector>
+
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
@@ -24,25 +26,19 @@ using platform::Variant;
 
 namespace {
 
-constexpr std::int32_t kBillPayment = 42;
+// The names deletions are asked for by. A list's is its deleted-record
+// type's tag; a transaction's is its own key, as the bill payment kinds
+// share one deleted-record type.
+std::string ListDelType(const RecordType& r) { return modQBObjLib::EnumToXMLTag(r.deletedType, voeObjectType); }
 
-constexpr const char* kAllListTypes[] = {
-    "Account",        "Customer",      "Employee",          "OtherName",       "Vendor",
-    "StandardTerms",  "DateDrivenTerms", "Class",           "SalesRep",        "CustomerType",
-    "VendorType",     "JobType",       "CustomerMsg",       "PaymentMethod",   "ShipMethod",
-    "SalesTaxCode",   "ToDo",          "ItemService",       "ItemNonInventory", "ItemOtherCharge",
-    "ItemInventory",  "ItemInventoryAssembly", "ItemSubtotal", "ItemDiscount", "ItemPayment",
-    "ItemSalesTax",   "ItemSalesTaxGroup", "ItemGroup"};
-constexpr const char* kAllTxnTypes[] = {
-    "Bill",       "BillPaymentCheck", "BillPaymentCreditCard", "Charge",         "Check",
-    "CreditCardCharge", "CreditCardCredit", "CreditMemo",      "Deposit",        "Estimate",
-    "Invoice",    "InventoryAdjustment", "JournalEntry",       "PurchaseOrder",  "ReceivePayment",
-    "SalesReceipt", "TimeTracking",   "VendorCredit"};
-// The combined transaction table holds every type the transaction query
-// returns (qbXML 10.0 on), so its sweep asks for deletions of all of them.
-constexpr const char* kCombinedTxnTypes[] = {
-    "ARRefundCreditCard", "BuildAssembly", "ItemReceipt", "SalesOrder", "SalesTaxPaymentCheck",
-    "VehicleMileage", "TransferInventory"};
+// The transaction tables loaded as a group's table, which share its
+// deleted-record type: none for any other type.
+std::vector<const RecordType*> GroupMembers(std::int32_t objectType) {
+  std::vector<const RecordType*> out;
+  for (const auto& r : RecordTypes())
+    if (r.Has(kLoadThroughGroup) && r.deletedType == objectType) out.push_back(&r);
+  return out;
+}
 
 void DateFilter(xmlBldr& b, OleDate from, OleDate to) {
   if (from.IsNone() && to.IsNone()) return;
@@ -65,8 +61,8 @@ void DeletedItem::LoadFromDom(pugi::xml_node ret) {
     std::string_view n = c.name();
     std::string text = c.text().get();
     if (n == "ListDelType" || n == "TxnDelType") {
-      if (text == "BillPaymentCheck" || text == "BillPaymentCreditCard") {
-        type_ = kBillPayment;
+      if (const RecordType* r = FindRecordType(text); r && r->Has(kLoadThroughGroup)) {
+        type_ = r->deletedType;
       } else {
         // A type without an object type of its own (an inventory transfer)
         // is still a deletion to sweep: its ID is what counts.
@@ -139,21 +135,25 @@ std::int32_t DeletedItems::GetByDateSpan(OleDate fromDate, OleDate toDate, std::
     if (objectType != 0)
       b.CreateElement("ListDelType", modQBObjLib::EnumToXMLTag(objectType, voeObjectType));
     else
-      for (auto t : kAllListTypes) b.CreateElement("ListDelType", t);
+      for (const auto& r : RecordTypes())
+        if (r.kind == RecordKind::List && r.Has(kDeletedWithEvery)) b.CreateElement("ListDelType", ListDelType(r));
     DateFilter(b, fromDate, toDate);
     b.EndAggregate("ListDeletedQueryRq");
   }
   if (txn) {
     b.OpenAggregateOnly("TxnDeletedQueryRq");
-    if (objectType == kBillPayment) {
-      b.CreateElement("TxnDelType", "BillPaymentCheck");
-      b.CreateElement("TxnDelType", "BillPaymentCreditCard");
+    const auto members = GroupMembers(objectType);
+    if (!members.empty()) {
+      for (const RecordType* r : members) b.CreateElement("TxnDelType", std::string(r->Key()));
     } else if (objectType != 0 && objectType != kAllTransactionTypes) {
       b.CreateElement("TxnDelType", modQBObjLib::EnumToXMLTag(objectType, voeObjectType));
     } else {
-      for (auto t : kAllTxnTypes) b.CreateElement("TxnDelType", t);
-      if (objectType == kAllTransactionTypes)
-        for (auto t : kCombinedTxnTypes) b.CreateElement("TxnDelType", t);
+      // The combined transaction table holds every type the transaction
+      // query returns (qbXML 10.0 on), so its sweep asks for all of them.
+      for (const auto& r : RecordTypes())
+        if (r.kind == RecordKind::Txn &&
+            (r.Has(kDeletedWithEvery) || (objectType == kAllTransactionTypes && r.Has(kDeletedWithCombined))))
+          b.CreateElement("TxnDelType", std::string(r.Key()));
     }
     DateFilter(b, fromDate, toDate);
     b.EndAggregate("TxnDeletedQueryRq");

@@ -3,14 +3,13 @@
 // and writes them in resynchronise mode (replacing their rows, no history).
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/items/Items.h"
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
-#include "Pavimo60/orders/SalesOrder.h"
-#include "Pavimo60/purchases/PurchaseOrder.h"
-#include "Pavimo60/purchases/Bill.h"
-#include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -43,18 +42,22 @@ void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node r
   }
 }
 
+// A payment's applied-to lines name the invoices (customer payments) or the
+// bills (bill payments) it pays; the types the catalogue marks are fetched
+// again.
 void RememberAppliedToTxn(WriterState& st, std::string_view table, pugi::xml_node applied) {
   if (!st.collecting) return;
-  std::string id = applied.child("TxnID").text().get();
-  std::string type = applied.child("TxnType").text().get();
-  if (table == "receivepayment" && type == "Invoice") st.invoices.Add(id);
-  if ((table == "billpaymentcreditcard" || table == "billpaymentcheck") && type == "Bill") st.bills.Add(id);
+  const RecordType* payment = FindRecordType(table);
+  const RecordType* paid = FindRecordType(std::string_view(applied.child("TxnType").text().get()));
+  if (!payment || !paid || !paid->Has(kRefetchWhenApplied)) return;
+  for (const RecordType* child : ChildrenOf(*payment))
+    if (std::string_view(child->tableName) == "appliedtotxndetail") st.refetch[paid].Add(applied.child("TxnID").text().get());
 }
 
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType) {
   if (!st.collecting) return;
-  if (txnType == "SalesOrder") st.salesOrders.Add(txnId);
-  if (txnType == "PurchaseOrder") st.purchaseOrders.Add(txnId);
+  if (const RecordType* linked = FindRecordType(txnType); linked && linked->Has(kRefetchWhenLinked))
+    st.refetch[linked].Add(txnId);
 }
 
 }  // namespace detail
@@ -114,11 +117,11 @@ void WriteFetched(pugi::xml_node response, const std::string& table) {
 
 // The transactions of `ids` fetched again by a plain collection of their
 // type (links and custom fields asked for) into `path`; false when there is
-// no path to write into, or nothing to fetch.
-template <class Collection>
-bool RefetchThrough(const std::vector<std::string>& ids, const std::string& path) {
+// no path to write into, nothing to fetch, or no collection of the type.
+bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
   if (ids.empty() || path.empty()) return false;
-  auto c = Collection::Create();
+  auto c = std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(type.collection));
+  if (!c) return false;
   // Links where the type's switch allows them (purchase orders from 3.0).
   const auto from = c->Profile().linkedTxnsLetFrom;
   if (from == 0 || SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromInt(from))
@@ -150,12 +153,9 @@ void Fetch(const std::string& request, const std::string& idTag, const std::vect
 }
 
 // The transactions of `ids` fetched again through their collection, or by one
-// plain query of the collection's request and table when that cannot serve.
-template <class Collection>
-void Refetch(const std::vector<std::string>& ids, const std::string& path) {
-  if (RefetchThrough<Collection>(ids, path)) return;
-  const auto target = schema::TargetOf(Collection::kProfile);
-  Fetch(target.request, "TxnID", ids, target.table, true);
+// plain query of the type's request and table when that cannot serve.
+void Refetch(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+  if (!RefetchThrough(type, ids, path)) Fetch(type.request, "TxnID", ids, std::string(type.Key()), true);
 }
 
 }  // namespace
@@ -164,13 +164,16 @@ void InitDynamicRefresh() {
   auto& st = State();
   if (!SessionState::Current().DatabaseRecursiveUpdates || st.passRunning) return;
   st.passBegun = true;
-  for (auto* set : {&st.entities, &st.items, &st.invoices, &st.bills, &st.salesOrders, &st.purchaseOrders})
-    set->Clear();
+  st.entities.Clear();
+  st.items.Clear();
+  st.refetch.clear();
 }
 
 RememberedIds Remembered() {
   auto& st = State();
-  return {st.entities.ids, st.items.ids, st.invoices.ids, st.bills.ids, st.salesOrders.ids, st.purchaseOrders.ids};
+  RememberedIds out{st.entities.ids, st.items.ids, {}};
+  for (const auto& [type, set] : st.refetch) out.txns[std::string(type->Key())] = set.ids;
+  return out;
 }
 
 void ProcessDynamicRefresh() {
@@ -242,13 +245,9 @@ void ProcessDynamicRefresh() {
     Lend lend(s, st);
     items->GetByListIDs(st.items.ids, lend.path);
   }
-  // Invoices, bills, sales orders and purchase orders through a collection
-  // of their own, with lines, links and custom fields, into the database the
-  // refresh writes.
-  Refetch<Invoices>(st.invoices.ids, st.lastPath);
-  Refetch<Bills>(st.bills.ids, st.lastPath);
-  Refetch<SalesOrders>(st.salesOrders.ids, st.lastPath);
-  Refetch<PurchaseOrders>(st.purchaseOrders.ids, st.lastPath);
+  // The paid and linked transactions through a collection of their own, with
+  // lines, links and custom fields, into the database the refresh writes.
+  for (const auto& [type, set] : st.refetch) Refetch(*type, set.ids, st.lastPath);
 }
 
 }  // namespace Pavimo60::modAccess

@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/OleDate.h"
@@ -155,7 +156,10 @@ struct WriterState {
       keys.clear();
     }
   };
-  IdSet entities, items, invoices, bills, salesOrders, purchaseOrders;
+  IdSet entities, items;
+  // The transactions to fetch again, by their catalogue row (the types it
+  // marks as fetched again when applied to or linked), in catalogue order.
+  std::map<const RecordType*, IdSet> refetch;
 
   // Releases the recordsets of a call; the connection stays as the caller decides.
   void ResetCall() {

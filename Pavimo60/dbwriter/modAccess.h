@@ -12,6 +12,7 @@
 // dialect; every ID and value is a bound parameter.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,8 @@ void InitDynamicRefresh();
 void ProcessDynamicRefresh();
 // The IDs remembered in the current pass (for tests and diagnostics).
 struct RememberedIds {
-  std::vector<std::string> entities, items, invoices, bills, salesOrders, purchaseOrders;
+  std::vector<std::string> entities, items;
+  std::map<std::string, std::vector<std::string>> txns;  // by the type's catalogue key
 };
 RememberedIds Remembered();
 

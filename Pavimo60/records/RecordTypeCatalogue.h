@@ -65,6 +65,10 @@ enum RecordFlag : std::uint32_t {
   kPacedListing = 1u << 17,          // V: its ID listing is timed afresh, waited out when it crossed a
                                      //    minute, and its count logged
   kWholeAnswer = 1u << 18,           // O: QuickBooks answers its query whole; it has no iterator
+  kDeletedWithEvery = 1u << 19,      // D: its deletions are among those asked for when no type is given
+  kDeletedWithCombined = 1u << 20,   // E: its deletions are asked for only with the combined transaction table's
+  kRefetchWhenApplied = 1u << 21,    // Y: a payment written in an update that applies to one fetches it again
+  kRefetchWhenLinked = 1u << 22,     // Z: a record written in an update that links to one fetches it again
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.
@@ -92,6 +96,10 @@ struct RecordType {
   // item type of an item table, the terms type of a terms table); 0 for the
   // group itself and for every other row.
   std::int16_t memberType = 0;
+  // The QuickBooks year the main program tells a user the table needs, and
+  // the table's name in that notice; 0 and empty: no notice.
+  std::int16_t noticeYear = 0;
+  const char* noticeName = "";
 
   bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
   // The records a full load asks for per iterator block; 0 when the table

@@ -9,6 +9,7 @@
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/records/Address.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -37,66 +38,51 @@ using platform::ComponentError;
 using platform::Variant;
 using namespace ops_shared;
 
+// A table the connected QuickBooks cannot deliver, as the catalogue tells
+// which year, product and edition each table needs.
 bool MainOperations::IsTableUnsupported(const std::string& table) {
   auto& g = G();
-  const std::string u = platform::ToUpper(table);
-  bool skip = false;
-  auto in = [&](std::initializer_list<const char*> names) {
-    for (const char* n : names)
-      if (u == n) return true;
-    return false;
-  };
-  if (!g.gQBXML2Supported &&
-      in({"ITEMINVENTORYASSEMBLY", "SALESORDER", "BILLPAYMENTCHECK", "SALESTAXPAYMENTCHECK", "DEPOSIT",
-          "BILLPAYMENTCREDITCARD", "BILLPAYMENT", "RECEIVEPAYMENTTODEPOSIT"}))
-    skip = true;
-  if (u == "SALESORDER") {
+  const Pavimo60::RecordType* row = Pavimo60::FindRecordType(table);
+  if (!row) return false;
+  bool skip = row->noticeYear == 2003 && !g.gQBXML2Supported;
+  if (row->Has(Pavimo60::kPremier)) {
+    // Outside the US every edition has it, whatever the version; never in
+    // the Australian one.
     if (g.gNonUSQuickBooks) {
       skip = false;
     } else {
       auto s = mQBConn ? mQBConn : Pavimo60::PavimoGlobals::QBConnection();
-      if (s->ProductName().substr(0, 14) == "QuickBooks Pro" || s->qbXMLVersionNumber() <= 2.0f) skip = true;
+      if (s->ProductName().substr(0, 14) == "QuickBooks Pro" ||
+          s->qbXMLVersionNumber() < float(row->minVersion) / 10000.0f)
+        skip = true;
     }
     if (platform::IStartsWith(mQBXMLVersion, "OZ")) skip = true;
   }
-  if (g.gNonUSQuickBooks && in({"SALESTAXCODE", "ITEMSALESTAXGROUP", "ITEMSALESTAX", "SALESTAXPAYMENTCHECK"}))
-    skip = true;
-  if (!g.gQBXML3Supported && in({"ITEMFIXEDASSET", "ITEMRECEIPT", "TEMPLATE"})) skip = true;
+  if (g.gNonUSQuickBooks && row->Has(Pavimo60::kUSOnly)) skip = true;
+  if (row->noticeYear == 2004 && !g.gQBXML3Supported) skip = true;
   return skip;
 }
 
 void MainOperations::CheckFeatureVersion(const std::string& name) {
   auto& g = G();
-  struct Feature {
-    const char* name;
-    const char* text;
-    bool needs2004;
-  };
-  static const Feature kFeatures[] = {
-      {"CUSTOMFIELDS", "Custom fields :: ", false},
-      {"SALESORDER", "Sales Orders :: ", false},
-      {"RECEIVEPAYMENTTODEPOSIT", "ReceivePayment to Deposit :: ", false},
-      {"ITEMINVENTORYASSEMBLY", "Item Inventory Assembly :: ", false},
-      {"BILLPAYMENTCREDITCARD", "BillPayment CreditCard :: ", false},
-      {"BILLPAYMENTCHECK", "BillPayment Check :: ", false},
-      {"BILLPAYMENT", "BillPayment (Check and Credit Card) :: ", false},
-      {"DEPOSIT", "Deposit :: ", false},
-      {"SALESTAXPAYMENTCHECK", "SalesTax Payment Check :: ", false},
-      {"TEMPLATE", "Template :: ", true},
-      {"ITEMFIXEDASSET", "ItemfixedAsset :: ", true},
-      {"ITEMRECEIPT", "ItemReceipt :: ", true},
-  };
   if (g.gQBXML2Supported || g.gCommandLineMode) return;
-  const std::string u = platform::ToUpper(name);
-  for (const auto& f : kFeatures) {
-    if (u != f.name) continue;
-    std::string detail = std::string(f.text) + (f.needs2004 ? " QuickBooks 2004 or higher." : " QuickBooks 2003 or higher.");
-    // The information notice with its don't-show-again value: "0" silences it.
-    // The detail line is the notice's heading.
-    OpsUi().ShowNotice(std::string(f.needs2004 ? msg::kNeeds2004 : msg::kNeeds2003), detail, "INFO",
-                       std::string(notices::kFeatureNotice));
+  // Custom fields are no table; every table's notice is the catalogue's.
+  std::string feature;
+  int year = 2003;
+  if (platform::IEquals(name, "CUSTOMFIELDS")) {
+    feature = "Custom fields";
+  } else if (const Pavimo60::RecordType* row = Pavimo60::FindRecordType(name); row && row->noticeYear) {
+    feature = row->noticeName;
+    year = row->noticeYear;
+  } else {
     return;
   }
+  const bool needs2004 = year == 2004;
+  std::string detail = feature + " :: " + (needs2004 ? " QuickBooks 2004 or higher." : " QuickBooks 2003 or higher.");
+  // The information notice with its don't-show-again value: "0" silences it.
+  // The detail line is the notice's heading.
+  OpsUi().ShowNotice(std::string(needs2004 ? msg::kNeeds2004 : msg::kNeeds2003), detail, "INFO",
+                     std::string(notices::kFeatureNotice));
 }
 
 void MainOperations::ReadPopulateOptions() {

@@ -15,11 +15,15 @@
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/EnumTableData.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/purchases/Bill.h"
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/namelists/ListCollection.h"
+#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
@@ -451,6 +455,37 @@ TEST(RecordTypeCatalogue, HoldsTheDeletedRecordTypes) {
       {"transaction", kAllTransactionTypes}};
   for (auto [name, code] : kOwn) EXPECT_EQ(modAccess::TableToDeletedType(name), code) << name;
   EXPECT_THROW(modAccess::TableToDeletedType("itemsites"), platform::ComponentError);
+
+  // The types a sweep without a type asks for: every list and transaction
+  // type below, by the names QuickBooks takes; the combined transaction
+  // table's sweep adds the types only the transaction query returns.
+  using Set = std::set<std::string>;
+  const Set kEveryList = {
+      "Account", "Customer", "Employee", "OtherName", "Vendor", "StandardTerms", "DateDrivenTerms", "Class",
+      "SalesRep", "CustomerType", "VendorType", "JobType", "CustomerMsg", "PaymentMethod", "ShipMethod",
+      "SalesTaxCode", "ToDo", "ItemService", "ItemNonInventory", "ItemOtherCharge", "ItemInventory",
+      "ItemInventoryAssembly", "ItemSubtotal", "ItemDiscount", "ItemPayment", "ItemSalesTax",
+      "ItemSalesTaxGroup", "ItemGroup"};
+  const Set kEveryTxn = {"Bill", "BillPaymentCheck", "BillPaymentCreditCard", "Charge", "Check",
+                         "CreditCardCharge", "CreditCardCredit", "CreditMemo", "Deposit", "Estimate", "Invoice",
+                         "InventoryAdjustment", "JournalEntry", "PurchaseOrder", "ReceivePayment", "SalesReceipt",
+                         "TimeTracking", "VendorCredit"};
+  const Set kCombinedOnly = {"ARRefundCreditCard", "BuildAssembly", "ItemReceipt", "SalesOrder",
+                             "SalesTaxPaymentCheck", "VehicleMileage", "TransferInventory"};
+  Set lists, txns, combined, billPayments;
+  for (const auto& r : RecordTypes()) {
+    if (r.Has(kDeletedWithEvery) && r.kind == RecordKind::List)
+      lists.insert(modQBObjLib::EnumToXMLTag(r.deletedType, voeObjectType));
+    if (r.Has(kDeletedWithEvery) && r.kind == RecordKind::Txn) txns.insert(std::string(r.Key()));
+    if (r.Has(kDeletedWithCombined)) combined.insert(std::string(r.Key()));
+    if (r.Has(kLoadThroughGroup)) billPayments.insert(std::string(r.Key()) + " " + std::to_string(r.deletedType));
+  }
+  EXPECT_EQ(lists, kEveryList);
+  EXPECT_EQ(txns, kEveryTxn);
+  EXPECT_EQ(combined, kCombinedOnly);
+  EXPECT_EQ(billPayments, (Set{"BillPaymentCheck 42", "BillPaymentCreditCard 42"}));
+  for (const auto& r : RecordTypes())
+    EXPECT_FALSE(r.Has(kDeletedWithEvery) && r.Has(kDeletedWithCombined)) << r.name;
 }
 
 // The copies of the catalogue's facts that still stand elsewhere agree with
@@ -612,6 +647,50 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersNameBranches) {
   }
 }
 
+// Every collection of the Company asks for its records by a request and
+// hands the writer a table that are one catalogue row's, with that row's
+// object type: the collections' profiles are held to the catalogue.
+TEST(RecordTypeCatalogue, EveryCollectionsProfileIsOneOfItsRows) {
+  EnsureLibraryStarted();
+  int checked = 0;
+  for (int i = 0; i < int(CollectionSlot::Count_); ++i) {
+    const auto slot = CollectionSlot(i);
+    SCOPED_TRACE(std::string(Company::PropertyName(slot)));
+    auto made = Company::NewCollection(slot);
+    if (!made) continue;
+    std::string request, table;
+    int objectType = 0;
+    if (auto txns = std::dynamic_pointer_cast<TxnCollection>(made)) {
+      request = txns->Target().request;
+      table = txns->Target().table;
+      objectType = int(txns->Target().objectType);
+    } else if (auto list = std::dynamic_pointer_cast<ListCollection>(made)) {
+      request = list->Profile().queryRequest ? list->Profile().queryRequest : "";
+      table = list->Profile().tableName ? list->Profile().tableName : "";
+      objectType = int(list->ObjectType());
+    } else {
+      continue;
+    }
+    // The tax codes of the non-US editions fill no table.
+    if (slot == CollectionSlot::TaxCodes) continue;
+    const RecordType* row = nullptr;
+    std::set<int> objectTypes;  // the terms' collection takes its default member's
+    for (const auto& r : RecordTypes()) {
+      if (r.collection != slot) continue;
+      if (request == r.request) row = &r;
+      objectTypes.insert(r.objectType);
+    }
+    if (!row) {
+      ADD_FAILURE() << request << " is no request of the collection's rows";
+      continue;
+    }
+    EXPECT_TRUE(platform::IEquals(table, row->Key()) || platform::IEquals(table, row->tableName)) << table;
+    EXPECT_EQ(objectTypes.count(objectType), 1u) << request << " " << objectType;
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+}
+
 TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {
   EXPECT_EQ(FindRecordType(0), nullptr);
   EXPECT_EQ(FindRecordType(99), nullptr);
@@ -680,6 +759,28 @@ TEST_F(DeletedRecords, AWagePayrollItemsDeletionIsFound) {
   EXPECT_EQ(deleted->GetAll(modAccess::TableToDeletedType("payrollitemwage")), 1);
   EXPECT_EQ(deleted->Item(platform::Variant(1))->ListOrTxnId(), "80000001-1700000001");
   EXPECT_EQ(deleted->Item(platform::Variant(1))->DeletedObjectType(), 37);
+}
+
+// A sweep without a type asks for every list and transaction type by the
+// names QuickBooks takes: a customer message's is its short tag.
+TEST_F(DeletedRecords, ASweepWithoutATypeFindsEachKindByItsName) {
+  Import("CustomerMsgQueryRs",
+         "<CustomerMsgRet><ListID>80000002-1700000002</ListID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
+         "<TimeModified>2023-11-01T10:00:00</TimeModified><EditSequence>1700000002</EditSequence>"
+         "<Name>Thanks</Name><IsActive>true</IsActive></CustomerMsgRet>");
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly("ListDelRq");
+  b->CreateElement("ListDelType", "CustomerMsg");
+  b->CreateElement("ListID", "80000002-1700000002");
+  b->EndAggregate("ListDelRq");
+  ASSERT_NE(b->NewSendRequest(), nullptr);
+  ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
+
+  auto deleted = DeletedItems::Create();
+  ASSERT_EQ(deleted->GetAll(0), 1);
+  EXPECT_EQ(deleted->RefusedStatus(), 0) << deleted->RefusedMessage();
+  EXPECT_EQ(deleted->Item(platform::Variant(1))->DeletedObjectType(), 30);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/Messages.h"
@@ -276,6 +277,68 @@ TEST_F(OperationsTest, ConnectStepCountsAttemptsAndReadsVersions) {
     EXPECT_EQ(G().gNonUSQuickBooks, e.nonUS);
   }
   EXPECT_TRUE(ui_->boxes.shown.empty());
+}
+
+// Which tables a connection cannot deliver, by the year, product and
+// edition each needs, and the notice a ticked table gives on an old version.
+TEST_F(OperationsTest, EachTableIsSkippedWhereTheConnectedQuickBooksLacksIt) {
+  // The sample host: a US QuickBooks Pro speaking every version.
+  ASSERT_EQ(ops_->ConnectQuickBooks(true), 0);
+  using Set = std::set<std::string>;
+  const Set k2003 = {"SalesOrder", "Deposit", "BillPayment", "BillPaymentCheck", "BillPaymentCreditCard",
+                     "ReceivePaymentToDeposit", "ItemInventoryAssembly", "SalesTaxPaymentCheck"};
+  const Set k2004 = {"ItemFixedAsset", "ItemReceipt", "Template"};
+  const Set kUSOnly = {"SalesTaxCode", "ItemSalesTax", "ItemSalesTaxGroup", "SalesTaxPaymentCheck"};
+  auto join = [](std::initializer_list<Set> sets, std::initializer_list<const char*> minus = {}) {
+    Set out;
+    for (const auto& s : sets) out.insert(s.begin(), s.end());
+    for (const char* m : minus) out.erase(m);
+    return out;
+  };
+  struct Case {
+    bool v2, v3, nonUS;
+    Set skipped;
+  };
+  const Case kCases[] = {
+      // A Pro product has no sales orders.
+      {true, true, false, {"SalesOrder"}},
+      {true, false, false, join({{"SalesOrder"}, k2004})},
+      {false, false, false, join({k2003, k2004})},
+      // Outside the US sales orders come whatever the version; the US-only
+      // tables never do.
+      {true, true, true, kUSOnly},
+      {false, false, true, join({k2003, k2004, kUSOnly}, {"SalesOrder"})},
+  };
+  Set tables = join({k2003, k2004, kUSOnly, {"Customer", "Invoice", "Items", "Company"}});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.v2 << c.v3 << c.nonUS);
+    G().gQBXML2Supported = c.v2;
+    G().gQBXML3Supported = c.v3;
+    G().gNonUSQuickBooks = c.nonUS;
+    Set skipped;
+    for (const auto& t : tables) {
+      if (ops_->IsTableUnsupported(t)) skipped.insert(t);
+      EXPECT_EQ(ops_->IsTableUnsupported(platform::ToUpper(t)), skipped.count(t) == 1) << t;
+    }
+    EXPECT_EQ(skipped, c.skipped);
+  }
+
+  // Below qbXML 2.0 a table that needs a later year says which.
+  G().gQBXML2Supported = false;
+  const std::pair<const char*, std::string_view> kNotices[] = {
+      {"SalesOrder", msg::kNeeds2003}, {"SalesTaxPaymentCheck", msg::kNeeds2003},
+      {"BillPayment", msg::kNeeds2003}, {"ItemReceipt", msg::kNeeds2004}, {"Template", msg::kNeeds2004},
+      {"CUSTOMFIELDS", msg::kNeeds2003}};
+  for (auto [table, text] : kNotices) {
+    ui_->boxes.shown.clear();
+    ops_->CheckFeatureVersion(table);
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string(text)}) << table;
+  }
+  for (const char* table : {"Customer", "Invoice", "SalesTaxCode"}) {
+    ui_->boxes.shown.clear();
+    ops_->CheckFeatureVersion(table);
+    EXPECT_EQ(Shown(), std::vector<std::string>{}) << table;
+  }
 }
 
 TEST_F(OperationsTest, RetryWindowWaitsItsFullTimeThenRepeatsTheOperation) {
