@@ -5,6 +5,7 @@
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -24,20 +25,15 @@ namespace {
 constexpr std::int32_t kObjectTypeTable = Pavimo60::voeObjectType;
 constexpr std::int32_t kTableNameTable = Pavimo60::voeDataBaseTableName;
 
-// Tables whose queries take no ActiveStatus: undeposited payments, templates,
-// the company record, billing rates and the custom-field definitions.
-bool TakesActiveStatus(const QuerySpec& q) {
-  if (q.online || q.isTxn) return false;
-  switch (q.table) {
-    case tbl::kReceivePaymentToDeposit:
-    case tbl::kTemplate:
-    case tbl::kCompany:
-    case tbl::kBillingRate:
-      return false;
-    default:
-      return !platform::IEquals(q.tableName, "dataextdef");
-  }
+// A list query filters by status unless the catalogue says its table takes
+// none (undeposited payments, templates, the company record, billing rates,
+// the custom-field definitions), by its value or its table's name.
+bool ListTakesActiveStatus(const QuerySpec& q) {
+  auto none = [](const Pavimo60::RecordType* r) { return r && r->Has(Pavimo60::kNoActiveStatus); };
+  return !none(Pavimo60::FindRecordType(q.table)) && !none(Pavimo60::FindRecordType(q.tableName));
 }
+
+bool TakesActiveStatus(const QuerySpec& q) { return !q.online && !q.isTxn && ListTakesActiveStatus(q); }
 
 void WriteTxnDateRange(xmlBldr& b, const QuerySpec& q) {
   if (q.startTxnDate.IsNone() || q.endTxnDate.IsNone()) return;
@@ -137,18 +133,7 @@ void WriteRefreshRequest(xmlBldr& b, const QuerySpec& q, OleDate from, OleDate t
     b.InsertDateFilter(q.rowName == "Transaction" ? "TransactionModified" : "Modified", from, to, 0);
     WriteLineSwitches(b, q);
   } else {
-    bool filtered = true;
-    switch (q.table) {
-      case tbl::kReceivePaymentToDeposit:
-      case tbl::kTemplate:
-      case tbl::kCompany:
-      case tbl::kBillingRate:
-        filtered = false;
-        break;
-      default:
-        filtered = !platform::IEquals(q.tableName, "dataextdef");
-    }
-    if (filtered) {
+    if (ListTakesActiveStatus(q)) {
       // Inactive records change too: a list query would default to active ones only.
       b.CreateElement("ActiveStatus", "All");
       b.CreateElement("FromModifiedDate", from.ToIsoDateTime());

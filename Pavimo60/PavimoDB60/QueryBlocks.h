@@ -39,13 +39,10 @@ constexpr platform::ErrNum kErrHistoryWithoutDate = platform::kComponentErrorBas
 namespace tbl {
 constexpr std::int32_t kBillPayment = 42;
 constexpr std::int32_t kEntity = 45;
-constexpr std::int32_t kReceivePaymentToDeposit = 50;
 constexpr std::int32_t kTemplate = 56;
 constexpr std::int32_t kBillPaymentCheck = 58;
 constexpr std::int32_t kBillPaymentCreditCard = 59;
 constexpr std::int32_t kCustomFieldDefinitions = 64;
-constexpr std::int32_t kCompany = 67;
-constexpr std::int32_t kBillingRate = 68;
 constexpr std::int32_t kItemSites = 71;
 }  // namespace tbl
 

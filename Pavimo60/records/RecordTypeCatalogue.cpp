@@ -41,6 +41,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 'E': f |= kDeletedWithCombined; break;
       case 'Y': f |= kRefetchWhenApplied; break;
       case 'Z': f |= kRefetchWhenLinked; break;
+      case 'S': f |= kNoActiveStatus; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -121,14 +122,14 @@ constexpr RecordType kRows[] = {
     {41, "Receive Payment", "receivepayment", "", 41, "ReceivePaymentQueryRq", S::ReceivePayments, K::Txn, L::Txn, V(2), V(2), F("TLXBD"), 41, 0, "", "Applied To Txn Detail"},
     // Payments waiting for a deposit: transactions, asked for without the
     // transaction handling and always read whole.
-    {50, "Receive Payment to Deposit", "receivepaymenttodeposit", "", 43, "ReceivePaymentToDepositQueryRq", S::UndepositedFunds, K::Txn, L::Plain, V(2), 0, F("R"), 43, 0, "", "", 0, 0, 2003, "ReceivePayment to Deposit"},
+    {50, "Receive Payment to Deposit", "receivepaymenttodeposit", "", 43, "ReceivePaymentToDepositQueryRq", S::UndepositedFunds, K::Txn, L::Plain, V(2), 0, F("RS"), 43, 0, "", "", 0, 0, 2003, "ReceivePayment to Deposit"},
     {52, "Sales Order", "salesorder", "", 52, "SalesOrderQueryRq", S::SalesOrders, K::Txn, L::Txn, V(2.1), 0, F("TLKXFBPEZ"), 52, kCustomers, "", "Sales Order Line Detail; Sales Order Line Group Detail; Linked Txn Detail", 19, 0, 2003, "Sales Orders"},
     {38, "Sales Receipt", "salesreceipt", "", 38, "SalesReceiptQueryRq", S::SalesReceipts, K::Txn, L::Txn, V(1), V(2), F("TLXFBD"), 38, kCustomers, "", "Sales Receipt Line Detail; Sales Receipt Line Group Detail"},
     {28, "Sales Rep", "salesrep", "", 28, "SalesRepQueryRq", S::SalesReps, K::List, L::Plain, V(1), 0, F("D"), 28, 0, "", ""},
     {2, "Sales Tax Code", "salestaxcode", "", 2, "SalesTaxCodeQueryRq", S::SalesTaxCodes, K::List, L::Plain, V(1), 0, F("UD"), 2, 0, "", ""},
     {51, "Sales Tax Payment Check", "salestaxpaymentcheck", "", 51, "SalesTaxPaymentCheckQueryRq", S::SalesTaxPaymentChecks, K::Txn, L::Txn, V(3), 0, F("TLXFUBE"), 51, 0, "", "Sales Tax Payment Check Line Detail", 0, 0, 2003, "SalesTax Payment Check"},
     {19, "Ship Method", "shipmethod", "", 19, "ShipMethodQueryRq", S::ShipMethods, K::List, L::Plain, V(1), 0, F("D"), 19, 0, "", ""},
-    {56, "Template", "template", "", 55, "TemplateQueryRq", S::Templates, K::List, L::Plain, V(3), 0, F("R"), 55, 0, "", "", 0, 0, 2004, "Template"},
+    {56, "Template", "template", "", 55, "TemplateQueryRq", S::Templates, K::List, L::Plain, V(3), 0, F("RS"), 55, 0, "", "", 0, 0, 2004, "Template"},
     {35, "Time Tracking", "timetracking", "", 35, "TimeTrackingQueryRq", S::TimeTrackings, K::Txn, L::Txn, V(1), V(2), F("TBD"), 35, 0, "", "", 24},
     {31, "To Do", "todo", "", 31, "ToDoQueryRq", S::ToDoList, K::List, L::Plain, V(1), 0, F("D"), 31, 0, "", ""},
     {32, "Vendor Credit", "vendorcredit", "", 32, "VendorCreditQueryRq", S::VendorCredits, K::Txn, L::Txn, V(1), 0, F("TLKFBD"), 32, 0, "", kLinkedAndTxnLines},
@@ -138,13 +139,13 @@ constexpr RecordType kRows[] = {
     {57, "Price Level", "pricelevel", "", 64, "PriceLevelQueryRq", S::PriceLevels, K::List, L::Plain, V(4), 0, F(""), 64, 0, "", "Price Level Per Item"},
     {62, "Vehicle", "vehicle", "", 67, "VehicleQueryRq", S::None, K::List, L::Plain, V(6), 0, F(""), 67, 0, "", ""},
     {63, "Vehicle Mileage", "vehiclemileage", "", 68, "VehicleMileageQueryRq", S::None, K::Txn, L::Plain, V(6), 0, F("TE"), 68, 0, "", ""},
-    {64, "Custom Field Definitions", "dataextdef", "DataExtensionDefinition", 0, "DataExtDefQueryRq", S::CustomFields, K::List, L::Plain, V(2), 0, F("X"), 46, 0, "", ""},
+    {64, "Custom Field Definitions", "dataextdef", "DataExtensionDefinition", 0, "DataExtDefQueryRq", S::CustomFields, K::List, L::Plain, V(2), 0, F("XS"), 46, 0, "", ""},
     {65, "Currency", "currency", "", 53, "CurrencyQueryRq", S::CurrencyTypes, K::List, L::Plain, V(8), 0, F(""), 53, 0, "", ""},
-    {67, "Company", "company", "", 56, "CompanyQueryRq", S::None, K::List, L::Plain, V(1), 0, F("O"), 56, 0, "", ""},
+    {67, "Company", "company", "", 56, "CompanyQueryRq", S::None, K::List, L::Plain, V(1), 0, F("OS"), 56, 0, "", ""},
     // Every transaction type in one table: its deletions are those of every type.
     {69, "Transaction", "transaction", "", 0, "TransactionQueryRq", S::None, K::Txn, L::Plain, V(4), 0, F("T"), kAllTransactions, 0, "", ""},
     {66, "Unit Of Measure Set", "unitofmeasureset", "", 70, "UnitOfMeasureSetQueryRq", S::UnitOfMeasureSets, K::List, L::Plain, V(7), 0, F(""), 70, 0, "", "Related Unit Detail; Default Unit Detail"},
-    {68, "Billing Rate", "billingrate", "", 71, "BillingRateQueryRq", S::None, K::List, L::Plain, V(6), 0, F("L"), 71, 0, "", "Billing Rate Per Item Detail"},
+    {68, "Billing Rate", "billingrate", "", 71, "BillingRateQueryRq", S::None, K::List, L::Plain, V(6), 0, F("LS"), 71, 0, "", "Billing Rate Per Item Detail"},
     {70, "Inventory Site", "inventorysite", "", 0, "InventorySiteQueryRq", S::None, K::List, L::Plain, V(10), 0, F(""), 0, 0, "", ""},
     {71, "Item Sites", "itemsites", "", 0, "ItemSitesQueryRq", S::None, K::List, L::Plain, V(10), 0, F("R"), 0, 0, "", ""},
     // Inventory transfers have no object type of their own: their deletions

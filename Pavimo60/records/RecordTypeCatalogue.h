@@ -69,6 +69,7 @@ enum RecordFlag : std::uint32_t {
   kDeletedWithCombined = 1u << 20,   // E: its deletions are asked for only with the combined transaction table's
   kRefetchWhenApplied = 1u << 21,    // Y: a payment written in an update that applies to one fetches it again
   kRefetchWhenLinked = 1u << 22,     // Z: a record written in an update that links to one fetches it again
+  kNoActiveStatus = 1u << 23,        // S: a list whose queries take no ActiveStatus filter
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.

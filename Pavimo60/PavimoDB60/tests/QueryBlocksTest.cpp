@@ -88,6 +88,14 @@ TEST_F(QueryBlocks, PopulateRequests) {
   EXPECT_EQ(Populate(14, K::Single, true), "<CustomerQueryRq></CustomerQueryRq>");
   EXPECT_EQ(Populate(67, K::Single), "<CompanyQueryRq></CompanyQueryRq>");
   EXPECT_EQ(Populate(64, K::Single), "<DataExtDefQueryRq><OwnerID>0</OwnerID></DataExtDefQueryRq>");
+  // Neither the undeposited payments, the templates nor the billing rates
+  // take a status filter, loaded or refreshed; every other list does.
+  for (int table : {50, 56, 68}) {
+    EXPECT_EQ(Populate(table, K::Single).find("ActiveStatus"), std::string::npos) << table;
+    EXPECT_EQ(Refresh(table).find("ActiveStatus"), std::string::npos) << table;
+  }
+  for (int table : {1, 13, 57, 65})
+    EXPECT_NE(Populate(table, K::Single).find("<ActiveStatus>All</ActiveStatus>"), std::string::npos) << table;
   EXPECT_EQ(Populate(45, K::Single),
             "<EntityQueryRq><ActiveStatus>All</ActiveStatus><IncludeRetElement>ListID</IncludeRetElement>"
             "<IncludeRetElement>FullName</IncludeRetElement></EntityQueryRq>");

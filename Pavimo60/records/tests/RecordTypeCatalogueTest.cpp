@@ -634,6 +634,9 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersNameBranches) {
   EXPECT_EQ(with(kRefreshInFull), (Set{"RECEIVEPAYMENTTODEPOSIT", "TEMPLATE", "ITEMSITES"}));
   EXPECT_EQ(FindRecordType("ReceivePaymentToDeposit")->kind, RecordKind::Txn);
   EXPECT_EQ(FindRecordType("Template")->kind, RecordKind::List);
+  // The lists whose queries take no status filter.
+  EXPECT_EQ(with(kNoActiveStatus),
+            (Set{"RECEIVEPAYMENTTODEPOSIT", "TEMPLATE", "COMPANY", "BILLINGRATE", "CUSTOMFIELDDEFINITIONS"}));
   // The block loads that ask for no custom fields.
   EXPECT_EQ(keysWhere([](const RecordType& r) { return r.Has(kLoadInBlocks) && !r.Has(kQueryCustomFields); }),
             (Set{"TIMETRACKING", "VENDORCREDIT"}));
