@@ -1,8 +1,8 @@
 // Estimates on the sales-document layer: the Add, Mod and Ret bodies by
 // session, the change rule, Validate, and the collection against the
-// simulated QuickBooks (totals of a loaded taxable estimate, queries and the
-// lazy line load, commits with line custom fields, a round trip through the
-// global object).
+// simulated QuickBooks (queries and the lazy line load, commits with line
+// custom fields, a round trip through the global object); the totals of a
+// loaded taxable estimate are a case of SalesDocumentTotalsTest.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -328,23 +328,6 @@ class EstimatesTest : public testing::SessionTest {
   }
   std::shared_ptr<Company> company_;
 };
-
-// A loaded taxable estimate keeps its tax when a line changes: the loaded
-// code is taxable, so the tax follows the lines; a non-taxable code then
-// takes it to 0.
-TEST_F(EstimatesTest, ALoadedTaxableEstimateKeepsItsTaxWhenALineChanges) {
-  auto estimates = company_->Estimates();
-  ASSERT_EQ(estimates->GetAll(), 2);
-  auto e = estimates->Item(Variant("E1"));
-  EXPECT_EQ(e->SalesTaxTotal(), Currency::FromInt(10));  // as read, not recomputed
-  e->ItemLines().Item(1)->SetQuantity(8);
-  EXPECT_EQ(e->Subtotal(), Currency::FromInt(200));
-  EXPECT_EQ(e->SalesTaxTotal(), Currency::FromInt(20));
-  EXPECT_EQ(e->Total(), Currency::FromInt(220));
-  e->SetSalesTaxCode("Non");
-  EXPECT_EQ(e->SalesTaxTotal(), Currency{});
-  EXPECT_EQ(e->Total(), Currency::FromInt(200));
-}
 
 // The queries write their elements in their order; the links only from
 // qbXML 3.0; no entity filter on the date queries; no GetMultiple, no Void.

@@ -1,9 +1,10 @@
 // Sales orders on the sales-document layer: the Add, Mod and Ret bodies by
 // session, the change rule and its exceptions, Validate, and the collection
-// against the simulated QuickBooks (preference defaults, the tax of a loaded
-// taxable order, the queries, numbering through the second session, commits
-// with line custom fields, a round trip through the global object, and the
-// refresh that an invoice made from an order starts).
+// against the simulated QuickBooks (preference defaults, the queries,
+// numbering through the second session, commits with line custom fields, a
+// round trip through the global object, and the refresh that an invoice made
+// from an order starts); the tax of a loaded taxable order is a case of
+// SalesDocumentTotalsTest.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -473,22 +474,6 @@ TEST_F(SalesOrdersWithAStaleDefaultTest, AnUnresolvedDefaultIsLeftEmpty) {
   EXPECT_EQ(o->SalesTaxCode(), "Tax");
   EXPECT_EQ(o->FOB(), "Works");
   EXPECT_EQ(company_->SalesOrders()->Count(), 1);
-}
-
-// A loaded taxable order keeps its tax when a line changes; a non-taxable
-// code then takes it to 0.
-TEST_F(SalesOrdersTest, ALoadedTaxableOrderKeepsItsTaxWhenALineChanges) {
-  auto orders = company_->SalesOrders();
-  ASSERT_EQ(orders->GetAll(), 2);
-  auto o = orders->Item(Variant("SO1"));
-  EXPECT_EQ(o->SalesTaxTotal(), Currency::FromInt(10));
-  o->ItemLines().Item(1)->SetQuantity(8);
-  EXPECT_EQ(o->Subtotal(), Currency::FromInt(200));
-  EXPECT_EQ(o->SalesTaxTotal(), Currency::FromInt(20));
-  EXPECT_EQ(o->TotalAmount(), Currency::FromInt(220));
-  o->SetSalesTaxCode("Non");
-  EXPECT_EQ(o->SalesTaxTotal(), Currency{});
-  EXPECT_EQ(o->TotalAmount(), Currency::FromInt(200));
 }
 
 // The queries in their element order, links where the switch asks (in
