@@ -44,9 +44,7 @@ txnExpenseLines& AccountTxn::ExpenseLines() {
 }
 
 void AccountTxn::SetTxnDate(platform::OleDate d) {
-  CheckSetter(rule_);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), rule_);
 }
 
 void AccountTxn::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rule_); }

@@ -410,9 +410,7 @@ std::string JournalEntry::TimeModifiedText() const { return TimeText(TimeModifie
 void JournalEntry::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
 
 void JournalEntry::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::Modify);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), Setter::Modify);
 }
 
 void JournalEntry::SetMemo(const std::string& v) {

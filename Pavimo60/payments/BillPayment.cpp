@@ -142,9 +142,7 @@ void BillPayment::SetPaymentMethod(std::int32_t v) {
 }
 
 void BillPayment::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::Modify);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), Setter::Modify);
 }
 
 void BillPayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }

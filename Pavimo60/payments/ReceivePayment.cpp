@@ -219,9 +219,7 @@ void ReceivePayment::RecalcUnusedCredit(Currency totalCredits) {
 // ---------------------------------------------------------------- lets
 
 void ReceivePayment::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::InsertOnly);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), Setter::InsertOnly);
 }
 
 void ReceivePayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }

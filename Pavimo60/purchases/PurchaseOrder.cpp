@@ -211,9 +211,7 @@ void PurchaseOrder::ApplyAddDefaults() {
 // ---------------------------------------------------------------- lets
 
 void PurchaseOrder::SetTxnDate(OleDate d) {
-  CheckSetter(Setter::AboveV2);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), Setter::AboveV2);
 }
 
 void PurchaseOrder::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::AboveV2); }

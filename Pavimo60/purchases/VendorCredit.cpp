@@ -163,9 +163,7 @@ std::int32_t VendorCredit::SaveDataExtensions(const std::string& ListOrTxnId) {
 // ---------------------------------------------------------------- lets
 
 void VendorCredit::SetTxnDate(OleDate d) {
-  CheckSetter(Setter::Modify);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), Setter::Modify);
 }
 
 void VendorCredit::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }

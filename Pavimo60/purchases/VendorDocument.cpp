@@ -83,9 +83,7 @@ std::int32_t VendorDocument::SaveDataExtensions(const std::string& ListOrTxnId) 
 // ---------------------------------------------------------------- lets
 
 void VendorDocument::SetTxnDate(platform::OleDate d) {
-  CheckSetter(rules_.txnDate);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), rules_.txnDate);
   DateChanged();
 }
 

@@ -58,9 +58,7 @@ txnItemLines& SalesDocument::ItemLines() {
 // ---------------------------------------------------------------- lets
 
 void SalesDocument::SetTxnDate(platform::OleDate d) {
-  CheckSetter(rule_);
-  SetTxnDateValue(d);
-  MarkSet(kTxnDate);
+  LetChecked(kTxnDate, Variant(d), rule_);
 }
 
 void SalesDocument::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rule_); }
