@@ -99,9 +99,11 @@ PavimoDB60::QuerySpec ExecuteBkgrd::BlockSpec(const Pavimo60::RecordType& row) c
   q.hasLinkedTxns = row.Has(Pavimo60::kLinkedTxns);
   // Custom fields as the collection's own query would ask them: always for
   // transactions and the whole item tables, for the other lists when the
-  // run asks for them.
-  q.hasDataExts = row.Has(Pavimo60::kQueryCustomFields) &&
-                  (row.kind == Pavimo60::RecordKind::Txn || row.Has(Pavimo60::kLoadAsItems) || includeCustomFields_);
+  // run asks for them, and for a table whose collection is switched to read
+  // them (vendor credits) when the run asks.
+  q.hasDataExts = (row.Has(Pavimo60::kQueryCustomFields) &&
+                   (row.kind == Pavimo60::RecordKind::Txn || row.Has(Pavimo60::kLoadAsItems) || includeCustomFields_)) ||
+                  (row.Has(Pavimo60::kCollectionCustomFields) && includeCustomFields_);
   return q;
 }
 

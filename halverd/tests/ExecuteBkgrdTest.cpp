@@ -287,6 +287,43 @@ TEST_F(LoaderTest, EveryIterableTableIsReadInBlocksOfAHundred) {
   }
 }
 
+// A block load asks for custom fields where the table's collection would
+// have: a transaction table always, vendor credits (whose collection is
+// switched to read them) and lists only when the run asks.
+TEST_F(LoaderTest, BlockLoadsAskForCustomFieldsWhereTheirCollectionsWould) {
+  QbSim::ImportResponse(company_, Records("VendorCredit", 3, true, 6000));
+  QbSim::ImportResponse(company_, Records("Check", 3, true, 7000));
+  QbSim::ImportResponse(company_, Records("Vendor", 3, false, 8000));
+  struct Case {
+    const char* table;
+    bool runAsks;
+    bool asked;
+  } cases[] = {
+      {"VendorCredit", true, true}, {"VendorCredit", false, false}, {"Check", false, true},
+      {"Vendor", true, true},       {"Vendor", false, false},
+  };
+  const auto trace = platform::testing::TestDir() / "appdata" / "Kelvaro" / "DUNTrace.xml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.runAsks ? " with custom fields" : " without"));
+    std::filesystem::remove(trace);
+    Heard h;
+    auto l = Local(h);
+    Configure(*l, c.table);
+    l->SetIncludeCustomFields(c.runAsks);
+    l->ExecuteBackground();
+    ASSERT_TRUE(h.errors.empty()) << h.errors.front();
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto rq = text.find(std::string("<") + c.table + "QueryRq");
+    ASSERT_NE(rq, std::string::npos) << text;
+    const auto end = text.find(std::string("</") + c.table + "QueryRq>", rq);
+    EXPECT_EQ(text.substr(rq, end - rq).find("<OwnerID>0</OwnerID>") != std::string::npos, c.asked)
+        << text.substr(rq, end - rq);
+    l->SetShutDown(true);
+    l->ExecuteBackground();
+  }
+}
+
 TEST_F(LoaderTest, ACancelInTheFirstBlockStopsTheLoadAndLeavesHistoryAlone) {
   QbSim::ImportResponse(company_, Invoices(250));
   Heard h;
