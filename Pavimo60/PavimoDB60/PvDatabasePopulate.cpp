@@ -79,9 +79,15 @@ bool TableLoader::Write(const pugi::xml_document& doc, const QuerySpec& q, std::
 }
 
 bool TableLoader::PopulateByEnum(std::int32_t table) {
-  if (table == tbl::kBillPayment) {
-    if (SendPopulateRequest(tbl::kBillPaymentCheck)) return true;
-    return SendPopulateRequest(tbl::kBillPaymentCreditCard);
+  // A group loaded through its kinds (the bill payments): each in turn, until
+  // one is cancelled.
+  if (const Pavimo60::RecordType* group = Pavimo60::FindRecordType(table)) {
+    const auto kinds = Pavimo60::LoadedThrough(*group);
+    if (!kinds.empty()) {
+      for (const Pavimo60::RecordType* kind : kinds)
+        if (SendPopulateRequest(kind->number)) return true;
+      return false;
+    }
   }
   return SendPopulateRequest(table);
 }

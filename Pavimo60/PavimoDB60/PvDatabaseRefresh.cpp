@@ -91,8 +91,16 @@ bool TableLoader::RefreshTable(std::int32_t table) {
     if (!(platform::Clock::NowDate() > from)) return false;
     return SendRefreshRequest(t, from);
   };
-  // Each half of the bill payments has its own history row.
-  if (table == tbl::kBillPayment) return one(tbl::kBillPaymentCheck) || one(tbl::kBillPaymentCreditCard);
+  // Each kind of a group loaded through its kinds (the bill payments) has its
+  // own history row.
+  if (const Pavimo60::RecordType* group = Pavimo60::FindRecordType(table)) {
+    const auto kinds = Pavimo60::LoadedThrough(*group);
+    if (!kinds.empty()) {
+      for (const Pavimo60::RecordType* kind : kinds)
+        if (one(kind->number)) return true;
+      return false;
+    }
+  }
   return one(table);
 }
 

@@ -257,6 +257,13 @@ std::vector<const RecordType*> ChildrenOf(const RecordType& type) {
   return out;
 }
 
+std::vector<const RecordType*> LoadedThrough(const RecordType& group) {
+  std::vector<const RecordType*> out;
+  for (const auto& r : kRows)
+    if (r.Has(kLoadThroughGroup) && ParentOf(r) == &group) out.push_back(&r);
+  return out;
+}
+
 bool IsListDeletedType(std::int32_t objectType) {
   if (objectType <= 0) return false;
   for (const auto& r : kRows)

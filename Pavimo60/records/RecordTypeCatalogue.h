@@ -135,6 +135,9 @@ const RecordType* ParentOf(const RecordType& type);
 // The catalogue rows a row lists as its child tables, in order (the detail
 // tables reached only through it are DetailTables()).
 std::vector<const RecordType*> ChildrenOf(const RecordType& type);
+// The tables a group row is loaded through (the bill payments' two kinds),
+// in order; none for any other row.
+std::vector<const RecordType*> LoadedThrough(const RecordType& group);
 // Whether an object type's deletions are asked for as list deletions: a
 // list row carries it as its deleted-record type.
 bool IsListDeletedType(std::int32_t objectType);

@@ -618,8 +618,10 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersNameBranches) {
   auto with = [&](std::uint32_t flag) { return keysWhere([flag](const RecordType& r) { return r.Has(flag); }); };
   // Loaded as their group's table.
   EXPECT_EQ(with(kLoadThroughGroup), (Set{"BILLPAYMENTCHECK", "BILLPAYMENTCREDITCARD"}));
-  for (const char* n : {"BillPaymentCheck", "BillPaymentCreditCard"})
-    EXPECT_EQ(ParentOf(*FindRecordType(n)), FindRecordType("BillPayment")) << n;
+  std::vector<std::string> kinds;
+  for (const RecordType* r : LoadedThrough(*FindRecordType("BillPayment"))) kinds.push_back(std::string(r->Key()));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"BillPaymentCheck", "BillPaymentCreditCard"}));
+  EXPECT_TRUE(LoadedThrough(*FindRecordType("Items")).empty()) << "the item tables load by themselves";
   // The one list loaded by name range outside the items.
   EXPECT_EQ(with(kNameRangeQuery), (Set{"CUSTOMER"}));
   // Purchase orders fall back to their listing; invoices pace theirs.
@@ -740,6 +742,17 @@ class DeletedRecords : public testing::SessionTest {
     SessionTest::SetUp();
     Connect();
   }
+  // Deletes a list record in QuickBooks.
+  void DeleteList(const char* type, const char* listId) {
+    auto b = xmlBldr::Create();
+    b->NewClear();
+    b->OpenAggregateOnly("ListDelRq");
+    b->CreateElement("ListDelType", type);
+    b->CreateElement("ListID", listId);
+    b->EndAggregate("ListDelRq");
+    ASSERT_NE(b->NewSendRequest(), nullptr);
+    ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
+  }
 };
 
 // Wage payroll items are a list: their deletions are asked for as list
@@ -749,14 +762,7 @@ TEST_F(DeletedRecords, AWagePayrollItemsDeletionIsFound) {
          "<PayrollItemWageRet><ListID>80000001-1700000001</ListID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
          "<TimeModified>2023-11-01T10:00:00</TimeModified><EditSequence>1700000001</EditSequence>"
          "<Name>Hourly</Name><IsActive>true</IsActive><WageType>HourlyRegular</WageType></PayrollItemWageRet>");
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregateOnly("ListDelRq");
-  b->CreateElement("ListDelType", "PayrollItemWage");
-  b->CreateElement("ListID", "80000001-1700000001");
-  b->EndAggregate("ListDelRq");
-  ASSERT_NE(b->NewSendRequest(), nullptr);
-  ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
+  DeleteList("PayrollItemWage", "80000001-1700000001");
 
   auto deleted = DeletedItems::Create();
   EXPECT_EQ(deleted->GetAll(modAccess::TableToDeletedType("payrollitemwage")), 1);
@@ -771,14 +777,7 @@ TEST_F(DeletedRecords, ASweepWithoutATypeFindsEachKindByItsName) {
          "<CustomerMsgRet><ListID>80000002-1700000002</ListID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
          "<TimeModified>2023-11-01T10:00:00</TimeModified><EditSequence>1700000002</EditSequence>"
          "<Name>Thanks</Name><IsActive>true</IsActive></CustomerMsgRet>");
-  auto b = xmlBldr::Create();
-  b->NewClear();
-  b->OpenAggregateOnly("ListDelRq");
-  b->CreateElement("ListDelType", "CustomerMsg");
-  b->CreateElement("ListID", "80000002-1700000002");
-  b->EndAggregate("ListDelRq");
-  ASSERT_NE(b->NewSendRequest(), nullptr);
-  ASSERT_EQ(b->ErrNumber(), 0) << b->ErrMsg();
+  DeleteList("CustomerMsg", "80000002-1700000002");
 
   auto deleted = DeletedItems::Create();
   ASSERT_EQ(deleted->GetAll(0), 1);
