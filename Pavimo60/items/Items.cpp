@@ -14,6 +14,7 @@
 #include "Pavimo60/items/ItemService.h"
 #include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/names/NameArgs.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -49,39 +50,19 @@ constexpr ItemRow kItemClasses[] = {
     {"ItemInventoryAssemblyRet", &MakeItem<ItemAssembly>}, {"ItemFixedAssetRet", &MakeItem<ItemFixedAsset>},
 };
 
-// The request of each item type (its position; 0 every type) and the table
-// a name query's answer is written to.
-struct TypeRow {
-  const char* request;
-  const char* table;
-  voEnumListObjectType objectType;  // its deletions; 0 none
-};
-constexpr TypeRow kTypes[] = {
-    {"ItemQueryRq", "Items", voEnumListObjectType(0)},
-    {"ItemServiceQueryRq", "ItemService", voObjectTypeItemService},
-    {"ItemInventoryQueryRq", "ItemInventory", voObjectTypeItemInventory},
-    {"ItemNonInventoryQueryRq", "ItemNonInventory", voObjectTypeItemNonInventory},
-    {"ItemOtherChargeQueryRq", "ItemOtherCharge", voObjectTypeItemOtherCharge},
-    {"ItemSubtotalQueryRq", "ItemSubtotal", voObjectTypeItemSubtotal},
-    {"ItemGroupQueryRq", "ItemGroup", voObjectTypeItemGroup},
-    {"ItemDiscountQueryRq", "ItemDiscount", voObjectTypeItemDiscount},
-    {"ItemPaymentQueryRq", "ItemPayment", voObjectTypeItemPayment},
-    {"ItemSalesTaxQueryRq", "ItemSalesTax", voObjectTypeItemSalesTax},
-    {"ItemSalesTaxGroupQueryRq", "ItemSalesTaxGroup", voObjectTypeItemSalesTaxGroup},
-    {"ItemInventoryAssemblyQueryRq", "ItemInventoryAssembly", voEnumListObjectType(0)},
-    {"ItemFixedAssetQueryRq", "ItemFixedAsset", voEnumListObjectType(0)},
-};
-
-const TypeRow& TypeOf(std::int32_t itemType) {
-  if (itemType < 0 || itemType >= std::int32_t(std::size(kTypes)))
-    modQBObjLib::RaiseObjectError(kItemsObject, "Bad type in GetByType");
-  return kTypes[itemType];
+// The catalogue's row of an item type: the group's for 0 (every type), else
+// the item table of that member type.
+const RecordType& RowOf(std::int32_t itemType) {
+  for (const auto& r : RecordTypes())
+    if (r.collection == CollectionSlot::Items && r.memberType == itemType && (itemType != 0 || r.Has(kIndexTable)))
+      return r;
+  modQBObjLib::RaiseObjectError(kItemsObject, "Bad type in GetByType");
 }
 
 // Name queries write into the type's table; the others into "Items".
 schema::QueryTarget Target(std::int32_t itemType, bool typeTable) {
-  const TypeRow& t = TypeOf(itemType);
-  return {t.request, typeTable ? t.table : "Items", voObjectTypeItem};
+  const RecordType& r = RowOf(itemType);
+  return {r.request, typeTable ? r.Key().data() : RowOf(0).tableName, voObjectTypeItem};
 }
 
 }  // namespace
@@ -403,7 +384,7 @@ bool Items::Rename(const std::shared_ptr<ItemBase>& Item, const std::string& New
 std::int32_t Items::Delete(const std::string& ListID, std::int32_t ItemType, bool bRemove) {
   if (ItemType < qbItemService || ItemType > qbItemSalesTaxGroup)
     platform::Raise(err::kInvalidItemType, ClassName(), msg::kInvalidItemType);
-  return DeleteAs(ListID, bRemove, kTypes[ItemType].objectType);
+  return DeleteAs(ListID, bRemove, voEnumListObjectType(RowOf(ItemType).deletedType));
 }
 
 std::shared_ptr<platform::Object> Items::CastObject(const std::shared_ptr<pvItem>& Item) {

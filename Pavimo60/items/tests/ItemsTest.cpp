@@ -485,6 +485,21 @@ TEST_F(ItemsTest, EveryTypeCommitsInOneMessageAndReadsBackClean) {
   EXPECT_EQ(again->ItemAt(Variant("Deposit"))->SalesDescription(), "paid");
 }
 
+// A query of one item type asks for that type's records alone; a type
+// outside the item types is refused before anything is sent.
+TEST_F(ItemsTest, AQueryOfOneTypeAsksForThatTypeAlone) {
+  const std::pair<std::int32_t, int> kCounts[] = {
+      {0, 3}, {qbItemService, 2}, {qbItemNonInventory, 1}, {qbItemInventory, 0}, {qbItemFixedAsset, 0}};
+  for (auto [type, count] : kCounts) {
+    auto items = Items::Create();
+    EXPECT_EQ(items->GetAll(type), count) << type;
+  }
+  auto items = Items::Create();
+  EXPECT_EQ(items->GetByNameRange("A", "M", 0, {}, qbItemService), 1) << "Labor";
+  EXPECT_EQ(items->ItemAt(Variant("Labor"))->ListID(), "I-2");
+  EXPECT_THROW(items->GetAll(-1), ComponentError);
+}
+
 TEST_F(ItemsTest, AParentOfAnotherTypeAVendorByNameAndAChildRenamed) {
   ASSERT_EQ(items_->GetAll(0), 3);
   // A service under a non-inventory part is refused before anything is sent.
