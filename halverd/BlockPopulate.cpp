@@ -152,9 +152,8 @@ bool ExecuteBkgrd::PopulateInBlocks(const Pavimo60::RecordType& row) {
     // A group without a request of its own (the bill payments): its member
     // tables one after the other, each in its own blocks, until a cancel.
     if (GetQBXMLVersion() < 5.0f) return false;
-    for (const Pavimo60::RecordType& member : Pavimo60::RecordTypes()) {
-      if (Pavimo60::ParentOf(member) != &row || !member.Has(Pavimo60::kLoadThroughGroup)) continue;
-      PopulateInBlocks(member);
+    for (const Pavimo60::RecordType* member : Pavimo60::LoadedThrough(row)) {
+      PopulateInBlocks(*member);
       if (cancel_) break;
     }
     return true;
