@@ -53,9 +53,6 @@ bool AssemblyBuild::ReadHook(Record&, pugi::xml_node child) {
 const RecordSchema AssemblyBuild::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeBuildAssembly,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModifyNotAllowed},

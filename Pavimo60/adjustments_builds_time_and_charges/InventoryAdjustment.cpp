@@ -64,9 +64,6 @@ const Field* const invAdjLine::kReadFields[] = {&LineRecord::kTxnLineID, &LF(L::
 const RecordSchema invAdjLine::kSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kBody},
     .mod = {kBody},
@@ -207,9 +204,6 @@ const Rule InventoryAdjustment::kRules[] = {
 const RecordSchema InventoryAdjustment::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeInventoryAdjustment,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

@@ -92,9 +92,6 @@ void StatementCharge::AfterRead(Record& r) {
 const RecordSchema StatementCharge::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeStatementCharge,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {kMod},

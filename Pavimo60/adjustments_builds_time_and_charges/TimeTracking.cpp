@@ -131,9 +131,6 @@ const Rule TimeTracking::kRules[] = {
 const RecordSchema TimeTracking::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeTimeTracking,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {.elements = kAdd, .boolText = schema::BoolText::Word},
     .mod = {.elements = kMod, .boolText = schema::BoolText::Word},

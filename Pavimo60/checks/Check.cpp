@@ -135,9 +135,6 @@ const Rule Check::kRules[] = {
 const RecordSchema Check::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeCheck,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = kMod, .refusal = msg::kModRqNotSupported, .refusedBelow = kV6},

@@ -159,9 +159,6 @@ const Rule kCardRules[] = {
 const RecordSchema CreditCardCharge::kSchema{
     .className = "CreditCardCharge",
     .objectType = voObjectTypeCreditCardCharge,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = CardTransaction::kReadFields,
     .add = {kAdd},
     .mod = {kMod},
@@ -177,9 +174,6 @@ const RecordSchema CreditCardCharge::kSchema{
 const RecordSchema CreditCardCredit::kSchema{
     .className = "CreditCardCredit",
     .objectType = voObjectTypeCreditCardCredit,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = CardTransaction::kReadFields,
     .add = {kAdd},
     .mod = {kMod},

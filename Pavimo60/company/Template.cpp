@@ -43,8 +43,6 @@ const RecordSchema Template::kSchema{
     .className = "Template",
     .objectType = voObjectTypeTemplate,
     .listType = voListTemplates,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {},
     .mod = {{}, BoolText::Digit, msg::kXMLModifyNotSupported},

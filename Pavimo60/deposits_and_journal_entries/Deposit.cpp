@@ -93,9 +93,6 @@ std::shared_ptr<pvListObject> Resolve(std::int32_t listType, const std::string& 
 const RecordSchema DepositLine::kSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kLineRead,
     .add = {kLineAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
@@ -344,9 +341,6 @@ const Rule kRules[] = {{schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &D
 const RecordSchema Deposit::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeDeposit,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

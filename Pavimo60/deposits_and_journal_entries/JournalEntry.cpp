@@ -95,9 +95,6 @@ const SessionState& S() { return SessionState::Current(); }
 const RecordSchema JournalEntryLine::kSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kLineRead,
     .add = {kLineBody},
     .mod = {kLineMod},
@@ -369,9 +366,6 @@ void JournalEntryHooks::Validate(Record& r) {
 const RecordSchema JournalEntry::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeJournalEntry,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {kMod},

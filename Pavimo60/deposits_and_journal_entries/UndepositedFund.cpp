@@ -45,9 +45,6 @@ const Field* const kReadFields[] = {
 const RecordSchema UndepositedFund::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeUndepositedFund,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

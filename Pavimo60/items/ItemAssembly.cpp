@@ -96,7 +96,6 @@ const RecordSchema ItemAssembly::kSchema = {
     .objectType = voObjectTypeItemAssembly,
     .listType = voListItems,
     .hierarchical = true,
-    .nameSetter = Setter::None,
     .read = ItemBase::kTreeRead,
     .add = {kAdd, BoolText::Digit},
     .mod = {kMod, BoolText::Word},

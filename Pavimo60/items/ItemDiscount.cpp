@@ -86,7 +86,6 @@ const RecordSchema ItemDiscount::kSchema = {
     .objectType = voObjectTypeItemDiscount,
     .listType = voListItems,
     .hierarchical = true,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd, BoolText::Digit},
     .mod = {{}, BoolText::Word, msg::kModifyNotAllowed},

@@ -117,7 +117,6 @@ const RecordSchema ItemInventory::kSchema = {
     .objectType = voObjectTypeItemInventory,
     .listType = voListItems,
     .hierarchical = true,
-    .nameSetter = Setter::None,
     .read = ItemBase::kTreeRead,
     .add = {kAdd, BoolText::Digit},
     .mod = {kMod, BoolText::Word},

@@ -48,7 +48,6 @@ const RecordSchema ItemSubtotal::kSchema = {
     .objectType = voObjectTypeItemSubtotal,
     .listType = voListItems,
     .hierarchical = true,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd, BoolText::Digit},
     .mod = {kMod, BoolText::Word},

@@ -28,7 +28,6 @@ const RecordSchema CustomerMessage::kSchema{
     .className = "CustomerMessage",
     .objectType = voObjectTypeCustomerMessage,
     .listType = voListCustomerMessages,
-    .hierarchical = false,
     .nameSetter = Setter::InsertOnly,
     .read = flat::kRead,
     .add = {kAdd},

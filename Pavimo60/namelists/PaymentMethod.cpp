@@ -11,7 +11,6 @@ const RecordSchema PaymentMethod::kSchema{
     .className = "PaymentMethod",
     .objectType = voObjectTypePaymentMethod,
     .listType = voListPaymentMethods,
-    .hierarchical = false,
     .nameSetter = Setter::InsertOnly,
     // A "PaymentMethodType" is not kept: it goes to the unknown-field hook.
     .read = flat::kRead,

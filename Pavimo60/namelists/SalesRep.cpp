@@ -99,8 +99,6 @@ const RecordSchema SalesRep::kSchema{
     .className = "SalesRep",
     .objectType = voObjectTypeSalesRep,
     .listType = voListSalesRep,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd, BoolText::Word},
     .mod = {{}, BoolText::Word, msg::kXMLModifyNotSupported},

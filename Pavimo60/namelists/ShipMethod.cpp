@@ -41,7 +41,6 @@ const RecordSchema ShipMethod::kSchema{
     .className = "ShipMethod",
     .objectType = voObjectTypeShipMethod,
     .listType = voListShipMethods,
-    .hierarchical = false,
     .nameSetter = Setter::InsertOnly,
     .read = ListObject::kNamedRead,
     .add = {kAdd},

@@ -66,8 +66,6 @@ const RecordSchema ToDo::kSchema{
     .className = "ToDo",
     .objectType = voObjectTypeToDo,
     .listType = voListToDo,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = flat::kRead,
     .add = {kAdd},
     .mod = {},

@@ -29,9 +29,6 @@ const Element CreditCard::kBody[] = {
 const RecordSchema CreditCard::kSchema{
     .className = "CreditCard",
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = {},
     .add = {CreditCard::kBody},
     .mod = {CreditCard::kBody},

@@ -56,9 +56,6 @@ const Element empAccruedTime::kBody[] = {
 const RecordSchema empAccruedTime::kSchema{
     .className = "empAccruedTime",
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = {},
     .add = {kBody},
     .mod = {kBody},
@@ -376,8 +373,6 @@ const RecordSchema Employee::kSchema{
     .className = "Employee",
     .objectType = voObjectTypeEmployee,
     .listType = voListEmployees,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = NameEntity::kRead,
     .add = {kAdd},
     .mod = {kMod},

@@ -118,8 +118,6 @@ const RecordSchema OtherName::kSchema{
     .className = "OtherName",
     .objectType = voObjectTypeOtherName,
     .listType = voListOtherNames,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = NameEntity::kRead,
     .add = {kAdd, BoolText::Word},
     .mod = {kMod},

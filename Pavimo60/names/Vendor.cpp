@@ -164,7 +164,6 @@ const RecordSchema Vendor::kSchema{
     .className = "Vendor",
     .objectType = voObjectTypeVendor,
     .listType = voListVendors,
-    .hierarchical = false,
     .nameSetter = Setter::Modify,
     .read = NameEntity::kRead,
     .add = {kAdd},

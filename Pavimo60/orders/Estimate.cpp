@@ -86,9 +86,6 @@ const Rule Estimate::kRules[] = {
 const RecordSchema Estimate::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeEstimate,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd},
     .mod = {kMod},

@@ -103,9 +103,6 @@ const Rule SalesOrder::kRules[] = {
 const RecordSchema SalesOrder::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeSalesOrder,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd, BoolText::Word},
     .mod = {kMod, BoolText::Word},

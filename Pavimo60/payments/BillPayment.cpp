@@ -98,9 +98,6 @@ const Rule BillPayment::kRules[] = {
 const RecordSchema BillPayment::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeBillPayment,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

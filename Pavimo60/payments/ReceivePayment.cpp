@@ -145,9 +145,6 @@ const Rule ReceivePayment::kRules[] = {
 const RecordSchema ReceivePayment::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeReceivePayment,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

@@ -49,9 +49,6 @@ constexpr LineNames kLineNames[] = {{voObjectTypeSalesTaxPaymentCheck, kLineClas
 const RecordSchema salesTaxCheckLine::kSchema{
     .className = kLineClass,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kLineRead,
     .add = {.elements = {}, .refusal = msg::kInsertNotSupported},
     .mod = {.elements = {}, .refusal = msg::kInsertNotSupported},
@@ -118,9 +115,6 @@ const Field* const kReadFields[] = {
 const RecordSchema SalesTaxPaymentCheck::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeSalesTaxPaymentCheck,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

@@ -161,9 +161,6 @@ const Element txnAppliedTo::kRet[] = {
 const RecordSchema txnAppliedTo::kSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = {},
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

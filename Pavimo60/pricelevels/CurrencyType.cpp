@@ -61,8 +61,6 @@ const RecordSchema CurrencyType::kSchema{
     .className = "Currency",
     .objectType = voObjectTypeCurrency,
     .listType = voListCurrencies,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = flat::kRead,
     .add = {flat::kAdd, BoolText::Word},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},

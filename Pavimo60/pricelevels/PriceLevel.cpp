@@ -146,8 +146,6 @@ const RecordSchema PriceLevel::kSchema{
     .className = "PriceLevel",
     .objectType = voObjectTypePriceLevel,
     .listType = voListPriceLevels,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = flat::kRead,
     .add = {kAdd},
     .mod = {kMod},

@@ -105,8 +105,6 @@ const RecordSchema UnitOfMeasureSet::kSchema{
     .className = "UnitOfMeasureSet",
     .objectType = voObjectTypeUnitOfMeasure,
     .listType = voListUnitOfMeasures,
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = flat::kRead,
     .add = {flat::kAdd},
     .mod = {{}, BoolText::Digit, kModifyRefused},

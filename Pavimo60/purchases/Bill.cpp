@@ -75,9 +75,6 @@ const Element Bill::kRet[] = {
 const RecordSchema Bill::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeBill,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = VendorDocument::kRead,
     .add = {kAdd},
     .mod = {kMod},

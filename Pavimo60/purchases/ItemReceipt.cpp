@@ -51,9 +51,6 @@ bool ItemReceipt::ReadHook(Record& r, pugi::xml_node child) {
 const RecordSchema ItemReceipt::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeItemReceipt,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = VendorDocument::kRead,
     .add = {kAdd},
     .mod = {kMod},

@@ -161,9 +161,6 @@ const Rule PurchaseOrder::kRules[] = {
 const RecordSchema PurchaseOrder::kSchema{
     .className = kClassName,
     .objectType = voObjectTypePurchaseOrder,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {kMod},

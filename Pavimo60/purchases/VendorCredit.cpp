@@ -109,9 +109,6 @@ const Rule VendorCredit::kRules[] = {
 const RecordSchema VendorCredit::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeVendorCredit,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

@@ -99,9 +99,6 @@ constexpr LineNames kLineNames[] = {
 const RecordSchema txnExpenseLine::kSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kBody},
     .mod = {kBody},

@@ -74,9 +74,6 @@ const Rule Address::kRules[] = {
 const RecordSchema Address::kSchema{
     .className = kObjectName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = {},
     .add = {Address::kBody},
     .mod = {Address::kBody},

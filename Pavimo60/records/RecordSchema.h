@@ -240,9 +240,10 @@ struct Rule {
 struct RecordSchema {
   const char* className;  // "ShipMethod": error source and unknown-field owner
   voEnumListObjectType objectType;
-  voEnumListType listType;  // of its own list (its parent reference)
-  bool hierarchical;
-  Setter nameSetter;  // the rule of SetName
+  // Of its own list (its parent reference); none for a transaction or a line.
+  voEnumListType listType = voEnumListType(0);
+  bool hierarchical = false;
+  Setter nameSetter = Setter::None;  // the rule of SetName
   // The elements the reader accepts besides `fields`: the shared fields of
   // the record's bases it reads.
   std::span<const Field* const> read;

@@ -39,9 +39,6 @@ bool txnLinkedTransaction::ReadAmounts(Record& r, pugi::xml_node child) {
 const RecordSchema txnLinkedTransaction::kSchema{
     .className = "txnLinkedTransaction",
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = {},
     .add = {},
     .mod = {},

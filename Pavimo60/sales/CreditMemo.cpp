@@ -93,9 +93,6 @@ const Rule CreditMemo::kRules[] = {
 const RecordSchema CreditMemo::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeCreditMemo,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd},
     .mod = {kMod},

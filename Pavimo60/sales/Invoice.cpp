@@ -145,9 +145,6 @@ const Rule Invoice::kRules[] = {
 const RecordSchema Invoice::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeInvoice,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd},
     .mod = {kMod},

@@ -99,9 +99,6 @@ const Rule SalesReceipt::kRules[] = {
 const RecordSchema SalesReceipt::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeSalesReceipt,
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kRead,
     .add = {kAdd},
     .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},

@@ -342,9 +342,6 @@ void txnItemLine::AfterRead(Record& r) {
 const RecordSchema txnItemLine::kSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kPlainAdd},
     .mod = {kPlainAdd},
@@ -359,9 +356,6 @@ const RecordSchema txnItemLine::kSchema{
 const RecordSchema txnItemLine::kGroupSchema{
     .className = kLineName,
     .objectType = voEnumListObjectType(0),
-    .listType = voEnumListType(0),
-    .hierarchical = false,
-    .nameSetter = Setter::None,
     .read = kReadFields,
     .add = {kGroupAdd},
     .mod = {kGroupAdd},

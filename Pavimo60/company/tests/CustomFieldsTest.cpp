@@ -56,7 +56,6 @@ const RecordSchema CfOwner::kSchema{
     .className = "Customer",
     .objectType = voObjectTypeCustomer,
     .listType = voListCustomers,
-    .hierarchical = false,
     .nameSetter = Setter::Modify,
     .read = kOwnerRead,
     .add = {kOwnerAdd},

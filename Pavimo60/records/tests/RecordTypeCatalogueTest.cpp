@@ -508,7 +508,9 @@ TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
     named.insert(e.code);
   }
   for (const auto& r : RecordTypes())
-    if (r.number > 0) EXPECT_EQ(named.count(r.number), 1u) << r.name;
+    if (r.number > 0) {
+      EXPECT_EQ(named.count(r.number), 1u) << r.name;
+    }
 
   // The profiles of the types the dynamic refresh fetches again.
   const std::pair<const char*, const schema::TxnProfile*> kProfiles[] = {
@@ -526,7 +528,7 @@ TEST(RecordTypeCatalogue, TheRemainingCopiesAgreeWithIt) {
     EXPECT_EQ(int(target.objectType), r->objectType);
   }
   // A profile naming no row of the catalogue makes no collection.
-  EXPECT_THROW(schema::TargetOf({.className = "Stray", .row = "NoSuchRecord"}), platform::ComponentError);
+  EXPECT_THROW(schema::TargetOf({.className = "Stray", .row = "NoSuchRecord", .newMember = nullptr}), platform::ComponentError);
 
   // The block loads that have a listing way before the iterator: table,
   // request, line switches, listing type and whether the ID listing serves.
