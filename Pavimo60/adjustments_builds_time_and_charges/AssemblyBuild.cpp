@@ -108,17 +108,6 @@ const TxnProfile AssemblyBuilds::kProfile{
     .refusedMod = schema::RefusedMod::Raises,
 };
 
-std::shared_ptr<AssemblyBuilds> AssemblyBuilds::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<AssemblyBuilds>();
-}
-
-AssemblyBuilds::AssemblyBuilds() : TxnCollection(kProfile) {}
-
-std::shared_ptr<AssemblyBuild> AssemblyBuilds::Item(const Variant& key) const {
-  return std::static_pointer_cast<AssemblyBuild>(Member(key));
-}
-
 std::shared_ptr<AssemblyBuild> AssemblyBuilds::Add(const std::string& Item, platform::OleDate& TxnDate,
                                                    const std::string& RefNumber, const std::string& Memo,
                                                    float QuantityToBuild) {

@@ -59,13 +59,9 @@ class AssemblyBuild : public TxnRecord {
   static const schema::Field* const kReadFields[];
 };
 
-class AssemblyBuilds : public TxnCollection {
+class AssemblyBuilds : public TxnCollectionOf<AssemblyBuilds, AssemblyBuild> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<AssemblyBuilds> Create();
-  AssemblyBuilds();
-
-  std::shared_ptr<AssemblyBuild> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). A TxnDate of 0 is today, also in the caller's
   // argument; an empty Item leaves the build without one.

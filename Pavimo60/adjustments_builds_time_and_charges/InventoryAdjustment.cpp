@@ -282,17 +282,6 @@ const TxnProfile InventoryAdjustments::kProfile{
     .savesCustomFields = false,
 };
 
-std::shared_ptr<InventoryAdjustments> InventoryAdjustments::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<InventoryAdjustments>();
-}
-
-InventoryAdjustments::InventoryAdjustments() : TxnCollection(kProfile) {}
-
-std::shared_ptr<InventoryAdjustment> InventoryAdjustments::Item(const Variant& key) const {
-  return std::static_pointer_cast<InventoryAdjustment>(Member(key));
-}
-
 std::shared_ptr<InventoryAdjustment> InventoryAdjustments::Add(const std::string& Account, const std::string& Class,
                                                                const std::string& Customer, const std::string& Memo,
                                                                const std::string& RefNumber, platform::OleDate TxnDate,

@@ -142,13 +142,9 @@ class InventoryAdjustment : public TxnRecord {
   std::shared_ptr<invAdjLines> lines_;
 };
 
-class InventoryAdjustments : public TxnCollection {
+class InventoryAdjustments : public TxnCollectionOf<InventoryAdjustments, InventoryAdjustment> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<InventoryAdjustments> Create();
-  InventoryAdjustments();
-
-  std::shared_ptr<InventoryAdjustment> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). Account, Class, Customer, Memo and RefNumber
   // always (an account is required), the date when not 0, the number when

@@ -235,17 +235,6 @@ const TxnProfile StatementCharges::kProfile{
     .savesCustomFields = false,
 };
 
-std::shared_ptr<StatementCharges> StatementCharges::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<StatementCharges>();
-}
-
-StatementCharges::StatementCharges() : TxnCollection(kProfile) {}
-
-std::shared_ptr<StatementCharge> StatementCharges::Item(const Variant& key) const {
-  return std::static_pointer_cast<StatementCharge>(Member(key));
-}
-
 std::shared_ptr<StatementCharge> StatementCharges::Add(const std::string& ARAccount, const std::string& Customer,
                                                        const std::string& RefNumber, const std::string& Item,
                                                        const std::string& Description, Currency Rate, Currency Amount,

@@ -95,13 +95,9 @@ class StatementCharge : public TxnRecord {
   static const schema::Field* const kReadFields[];
 };
 
-class StatementCharges : public TxnCollection {
+class StatementCharges : public TxnCollectionOf<StatementCharges, StatementCharge> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<StatementCharges> Create();
-  StatementCharges();
-
-  std::shared_ptr<StatementCharge> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The values through the charge's lets: the
   // customer always, then the account, item, description, quantity, rate

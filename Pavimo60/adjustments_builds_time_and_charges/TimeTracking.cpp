@@ -289,17 +289,6 @@ const TxnProfile TimeTrackings::kProfile{
     .savesCustomFields = false,
 };
 
-std::shared_ptr<TimeTrackings> TimeTrackings::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<TimeTrackings>();
-}
-
-TimeTrackings::TimeTrackings() : TxnCollection(kProfile) {}
-
-std::shared_ptr<TimeTracking> TimeTrackings::Item(const Variant& key) const {
-  return std::static_pointer_cast<TimeTracking>(Member(key));
-}
-
 std::shared_ptr<TimeTracking> TimeTrackings::Add(std::int16_t DurationHours, std::int16_t DurationMinutes,
                                                  const std::string& Entity, platform::OleDate* TxnDate,
                                                  const std::string& Customer, const std::string& ServiceItem,

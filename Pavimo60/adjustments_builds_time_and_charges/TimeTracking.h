@@ -86,13 +86,9 @@ class TimeTracking : public TxnRecord {
                     bool (*isKind)(const platform::Object&), ErrNum wrongKind, const char* wrongMessage);
 };
 
-class TimeTrackings : public TxnCollection {
+class TimeTrackings : public TxnCollectionOf<TimeTrackings, TimeTracking> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<TimeTrackings> Create();
-  TimeTrackings();
-
-  std::shared_ptr<TimeTracking> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). A TxnDate of 0 is today, also in the caller's
   // argument; the values go through the entry's lets in this order, and a

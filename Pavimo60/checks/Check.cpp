@@ -194,15 +194,6 @@ const TxnProfile Checks::kProfile{
     .refusedMod = schema::RefusedMod::Raises,
 };
 
-std::shared_ptr<Checks> Checks::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<Checks>();
-}
-
-Checks::Checks() : TxnCollection(kProfile) {}
-
-std::shared_ptr<Check> Checks::Item(const Variant& key) const { return std::static_pointer_cast<Check>(Member(key)); }
-
 std::shared_ptr<Check> Checks::Add(const std::string& Account, const std::string& PayeeEntity,
                                    platform::OleDate TxnDate, const std::string& RefNumber, bool IsToBePrinted,
                                    const std::string& Memo, const std::string& AddressLine1,

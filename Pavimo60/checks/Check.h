@@ -59,13 +59,9 @@ class Check : public AccountTxn {
   static const schema::Field* const kReadFields[];
 };
 
-class Checks : public TxnCollection {
+class Checks : public TxnCollectionOf<Checks, Check> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<Checks> Create();
-  Checks();
-
-  std::shared_ptr<Check> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The account first (an unknown or non-bank one
   // raises 0x800407E3 and no check is added); a TxnDate of 0 is today; only

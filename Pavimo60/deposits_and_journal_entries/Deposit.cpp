@@ -444,17 +444,6 @@ const TxnProfile Deposits::kProfile{
     .paidStatusArgs = schema::PaidStatusArgs::AllButGetAll,
 };
 
-std::shared_ptr<Deposits> Deposits::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<Deposits>();
-}
-
-Deposits::Deposits() : TxnCollection(kProfile) {}
-
-std::shared_ptr<Deposit> Deposits::Item(const Variant& key) const {
-  return std::static_pointer_cast<Deposit>(Member(key));
-}
-
 std::shared_ptr<Deposit> Deposits::Add(const std::string& DepositToAccount, const std::string& Memo,
                                        platform::OleDate TxnDate, const std::string& CashBackAccount,
                                        const std::string& CashBackMemo, Currency CashBackTotal) {

@@ -189,13 +189,9 @@ class Deposit : public TxnRecord {
   std::int32_t txnState_ = 0;
 };
 
-class Deposits : public TxnCollection {
+class Deposits : public TxnCollectionOf<Deposits, Deposit> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<Deposits> Create();
-  Deposits();
-
-  std::shared_ptr<Deposit> Item(const platform::Variant& vntIndexKey) const;
   // Master only (0x800403FD). The empty account is the company's default
   // bank account; a TxnDate of 0 keeps today's.
   std::shared_ptr<Deposit> Add(const std::string& DepositToAccount = {}, const std::string& Memo = {},

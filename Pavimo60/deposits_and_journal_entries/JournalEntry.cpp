@@ -454,17 +454,6 @@ const TxnProfile JournalEntries::kProfile{
     .paidStatusArgs = schema::PaidStatusArgs::None,
 };
 
-std::shared_ptr<JournalEntries> JournalEntries::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<JournalEntries>();
-}
-
-JournalEntries::JournalEntries() : TxnCollection(kProfile) {}
-
-std::shared_ptr<JournalEntry> JournalEntries::Item(const Variant& key) const {
-  return std::static_pointer_cast<JournalEntry>(Member(key));
-}
-
 std::shared_ptr<JournalEntry> JournalEntries::Add(platform::OleDate& TxnDate, const std::string& RefNumber,
                                                   const std::string& Memo) {
   auto e = std::static_pointer_cast<JournalEntry>(BeginAdd());

@@ -152,13 +152,9 @@ class JournalEntry : public TxnRecord {
   std::string txnLineId_;
 };
 
-class JournalEntries : public TxnCollection {
+class JournalEntries : public TxnCollectionOf<JournalEntries, JournalEntry> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<JournalEntries> Create();
-  JournalEntries();
-
-  std::shared_ptr<JournalEntry> Item(const platform::Variant& vntIndexKey) const;
   // Master only (0x800403FD). RefNumber only when given; the memo always; a
   // TxnDate of 0 becomes today and is written back.
   std::shared_ptr<JournalEntry> Add(platform::OleDate& TxnDate, const std::string& RefNumber = {},

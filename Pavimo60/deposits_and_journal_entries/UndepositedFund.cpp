@@ -87,17 +87,6 @@ const TxnProfile UndepositedFunds::kProfile{
     .queryOnly = true,
 };
 
-std::shared_ptr<UndepositedFunds> UndepositedFunds::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<UndepositedFunds>();
-}
-
-UndepositedFunds::UndepositedFunds() : TxnCollection(kProfile) {}
-
-std::shared_ptr<UndepositedFund> UndepositedFunds::Item(const Variant& key) const {
-  return std::static_pointer_cast<UndepositedFund>(Member(key));
-}
-
 // One bare request; a refused one leaves its status in Errors and neither
 // loads nor writes. Sources are looked up only for members this call loaded:
 // after a write into the database the members are an earlier fill's.

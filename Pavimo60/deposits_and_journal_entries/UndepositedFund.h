@@ -45,13 +45,9 @@ class UndepositedFund : public TxnRecord {
   void OnLineEvent(voEnumEventTypes, std::string&) override {}
 };
 
-class UndepositedFunds : public TxnCollection {
+class UndepositedFunds : public TxnCollectionOf<UndepositedFunds, UndepositedFund> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<UndepositedFunds> Create();
-  UndepositedFunds();
-
-  std::shared_ptr<UndepositedFund> Item(const platform::Variant& vntIndexKey) const;
   // Every fund; with a path written there (nothing looked up), else loaded,
   // and with IncludeTxns their sources looked up. Count afterwards.
   std::int32_t GetAll(bool IncludeTxns, const std::string& sMDBPath = {});

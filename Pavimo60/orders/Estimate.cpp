@@ -162,17 +162,6 @@ const TxnProfile Estimates::kProfile{
     .maxOnNameQueries = false,
 };
 
-std::shared_ptr<Estimates> Estimates::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<Estimates>();
-}
-
-Estimates::Estimates() : TxnCollection(kProfile) {}
-
-std::shared_ptr<Estimate> Estimates::Item(const Variant& key) const {
-  return std::static_pointer_cast<Estimate>(Member(key));
-}
-
 std::shared_ptr<Estimate> Estimates::Add(const std::string& Customer, const std::string& RefNumber,
                                          platform::OleDate TxnDate, const std::string& BillAddressLine1,
                                          const std::string& BillAddressLine2, const std::string& BillAddressLine3,

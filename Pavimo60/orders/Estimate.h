@@ -69,13 +69,9 @@ class Estimate : public SalesDocument {
   static const schema::Rule kRules[];
 };
 
-class Estimates : public TxnCollection {
+class Estimates : public TxnCollectionOf<Estimates, Estimate> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<Estimates> Create();
-  Estimates();
-
-  std::shared_ptr<Estimate> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The customer first, so what it brings (terms,
   // tax settings, addresses) is in place; then only the values given, so an

@@ -185,17 +185,6 @@ const TxnProfile SalesOrders::kProfile{
     .maxOnNameQueries = false,
 };
 
-std::shared_ptr<SalesOrders> SalesOrders::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<SalesOrders>();
-}
-
-SalesOrders::SalesOrders() : TxnCollection(kProfile) {}
-
-std::shared_ptr<SalesOrder> SalesOrders::Item(const Variant& key) const {
-  return std::static_pointer_cast<SalesOrder>(Member(key));
-}
-
 std::shared_ptr<SalesOrder> SalesOrders::Add(
     const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
     const std::string& BillAddressLine1, const std::string& BillAddressLine2, const std::string& BillAddressLine3,

@@ -78,13 +78,9 @@ class SalesOrder : public SalesDocument {
   static const schema::Rule kRules[];
 };
 
-class SalesOrders : public TxnCollection {
+class SalesOrders : public TxnCollectionOf<SalesOrders, SalesOrder> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<SalesOrders> Create();
-  SalesOrders();
-
-  std::shared_ptr<SalesOrder> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The company's FOB and ship method first, then
   // the customer (what it brings: terms, tax settings, addresses), then only

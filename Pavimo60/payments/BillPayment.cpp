@@ -192,17 +192,6 @@ const TxnProfile BillPayments::kProfile{
     .refusedModText = msg::kModifyNotSupported,
 };
 
-std::shared_ptr<BillPayments> BillPayments::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<BillPayments>();
-}
-
-BillPayments::BillPayments() : TxnCollection(kProfile) {}
-
-std::shared_ptr<BillPayment> BillPayments::Item(const Variant& key) const {
-  return std::static_pointer_cast<BillPayment>(Member(key));
-}
-
 std::shared_ptr<BillPayment> BillPayments::GetPayment(const std::string& TxnId, bool IncludeLineItems,
                                                       const std::string& sMDBPath) {
   return std::static_pointer_cast<BillPayment>(GetByTxnID(TxnId, IncludeLineItems, sMDBPath));

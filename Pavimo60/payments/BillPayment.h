@@ -105,13 +105,9 @@ class BillPayment : public TxnRecord {
   std::shared_ptr<txnAppliedTos> applied_;
 };
 
-class BillPayments : public TxnCollection {
+class BillPayments : public TxnCollectionOf<BillPayments, BillPayment> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<BillPayments> Create();
-  BillPayments();
-
-  std::shared_ptr<BillPayment> Item(const platform::Variant& vntIndexKey) const;
   std::shared_ptr<BillPayment> GetPayment(const std::string& TxnId, bool IncludeLineItems = true,
                                           const std::string& sMDBPath = {});
 

@@ -262,17 +262,6 @@ const TxnProfile ReceivePayments::kProfile{
     .multipleOwnerIds = false,
 };
 
-std::shared_ptr<ReceivePayments> ReceivePayments::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<ReceivePayments>();
-}
-
-ReceivePayments::ReceivePayments() : TxnCollection(kProfile) {}
-
-std::shared_ptr<ReceivePayment> ReceivePayments::Item(const Variant& key) const {
-  return std::static_pointer_cast<ReceivePayment>(Member(key));
-}
-
 void ReceivePayments::SetExcludeCCRetFields(bool v) {
   excludeCCRetFields_ = v;
   if (!v) {

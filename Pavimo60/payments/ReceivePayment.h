@@ -106,13 +106,9 @@ class ReceivePayment : public TxnRecord {
   std::shared_ptr<CreditMemos> creditMemos_;
 };
 
-class ReceivePayments : public TxnCollection {
+class ReceivePayments : public TxnCollectionOf<ReceivePayments, ReceivePayment> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<ReceivePayments> Create();
-  ReceivePayments();
-
-  std::shared_ptr<ReceivePayment> Item(const platform::Variant& vntIndexKey) const;
 
   // When set, every query asks for the payment's own fields only (from
   // qbXML 4.0), so QuickBooks sends no card data.

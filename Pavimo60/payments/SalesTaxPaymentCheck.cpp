@@ -184,15 +184,4 @@ const TxnProfile SalesTaxPaymentChecks::kProfile{
     .queryOnly = true,
 };
 
-std::shared_ptr<SalesTaxPaymentChecks> SalesTaxPaymentChecks::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<SalesTaxPaymentChecks>();
-}
-
-SalesTaxPaymentChecks::SalesTaxPaymentChecks() : TxnCollection(kProfile) {}
-
-std::shared_ptr<SalesTaxPaymentCheck> SalesTaxPaymentChecks::Item(const Variant& key) const {
-  return std::static_pointer_cast<SalesTaxPaymentCheck>(Member(key));
-}
-
 }  // namespace Pavimo60

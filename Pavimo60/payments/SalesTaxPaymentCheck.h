@@ -116,13 +116,9 @@ class SalesTaxPaymentCheck : public TxnRecord {
   std::shared_ptr<salesTaxCheckLines> lines_;
 };
 
-class SalesTaxPaymentChecks : public TxnCollection {
+class SalesTaxPaymentChecks : public TxnCollectionOf<SalesTaxPaymentChecks, SalesTaxPaymentCheck> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<SalesTaxPaymentChecks> Create();
-  SalesTaxPaymentChecks();
-
-  std::shared_ptr<SalesTaxPaymentCheck> Item(const platform::Variant& vntIndexKey) const;
 };
 
 }  // namespace Pavimo60

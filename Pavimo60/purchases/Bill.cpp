@@ -175,15 +175,6 @@ const TxnProfile Bills::kProfile{
     .maxOnNameQueries = false,
 };
 
-std::shared_ptr<Bills> Bills::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<Bills>();
-}
-
-Bills::Bills() : TxnCollection(kProfile) {}
-
-std::shared_ptr<Bill> Bills::Item(const Variant& key) const { return std::static_pointer_cast<Bill>(Member(key)); }
-
 std::shared_ptr<Bill> Bills::Add(const std::string& Vendor, platform::OleDate TxnDate, platform::OleDate DueDate,
                                  const std::string& Terms, const std::string& RefNumber, const std::string& Memo) {
   auto b = std::static_pointer_cast<Bill>(BeginAdd());

@@ -87,13 +87,9 @@ class Bill : public VendorDocument {
   bool isToBePrinted_ = false;
 };
 
-class Bills : public TxnCollection {
+class Bills : public TxnCollectionOf<Bills, Bill> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<Bills> Create();
-  Bills();
-
-  std::shared_ptr<Bill> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). Memo, then the values given: RefNumber,
   // TxnDate (0: today), Terms, Vendor (whose terms replace the Terms given);

@@ -91,17 +91,6 @@ const TxnProfile ItemReceipts::kProfile{
     .commit2 = false,
 };
 
-std::shared_ptr<ItemReceipts> ItemReceipts::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<ItemReceipts>();
-}
-
-ItemReceipts::ItemReceipts() : TxnCollection(kProfile) {}
-
-std::shared_ptr<ItemReceipt> ItemReceipts::Item(const Variant& key) const {
-  return std::static_pointer_cast<ItemReceipt>(Member(key));
-}
-
 std::shared_ptr<ItemReceipt> ItemReceipts::Add(const std::string& Vendor, platform::OleDate TxnDate,
                                                const std::string& RefNumber, const std::string& Memo) {
   modQBObjLib::RequireQBXMLVersion(4);

@@ -47,13 +47,9 @@ class ItemReceipt : public VendorDocument {
   static const schema::Element kMod[];
 };
 
-class ItemReceipts : public TxnCollection {
+class ItemReceipts : public TxnCollectionOf<ItemReceipts, ItemReceipt> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<ItemReceipts> Create();
-  ItemReceipts();
-
-  std::shared_ptr<ItemReceipt> Item(const platform::Variant& vntIndexKey) const;
 
   // Needs qbXML 4.0 (0x800403ED, before anything else); master only
   // (0x800403FD). Memo, then RefNumber when given, TxnDate (0: today),

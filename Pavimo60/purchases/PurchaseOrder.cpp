@@ -317,17 +317,6 @@ const TxnProfile PurchaseOrders::kProfile{
     .validateField = ValidateField::CollectionKey,
 };
 
-std::shared_ptr<PurchaseOrders> PurchaseOrders::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<PurchaseOrders>();
-}
-
-PurchaseOrders::PurchaseOrders() : TxnCollection(kProfile) {}
-
-std::shared_ptr<PurchaseOrder> PurchaseOrders::Item(const Variant& key) const {
-  return std::static_pointer_cast<PurchaseOrder>(Member(key));
-}
-
 std::shared_ptr<PurchaseOrder> PurchaseOrders::Add(
     const std::string& Vendor, const std::string& Class, OleDate* TxnDate, const std::string& RefNumber,
     const std::string& ShipToEntity, const std::string& ShipMethod, OleDate DueDate, OleDate ExpectedDate,

@@ -113,13 +113,9 @@ class PurchaseOrder : public TxnRecord {
   bool manuallyClosedSet_ = false;
 };
 
-class PurchaseOrders : public TxnCollection {
+class PurchaseOrders : public TxnCollectionOf<PurchaseOrders, PurchaseOrder> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<PurchaseOrders> Create();
-  PurchaseOrders();
-
-  std::shared_ptr<PurchaseOrder> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The date first (a TxnDate of 0 becomes today,
   // in the caller's variable too), then the vendor (its terms, due date and

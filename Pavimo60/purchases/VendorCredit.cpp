@@ -207,17 +207,6 @@ const TxnProfile VendorCredits::kProfile{
     .validateField = ValidateField::None,
 };
 
-std::shared_ptr<VendorCredits> VendorCredits::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<VendorCredits>();
-}
-
-VendorCredits::VendorCredits() : TxnCollection(kProfile) {}
-
-std::shared_ptr<VendorCredit> VendorCredits::Item(const Variant& key) const {
-  return std::static_pointer_cast<VendorCredit>(Member(key));
-}
-
 std::shared_ptr<VendorCredit> VendorCredits::Add(const std::string& Vendor, OleDate* TxnDate,
                                                  const std::string& RefNumber, const std::string& Memo) {
   auto v = std::static_pointer_cast<VendorCredit>(BeginAdd());

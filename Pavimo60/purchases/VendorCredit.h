@@ -81,13 +81,9 @@ class VendorCredit : public TxnRecord {
   std::shared_ptr<txnExpenseLines> expenses_;
 };
 
-class VendorCredits : public TxnCollection {
+class VendorCredits : public TxnCollectionOf<VendorCredits, VendorCredit> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<VendorCredits> Create();
-  VendorCredits();
-
-  std::shared_ptr<VendorCredit> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The memo always, the reference and the vendor
   // when given, then the date: a TxnDate of 0 becomes today, in the

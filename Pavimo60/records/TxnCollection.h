@@ -23,6 +23,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/records/CommitRun.h"
 #include "Pavimo60/records/MemberEmptying.h"
 #include "Pavimo60/records/TxnRecord.h"
@@ -383,6 +384,23 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   const schema::EmptyingRule* emptying_;
   // After a refused query: a fill of the members leaves none, as its rule says.
   void EmptyAfterRefusal(const QueryArgs& q);
+};
+
+// A type's collection: the collection `Self` of its profile (Self::kProfile),
+// made by Create, whose members are of the class `Doc`.
+template <class Self, class Doc>
+class TxnCollectionOf : public TxnCollection {
+ public:
+  static std::shared_ptr<Self> Create() {
+    EnsureLibraryStarted();
+    return std::make_shared<Self>();
+  }
+  std::shared_ptr<Doc> Item(const platform::Variant& vntIndexKey) const {
+    return std::static_pointer_cast<Doc>(Member(vntIndexKey));
+  }
+
+ protected:
+  TxnCollectionOf() : TxnCollection(Self::kProfile) {}
 };
 
 }  // namespace Pavimo60

@@ -161,17 +161,6 @@ const TxnProfile CreditMemos::kProfile{
     .commitKeepsKeys = true,
 };
 
-std::shared_ptr<CreditMemos> CreditMemos::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<CreditMemos>();
-}
-
-CreditMemos::CreditMemos() : TxnCollection(kProfile) {}
-
-std::shared_ptr<CreditMemo> CreditMemos::Item(const Variant& key) const {
-  return std::static_pointer_cast<CreditMemo>(Member(key));
-}
-
 std::shared_ptr<CreditMemo> CreditMemos::Add(
     const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
     const std::string& ARAccount, const std::string& BillAddressLine1, const std::string& BillAddressLine2,

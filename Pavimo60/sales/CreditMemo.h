@@ -77,13 +77,9 @@ class CreditMemo : public SalesDocument {
   static const schema::Rule kRules[];
 };
 
-class CreditMemos : public TxnCollection {
+class CreditMemos : public TxnCollectionOf<CreditMemos, CreditMemo> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<CreditMemos> Create();
-  CreditMemos();
-
-  std::shared_ptr<CreditMemo> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). The receivables account, then the customer (so
   // what it brings is in place), then only the values given: an Add that

@@ -289,17 +289,6 @@ const TxnProfile Invoices::kProfile{
     .loadKey = MemberKey::TxnId,
 };
 
-std::shared_ptr<Invoices> Invoices::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<Invoices>();
-}
-
-Invoices::Invoices() : TxnCollection(kProfile) {}
-
-std::shared_ptr<Invoice> Invoices::Item(const Variant& key) const {
-  return std::static_pointer_cast<Invoice>(Member(key));
-}
-
 std::shared_ptr<Invoice> Invoices::Add(
     const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
     const std::string& ARAccount, const std::string& BillAddressLine1, const std::string& BillAddressLine2,

@@ -81,13 +81,9 @@ class Invoice : public SalesDocument {
   static const schema::Rule kRules[];
 };
 
-class Invoices : public TxnCollection {
+class Invoices : public TxnCollectionOf<Invoices, Invoice> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<Invoices> Create();
-  Invoices();
-
-  std::shared_ptr<Invoice> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). Only the values given are set; the customer
   // first, so what it brings (terms, tax settings, addresses) is in place

@@ -153,17 +153,6 @@ const TxnProfile SalesReceipts::kProfile{
     .maxOnNameQueries = false,
 };
 
-std::shared_ptr<SalesReceipts> SalesReceipts::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<SalesReceipts>();
-}
-
-SalesReceipts::SalesReceipts() : TxnCollection(kProfile) {}
-
-std::shared_ptr<SalesReceipt> SalesReceipts::Item(const Variant& key) const {
-  return std::static_pointer_cast<SalesReceipt>(Member(key));
-}
-
 std::shared_ptr<SalesReceipt> SalesReceipts::Add(
     const std::string& Customer, const std::string& CheckNumber, const std::string& RefNumber,
     platform::OleDate TxnDate, const std::string& DepositToAccount, const std::string& PaymentMethod,

@@ -67,13 +67,9 @@ class SalesReceipt : public SalesDocument {
   static const schema::Rule kRules[];
 };
 
-class SalesReceipts : public TxnCollection {
+class SalesReceipts : public TxnCollectionOf<SalesReceipts, SalesReceipt> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<SalesReceipts> Create();
-  SalesReceipts();
-
-  std::shared_ptr<SalesReceipt> Item(const platform::Variant& vntIndexKey) const;
 
   // Master only (0x800403FD). Only the values given are set; the customer
   // first, so its tax settings and addresses are in place before the
