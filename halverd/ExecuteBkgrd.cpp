@@ -14,6 +14,7 @@
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/LoaderState.h"
@@ -129,7 +130,9 @@ void ExecuteBkgrd::Run() {
   if (OpenQBConnection() == 1) return;
 
   GetTableCollection();
-  if (tableName_ == "ENTITY" || (!collection_ && QueryNeedsCollection())) {
+  const Pavimo60::RecordType* row = Pavimo60::FindRecordType(tableName_);
+  const bool throughDatabase = row && platform::IEquals(row->Key(), tableName_) && row->Has(Pavimo60::kLoadThroughDatabase);
+  if (throughDatabase || (!collection_ && QueryNeedsCollection())) {
     DoDBPopulate();
     WorkDone.Raise();
     return;

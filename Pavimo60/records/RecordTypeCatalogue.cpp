@@ -42,6 +42,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 'Y': f |= kRefetchWhenApplied; break;
       case 'Z': f |= kRefetchWhenLinked; break;
       case 'S': f |= kNoActiveStatus; break;
+      case 'H': f |= kLoadThroughDatabase; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -90,7 +91,7 @@ constexpr RecordType kRows[] = {
     {25, "Date Driven Terms", "datedriventerms", "", 25, "DateDrivenTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("AD"), 25, 0, "Terms", "", 0, 2},
     {24, "Standard Terms", "standardterms", "", 24, "StandardTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), V(2), F("AD"), 24, 0, "Terms", "", 0, 1},
     {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXBD"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail", 10, 0, 2003, "Deposit"},
-    {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("ACN"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
+    {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("ACNH"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
     {26, "Employee", "employee", "", 26, "EmployeeQueryRq", S::Employees, K::List, L::Plain, V(1), V(2), F("AXFBD"), 26, kEmployees, "Entity", "Employee Payroll Info Detail; Earnings Detail; Vacation Hours Detail; Sick Hours Detail"},
     {14, "Customer", "customer", "", 14, "CustomerQueryRq", S::Customers, K::List, L::Plain, V(1), V(2), F("AXFQBD"), 14, kCustomers, "Entity", ""},
     {21, "Other Name", "othername", "", 21, "OtherNameQueryRq", S::OtherNames, K::List, L::Plain, V(1), 0, F("AXFBD"), 21, 0, "Entity", ""},

@@ -70,6 +70,8 @@ enum RecordFlag : std::uint32_t {
   kRefetchWhenApplied = 1u << 21,    // Y: a payment written in an update that applies to one fetches it again
   kRefetchWhenLinked = 1u << 22,     // Z: a record written in an update that links to one fetches it again
   kNoActiveStatus = 1u << 23,        // S: a list whose queries take no ActiveStatus filter
+  kLoadThroughDatabase = 1u << 24,   // H: the loader hands its load to the database library (the names,
+                                     //    whose collection holds several record kinds)
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.

@@ -374,6 +374,22 @@ TEST_F(LoaderTest, ATableWithoutACollectionLoadsThroughTheDatabaseLibrary) {
   EXPECT_EQ(Count("SELECT count(*) FROM class"), 1);
 }
 
+// The names' index (customers, vendors, employees, other names as one list)
+// is handed to the database library, which fills the index table alone.
+TEST_F(LoaderTest, TheNamesLoadThroughTheDatabaseLibrary) {
+  QbSim::ImportResponse(company_, Records("Customer", 3, false, 2000));
+  QbSim::ImportResponse(company_, Records("Vendor", 2, false, 3000));
+  Heard h;
+  auto loader = Local(h);
+  Configure(*loader, "Entity");
+  loader->ExecuteBackground();
+  ASSERT_TRUE(h.errors.empty()) << h.errors.front();
+  EXPECT_EQ(h.done, 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM entity"), 5);
+  EXPECT_EQ(Count("SELECT count(*) FROM customer") + Count("SELECT count(*) FROM vendor"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'entity'"), 1);
+}
+
 TEST_F(LoaderTest, ShutDownClosesTheSessionOnceConnected) {
   QbSim::ImportResponse(company_, kShipMethods);
   Heard h;

@@ -624,6 +624,8 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersNameBranches) {
   for (const RecordType* r : LoadedThrough(*FindRecordType("BillPayment"))) kinds.push_back(std::string(r->Key()));
   EXPECT_EQ(kinds, (std::vector<std::string>{"BillPaymentCheck", "BillPaymentCreditCard"}));
   EXPECT_TRUE(LoadedThrough(*FindRecordType("Items")).empty()) << "the item tables load by themselves";
+  // The names go to the database library whole.
+  EXPECT_EQ(with(kLoadThroughDatabase), (Set{"ENTITY"}));
   // The one list loaded by name range outside the items.
   EXPECT_EQ(with(kNameRangeQuery), (Set{"CUSTOMER"}));
   // Purchase orders fall back to their listing; invoices pace theirs.
