@@ -40,7 +40,6 @@ namespace {
 using C = Check;
 namespace sb = salesbodies;
 const Field& F(C::FieldIndex i) { return C::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
 const Currency kV6 = Currency::FromInt(6);
 constexpr const char* kClassName = "Check";
 

@@ -42,7 +42,6 @@ using Ch = CreditCardCharge;
 namespace sb = salesbodies;
 const Field& F(T::FieldIndex i) { return T::kFields[i]; }
 const Field& G(Ch::FieldIndex i) { return Ch::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
 
 bool Exchanged(const Record& r) {
   return TxnRecord::MultiCurrency(r) && static_cast<const T&>(r).ExchangeRate() != 0;

@@ -32,15 +32,10 @@ using E = Estimate;
 namespace sb = salesbodies;
 const Field& F(E::FieldIndex i) { return E::kFields[i]; }
 const E& Est(const Record& r) { return static_cast<const E&>(r); }
-const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
 const Currency kV7 = Currency::FromInt(7);
 constexpr const char* kClassName = "Estimate";
 
-bool DatedTxn(const Record& r) { return !Est(r).TxnDate().IsNone(); }
-bool DatedDue(const Record& r) { return !Est(r).DueDate().IsNone(); }
-// A line with an item or a description is kept.
-bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
 
 void WriteShipAddress(const Record& r, xmlBldr& b) {
   b.OpenAggregateOnly("ShipAddress");
@@ -54,11 +49,11 @@ void WriteShipAddress(const Record& r, xmlBldr& b) {
 // the lines come last but for the non-US tax totals.
 #define PV_ESTIMATE_BODY(TEMPLATE_WHEN)                                                                   \
   PV_SALES_LEAD(E), {.field = &F(E::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                \
-      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                          \
+      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &sb::DatedTxn},                          \
       {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<E, false>}, \
       {.minVersion = kV7, .write = &WriteShipAddress}, {.field = &F(E::F_IsActive), .minVersion = kV3},     \
       {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},                                              \
-      {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                             \
+      {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<E>},                             \
       {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, {&F(E::F_SalesTaxItem), When::NotEmpty},        \
       PV_SALES_MESSAGE(E),                                                                                \
       PV_SALES_TAX_SETTINGS(E, {.field = &F(E::F_IsTaxIncluded), .when = When::Hook,                      \
@@ -80,7 +75,7 @@ const Element Estimate::kRet[] = {
 // A New or Dirty estimate needs a customer and a line; no link excuses an
 // estimate without lines.
 const Rule Estimate::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
 };
 
 const RecordSchema Estimate::kSchema{

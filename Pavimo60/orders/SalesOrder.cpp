@@ -40,8 +40,6 @@ const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "SalesOrder";
 
-bool DatedDue(const Record& r) { return !Ord(r).DueDate().IsNone(); }
-bool DatedShip(const Record& r) { return !Ord(r).ShipDate().IsNone(); }
 // The tax item goes only for a company that has a default one.
 bool DefaultTaxItem(const Record&) {
   return S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
@@ -50,8 +48,6 @@ bool DefaultTaxItem(const Record&) {
 void WriteTaxIncluded(const Record& r, xmlBldr& b) {
   b.CreateElement("IsTaxIncluded", ModConvertDtypes::BoolToQBText(Ord(r).IsTaxIncluded()));
 }
-// A line with an item or a description is kept.
-bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list. Both
@@ -62,9 +58,9 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
       {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},                     \
       {.write = &sb::WriteBillAddress<O, false>}, {.write = &sb::WriteShipAddress<O, false>},               \
       {&F(O::F_PONumber)}, {&F(O::F_Terms), When::NotEmpty},                                                \
-      {.field = &F(O::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                               \
+      {.field = &F(O::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<O>},                               \
       {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},                                                  \
-      {.field = &F(O::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                             \
+      {.field = &F(O::F_ShipDate), .when = When::Hook, .whenHook = &sb::DatedShip<O>},                             \
       {&F(O::F_ShipMethod), When::NotEmpty},                                                                \
       {.field = &F(O::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                    \
       {&F(O::F_IsManuallyClosed)}, PV_SALES_MESSAGE(O), {&F(O::F_IsToBePrinted)},                           \
@@ -97,7 +93,7 @@ bool SalesOrder::ReadHook(Record& r, pugi::xml_node child) {
 // A New or Dirty order needs a customer and a line; no link excuses an order
 // without lines.
 const Rule SalesOrder::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
 };
 
 const RecordSchema SalesOrder::kSchema{

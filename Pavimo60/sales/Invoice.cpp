@@ -43,7 +43,6 @@ namespace {
 using I = Invoice;
 namespace sb = salesbodies;
 const Field& F(I::FieldIndex i) { return I::kFields[i]; }
-const I& Inv(const Record& r) { return static_cast<const I&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "Invoice";
@@ -81,9 +80,6 @@ bool CurrencyOf(const std::string& name, std::string& currency) {
 bool DefaultTaxItem(const Record& r) {
   return TxnRecord::IsUS(r) && S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
 }
-bool DatedDue(const Record& r) { return !Inv(r).DueDate().IsNone(); }
-bool DatedShip(const Record& r) { return !Inv(r).ShipDate().IsNone(); }
-bool DatedTxn(const Record& r) { return !Inv(r).TxnDate().IsNone(); }
 // A line with a description or an amount is kept.
 bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amount() != Currency{}; }
 }  // namespace
@@ -94,12 +90,12 @@ bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amoun
 #define PV_INVOICE_BODY(BILL, SHIP)                                                                      \
   PV_SALES_LEAD(I), {&F(I::F_ARAccount), When::NotEmpty},                                                 \
       {.field = &F(I::F_Template), .when = When::NotEmpty, .minVersion = kV3},                            \
-      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &DatedTxn},                         \
+      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &sb::DatedTxn},                         \
       {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &BILL}, {.write = &SHIP},       \
       {&F(I::F_IsPending)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},                        \
-      {.field = &F(I::F_DueDate), .when = When::Hook, .whenHook = &DatedDue},                             \
+      {.field = &F(I::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<I>},                             \
       {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)},                                                \
-      {.field = &F(I::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},                           \
+      {.field = &F(I::F_ShipDate), .when = When::Hook, .whenHook = &sb::DatedShip<I>},                           \
       {&F(I::F_ShipMethod), When::NotEmpty},                                                              \
       {.field = &F(I::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                  \
       PV_SALES_MESSAGE(I), {&F(I::F_IsToBePrinted)},                                                      \

@@ -31,7 +31,6 @@ namespace {
 using R = SalesReceipt;
 namespace sb = salesbodies;
 const Field& F(R::FieldIndex i) { return R::kFields[i]; }
-const R& Rcpt(const Record& r) { return static_cast<const R&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "SalesReceipt";
@@ -40,10 +39,6 @@ constexpr const char* kClassName = "SalesReceipt";
 bool DefaultTaxItem(const Record&) {
   return S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
 }
-bool DatedDue(const Record& r) { return !Rcpt(r).DueDate().IsNone(); }
-bool DatedShip(const Record& r) { return !Rcpt(r).ShipDate().IsNone(); }
-// A line with an item or a description is kept.
-bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
 }  // namespace
 
 // The Add body; there is no Mod body (a Dirty receipt is refused).
@@ -52,8 +47,8 @@ const Element SalesReceipt::kAdd[] = {
     {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},
     {.write = &sb::WriteBillAddress<R, true>}, {.write = &sb::WriteShipAddress<R, true>}, {&F(R::F_IsPending)},
     {&F(R::F_CheckNumber)}, {&F(R::F_PaymentMethod), When::NotEmpty},
-    {.field = &F(R::F_DueDate), .when = When::Hook, .whenHook = &DatedDue}, {&F(R::F_SalesRep), When::NotEmpty},
-    {.field = &F(R::F_ShipDate), .when = When::Hook, .whenHook = &DatedShip},
+    {.field = &F(R::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<R>}, {&F(R::F_SalesRep), When::NotEmpty},
+    {.field = &F(R::F_ShipDate), .when = When::Hook, .whenHook = &sb::DatedShip<R>},
     {&F(R::F_ShipMethod), When::NotEmpty}, {&F(R::F_FOB)},
     {.field = &F(R::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem}, PV_SALES_MESSAGE(R),
     {&F(R::F_IsToBePrinted)},
@@ -87,7 +82,7 @@ void SalesReceipt::CheckLines(Record& r) {
   auto& s = static_cast<R&>(r);
   if (s.OwnState() == voObjectStateClean) return;
   auto errors = s.Errors();
-  std::size_t walked = sb::CheckItemLines(s.Lines(), *errors, &KeepLine);
+  std::size_t walked = sb::CheckItemLines(s.Lines(), *errors, &sb::KeepsItemOrDescription);
   if (s.Lines().Count() == 0)
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }

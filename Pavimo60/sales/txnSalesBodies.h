@@ -35,6 +35,20 @@ bool ReadLinksPassingAddressBlocks(Record& r, pugi::xml_node child) {
   return name == "ShipAddressBlock" || name == "BillAddressBlock";
 }
 
+// Dates a body writes only when they hold one.
+inline bool DatedTxn(const Record& r) { return !static_cast<const TxnRecord&>(r).TxnDate().IsNone(); }
+template <class T>
+bool DatedDue(const Record& r) {
+  return !static_cast<const T&>(r).DueDate().IsNone();
+}
+template <class T>
+bool DatedShip(const Record& r) {
+  return !static_cast<const T&>(r).ShipDate().IsNone();
+}
+// The lines Validate keeps at the end of most documents: those with an item
+// or a description.
+inline bool KeepsItemOrDescription(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
+
 // The addresses: in an Add (and the echo) with Addr5, in a Mod without it.
 template <class T, bool Add>
 void WriteBillAddress(const Record& r, xmlBldr& b) {
