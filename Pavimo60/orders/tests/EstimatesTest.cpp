@@ -14,6 +14,7 @@
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/sales/tests/SalesTestSupport.h"
 #include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -289,14 +290,8 @@ class EstimatesTest : public testing::SessionTest {
            "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>"
            "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
            "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true</IsActive>"
-           "<IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
-           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true</IsActive>"
-           "<IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
-    Import("ItemSalesTaxQueryRs",
-           "<ItemSalesTaxRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
-           "</IsActive><TaxRate>10.0</TaxRate></ItemSalesTaxRet>");
+    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
+    Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
     Import("ItemServiceQueryRs",
            "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
            "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"

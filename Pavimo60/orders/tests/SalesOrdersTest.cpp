@@ -20,6 +20,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/sales/tests/SalesTestSupport.h"
 #include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
@@ -372,18 +373,9 @@ class SalesOrdersTest : public testing::SessionTest {
            "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>"
            "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
            "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true"
-           "</IsActive><IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
-           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true"
-           "</IsActive><IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
-    Import("ItemSalesTaxQueryRs",
-           "<ItemSalesTaxRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
-           "</IsActive><TaxRate>10.0</TaxRate></ItemSalesTaxRet>");
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
-           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>");
+    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
+    Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
+    Import("ItemServiceQueryRs", testing::kPartsItem);
     Import("SalesOrderQueryRs", std::string(kLoaded) +
                                     "<SalesOrderRet><TxnID>SO2</TxnID><EditSequence>3</EditSequence>"
                                     "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03"

@@ -14,6 +14,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/sales/tests/SalesTestSupport.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/CreditMemo.h"
@@ -273,18 +274,11 @@ class CreditMemosTest : public testing::SessionTest {
            "<TermsRef><FullName>Net 30</FullName></TermsRef>"
            "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
            "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true</IsActive>"
-           "<IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
-           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true</IsActive>"
-           "<IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
+    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
     Import("ItemSalesTaxQueryRs",
            "<ItemSalesTaxRet><ListID>X1</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
            "</IsActive><TaxRate>10.0</TaxRate></ItemSalesTaxRet>");
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
-           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>");
+    Import("ItemServiceQueryRs", testing::kPartsItem);
     Import("AccountQueryRs",
            "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Receivables</Name><FullName>Receivables"
            "</FullName><IsActive>true</IsActive><AccountType>AccountsReceivable</AccountType></AccountRet>"

@@ -12,6 +12,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/sales/tests/SalesTestSupport.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/Invoice.h"
@@ -299,11 +300,7 @@ class InvoicesTest : public testing::SessionTest {
            "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef></CustomerRet>"
            "<CustomerRet><ListID>C2</ListID><EditSequence>1</EditSequence><Name>Baker</Name><FullName>Baker</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true</IsActive>"
-           "<IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
-           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true</IsActive>"
-           "<IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
+    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
     Import("ItemServiceQueryRs",
            "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
            "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Non</FullName></SalesTaxCodeRef>"

@@ -12,6 +12,7 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/sales/tests/SalesTestSupport.h"
 #include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/sales/CreditMemo.h"
@@ -68,18 +69,9 @@ class SalesDocumentTotalsTest : public testing::SessionTest, public ::testing::W
     Import("CustomerQueryRs",
            "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true</IsActive>"
-           "<IsTaxable>true</IsTaxable></SalesTaxCodeRet>"
-           "<SalesTaxCodeRet><ListID>S2</ListID><EditSequence>1</EditSequence><Name>Non</Name><IsActive>true</IsActive>"
-           "<IsTaxable>false</IsTaxable></SalesTaxCodeRet>");
-    Import("ItemSalesTaxQueryRs",
-           "<ItemSalesTaxRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
-           "</IsActive><TaxRate>10.0</TaxRate></ItemSalesTaxRet>");
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
-           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>");
+    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
+    Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
+    Import("ItemServiceQueryRs", testing::kPartsItem);
     Import(std::string(GetParam().type) + "QueryRs", LoadedRet(GetParam().type));
     Connect();
   }
