@@ -26,15 +26,21 @@ constexpr std::array<SecretElement, 13> kSecretElements = {{
 
 std::span<const SecretElement> SecretElements() { return kSecretElements; }
 
+// The trace asks this of every opening tag of every answer, so the sizes are
+// compared here before a whole comparison is made, and "Password" is only
+// compared where a 'p' starts it.
 SecretKind SecretKindOf(std::string_view name) {
   for (const auto& s : kSecretElements)
-    if (platform::IEquals(name, s.name)) return s.kind;
+    if (s.name.size() == name.size() && platform::IEquals(name, s.name)) return s.kind;
   // A card number under a longer name (a prefixed column) is still one.
   constexpr std::string_view card = "CardNumber";
   if (name.size() > card.size() && platform::IEquals(name.substr(name.size() - card.size()), card))
     return SecretKind::CardNumber;
   // DBPassword, UserPassword, ...: any password is a credential.
-  if (platform::IFind(name, "Password") != std::string_view::npos) return SecretKind::Credential;
+  constexpr std::string_view password = "Password";
+  for (std::size_t i = 0; i + password.size() <= name.size(); ++i)
+    if ((name[i] == 'p' || name[i] == 'P') && platform::IEquals(name.substr(i, password.size()), password))
+      return SecretKind::Credential;
   return SecretKind::None;
 }
 

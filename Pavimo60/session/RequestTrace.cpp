@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
@@ -53,6 +56,13 @@ constexpr std::array<std::string_view, 16> kDoctypeVersions = {
 
 enum class Mask { None, KeepLastFour, Whole };
 
+// The bytes that end a tag's name: '>', '/' and ASCII space.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c == '>' || c == '/' || platform::IsAsciiSpace(char(c));
+  return t;
+}();
+
 // A card number shows its last four digits, as QuickBooks shows it; every
 // other secret is hidden whole.
 Mask MaskOf(std::string_view name) {
@@ -76,23 +86,33 @@ void RaiseFileError(const std::string& path) {
 
 std::string SingleByteFileText(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
-  bool ascii = true;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
+  out.reserve(utf8.size() + 2);  // and the line end the writer adds
+  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  // ASCII runs are copied as they are; only the runs between them are
+  // decoded (a well-formed sequence never holds an ASCII byte, so each run
+  // decodes as it would in place).
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t j = i;
+    // Eight bytes at a time while none has its high bit set.
+    for (std::uint64_t w; j + 8 <= utf8.size(); j += 8) {
+      std::memcpy(&w, utf8.data() + j, 8);
+      if (w & 0x8080808080808080ull) break;
     }
-  if (ascii) return std::string(utf8);
-  for (char32_t cp : platform::Utf8Decode(utf8)) {
-    int b = platform::Cp1252ByteOf(cp);
-    if (b >= 0) {
-      out.push_back(static_cast<char>(b));
-    } else {
-      out += "&#";
-      out += platform::IntToText(static_cast<std::int64_t>(cp));
-      out += ';';
+    while (j < utf8.size() && ascii(utf8[j])) ++j;
+    out.append(utf8.substr(i, j - i));
+    std::size_t k = j;
+    while (k < utf8.size() && !ascii(utf8[k])) ++k;
+    for (char32_t cp : platform::Utf8Decode(utf8.substr(j, k - j))) {
+      int b = platform::Cp1252ByteOf(cp);
+      if (b >= 0) {
+        out.push_back(static_cast<char>(b));
+      } else {
+        out += "&#";
+        out += platform::IntToText(static_cast<std::int64_t>(cp));
+        out += ';';
+      }
     }
+    i = k;
   }
   return out;
 }
@@ -110,14 +130,26 @@ std::string StripDeclarations(std::string_view text) {
 
 std::string MaskSecrets(std::string_view t) {
   std::string out;
+  out.reserve(t.size());
+  std::array<std::pair<std::string_view, Mask>, 256> seen{};
   std::size_t copied = 0;
   std::size_t i = 0;
   while ((i = t.find('<', i)) != std::string_view::npos) {
     std::size_t s = i + 1;
     std::size_t e = s;
-    while (e < t.size() && t[e] != '>' && t[e] != '/' && !platform::IsAsciiSpace(t[e])) ++e;
+    while (e < t.size() && !kEndsName[static_cast<unsigned char>(t[e])]) ++e;
     std::string_view name = t.substr(s, e - s);
-    Mask m = (name.empty() || !platform::IsAsciiAlpha(name[0])) ? Mask::None : MaskOf(name);
+    Mask m = Mask::None;
+    if (!name.empty() && platform::IsAsciiAlpha(name[0])) {
+      // An answer repeats a few dozen names thousands of times: each is
+      // judged once and kept in a slot chosen by its size and end letters
+      // (cheaper than hashing the whole name).
+      auto& slot = seen[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                         static_cast<unsigned char>(name.back())) %
+                        seen.size()];
+      if (slot.first.data() == nullptr || slot.first != name) slot = {name, MaskOf(name)};
+      m = slot.second;
+    }
     if (m == Mask::None) {
       i = e;
       continue;

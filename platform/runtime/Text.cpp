@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -62,8 +63,11 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   r.reserve(s.size());
   std::size_t pos = 0;
   for (;;) {
-    std::size_t hit = s.find(from, pos);
-    if (hit == std::string_view::npos) break;
+    // memmem, not find: find runs a memchr and a compare at every first
+    // character, and the texts here are whole answers full of '<'.
+    const void* at = ::memmem(s.data() + pos, s.size() - pos, from.data(), from.size());
+    if (!at) break;
+    std::size_t hit = std::size_t(static_cast<const char*>(at) - s.data());
     r.append(s.substr(pos, hit - pos));
     r.append(to);
     pos = hit + from.size();

@@ -60,8 +60,28 @@ TEST(RequestTrace, MasksCardNumbersIdentityNumbersAndPasswords) {
       {"<SSN/><SSN></SSN><SSNote>kept</SSNote>", "<SSN/><SSN></SSN><SSNote>kept</SSNote>"},
       // A response cut off inside a secret hides the rest.
       {"<SSN>123-45", "<SSN>********"},
+      // Names of one size and the same end letters, judged each on its own
+      // however often they come back in one text.
+      {"<SIN>1</SIN><SxN>kept</SxN><SSN>2</SSN><SxN>kept</SxN><SIN>3</SIN>",
+       "<SIN>********</SIN><SxN>kept</SxN><SSN>********</SSN><SxN>kept</SxN><SIN>********</SIN>"},
   };
   for (auto& c : cases) EXPECT_EQ(RequestTrace::MaskSecrets(c.in), c.out) << c.in;
+}
+
+TEST(RequestTrace, FileTextIsSingleByteWithReferencesForWhatTheCodePageLacks) {
+  struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"<Name>Plain ASCII longer than eight</Name>", "<Name>Plain ASCII longer than eight</Name>"},
+      // A non-ASCII character on either side of an eight-byte boundary.
+      {"1234567\xC3\xA9", "1234567\xE9"},
+      {"12345678\xC3\xA9x", "12345678\xE9x"},
+      {"\xE2\x82\xAC 5 and \xE2\x86\x92 then text", "\x80 5 and &#8594; then text"},
+      // A broken sequence is one replacement character; the ASCII after it stays.
+      {"ab\xC3" "A tail of ASCII", "ab&#65533;A tail of ASCII"},
+  };
+  for (auto& c : cases) EXPECT_EQ(SingleByteFileText(c.in), c.out) << c.in;
 }
 
 TEST(RequestTrace, SessionTraceFileForm) {
