@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <variant>
@@ -24,6 +25,12 @@ namespace {
 [[noreturn]] void ParseFailed() {
   platform::Raise(platform::qbxmlrp::rperr::kRequestParseFailed, "QBXMLRP2",
                   "QuickBooks found an error when parsing the provided XML text stream.");
+}
+
+// Whether `text` holds `part`. memmem, not find: find runs a memchr and a
+// compare at every first character, and a record's text is full of '<'.
+bool Holds(std::string_view text, std::string_view part) {
+  return ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
 }
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -354,10 +361,10 @@ std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
   if (!cut && shape.txn && !shape.includeLines) {
     for (const char* m : {"LineRet>", "LineGroupRet>", "AppliedToTxnRet>", "<JournalDebitLine>",
                           "<JournalCreditLine>", "<SalesTaxPaymentCheckLine>"})
-      if (text.find(m) != std::string::npos) cut = true;
+      if (Holds(text, m)) cut = true;
   }
-  if (!cut && !shape.includeLinked && text.find("<LinkedTxn>") != std::string::npos) cut = true;
-  if (!cut && text.find("<DataExtRet>") != std::string::npos) cut = true;
+  if (!cut && !shape.includeLinked && Holds(text, "<LinkedTxn>")) cut = true;
+  if (!cut && Holds(text, "<DataExtRet>")) cut = true;
   if (shape.fullNames) cut = true;
   if (!cut) return text;
   pugi::xml_document d;
@@ -759,28 +766,38 @@ std::string HeadOf(const std::string& text) {
 
 // Every transaction's summary, as the query of all transactions answers.
 std::string TransactionSummary(const std::string& type, pugi::xml_node r) {
+  // The head's elements are listed once and looked up in the list: some
+  // twenty names are asked for, each the first element of its name.
+  std::vector<std::pair<std::string_view, pugi::xml_node>> head;
+  for (auto c = r.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) head.emplace_back(c.name(), c);
+  auto child = [&](std::string_view name) {
+    for (auto& [n, c] : head)
+      if (n == name) return c;
+    return pugi::xml_node();
+  };
   std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
   for (const char* e : {"TxnID", "TimeCreated", "TimeModified"})
-    if (auto c = xml::Child(r, e)) b += Serialize(c);
+    if (auto c = child(e)) b += Serialize(c);
   for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
-    if (auto c = xml::Child(r, e)) {
+    if (auto c = child(e)) {
       b += "<EntityRef>" + xml::InnerXml(c) + "</EntityRef>";
       break;
     }
   for (const char* e : {"ARAccountRef", "APAccountRef", "AccountRef", "BankAccountRef",
                         "DepositToAccountRef", "CreditCardAccountRef"})
-    if (auto c = xml::Child(r, e)) {
+    if (auto c = child(e)) {
       b += "<AccountRef>" + xml::InnerXml(c) + "</AccountRef>";
       break;
     }
   for (const char* e : {"TxnDate", "RefNumber"})
-    if (auto c = xml::Child(r, e)) b += Serialize(c);
+    if (auto c = child(e)) b += Serialize(c);
   for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal", "Subtotal"})
-    if (auto c = xml::Child(r, e)) {
+    if (auto c = child(e)) {
       b += "<Amount>" + xml::EscapeText(NodeText(c)) + "</Amount>";
       break;
     }
-  if (auto c = xml::Child(r, "Memo")) b += Serialize(c);
+  if (auto c = child("Memo")) b += Serialize(c);
   b += "</TransactionRet>";
   return b;
 }
