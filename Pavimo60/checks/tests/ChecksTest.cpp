@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Pavimo60/checks/Check.h"
+#include "Pavimo60/checks/tests/AccountTxnTestSupport.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtension.h"
 #include "Pavimo60/company/DataExtensions.h"
@@ -38,58 +39,16 @@ using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
 
-// Each part after the one before it; the first missing one, or empty.
-std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
-  std::size_t at = 0;
-  for (const auto& p : parts) {
-    auto found = text.find(p, at);
-    if (found == std::string::npos) return p;
-    at = found + p.size();
-  }
-  return {};
-}
-ErrNum Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
-}
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
-std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
-
+using namespace testing::account;
 using testing::Has;
 using testing::Occurrences;
 using testing::Session;
 using testing::Use;
-const Session kAll{Currency::FromInt(13), true, false, "CA"};  // every let is allowed
-const Session kUS5{Currency::FromInt(5)};
-const Session kUS6{Currency::FromInt(6)};
-const Session kUS7{Currency::FromInt(7)};
-const Session kUS8{Currency::FromInt(8)};
-const Session kCA5{Currency::FromInt(5), true, false, "CA"};
-const Session kCA6{Currency::FromInt(6), true, false, "CA"};
-const Session kUK5{Currency::FromInt(5), true, true, "UK"};
-const Session kUK6{Currency::FromInt(6), true, true, "UK"};
 
-constexpr const char* kLoaded =
-    "<CheckRet><TxnID>T1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
-    "<TimeModified>2023-11-02T10:00:00</TimeModified><EditSequence>7</EditSequence><TxnNumber>42</TxnNumber>"
-    "<AccountRef><ListID>B1</ListID><FullName>Checking</FullName></AccountRef>"
-    "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef><RefNumber>2001</RefNumber>"
-    "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><Memo>as read</Memo>"
-    "<Address><Addr1>1 Abel Way</Addr1><City>Springfield</City></Address><IsToBePrinted>false</IsToBePrinted>"
-    "<Tax1Total>9.99</Tax1Total>"
-    "<ExpenseLineRet><TxnLineID>E1</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
-    "<Amount>100.00</Amount></ExpenseLineRet>"
-    "<ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Labor</FullName></ItemRef>"
-    "<Amount>50.00</Amount></ItemLineRet></CheckRet>";
-
-std::shared_ptr<Check> Loaded(const char* ret = kLoaded) { return testing::Loaded<Check>(ret); }
+std::shared_ptr<Check> Loaded(const char* ret = kLoadedCheck) { return testing::Loaded<Check>(ret); }
 
 // A check with every header value a body can carry, set on a session that
-// allows them all; a New one or one loaded from kLoaded.
+// allows them all; a New one or one loaded from kLoadedCheck.
 std::shared_ptr<Check> Edited(bool loaded) {
   Use(kAll);
   auto c = loaded ? Loaded() : Check::Create();
@@ -111,71 +70,32 @@ std::shared_ptr<Check> Edited(bool loaded) {
   return c;
 }
 
-enum class Body { Add, Mod, Ret };
-std::string Write(pvBase& o, Body body) {
-  auto b = xmlBldr::Create();
-  if (body == Body::Add) b->InsertAddRq(o, 1);
-  else if (body == Body::Mod) b->InsertModRq(o, 1);
-  else b->InsertQueryRs(o, 1);
-  return b->GetXML().ToString();
-}
-
 // ---------------------------------------------------------------- against the simulator
 
-class ChecksTest : public testing::SessionTest {
+class ChecksTest : public AccountTxnTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs",
-           Account("B1", "Checking", "Bank") + Account("B2", "Savings", "Bank") +
-               Account("V1", "Visa Card", "CreditCard") + Account("A1", "Rent", "Expense") +
-               Account("N1", "Orders", "NonPosting"));
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true"
-           "</IsActive><IsTaxable>true</IsTaxable></SalesTaxCodeRet>");
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
-           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Labour hour</Desc><Price>50.00</Price>"
-           "</SalesOrPurchase></ItemServiceRet>");
+    ImportLists();
     Import("CheckQueryRs",
-           std::string(kLoaded) +
+           std::string(kLoadedCheck) +
                "<CheckRet><TxnID>T2</TxnID><EditSequence>3</EditSequence><AccountRef><FullName>Checking</FullName>"
                "</AccountRef><TxnDate>2023-11-03</TxnDate><Amount>20.00</Amount><Memo>second</Memo>"
                "<ExpenseLineRet><TxnLineID>E2</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
                "<Amount>20.00</Amount></ExpenseLineRet></CheckRet>");
-    Connect();
-    company_ = SessionState::Current().Company;
-  }
-  static std::string Account(const char* id, const char* name, const char* type) {
-    return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
-           "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
-           type + "</AccountType></AccountRet>";
-  }
-  // The requests sent while `f` runs.
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ConnectToCompany();
   }
   std::shared_ptr<Check> LoadedFromFile(const std::string& txnId) {
     auto c = std::static_pointer_cast<Check>(company_->Checks()->GetByTxnID(txnId));
     EXPECT_TRUE(c);
     return c;
   }
-  std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 // Reading: the lines are read with the header, QuickBooks' tax total is not,
 // a custom field QuickBooks shows (owner "0") is kept aside as read.
 TEST_F(ChecksTest, ReadingLinesAmountAndCustomFields) {
-  std::string ret = kLoaded;
+  std::string ret = kLoadedCheck;
   ret.insert(ret.rfind("</CheckRet>"),
              "<DataExtRet><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName><DataExtType>STR255TYPE"
              "</DataExtType><DataExtValue>Red</DataExtValue></DataExtRet>");
@@ -283,21 +203,13 @@ TEST_F(ChecksTest, BodiesBySession) {
        {"SalesTaxCodeRef", "IsTaxIncluded", "ExchangeRate", "Tax1Total", "UserData"}},
       {"CA 6.0 echo", kCA6, Body::Ret, {"<ItemLineRet>"}, {"SalesTaxCodeRef", "Tax1Total", "IsTaxIncluded"}},
   };
-  // The company's multicurrency preference, on or off.
-  auto multiCurrency = [&](bool on) {
-    pugi::xml_document prefs;
-    prefs.load_string((std::string("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>") +
-                       (on ? "true" : "false") + "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>")
-                          .c_str());
-    company_->Preferences()->LoadFromDom(prefs.document_element());
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto check = Edited(c.body != Body::Add);
     Use(c.session);
-    multiCurrency(c.multiCurrency);
+    MultiCurrency(c.multiCurrency);
     std::string text = Write(*check, c.body);
-    multiCurrency(false);
+    MultiCurrency(false);
     EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
     for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
     EXPECT_EQ(Occurrences(text, "<IsTaxIncluded>"), c.taxIncluded) << text;
@@ -305,7 +217,7 @@ TEST_F(ChecksTest, BodiesBySession) {
   // QuickBooks takes a check's Mod from qbXML 6.0 on.
   auto check = Edited(true);
   Use(kUS5);
-  EXPECT_EQ(Raised([&] { Write(*check, Body::Mod); }), err::kInternal);
+  EXPECT_EQ(Raised([&] { Write(*check, Body::Mod); }).number, err::kInternal);
   Use(saved);
 }
 
@@ -363,7 +275,7 @@ TEST_F(ChecksTest, TheLetsAndWhatTheyMark) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto check = c.onNew ? company_->Checks()->Add("Checking") : Loaded();
-    EXPECT_EQ(Raised([&] { c.let(*check); }), c.error);
+    EXPECT_EQ(Raised([&] { c.let(*check); }).number, c.error);
     EXPECT_EQ(check->ObjectState(), c.state);
     if (c.holds) {
       EXPECT_TRUE(c.holds(*check));
@@ -503,7 +415,7 @@ TEST_F(ChecksTest, QueriesAndTheirRequests) {
 // number with the default print flag fails Validate; a wrong account adds
 // nothing.
 TEST_F(ChecksTest, Add) {
-  EXPECT_EQ(Raised([] { Checks::Create()->Add("Checking"); }), err::kMasterOnly);
+  EXPECT_EQ(Raised([] { Checks::Create()->Add("Checking"); }).number, err::kMasterOnly);
   auto checks = company_->Checks();
   auto c = checks->Add("Checking", "Abel", {}, "", true, "rent", "1 Main St", "", "", "Springfield", "IL", "62701",
                        "USA");
@@ -515,7 +427,7 @@ TEST_F(ChecksTest, Add) {
   EXPECT_FALSE(c->Address().IsListAddress());
   EXPECT_EQ(c->TxnDate(), platform::Clock::NowDate().DatePart());
   EXPECT_EQ(checks->Count(), 1);
-  EXPECT_EQ(Raised([&] { checks->Add("Visa Card"); }), err::kInvalidTxnAccount);
+  EXPECT_EQ(Raised([&] { checks->Add("Visa Card"); }).number, err::kInvalidTxnAccount);
   EXPECT_EQ(checks->Count(), 1);
   // By name, with its own default.
   auto target = Variant(std::shared_ptr<platform::Object>(checks));
@@ -589,7 +501,7 @@ TEST_F(ChecksTest, ARefusedMemberLeavesTheOthersAndTheirCustomFields) {
   auto added = checks->Add("Checking", "Abel", {}, "", false);
   added->ExpenseLines().Add("Rent", Currency::FromInt(5));
   added->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("added"));
-  EXPECT_EQ(Raised([&] { checks->Commit(); }), err::kCommitErrors);
+  EXPECT_EQ(Raised([&] { checks->Commit(); }).number, err::kCommitErrors);
   EXPECT_EQ(dirty->ObjectState(), voObjectStateDirty);
   EXPECT_EQ(FirstError(*dirty->Errors()), err::kQuickBooksRefused);
   ASSERT_EQ(checks->Errors()->Count(), 1);
@@ -635,7 +547,7 @@ TEST_F(ChecksTest, DeleteAndVoid) {
   EXPECT_EQ(checks->Count(), 1);
   EXPECT_EQ(checks->Delete("T1", false), 0);
   EXPECT_EQ(checks->Count(), 1);
-  EXPECT_EQ(Raised([&] { checks->Delete("T1"); }), err::kDeleteRefused);
+  EXPECT_EQ(Raised([&] { checks->Delete("T1"); }).number, err::kDeleteRefused);
 }
 
 // The check table by name into SQLite, as the loader calls it: the rows

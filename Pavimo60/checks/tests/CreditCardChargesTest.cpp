@@ -15,6 +15,7 @@
 
 #include "Pavimo60/checks/Check.h"
 #include "Pavimo60/checks/CreditCardCharge.h"
+#include "Pavimo60/checks/tests/AccountTxnTestSupport.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/dbwriter/modAccess.h"
@@ -43,62 +44,11 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
+using namespace testing::account;
 using testing::Has;
 using testing::Occurrences;
 using testing::Session;
 using testing::Use;
-
-std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
-  std::size_t at = 0;
-  for (const auto& p : parts) {
-    auto found = text.find(p, at);
-    if (found == std::string::npos) return p;
-    at = found + p.size();
-  }
-  return {};
-}
-struct Raise {
-  ErrNum number = 0;
-  std::string source;
-};
-Raise Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return {e.Number, e.Source};
-  }
-  return {};
-}
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
-std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
-
-const Session kAll{Currency::FromInt(13), true, false, "CA"};  // every let is allowed
-const Session kUS5{Currency::FromInt(5)};
-const Session kUS6{Currency::FromInt(6)};
-const Session kUS8{Currency::FromInt(8)};
-const Session kCA5{Currency::FromInt(5), true, false, "CA"};
-const Session kCA6{Currency::FromInt(6), true, false, "CA"};
-const Session kUK5{Currency::FromInt(5), true, true, "UK"};
-const Session kUK6{Currency::FromInt(6), true, true, "UK"};
-
-// One charge as QuickBooks holds it; the credit is the same record. The
-// company file keeps one ID space: the IDs differ from the lists' ones.
-std::string CardRet(const std::string& kind, const std::string& id, const std::string& memo, bool lines = true) {
-  std::string r = "<CreditCard" + kind + "Ret><TxnID>" + id +
-                  "</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated><TimeModified>2023-11-02T10:00:00"
-                  "</TimeModified><EditSequence>5</EditSequence><TxnNumber>42</TxnNumber>"
-                  "<AccountRef><ListID>V1</ListID><FullName>Visa Card</FullName></AccountRef>"
-                  "<PayeeEntityRef><ListID>C1</ListID><FullName>Abel</FullName></PayeeEntityRef>"
-                  "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><ExchangeRate>1.333333</ExchangeRate>"
-                  "<RefNumber>501</RefNumber><Memo>" +
-                  memo + "</Memo><Address><Addr1>1 Abel Way</Addr1></Address><Tax1Total>9.99</Tax1Total>";
-  if (lines)
-    r += "<ExpenseLineRet><TxnLineID>E1</TxnLineID><AccountRef><ListID>A1</ListID><FullName>Rent</FullName>"
-         "</AccountRef><Amount>100.00</Amount><CustomerRef><ListID>C1</ListID><FullName>Abel</FullName>"
-         "</CustomerRef></ExpenseLineRet><ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><ListID>I1</ListID>"
-         "<FullName>Labor</FullName></ItemRef><Amount>50.00</Amount></ItemLineRet>";
-  return r + "</CreditCard" + kind + "Ret>";
-}
 
 enum class Kind { Charge, Credit };
 std::shared_ptr<CardTransaction> Loaded(Kind k, bool lines = true) {
@@ -133,47 +83,15 @@ std::shared_ptr<CardTransaction> Edited(Kind k, bool loaded) {
   return c;
 }
 
-enum class Body { Add, Mod, Ret };
-std::string Write(pvBase& o, Body body) {
-  if (body == Body::Ret) return testing::Echo(o);
-  return testing::Body(o, body == Body::Mod);
-}
-
-class CreditCardChargesTest : public testing::SessionTest {
+class CreditCardChargesTest : public AccountTxnTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs",
-           Account("B1", "Checking", "Bank") + Account("V1", "Visa Card", "CreditCard") +
-               Account("A1", "Rent", "Expense"));
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive></CustomerRet>");
-    Import("SalesTaxCodeQueryRs",
-           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true"
-           "</IsActive><IsTaxable>true</IsTaxable></SalesTaxCodeRet>");
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
-           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Price>50.00</Price></SalesOrPurchase>"
-           "</ItemServiceRet>");
+    ImportLists();
     Import("CreditCardChargeQueryRs",
            CardRet("Charge", "CH1", "first") + CardRet("Charge", "CH2", "second") + CardRet("Charge", "CH3", "third"));
     Import("CreditCardCreditQueryRs", CardRet("Credit", "CR1", "refund"));
-    Connect();
-    company_ = SessionState::Current().Company;
-  }
-  static std::string Account(const char* id, const char* name, const char* type) {
-    return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
-           "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
-           type + "</AccountType></AccountRet>";
-  }
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ConnectToCompany();
   }
   // A request straight to QuickBooks, as another program would send it.
   std::string Send(const std::string& requests) {
@@ -184,8 +102,6 @@ class CreditCardChargesTest : public testing::SessionTest {
     EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
     return answer;
   }
-  std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 // Reading: QuickBooks' tax total and rate are read (the total's flag stays
@@ -292,20 +208,13 @@ TEST_F(CreditCardChargesTest, BodiesBySession) {
       {"credit US 6.0 echo", Kind::Credit, kUS6, Body::Ret, {"<Memo>as read</Memo><ExpenseLineRet>"},
        {"AmountIncludesVAT"}},
   };
-  auto multiCurrency = [&](bool on) {
-    pugi::xml_document prefs;
-    prefs.load_string((std::string("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>") +
-                       (on ? "true" : "false") + "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>")
-                          .c_str());
-    company_->Preferences()->LoadFromDom(prefs.document_element());
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto card = Edited(c.kind, c.body != Body::Add);
     Use(c.session);
-    multiCurrency(c.multiCurrency);
+    MultiCurrency(c.multiCurrency);
     std::string text = Write(*card, c.body);
-    multiCurrency(false);
+    MultiCurrency(false);
     EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
     for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
     for (const auto& a : never) EXPECT_FALSE(Has(text, a)) << a << " in " << text;

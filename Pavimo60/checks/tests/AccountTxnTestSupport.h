@@ -1,0 +1,162 @@
+#pragma once
+// What the check's and the card transactions' tests share: the sessions
+// their bodies are written on, the records as QuickBooks holds them, the
+// text and error helpers, and a company file with the accounts, payee, tax
+// code and item their records name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Pavimo60/checks/Check.h"
+#include "Pavimo60/checks/CreditCardCharge.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/pvError.h"
+#include "Pavimo60/session/pvErrors.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/testing/TestEnv.h"
+
+// In a namespace of their own: the body kinds' enumeration is named as the
+// helper that writes an Add body.
+namespace Pavimo60::testing::account {
+
+// Each part after the one before it; the first missing one, or empty.
+inline std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const auto& p : parts) {
+    auto found = text.find(p, at);
+    if (found == std::string::npos) return p;
+    at = found + p.size();
+  }
+  return {};
+}
+// What `f` raised: its number and source, or 0.
+struct Raise {
+  ErrNum number = 0;
+  std::string source;
+};
+inline Raise Raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::ComponentError& e) {
+    return {e.Number, e.Source};
+  }
+  return {};
+}
+inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
+inline std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
+
+inline const Session kAll{platform::Currency::FromInt(13), true, false, "CA"};  // every let is allowed
+inline const Session kUS5{platform::Currency::FromInt(5)};
+inline const Session kUS6{platform::Currency::FromInt(6)};
+inline const Session kUS7{platform::Currency::FromInt(7)};
+inline const Session kUS8{platform::Currency::FromInt(8)};
+inline const Session kCA5{platform::Currency::FromInt(5), true, false, "CA"};
+inline const Session kCA6{platform::Currency::FromInt(6), true, false, "CA"};
+inline const Session kUK5{platform::Currency::FromInt(5), true, true, "UK"};
+inline const Session kUK6{platform::Currency::FromInt(6), true, true, "UK"};
+
+enum class Body { Add, Mod, Ret };
+inline std::string Write(pvBase& o, Body body) {
+  if (body == Body::Ret) return testing::Echo(o);
+  return testing::Body(o, body == Body::Mod);
+}
+
+// A check as QuickBooks holds it: an expense and an item line, an address,
+// a tax total QuickBooks does not report on a check.
+inline constexpr const char* kLoadedCheck =
+    "<CheckRet><TxnID>T1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"
+    "<TimeModified>2023-11-02T10:00:00</TimeModified><EditSequence>7</EditSequence><TxnNumber>42</TxnNumber>"
+    "<AccountRef><ListID>B1</ListID><FullName>Checking</FullName></AccountRef>"
+    "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef><RefNumber>2001</RefNumber>"
+    "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><Memo>as read</Memo>"
+    "<Address><Addr1>1 Abel Way</Addr1><City>Springfield</City></Address><IsToBePrinted>false</IsToBePrinted>"
+    "<Tax1Total>9.99</Tax1Total>"
+    "<ExpenseLineRet><TxnLineID>E1</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
+    "<Amount>100.00</Amount></ExpenseLineRet>"
+    "<ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Labor</FullName></ItemRef>"
+    "<Amount>50.00</Amount></ItemLineRet></CheckRet>";
+
+// One charge as QuickBooks holds it; the credit is the same record. The
+// company file keeps one ID space: the IDs differ from the lists' ones.
+inline std::string CardRet(const std::string& kind, const std::string& id, const std::string& memo,
+                           bool lines = true) {
+  std::string r = "<CreditCard" + kind + "Ret><TxnID>" + id +
+                  "</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated><TimeModified>2023-11-02T10:00:00"
+                  "</TimeModified><EditSequence>5</EditSequence><TxnNumber>42</TxnNumber>"
+                  "<AccountRef><ListID>V1</ListID><FullName>Visa Card</FullName></AccountRef>"
+                  "<PayeeEntityRef><ListID>C1</ListID><FullName>Abel</FullName></PayeeEntityRef>"
+                  "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><ExchangeRate>1.333333</ExchangeRate>"
+                  "<RefNumber>501</RefNumber><Memo>" +
+                  memo + "</Memo><Address><Addr1>1 Abel Way</Addr1></Address><Tax1Total>9.99</Tax1Total>";
+  if (lines)
+    r += "<ExpenseLineRet><TxnLineID>E1</TxnLineID><AccountRef><ListID>A1</ListID><FullName>Rent</FullName>"
+         "</AccountRef><Amount>100.00</Amount><CustomerRef><ListID>C1</ListID><FullName>Abel</FullName>"
+         "</CustomerRef></ExpenseLineRet><ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><ListID>I1</ListID>"
+         "<FullName>Labor</FullName></ItemRef><Amount>50.00</Amount></ItemLineRet>";
+  return r + "</CreditCard" + kind + "Ret>";
+}
+
+// A company file with two bank accounts, a card, an expense and a
+// non-posting account, the payee Abel, the taxable code "Tax" and the
+// service item "Labor". A fixture imports its own records between
+// ImportLists and Connect.
+class AccountTxnTest : public SessionTest {
+ protected:
+  void ImportLists() {
+    Import("AccountQueryRs",
+           Account("B1", "Checking", "Bank") + Account("B2", "Savings", "Bank") +
+               Account("V1", "Visa Card", "CreditCard") + Account("A1", "Rent", "Expense") +
+               Account("N1", "Orders", "NonPosting"));
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>");
+    Import("SalesTaxCodeQueryRs",
+           "<SalesTaxCodeRet><ListID>S1</ListID><EditSequence>1</EditSequence><Name>Tax</Name><IsActive>true"
+           "</IsActive><IsTaxable>true</IsTaxable></SalesTaxCodeRet>");
+    Import("ItemServiceQueryRs",
+           "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Labor</Name><FullName>Labor"
+           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Labour hour</Desc><Price>50.00</Price>"
+           "</SalesOrPurchase></ItemServiceRet>");
+  }
+  void ConnectToCompany() {
+    Connect();
+    company_ = SessionState::Current().Company;
+  }
+  static std::string Account(const char* id, const char* name, const char* type) {
+    return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
+           "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
+           type + "</AccountType></AccountRet>";
+  }
+  // The requests sent while `f` runs.
+  std::string Sent(const std::function<void()>& f) {
+    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
+    qb_->SetDebugLogPath(trace.string());
+    f();
+    qb_->SetDebugLogPath("");
+    std::ifstream in(trace);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The company's multicurrency preference, on or off.
+  void MultiCurrency(bool on) {
+    pugi::xml_document prefs;
+    prefs.load_string((std::string("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>") +
+                       (on ? "true" : "false") + "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>")
+                          .c_str());
+    company_->Preferences()->LoadFromDom(prefs.document_element());
+  }
+  std::shared_ptr<Company> company_;
+  int traces_ = 0;
+};
+
+}  // namespace Pavimo60::testing::account
