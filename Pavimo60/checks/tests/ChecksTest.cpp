@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -221,64 +222,168 @@ TEST_F(ChecksTest, BodiesBySession) {
   Use(saved);
 }
 
-// Every let on a loaded check marks it Dirty, but UserData and the key;
-// a refused account keeps the old one and the state; a New check stays New.
-TEST_F(ChecksTest, TheLetsAndWhatTheyMark) {
+// The lets of the header the check and the card transactions share, one
+// table over the three types. The type's change rule decides the outcome: a
+// loaded check (Modify) takes every let and goes Dirty, but UserData and the
+// key; a refused account keeps the old one and the state. A loaded charge or
+// credit (InsertOnly) refuses the header's lets but for the three that mark
+// it Dirty, and a changed line changes its lines, not its state. A New one of
+// either takes its values and stays New (a card's account as named).
+class AccountTxnLetsTest : public AccountTxnTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ImportLists();
+    ConnectToCompany();
+  }
+};
+
+TEST_F(AccountTxnLetsTest, TheLetsAndWhatTheyMarkByChangeRule) {
+  enum class Type { Check, Charge, Credit };
+  struct TypeRow {
+    const char* name;
+    const char* rule;
+  };
+  const std::map<Type, TypeRow> types = {{Type::Check, {"Check", "Modify"}},
+                                         {Type::Charge, {"CreditCardCharge", "InsertOnly"}},
+                                         {Type::Credit, {"CreditCardCredit", "InsertOnly"}}};
+  using A = AccountTxn;
+  using K = Check;
+  using C = CardTransaction;
+  auto check = [](A& a) -> K& { return static_cast<K&>(a); };
+  auto card = [](A& a) -> C& { return static_cast<C&>(a); };
+  auto charge = [](A& a) -> CreditCardCharge& { return static_cast<CreditCardCharge&>(a); };
   struct Case {
     const char* name;
-    std::function<void(Check&)> let;
+    Type type;
+    std::function<void(A&)> let;
     ErrNum error;
     voEnumObjectState state;
-    std::function<bool(Check&)> holds = nullptr;
+    std::function<bool(A&)> holds = nullptr;
     bool onNew = false;
   };
+  const auto memoKept = [&](A& c) { return card(c).Memo() == "as read"; };
   const Case cases[] = {
-      {"memo", [](Check& c) { c.SetMemo(Variant("m")); }, 0, voObjectStateDirty},
-      {"memo of a new check", [](Check& c) { c.SetMemo(Variant("m")); }, 0, voObjectStateNew, nullptr, true},
-      {"user data", [](Check& c) { c.SetUserData(Variant("u")); }, 0, voObjectStateClean},
-      // The parts: a changed address or line makes a loaded check go out.
-      {"address line", [](Check& c) { c.Address().SetLine2("Unit 2"); }, 0, voObjectStateDirty},
-      {"expense line", [](Check& c) { c.ExpenseLines().Item(1)->SetMemo("m"); }, 0, voObjectStateDirty,
-       [](Check& c) { return c.OwnState() == voObjectStateClean; }},
-      {"collection key", [](Check& c) { c.SetCollectionKey("k"); }, 0, voObjectStateClean},
-      {"txn date", [](Check& c) { c.SetTxnDate(platform::OleDate::FromParts(2024, 1, 2)); }, 0, voObjectStateDirty},
-      {"ref number", [](Check& c) { c.SetRefNumber("77"); }, 0, voObjectStateDirty,
-       [](Check& c) { return c.RefNumberSet(); }},
-      {"payee, not looked up", [](Check& c) { c.SetPayeeEntity(Variant("Nobody")); }, 0, voObjectStateDirty,
-       [](Check& c) { return c.PayeeEntity() == "Nobody"; }},
-      {"to be printed", [](Check& c) { c.SetIsToBePrinted(Variant(true)); }, 0, voObjectStateDirty},
-      {"amount", [](Check& c) { c.SetAmount(Variant(Currency::FromInt(3))); }, 0, voObjectStateDirty},
-      {"exchange rate", [](Check& c) { c.SetExchangeRate(Variant(1.5f)); }, 0, voObjectStateDirty},
-      {"tax included", [](Check& c) { c.SetIsTaxIncluded(Variant(true)); }, 0, voObjectStateDirty},
-      {"bank account", [](Check& c) { c.SetAccount("Savings"); }, 0, voObjectStateDirty,
-       [](Check& c) { return c.Account() == "Savings" && c.AccountRef().ListID() == "B2"; }},
-      {"credit-card account", [](Check& c) { c.SetAccount("Visa Card"); }, err::kInvalidTxnAccount,
-       voObjectStateClean, [](Check& c) { return c.Account() == "Checking"; }},
-      {"unknown account", [](Check& c) { c.SetAccount("Nope"); }, err::kInvalidTxnAccount, voObjectStateClean,
-       [](Check& c) { return c.Account() == "Checking"; }},
-      {"empty account", [](Check& c) { c.SetAccount(""); }, err::kInvalidTxnAccount, voObjectStateClean},
-      {"sales tax code", [](Check& c) { c.SetSalesTaxCode("Tax"); }, 0, voObjectStateDirty,
-       [](Check& c) { return c.ItemLines().Item(1)->HeaderTaxCode()->FullName() == "Tax"; }},
-      // The let marks before its lookup.
-      {"unknown sales tax code", [](Check& c) { c.SetSalesTaxCode("Nope"); }, err::kSalesTaxCodeMissing,
-       voObjectStateDirty, [](Check& c) { return c.SalesTaxCode().empty(); }},
-      {"tax total on a US edition", [](Check& c) { c.SetTax1TotalTotal(Currency::FromInt(1)); }, err::kNonUSOnly,
-       voObjectStateClean, [](Check& c) { return !c.Tax1TotalIsSet(); }},
-      {"tax total on a Canadian edition",
-       [](Check& c) {
+      {"memo", Type::Check, [&](A& c) { check(c).SetMemo(Variant("m")); }, 0, voObjectStateDirty},
+      {"memo of a new check", Type::Check, [&](A& c) { check(c).SetMemo(Variant("m")); }, 0, voObjectStateNew,
+       nullptr, true},
+      {"memo", Type::Charge, [&](A& c) { card(c).SetMemo(Variant("m")); }, err::kFieldCannotBeModified,
+       voObjectStateClean, memoKept},
+      {"memo", Type::Credit, [&](A& c) { card(c).SetMemo(Variant("m")); }, err::kFieldCannotBeModified,
+       voObjectStateClean, memoKept},
+      {"user data", Type::Check, [](A& c) { c.SetUserData(Variant("u")); }, 0, voObjectStateClean},
+      {"user data", Type::Charge, [](A& c) { c.SetUserData(Variant("u")); }, 0, voObjectStateClean},
+      {"collection key", Type::Check, [](A& c) { c.SetCollectionKey("k"); }, 0, voObjectStateClean},
+      // The parts: a changed address or line makes a loaded check go out; a
+      // card's changed line changes its lines only.
+      {"address line", Type::Check, [&](A& c) { check(c).Address().SetLine2("Unit 2"); }, 0, voObjectStateDirty},
+      {"expense line", Type::Check, [](A& c) { c.ExpenseLines().Item(1)->SetMemo("m"); }, 0, voObjectStateDirty,
+       [](A& c) { return c.OwnState() == voObjectStateClean; }},
+      {"expense line", Type::Charge, [](A& c) { c.ExpenseLines().Item(1)->SetMemo("m"); }, 0, voObjectStateClean,
+       [](A& c) { return c.ExpenseLines().Changed(); }},
+      {"txn date", Type::Check, [](A& c) { c.SetTxnDate(platform::OleDate::FromParts(2024, 1, 2)); }, 0,
+       voObjectStateDirty},
+      {"txn date", Type::Charge, [](A& c) { c.SetTxnDate(platform::OleDate::FromParts(2024, 1, 2)); },
+       err::kFieldCannotBeModified, voObjectStateClean,
+       [](A& c) { return c.TxnDate() == platform::OleDate::FromParts(2023, 11, 1); }},
+      {"ref number", Type::Check, [](A& c) { c.SetRefNumber("77"); }, 0, voObjectStateDirty,
+       [](A& c) { return c.RefNumberSet(); }},
+      {"ref number", Type::Charge, [](A& c) { c.SetRefNumber("77"); }, err::kFieldCannotBeModified,
+       voObjectStateClean, [](A& c) { return c.RefNumber() == "501" && !c.RefNumberSet(); }},
+      {"payee, not looked up", Type::Check, [&](A& c) { check(c).SetPayeeEntity(Variant("Nobody")); }, 0,
+       voObjectStateDirty, [&](A& c) { return check(c).PayeeEntity() == "Nobody"; }},
+      {"payee", Type::Charge, [&](A& c) { card(c).SetPayeeEntity(Variant("Nobody")); },
+       err::kFieldCannotBeModified, voObjectStateClean},
+      {"to be printed", Type::Check, [&](A& c) { check(c).SetIsToBePrinted(Variant(true)); }, 0,
+       voObjectStateDirty},
+      {"amount", Type::Check, [&](A& c) { check(c).SetAmount(Variant(Currency::FromInt(3))); }, 0,
+       voObjectStateDirty},
+      {"amount", Type::Charge, [&](A& c) { card(c).SetAmount(Variant(Currency::FromInt(3))); },
+       err::kFieldCannotBeModified, voObjectStateClean},
+      {"exchange rate", Type::Check, [&](A& c) { check(c).SetExchangeRate(Variant(1.5f)); }, 0,
+       voObjectStateDirty},
+      {"exchange rate", Type::Charge, [&](A& c) { card(c).SetExchangeRate(Variant(1.5f)); },
+       err::kFieldCannotBeModified, voObjectStateClean},
+      {"tax included", Type::Check, [&](A& c) { check(c).SetIsTaxIncluded(Variant(true)); }, 0,
+       voObjectStateDirty},
+      {"tax included", Type::Charge, [&](A& c) { charge(c).SetIsTaxIncluded(Variant(true)); },
+       err::kFieldCannotBeModified, voObjectStateClean},
+      {"amount includes VAT", Type::Charge, [&](A& c) { card(c).SetAmountIncludesVAT(Variant(true)); }, 0,
+       voObjectStateDirty},
+      {"amount includes VAT", Type::Credit, [&](A& c) { card(c).SetAmountIncludesVAT(Variant(true)); }, 0,
+       voObjectStateDirty},
+      // The account: a check's is looked up and must be a bank account.
+      {"bank account", Type::Check, [&](A& c) { check(c).SetAccount("Savings"); }, 0, voObjectStateDirty,
+       [&](A& c) { return check(c).Account() == "Savings" && check(c).AccountRef().ListID() == "B2"; }},
+      {"credit-card account", Type::Check, [&](A& c) { check(c).SetAccount("Visa Card"); },
+       err::kInvalidTxnAccount, voObjectStateClean, [&](A& c) { return check(c).Account() == "Checking"; }},
+      {"unknown account", Type::Check, [&](A& c) { check(c).SetAccount("Nope"); }, err::kInvalidTxnAccount,
+       voObjectStateClean, [&](A& c) { return check(c).Account() == "Checking"; }},
+      {"empty account", Type::Check, [&](A& c) { check(c).SetAccount(""); }, err::kInvalidTxnAccount,
+       voObjectStateClean},
+      {"account", Type::Charge, [&](A& c) { card(c).SetAccount(Variant("Checking")); }, err::kFieldCannotBeModified,
+       voObjectStateClean, [&](A& c) { return card(c).Account() == "Visa Card"; }},
+      {"unknown account on a new charge", Type::Charge, [&](A& c) { card(c).SetAccount(Variant("Nope")); }, 0,
+       voObjectStateNew, [&](A& c) { return card(c).Account() == "Nope" && card(c).AccountRef().ListID().empty(); },
+       true},
+      // The header's sales-tax code the item lines share; the check's let
+      // marks before its lookup.
+      {"sales tax code", Type::Check, [&](A& c) { check(c).SetSalesTaxCode("Tax"); }, 0, voObjectStateDirty,
+       [](A& c) { return c.ItemLines().Item(1)->HeaderTaxCode()->FullName() == "Tax"; }},
+      {"unknown sales tax code", Type::Check, [&](A& c) { check(c).SetSalesTaxCode("Nope"); },
+       err::kSalesTaxCodeMissing, voObjectStateDirty, [&](A& c) { return check(c).SalesTaxCode().empty(); }},
+      {"sales tax code", Type::Charge, [&](A& c) { charge(c).SetSalesTaxCode("Tax"); }, err::kFieldCannotBeModified,
+       voObjectStateClean},
+      {"sales tax code on a new charge", Type::Charge, [&](A& c) { charge(c).SetSalesTaxCode("Tax"); }, 0,
+       voObjectStateNew, [&](A& c) { return c.ItemLines().Count() == 0 && charge(c).SalesTaxCode() == "Tax"; },
+       true},
+      {"unknown sales tax code on a new charge", Type::Charge, [&](A& c) { charge(c).SetSalesTaxCode("Nope"); },
+       err::kSalesTaxCodeMissing, voObjectStateNew, [&](A& c) { return charge(c).SalesTaxCode().empty(); }, true},
+      // The tax totals: non-US editions only, under every rule.
+      {"tax total on a US edition", Type::Check, [](A& c) { c.SetTax1TotalTotal(Currency::FromInt(1)); },
+       err::kNonUSOnly, voObjectStateClean, [](A& c) { return !c.Tax1TotalIsSet(); }},
+      {"tax total on a US edition", Type::Charge, [](A& c) { c.SetTax1TotalTotal(Currency::FromInt(1)); },
+       err::kNonUSOnly, voObjectStateClean, [](A& c) { return !c.Tax1TotalIsSet(); }},
+      {"tax total on a Canadian edition", Type::Check,
+       [](A& c) {
          SessionState::Current().IsNonUSEdition = true;
          c.SetTax2TotalTotal(Currency::FromInt(1));
          SessionState::Current().IsNonUSEdition = false;
        },
-       0, voObjectStateDirty, [](Check& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
+       0, voObjectStateDirty, [](A& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
+      {"tax total on a Canadian edition", Type::Charge,
+       [](A& c) {
+         SessionState::Current().IsNonUSEdition = true;
+         c.SetTax2TotalTotal(Currency::FromInt(1));
+         SessionState::Current().IsNonUSEdition = false;
+       },
+       0, voObjectStateDirty, [](A& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto check = c.onNew ? company_->Checks()->Add("Checking") : Loaded();
-    EXPECT_EQ(Raised([&] { c.let(*check); }).number, c.error);
-    EXPECT_EQ(check->ObjectState(), c.state);
+    const TypeRow& type = types.at(c.type);
+    SCOPED_TRACE(std::string(type.name) + " (" + type.rule + "): " + c.name);
+    std::shared_ptr<A> record;
+    if (c.type == Type::Check) {
+      record = c.onNew ? std::shared_ptr<A>(company_->Checks()->Add("Checking")) : Loaded();
+    } else if (c.onNew) {
+      record = company_->CreditCardCharges()->Add("Visa Card");
+    } else {
+      const char* kind = c.type == Type::Charge ? "Charge" : "Credit";
+      const std::string ret = CardRet(kind, "C1", "as read");
+      if (c.type == Type::Charge) record = testing::Loaded<CreditCardCharge>(ret.c_str());
+      else record = testing::Loaded<CreditCardCredit>(ret.c_str());
+    }
+    auto raised = Raised([&] { c.let(*record); });
+    EXPECT_EQ(raised.number, c.error);
+    if (c.error == err::kFieldCannotBeModified) {
+      EXPECT_EQ(raised.source, type.name);
+    }
+    if (c.error == err::kSalesTaxCodeMissing && c.type != Type::Check) {
+      EXPECT_EQ(raised.source, std::string("Pavimo:") + type.name);
+    }
+    EXPECT_EQ(record->ObjectState(), c.state);
     if (c.holds) {
-      EXPECT_TRUE(c.holds(*check));
+      EXPECT_TRUE(c.holds(*record));
     }
   }
 }
