@@ -356,19 +356,28 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
 // ---------------------------------------------------------------------------
 // Record shaping.
 
-std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
+void Engine::ShapeRecord(std::string& out, std::string_view text, const Shape& shape) {
   bool cut = !shape.retElements.empty();
   if (!cut && shape.txn && !shape.includeLines) {
     for (const char* m : {"LineRet>", "LineGroupRet>", "AppliedToTxnRet>", "<JournalDebitLine>",
                           "<JournalCreditLine>", "<SalesTaxPaymentCheckLine>"})
-      if (Holds(text, m)) cut = true;
+      if (Holds(text, m)) {
+        cut = true;
+        break;
+      }
   }
   if (!cut && !shape.includeLinked && Holds(text, "<LinkedTxn>")) cut = true;
   if (!cut && Holds(text, "<DataExtRet>")) cut = true;
   if (shape.fullNames) cut = true;
-  if (!cut) return text;
+  if (!cut) {
+    out.append(text);
+    return;
+  }
   pugi::xml_document d;
-  if (!xml::Parse(d, text).ok) return text;
+  if (!xml::Parse(d, text).ok) {
+    out.append(text);
+    return;
+  }
   auto r = d.document_element();
   // Vendors, employees and other names have no FullName of their own, but
   // the entity answer gives every name one.
@@ -406,7 +415,7 @@ std::string Engine::ShapeRecord(const std::string& text, const Shape& shape) {
       for (auto l : xml::Children(c, "LinkedTxn")) c.remove_child(l);
   }
   for (auto c : drop) r.remove_child(c);
-  return Serialize(r);
+  out += Serialize(r);
 }
 
 // ---------------------------------------------------------------------------
@@ -831,7 +840,7 @@ void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_
     s.Bind(1, rowids[i]);
     if (s.Step()) {
       switch (render) {
-        case Render::Record: a.body += ShapeRecord(s.Text(1), shape); break;
+        case Render::Record: ShapeRecord(a.body, s.View(1), shape); break;
         case Render::ToDeposit: a.body += s.Text(1); break;
         case Render::ListDeleted:
         case Render::TxnDeleted: a.body += DeletedSummary(render == Render::ListDeleted, s); break;
@@ -882,7 +891,7 @@ Answer Engine::SingleQuery(pugi::xml_node rq, const std::string& name) {
   for (auto e : xml::Children(rq, "IncludeRetElement"))
     shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
   Answer a;
-  a.body = ShapeRecord(text, shape);
+  ShapeRecord(a.body, text, shape);
   return a;
 }
 
@@ -903,7 +912,7 @@ Answer Engine::CompanyActivityQuery(pugi::xml_node rq) {
   for (auto e : xml::Children(rq, "IncludeRetElement"))
     shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
   Answer a;
-  a.body = ShapeRecord(text, shape);
+  ShapeRecord(a.body, text, shape);
   return a;
 }
 

@@ -91,7 +91,8 @@ class Engine {
 
   // For callers of Dispatch outside Process: the clock and the edition now.
   void Refresh();
-  std::string ShapeRecord(const std::string& xml, const Shape& shape);
+  // Appends the record `xml` to `out` as the shape asks for it.
+  void ShapeRecord(std::string& out, std::string_view xml, const Shape& shape);
   std::string Country() { return country_; }
 
  private:

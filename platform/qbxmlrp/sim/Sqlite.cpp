@@ -72,6 +72,10 @@ std::string Stmt::Text(int col) const {
   auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
   return p ? std::string(p, size_t(sqlite3_column_bytes(s_, col))) : std::string();
 }
+std::string_view Stmt::View(int col) const {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
+  return p ? std::string_view(p, size_t(sqlite3_column_bytes(s_, col))) : std::string_view();
+}
 std::int64_t Stmt::Int(int col) const { return sqlite3_column_int64(s_, col); }
 bool Stmt::IsNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
 

@@ -32,6 +32,8 @@ class Stmt {
   void Run() { while (Step()) {} }
   void Reset();
   std::string Text(int col) const;
+  // The text in place: good until the next Step or Reset.
+  std::string_view View(int col) const;
   std::int64_t Int(int col) const;
   bool IsNull(int col) const;
 
