@@ -436,46 +436,6 @@ TEST_F(EstimatesTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObject)
   EXPECT_THROW(estimates->Delete(e->TxnId()), ComponentError);
 }
 
-// A batch with an accepted and a refused member: the accepted one keeps its
-// line's custom value across the reload and saves it; the refused one saves
-// nothing. A refused single-member commit saves nothing either.
-TEST_F(EstimatesTest, CommitsSaveLineCustomFieldsOnlyForAcceptedMembers) {
-  SessionState::Current().ErrorMode = false;
-  auto estimates = company_->Estimates();
-  ASSERT_EQ(estimates->GetAll(), 2);
-  auto first = estimates->Item(Variant("E1"));
-  auto second = estimates->Item(Variant("E2"));
-  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
-  second->SetMemo(Variant("gone"));
-  second->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Blue"));
-  Estimates::Create()->Delete("E2", false);
-  first->ItemLines().Item(1)->SetDescription("Changed part");
-  EXPECT_EQ(estimates->Commit(), 1);
-  EXPECT_EQ(first->ObjectState(), voObjectStateClean);
-  EXPECT_EQ(first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
-  EXPECT_EQ(Colour("E1", 1), "Red");
-  EXPECT_EQ(second->ObjectState(), voObjectStateDirty);
-  ASSERT_EQ(estimates->Errors()->Count(), 1);
-  EXPECT_EQ(estimates->Errors()->Item(std::size_t(1))->Field(), "2");
-
-  // Alone with a custom value as its only change: no estimate request (the
-  // edit sequence stays), the value saved.
-  const std::string sequence = first->EditSequence();
-  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Amber"));
-  EXPECT_EQ(estimates->Commit(first), 0);
-  EXPECT_EQ(first->EditSequence(), sequence);
-  EXPECT_EQ(Colour("E1", 1), "Amber");
-
-  // Refused alone: nothing saved, the count returned.
-  first->SetMemo(Variant("again"));
-  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Green"));
-  StatusAtNextRequest(3200, "The provided edit sequence is out-of-date");
-  EXPECT_EQ(estimates->Commit(first), 1);
-  EXPECT_EQ(first->Errors()->Count(), 1);
-  EXPECT_EQ(Colour("E1", 1), "Amber");
-  SessionState::Current().ErrorMode = true;
-}
-
 // A Canadian company: the customer brings its tax code (not the US sales-tax
 // code), the Add carries it with the GST total, and the estimate read back
 // in the Canadian layout holds the code, the tax totals and the province.

@@ -21,6 +21,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/sales/tests/SalesTestSupport.h"
+#include "Pavimo60/orders/Estimate.h"
 #include "Pavimo60/orders/SalesOrder.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
@@ -642,29 +643,107 @@ TEST_F(SalesOrdersTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObjec
   EXPECT_THROW(orders->Delete(o->TxnId()), ComponentError);
 }
 
+// Estimates and sales orders commit their lines' custom fields alike: a
+// company file with two of each, every line on Parts with the custom field
+// Colour.
+class LineCustomFieldsTest : public testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Import("CustomerQueryRs",
+           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+           "<IsActive>true</IsActive></CustomerRet>");
+    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
+    Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
+    Import("ItemServiceQueryRs", testing::kPartsItem);
+    for (const char* type : {"Estimate", "SalesOrder"}) {
+      const std::string prefix = type[0] == 'E' ? "E" : "SO";
+      Import(std::string(type) + "QueryRs", Document(type, prefix + "1", "as read") + Document(type, prefix + "2", "second"));
+    }
+    Import("DataExtDefQueryRs",
+           "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
+           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Estimate</AssignToObject>"
+           "<AssignToObject>SalesOrder</AssignToObject></DataExtDefRet>");
+    Connect();
+    company_ = SessionState::Current().Company;
+  }
+  static std::string Document(const std::string& type, const std::string& id, const std::string& memo) {
+    return "<" + type + "Ret><TxnID>" + id + "</TxnID><EditSequence>7</EditSequence><CustomerRef><FullName>Abel"
+           "</FullName></CustomerRef><TxnDate>2023-11-01</TxnDate><RefNumber>" + id + "</RefNumber><Memo>" + memo +
+           "</Memo><" + type + "LineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Parts</FullName></ItemRef>"
+           "<Desc>Part</Desc><Quantity>4</Quantity><Rate>25.00</Rate><Amount>100.00</Amount></" + type +
+           "LineRet></" + type + "Ret>";
+  }
+  std::shared_ptr<Company> company_;
+};
+
 // A batch with an accepted and a refused member: the accepted one keeps its
 // line's custom value across the reload and saves it; the refused one saves
-// nothing and its error carries the request number.
-TEST_F(SalesOrdersTest, ABatchSavesLineCustomFieldsOnlyForAcceptedMembers) {
-  SessionState::Current().ErrorMode = false;
-  auto orders = company_->SalesOrders();
-  ASSERT_EQ(orders->GetAll(), 2);
-  auto first = orders->Item(Variant("SO1"));
-  auto second = orders->Item(Variant("SO2"));
-  first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
-  first->ItemLines().Item(1)->SetDescription("Changed part");
-  second->SetMemo(Variant("gone"));
-  second->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Green"));
-  SalesOrders::Create()->Delete("SO2", false);
-  EXPECT_EQ(orders->Commit(), 1);
-  EXPECT_EQ(first->ObjectState(), voObjectStateClean);
-  EXPECT_EQ(first->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
-  EXPECT_EQ(Colour("SO1", 1), "Red");
-  EXPECT_EQ(second->ObjectState(), voObjectStateDirty);
-  ASSERT_EQ(orders->Errors()->Count(), 1);
-  EXPECT_EQ(orders->Errors()->Item(std::size_t(1))->Field(), "2");
-  EXPECT_EQ(second->Errors()->Count(), 1);
-  SessionState::Current().ErrorMode = true;
+// nothing and its error carries the request number. Alone with a custom
+// value as its only change, a member sends no request of its type (the edit
+// sequence stays) and saves the value; refused alone, it saves nothing and
+// the count is returned.
+TEST_F(LineCustomFieldsTest, CommitsSaveLineCustomFieldsOnlyForAcceptedMembers) {
+  struct Case {
+    const char* type;
+    std::function<std::shared_ptr<TxnCollection>()> master, plain;
+    std::function<void(TxnRecord&, const char*)> setMemo;
+    const char *first, *second;
+  };
+  const Case cases[] = {
+      {"Estimate", [&] { return std::shared_ptr<TxnCollection>(company_->Estimates()); },
+       [] { return std::shared_ptr<TxnCollection>(Estimates::Create()); },
+       [](TxnRecord& d, const char* memo) { static_cast<Estimate&>(d).SetMemo(Variant(memo)); }, "E1", "E2"},
+      {"SalesOrder", [&] { return std::shared_ptr<TxnCollection>(company_->SalesOrders()); },
+       [] { return std::shared_ptr<TxnCollection>(SalesOrders::Create()); },
+       [](TxnRecord& d, const char* memo) { static_cast<SalesOrder&>(d).SetMemo(Variant(memo)); }, "SO1", "SO2"},
+  };
+  auto colourOf = [](TxnRecord& d) {
+    return static_cast<SalesDocument&>(d).ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    // The value QuickBooks holds for the first line, read by a fresh query.
+    auto held = [&](const std::string& txnId) -> std::string {
+      auto readBack = c.plain();
+      readBack->SetIncludeDataExtensions(true);
+      auto d = std::static_pointer_cast<SalesDocument>(readBack->GetByTxnID(txnId));
+      if (!d || d->ItemLines().Count() < 1) return "<none>";
+      return d->ItemLines().Item(1)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString();
+    };
+    SessionState::Current().ErrorMode = false;
+    auto docs = c.master();
+    ASSERT_EQ(docs->GetAll(), 2);
+    auto first = docs->Member(Variant(c.first));
+    auto second = docs->Member(Variant(c.second));
+    colourOf(*first)->SetValue(Variant("Red"));
+    static_cast<SalesDocument&>(*first).ItemLines().Item(1)->SetDescription("Changed part");
+    c.setMemo(*second, "gone");
+    colourOf(*second)->SetValue(Variant("Green"));
+    c.plain()->Delete(c.second, false);
+    EXPECT_EQ(docs->Commit(), 1);
+    EXPECT_EQ(first->ObjectState(), voObjectStateClean);
+    EXPECT_EQ(colourOf(*first)->Value().ToString(), "Red");
+    EXPECT_EQ(held(c.first), "Red");
+    EXPECT_EQ(second->ObjectState(), voObjectStateDirty);
+    ASSERT_EQ(docs->Errors()->Count(), 1);
+    EXPECT_EQ(docs->Errors()->Item(std::size_t(1))->Field(), "2");
+    EXPECT_EQ(second->Errors()->Count(), 1);
+
+    const std::string sequence = first->EditSequence();
+    colourOf(*first)->SetValue(Variant("Amber"));
+    EXPECT_EQ(docs->Commit(first), 0);
+    EXPECT_EQ(first->EditSequence(), sequence);
+    EXPECT_EQ(held(c.first), "Amber");
+
+    c.setMemo(*first, "again");
+    colourOf(*first)->SetValue(Variant("Green"));
+    StatusAtNextRequest(3200, "The provided edit sequence is out-of-date");
+    EXPECT_EQ(docs->Commit(first), 1);
+    EXPECT_EQ(first->Errors()->Count(), 1);
+    EXPECT_EQ(held(c.first), "Amber");
+    SessionState::Current().ErrorMode = true;
+  }
 }
 
 // An invoice made from an order, written in update mode, brings the order up
