@@ -23,6 +23,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvListObjectRef.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/testing/TestEnv.h"
 
@@ -105,6 +106,40 @@ inline std::string CardRet(const std::string& kind, const std::string& id, const
          "</CustomerRef></ExpenseLineRet><ItemLineRet><TxnLineID>L1</TxnLineID><ItemRef><ListID>I1</ListID>"
          "<FullName>Labor</FullName></ItemRef><Amount>50.00</Amount></ItemLineRet>";
   return r + "</CreditCard" + kind + "Ret>";
+}
+
+// A card transaction read from CardRet, with or without its lines.
+enum class Kind { Charge, Credit };
+inline std::shared_ptr<CardTransaction> LoadedCard(Kind k, bool lines = true) {
+  if (k == Kind::Charge) return testing::Loaded<CreditCardCharge>(CardRet("Charge", "C1", "as read", lines).c_str());
+  return testing::Loaded<CreditCardCredit>(CardRet("Credit", "C1", "as read", lines).c_str());
+}
+
+// A card transaction with every value a body can carry, set on a session
+// that allows them all: a New one, or one loaded and changed where it may be.
+inline std::shared_ptr<CardTransaction> EditedCard(Kind k, bool loaded) {
+  Use(kAll);
+  std::shared_ptr<CardTransaction> c;
+  if (loaded) {
+    c = LoadedCard(k);
+  } else {
+    c = k == Kind::Charge ? std::shared_ptr<CardTransaction>(CreditCardCharge::Create())
+                          : std::shared_ptr<CardTransaction>(CreditCardCredit::Create());
+    c->SetAccount(platform::Variant("Visa Card"));
+    c->SetPayeeEntity(platform::Variant("Abel"));
+    c->SetRefNumber("101");
+    c->SetTxnDate(platform::OleDate::FromParts(2023, 12, 1));
+    c->SetMemo(platform::Variant("m"));
+    c->SetExchangeRate(platform::Variant(1.25f));
+    c->Address().SetLine1("never sent");
+    if (auto charge = std::dynamic_pointer_cast<CreditCardCharge>(c)) {
+      charge->SetIsTaxIncluded(platform::Variant(true));
+      charge->SalesTaxCodeRef().SetFullName("G");
+    }
+  }
+  c->SetAmountIncludesVAT(platform::Variant(true));
+  c->SetTax1TotalTotal(platform::Currency::FromRaw(25000));
+  return c;
 }
 
 // A company file with two bank accounts, a card, an expense and a

@@ -1,13 +1,14 @@
-// Checks on the transaction pattern: the Add, Mod and echo bodies by session,
-// the lets, Validate, and the collection against the simulated QuickBooks
-// (queries and their requests, Add, the commit with its answers and custom
-// fields, the lazy line load, a refused query, the check table by name).
+// Checks on the transaction pattern: reading, Validate, and the collection
+// against the simulated QuickBooks (queries and their requests, Add, the
+// commit with its answers and custom fields, the lazy line load, a refused
+// query, the check table by name). The Add, Mod and echo bodies by session
+// and the lets stand here as tables over the check and the two card
+// transactions, which share the header.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -140,86 +141,17 @@ TEST_F(ChecksTest, ReadingLinesAmountAndCustomFields) {
   SessionState::Current().IsNonUSEdition = false;
 }
 
-// The three bodies by session: what goes, in which order, and what not.
-TEST_F(ChecksTest, BodiesBySession) {
-  const auto& st = SessionState::Current();
-  const Session saved{st.SessionQBXMLVersionNumber, st.IsNonUSEdition, st.IsUKEdition, st.Country};
-  struct Case {
-    const char* name;
-    Session session;
-    Body body;
-    std::vector<std::string> inOrder;
-    std::vector<std::string> absent;
-    std::size_t taxIncluded = 0;  // IsTaxIncluded elements
-    bool multiCurrency = false;   // the company file's preference
-  };
-  const Case cases[] = {
-      {"US 6.0 add", kUS6, Body::Add,
-       {"<CheckAdd><AccountRef><FullName>Checking</FullName></AccountRef>",
-        "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef>", "<RefNumber>101</RefNumber>",
-        "<TxnDate>2023-12-01</TxnDate><Memo></Memo><Address><Addr1>1 Main St</Addr1>", "<Addr5>Suite 5</Addr5>",
-        "</Address><IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
-       {"SalesTaxCodeRef", "Tax1Total", "AmountIncludesVAT", "ExchangeRate", "<Amount>", "UserData"}},
-      {"CA 6.0 add", kCA6, Body::Add,
-       {"<IsToBePrinted>0</IsToBePrinted><IsTaxIncluded>1</IsTaxIncluded>",
-        "<SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total></CheckAdd>"},
-       {"Tax2Total", "AmountIncludesVAT"}, 1},
-      {"CA 5.0 add", kCA5, Body::Add, {"<IsToBePrinted>0</IsToBePrinted><Tax1Total>2.50</Tax1Total>"},
-       {"SalesTaxCodeRef", "Addr5", "IsTaxIncluded"}},
-      // UK: the code in its place, the tax-included flag once at the end
-      // (from AmountIncludesVAT, which was set), named by version.
-      {"UK 6.0 add", kUK6, Body::Add,
-       {"<IsToBePrinted>0</IsToBePrinted><SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total>",
-        "<IsTaxIncluded>1</IsTaxIncluded></CheckAdd>"},
-       {"AmountIncludesVAT"}, 1},
-      {"UK 5.0 add", kUK5, Body::Add, {"<Tax1Total>2.50</Tax1Total><AmountIncludesVAT>1</AmountIncludesVAT>"},
-       {"SalesTaxCodeRef", "IsTaxIncluded"}},
-      {"US 8.0 multicurrency add", kUS8, Body::Add,
-       {"<IsToBePrinted>0</IsToBePrinted><ExchangeRate>1.250000</ExchangeRate></CheckAdd>"}, {}, 0, true},
-      {"US 7.0 multicurrency add", kUS7, Body::Add, {"<IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
-       {"ExchangeRate"}, 0, true},
-      {"US 8.0 one currency add", kUS8, Body::Add, {"<IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
-       {"ExchangeRate"}},
-      // A loaded check: identifiers first, the number it was read with not
-      // sent, the address without Addr5, expense lines before item lines.
-      {"US 6.0 mod", kUS6, Body::Mod,
-       {"<CheckMod><TxnID>T1</TxnID><EditSequence>7</EditSequence><AccountRef>",
-        "<TxnDate>2023-11-01</TxnDate><Memo>changed</Memo><Address><Addr1>1 Abel Way</Addr1>",
-        "<ExpenseLineMod><TxnLineID>E1</TxnLineID>", "<ItemLineMod><TxnLineID>L1</TxnLineID>", "</CheckMod>"},
-       {"<RefNumber>", "Addr5", "SalesTaxCodeRef", "Tax1Total"}},
-      {"CA 6.0 mod", kCA6, Body::Mod,
-       {"<IsTaxIncluded>1</IsTaxIncluded><SalesTaxCodeRef>", "<ExpenseLineMod>", "<ItemLineMod>",
-        "</ItemLineMod><Tax1Total>2.50</Tax1Total></CheckMod>"},
-       {"<RefNumber>"}, 1},
-      {"US 8.0 multicurrency mod", kUS8, Body::Mod, {"<ExchangeRate>1.250000</ExchangeRate><ExpenseLineMod>"}, {},
-       0, true},
-      // The echo: what QuickBooks holds, whatever the session; no tax,
-      // rate or currency fields.
-      {"US 6.0 echo", kUS6, Body::Ret,
-       {"<CheckRet><TxnID>T1</TxnID><TimeCreated>2023-11-01</TimeCreated><TimeModified>2023-11-02</TimeModified>"
-        "<EditSequence>7</EditSequence><TxnNumber>42</TxnNumber><AccountRef>",
-        "<PayeeEntityRef>", "<RefNumber>2001</RefNumber><TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount>"
-        "<Memo>changed</Memo><Address>", "<Addr5>Suite 5</Addr5>", "<IsToBePrinted>0</IsToBePrinted>",
-        "<ExpenseLineRet>", "<ItemLineRet>", "</CheckRet>"},
-       {"SalesTaxCodeRef", "IsTaxIncluded", "ExchangeRate", "Tax1Total", "UserData"}},
-      {"CA 6.0 echo", kCA6, Body::Ret, {"<ItemLineRet>"}, {"SalesTaxCodeRef", "Tax1Total", "IsTaxIncluded"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto check = Edited(c.body != Body::Add);
-    Use(c.session);
-    MultiCurrency(c.multiCurrency);
-    std::string text = Write(*check, c.body);
-    MultiCurrency(false);
-    EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
-    for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
-    EXPECT_EQ(Occurrences(text, "<IsTaxIncluded>"), c.taxIncluded) << text;
-  }
-  // QuickBooks takes a check's Mod from qbXML 6.0 on.
-  auto check = Edited(true);
-  Use(kUS5);
-  EXPECT_EQ(Raised([&] { Write(*check, Body::Mod); }).number, err::kInternal);
-  Use(saved);
+// The three types that share the account-transaction header, each with
+// its change rule: a test's trace names both.
+enum class Type { Check, Charge, Credit };
+struct TypeRow {
+  const char* name;
+  const char* rule;
+};
+constexpr TypeRow kTypes[] = {{"Check", "Modify"}, {"CreditCardCharge", "InsertOnly"}, {"CreditCardCredit", "InsertOnly"}};
+std::string Traced(Type t, const char* name) {
+  const TypeRow& row = kTypes[static_cast<int>(t)];
+  return std::string(row.name) + " (" + row.rule + "): " + name;
 }
 
 // The lets of the header the check and the card transactions share, one
@@ -229,7 +161,7 @@ TEST_F(ChecksTest, BodiesBySession) {
 // credit (InsertOnly) refuses the header's lets but for the three that mark
 // it Dirty, and a changed line changes its lines, not its state. A New one of
 // either takes its values and stays New (a card's account as named).
-class AccountTxnLetsTest : public AccountTxnTest {
+class AccountTxnHeaderTest : public AccountTxnTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
@@ -238,15 +170,7 @@ class AccountTxnLetsTest : public AccountTxnTest {
   }
 };
 
-TEST_F(AccountTxnLetsTest, TheLetsAndWhatTheyMarkByChangeRule) {
-  enum class Type { Check, Charge, Credit };
-  struct TypeRow {
-    const char* name;
-    const char* rule;
-  };
-  const std::map<Type, TypeRow> types = {{Type::Check, {"Check", "Modify"}},
-                                         {Type::Charge, {"CreditCardCharge", "InsertOnly"}},
-                                         {Type::Credit, {"CreditCardCredit", "InsertOnly"}}};
+TEST_F(AccountTxnHeaderTest, TheLetsAndWhatTheyMarkByChangeRule) {
   using A = AccountTxn;
   using K = Check;
   using C = CardTransaction;
@@ -360,18 +284,15 @@ TEST_F(AccountTxnLetsTest, TheLetsAndWhatTheyMarkByChangeRule) {
        0, voObjectStateDirty, [](A& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
   };
   for (const auto& c : cases) {
-    const TypeRow& type = types.at(c.type);
-    SCOPED_TRACE(std::string(type.name) + " (" + type.rule + "): " + c.name);
+    const TypeRow& type = kTypes[static_cast<int>(c.type)];
+    SCOPED_TRACE(Traced(c.type, c.name));
     std::shared_ptr<A> record;
     if (c.type == Type::Check) {
       record = c.onNew ? std::shared_ptr<A>(company_->Checks()->Add("Checking")) : Loaded();
     } else if (c.onNew) {
       record = company_->CreditCardCharges()->Add("Visa Card");
     } else {
-      const char* kind = c.type == Type::Charge ? "Charge" : "Credit";
-      const std::string ret = CardRet(kind, "C1", "as read");
-      if (c.type == Type::Charge) record = testing::Loaded<CreditCardCharge>(ret.c_str());
-      else record = testing::Loaded<CreditCardCredit>(ret.c_str());
+      record = LoadedCard(c.type == Type::Charge ? Kind::Charge : Kind::Credit);
     }
     auto raised = Raised([&] { c.let(*record); });
     EXPECT_EQ(raised.number, c.error);
@@ -386,6 +307,157 @@ TEST_F(AccountTxnLetsTest, TheLetsAndWhatTheyMarkByChangeRule) {
       EXPECT_TRUE(c.holds(*record));
     }
   }
+}
+
+// The bodies of the three types by session: what goes, in which order, and
+// what not. A card transaction never sends its address or a printing flag.
+TEST_F(AccountTxnHeaderTest, BodiesBySession) {
+  const auto& st = SessionState::Current();
+  const Session saved{st.SessionQBXMLVersionNumber, st.IsNonUSEdition, st.IsUKEdition, st.Country};
+  struct Case {
+    const char* name;
+    Type type;
+    Session session;
+    Body body;
+    std::vector<std::string> inOrder;
+    std::vector<std::string> absent;
+    std::size_t taxIncluded = 0;  // IsTaxIncluded elements
+    bool multiCurrency = false;   // the company file's preference
+  };
+  const std::vector<std::string> neverOnACard = {"<Address>", "IsToBePrinted", "never sent"};
+  const Case cases[] = {
+      {"US 6.0 add", Type::Check, kUS6, Body::Add,
+       {"<CheckAdd><AccountRef><FullName>Checking</FullName></AccountRef>",
+        "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef>", "<RefNumber>101</RefNumber>",
+        "<TxnDate>2023-12-01</TxnDate><Memo></Memo><Address><Addr1>1 Main St</Addr1>", "<Addr5>Suite 5</Addr5>",
+        "</Address><IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
+       {"SalesTaxCodeRef", "Tax1Total", "AmountIncludesVAT", "ExchangeRate", "<Amount>", "UserData"}},
+      {"CA 6.0 add", Type::Check, kCA6, Body::Add,
+       {"<IsToBePrinted>0</IsToBePrinted><IsTaxIncluded>1</IsTaxIncluded>",
+        "<SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total></CheckAdd>"},
+       {"Tax2Total", "AmountIncludesVAT"}, 1},
+      {"CA 5.0 add", Type::Check, kCA5, Body::Add, {"<IsToBePrinted>0</IsToBePrinted><Tax1Total>2.50</Tax1Total>"},
+       {"SalesTaxCodeRef", "Addr5", "IsTaxIncluded"}},
+      // UK: the code in its place, the tax-included flag once at the end
+      // (from AmountIncludesVAT, which was set), named by version.
+      {"UK 6.0 add", Type::Check, kUK6, Body::Add,
+       {"<IsToBePrinted>0</IsToBePrinted><SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total>",
+        "<IsTaxIncluded>1</IsTaxIncluded></CheckAdd>"},
+       {"AmountIncludesVAT"}, 1},
+      {"UK 5.0 add", Type::Check, kUK5, Body::Add, {"<Tax1Total>2.50</Tax1Total><AmountIncludesVAT>1</AmountIncludesVAT>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded"}},
+      {"US 8.0 multicurrency add", Type::Check, kUS8, Body::Add,
+       {"<IsToBePrinted>0</IsToBePrinted><ExchangeRate>1.250000</ExchangeRate></CheckAdd>"}, {}, 0, true},
+      {"US 7.0 multicurrency add", Type::Check, kUS7, Body::Add, {"<IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
+       {"ExchangeRate"}, 0, true},
+      {"US 8.0 one currency add", Type::Check, kUS8, Body::Add, {"<IsToBePrinted>0</IsToBePrinted></CheckAdd>"},
+       {"ExchangeRate"}},
+      // A loaded check: identifiers first, the number it was read with not
+      // sent, the address without Addr5, expense lines before item lines.
+      {"US 6.0 mod", Type::Check, kUS6, Body::Mod,
+       {"<CheckMod><TxnID>T1</TxnID><EditSequence>7</EditSequence><AccountRef>",
+        "<TxnDate>2023-11-01</TxnDate><Memo>changed</Memo><Address><Addr1>1 Abel Way</Addr1>",
+        "<ExpenseLineMod><TxnLineID>E1</TxnLineID>", "<ItemLineMod><TxnLineID>L1</TxnLineID>", "</CheckMod>"},
+       {"<RefNumber>", "Addr5", "SalesTaxCodeRef", "Tax1Total"}},
+      {"CA 6.0 mod", Type::Check, kCA6, Body::Mod,
+       {"<IsTaxIncluded>1</IsTaxIncluded><SalesTaxCodeRef>", "<ExpenseLineMod>", "<ItemLineMod>",
+        "</ItemLineMod><Tax1Total>2.50</Tax1Total></CheckMod>"},
+       {"<RefNumber>"}, 1},
+      {"US 8.0 multicurrency mod", Type::Check, kUS8, Body::Mod, {"<ExchangeRate>1.250000</ExchangeRate><ExpenseLineMod>"}, {},
+       0, true},
+      // The echo: what QuickBooks holds, whatever the session; no tax,
+      // rate or currency fields.
+      {"US 6.0 echo", Type::Check, kUS6, Body::Ret,
+       {"<CheckRet><TxnID>T1</TxnID><TimeCreated>2023-11-01</TimeCreated><TimeModified>2023-11-02</TimeModified>"
+        "<EditSequence>7</EditSequence><TxnNumber>42</TxnNumber><AccountRef>",
+        "<PayeeEntityRef>", "<RefNumber>2001</RefNumber><TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount>"
+        "<Memo>changed</Memo><Address>", "<Addr5>Suite 5</Addr5>", "<IsToBePrinted>0</IsToBePrinted>",
+        "<ExpenseLineRet>", "<ItemLineRet>", "</CheckRet>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded", "ExchangeRate", "Tax1Total", "UserData"}},
+      {"CA 6.0 echo", Type::Check, kCA6, Body::Ret, {"<ItemLineRet>"}, {"SalesTaxCodeRef", "Tax1Total", "IsTaxIncluded"}},
+      {"charge US 6.0 add", Type::Charge, kUS6, Body::Add,
+       {"<CreditCardChargeAdd><AccountRef><FullName>Visa Card</FullName></AccountRef>",
+        "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef><TxnDate>2023-12-01</TxnDate>"
+        "<RefNumber>101</RefNumber><Memo>m</Memo></CreditCardChargeAdd>"},
+       {"SalesTaxCodeRef", "Tax1Total", "AmountIncludesVAT", "ExchangeRate", "<Amount>"}},
+      {"charge CA 6.0 add", Type::Charge, kCA6, Body::Add,
+       {"<Memo>m</Memo><IsTaxIncluded>1</IsTaxIncluded><SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef>"
+        "<Tax1Total>2.50</Tax1Total></CreditCardChargeAdd>"},
+       {"Tax2Total", "AmountIncludesVAT"}, 1, false},
+      {"charge CA 5.0 add", Type::Charge, kCA5, Body::Add, {"<Memo>m</Memo><Tax1Total>2.50</Tax1Total>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded"}},
+      // UK: the code in its place, one tax-inclusion element at the end,
+      // from AmountIncludesVAT, named by version.
+      {"charge UK 6.0 add", Type::Charge, kUK6, Body::Add,
+       {"<Memo>m</Memo><SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total><IsTaxIncluded>1</IsTaxIncluded>"
+        "</CreditCardChargeAdd>"},
+       {"AmountIncludesVAT"}, 1},
+      {"charge UK 5.0 add", Type::Charge, kUK5, Body::Add,
+       {"<Tax1Total>2.50</Tax1Total><AmountIncludesVAT>1</AmountIncludesVAT></CreditCardChargeAdd>"},
+       {"SalesTaxCodeRef", "IsTaxIncluded"}},
+      {"charge US 8.0 multicurrency add", Type::Charge, kUS8, Body::Add,
+       {"<Memo>m</Memo><ExchangeRate>1.250000</ExchangeRate></CreditCardChargeAdd>"}, {}, 0, true},
+      {"charge US 8.0 one currency add", Type::Charge, kUS8, Body::Add, {"<Memo>m</Memo></CreditCardChargeAdd>"},
+       {"ExchangeRate"}},
+      // Loaded: the header as read (no RefNumber), the lines in their modify
+      // form, at 5.0 too; the tax total read is not sent, the one set is.
+      {"charge US 5.0 mod", Type::Charge, kUS5, Body::Mod,
+       {"<CreditCardChargeMod><TxnID>C1</TxnID><EditSequence>5</EditSequence><AccountRef>",
+        "<TxnDate>2023-11-01</TxnDate><Memo>as read</Memo><ExpenseLineMod><TxnLineID>E1</TxnLineID>",
+        "<ItemLineMod><TxnLineID>L1</TxnLineID>", "</ItemLineMod></CreditCardChargeMod>"},
+       {"<RefNumber>", "Tax1Total"}},
+      {"charge CA 6.0 mod", Type::Charge, kCA6, Body::Mod,
+       {"<Memo>as read</Memo><IsTaxIncluded>0</IsTaxIncluded><ExpenseLineMod>",
+        "</ItemLineMod><Tax1Total>2.50</Tax1Total></CreditCardChargeMod>"},
+       {"<RefNumber>", "9.99", "SalesTaxCodeRef"}, 1},
+      {"charge US 6.0 echo", Type::Charge, kUS6, Body::Ret,
+       {"<CreditCardChargeRet><TxnID>C1</TxnID><TimeCreated>2023-11-01</TimeCreated><TimeModified>2023-11-02"
+        "</TimeModified><EditSequence>5</EditSequence><TxnNumber>42</TxnNumber><AccountRef>",
+        "<PayeeEntityRef>", "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><RefNumber>501</RefNumber>"
+        "<Memo>as read</Memo><ExpenseLineRet>", "<ItemLineRet>", "</ItemLineRet></CreditCardChargeRet>"},
+       {"Tax1Total", "ExchangeRate"}},
+      {"charge UK 6.0 echo", Type::Charge, kUK6, Body::Ret, {"</ItemLineRet></CreditCardChargeRet>"},
+       {"AmountIncludesVAT"}},
+      // The credit: no code or flag in its Add and Mod; its tax-inclusion
+      // element at the end of its echo.
+      {"credit CA 6.0 add", Type::Credit, kCA6, Body::Add,
+       {"<CreditCardCreditAdd><AccountRef>", "<Memo>m</Memo><Tax1Total>2.50</Tax1Total></CreditCardCreditAdd>"},
+       {"SalesTaxCodeRef"}},
+      {"credit UK 6.0 add", Type::Credit, kUK6, Body::Add, {"<Memo>m</Memo><Tax1Total>2.50</Tax1Total>"},
+       {"AmountIncludesVAT", "SalesTaxCodeRef"}},
+      {"credit US 5.0 mod", Type::Credit, kUS5, Body::Mod,
+       {"<CreditCardCreditMod><TxnID>C1</TxnID><EditSequence>5</EditSequence>", "<ExpenseLineMod>",
+        "</ItemLineMod></CreditCardCreditMod>"},
+       {"<RefNumber>"}},
+      {"credit UK 6.0 echo", Type::Credit, kUK6, Body::Ret,
+       {"</ItemLineRet><IsTaxIncluded>1</IsTaxIncluded></CreditCardCreditRet>"}, {}, 1},
+      {"credit UK 5.0 echo", Type::Credit, kUK5, Body::Ret,
+       {"</ItemLineRet><AmountIncludesVAT>1</AmountIncludesVAT></CreditCardCreditRet>"}, {}},
+      {"credit US 6.0 echo", Type::Credit, kUS6, Body::Ret, {"<Memo>as read</Memo><ExpenseLineRet>"},
+       {"AmountIncludesVAT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Traced(c.type, c.name));
+    const bool loaded = c.body != Body::Add;
+    std::shared_ptr<AccountTxn> record;
+    if (c.type == Type::Check) record = Edited(loaded);
+    else record = EditedCard(c.type == Type::Charge ? Kind::Charge : Kind::Credit, loaded);
+    Use(c.session);
+    MultiCurrency(c.multiCurrency);
+    std::string text = Write(*record, c.body);
+    MultiCurrency(false);
+    EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
+    for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
+    if (c.type != Type::Check) {
+      for (const auto& a : neverOnACard) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
+    }
+    EXPECT_EQ(Occurrences(text, "<IsTaxIncluded>"), c.taxIncluded) << text;
+  }
+  // QuickBooks takes a check's Mod from qbXML 6.0 on.
+  auto check = Edited(true);
+  Use(kUS5);
+  EXPECT_EQ(Raised([&] { Write(*check, Body::Mod); }).number, err::kInternal);
+  Use(saved);
 }
 
 // Validate: the account and the printing rule on every check, the lines

@@ -1,9 +1,10 @@
-// Credit-card charges and credits: the bodies of both by session, the lets
-// and what they mark, Validate, and the collections against the simulated
+// Credit-card charges and credits: reading, Validate, and the collections
+// against the simulated
 // QuickBooks (the requests of their queries, Add, Delete and Void, the
 // commit that sends a loaded charge only when its lines changed, the lazy
 // line load, the tables by name and the names and items a load in update
-// mode remembers).
+// mode remembers). Their bodies by session and their lets are cases of the
+// tables over the check and the card transactions in ChecksTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,39 +51,6 @@ using testing::Occurrences;
 using testing::Session;
 using testing::Use;
 
-enum class Kind { Charge, Credit };
-std::shared_ptr<CardTransaction> Loaded(Kind k, bool lines = true) {
-  if (k == Kind::Charge) return testing::Loaded<CreditCardCharge>(CardRet("Charge", "C1", "as read", lines).c_str());
-  return testing::Loaded<CreditCardCredit>(CardRet("Credit", "C1", "as read", lines).c_str());
-}
-
-// A card transaction with every value a body can carry, set on a session
-// that allows them all: a New one, or one loaded and changed where it may be.
-std::shared_ptr<CardTransaction> Edited(Kind k, bool loaded) {
-  Use(kAll);
-  std::shared_ptr<CardTransaction> c;
-  if (loaded) {
-    c = Loaded(k);
-  } else {
-    c = k == Kind::Charge ? std::shared_ptr<CardTransaction>(CreditCardCharge::Create())
-                          : std::shared_ptr<CardTransaction>(CreditCardCredit::Create());
-    c->SetAccount(Variant("Visa Card"));
-    c->SetPayeeEntity(Variant("Abel"));
-    c->SetRefNumber("101");
-    c->SetTxnDate(platform::OleDate::FromParts(2023, 12, 1));
-    c->SetMemo(Variant("m"));
-    c->SetExchangeRate(Variant(1.25f));
-    c->Address().SetLine1("never sent");
-    if (auto charge = std::dynamic_pointer_cast<CreditCardCharge>(c)) {
-      charge->SetIsTaxIncluded(Variant(true));
-      charge->SalesTaxCodeRef().SetFullName("G");
-    }
-  }
-  c->SetAmountIncludesVAT(Variant(true));
-  c->SetTax1TotalTotal(Currency::FromRaw(25000));
-  return c;
-}
-
 class CreditCardChargesTest : public AccountTxnTest {
  protected:
   void SetUp() override {
@@ -108,7 +76,7 @@ class CreditCardChargesTest : public AccountTxnTest {
 // down), the address is read, the credit passes the charge's tax fields over.
 TEST_F(CreditCardChargesTest, Reading) {
   SessionState::Current().IsNonUSEdition = true;
-  auto charge = std::static_pointer_cast<CreditCardCharge>(Loaded(Kind::Charge));
+  auto charge = std::static_pointer_cast<CreditCardCharge>(LoadedCard(Kind::Charge));
   EXPECT_EQ(charge->ObjectState(), voObjectStateClean);
   EXPECT_EQ(charge->ObjectType(), voObjectTypeCreditCardCharge);
   EXPECT_EQ(charge->Tax1Total(), Currency::FromRaw(99900));
@@ -129,98 +97,6 @@ TEST_F(CreditCardChargesTest, Reading) {
   EXPECT_EQ(credit->Amount(), Currency::FromInt(5));
   EXPECT_TRUE(credit->LinesNotLoaded());
   SessionState::Current().IsNonUSEdition = false;
-}
-
-// The bodies of both types by session: what goes, in which order, and what not.
-TEST_F(CreditCardChargesTest, BodiesBySession) {
-  const auto& st = SessionState::Current();
-  const Session saved{st.SessionQBXMLVersionNumber, st.IsNonUSEdition, st.IsUKEdition, st.Country};
-  struct Case {
-    const char* name;
-    Kind kind;
-    Session session;
-    Body body;
-    std::vector<std::string> inOrder;
-    std::vector<std::string> absent;
-    std::size_t taxIncluded = 0;  // IsTaxIncluded elements
-    bool multiCurrency = false;
-  };
-  const std::vector<std::string> never = {"<Address>", "IsToBePrinted", "never sent"};
-  const Case cases[] = {
-      {"charge US 6.0 add", Kind::Charge, kUS6, Body::Add,
-       {"<CreditCardChargeAdd><AccountRef><FullName>Visa Card</FullName></AccountRef>",
-        "<PayeeEntityRef><FullName>Abel</FullName></PayeeEntityRef><TxnDate>2023-12-01</TxnDate>"
-        "<RefNumber>101</RefNumber><Memo>m</Memo></CreditCardChargeAdd>"},
-       {"SalesTaxCodeRef", "Tax1Total", "AmountIncludesVAT", "ExchangeRate", "<Amount>"}},
-      {"charge CA 6.0 add", Kind::Charge, kCA6, Body::Add,
-       {"<Memo>m</Memo><IsTaxIncluded>1</IsTaxIncluded><SalesTaxCodeRef><FullName>G</FullName></SalesTaxCodeRef>"
-        "<Tax1Total>2.50</Tax1Total></CreditCardChargeAdd>"},
-       {"Tax2Total", "AmountIncludesVAT"}, 1, false},
-      {"charge CA 5.0 add", Kind::Charge, kCA5, Body::Add, {"<Memo>m</Memo><Tax1Total>2.50</Tax1Total>"},
-       {"SalesTaxCodeRef", "IsTaxIncluded"}},
-      // UK: the code in its place, one tax-inclusion element at the end,
-      // from AmountIncludesVAT, named by version.
-      {"charge UK 6.0 add", Kind::Charge, kUK6, Body::Add,
-       {"<Memo>m</Memo><SalesTaxCodeRef>", "<Tax1Total>2.50</Tax1Total><IsTaxIncluded>1</IsTaxIncluded>"
-        "</CreditCardChargeAdd>"},
-       {"AmountIncludesVAT"}, 1},
-      {"charge UK 5.0 add", Kind::Charge, kUK5, Body::Add,
-       {"<Tax1Total>2.50</Tax1Total><AmountIncludesVAT>1</AmountIncludesVAT></CreditCardChargeAdd>"},
-       {"SalesTaxCodeRef", "IsTaxIncluded"}},
-      {"charge US 8.0 multicurrency add", Kind::Charge, kUS8, Body::Add,
-       {"<Memo>m</Memo><ExchangeRate>1.250000</ExchangeRate></CreditCardChargeAdd>"}, {}, 0, true},
-      {"charge US 8.0 one currency add", Kind::Charge, kUS8, Body::Add, {"<Memo>m</Memo></CreditCardChargeAdd>"},
-       {"ExchangeRate"}},
-      // Loaded: the header as read (no RefNumber), the lines in their modify
-      // form, at 5.0 too; the tax total read is not sent, the one set is.
-      {"charge US 5.0 mod", Kind::Charge, kUS5, Body::Mod,
-       {"<CreditCardChargeMod><TxnID>C1</TxnID><EditSequence>5</EditSequence><AccountRef>",
-        "<TxnDate>2023-11-01</TxnDate><Memo>as read</Memo><ExpenseLineMod><TxnLineID>E1</TxnLineID>",
-        "<ItemLineMod><TxnLineID>L1</TxnLineID>", "</ItemLineMod></CreditCardChargeMod>"},
-       {"<RefNumber>", "Tax1Total"}},
-      {"charge CA 6.0 mod", Kind::Charge, kCA6, Body::Mod,
-       {"<Memo>as read</Memo><IsTaxIncluded>0</IsTaxIncluded><ExpenseLineMod>",
-        "</ItemLineMod><Tax1Total>2.50</Tax1Total></CreditCardChargeMod>"},
-       {"<RefNumber>", "9.99", "SalesTaxCodeRef"}, 1},
-      {"charge US 6.0 echo", Kind::Charge, kUS6, Body::Ret,
-       {"<CreditCardChargeRet><TxnID>C1</TxnID><TimeCreated>2023-11-01</TimeCreated><TimeModified>2023-11-02"
-        "</TimeModified><EditSequence>5</EditSequence><TxnNumber>42</TxnNumber><AccountRef>",
-        "<PayeeEntityRef>", "<TxnDate>2023-11-01</TxnDate><Amount>150.00</Amount><RefNumber>501</RefNumber>"
-        "<Memo>as read</Memo><ExpenseLineRet>", "<ItemLineRet>", "</ItemLineRet></CreditCardChargeRet>"},
-       {"Tax1Total", "ExchangeRate"}},
-      {"charge UK 6.0 echo", Kind::Charge, kUK6, Body::Ret, {"</ItemLineRet></CreditCardChargeRet>"},
-       {"AmountIncludesVAT"}},
-      // The credit: no code or flag in its Add and Mod; its tax-inclusion
-      // element at the end of its echo.
-      {"credit CA 6.0 add", Kind::Credit, kCA6, Body::Add,
-       {"<CreditCardCreditAdd><AccountRef>", "<Memo>m</Memo><Tax1Total>2.50</Tax1Total></CreditCardCreditAdd>"},
-       {"SalesTaxCodeRef"}},
-      {"credit UK 6.0 add", Kind::Credit, kUK6, Body::Add, {"<Memo>m</Memo><Tax1Total>2.50</Tax1Total>"},
-       {"AmountIncludesVAT", "SalesTaxCodeRef"}},
-      {"credit US 5.0 mod", Kind::Credit, kUS5, Body::Mod,
-       {"<CreditCardCreditMod><TxnID>C1</TxnID><EditSequence>5</EditSequence>", "<ExpenseLineMod>",
-        "</ItemLineMod></CreditCardCreditMod>"},
-       {"<RefNumber>"}},
-      {"credit UK 6.0 echo", Kind::Credit, kUK6, Body::Ret,
-       {"</ItemLineRet><IsTaxIncluded>1</IsTaxIncluded></CreditCardCreditRet>"}, {}, 1},
-      {"credit UK 5.0 echo", Kind::Credit, kUK5, Body::Ret,
-       {"</ItemLineRet><AmountIncludesVAT>1</AmountIncludesVAT></CreditCardCreditRet>"}, {}},
-      {"credit US 6.0 echo", Kind::Credit, kUS6, Body::Ret, {"<Memo>as read</Memo><ExpenseLineRet>"},
-       {"AmountIncludesVAT"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto card = Edited(c.kind, c.body != Body::Add);
-    Use(c.session);
-    MultiCurrency(c.multiCurrency);
-    std::string text = Write(*card, c.body);
-    MultiCurrency(false);
-    EXPECT_EQ(MissingInOrder(text, c.inOrder), "") << text;
-    for (const auto& a : c.absent) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
-    for (const auto& a : never) EXPECT_FALSE(Has(text, a)) << a << " in " << text;
-    EXPECT_EQ(Occurrences(text, "<IsTaxIncluded>"), c.taxIncluded) << text;
-  }
-  Use(saved);
 }
 
 // Validate: a credit-card account on every charge and credit, the lines of a
@@ -258,10 +134,10 @@ TEST_F(CreditCardChargesTest, Validate) {
        },
        0, "", 1},
       // Loaded: the account always; the lines only once they changed.
-      {"loaded, unchanged", [] { return Loaded(Kind::Charge); }, 0, "", 1},
+      {"loaded, unchanged", [] { return LoadedCard(Kind::Charge); }, 0, "", 1},
       {"loaded, a line added empty",
        [] {
-         auto c = Loaded(Kind::Credit);
+         auto c = LoadedCard(Kind::Credit);
          c->ExpenseLines().Add();
          return c;
        },
