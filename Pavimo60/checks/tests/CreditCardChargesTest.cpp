@@ -1,9 +1,8 @@
 // Credit-card charges and credits: reading, Validate, and the collections
-// against the simulated
-// QuickBooks (the requests of their queries, Add, Delete and Void, the
-// commit that sends a loaded charge only when its lines changed, the lazy
-// line load, the tables by name and the names and items a load in update
-// mode remembers). Their bodies by session and their lets are cases of the
+// against the simulated QuickBooks (the requests of their queries, Add,
+// Delete and Void, the commit that sends a loaded charge only when its lines
+// changed, the lazy line load, the tables by name and the names and items a
+// load in update mode remembers). Their bodies by session and their lets are cases of the
 // tables over the check and the card transactions in ChecksTest.cpp.
 #include <gtest/gtest.h>
 
