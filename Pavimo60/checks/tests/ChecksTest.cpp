@@ -187,6 +187,12 @@ TEST_F(AccountTxnHeaderTest, TheLetsAndWhatTheyMarkByChangeRule) {
     bool onNew = false;
   };
   const auto memoKept = [&](A& c) { return card(c).Memo() == "as read"; };
+  const auto canadianTaxTotal = [](A& c) {
+    SessionState::Current().IsNonUSEdition = true;
+    c.SetTax2TotalTotal(Currency::FromInt(1));
+    SessionState::Current().IsNonUSEdition = false;
+  };
+  const auto onlyTax2Set = [](A& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); };
   const Case cases[] = {
       {"memo", Type::Check, [&](A& c) { check(c).SetMemo(Variant("m")); }, 0, voObjectStateDirty},
       {"memo of a new check", Type::Check, [&](A& c) { check(c).SetMemo(Variant("m")); }, 0, voObjectStateNew,
@@ -268,20 +274,8 @@ TEST_F(AccountTxnHeaderTest, TheLetsAndWhatTheyMarkByChangeRule) {
        err::kNonUSOnly, voObjectStateClean, [](A& c) { return !c.Tax1TotalIsSet(); }},
       {"tax total on a US edition", Type::Charge, [](A& c) { c.SetTax1TotalTotal(Currency::FromInt(1)); },
        err::kNonUSOnly, voObjectStateClean, [](A& c) { return !c.Tax1TotalIsSet(); }},
-      {"tax total on a Canadian edition", Type::Check,
-       [](A& c) {
-         SessionState::Current().IsNonUSEdition = true;
-         c.SetTax2TotalTotal(Currency::FromInt(1));
-         SessionState::Current().IsNonUSEdition = false;
-       },
-       0, voObjectStateDirty, [](A& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
-      {"tax total on a Canadian edition", Type::Charge,
-       [](A& c) {
-         SessionState::Current().IsNonUSEdition = true;
-         c.SetTax2TotalTotal(Currency::FromInt(1));
-         SessionState::Current().IsNonUSEdition = false;
-       },
-       0, voObjectStateDirty, [](A& c) { return c.Tax2TotalIsSet() && !c.Tax1TotalIsSet(); }},
+      {"tax total on a Canadian edition", Type::Check, canadianTaxTotal, 0, voObjectStateDirty, onlyTax2Set},
+      {"tax total on a Canadian edition", Type::Charge, canadianTaxTotal, 0, voObjectStateDirty, onlyTax2Set},
   };
   for (const auto& c : cases) {
     const TypeRow& type = kTypes[static_cast<int>(c.type)];
