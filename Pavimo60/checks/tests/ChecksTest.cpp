@@ -94,8 +94,9 @@ class ChecksTest : public AccountTxnTest {
   }
 };
 
-// Reading: the lines are read with the header, QuickBooks' tax total is not,
-// a custom field QuickBooks shows (owner "0") is kept aside as read.
+// Reading a check: the lines come with the header (their count, the amount
+// and the tax total are cases of the reading table below), a custom field
+// QuickBooks shows (owner "0") is kept aside as read.
 TEST_F(ChecksTest, ReadingLinesAmountAndCustomFields) {
   std::string ret = kLoadedCheck;
   ret.insert(ret.rfind("</CheckRet>"),
@@ -105,11 +106,7 @@ TEST_F(ChecksTest, ReadingLinesAmountAndCustomFields) {
   auto c = Loaded(ret.c_str());
   EXPECT_EQ(c->ObjectState(), voObjectStateClean);
   EXPECT_FALSE(c->LinesNotLoaded());
-  EXPECT_EQ(c->ExpenseLines().Count(), 1u);
-  EXPECT_EQ(c->ItemLines().Count(), 1u);
-  EXPECT_EQ(c->Amount(), Currency::FromInt(150));
   EXPECT_EQ(c->AmountAsString(), "One Hundred Fifty  and 0/100");
-  EXPECT_EQ(c->Tax1Total(), Currency{});
   EXPECT_FALSE(c->RefNumberSet());
   EXPECT_EQ(c->ApplicationFields()->Count(), 0);
   EXPECT_EQ(c->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString(), "Red");
@@ -301,6 +298,39 @@ TEST_F(AccountTxnHeaderTest, TheLetsAndWhatTheyMarkByChangeRule) {
       EXPECT_TRUE(c.holds(*record));
     }
   }
+}
+
+// Reading, for the three types: the lines with the header, the amount as
+// read, then following the lines. QuickBooks' tax total is read on a card
+// transaction, not on a check; its flag stays down on both.
+TEST_F(AccountTxnHeaderTest, ReadingTheLinesAmountAndTaxTotal) {
+  struct Case {
+    Type type;
+    Currency tax1;
+  };
+  const Case cases[] = {{Type::Check, Currency{}},
+                        {Type::Charge, Currency::FromRaw(99900)},
+                        {Type::Credit, Currency::FromRaw(99900)}};
+  SessionState::Current().IsNonUSEdition = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Traced(c.type, "as read"));
+    std::shared_ptr<AccountTxn> record;
+    if (c.type == Type::Check) record = Loaded();
+    else record = LoadedCard(c.type == Type::Charge ? Kind::Charge : Kind::Credit);
+    EXPECT_EQ(record->ObjectState(), voObjectStateClean);
+    EXPECT_EQ(record->ExpenseLines().Count(), 1u);
+    EXPECT_EQ(record->ItemLines().Count(), 1u);
+    EXPECT_EQ(record->Tax1Total(), c.tax1);
+    EXPECT_FALSE(record->Tax1TotalIsSet());
+    const auto amount = [&] {
+      return c.type == Type::Check ? static_cast<Check&>(*record).Amount()
+                                   : static_cast<CardTransaction&>(*record).Amount();
+    };
+    EXPECT_EQ(amount(), Currency::FromInt(150));
+    record->ExpenseLines().Item(1)->SetAmount(Currency::FromInt(30));
+    EXPECT_EQ(amount(), Currency::FromInt(80));
+  }
+  SessionState::Current().IsNonUSEdition = false;
 }
 
 // The bodies of the three types by session: what goes, in which order, and

@@ -71,23 +71,15 @@ class CreditCardChargesTest : public AccountTxnTest {
   }
 };
 
-// Reading: QuickBooks' tax total and rate are read (the total's flag stays
-// down), the address is read, the credit passes the charge's tax fields over.
+// Reading: the rate and the address are read, the credit passes the
+// charge's tax fields over (the lines, the amount and the tax total read are
+// cases of the reading table in ChecksTest.cpp).
 TEST_F(CreditCardChargesTest, Reading) {
   SessionState::Current().IsNonUSEdition = true;
   auto charge = std::static_pointer_cast<CreditCardCharge>(LoadedCard(Kind::Charge));
-  EXPECT_EQ(charge->ObjectState(), voObjectStateClean);
   EXPECT_EQ(charge->ObjectType(), voObjectTypeCreditCardCharge);
-  EXPECT_EQ(charge->Tax1Total(), Currency::FromRaw(99900));
-  EXPECT_FALSE(charge->Tax1TotalIsSet());
   EXPECT_FLOAT_EQ(charge->ExchangeRate(), 1.3333f);
   EXPECT_EQ(charge->Address().Line1(), "1 Abel Way");
-  EXPECT_EQ(charge->Amount(), Currency::FromInt(150));
-  EXPECT_EQ(charge->ExpenseLines().Count(), 1u);
-  EXPECT_EQ(charge->ItemLines().Count(), 1u);
-  // The amount follows the lines.
-  charge->ExpenseLines().Item(1)->SetAmount(Currency::FromInt(30));
-  EXPECT_EQ(charge->Amount(), Currency::FromInt(80));
   auto credit = testing::Loaded<CreditCardCredit>(
       "<CreditCardCreditRet><TxnID>R1</TxnID><EditSequence>1</EditSequence><AccountRef><FullName>Visa Card"
       "</FullName></AccountRef><TxnDate>2023-11-01</TxnDate><Amount>5.00</Amount><IsTaxIncluded>true"
