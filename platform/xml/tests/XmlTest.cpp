@@ -82,6 +82,23 @@ TEST(XmlParse, ADocumentNestedTooDeepIsRefusedWithoutRecursion) {
       EXPECT_NE(r.error.find("nested more than"), std::string::npos) << r.error;
       EXPECT_FALSE(d->document_element());
     }
+    // At the limit: the text inside 255 elements is 255 levels down, inside
+    // 256 one too many; a deep branch counts wherever it stands among its
+    // siblings.
+    struct {
+      std::string text;
+      bool ok;
+    } edges[] = {
+        {nested(255), true},
+        {nested(256), false},
+        {"<r><s/>" + nested(254) + "<t/></r>", true},
+        {"<r><s>a</s>" + nested(255) + "</r>", false},
+        {"<r>" + nested(254) + "<t>" + nested(1) + "</t></r>", true},
+    };
+    for (const auto& e : edges) {
+      d = parse(e.text, r);
+      EXPECT_EQ(r.ok, e.ok) << e.text.substr(0, 20) << " " << e.text.size();
+    }
   }
 }
 
