@@ -650,12 +650,7 @@ class LineCustomFieldsTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive></CustomerRet>");
-    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
-    Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
-    Import("ItemServiceQueryRs", testing::kPartsItem);
+    testing::ImportTaxableSaleLists([this](const std::string& rs, const std::string& records) { Import(rs, records); });
     for (const char* type : {"Estimate", "SalesOrder"}) {
       const std::string prefix = type[0] == 'E' ? "E" : "SO";
       Import(std::string(type) + "QueryRs", Document(type, prefix + "1", "as read") + Document(type, prefix + "2", "second"));

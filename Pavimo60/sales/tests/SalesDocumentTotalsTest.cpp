@@ -66,12 +66,7 @@ class SalesDocumentTotalsTest : public testing::SessionTest, public ::testing::W
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive></CustomerRet>");
-    Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
-    Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
-    Import("ItemServiceQueryRs", testing::kPartsItem);
+    testing::ImportTaxableSaleLists([this](const std::string& rs, const std::string& records) { Import(rs, records); });
     Import(std::string(GetParam().type) + "QueryRs", LoadedRet(GetParam().type));
     Connect();
   }

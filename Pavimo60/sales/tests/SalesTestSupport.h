@@ -2,6 +2,8 @@
 // The lists the sales documents' tests import: the taxable sales-tax code
 // "Tax" and the code "Non", the state tax item of 10%, and the taxable
 // service item "Parts" at 25.00.
+#include <string>
+
 namespace Pavimo60::testing {
 
 inline constexpr const char* kSalesTaxCodes =
@@ -16,5 +18,18 @@ inline constexpr const char* kPartsItem =
     "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
     "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
     "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>";
+
+inline constexpr const char* kCustomerAbel =
+    "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+    "<IsActive>true</IsActive></CustomerRet>";
+
+// The customer Abel and the lists above, through the fixture's import.
+template <class Import>
+void ImportTaxableSaleLists(Import&& import) {
+  import(std::string("CustomerQueryRs"), std::string(kCustomerAbel));
+  import(std::string("SalesTaxCodeQueryRs"), std::string(kSalesTaxCodes));
+  import(std::string("ItemSalesTaxQueryRs"), std::string(kStateTaxItem));
+  import(std::string("ItemServiceQueryRs"), std::string(kPartsItem));
+}
 
 }  // namespace Pavimo60::testing
