@@ -22,7 +22,6 @@ using Pavimo60::xmlBldr;
 
 namespace {
 
-constexpr std::int32_t kObjectTypeTable = Pavimo60::voeObjectType;
 constexpr std::int32_t kTableNameTable = Pavimo60::voeDataBaseTableName;
 
 // A list query filters by status unless the catalogue says its table takes
@@ -66,15 +65,6 @@ std::string CatalogueKey(std::int32_t table) {
   return RemoveSeparators(Pavimo60::PavimoGlobals::EStr(table, kTableNameTable));
 }
 
-std::string QueryRequestName(std::int32_t table, std::int32_t objectType) {
-  std::string name;
-  if (table == tbl::kBillPaymentCheck) name = "BillPaymentCheck";
-  else if (table == tbl::kBillPaymentCreditCard) name = "BillPaymentCreditCard";
-  else if (objectType != 0) name = RemoveSeparators(Pavimo60::PavimoGlobals::EStr(objectType, kObjectTypeTable));
-  else name = Pavimo60::PavimoGlobals::EXMLStr(table, kTableNameTable);
-  return name + "QueryRq";
-}
-
 QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, OleDate startTxnDate,
                         OleDate endTxnDate) {
   QuerySpec q;
@@ -82,8 +72,12 @@ QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, Ole
   q.key = CatalogueKey(table);
   q.rowName = row.Name();
   q.tableName = row.TableName();
-  q.requestName = QueryRequestName(table, row.ObjectType());
-  if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(table)) q.blockSize = type->BlockSize();
+  // The request is the record type's own; a group without one (the bill
+  // payments) is loaded through its members' rows.
+  if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(table)) {
+    q.requestName = type->request;
+    q.blockSize = type->BlockSize();
+  }
   q.isTxn = row.IsTxn();
   q.hasLineItems = row.HasLineItems();
   q.hasLinkedTxns = row.HasLinkedTxns();

@@ -62,9 +62,8 @@ struct QuerySpec {
 // The catalogue key of a table value: its text in the table-name enumeration
 // without spaces; empty for a value the enumeration does not hold.
 std::string CatalogueKey(std::int32_t table);
-// "InvoiceQueryRq", "ItemQueryRq" (items), "CustomerMsgQueryRq",
-// "DataExtDefQueryRq", "BillPaymentCheckQueryRq".
-std::string QueryRequestName(std::int32_t table, std::int32_t objectType);
+// The query of a table as its catalogue row gives it (request, block size)
+// and its QBTable row the switches.
 QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, platform::OleDate startTxnDate,
                         platform::OleDate endTxnDate);
 

@@ -118,7 +118,7 @@ TEST(Catalogue, RequestsAreTheRecordTypesOwn) {
     if (!*r.request) continue;
     auto row = cat->ItemByEnumVal(r.number);
     ASSERT_NE(row, nullptr) << r.name;
-    EXPECT_EQ(QueryRequestName(r.number, row->ObjectType()), r.request) << r.name;
+    EXPECT_EQ(MakeQuerySpec(r.number, *row, false, {}, {}).requestName, r.request) << r.name;
   }
 }
 
