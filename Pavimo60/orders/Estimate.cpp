@@ -167,19 +167,12 @@ std::shared_ptr<Estimate> Estimates::Add(const std::string& Customer, const std:
                                          const std::string& FOB, bool IsToBePrinted, const std::string& Memo,
                                          const std::string& PONumber, const std::string& SalesRep) {
   auto e = std::static_pointer_cast<Estimate>(BeginAdd());
-  if (!Customer.empty()) e->SetCustomer(Customer);
-  if (!RefNumber.empty()) e->SetRefNumber(RefNumber);
-  if (!TxnDate.IsNone()) e->SetTxnDate(TxnDate);
+  e->SetGiven({{F(E::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber}, {TxnRecord::kTxnDate, TxnDate}});
   sb::FillGivenAddress(e->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
-                  BillAddressState, BillAddressPostalCode, BillAddressCountry);
-  if (!Class.empty()) e->SetClass(Variant(Class));
-  if (!CustomerMessage.empty()) e->SetCustomerMessage(Variant(CustomerMessage));
-  if (!DueDate.IsNone()) e->SetDueDate(Variant(DueDate));
-  if (!FOB.empty()) e->SetFOB(Variant(FOB));
-  e->SetIsToBePrinted(Variant(IsToBePrinted));
-  if (!Memo.empty()) e->SetMemo(Variant(Memo));
-  if (!PONumber.empty()) e->SetPONumber(Variant(PONumber));
-  if (!SalesRep.empty()) e->SetSalesRep(Variant(SalesRep));
+                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
+  e->SetGiven({{F(E::F_Class), Class}, {F(E::F_CustomerMessage), CustomerMessage}, {F(E::F_DueDate), DueDate},
+               {F(E::F_FOB), FOB}, {F(E::F_IsToBePrinted), IsToBePrinted}, {F(E::F_Memo), Memo},
+               {F(E::F_PONumber), PONumber}, {F(E::F_SalesRep), SalesRep}});
   EndAdd(e);
   return e;
 }

@@ -52,7 +52,7 @@ class Estimate : public SalesDocument {
 
   // Lets. The resolving ones raise with Source "Pavimo:Estimate".
   // The customer brings its terms, tax settings and both addresses.
-  void SetCustomer(const std::string& name);
+  void SetCustomer(const std::string& name) override;
   // Resolved terms set the due date from the transaction date.
   void SetTerms(const std::string& name);
   // No check and no state change.

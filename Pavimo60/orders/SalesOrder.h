@@ -57,7 +57,7 @@ class SalesOrder : public SalesDocument {
 
   // Lets. The resolving ones raise with Source "Pavimo:SalesOrder".
   // The customer brings its terms, tax settings and both addresses.
-  void SetCustomer(const std::string& name);
+  void SetCustomer(const std::string& name) override;
   // Resolved terms set the due date from the transaction date.
   void SetTerms(const std::string& name);
   // Never refused for the version: a loaded order becomes Dirty.

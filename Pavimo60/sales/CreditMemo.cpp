@@ -173,25 +173,16 @@ std::shared_ptr<CreditMemo> CreditMemos::Add(
     const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
     const std::string& ShipMethod) {
   auto m = std::static_pointer_cast<CreditMemo>(BeginAdd());
-  if (!ARAccount.empty()) m->SetARAccount(ARAccount);
-  if (!Customer.empty()) m->SetCustomer(Customer);
-  if (!RefNumber.empty()) m->SetRefNumber(RefNumber);
-  if (!TxnDate.IsNone()) m->SetTxnDate(TxnDate);
+  m->SetGiven({{F(M::F_ARAccount), ARAccount}, {F(M::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber},
+               {TxnRecord::kTxnDate, TxnDate}});
   sb::FillGivenAddress(m->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
                        BillAddressState, BillAddressPostalCode, BillAddressCountry);
   sb::FillGivenAddress(m->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
                        ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  if (!Class.empty()) m->SetClass(Variant(Class));
-  if (!CustomerMessage.empty()) m->SetCustomerMessage(Variant(CustomerMessage));
-  if (!DueDate.IsNone()) m->SetDueDate(Variant(DueDate));
-  if (!FOB.empty()) m->SetFOB(Variant(FOB));
-  m->SetIsPending(Variant(IsPending));
-  m->SetIsToBePrinted(Variant(IsToBePrinted));
-  if (!Memo.empty()) m->SetMemo(Variant(Memo));
-  if (!PONumber.empty()) m->SetPONumber(Variant(PONumber));
-  if (!SalesRep.empty()) m->SetSalesRep(Variant(SalesRep));
-  if (!ShipDate.IsNone()) m->SetShipDate(Variant(ShipDate));
-  if (!ShipMethod.empty()) m->SetShipMethod(Variant(ShipMethod));
+  m->SetGiven({{F(M::F_Class), Class}, {F(M::F_CustomerMessage), CustomerMessage}, {F(M::F_DueDate), DueDate},
+               {F(M::F_FOB), FOB}, {F(M::F_IsPending), IsPending}, {F(M::F_IsToBePrinted), IsToBePrinted},
+               {F(M::F_Memo), Memo}, {F(M::F_PONumber), PONumber}, {F(M::F_SalesRep), SalesRep},
+               {F(M::F_ShipDate), ShipDate}, {F(M::F_ShipMethod), ShipMethod}});
   EndAdd(m);
   return m;
 }

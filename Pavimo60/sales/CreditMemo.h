@@ -54,7 +54,7 @@ class CreditMemo : public SalesDocument {
   // Lets. The resolving ones raise with Source "Pavimo:CreditMemo".
   // The customer brings its terms, its US sales-tax code and tax item (on
   // every edition) and both addresses.
-  void SetCustomer(const std::string& name);
+  void SetCustomer(const std::string& name) override;
   // Stores the reference alone.
   void SetTerms(const std::string& name);
   // Must name a receivables account; an empty name raises too.

@@ -56,7 +56,7 @@ class Invoice : public SalesDocument {
 
   // Lets. The rule refuses a change of a loaded invoice on qbXML 2.0 and
   // older; the resolving lets raise with Source "Pavimo:Invoice".
-  void SetCustomer(const std::string& name);
+  void SetCustomer(const std::string& name) override;
   void SetTerms(const std::string& name);
   void SetARAccount(const std::string& name);
 

@@ -93,6 +93,17 @@ void SalesDocument::SetCDNCustomerTaxCode(const std::string& name) {
   RecalcTotals();
 }
 
+void SalesDocument::SetGiven(std::initializer_list<Given> values) {
+  for (const auto& g : values) {
+    if (!g.given) continue;
+    if (g.field == fields_->customer) SetCustomer(*g.text);
+    else if (g.field == fields_->arAccount) LetARAccount(*g.field, *g.text);
+    else if (g.field == &kRefNumber) SetRefNumber(*g.text);
+    else if (g.field == &kTxnDate) SetTxnDate(g.date);
+    else LetChecked(*g.field, g.value, g.field->setter);
+  }
+}
+
 void SalesDocument::LetARAccount(const schema::Field& field, const std::string& name) {
   CheckSetter(rule_);
   auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));

@@ -10,6 +10,7 @@
 // A document type names the fields below in its own field list with the
 // same names and Setter::None (their lets are here), gives its change rule
 // and its Company collection, and adds its own quirks as overrides.
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -149,6 +150,26 @@ class SalesDocument : public TxnRecord {
   // Validate's check of a named receivables account, into Errors on field
   // "ARAccount" (an empty name passes).
   static void CheckARAccount(const std::string& name, pvErrors& errors);
+  // The customer and what it brings: each type's own.
+  virtual void SetCustomer(const std::string& name) = 0;
+
+  // One value a collection's Add was given: a text or a date only when it
+  // holds one, a flag always.
+  struct Given {
+    Given(const schema::Field& f, const std::string& v) : field(&f), text(&v), value(v), given(!v.empty()) {}
+    Given(const schema::Field& f, platform::OleDate v) : field(&f), date(v), value(v), given(!v.IsNone()) {}
+    Given(const schema::Field& f, bool v) : field(&f), value(v), given(true) {}
+    const schema::Field* field;
+    const std::string* text = nullptr;
+    platform::OleDate date{};
+    platform::Variant value;
+    bool given;
+  };
+  // The given values in order, each through the let of its field: the
+  // customer, the receivables account, the date and the number through
+  // their own, any other field under its change rule.
+  void SetGiven(std::initializer_list<Given> values);
+
   // qbXML 6.0 and later; no rule beyond marking a Clean document Dirty.
   void SetIsToBeEmailed(bool v);
   void SetOther(const std::string& v);

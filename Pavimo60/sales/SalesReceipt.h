@@ -47,7 +47,7 @@ class SalesReceipt : public SalesDocument {
 
   // Lets. The rule refuses a change of a loaded receipt on every version;
   // the resolving lets raise with Source "Pavimo:SalesReceipt".
-  void SetCustomer(const std::string& name);
+  void SetCustomer(const std::string& name) override;
   // No check and no state change: the account may change on any receipt.
   void SetDepositToAccount(const std::string& name);
 
