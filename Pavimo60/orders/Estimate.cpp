@@ -5,15 +5,6 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
-#include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
-#include "Pavimo60/session/VersionGates.h"
-#include "Pavimo60/session/pvErrors.h"
-#include "Pavimo60/session/pvItemTax.h"
-#include "Pavimo60/session/pvListObjectRef.h"
-#include "Pavimo60/session/pvTerm.h"
-#include "Pavimo60/session/xmlBldr.h"
-#include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
 
@@ -142,20 +133,11 @@ void Estimate::OnLineEvent(voEnumEventTypes id, std::string& param) {
 
 // ---------------------------------------------------------------- Estimates
 
-const TxnProfile Estimates::kProfile{
-    .className = kClassName,
-    .row = "Estimate",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(Estimate::Create()); },
-    .linkedTxns = true,
-    .getMultiple = false,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .loadKey = MemberKey::TxnId,
-    .linkedTxnsFrom = 3,
-    .reReadLinksAsQueries = true,
-    .maxOnNameQueries = false,
-};
+constinit const TxnProfile Estimates::kProfile = SalesProfile<Estimate>(kClassName, [](TxnProfile& p) {
+  p.getMultiple = p.voidable = p.entityOnDateQueries = false;
+  p.linkedTxnsFrom = 3;
+  p.reReadLinksAsQueries = true;
+});
 
 std::shared_ptr<Estimate> Estimates::Add(const std::string& Customer, const std::string& RefNumber,
                                          platform::OleDate TxnDate, const std::string& BillAddressLine1,

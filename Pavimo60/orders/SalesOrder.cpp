@@ -169,17 +169,9 @@ void SalesOrder::OnLineEvent(voEnumEventTypes id, std::string& param) {
 
 // ---------------------------------------------------------------- SalesOrders
 
-const TxnProfile SalesOrders::kProfile{
-    .className = kClassName,
-    .row = "SalesOrder",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(SalesOrder::Create()); },
-    .linkedTxns = true,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .loadKey = MemberKey::TxnId,
-    // The re-read of lines keeps the links the order was read with.
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-};
+constinit const TxnProfile SalesOrders::kProfile = SalesProfile<SalesOrder>(kClassName, [](TxnProfile& p) {
+  p.reReadLinks = false;  // the re-read of lines keeps the links the order was read with
+});
 
 std::shared_ptr<SalesOrder> SalesOrders::Add(
     const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,

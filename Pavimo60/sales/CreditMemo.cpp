@@ -6,13 +6,8 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
-#include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
-#include "Pavimo60/session/pvItemTax.h"
-#include "Pavimo60/session/pvListObjectRef.h"
-#include "Pavimo60/session/xmlBldr.h"
-#include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
 
@@ -144,22 +139,12 @@ void CreditMemo::SetCustomer(const std::string& name) {
 
 // ---------------------------------------------------------------- CreditMemos
 
-const TxnProfile CreditMemos::kProfile{
-    .className = kClassName,
-    .row = "CreditMemo",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(CreditMemo::Create()); },
-    .linkedTxns = true,
-    .getMultiple = false,
-    .entityOnDateQueries = false,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .loadKey = MemberKey::TxnId,
-    .pendingKeys = true,
-    .cleanSends = CleanSends::ModWhenLinesChanged,
-    // The re-read of a memo's lines keeps the links it holds.
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-    .commitKeepsKeys = true,
-};
+constinit const TxnProfile CreditMemos::kProfile = SalesProfile<CreditMemo>(kClassName, [](TxnProfile& p) {
+  p.getMultiple = p.entityOnDateQueries = false;
+  p.pendingKeys = p.commitKeepsKeys = true;
+  p.cleanSends = CleanSends::ModWhenLinesChanged;
+  p.reReadLinks = false;  // the re-read of a memo's lines keeps the links it holds
+});
 
 std::shared_ptr<CreditMemo> CreditMemos::Add(
     const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,

@@ -276,14 +276,8 @@ std::int32_t Invoice::SaveAsTolvik(const std::string& FilePath) {
 
 // ---------------------------------------------------------------- Invoices
 
-const TxnProfile Invoices::kProfile{
-    .className = kClassName,
-    .row = "Invoice",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(Invoice::Create()); },
-    .linkedTxns = true,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .loadKey = MemberKey::TxnId,
-};
+constinit const TxnProfile Invoices::kProfile =
+    SalesProfile<Invoice>(kClassName, [](TxnProfile& p) { p.maxOnNameQueries = true; });
 
 std::shared_ptr<Invoice> Invoices::Add(
     const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,

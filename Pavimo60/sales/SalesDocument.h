@@ -16,6 +16,7 @@
 
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
@@ -81,6 +82,25 @@ class Address;
 class Customer;
 class pvErrors;
 class pvItemTax;
+
+// The profile a sales document's collection starts from: members keyed by
+// TxnID, the class named as its catalogue row, linked transactions asked
+// for, the paid status before the line items and no MaxReturned on name
+// queries; `adjust` sets what the type does otherwise.
+template <class T, class Adjust>
+constexpr schema::TxnProfile SalesProfile(const char* row, Adjust adjust) {
+  schema::TxnProfile p{
+      .className = row,
+      .row = row,
+      .newMember = [] { return std::shared_ptr<TxnRecord>(T::Create()); },
+      .linkedTxns = true,
+      .paidStatus = schema::PaidStatusPlace::BeforeLineItems,
+      .loadKey = schema::MemberKey::TxnId,
+      .maxOnNameQueries = false,
+  };
+  adjust(p);
+  return p;
+}
 
 class SalesDocument : public TxnRecord {
  public:

@@ -137,16 +137,10 @@ void SalesReceipt::SetCustomer(const std::string& name) {
 
 // ---------------------------------------------------------------- SalesReceipts
 
-const TxnProfile SalesReceipts::kProfile{
-    .className = kClassName,
-    .row = "SalesReceipt",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(SalesReceipt::Create()); },
-    .linkedTxns = false,
-    .paidStatus = PaidStatusPlace::RefRangeAfterLineItems,
-    .loadKey = MemberKey::TxnId,
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-};
+constinit const TxnProfile SalesReceipts::kProfile = SalesProfile<SalesReceipt>(kClassName, [](TxnProfile& p) {
+  p.linkedTxns = p.reReadLinks = false;
+  p.paidStatus = PaidStatusPlace::RefRangeAfterLineItems;
+});
 
 std::shared_ptr<SalesReceipt> SalesReceipts::Add(
     const std::string& Customer, const std::string& CheckNumber, const std::string& RefNumber,
