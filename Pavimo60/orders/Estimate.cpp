@@ -69,20 +69,10 @@ const Rule Estimate::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
 };
 
-const RecordSchema Estimate::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeEstimate,
-    .read = kRead,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {kRet},
-    .rules = kRules,
-    .readHook = &sb::ReadLinksPassingAddressBlocks<Estimate>,
-    .afterRead = &SalesDocument::AfterReadHeader,
-    .fields = Estimate::kFields,
-    .partsState = PartsState::AnyPart,
-    .make = [] { return std::shared_ptr<Record>(Estimate::Create()); },
-};
+const RecordSchema Estimate::kSchema = SalesSchema<Estimate>(kClassName, voObjectTypeEstimate, [](RecordSchema& s) {
+  s.add = {kAdd}, s.mod = {kMod}, s.ret = {kRet}, s.rules = kRules;
+  s.partsState = PartsState::AnyPart;
+});
 
 std::shared_ptr<Estimate> Estimate::Create() {
   EnsureLibraryStarted();

@@ -96,20 +96,11 @@ const Rule SalesOrder::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
 };
 
-const RecordSchema SalesOrder::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeSalesOrder,
-    .read = kRead,
-    .add = {kAdd, BoolText::Word},
-    .mod = {kMod, BoolText::Word},
-    .ret = {kRet, BoolText::Word},
-    .rules = kRules,
-    .readHook = &SalesOrder::ReadHook,
-    .afterRead = &SalesDocument::AfterReadHeader,
-    .fields = SalesOrder::kFields,
-    .partsState = PartsState::AnyPart,
-    .make = [] { return std::shared_ptr<Record>(SalesOrder::Create()); },
-};
+const RecordSchema SalesOrder::kSchema = SalesSchema<SalesOrder>(kClassName, voObjectTypeSalesOrder, [](RecordSchema& s) {
+  s.add = {kAdd, BoolText::Word}, s.mod = {kMod, BoolText::Word}, s.ret = {kRet, BoolText::Word};
+  s.rules = kRules, s.readHook = &SalesOrder::ReadHook;
+  s.partsState = PartsState::AnyPart;
+});
 
 std::shared_ptr<SalesOrder> SalesOrder::Create() {
   EnsureLibraryStarted();

@@ -85,20 +85,11 @@ const Rule CreditMemo::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
 };
 
-const RecordSchema CreditMemo::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeCreditMemo,
-    .read = kRead,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {kRet},
-    .rules = kRules,
-    .readHook = &sb::ReadLinksPassingAddressBlocks<CreditMemo>,
-    .afterRead = &CreditMemo::AfterRead,
-    .fields = CreditMemo::kFields,
-    .partsState = PartsState::Own,
-    .make = [] { return std::shared_ptr<Record>(CreditMemo::Create()); },
-};
+const RecordSchema CreditMemo::kSchema = SalesSchema<CreditMemo>(kClassName, voObjectTypeCreditMemo, [](RecordSchema& s) {
+  s.add = {kAdd}, s.mod = {kMod}, s.ret = {kRet}, s.rules = kRules;
+  s.afterRead = &CreditMemo::AfterRead;
+  s.partsState = PartsState::Own;
+});
 
 std::shared_ptr<CreditMemo> CreditMemo::Create() {
   EnsureLibraryStarted();

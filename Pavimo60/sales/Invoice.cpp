@@ -138,20 +138,10 @@ const Rule Invoice::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckCurrencies},
 };
 
-const RecordSchema Invoice::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeInvoice,
-    .read = kRead,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {kRet},
-    .rules = kRules,
-    .readHook = &sb::ReadLinksPassingAddressBlocks<Invoice>,
-    .afterRead = &SalesDocument::AfterReadHeader,
-    .fields = Invoice::kFields,
-    .partsState = PartsState::AnyPart,
-    .make = [] { return std::shared_ptr<Record>(Invoice::Create()); },
-};
+const RecordSchema Invoice::kSchema = SalesSchema<Invoice>(kClassName, voObjectTypeInvoice, [](RecordSchema& s) {
+  s.add = {kAdd}, s.mod = {kMod}, s.ret = {kRet}, s.rules = kRules;
+  s.partsState = PartsState::AnyPart;
+});
 
 std::shared_ptr<Invoice> Invoice::Create() {
   EnsureLibraryStarted();

@@ -102,6 +102,13 @@ constexpr schema::TxnProfile SalesProfile(const char* row, Adjust adjust) {
   return p;
 }
 
+// The schema a sales document starts from: the shared header read, the
+// reader hook of a document with links, the shared after-read hook, the
+// type's fields and its Create; `adjust` gives the bodies, the rules and what
+// the type does otherwise (it runs in the type's scope, so it sees them).
+template <class T, class Adjust>
+schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType, Adjust adjust);
+
 class SalesDocument : public TxnRecord {
  public:
   // The shared fields in the type's own table.
@@ -264,5 +271,20 @@ class SalesDocument : public TxnRecord {
   bool taxCodeIsTaxable_ = false;
   bool taxabilityPending_ = false;
 };
+
+template <class T, class Adjust>
+schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType, Adjust adjust) {
+  schema::RecordSchema s{
+      .className = className,
+      .objectType = objectType,
+      .read = SalesDocument::kRead,
+      .readHook = &salesbodies::ReadLinksPassingAddressBlocks<T>,
+      .afterRead = &SalesDocument::AfterReadHeader,
+      .fields = T::kFields,
+      .make = [] { return std::shared_ptr<Record>(T::Create()); },
+  };
+  adjust(s);
+  return s;
+}
 
 }  // namespace Pavimo60

@@ -91,20 +91,12 @@ const Rule SalesReceipt::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesReceipt::CheckLines},
 };
 
-const RecordSchema SalesReceipt::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeSalesReceipt,
-    .read = kRead,
-    .add = {kAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    .ret = {kRet},
-    .rules = kRules,
-    .readHook = &SalesReceipt::ReadHook,
-    .afterRead = &SalesReceipt::AfterRead,
-    .fields = SalesReceipt::kFields,
-    .partsState = PartsState::Own,
-    .make = [] { return std::shared_ptr<Record>(SalesReceipt::Create()); },
-};
+const RecordSchema SalesReceipt::kSchema =
+    SalesSchema<SalesReceipt>(kClassName, voObjectTypeSalesReceipt, [](RecordSchema& s) {
+      s.add = {kAdd}, s.mod = {.elements = {}, .refusal = msg::kModRqNotSupported}, s.ret = {kRet};
+      s.rules = kRules, s.readHook = &SalesReceipt::ReadHook, s.afterRead = &SalesReceipt::AfterRead;
+      s.partsState = PartsState::Own;
+    });
 
 std::shared_ptr<SalesReceipt> SalesReceipt::Create() {
   EnsureLibraryStarted();

@@ -11,6 +11,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnItemLine.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/SessionState.h"
