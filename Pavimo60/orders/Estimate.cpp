@@ -22,17 +22,10 @@ namespace {
 using E = Estimate;
 namespace sb = salesbodies;
 const Field& F(E::FieldIndex i) { return E::kFields[i]; }
-const E& Est(const Record& r) { return static_cast<const E&>(r); }
 const Currency kV3 = Currency::FromInt(3);
 const Currency kV7 = Currency::FromInt(7);
 constexpr const char* kClassName = "Estimate";
 
-
-void WriteShipAddress(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("ShipAddress");
-  Est(r).ShipAddress().WriteXml(b, false);
-  b.EndAggregate("ShipAddress");
-}
 }  // namespace
 
 // The Add body; the Mod body is the identity and the same list, with the
@@ -42,7 +35,7 @@ void WriteShipAddress(const Record& r, xmlBldr& b) {
   PV_SALES_LEAD(E), {.field = &F(E::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                \
       {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &sb::DatedTxn},                          \
       {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<E, false>}, \
-      {.minVersion = kV7, .write = &WriteShipAddress}, {.field = &F(E::F_IsActive), .minVersion = kV3},     \
+      {.minVersion = kV7, .write = &sb::WriteShipAddress<E, false>}, {.field = &F(E::F_IsActive), .minVersion = kV3},     \
       {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},                                              \
       {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<E>},                             \
       {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, {&F(E::F_SalesTaxItem), When::NotEmpty},        \

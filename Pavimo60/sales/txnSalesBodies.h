@@ -57,10 +57,14 @@ void WriteBillAddress(const Record& r, xmlBldr& b) {
   static_cast<const T&>(r).BillTo().WriteXml(b, Add);
   b.EndAggregate("BillAddress");
 }
+// A type whose public ship-to getter is gated by version keeps the address
+// under the element's name; the body writes that one.
 template <class T, bool Add>
 void WriteShipAddress(const Record& r, xmlBldr& b) {
+  const auto& d = static_cast<const T&>(r);
   b.OpenAggregateOnly("ShipAddress");
-  static_cast<const T&>(r).ShipTo().WriteXml(b, Add);
+  if constexpr (requires { T::F_ShipAddress; }) d.ShipAddress().WriteXml(b, Add);
+  else d.ShipTo().WriteXml(b, Add);
   b.EndAggregate("ShipAddress");
 }
 
