@@ -180,23 +180,15 @@ std::shared_ptr<SalesOrder> SalesOrders::Add(
     o->SetFOB(Variant(prefs->DefaultFOB()));
     o->SetShipMethod(Variant(prefs->DefaultShipMethod()));
   }
-  if (!Customer.empty()) o->SetCustomer(Customer);
-  if (!RefNumber.empty()) o->SetRefNumber(RefNumber);
-  if (!TxnDate.IsNone()) o->SetTxnDate(TxnDate);
+  o->SetGiven({{F(O::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber}, {TxnRecord::kTxnDate, TxnDate}});
   sb::FillGivenAddress(o->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
                        BillAddressState, BillAddressPostalCode, BillAddressCountry);
   sb::FillGivenAddress(o->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
                        ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  if (!Class.empty()) o->SetClass(Variant(Class));
-  if (!CustomerMessage.empty()) o->SetCustomerMessage(Variant(CustomerMessage));
-  if (!DueDate.IsNone()) o->SetDueDate(Variant(DueDate));
-  if (!FOB.empty()) o->SetFOB(Variant(FOB));
-  o->SetIsToBePrinted(Variant(IsToBePrinted));
-  if (!Memo.empty()) o->SetMemo(Variant(Memo));
-  if (!PONumber.empty()) o->SetPONumber(Variant(PONumber));
-  if (!SalesRep.empty()) o->SetSalesRep(Variant(SalesRep));
-  if (!ShipDate.IsNone()) o->SetShipDate(Variant(ShipDate));
-  if (!ShipMethod.empty()) o->SetShipMethod(Variant(ShipMethod));
+  o->SetGiven({{F(O::F_Class), Class}, {F(O::F_CustomerMessage), CustomerMessage}, {F(O::F_DueDate), DueDate},
+               {F(O::F_FOB), FOB}, {F(O::F_IsToBePrinted), IsToBePrinted}, {F(O::F_Memo), Memo},
+               {F(O::F_PONumber), PONumber}, {F(O::F_SalesRep), SalesRep}, {F(O::F_ShipDate), ShipDate},
+               {F(O::F_ShipMethod), ShipMethod}});
   EndAdd(o);
   return o;
 }

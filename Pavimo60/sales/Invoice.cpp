@@ -289,38 +289,16 @@ std::shared_ptr<Invoice> Invoices::Add(
       ar = company->DefaultARAccount();
     } catch (const platform::ComponentError&) {
     }
-  if (!ar.empty()) inv->SetARAccount(ar);
-  if (!Customer.empty()) inv->SetCustomer(Customer);
-  if (!RefNumber.empty()) inv->SetRefNumber(RefNumber);
-  if (!TxnDate.IsNone()) inv->SetTxnDate(TxnDate);
-  // Only the address values given replace what the customer brought: an
-  // Add that names only a customer keeps the customer's addresses.
-  auto fill = [](Address& a, const std::string& l1, const std::string& l2, const std::string& l3,
-                 const std::string& city, const std::string& state, const std::string& postal,
-                 const std::string& country) {
-    if (!l1.empty()) a.SetLine1(l1);
-    if (!l2.empty()) a.SetLine2(l2);
-    if (!l3.empty()) a.SetLine3(l3);
-    if (!city.empty()) a.SetCity(city);
-    if (!state.empty()) a.SetState(state);
-    if (!postal.empty()) a.SetPostalCode(postal);
-    if (!country.empty()) a.SetCountry(country);
-  };
-  fill(inv->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity, BillAddressState,
-       BillAddressPostalCode, BillAddressCountry);
-  fill(inv->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity, ShipAddressState,
-       ShipAddressPostalCode, ShipAddressCountry);
-  if (!Class.empty()) inv->SetClass(Variant(Class));
-  if (!CustomerMessage.empty()) inv->SetCustomerMessage(Variant(CustomerMessage));
-  if (!DueDate.IsNone()) inv->SetDueDate(Variant(DueDate));
-  if (!FOB.empty()) inv->SetFOB(Variant(FOB));
-  inv->SetIsPending(Variant(IsPending));
-  inv->SetIsToBePrinted(Variant(IsToBePrinted));
-  if (!Memo.empty()) inv->SetMemo(Variant(Memo));
-  if (!PONumber.empty()) inv->SetPONumber(Variant(PONumber));
-  if (!SalesRep.empty()) inv->SetSalesRep(Variant(SalesRep));
-  if (!ShipDate.IsNone()) inv->SetShipDate(Variant(ShipDate));
-  if (!ShipMethod.empty()) inv->SetShipMethod(Variant(ShipMethod));
+  inv->SetGiven({{F(I::F_ARAccount), ar}, {F(I::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber},
+                 {TxnRecord::kTxnDate, TxnDate}});
+  sb::FillGivenAddress(inv->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
+                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
+  sb::FillGivenAddress(inv->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
+                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
+  inv->SetGiven({{F(I::F_Class), Class}, {F(I::F_CustomerMessage), CustomerMessage}, {F(I::F_DueDate), DueDate},
+                 {F(I::F_FOB), FOB}, {F(I::F_IsPending), IsPending}, {F(I::F_IsToBePrinted), IsToBePrinted},
+                 {F(I::F_Memo), Memo}, {F(I::F_PONumber), PONumber}, {F(I::F_SalesRep), SalesRep},
+                 {F(I::F_ShipDate), ShipDate}, {F(I::F_ShipMethod), ShipMethod}});
   EndAdd(inv);
   return inv;
 }
