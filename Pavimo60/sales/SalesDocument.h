@@ -194,7 +194,8 @@ class SalesDocument : public TxnRecord {
   };
   // The given values in order, each through the let of its field: the
   // customer, the receivables account, the date and the number through
-  // their own, any other field under its change rule.
+  // their own, any other field under its change rule (so not a field whose
+  // let is the type's own: the type calls that one between two lists).
   void SetGiven(std::initializer_list<Given> values);
 
   // qbXML 6.0 and later; no rule beyond marking a Clean document Dirty.

@@ -146,26 +146,18 @@ std::shared_ptr<SalesReceipt> SalesReceipts::Add(
     bool IsToBePrinted, const std::string& Memo, const std::string& SalesRep, platform::OleDate ShipDate,
     const std::string& ShipMethod) {
   auto r = std::static_pointer_cast<SalesReceipt>(BeginAdd());
-  if (!Customer.empty()) r->SetCustomer(Customer);
-  if (!CheckNumber.empty()) r->SetCheckNumber(Variant(CheckNumber));
+  r->SetGiven({{F(R::F_Customer), Customer}, {F(R::F_CheckNumber), CheckNumber}});
   if (!DepositToAccount.empty()) r->SetDepositToAccount(DepositToAccount);
-  if (!PaymentMethod.empty()) r->SetPaymentMethod(Variant(PaymentMethod));
-  if (!RefNumber.empty()) r->SetRefNumber(RefNumber);
-  if (!TxnDate.IsNone()) r->SetTxnDate(TxnDate);
+  r->SetGiven({{F(R::F_PaymentMethod), PaymentMethod}, {TxnRecord::kRefNumber, RefNumber},
+               {TxnRecord::kTxnDate, TxnDate}});
   sb::FillGivenAddress(r->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
                        BillAddressState, BillAddressPostalCode, BillAddressCountry);
   sb::FillGivenAddress(r->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
                        ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  if (!Class.empty()) r->SetClass(Variant(Class));
-  if (!CustomerMessage.empty()) r->SetCustomerMessage(Variant(CustomerMessage));
-  if (!DueDate.IsNone()) r->SetDueDate(Variant(DueDate));
-  if (!FOB.empty()) r->SetFOB(Variant(FOB));
-  r->SetIsPending(Variant(IsPending));
-  r->SetIsToBePrinted(Variant(IsToBePrinted));
-  if (!Memo.empty()) r->SetMemo(Variant(Memo));
-  if (!SalesRep.empty()) r->SetSalesRep(Variant(SalesRep));
-  if (!ShipDate.IsNone()) r->SetShipDate(Variant(ShipDate));
-  if (!ShipMethod.empty()) r->SetShipMethod(Variant(ShipMethod));
+  r->SetGiven({{F(R::F_Class), Class}, {F(R::F_CustomerMessage), CustomerMessage}, {F(R::F_DueDate), DueDate},
+               {F(R::F_FOB), FOB}, {F(R::F_IsPending), IsPending}, {F(R::F_IsToBePrinted), IsToBePrinted},
+               {F(R::F_Memo), Memo}, {F(R::F_SalesRep), SalesRep}, {F(R::F_ShipDate), ShipDate},
+               {F(R::F_ShipMethod), ShipMethod}});
   EndAdd(r);
   return r;
 }
