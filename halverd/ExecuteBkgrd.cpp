@@ -14,7 +14,6 @@
 
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/LoaderState.h"
@@ -130,9 +129,7 @@ void ExecuteBkgrd::Run() {
   if (OpenQBConnection() == 1) return;
 
   GetTableCollection();
-  const Pavimo60::RecordType* row = Pavimo60::FindRecordType(tableName_);
-  const bool throughDatabase = row && platform::IEquals(row->Key(), tableName_) && row->Has(Pavimo60::kLoadThroughDatabase);
-  if (throughDatabase || (!collection_ && QueryNeedsCollection())) {
+  if (LoadsThroughDatabase() || (!collection_ && QueryNeedsCollection())) {
     DoDBPopulate();
     WorkDone.Raise();
     return;

@@ -138,6 +138,7 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   void SetIncludeLinkedTxns();
   void SetIncludeDataExtensions();
   bool QueryNeedsCollection() const;
+  bool LoadsThroughDatabase() const;
   void RunQuery();
   platform::Variant CallCollection(std::string_view member, const platform::DispatchArgs& args);
 

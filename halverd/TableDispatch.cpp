@@ -97,6 +97,13 @@ void ExecuteBkgrd::SetIncludeDataExtensions() {
   }
 }
 
+// The tables the database library loads whole for the loader (the names'
+// index, whose collection holds several record kinds).
+bool ExecuteBkgrd::LoadsThroughDatabase() const {
+  const RecordType* row = FindRow(tableName_);
+  return IsKey(row, tableName_) && row->Has(Pavimo60::kLoadThroughDatabase);
+}
+
 // The loads that need only the request builder and the writer: they go ahead
 // while the table's collection is not there.
 bool ExecuteBkgrd::QueryNeedsCollection() const {
