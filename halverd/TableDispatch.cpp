@@ -11,7 +11,6 @@
 #include "halverd/ExecuteBkgrd.h"
 #include "halverd/LoaderState.h"
 #include "halverd/modProc.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 
 namespace Halverd {
@@ -44,10 +43,7 @@ bool HasListingWay(const RecordType& r) { return r.Has(Pavimo60::kLoadAsItems) |
 std::shared_ptr<platform::Object> CollectionOf(const RecordType& row) {
   // Price levels are queried through a collection of their own each run,
   // never the company's.
-  if (row.collection == Pavimo60::CollectionSlot::PriceLevels) {
-    auto& f = platform::ClassFactory::Instance();
-    return f.IsRegistered("Pavimo60.PriceLevels") ? f.Create("Pavimo60.PriceLevels") : nullptr;
-  }
+  if (row.collection == Pavimo60::CollectionSlot::PriceLevels) return Pavimo60::Company::NewCollection(row.collection);
   Pavimo60::PavimoGlobals::RequireSession();
   auto company = Pavimo60::PavimoGlobals::Company();
   return company ? company->Collection(row.collection) : nullptr;
