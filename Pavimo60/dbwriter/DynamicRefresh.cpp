@@ -45,13 +45,10 @@ void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node r
 // A payment's applied-to lines name the invoices (customer payments) or the
 // bills (bill payments) it pays; the types the catalogue marks are fetched
 // again.
-void RememberAppliedToTxn(WriterState& st, std::string_view table, pugi::xml_node applied) {
+void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied) {
   if (!st.collecting) return;
-  const RecordType* payment = FindRecordType(table);
   const RecordType* paid = FindRecordType(std::string_view(applied.child("TxnType").text().get()));
-  if (!payment || !paid || !paid->Has(kRefetchWhenApplied)) return;
-  for (const RecordType* child : ChildrenOf(*payment))
-    if (std::string_view(child->tableName) == "appliedtotxndetail") st.refetch[paid].Add(applied.child("TxnID").text().get());
+  if (paid && paid->Has(kRefetchWhenApplied)) st.refetch[paid].Add(applied.child("TxnID").text().get());
 }
 
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType) {

@@ -628,7 +628,7 @@ void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const st
       default:
         if (p.linkedTxnId) RememberLinkedOrder(st, e.text().get(), e.next_sibling().text().get());
         if (p.groupLineId) groupKey = e.text().get();
-        if (p.appliedTxnId) RememberAppliedToTxn(st, tableName, agg);
+        if (p.appliedTxnId) RememberAppliedToTxn(st, agg);
         WriteDetailValue(st, e, *rs, d.table, path != Path::Index, p);
         break;
     }

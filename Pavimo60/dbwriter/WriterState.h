@@ -292,7 +292,7 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName);
 // Whether the call starting remembers what it refers to (update mode in a pass).
 bool CollectsReferences(const WriterState& st);
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref);
-void RememberAppliedToTxn(WriterState& st, std::string_view table, pugi::xml_node applied);
+void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied);
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType);
 
 }  // namespace Pavimo60::modAccess::detail
