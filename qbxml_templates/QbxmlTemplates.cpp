@@ -8,7 +8,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
-namespace PavimoDB60 {
+namespace QbxmlTemplates {
 
 namespace embedded {
 std::string_view EmbeddedResource(int id);  // generated from the fragment files
@@ -347,4 +347,4 @@ std::vector<DerivedTable> DeriveAccessTables(const QbxmlTemplate& tmpl) {
   return made.tables;
 }
 
-}  // namespace PavimoDB60
+}  // namespace QbxmlTemplates

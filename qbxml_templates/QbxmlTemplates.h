@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace PavimoDB60 {
+namespace QbxmlTemplates {
 
 enum class TemplateEdition { US = 101, Canada = 102 };
 
@@ -141,4 +141,4 @@ std::vector<DerivedTable> DeriveServerTables(
 // detail table, detail tables before their main table.
 std::vector<DerivedTable> DeriveAccessTables(const QbxmlTemplate& tmpl);
 
-}  // namespace PavimoDB60
+}  // namespace QbxmlTemplates

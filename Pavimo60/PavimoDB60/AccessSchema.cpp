@@ -17,6 +17,18 @@
 
 namespace PavimoDB60 {
 
+// The templates library's reader.
+using QbxmlTemplates::TemplateEdition;
+using QbxmlTemplates::LayoutField;
+using QbxmlTemplates::QbxmlTemplate;
+using QbxmlTemplates::ResourceBytes;
+using QbxmlTemplates::RegisterResource;
+using QbxmlTemplates::FieldKind;
+using QbxmlTemplates::ClassifyField;
+using QbxmlTemplates::IsLongTextBlock;
+using QbxmlTemplates::DerivedTable;
+using QbxmlTemplates::DeriveAccessTables;
+
 namespace {
 
 namespace dao = platform::dao;

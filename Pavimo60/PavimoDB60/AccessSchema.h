@@ -14,19 +14,21 @@ namespace platform::dao {
 class Database;
 }
 
-namespace PavimoDB60 {
-
+namespace QbxmlTemplates {
 class QbxmlTemplate;
+}
+
+namespace PavimoDB60 {
 
 // Builds every table into an open, empty database. Errors other than a table
 // or field that exists already stop the build and are raised.
-void BuildAccessTables(platform::dao::Database& db, const QbxmlTemplate& tmpl);
+void BuildAccessTables(platform::dao::Database& db, const QbxmlTemplates::QbxmlTemplate& tmpl);
 
 // The name of every table BuildAccessTables can make from the template.
-std::vector<std::string> AccessTableNames(const QbxmlTemplate& tmpl);
+std::vector<std::string> AccessTableNames(const QbxmlTemplates::QbxmlTemplate& tmpl);
 
 // Creates the file at path (which must not exist) and builds its tables.
-void CreateAccessDatabase(const std::string& path, const QbxmlTemplate& tmpl);
+void CreateAccessDatabase(const std::string& path, const QbxmlTemplates::QbxmlTemplate& tmpl);
 
 // The bytes of template database 103 (US) or 104 (Canadian): an empty sync
 // database built by CreateAccessDatabase the first time it is asked for in

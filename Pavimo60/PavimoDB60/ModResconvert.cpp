@@ -16,6 +16,9 @@
 
 namespace PavimoDB60 {
 
+// The templates library's reader.
+using QbxmlTemplates::ResourceBytes;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -22,6 +22,10 @@
 
 namespace PavimoDB60 {
 
+// The templates library's reader.
+using QbxmlTemplates::QbxmlTemplate;
+using QbxmlTemplates::EditionForDBVersion;
+
 namespace fs = std::filesystem;
 namespace ado = platform::ado;
 using platform::ComponentError;

@@ -27,6 +27,10 @@
 
 namespace PavimoDB60 {
 
+// The templates library's reader.
+using QbxmlTemplates::TemplateEdition;
+using QbxmlTemplates::QbxmlTemplate;
+
 namespace {
 
 using platform::ado::Connection;

@@ -7,6 +7,16 @@
 
 namespace PavimoDB60 {
 
+// The templates library's reader.
+using QbxmlTemplates::LayoutField;
+using QbxmlTemplates::QbxmlTemplate;
+using QbxmlTemplates::FieldKind;
+using QbxmlTemplates::ClassifyField;
+using QbxmlTemplates::IsLongTextBlock;
+using QbxmlTemplates::DetailTableBase;
+using QbxmlTemplates::DerivedTable;
+using QbxmlTemplates::DeriveServerTables;
+
 namespace {
 
 using Role = SchemaStatement::Role;

@@ -12,9 +12,11 @@
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 
-namespace PavimoDB60 {
-
+namespace QbxmlTemplates {
 class QbxmlTemplate;
+}
+
+namespace PavimoDB60 {
 
 struct SchemaStatement {
   enum class Role { MainTable, DetailTable, SubDetailTable, HistoryTable, SystemTable, Index };
@@ -29,7 +31,7 @@ struct SchemaStatement {
 // Every statement for one template and kind. namesCatalogueRow tells whether
 // a record's base name (any case) names a row of the table catalogue; only
 // those records give tables.
-std::vector<SchemaStatement> ServerSchemaStatements(const QbxmlTemplate& tmpl, DatabaseType kind,
+std::vector<SchemaStatement> ServerSchemaStatements(const QbxmlTemplates::QbxmlTemplate& tmpl, DatabaseType kind,
                                                     const std::function<bool(std::string_view)>& namesCatalogueRow);
 
 // The history and system tables with their indexes, as every server run ends.

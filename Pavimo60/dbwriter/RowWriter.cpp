@@ -666,7 +666,7 @@ std::string DetailBaseFor(std::string_view responseName, std::string_view agg, s
   if (!EndsWith(ret, "Ret")) ret += "Ret";
   std::string response(responseName);
   if (Lower(tableName) == "itemgroup") response = "ItemGroupQueryRs";
-  return PavimoDB60::DetailTableBase(response, ret);
+  return QbxmlTemplates::DetailTableBase(response, ret);
 }
 
 std::string ShortenOracleName(const WriterState& st, std::string_view name, std::size_t maxLength) {

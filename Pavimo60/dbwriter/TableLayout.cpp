@@ -34,7 +34,7 @@ void AddDetail(Layout& l, TableInfo& info, const std::string& table, std::string
 // Both editions: a name only one of them has simply finds no table elsewhere.
 const Layout& TheLayout() {
   static const Layout layout = [] {
-    using namespace PavimoDB60;
+    using namespace QbxmlTemplates;
     Layout l;
     for (auto edition : {TemplateEdition::US, TemplateEdition::Canada}) {
       const auto& tmpl = QbxmlTemplate::Get(edition);

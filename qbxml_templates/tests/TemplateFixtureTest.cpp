@@ -13,7 +13,7 @@
 #include "platform/xml/Xml.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
-using namespace PavimoDB60;
+using namespace QbxmlTemplates;
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
-using namespace PavimoDB60;
+using namespace QbxmlTemplates;
 
 namespace {
 const QbxmlTemplate& Us() { return QbxmlTemplate::Get(TemplateEdition::US); }

@@ -4,7 +4,7 @@
 #include "platform/xml/Xml.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
-using namespace PavimoDB60;
+using namespace QbxmlTemplates;
 
 TEST(TemplateResource, ByteFormIsAsciiCrlfWithOneTrailingNul) {
   for (int id : {101, 102}) {

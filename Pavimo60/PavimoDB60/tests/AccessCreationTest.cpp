@@ -20,6 +20,13 @@
 #include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
+
+// The templates library's reader.
+using QbxmlTemplates::TemplateEdition;
+using QbxmlTemplates::QbxmlTemplate;
+using QbxmlTemplates::ResourceBytes;
+using QbxmlTemplates::DerivedTable;
+using QbxmlTemplates::DeriveAccessTables;
 namespace {
 
 namespace ado = platform::ado;

@@ -12,6 +12,7 @@
 
 namespace fs = std::filesystem;
 using namespace PavimoDB60;
+using QbxmlTemplates::ResourceBytes;
 
 namespace {
 std::string ReadFile(const fs::path& p) {

@@ -14,6 +14,10 @@
 #include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
+
+// The templates library's reader.
+using QbxmlTemplates::TemplateEdition;
+using QbxmlTemplates::QbxmlTemplate;
 namespace {
 
 using Role = SchemaStatement::Role;

@@ -378,7 +378,7 @@ TEST(CanadianCardTransactions, TheTaxTotalsAreKept) {
   platform::dao::CreateDatabase(db);
   auto conn = writertest::OpenFile(db);
   conn->BeginTrans();
-  writertest::CreateSyncTables(*conn, PavimoDB60::TemplateEdition::Canada);
+  writertest::CreateSyncTables(*conn, QbxmlTemplates::TemplateEdition::Canada);
   conn->CommitTrans();
   struct Kind {
     std::shared_ptr<CardTransactions> master;

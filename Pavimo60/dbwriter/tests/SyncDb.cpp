@@ -11,7 +11,7 @@
 
 namespace Pavimo60::writertest {
 
-using namespace PavimoDB60;
+using namespace QbxmlTemplates;
 using platform::Variant;
 
 namespace {
@@ -115,7 +115,7 @@ void CreateSyncTables(platform::ado::Connection& conn, TemplateEdition edition,
   conn.Execute("CREATE TABLE history (TableName VARCHAR(200) NULL, ModifiedDate DATETIME NULL, QBWFile VARCHAR(200) NULL)");
 }
 
-void CreateSyncFile(const std::string& path, PavimoDB60::TemplateEdition edition) {
+void CreateSyncFile(const std::string& path, QbxmlTemplates::TemplateEdition edition) {
   platform::dao::CreateDatabase(path);
   auto c = OpenFile(path);
   c->BeginTrans();

@@ -16,10 +16,10 @@ namespace Pavimo60::writertest {
 // Creates the tables on the connection (the server layout of the template).
 // `only` limits the template tables made (the system tables are always made).
 void CreateSyncTables(platform::ado::Connection& conn,
-                      PavimoDB60::TemplateEdition edition = PavimoDB60::TemplateEdition::US,
+                      QbxmlTemplates::TemplateEdition edition = QbxmlTemplates::TemplateEdition::US,
                       const std::vector<std::string>& only = {});
 // A new SQLite sync database at `path`.
-void CreateSyncFile(const std::string& path, PavimoDB60::TemplateEdition edition = PavimoDB60::TemplateEdition::US);
+void CreateSyncFile(const std::string& path, QbxmlTemplates::TemplateEdition edition = QbxmlTemplates::TemplateEdition::US);
 std::shared_ptr<platform::ado::Connection> OpenFile(const std::string& path);
 
 // The rows of a query as texts (Null as "<null>").

@@ -53,7 +53,7 @@ class WriterServer : public ::testing::Test {
     conn_->SetCommandTimeout(60);
     conn_->Open("DRIVER={MySQL ODBC 5.1 Driver}; SERVER=" + target.server + "; DATABASE=" + db_ +
                 "; UID=" + target.user + ";PWD=" + target.password + "; PORT=" + target.port + "; OPTION=3;");
-    CreateSyncTables(*conn_, PavimoDB60::TemplateEdition::US,
+    CreateSyncTables(*conn_, QbxmlTemplates::TemplateEdition::US,
                      {"invoice", "invoicelinedetail", "invoicelinegroupdetail", "linkedtxndetail", "dataextdetail"});
     EnsureLibraryStarted();
     auto& st = SessionState::Current();

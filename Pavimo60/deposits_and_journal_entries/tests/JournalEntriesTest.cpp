@@ -510,7 +510,7 @@ TEST(CanadianJournalEntries, TheSalesTaxItemIsKept) {
   platform::dao::CreateDatabase(db);
   auto conn = writertest::OpenFile(db);
   conn->BeginTrans();
-  writertest::CreateSyncTables(*conn, PavimoDB60::TemplateEdition::Canada);
+  writertest::CreateSyncTables(*conn, QbxmlTemplates::TemplateEdition::Canada);
   conn->CommitTrans();
   qb->SetDatabaseMode(voDatabaseModeOverwrite);
   JournalEntries::Create()->GetByTxnID(e->TxnId(), true, db);

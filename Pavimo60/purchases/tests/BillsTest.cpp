@@ -752,7 +752,7 @@ TEST(CanadianBills, TheTaxTotalsAreKept) {
   platform::dao::CreateDatabase(db);
   auto conn = writertest::OpenFile(db);
   conn->BeginTrans();
-  writertest::CreateSyncTables(*conn, PavimoDB60::TemplateEdition::Canada);
+  writertest::CreateSyncTables(*conn, QbxmlTemplates::TemplateEdition::Canada);
   conn->CommitTrans();
   qb->SetDatabaseMode(voDatabaseModeOverwrite);
   Bills::Create()->GetByTxnID(b->TxnId(), true, db);

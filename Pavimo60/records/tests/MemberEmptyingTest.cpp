@@ -97,7 +97,7 @@ class MemberEmptyingTest : public testing::GeneratedCompanyTest {
     writertest::CreateSyncFile(db_);
     // The tax codes' table is one of the other editions' databases.
     taxCodesDb_ = (platform::testing::TestDir() / "ca.mdb").string();
-    writertest::CreateSyncFile(taxCodesDb_, PavimoDB60::TemplateEdition::Canada);
+    writertest::CreateSyncFile(taxCodesDb_, QbxmlTemplates::TemplateEdition::Canada);
     qb_->SetDatabaseMode(voDatabaseModeOverwrite);
   }
   int Scale() const override { return 40; }

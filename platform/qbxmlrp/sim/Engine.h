@@ -12,7 +12,7 @@
 
 #include "platform/qbxmlrp/sim/CompanyFile.h"
 
-namespace PavimoDB60 {
+namespace QbxmlTemplates {
 struct LayoutField;
 }
 
@@ -133,7 +133,7 @@ bool IsUSEdition(const std::string& country);
 std::string_view CountryFieldName(std::string_view layoutName, const std::string& country);
 #ifdef QBSIM_HAVE_TEMPLATES
 // The response layout of a record ("VendorRet") in a company of the country.
-const PavimoDB60::LayoutField* RecordLayout(std::string_view retName, const std::string& country);
+const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country);
 #endif
 // Orders the children of a Ret element as QuickBooks writes them.
 void OrderRecord(pugi::xml_node ret, const std::string& country);

@@ -39,7 +39,7 @@ class Filler {
   Filler(std::mt19937& rng, int& counter, std::int64_t now, std::string country)
       : rng_(rng), counter_(counter), now_(now), country_(std::move(country)) {}
 
-  void Fill(pugi::xml_node node, const PavimoDB60::LayoutField& layout, const std::string& txnDate) {
+  void Fill(pugi::xml_node node, const QbxmlTemplates::LayoutField& layout, const std::string& txnDate) {
     const auto& kids = layout.children;
     // Alternative groups: for each field its group (-1 none) and alternative.
     std::vector<int> group(kids.size(), -1), alt(kids.size(), 0);
@@ -117,9 +117,9 @@ class Filler {
   }
 
   int Pick(int n) { return n <= 1 ? 0 : int(rng_() % std::uint32_t(n)); }
-  std::string_view Wire(const PavimoDB60::LayoutField& f) const { return CountryFieldName(f.name, country_); }
+  std::string_view Wire(const QbxmlTemplates::LayoutField& f) const { return CountryFieldName(f.name, country_); }
 
-  std::string Value(pugi::xml_node node, const PavimoDB60::LayoutField& f, const std::string& txnDate) {
+  std::string Value(pugi::xml_node node, const QbxmlTemplates::LayoutField& f, const std::string& txnDate) {
     const std::string& t = f.placeholder;
     std::string_view name = f.name;
     if (t == "IDTYPE" || t.empty()) return "";
@@ -236,7 +236,7 @@ struct Gen {
 #ifdef QBSIM_HAVE_TEMPLATES
     auto row = file.ById(id);
     if (!row) return;
-    const PavimoDB60::LayoutField* layout = RecordLayout(row->type + "Ret", engine.Country());
+    const QbxmlTemplates::LayoutField* layout = RecordLayout(row->type + "Ret", engine.Country());
     if (!layout) return;
     pugi::xml_document d;
     if (!xml::Parse(d, row->xml).ok) return;

@@ -39,7 +39,7 @@ bool SameName(std::string_view wire, std::string_view layout, const std::string&
          layout.substr(wire.size()) == "Ret";
 }
 
-void OrderBy(pugi::xml_node node, const PavimoDB60::LayoutField& layout, const std::string& country) {
+void OrderBy(pugi::xml_node node, const QbxmlTemplates::LayoutField& layout, const std::string& country) {
   auto kids = xml::ChildElements(node);
   if (kids.size() < 2 && kids.empty()) return;
   std::vector<std::pair<int, pugi::xml_node>> ranked;
@@ -97,11 +97,11 @@ std::string_view CountryFieldName(std::string_view layoutName, const std::string
 }
 
 #ifdef QBSIM_HAVE_TEMPLATES
-const PavimoDB60::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
-  auto edition = IsUSEdition(country) ? PavimoDB60::TemplateEdition::US : PavimoDB60::TemplateEdition::Canada;
-  const PavimoDB60::LayoutField* layout = PavimoDB60::QbxmlTemplate::Get(edition).Record(std::string(retName));
-  if (!layout && edition == PavimoDB60::TemplateEdition::Canada)
-    layout = PavimoDB60::QbxmlTemplate::Get(PavimoDB60::TemplateEdition::US).Record(std::string(retName));
+const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
+  auto edition = IsUSEdition(country) ? QbxmlTemplates::TemplateEdition::US : QbxmlTemplates::TemplateEdition::Canada;
+  const QbxmlTemplates::LayoutField* layout = QbxmlTemplates::QbxmlTemplate::Get(edition).Record(std::string(retName));
+  if (!layout && edition == QbxmlTemplates::TemplateEdition::Canada)
+    layout = QbxmlTemplates::QbxmlTemplate::Get(QbxmlTemplates::TemplateEdition::US).Record(std::string(retName));
   return layout;
 }
 #endif
@@ -109,7 +109,7 @@ const PavimoDB60::LayoutField* RecordLayout(std::string_view retName, const std:
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {
 #ifdef QBSIM_HAVE_TEMPLATES
   try {
-    const PavimoDB60::LayoutField* layout = RecordLayout(retName, country);
+    const QbxmlTemplates::LayoutField* layout = RecordLayout(retName, country);
     if (!layout) return true;
     for (const auto& c : layout->children)
       if (SameName(field, c.name, country)) return true;
@@ -126,7 +126,7 @@ bool LayoutHasField(std::string_view retName, std::string_view field, const std:
 void OrderRecord(pugi::xml_node ret, const std::string& country) {
 #ifdef QBSIM_HAVE_TEMPLATES
   try {
-    if (const PavimoDB60::LayoutField* layout = RecordLayout(ret.name(), country)) {
+    if (const QbxmlTemplates::LayoutField* layout = RecordLayout(ret.name(), country)) {
       OrderBy(ret, *layout, country);
       return;
     }
