@@ -1,10 +1,7 @@
 #include "Pavimo60/checks/AccountTxn.h"
 
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/purchases/txnPurchaseLines.h"
-#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 
 namespace Pavimo60 {
@@ -25,21 +22,13 @@ AccountTxn::AccountTxn(const schema::RecordSchema& schema, const Fields& fields,
 
 AccountTxn::~AccountTxn() = default;
 
-namespace {
-void ReadLinesOf(TxnRecord& t, CollectionSlot slot) {
-  if (!t.LinesNotLoaded() || t.TxnId().empty()) return;
-  if (auto company = SessionState::Current().Company)
-    if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(slot))) master->GetMe(t);
-}
-}  // namespace
-
 txnItemLines& AccountTxn::ItemLines() {
-  ReadLinesOf(*this, collection_);
+  ReadLinesOnFirstUse(collection_);
   return *items_;
 }
 
 txnExpenseLines& AccountTxn::ExpenseLines() {
-  ReadLinesOf(*this, collection_);
+  ReadLinesOnFirstUse(collection_);
   return *expenses_;
 }
 

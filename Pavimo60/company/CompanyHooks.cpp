@@ -24,6 +24,10 @@ bool CompanyMultiCurrencyOn(Company& company) { return company.Preferences()->Is
 
 std::shared_ptr<Lists> CompanyLists(Company& company) { return company.Lists(); }
 
+std::shared_ptr<platform::Object> CompanyCollection(Company& company, CollectionSlot slot) {
+  return company.Collection(slot);
+}
+
 #define PV_GLOBAL_GETTER_DEF(Name)                                   \
   std::shared_ptr<Pavimo60::Name> PavimoGlobals::Name() {            \
     auto company = Company();                                        \

@@ -3,14 +3,12 @@
 #include <string_view>
 
 #include "Pavimo60/accounts/Account.h"
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObject.h"
@@ -87,8 +85,6 @@ const Element kLineMod[] = {{.write = &WriteLineType}, PV_JOURNAL_LINE_BODY};
 const Field* const kLineRead[] = {&LineRecord::kTxnLineID};
 
 constexpr LineNames kLineNames[] = {{0, "JournalLine", nullptr}};
-
-const SessionState& S() { return SessionState::Current(); }
 
 }  // namespace
 
@@ -389,10 +385,7 @@ JournalEntry::JournalEntry() : TxnRecord(kSchema, std::make_shared<JournalEntryL
 JournalEntry::~JournalEntry() = default;
 
 JournalEntryLines& JournalEntry::Lines() {
-  if (LinesNotLoaded() && !TxnId().empty() && OwnState() != voObjectStateNew)
-    if (auto company = S().Company)
-      if (auto master = std::dynamic_pointer_cast<JournalEntries>(company->Collection(CollectionSlot::JournalEntries)))
-        master->GetMe(*this);
+  ReadLinesOnFirstUse(CollectionSlot::JournalEntries);
   return *lines_;
 }
 

@@ -1,11 +1,9 @@
 #include "Pavimo60/payments/SalesTaxPaymentCheck.h"
 
 #include "Pavimo60/checks/AmountToWords.h"
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "platform/runtime/ComponentError.h"
@@ -143,10 +141,7 @@ void SalesTaxPaymentCheck::AfterRead(Record& r) {
 }
 
 salesTaxCheckLines& SalesTaxPaymentCheck::Lines() {
-  if (LinesNotLoaded() && !TxnId().empty())
-    if (auto company = SessionState::Current().Company)
-      if (auto c = std::dynamic_pointer_cast<TxnCollection>(company->Collection(CollectionSlot::SalesTaxPaymentChecks)))
-        c->GetMe(*this);
+  ReadLinesOnFirstUse(CollectionSlot::SalesTaxPaymentChecks);
   return *lines_;
 }
 

@@ -191,11 +191,7 @@ PurchaseOrder::PurchaseOrder() : TxnRecord(kSchema, NewLines()) {
 PurchaseOrder::~PurchaseOrder() = default;
 
 txnItemLines& PurchaseOrder::ItemLines() {
-  if (LinesNotLoaded() && !TxnId().empty())
-    if (auto company = S().Company)
-      if (auto master =
-              std::dynamic_pointer_cast<PurchaseOrders>(company->Collection(CollectionSlot::PurchaseOrders)))
-        master->GetMe(*this);
+  ReadLinesOnFirstUse(CollectionSlot::PurchaseOrders);
   return *lines_;
 }
 

@@ -1,13 +1,11 @@
 #include "Pavimo60/purchases/VendorCredit.h"
 
 #include "Pavimo60/accounts/Account.h"
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
@@ -29,7 +27,6 @@ namespace {
 using V = VendorCredit;
 namespace sb = salesbodies;
 const Field& F(V::FieldIndex i) { return V::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
 const Currency kV2 = Currency::FromInt(2);
 constexpr const char* kClassName = "VendorCredit";
 
@@ -134,22 +131,13 @@ VendorCredit::VendorCredit()
 
 VendorCredit::~VendorCredit() = default;
 
-namespace {
-void ReadLinesOnce(VendorCredit& v) {
-  if (!v.LinesNotLoaded() || v.TxnId().empty()) return;
-  if (auto company = S().Company)
-    if (auto master = std::dynamic_pointer_cast<VendorCredits>(company->Collection(CollectionSlot::VendorCredits)))
-      master->GetMe(v);
-}
-}  // namespace
-
 txnItemLines& VendorCredit::ItemLines() {
-  ReadLinesOnce(*this);
+  ReadLinesOnFirstUse(CollectionSlot::VendorCredits);
   return *items_;
 }
 
 txnExpenseLines& VendorCredit::ExpenseLines() {
-  ReadLinesOnce(*this);
+  ReadLinesOnFirstUse(CollectionSlot::VendorCredits);
   return *expenses_;
 }
 

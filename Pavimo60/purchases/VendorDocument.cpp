@@ -1,12 +1,9 @@
 #include "Pavimo60/purchases/VendorDocument.h"
 
 #include "Pavimo60/accounts/Account.h"
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/names/Vendor.h"
-#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObject.h"
@@ -59,20 +56,13 @@ VendorDocument::VendorDocument(const schema::RecordSchema& schema, const Fields&
 
 VendorDocument::~VendorDocument() = default;
 
-void VendorDocument::ReadLines() {
-  if (!LinesNotLoaded() || TxnId().empty()) return;
-  if (auto company = SessionState::Current().Company)
-    if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(collection_)))
-      master->GetMe(*this);
-}
-
 txnItemLines& VendorDocument::ItemLines() {
-  ReadLines();
+  ReadLinesOnFirstUse(collection_);
   return *items_;
 }
 
 txnExpenseLines& VendorDocument::ExpenseLines() {
-  ReadLines();
+  ReadLinesOnFirstUse(collection_);
   return *expenses_;
 }
 

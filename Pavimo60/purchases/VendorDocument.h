@@ -89,7 +89,6 @@ class VendorDocument : public TxnRecord {
   txnExpenseLines& Expenses() const { return *expenses_; }
 
  private:
-  void ReadLines();
   const Fields* fields_;
   Rules rules_;
   CollectionSlot collection_;

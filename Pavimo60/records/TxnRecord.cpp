@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnLines.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/DomainHooks.h"
@@ -184,6 +185,13 @@ void TxnRecord::ReadLinesFrom(pugi::xml_node node, bool withLinks) {
     }
   }
   linesNotLoaded_ = !anyLine;
+}
+
+void TxnRecord::ReadLinesOnFirstUse(CollectionSlot slot) {
+  if (!linesNotLoaded_ || txnId_.empty() || state_ == voObjectStateNew) return;
+  auto company = S().Company;
+  if (!company) return;
+  if (auto master = std::dynamic_pointer_cast<TxnCollection>(CompanyCollection(*company, slot))) master->GetMe(*this);
 }
 
 void TxnRecord::LetChecked(const schema::Field& field, const Variant& v, Setter rule) {

@@ -17,9 +17,9 @@
 // type's Mod carries links (HasLinksForMod).
 //
 // Lines are read with the header. A header read without them
-// (LinesNotLoaded) fills them on first use through its collection's re-read
-// (ReadLinesFrom), which leaves the header, its unsaved edits and its state
-// as they are.
+// (LinesNotLoaded) fills them on first use (ReadLinesOnFirstUse) through its
+// collection's re-read (ReadLinesFrom), which leaves the header, its unsaved
+// edits and its state as they are.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,6 +30,7 @@
 #include "Pavimo60/records/Record.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/pvBase.h"
 #include "Pavimo60/session/pvDataExtOwner.h"
 #include "Pavimo60/session/pvEventSink.h"
@@ -158,6 +159,12 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   void LetChecked(const schema::Field& field, const platform::Variant& v, schema::Setter rule);
   void SetTxnDateValue(platform::OleDate d) { txnDate_ = d; }
   static platform::OleDate Today();
+  // The one lazy line read, which every line getter calls first: a record
+  // QuickBooks holds that was read without its lines re-reads them through
+  // the session company's collection in `slot`. Nothing happens for a New
+  // record (QuickBooks holds none), one that has its lines, or a session
+  // without a company.
+  void ReadLinesOnFirstUse(CollectionSlot slot);
 
   // The two orders in which a let resolves a reference to a list entry.
   // Lookup first: an empty name that resolves to nothing changes nothing; a

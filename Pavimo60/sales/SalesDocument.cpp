@@ -2,10 +2,8 @@
 
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/accounts/TaxCode.h"
-#include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Customer.h"
-#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/LogFile.h"
@@ -48,10 +46,7 @@ void SalesDocument::ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code) {
 }
 
 txnItemLines& SalesDocument::ItemLines() {
-  if (LinesNotLoaded() && !TxnId().empty())
-    if (auto company = SessionState::Current().Company)
-      if (auto master = std::dynamic_pointer_cast<TxnCollection>(company->Collection(collection_)))
-        master->GetMe(*this);
+  ReadLinesOnFirstUse(collection_);
   return *lines_;
 }
 

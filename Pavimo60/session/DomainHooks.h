@@ -10,8 +10,13 @@
 
 #include <pugixml.hpp>
 
+namespace platform {
+class Object;
+}
+
 namespace Pavimo60 {
 
+enum class CollectionSlot : std::int8_t;
 class Company;
 class Lists;
 class pvListObject;
@@ -27,6 +32,9 @@ void AskUnitsOfMeasure(Company& company);
 bool CompanyMultiCurrencyOn(Company& company);
 // The company's lists by collection key.
 std::shared_ptr<Lists> CompanyLists(Company& company);
+// The company's collection in a slot, made first where it is made on first
+// use; none for a type the library does not model.
+std::shared_ptr<platform::Object> CompanyCollection(Company& company, CollectionSlot slot);
 
 // accounts/AccountHooks.cpp
 // The account type of an account; none for any other object.
