@@ -22,39 +22,10 @@ namespace {
 using E = Estimate;
 namespace sb = salesbodies;
 const Field& F(E::FieldIndex i) { return E::kFields[i]; }
-const Currency kV3 = Currency::FromInt(3);
 const Currency kV7 = Currency::FromInt(7);
 constexpr const char* kClassName = "Estimate";
 
 }  // namespace
-
-// The Add body; the Mod body is the identity and the same list, with the
-// template always sent (an empty one clears it). Addresses go without Addr5;
-// the lines come last but for the non-US tax totals.
-#define PV_ESTIMATE_BODY(TEMPLATE_WHEN)                                                                   \
-  PV_SALES_LEAD(E), {.field = &F(E::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                \
-      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &sb::DatedTxn},                          \
-      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &sb::WriteBillAddress<E, false>}, \
-      {.minVersion = kV7, .write = &sb::WriteShipAddress<E, false>}, {.field = &F(E::F_IsActive), .minVersion = kV3},     \
-      {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},                                              \
-      {.field = &F(E::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<E>},                             \
-      {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, {&F(E::F_SalesTaxItem), When::NotEmpty},        \
-      PV_SALES_MESSAGE(E),                                                                                \
-      PV_SALES_TAX_SETTINGS(E, {.field = &F(E::F_IsTaxIncluded), .when = When::Hook,                      \
-                                .whenHook = &TxnRecord::CountryNotUSAbove5}),                             \
-      PV_SALES_OTHER_AND_RATE(E), PV_SALES_LINES_AND_TAX_TOTALS(E)
-
-const Element Estimate::kAdd[] = {PV_ESTIMATE_BODY(When::NotEmpty)};
-const Element Estimate::kMod[] = {PV_TXN_MOD_IDENTITY, PV_ESTIMATE_BODY(When::Always)};
-#undef PV_ESTIMATE_BODY
-
-// The echo of a query response.
-const Element Estimate::kRet[] = {
-    PV_SALES_RET_LEAD(E), {&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<E, true>}, {&F(E::F_PONumber)}, {&F(E::F_Terms), When::NotEmpty},
-    {&F(E::F_DueDate)}, {&F(E::F_SalesRep), When::NotEmpty}, {&F(E::F_FOB)}, PV_SALES_RET_TAX(E),
-    {&F(E::F_Total)}, PV_SALES_RET_MESSAGE(E), PV_SALES_RET_END,
-};
 
 // A New or Dirty estimate needs a customer and a line; no link excuses an
 // estimate without lines.
@@ -62,8 +33,14 @@ const Rule Estimate::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
 };
 
-const RecordSchema Estimate::kSchema = SalesSchema<Estimate>(kClassName, voObjectTypeEstimate, [](RecordSchema& s) {
-  s.add = {kAdd}, s.mod = {kMod}, s.ret = {kRet}, s.rules = kRules;
+// Addresses go without Addr5, the ship-to address from qbXML 7.0 and not in
+// the echo; the Mod sends an empty template (clearing it); no printing flag.
+const RecordSchema Estimate::kSchema = SalesSchema<Estimate>(
+    kClassName, voObjectTypeEstimate,
+    {.addr5InAdd = false, .shipAddressFrom = kV7, .shipAddressInRet = false, .modClearsTemplate = true,
+     .sendsPrinted = false},
+    [](RecordSchema& s) {
+  s.rules = kRules;
   s.partsState = PartsState::AnyPart;
 });
 

@@ -63,9 +63,6 @@ class Estimate : public SalesDocument {
   void RecalcTotals() override;
 
  private:
-  static const schema::Element kAdd[];
-  static const schema::Element kMod[];
-  static const schema::Element kRet[];
   static const schema::Rule kRules[];
 };
 

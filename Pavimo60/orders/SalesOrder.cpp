@@ -37,50 +37,13 @@ namespace sb = salesbodies;
 const Field& F(O::FieldIndex i) { return O::kFields[i]; }
 const O& Ord(const Record& r) { return static_cast<const O&>(r); }
 const SessionState& S() { return SessionState::Current(); }
-const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "SalesOrder";
 
-// The tax item goes only for a company that has a default one.
-bool DefaultTaxItem(const Record&) {
-  return S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
-}
 // The one flag a sales order writes as a digit, once per body.
 void WriteTaxIncluded(const Record& r, xmlBldr& b) {
   b.CreateElement("IsTaxIncluded", ModConvertDtypes::BoolToQBText(Ord(r).IsTaxIncluded()));
 }
 }  // namespace
-
-// The Add body; the Mod body is TxnID, EditSequence and the same list. Both
-// addresses go on every version, without Addr5; TxnDate always (a zero one
-// as "None"); the template only when set, from qbXML 3.0.
-#define PV_SALESORDER_BODY                                                                                \
-  PV_SALES_LEAD(O), {.field = &F(O::F_Template), .when = When::NotEmpty, .minVersion = kV3},                \
-      {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},                     \
-      {.write = &sb::WriteBillAddress<O, false>}, {.write = &sb::WriteShipAddress<O, false>},               \
-      {&F(O::F_PONumber)}, {&F(O::F_Terms), When::NotEmpty},                                                \
-      {.field = &F(O::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<O>},                               \
-      {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},                                                  \
-      {.field = &F(O::F_ShipDate), .when = When::Hook, .whenHook = &sb::DatedShip<O>},                             \
-      {&F(O::F_ShipMethod), When::NotEmpty},                                                                \
-      {.field = &F(O::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                    \
-      {&F(O::F_IsManuallyClosed)}, PV_SALES_MESSAGE(O), {&F(O::F_IsToBePrinted)},                           \
-      PV_SALES_TAX_SETTINGS(O, {.when = When::Hook, .write = &WriteTaxIncluded,                             \
-                                .whenHook = &TxnRecord::CountryNotUSAbove5}),                               \
-      PV_SALES_OTHER_AND_RATE(O), {.field = &TxnRecord::kLines1}
-
-const Element SalesOrder::kAdd[] = {PV_SALESORDER_BODY};
-const Element SalesOrder::kMod[] = {PV_TXN_MOD_IDENTITY, PV_SALESORDER_BODY};
-#undef PV_SALESORDER_BODY
-
-// The echo of a query response: addresses with Addr5, dates also when zero.
-const Element SalesOrder::kRet[] = {
-    PV_SALES_RET_LEAD(O), {&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<O, true>}, {.write = &sb::WriteShipAddress<O, true>}, {&F(O::F_PONumber)},
-    {&F(O::F_Terms), When::NotEmpty}, {&F(O::F_DueDate)}, {&F(O::F_SalesRep), When::NotEmpty}, {&F(O::F_FOB)},
-    {&F(O::F_ShipDate)}, {&F(O::F_ShipMethod), When::NotEmpty}, PV_SALES_RET_TAX(O),
-    {&F(O::F_IsManuallyClosed)}, {&F(O::F_IsFullyInvoiced)}, PV_SALES_RET_MESSAGE(O),
-    {.write = &TxnRecord::WriteLinkedTxns}, PV_SALES_RET_END,
-};
 
 // The address blocks are passed over as every element the order does not
 // know.
@@ -96,8 +59,12 @@ const Rule SalesOrder::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
 };
 
-const RecordSchema SalesOrder::kSchema = SalesSchema<SalesOrder>(kClassName, voObjectTypeSalesOrder, [](RecordSchema& s) {
-  s.add = {kAdd, BoolText::Word}, s.mod = {kMod, BoolText::Word}, s.ret = {kRet, BoolText::Word};
+// Addresses go without Addr5; TxnDate always (a zero one as "None").
+const RecordSchema SalesOrder::kSchema = SalesSchema<SalesOrder>(
+    kClassName, voObjectTypeSalesOrder,
+    {.txnDateAlways = true, .addr5InAdd = false, .taxItemWhen = &sb::CompanyTaxItem,
+     .taxIncludedWriter = &WriteTaxIncluded, .echoesLinks = true, .boolText = BoolText::Word},
+    [](RecordSchema& s) {
   s.rules = kRules, s.readHook = &SalesOrder::ReadHook;
   s.partsState = PartsState::AnyPart;
 });

@@ -72,9 +72,6 @@ class SalesOrder : public SalesDocument {
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
-  static const schema::Element kAdd[];
-  static const schema::Element kMod[];
-  static const schema::Element kRet[];
   static const schema::Rule kRules[];
 };
 

@@ -25,51 +25,12 @@ namespace {
 using M = CreditMemo;
 namespace sb = salesbodies;
 const Field& F(M::FieldIndex i) { return M::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
-const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "CreditMemo";
 
-// The tax item goes on US editions, when the company has a default one.
-bool DefaultTaxItem(const Record& r) {
-  return TxnRecord::IsUS(r) && S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
-}
 // Only a line with an item (or one that fails) is kept: a description alone
 // is no credit.
 bool KeepLine(const txnItemLine& l) { return !l.Item().empty(); }
 }  // namespace
-
-// The Add body; the Mod body is the identity and the same list with the
-// template always sent (an empty one clears it) and the addresses without
-// Addr5. Neither carries links: a credit memo is linked by the transactions
-// that use it, never by its own request.
-#define PV_CREDITMEMO_BODY(TEMPLATE_WHEN, ADD)                                                           \
-  PV_SALES_LEAD(M), {&F(M::F_ARAccount), When::NotEmpty},                                                \
-      {.field = &F(M::F_Template), .when = TEMPLATE_WHEN, .minVersion = kV3},                            \
-      {&TxnRecord::kTxnDate, When::NotEmpty}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},  \
-      {.write = &sb::WriteBillAddress<M, ADD>}, {.write = &sb::WriteShipAddress<M, ADD>},                \
-      {&F(M::F_IsPending)}, {&F(M::F_PONumber)}, {&F(M::F_Terms), When::NotEmpty},                       \
-      {&F(M::F_DueDate), When::NotEmpty}, {&F(M::F_SalesRep), When::NotEmpty}, {&F(M::F_FOB)},           \
-      {&F(M::F_ShipDate), When::NotEmpty}, {&F(M::F_ShipMethod), When::NotEmpty},                        \
-      {.field = &F(M::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                 \
-      PV_SALES_MESSAGE(M), {&F(M::F_IsToBePrinted)},                                                     \
-      PV_SALES_TAX_SETTINGS(M, {.field = &F(M::F_IsTaxIncluded), .when = When::Hook,                     \
-                                .whenHook = &TxnRecord::CountryNotUSAbove5}),                            \
-      PV_SALES_OTHER_AND_RATE(M), PV_SALES_LINES_AND_TAX_TOTALS(M)
-
-const Element CreditMemo::kAdd[] = {PV_CREDITMEMO_BODY(When::NotEmpty, true)};
-const Element CreditMemo::kMod[] = {PV_TXN_MOD_IDENTITY, PV_CREDITMEMO_BODY(When::Always, false)};
-#undef PV_CREDITMEMO_BODY
-
-// The echo of a query response: every plain element, references when set;
-// no CreditRemaining.
-const Element CreditMemo::kRet[] = {
-    PV_SALES_RET_LEAD(M), {&F(M::F_ARAccount), When::NotEmpty}, {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber}, {.write = &sb::WriteBillAddress<M, true>}, {.write = &sb::WriteShipAddress<M, true>},
-    {&F(M::F_IsPending)}, {&F(M::F_PONumber)}, {&F(M::F_Terms), When::NotEmpty}, {&F(M::F_DueDate)},
-    {&F(M::F_SalesRep), When::NotEmpty}, {&F(M::F_FOB)}, {&F(M::F_ShipDate)},
-    {&F(M::F_ShipMethod), When::NotEmpty}, PV_SALES_RET_TAX(M), {&F(M::F_Total)}, PV_SALES_RET_MESSAGE(M),
-    {.write = &TxnRecord::WriteLinkedTxns}, PV_SALES_RET_END,
-};
 
 void CreditMemo::AfterRead(Record& r) {
   SalesDocument::AfterReadHeader(r);
@@ -85,8 +46,13 @@ const Rule CreditMemo::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&KeepLine>},
 };
 
-const RecordSchema CreditMemo::kSchema = SalesSchema<CreditMemo>(kClassName, voObjectTypeCreditMemo, [](RecordSchema& s) {
-  s.add = {kAdd}, s.mod = {kMod}, s.ret = {kRet}, s.rules = kRules;
+// The Mod sends an empty template (clearing it). The Add and Mod carry no
+// links: a credit memo is linked by the transactions that use it, never by
+// its own request.
+const RecordSchema CreditMemo::kSchema = SalesSchema<CreditMemo>(
+    kClassName, voObjectTypeCreditMemo,
+    {.modClearsTemplate = true, .taxItemWhen = &sb::USCompanyTaxItem, .echoesLinks = true}, [](RecordSchema& s) {
+  s.rules = kRules;
   s.afterRead = &CreditMemo::AfterRead;
   s.partsState = PartsState::Own;
 });

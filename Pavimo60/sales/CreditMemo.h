@@ -71,9 +71,6 @@ class CreditMemo : public SalesDocument {
 
  private:
   static void AfterRead(Record& r);
-  static const schema::Element kAdd[];
-  static const schema::Element kMod[];
-  static const schema::Element kRet[];
   static const schema::Rule kRules[];
 };
 

@@ -44,7 +44,6 @@ using I = Invoice;
 namespace sb = salesbodies;
 const Field& F(I::FieldIndex i) { return I::kFields[i]; }
 const SessionState& S() { return SessionState::Current(); }
-const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "Invoice";
 
 // Currency from a double-precision result, half to even at the fourth decimal.
@@ -77,49 +76,9 @@ bool CurrencyOf(const std::string& name, std::string& currency) {
 }
 }  // namespace invoicecustomer
 
-bool DefaultTaxItem(const Record& r) {
-  return TxnRecord::IsUS(r) && S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
-}
 // A line with a description or an amount is kept.
 bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amount() != Currency{}; }
 }  // namespace
-
-// The Add body; the Mod body is TxnID, EditSequence and the same list in
-// modify mode (addresses without Addr5, lines as modifications). Both carry
-// the links the caller added (QuickBooks keeps the links it reported).
-#define PV_INVOICE_BODY(BILL, SHIP)                                                                      \
-  PV_SALES_LEAD(I), {&F(I::F_ARAccount), When::NotEmpty},                                                 \
-      {.field = &F(I::F_Template), .when = When::NotEmpty, .minVersion = kV3},                            \
-      {.field = &TxnRecord::kTxnDate, .when = When::Hook, .whenHook = &sb::DatedTxn},                         \
-      {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {.write = &BILL}, {.write = &SHIP},       \
-      {&F(I::F_IsPending)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},                        \
-      {.field = &F(I::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<I>},                             \
-      {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)},                                                \
-      {.field = &F(I::F_ShipDate), .when = When::Hook, .whenHook = &sb::DatedShip<I>},                           \
-      {&F(I::F_ShipMethod), When::NotEmpty},                                                              \
-      {.field = &F(I::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem},                  \
-      PV_SALES_MESSAGE(I), {&F(I::F_IsToBePrinted)},                                                      \
-      PV_SALES_TAX_SETTINGS(I, {.field = &F(I::F_IsTaxIncluded), .when = When::Hook,                      \
-                                .whenHook = &sb::TaxIncludedInPlace}),                                    \
-      PV_SALES_OTHER_AND_RATE(I), {.write = &TxnRecord::WriteLinkToTxn}, PV_SALES_LINES_AND_TAX_TOTALS(I), \
-      {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<I>, .whenHook = &TxnRecord::IsUKOrAustralian}
-
-const Element Invoice::kAdd[] = {
-    PV_INVOICE_BODY((sb::WriteBillAddress<I, true>), (sb::WriteShipAddress<I, true>))};
-const Element Invoice::kMod[] = {
-    PV_TXN_MOD_IDENTITY, PV_INVOICE_BODY((sb::WriteBillAddress<I, false>), (sb::WriteShipAddress<I, false>))};
-#undef PV_INVOICE_BODY
-
-// The echo of a query response: every element whatever the version.
-const Element Invoice::kRet[] = {
-    PV_SALES_RET_LEAD(I), {&F(I::F_ARAccount), When::NotEmpty}, {&TxnRecord::kTxnDate},
-    {&TxnRecord::kRefNumber}, {.write = &sb::WriteBillAddress<I, true>}, {.write = &sb::WriteShipAddress<I, true>},
-    {&F(I::F_IsPending)}, {&F(I::F_IsFinanceCharge)}, {&F(I::F_PONumber)}, {&F(I::F_Terms), When::NotEmpty},
-    {&F(I::F_DueDate)}, {&F(I::F_SalesRep), When::NotEmpty}, {&F(I::F_FOB)}, {&F(I::F_ShipDate)},
-    {&F(I::F_ShipMethod), When::NotEmpty}, PV_SALES_RET_TAX(I), {&F(I::F_AppliedAmount)},
-    {&F(I::F_BalanceRemaining)}, PV_SALES_RET_MESSAGE(I), {&F(I::F_SuggestedDiscountAmount)},
-    {&F(I::F_SuggestedDiscountDate)}, {.write = &TxnRecord::WriteLinkedTxns}, PV_SALES_RET_END,
-};
 
 void Invoice::CheckCurrencies(Record& r) {
   auto& i = static_cast<I&>(r);
@@ -138,8 +97,12 @@ const Rule Invoice::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckCurrencies},
 };
 
-const RecordSchema Invoice::kSchema = SalesSchema<Invoice>(kClassName, voObjectTypeInvoice, [](RecordSchema& s) {
-  s.add = {kAdd}, s.mod = {kMod}, s.ret = {kRet}, s.rules = kRules;
+// The Add and Mod carry the links the caller added (QuickBooks keeps the
+// links it reported).
+const RecordSchema Invoice::kSchema = SalesSchema<Invoice>(
+    kClassName, voObjectTypeInvoice,
+    {.taxItemWhen = &sb::USCompanyTaxItem, .sendsLinks = true, .echoesLinks = true}, [](RecordSchema& s) {
+  s.rules = kRules;
   s.partsState = PartsState::AnyPart;
 });
 

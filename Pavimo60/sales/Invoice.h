@@ -75,9 +75,6 @@ class Invoice : public SalesDocument {
   void ApplyTerms();
   void RecalcTotals() override;
   static void CheckCurrencies(Record& r);
-  static const schema::Element kAdd[];
-  static const schema::Element kMod[];
-  static const schema::Element kRet[];
   static const schema::Rule kRules[];
 };
 

@@ -49,33 +49,6 @@
   X(ExchangeRate, "ExchangeRate", Single, Rule, 0)                           \
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
 
-// The segments of the sales documents' element lists, over the type T.
-#define PV_SALES_F(T, Name) &T::kFields[T::F_##Name]
-// Add and Mod: the customer and class every body leads with; the memo and
-// message; the tax settings (`...`: how the type writes IsTaxIncluded); the
-// other text and the exchange rate; the lines and the non-US tax totals.
-#define PV_SALES_LEAD(T) \
-  {PV_SALES_F(T, Customer), ::Pavimo60::schema::When::NotEmpty}, {PV_SALES_F(T, Class), ::Pavimo60::schema::When::NotEmpty}
-#define PV_SALES_MESSAGE(T) {PV_SALES_F(T, Memo)}, {PV_SALES_F(T, CustomerMessage), ::Pavimo60::schema::When::NotEmpty}
-#define PV_SALES_TAX_SETTINGS(T, ...)                                                         \
-  {.field = PV_SALES_F(T, IsToBeEmailed), .minVersion = ::Pavimo60::salesbodies::kV6}, __VA_ARGS__, \
-      {.write = &::Pavimo60::salesbodies::WriteCustomerTaxCode<T>}
-#define PV_SALES_OTHER_AND_RATE(T)                                                           \
-  {.field = PV_SALES_F(T, Other), .minVersion = ::Pavimo60::salesbodies::kV6},                \
-      {.when = ::Pavimo60::schema::When::Hook, .write = &::Pavimo60::salesbodies::WriteExchangeRate<T>, \
-       .whenHook = &::Pavimo60::salesbodies::Exchanged<T>}
-#define PV_SALES_LINES_AND_TAX_TOTALS(T) {.field = &::Pavimo60::TxnRecord::kLines1}, PV_TXN_TAX_TOTAL_ELEMENTS(T)
-// Ret: the identity, customer and class; the tax figures; the memo, message,
-// printing flag and tax code; the lines and UserData that close the echo.
-#define PV_SALES_RET_LEAD(T) PV_TXN_RET_IDENTITY, PV_SALES_LEAD(T)
-#define PV_SALES_RET_TAX(T)                                                                                  \
-  {PV_SALES_F(T, Subtotal)}, {PV_SALES_F(T, SalesTaxItem), ::Pavimo60::schema::When::NotEmpty},              \
-      {PV_SALES_F(T, SalesTaxPercentage)}, {PV_SALES_F(T, SalesTaxTotal)}
-#define PV_SALES_RET_MESSAGE(T)                                                                      \
-  PV_SALES_MESSAGE(T), {PV_SALES_F(T, IsToBePrinted)},                                               \
-      {PV_SALES_F(T, SalesTaxCode), ::Pavimo60::schema::When::NotEmpty}
-#define PV_SALES_RET_END {.field = &::Pavimo60::TxnRecord::kLines1}, {.write = &::Pavimo60::salesbodies::WriteUserDataText}
-
 namespace Pavimo60 {
 
 class Address;
@@ -103,11 +76,13 @@ constexpr schema::TxnProfile SalesProfile(const char* row, Adjust adjust) {
 }
 
 // The schema a sales document starts from: the shared header read, the
-// reader hook of a document with links, the shared after-read hook, the
-// type's fields and its Create; `adjust` gives the bodies, the rules and what
-// the type does otherwise (it runs in the type's scope, so it sees them).
+// family's bodies with the type's differences, the reader hook of a document
+// with links, the shared after-read hook, the type's fields and its Create;
+// `adjust` gives the rules and what the type does otherwise (it runs in the
+// type's scope, so it sees them).
 template <class T, class Adjust>
-schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType, Adjust adjust);
+schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType,
+                                 const salesbodies::Differences& differences, Adjust adjust);
 
 class SalesDocument : public TxnRecord {
  public:
@@ -274,14 +249,16 @@ class SalesDocument : public TxnRecord {
 };
 
 template <class T, class Adjust>
-schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType, Adjust adjust) {
+schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType,
+                                 const salesbodies::Differences& differences, Adjust adjust) {
+  static const salesbodies::Bodies bodies = salesbodies::MakeBodies<T>(differences);
   schema::RecordSchema s{
       .className = className,
       .objectType = objectType,
       .read = SalesDocument::kRead,
-      .add = {},
-      .mod = {},
-      .ret = {},
+      .add = {bodies.add.Elements(), differences.boolText},
+      .mod = {bodies.mod.Elements(), differences.boolText},
+      .ret = {bodies.ret.Elements(), differences.boolText},
       .rules = {},
       .readHook = &salesbodies::ReadLinksPassingAddressBlocks<T>,
       .afterRead = &SalesDocument::AfterReadHeader,

@@ -31,39 +31,9 @@ namespace {
 using R = SalesReceipt;
 namespace sb = salesbodies;
 const Field& F(R::FieldIndex i) { return R::kFields[i]; }
-const SessionState& S() { return SessionState::Current(); }
-const Currency kV3 = Currency::FromInt(3);
 constexpr const char* kClassName = "SalesReceipt";
 
-// The tax item goes on every edition, when the company has a default one.
-bool DefaultTaxItem(const Record&) {
-  return S().Company && !S().Company->Preferences()->DefaultItemSalesTax().empty();
-}
 }  // namespace
-
-// The Add body; there is no Mod body (a Dirty receipt is refused).
-const Element SalesReceipt::kAdd[] = {
-    PV_SALES_LEAD(R), {.field = &F(R::F_Template), .when = When::NotEmpty, .minVersion = kV3},
-    {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed},
-    {.write = &sb::WriteBillAddress<R, true>}, {.write = &sb::WriteShipAddress<R, true>}, {&F(R::F_IsPending)},
-    {&F(R::F_CheckNumber)}, {&F(R::F_PaymentMethod), When::NotEmpty},
-    {.field = &F(R::F_DueDate), .when = When::Hook, .whenHook = &sb::DatedDue<R>}, {&F(R::F_SalesRep), When::NotEmpty},
-    {.field = &F(R::F_ShipDate), .when = When::Hook, .whenHook = &sb::DatedShip<R>},
-    {&F(R::F_ShipMethod), When::NotEmpty}, {&F(R::F_FOB)},
-    {.field = &F(R::F_SalesTaxItem), .when = When::Hook, .whenHook = &DefaultTaxItem}, PV_SALES_MESSAGE(R),
-    {&F(R::F_IsToBePrinted)},
-    PV_SALES_TAX_SETTINGS(R, {.field = &F(R::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace}),
-    {&F(R::F_DepositToAccount), When::NotEmpty}, PV_SALES_OTHER_AND_RATE(R), PV_SALES_LINES_AND_TAX_TOTALS(R),
-    {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<R>, .whenHook = &TxnRecord::IsUKOrAustralian},
-};
-const Element SalesReceipt::kRet[] = {
-    PV_SALES_RET_LEAD(R), {&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber},
-    {.write = &sb::WriteBillAddress<R, true>}, {.write = &sb::WriteShipAddress<R, true>}, {&F(R::F_IsPending)},
-    {&F(R::F_CheckNumber)}, {&F(R::F_PaymentMethod), When::NotEmpty}, {&F(R::F_DueDate)},
-    {&F(R::F_SalesRep), When::NotEmpty}, {&F(R::F_ShipDate)}, {&F(R::F_ShipMethod), When::NotEmpty},
-    {&F(R::F_FOB)}, PV_SALES_RET_TAX(R), {&F(R::F_Total)}, PV_SALES_RET_MESSAGE(R),
-    {&F(R::F_DepositToAccount), When::NotEmpty}, PV_SALES_RET_END,
-};
 
 bool SalesReceipt::ReadHook(Record&, pugi::xml_node child) {
   std::string_view name = child.name();
@@ -92,8 +62,11 @@ const Rule SalesReceipt::kRules[] = {
 };
 
 const RecordSchema SalesReceipt::kSchema =
-    SalesSchema<SalesReceipt>(kClassName, voObjectTypeSalesReceipt, [](RecordSchema& s) {
-      s.add = {kAdd}, s.mod = {.elements = {}, .refusal = msg::kModRqNotSupported}, s.ret = {kRet};
+    SalesSchema<SalesReceipt>(kClassName, voObjectTypeSalesReceipt,
+                              {.txnDateAlways = true, .fobAfterShipping = true, .taxItemWhen = &sb::CompanyTaxItem},
+                              [](RecordSchema& s) {
+      // No Mod body: a Dirty receipt is refused.
+      s.mod = {.elements = {}, .refusal = msg::kModRqNotSupported};
       s.rules = kRules, s.readHook = &SalesReceipt::ReadHook, s.afterRead = &SalesReceipt::AfterRead;
       s.partsState = PartsState::Own;
     });

@@ -62,8 +62,6 @@ class SalesReceipt : public SalesDocument {
   static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void CheckLines(Record& r);
-  static const schema::Element kAdd[];
-  static const schema::Element kRet[];
   static const schema::Rule kRules[];
 };
 

@@ -1,5 +1,7 @@
 #include "Pavimo60/sales/txnSalesBodies.h"
 
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvItemTax.h"
@@ -12,6 +14,13 @@ void WriteUserDataText(const Record& r, xmlBldr& b) {
   if (v.IsEmpty() || v.IsNull() || v.IsObject() || v.IsMissing()) return;
   b.CreateElement("UserData", v.ToString());
 }
+
+bool CompanyTaxItem(const Record&) {
+  const auto& s = SessionState::Current();
+  return s.Company && !s.Company->Preferences()->DefaultItemSalesTax().empty();
+}
+
+bool USCompanyTaxItem(const Record& r) { return TxnRecord::IsUS(r) && CompanyTaxItem(r); }
 
 void FillGivenAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
                       const std::string& city, const std::string& state, const std::string& postalCode,

@@ -1,9 +1,12 @@
 #pragma once
-// The body pieces the sales documents share (invoice, sales receipt, ...):
-// writers and conditions over a document type T whose field list names
-// BillTo, ShipTo, ExchangeRate, SalesTaxCode, CDNCustomerTaxCode,
-// IsTaxIncluded and AmountIncludesVAT, and the line check of Validate.
+// The bodies the sales documents share (invoice, sales receipt, ...): the
+// family's Add, Mod and Ret element lists over a document type T, their
+// writers and conditions, and the line check of Validate.
+#include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
 #include <string>
 
 #include <pugixml.hpp>
@@ -36,16 +39,6 @@ bool ReadLinksPassingAddressBlocks(Record& r, pugi::xml_node child) {
   return name == "ShipAddressBlock" || name == "BillAddressBlock";
 }
 
-// Dates a body writes only when they hold one.
-inline bool DatedTxn(const Record& r) { return !static_cast<const TxnRecord&>(r).TxnDate().IsNone(); }
-template <class T>
-bool DatedDue(const Record& r) {
-  return !static_cast<const T&>(r).DueDate().IsNone();
-}
-template <class T>
-bool DatedShip(const Record& r) {
-  return !static_cast<const T&>(r).ShipDate().IsNone();
-}
 // The lines Validate keeps at the end of most documents: those with an item
 // or a description.
 inline bool KeepsItemOrDescription(const txnItemLine& l) { return !l.Item().empty() || !l.Description().empty(); }
@@ -104,6 +97,165 @@ void WriteTaxIncludedAtEnd(const Record& r, xmlBldr& b) {
 
 // UserData as text when it holds a plain value.
 void WriteUserDataText(const Record& r, xmlBldr& b);
+
+// The sales-tax item goes when the company has a default one; the second on
+// US editions only.
+bool CompanyTaxItem(const Record& r);
+bool USCompanyTaxItem(const Record& r);
+
+// ---------------------------------------------------------------- the family's bodies
+//
+// Every sales document writes the family's bodies below: each element of a
+// field the type declares stands in its place, one the type lacks is left
+// out, and what a type writes otherwise it states as a difference. The Mod
+// body is the identity and the Add list (addresses without Addr5).
+struct Differences {
+  bool txnDateAlways = false;  // TxnDate also when none (else a dated one only)
+  bool addr5InAdd = true;      // the Add body's addresses with Addr5
+  // The ship-to address from this version on, and in the echo.
+  platform::Currency shipAddressFrom{};
+  bool shipAddressInRet = true;
+  bool modClearsTemplate = false;  // the Mod sends an empty template
+  bool fobAfterShipping = false;   // FOB after ShipDate and ShipMethod
+  // The sales-tax item under this condition; none: when set.
+  schema::WhenHook taxItemWhen = nullptr;
+  bool sendsPrinted = true;  // IsToBePrinted in the Add and Mod
+  // IsTaxIncluded written by the type (where it has no AmountIncludesVAT).
+  schema::WriteHook taxIncludedWriter = nullptr;
+  bool sendsLinks = false;   // the caller's new links, before the lines
+  bool echoesLinks = false;  // every link, in the echo
+  schema::BoolText boolText = schema::BoolText::Digit;
+};
+
+// One body, filled once when the type's schema is made.
+struct Body {
+  std::array<schema::Element, 40> elements{};
+  std::size_t count = 0;
+  void Put(const schema::Element& e) {
+    if (count == elements.size()) throw std::length_error("a sales body holds more elements than its room");
+    elements[count++] = e;
+  }
+  void PutAll(std::initializer_list<schema::Element> list) {
+    for (const auto& e : list) Put(e);
+  }
+  std::span<const schema::Element> Elements() const { return {elements.data(), count}; }
+};
+struct Bodies {
+  Body add, mod, ret;
+};
+
+inline constexpr platform::Currency kV3 = platform::Currency::FromInt(3);
+
+// The field Name of T, where T declares it.
+#define PV_SALES_PUT(Name, ...) \
+  if constexpr (requires { T::F_##Name; }) b.Put({.field = &T::kFields[T::F_##Name], __VA_ARGS__})
+
+// FOB, ShipDate and ShipMethod, in the type's order.
+template <class T>
+void PutShipping(Body& b, const Differences& d, schema::When dates) {
+  using schema::When;
+  if (!d.fobAfterShipping) PV_SALES_PUT(FOB);
+  PV_SALES_PUT(ShipDate, .when = dates);
+  PV_SALES_PUT(ShipMethod, .when = When::NotEmpty);
+  if (d.fobAfterShipping) PV_SALES_PUT(FOB);
+}
+
+template <class T>
+void PutAddOrMod(Body& b, const Differences& d, bool mod) {
+  using schema::When;
+  const bool addr5 = !mod && d.addr5InAdd;
+  if (mod) b.PutAll({PV_TXN_MOD_IDENTITY});
+  PV_SALES_PUT(Customer, .when = When::NotEmpty);
+  PV_SALES_PUT(Class, .when = When::NotEmpty);
+  PV_SALES_PUT(ARAccount, .when = When::NotEmpty);
+  PV_SALES_PUT(Template, .when = mod && d.modClearsTemplate ? When::Always : When::NotEmpty, .minVersion = kV3);
+  b.Put({.field = &TxnRecord::kTxnDate, .when = d.txnDateAlways ? When::Always : When::NotEmpty});
+  b.Put({.field = &TxnRecord::kRefNumber, .when = When::Changed});
+  b.Put({.write = addr5 ? &WriteBillAddress<T, true> : &WriteBillAddress<T, false>});
+  b.Put({.minVersion = d.shipAddressFrom, .write = addr5 ? &WriteShipAddress<T, true> : &WriteShipAddress<T, false>});
+  PV_SALES_PUT(IsActive, .minVersion = kV3);
+  PV_SALES_PUT(IsPending);
+  PV_SALES_PUT(CheckNumber);
+  PV_SALES_PUT(PaymentMethod, .when = When::NotEmpty);
+  PV_SALES_PUT(PONumber);
+  PV_SALES_PUT(Terms, .when = When::NotEmpty);
+  PV_SALES_PUT(DueDate, .when = When::NotEmpty);
+  PV_SALES_PUT(SalesRep, .when = When::NotEmpty);
+  PutShipping<T>(b, d, When::NotEmpty);
+  b.Put({.field = &T::kFields[T::F_SalesTaxItem], .when = d.taxItemWhen ? When::Hook : When::NotEmpty,
+         .whenHook = d.taxItemWhen});
+  PV_SALES_PUT(IsManuallyClosed);
+  PV_SALES_PUT(Memo);
+  PV_SALES_PUT(CustomerMessage, .when = When::NotEmpty);
+  if (d.sendsPrinted) PV_SALES_PUT(IsToBePrinted);
+  PV_SALES_PUT(IsToBeEmailed, .minVersion = kV6);
+  // The tax-included flag: where the type has AmountIncludesVAT, in its
+  // place or at the end of the body (TaxIncludedInPlace).
+  if constexpr (requires { T::F_AmountIncludesVAT; }) {
+    PV_SALES_PUT(IsTaxIncluded, .when = When::Hook, .whenHook = &TaxIncludedInPlace);
+  } else {
+    PV_SALES_PUT(IsTaxIncluded, .when = When::Hook, .write = d.taxIncludedWriter,
+                 .whenHook = &TxnRecord::CountryNotUSAbove5);
+  }
+  b.Put({.write = &WriteCustomerTaxCode<T>});
+  PV_SALES_PUT(DepositToAccount, .when = When::NotEmpty);
+  PV_SALES_PUT(Other, .minVersion = kV6);
+  b.Put({.when = When::Hook, .write = &WriteExchangeRate<T>, .whenHook = &Exchanged<T>});
+  if (d.sendsLinks) b.Put({.write = &TxnRecord::WriteLinkToTxn});
+  b.Put({.field = &TxnRecord::kLines1});
+  if constexpr (requires { T::F_Tax1TotalTotal; }) b.PutAll({PV_TXN_TAX_TOTAL_ELEMENTS(T)});
+  if constexpr (requires { T::F_AmountIncludesVAT; })
+    b.Put({.when = When::Hook, .write = &WriteTaxIncludedAtEnd<T>, .whenHook = &TxnRecord::IsUKOrAustralian});
+}
+
+// The echo of a query response: every plain element, references when set.
+template <class T>
+void PutRet(Body& b, const Differences& d) {
+  using schema::When;
+  b.PutAll({PV_TXN_RET_IDENTITY});
+  PV_SALES_PUT(Customer, .when = When::NotEmpty);
+  PV_SALES_PUT(Class, .when = When::NotEmpty);
+  PV_SALES_PUT(ARAccount, .when = When::NotEmpty);
+  b.PutAll({{&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber}, {.write = &WriteBillAddress<T, true>}});
+  if (d.shipAddressInRet) b.Put({.write = &WriteShipAddress<T, true>});
+  PV_SALES_PUT(IsPending);
+  PV_SALES_PUT(IsFinanceCharge);
+  PV_SALES_PUT(CheckNumber);
+  PV_SALES_PUT(PaymentMethod, .when = When::NotEmpty);
+  PV_SALES_PUT(PONumber);
+  PV_SALES_PUT(Terms, .when = When::NotEmpty);
+  PV_SALES_PUT(DueDate);
+  PV_SALES_PUT(SalesRep, .when = When::NotEmpty);
+  PutShipping<T>(b, d, When::Always);
+  PV_SALES_PUT(Subtotal);
+  PV_SALES_PUT(SalesTaxItem, .when = When::NotEmpty);
+  PV_SALES_PUT(SalesTaxPercentage);
+  PV_SALES_PUT(SalesTaxTotal);
+  PV_SALES_PUT(Total);
+  PV_SALES_PUT(AppliedAmount);
+  PV_SALES_PUT(BalanceRemaining);
+  PV_SALES_PUT(IsManuallyClosed);
+  PV_SALES_PUT(IsFullyInvoiced);
+  PV_SALES_PUT(Memo);
+  PV_SALES_PUT(CustomerMessage, .when = When::NotEmpty);
+  PV_SALES_PUT(IsToBePrinted);
+  PV_SALES_PUT(SalesTaxCode, .when = When::NotEmpty);
+  PV_SALES_PUT(SuggestedDiscountAmount);
+  PV_SALES_PUT(SuggestedDiscountDate);
+  PV_SALES_PUT(DepositToAccount, .when = When::NotEmpty);
+  if (d.echoesLinks) b.Put({.write = &TxnRecord::WriteLinkedTxns});
+  b.PutAll({{.field = &TxnRecord::kLines1}, {.write = &WriteUserDataText}});
+}
+#undef PV_SALES_PUT
+
+template <class T>
+Bodies MakeBodies(const Differences& d) {
+  Bodies b;
+  PutAddOrMod<T>(b.add, d, false);
+  PutAddOrMod<T>(b.mod, d, true);
+  PutRet<T>(b.ret, d);
+  return b;
+}
 
 // The address values a collection's Add was given, each through the
 // address's own let; an empty one leaves what is there (the customer's), so
