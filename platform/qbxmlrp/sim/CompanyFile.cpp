@@ -142,8 +142,11 @@ CREATE TABLE IF NOT EXISTS budgets(rowid INTEGER PRIMARY KEY, fiscal_year INTEGE
 // What queries answer from indexes instead of reading every record: which
 // payments each deposit holds, the payments paid into undeposited funds (in
 // the summary form their query answers with, keyed by the payment's rowid
-// so they come in the order of the records), and creation times. Files made
-// before these existed get them when first opened.
+// so they come in the order of the records), every transaction's summary as
+// the query of all transactions answers it (keyed by the record's rowid: a
+// transaction of many lines is not read and parsed for a few head elements),
+// and creation times. Files made before these existed get them when first
+// opened.
 const char* const kIndexSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS deposit_payments(deposit_id TEXT NOT NULL, payment_id TEXT NOT NULL,
   PRIMARY KEY(payment_id, deposit_id));
@@ -151,9 +154,10 @@ CREATE INDEX IF NOT EXISTS deposit_payments_deposit ON deposit_payments(deposit_
 CREATE TABLE IF NOT EXISTS to_deposit(rowid INTEGER PRIMARY KEY, payment_id TEXT NOT NULL UNIQUE,
   deposited INTEGER NOT NULL, summary TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS to_deposit_open ON to_deposit(deposited, rowid);
+CREATE TABLE IF NOT EXISTS txn_summary(rowid INTEGER PRIMARY KEY, summary TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS records_created ON records(created);
 )SQL";
-constexpr const char* kIndexVersion = "2";
+constexpr const char* kIndexVersion = "3";
 
 constexpr const char* kFormatTag = "kelvaro-qbsim-company 1";
 
@@ -329,6 +333,86 @@ RecordIndex IndexRecord(pugi::xml_node ret, const TypeInfo& type) {
   return ix;
 }
 
+namespace {
+// A stored transaction up to its first line, closed there: the summary reads
+// only head elements, which come before the lines, so a transaction of many
+// lines is parsed for a few elements. The whole text when its shape is not
+// the plain one this cut knows (attributes, comments, CDATA, no line).
+std::string HeadOf(const std::string& text) {
+  auto isLine = [](std::string_view name) {
+    return name.ends_with("LineRet") || name.ends_with("LineGroupRet") || name.ends_with("Line");
+  };
+  std::string_view root;
+  int depth = 0;
+  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    std::size_t gt = text.find('>', at);
+    if (gt == std::string::npos) return text;
+    std::string_view tag(text.data() + at + 1, gt - at - 1);
+    if (tag.starts_with('?')) continue;
+    if (tag.starts_with('!')) return text;
+    // (A loop, not find_first_of: that calls memchr once for every character.)
+    for (char c : tag)
+      if (c == '=' || c == '"' || c == '\'') return text;
+    if (tag.starts_with('/')) {
+      --depth;
+    } else if (!tag.ends_with('/')) {
+      if (depth == 0) {
+        if (tag.find_first_of(" \t\r\n") != std::string_view::npos) return text;
+        root = tag;
+      }
+      if (depth == 1 && isLine(tag)) return text.substr(0, at) + "</" + std::string(root) + ">";
+      ++depth;
+    }
+    at = gt;
+  }
+  return text;
+}
+
+// Every transaction's summary, as the query of all transactions answers.
+std::string TransactionSummary(const std::string& type, pugi::xml_node r) {
+  // The head's elements are listed once and looked up in the list: some
+  // twenty names are asked for, each the first element of its name.
+  std::vector<std::pair<std::string_view, pugi::xml_node>> head;
+  for (auto c = r.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) head.emplace_back(c.name(), c);
+  auto child = [&](std::string_view name) {
+    for (auto& [n, c] : head)
+      if (n == name) return c;
+    return pugi::xml_node();
+  };
+  std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
+  for (const char* e : {"TxnID", "TimeCreated", "TimeModified"})
+    if (auto c = child(e)) b += Serialize(c);
+  for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
+    if (auto c = child(e)) {
+      b += "<EntityRef>" + platform::xml::InnerXml(c) + "</EntityRef>";
+      break;
+    }
+  for (const char* e : {"ARAccountRef", "APAccountRef", "AccountRef", "BankAccountRef",
+                        "DepositToAccountRef", "CreditCardAccountRef"})
+    if (auto c = child(e)) {
+      b += "<AccountRef>" + platform::xml::InnerXml(c) + "</AccountRef>";
+      break;
+    }
+  for (const char* e : {"TxnDate", "RefNumber"})
+    if (auto c = child(e)) b += Serialize(c);
+  for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal", "Subtotal"})
+    if (auto c = child(e)) {
+      b += "<Amount>" + platform::xml::EscapeText(NodeText(c)) + "</Amount>";
+      break;
+    }
+  if (auto c = child("Memo")) b += Serialize(c);
+  b += "</TransactionRet>";
+  return b;
+}
+}  // namespace
+
+std::string TransactionSummaryOf(const std::string& type, const std::string& text) {
+  pugi::xml_document d;
+  if (!platform::xml::Parse(d, HeadOf(text)).ok) return {};
+  return TransactionSummary(type, d.document_element());
+}
+
 // ---------------------------------------------------------------------------
 
 CompanyFile::CompanyFile(std::string path, std::unique_ptr<Db> db)
@@ -364,7 +448,7 @@ void CompanyFile::EnsureIndexes() {
   Txn t(*db_, true);
   if (IndexesCurrent(*db_)) return;
   db_->Exec(kIndexSchema);
-  db_->Exec("DELETE FROM deposit_payments; DELETE FROM to_deposit;");
+  db_->Exec("DELETE FROM deposit_payments; DELETE FROM to_deposit; DELETE FROM txn_summary;");
   Stmt s(*db_, "SELECT type, xml FROM records WHERE type IN ('Deposit','ReceivePayment','SalesReceipt','Invoice') "
                "ORDER BY rowid");
   while (s.Step()) {
@@ -373,6 +457,12 @@ void CompanyFile::EnsureIndexes() {
     auto ret = d.document_element();
     const TypeInfo* type = FindType(s.Text(0));
     IndexDeposits(ret, *type, IndexRecord(ret, *type).id);
+  }
+  Stmt txns(*db_, "SELECT rowid, type, xml FROM records WHERE grp IS NULL ORDER BY rowid");
+  Stmt put(*db_, "INSERT INTO txn_summary(rowid, summary) VALUES(?,?)");
+  while (txns.Step()) {
+    put.Bind(1, txns.Int(0)).Bind(2, TransactionSummaryOf(txns.Text(1), txns.Text(2))).Run();
+    put.Reset();
   }
   SetMeta("indexes", kIndexVersion);
   t.Commit();
@@ -660,8 +750,14 @@ void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type) {
   s.BindOpt(11, opt(ix.parentId));
   if (ix.active) s.Bind(12, *ix.active); else s.BindNull(12);
   if (ix.paid) s.Bind(13, *ix.paid); else s.BindNull(13);
-  s.Bind(14, ix.created).Bind(15, ix.modified).Bind(16, Serialize(ret));
+  std::string text = Serialize(ret);
+  s.Bind(14, ix.created).Bind(15, ix.modified).Bind(16, text);
   s.Run();
+  if (type.txn) {
+    Stmt summary(*db_, "INSERT OR REPLACE INTO txn_summary(rowid, summary) "
+                       "VALUES((SELECT rowid FROM records WHERE id=?), ?)");
+    summary.Bind(1, ix.id).Bind(2, TransactionSummaryOf(type.name, text)).Run();
+  }
   IndexDeposits(ret, type, ix.id);
 }
 
@@ -694,6 +790,8 @@ std::optional<CompanyFile::Row> CompanyFile::ByName(std::string_view fullName,
 }
 
 void CompanyFile::Remove(std::string_view id) {
+  Stmt summary(*db_, "DELETE FROM txn_summary WHERE rowid=(SELECT rowid FROM records WHERE id=?)");
+  summary.Bind(1, id).Run();
   Stmt s(*db_, "DELETE FROM records WHERE id=?");
   s.Bind(1, id).Run();
   Stmt payment(*db_, "DELETE FROM to_deposit WHERE payment_id=?1 OR payment_id LIKE ?1 || '/%'");

@@ -112,5 +112,8 @@ std::shared_ptr<CompanyFile> CreateCompanyFile(const std::string& path, const Ho
 std::string NodeText(pugi::xml_node n);
 std::string ChildValue(pugi::xml_node n, std::string_view name);
 std::string Serialize(pugi::xml_node n);
+// A stored transaction (its Ret text) in the summary form the query of all
+// transactions answers with; empty when the text does not parse.
+std::string TransactionSummaryOf(const std::string& type, const std::string& text);
 
 }  // namespace QbSim

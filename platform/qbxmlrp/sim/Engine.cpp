@@ -739,78 +739,6 @@ Answer Engine::Page(pugi::xml_node rq, std::vector<std::int64_t> rowids, const S
 }
 
 namespace {
-// A stored transaction up to its first line, closed there: the summary reads
-// only head elements, which come before the lines, so a transaction of many
-// lines is parsed for a few elements. The whole text when its shape is not
-// the plain one this cut knows (attributes, comments, CDATA, no line).
-std::string HeadOf(const std::string& text) {
-  auto isLine = [](std::string_view name) {
-    return name.ends_with("LineRet") || name.ends_with("LineGroupRet") || name.ends_with("Line");
-  };
-  std::string_view root;
-  int depth = 0;
-  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-    std::size_t gt = text.find('>', at);
-    if (gt == std::string::npos) return text;
-    std::string_view tag(text.data() + at + 1, gt - at - 1);
-    if (tag.starts_with('?')) continue;
-    if (tag.starts_with('!')) return text;
-    // (A loop, not find_first_of: that calls memchr once for every character.)
-    for (char c : tag)
-      if (c == '=' || c == '"' || c == '\'') return text;
-    if (tag.starts_with('/')) {
-      --depth;
-    } else if (!tag.ends_with('/')) {
-      if (depth == 0) {
-        if (tag.find_first_of(" \t\r\n") != std::string_view::npos) return text;
-        root = tag;
-      }
-      if (depth == 1 && isLine(tag)) return text.substr(0, at) + "</" + std::string(root) + ">";
-      ++depth;
-    }
-    at = gt;
-  }
-  return text;
-}
-
-// Every transaction's summary, as the query of all transactions answers.
-std::string TransactionSummary(const std::string& type, pugi::xml_node r) {
-  // The head's elements are listed once and looked up in the list: some
-  // twenty names are asked for, each the first element of its name.
-  std::vector<std::pair<std::string_view, pugi::xml_node>> head;
-  for (auto c = r.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) head.emplace_back(c.name(), c);
-  auto child = [&](std::string_view name) {
-    for (auto& [n, c] : head)
-      if (n == name) return c;
-    return pugi::xml_node();
-  };
-  std::string b = "<TransactionRet><TxnType>" + type + "</TxnType>";
-  for (const char* e : {"TxnID", "TimeCreated", "TimeModified"})
-    if (auto c = child(e)) b += Serialize(c);
-  for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
-    if (auto c = child(e)) {
-      b += "<EntityRef>" + xml::InnerXml(c) + "</EntityRef>";
-      break;
-    }
-  for (const char* e : {"ARAccountRef", "APAccountRef", "AccountRef", "BankAccountRef",
-                        "DepositToAccountRef", "CreditCardAccountRef"})
-    if (auto c = child(e)) {
-      b += "<AccountRef>" + xml::InnerXml(c) + "</AccountRef>";
-      break;
-    }
-  for (const char* e : {"TxnDate", "RefNumber"})
-    if (auto c = child(e)) b += Serialize(c);
-  for (const char* e : {"TotalAmount", "Amount", "AmountDue", "DepositTotal", "Subtotal"})
-    if (auto c = child(e)) {
-      b += "<Amount>" + xml::EscapeText(NodeText(c)) + "</Amount>";
-      break;
-    }
-  if (auto c = child("Memo")) b += Serialize(c);
-  b += "</TransactionRet>";
-  return b;
-}
-
 std::string DeletedSummary(bool list, Stmt& s) {
   std::string b = list ? "<ListDeletedRet><ListDelType>" : "<TxnDeletedRet><TxnDelType>";
   b += xml::EscapeText(s.Text(0));
@@ -832,6 +760,7 @@ std::string DeletedSummary(bool list, Stmt& s) {
 void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from,
                   std::size_t count, const Shape& shape, Render render) {
   const char* sql = "SELECT type, xml FROM records WHERE rowid=?";
+  if (render == Render::Transaction) sql = "SELECT '', summary FROM txn_summary WHERE rowid=?";
   if (render == Render::ToDeposit) sql = "SELECT '', summary FROM to_deposit WHERE rowid=?";
   if (render == Render::ListDeleted || render == Render::TxnDeleted)
     sql = "SELECT del_type,id,name,created,deleted FROM deleted WHERE rowid=?";
@@ -841,21 +770,17 @@ void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_
     if (s.Step()) {
       switch (render) {
         case Render::Record: ShapeRecord(a.body, s.View(1), shape); break;
-        case Render::ToDeposit: a.body += s.Text(1); break;
+        case Render::Transaction:
+        case Render::ToDeposit: a.body.append(s.View(1)); break;
         case Render::ListDeleted:
         case Render::TxnDeleted: a.body += DeletedSummary(render == Render::ListDeleted, s); break;
-        case Render::Transaction:
         case Render::DataExtDef: {
           pugi::xml_document d;
-          if (!xml::Parse(d, render == Render::Transaction ? HeadOf(s.Text(1)) : s.Text(1)).ok) break;
+          if (!xml::Parse(d, s.View(1)).ok) break;
           auto r = d.document_element();
-          if (render == Render::Transaction) {
-            a.body += TransactionSummary(s.Text(0), r);
-          } else {
-            // The ID is the simulator's own key; QuickBooks' record has none.
-            if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
-            a.body += Serialize(r);
-          }
+          // The ID is the simulator's own key; QuickBooks' record has none.
+          if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
+          a.body += Serialize(r);
           break;
         }
       }

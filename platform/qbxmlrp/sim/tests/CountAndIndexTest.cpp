@@ -126,4 +126,54 @@ TEST(QbSimCounts, PaymentsLeaveAndComeBackToTheDepositQueryAsDepositsHoldThem) {
   EXPECT_EQ(ToDeposit(c), after);
 }
 
+// Every transaction's summary is kept beside its record: what a write
+// changes shows in the query of all transactions, and a file made before the
+// summaries were kept answers as one that kept them all along.
+TEST(QbSimCounts, TheSummaryOfEveryTransactionFollowsItsWritesAndIsBuiltForAnOlderFile) {
+  auto path = Generated(60);
+  std::string kept;
+  {
+    Client c(path);
+    Response checks(c.Send("<CheckQueryRq><MaxReturned>2</MaxReturned></CheckQueryRq>"));
+    auto ids = checks.Values("TxnID"), seqs = checks.Values("EditSequence");
+    ASSERT_EQ(ids.size(), 2u);
+    std::string invoice = Response(c.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned></InvoiceQueryRq>")).Values("TxnID")[0];
+    ASSERT_EQ(Response(c.Send("<CheckModRq><CheckMod><TxnID>" + ids[0] + "</TxnID><EditSequence>" + seqs[0] +
+                              "</EditSequence><Memo>Memo &amp; changed</Memo></CheckMod></CheckModRq>"))
+                  .Status(),
+              0);
+    ASSERT_EQ(Response(c.Send("<TxnVoidRq><TxnVoidType>Check</TxnVoidType><TxnID>" + ids[1] + "</TxnID></TxnVoidRq>")).Status(), 0);
+    ASSERT_EQ(Response(c.Send("<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoice + "</TxnID></TxnDelRq>")).Status(), 0);
+    std::string added = platform::xml::ChildText(
+        Response(c.Send("<DepositAddRq><DepositAdd><DepositToAccountRef><FullName>Checking</FullName></DepositToAccountRef>"
+                        "<Memo>Added deposit</Memo><DepositLineAdd><PaymentTxnID>" + ToDeposit(c).at(0) +
+                        "</PaymentTxnID></DepositLineAdd></DepositAdd></DepositAddRq>"))
+            .Rs()
+            .first_child(),
+        "TxnID");
+    ASSERT_FALSE(added.empty());
+
+    kept = c.Send("<TransactionQueryRq/>");
+    Response all(kept);
+    auto txnIds = all.Values("TxnID"), memos = all.Values("Memo"), amounts = all.Values("Amount");
+    auto at = [&](const std::string& id) { return std::size_t(std::find(txnIds.begin(), txnIds.end(), id) - txnIds.begin()); };
+    ASSERT_LT(at(ids[0]), txnIds.size());
+    EXPECT_EQ(memos[at(ids[0])], "Memo & changed");
+    ASSERT_LT(at(ids[1]), txnIds.size());
+    EXPECT_EQ(amounts[at(ids[1])], "0.00");
+    EXPECT_EQ(at(invoice), txnIds.size()) << "a deleted invoice is still listed";
+    ASSERT_LT(at(added), txnIds.size());
+    EXPECT_EQ(memos[at(added)], "Added deposit");
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE txn_summary; DELETE FROM meta WHERE key='indexes'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Client c(path);
+  EXPECT_EQ(c.Send("<TransactionQueryRq/>"), kept);
+}
+
 }  // namespace
