@@ -33,6 +33,29 @@ bool Holds(std::string_view text, std::string_view part) {
   return ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
 }
 
+// Whether every custom-field value a stored record holds, in its header or
+// its lines, belongs to an owner the query asked for, so that none is to be
+// dropped. Read from the text as the store writes it, each DataExtRet opening
+// with a plain OwnerID; anything else is left to the parsed record.
+bool EveryCustomFieldAsked(std::string_view text, const std::vector<std::string>& owners) {
+  constexpr std::string_view kOpen = "<DataExtRet><OwnerID>", kClose = "</OwnerID>";
+  for (const char* at = static_cast<const char*>(::memmem(text.data(), text.size(), "<DataExtRet>", 12)); at;) {
+    std::string_view rest(at, std::size_t(text.data() + text.size() - at));
+    if (!rest.starts_with(kOpen)) return false;
+    std::string_view owner = rest.substr(kOpen.size());
+    std::size_t end = owner.find('<');
+    if (end == std::string_view::npos || !owner.substr(end).starts_with(kClose)) return false;
+    owner = owner.substr(0, end);
+    for (char c : owner)
+      if (c == '&' || platform::IsAsciiSpace(c)) return false;
+    if (std::none_of(owners.begin(), owners.end(), [&](const std::string& o) { return IEquals(o, owner); }))
+      return false;
+    rest.remove_prefix(kOpen.size() + end + kClose.size());
+    at = static_cast<const char*>(::memmem(rest.data(), rest.size(), "<DataExtRet>", 12));
+  }
+  return true;
+}
+
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -367,7 +390,9 @@ void Engine::ShapeRecord(std::string& out, std::string_view text, const Shape& s
       }
   }
   if (!cut && !shape.includeLinked && Holds(text, "<LinkedTxn>")) cut = true;
-  if (!cut && Holds(text, "<DataExtRet>")) cut = true;
+  // Custom fields of owners not asked for are dropped; a stored record whose
+  // fields are all asked for goes as it is stored.
+  if (!cut && !EveryCustomFieldAsked(text, shape.owners)) cut = true;
   if (shape.fullNames) cut = true;
   if (!cut) {
     out.append(text);

@@ -41,6 +41,48 @@ TEST(QbSimQuery, ImportedRecordsAnswerByIdNameAndStatus) {
                "A query request did not find a matching object in QuickBooks");
 }
 
+// Custom fields come with the owners a query names (in any case), in the
+// header and in the lines; the rest of the record comes as stored.
+TEST(QbSimQuery, CustomFieldsComeOnlyForTheOwnersAsked) {
+  auto path = NewCompany();
+  const std::string guid = "{6B0B7C57-1A2B-4C3D-8E9F-0A1B2C3D4E5F}";
+  auto ext = [](const std::string& owner, const std::string& value) {
+    return "<DataExtRet><OwnerID>" + owner + "</OwnerID><DataExtName>Field</DataExtName><DataExtType>STR255TYPE"
+           "</DataExtType><DataExtValue>" + value + "</DataExtValue></DataExtRet>";
+  };
+  ASSERT_EQ(QbSim::ImportResponse(
+                path, "<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode=\"0\"><InvoiceRet><TxnID>1-1</TxnID>"
+                      "<TimeCreated>2024-01-02T10:00:00-05:00</TimeCreated><TimeModified>2024-01-02T10:00:00-05:00"
+                      "</TimeModified><EditSequence>1</EditSequence><TxnNumber>1</TxnNumber><CustomerRef><FullName>"
+                      "Buyer</FullName></CustomerRef><TxnDate>2024-01-02</TxnDate><RefNumber>7</RefNumber><Memo>"
+                      "Kept &amp; whole</Memo><InvoiceLineRet><TxnLineID>1-2</TxnLineID><Desc>Line</Desc>" +
+                          ext("0", "Line zero") + "</InvoiceLineRet>" + ext("0", "Zero") + ext(guid, "Private") +
+                          "</InvoiceRet></InvoiceQueryRs></QBXMLMsgsRs></QBXML>"),
+            1);
+  Client c(path);
+  struct Case {
+    std::string owners;
+    std::vector<std::string> header, line;
+  } cases[] = {
+      {"", {}, {}},
+      {"<OwnerID>0</OwnerID>", {"Zero"}, {"Line zero"}},
+      {"<OwnerID>" + guid + "</OwnerID>", {"Private"}, {}},
+      {"<OwnerID>0</OwnerID><OwnerID>" + platform::ToLower(guid) + "</OwnerID>", {"Zero", "Private"}, {"Line zero"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.owners);
+    Response r(c.Send("<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems>" + k.owners + "</InvoiceQueryRq>"));
+    auto inv = r.Rs().first_child();
+    EXPECT_EQ(ChildText(inv, "Memo"), "Kept & whole");
+    std::vector<std::string> header, line;
+    for (auto e : platform::xml::Children(inv, "DataExtRet")) header.push_back(ChildText(e, "DataExtValue"));
+    for (auto e : platform::xml::Children(inv.child("InvoiceLineRet"), "DataExtRet")) line.push_back(ChildText(e, "DataExtValue"));
+    EXPECT_EQ(header, k.header);
+    EXPECT_EQ(line, k.line);
+    EXPECT_EQ(ChildText(inv.child("InvoiceLineRet"), "Desc"), "Line");
+  }
+}
+
 TEST(QbSimQuery, ListQueriesDefaultToActiveOnly) {
   auto path = NewCompany();
   Client c(path);
