@@ -25,29 +25,21 @@ namespace {
 using B = Bill;
 namespace sb = salesbodies;
 const Field& F(B::FieldIndex i) { return B::kFields[i]; }
-const Currency kV2 = Currency::FromInt(2);
 constexpr const char* kClassName = "Bill";
-
 
 std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::TermsNamed(name); }
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
 // modify mode; both carry the links the caller added. The due date always
-// goes ("None" for none); the expense lines come before the item lines.
-#define PV_BILL_BODY                                                                          \
-  {&F(B::F_Vendor), When::NotEmpty},                                                                 \
-      {.field = &F(B::F_PayablesAccount), .when = When::NotEmpty, .minVersion = kV2},                \
-      {&TxnRecord::kTxnDate}, {&F(B::F_DueDate)}, {.field = &TxnRecord::kRefNumber, .when = When::Changed}, \
-      {&F(B::F_Terms), When::NotEmpty}, {&F(B::F_Memo)},                                             \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<B>, .whenHook = &sb::Exchanged<B>},        \
-      {.field = &F(B::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},    \
-      {.field = &F(B::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
-      {.write = &TxnRecord::WriteLinkToTxn}, {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},             \
-      PV_TXN_TAX_TOTAL_ELEMENTS(B),                  \
-  {                                                                                                  \
-    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>, .whenHook = &TxnRecord::IsUKOrAustralian \
-  }
+// goes ("None" for none).
+#define PV_BILL_BODY                                                                                     \
+  PV_VENDOR_LEAD(B), {&F(B::F_DueDate)}, PV_VENDOR_REF_NUMBER, {&F(B::F_Terms), When::NotEmpty},         \
+      PV_VENDOR_MEMO_AND_RATE(B),                                                                        \
+      {.field = &F(B::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},        \
+      {.field = &F(B::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5},  \
+      {.write = &TxnRecord::WriteLinkToTxn}, PV_VENDOR_LINES, PV_TXN_TAX_TOTAL_ELEMENTS(B),              \
+      {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>, .whenHook = &TxnRecord::IsUKOrAustralian}
 
 const Element Bill::kAdd[] = {PV_BILL_BODY};
 const Element Bill::kMod[] = {PV_TXN_MOD_IDENTITY, PV_BILL_BODY};
@@ -55,36 +47,15 @@ const Element Bill::kMod[] = {PV_TXN_MOD_IDENTITY, PV_BILL_BODY};
 
 // The echo of a query response: no payables account, paid flag or tax.
 const Element Bill::kRet[] = {
-    PV_TXN_RET_IDENTITY,
-    {&F(B::F_Vendor), When::NotEmpty},
-    {&TxnRecord::kTxnDate},
-    {&F(B::F_DueDate)},
-    {&F(B::F_AmountDue)},
-    {&TxnRecord::kRefNumber},
-    {&F(B::F_Terms), When::NotEmpty},
-    {&F(B::F_Memo)},
-    {.write = &TxnRecord::WriteLinkedTxns},
-    {.field = &TxnRecord::kLines2},
-    {.field = &TxnRecord::kLines1},
-    {&F(B::F_OpenAmount)},
-    {.write = &sb::WriteUserDataText},
+    PV_VENDOR_RET_LEAD(B), {&F(B::F_DueDate)}, {&F(B::F_AmountDue)}, {&TxnRecord::kRefNumber},
+    {&F(B::F_Terms), When::NotEmpty}, {&F(B::F_Memo)}, {.write = &TxnRecord::WriteLinkedTxns}, PV_VENDOR_RET_END(B),
 };
 
-
-
-const RecordSchema Bill::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeBill,
-    .read = VendorDocument::kRead,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {kRet},
-    .rules = VendorDocument::kRules,
-    .readHook = &VendorDocument::ReadLinkedTxn,
-    .fields = Bill::kFields,
-    .partsState = PartsState::Own,
-    .make = [] { return std::shared_ptr<Record>(Bill::Create()); },
-};
+const RecordSchema Bill::kSchema = VendorSchema<Bill>(kClassName, voObjectTypeBill, [](RecordSchema& s) {
+  s.add = {kAdd};
+  s.mod = {kMod};
+  s.ret = {kRet};
+});
 
 std::shared_ptr<Bill> Bill::Create() {
   EnsureLibraryStarted();
@@ -163,17 +134,7 @@ void Bill::OnLineEvent(voEnumEventTypes id, std::string&) {
 
 // ---------------------------------------------------------------- Bills
 
-const TxnProfile Bills::kProfile{
-    .className = kClassName,
-    .row = "Bill",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(Bill::Create()); },
-    .linkedTxns = true,
-    .entityOnDateQueries = false,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .cleanSends = CleanSends::ModWhenLinesChanged,
-    .reReadLinksAsQueries = true,
-    .maxOnNameQueries = false,
-};
+const TxnProfile Bills::kProfile = VendorProfile<Bill>(kClassName, [](TxnProfile&) {});
 
 std::shared_ptr<Bill> Bills::Add(const std::string& Vendor, platform::OleDate TxnDate, platform::OleDate DueDate,
                                  const std::string& Terms, const std::string& RefNumber, const std::string& Memo) {

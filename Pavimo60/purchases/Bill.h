@@ -15,26 +15,20 @@
 #include <string>
 
 #include "Pavimo60/purchases/VendorDocument.h"
-#include "Pavimo60/records/TxnCollection.h"
-#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 
-#define PV_BILL_FIELDS(X)                                                            \
-  X(Vendor, "VendorRef", Ref, None, voListVendors)                                   \
-  X(PayablesAccount, "APAccountRef", Ref, None, voListAccounts)                      \
-  X(DueDate, "DueDate", Date, AboveV2, 0)                                            \
-  X(AmountDue, "AmountDue", Currency, None, 0)                                       \
-  X(Terms, "TermsRef", Ref, None, voListTerms)                                       \
-  X(Memo, "Memo", Text, AboveV2, 0)                                                  \
-  X(OpenAmount, "OpenAmount", Currency, None, 0)                                     \
-  X(Paid, "IsPaid", Bool, None, 0)                                                   \
-  X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)                 \
-  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                                \
-  PV_TXN_TAX_TOTALS(X)                                                               \
-  X(ExchangeRate, "ExchangeRate", Single, AboveV2, 0)                                \
-  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                         \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                         \
+#define PV_BILL_FIELDS(X)                                            \
+  PV_VENDOR_HEADER_FIELDS(X, PayablesAccount, AboveV2, AboveV2)      \
+  X(DueDate, "DueDate", Date, AboveV2, 0)                            \
+  X(AmountDue, "AmountDue", Currency, None, 0)                       \
+  X(Terms, "TermsRef", Ref, None, voListTerms)                       \
+  X(OpenAmount, "OpenAmount", Currency, None, 0)                     \
+  X(Paid, "IsPaid", Bool, None, 0)                                   \
+  X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes) \
+  X(IsTaxIncluded, "IsTaxIncluded", Bool, AboveV2, 0)                \
+  PV_TXN_TAX_TOTALS(X)                                               \
+  X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)         \
   X(AmountDueInHomeCurrency, "AmountDueInHomeCurrency", Currency, None, 0)
 
 class Bill : public VendorDocument {
@@ -45,9 +39,6 @@ class Bill : public VendorDocument {
   static std::shared_ptr<Bill> Create();
   Bill();
   ~Bill() override;
-
-  // Declared for callers that listen; a bill never raises it.
-  platform::Event<std::int32_t, std::string> Warning;
 
   // Lets (the rule refuses a change of a loaded bill on qbXML 2.0 and
   // older; the resolving lets raise with Source "Pavimo:Bill"). Besides the

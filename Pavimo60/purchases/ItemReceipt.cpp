@@ -19,22 +19,14 @@ PV_RECORD_FIELD_TABLE(PV_ITEMRECEIPT_FIELDS)
 
 namespace {
 using R = ItemReceipt;
-namespace sb = salesbodies;
-const Field& F(R::FieldIndex i) { return R::kFields[i]; }
 constexpr const char* kClassName = "ItemReceipt";
 }  // namespace
 
 // The Add body; the Mod body is TxnID, EditSequence and the same list in
 // modify mode; both carry the links the caller added. No element depends on
 // the edition.
-#define PV_ITEMRECEIPT_BODY                                                                   \
-  {&F(R::F_Vendor), When::NotEmpty},                                                                 \
-      {.field = &F(R::F_PayablesAccount), .when = When::NotEmpty, .minVersion = platform::Currency::FromInt(2)}, \
-      {&TxnRecord::kTxnDate}, {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {&F(R::F_Memo)}, \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<R>, .whenHook = &sb::Exchanged<R>},        \
-      {.write = &TxnRecord::WriteLinkToTxn}, {.field = &TxnRecord::kLines2}, {                                          \
-    .field = &TxnRecord::kLines1                                                                     \
-  }
+#define PV_ITEMRECEIPT_BODY \
+  PV_VENDOR_LEAD(R), PV_VENDOR_REF_NUMBER, PV_VENDOR_MEMO_AND_RATE(R), {.write = &TxnRecord::WriteLinkToTxn}, PV_VENDOR_LINES
 
 const Element ItemReceipt::kAdd[] = {PV_ITEMRECEIPT_BODY};
 const Element ItemReceipt::kMod[] = {PV_TXN_MOD_IDENTITY, PV_ITEMRECEIPT_BODY};
@@ -47,20 +39,13 @@ bool ItemReceipt::ReadHook(Record& r, pugi::xml_node child) {
   return name == "TotalAmount" || name == "TotalAmountInHomeCurrency";
 }
 
-
-const RecordSchema ItemReceipt::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeItemReceipt,
-    .read = VendorDocument::kRead,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {},  // the echo is empty
-    .rules = VendorDocument::kRules,
-    .readHook = &ItemReceipt::ReadHook,
-    .fields = ItemReceipt::kFields,
-    .partsState = PartsState::Own,
-    .make = [] { return std::shared_ptr<Record>(ItemReceipt::Create()); },
-};
+// The echo is empty.
+const RecordSchema ItemReceipt::kSchema =
+    VendorSchema<ItemReceipt>(kClassName, voObjectTypeItemReceipt, [](RecordSchema& s) {
+      s.add = {kAdd};
+      s.mod = {kMod};
+      s.readHook = &ItemReceipt::ReadHook;
+    });
 
 std::shared_ptr<ItemReceipt> ItemReceipt::Create() {
   EnsureLibraryStarted();
@@ -77,19 +62,10 @@ ItemReceipt::~ItemReceipt() = default;
 
 // ---------------------------------------------------------------- ItemReceipts
 
-const TxnProfile ItemReceipts::kProfile{
-    .className = kClassName,
-    .row = "ItemReceipt",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(ItemReceipt::Create()); },
-    .linkedTxns = true,
-    .getMultiple = false,
-    .entityOnDateQueries = false,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .cleanSends = CleanSends::ModWhenLinesChanged,
-    .reReadLinksAsQueries = true,
-    .maxOnNameQueries = false,
-    .commit2 = false,
-};
+const TxnProfile ItemReceipts::kProfile = VendorProfile<ItemReceipt>(kClassName, [](TxnProfile& p) {
+  p.getMultiple = false;
+  p.commit2 = false;
+});
 
 std::shared_ptr<ItemReceipt> ItemReceipts::Add(const std::string& Vendor, platform::OleDate TxnDate,
                                                const std::string& RefNumber, const std::string& Memo) {

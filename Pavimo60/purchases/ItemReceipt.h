@@ -14,16 +14,10 @@
 #include <string>
 
 #include "Pavimo60/purchases/VendorDocument.h"
-#include "Pavimo60/records/TxnCollection.h"
 
 namespace Pavimo60 {
 
-#define PV_ITEMRECEIPT_FIELDS(X)                                                     \
-  X(Vendor, "VendorRef", Ref, None, voListVendors)                                   \
-  X(PayablesAccount, "APAccountRef", Ref, None, voListAccounts)                      \
-  X(Memo, "Memo", Text, Modify, 0)                                                   \
-  X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                             \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
+#define PV_ITEMRECEIPT_FIELDS(X) PV_VENDOR_HEADER_FIELDS(X, PayablesAccount, InsertOnly, Modify)
 
 class ItemReceipt : public VendorDocument {
   PV_RECORD_FIELDS(PV_ITEMRECEIPT_FIELDS)

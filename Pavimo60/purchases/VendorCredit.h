@@ -15,27 +15,19 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/purchases/txnExpenseLine.h"
-#include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
-#include "Pavimo60/sales/txnItemLine.h"
-#include "platform/runtime/Event.h"
+#include "Pavimo60/purchases/VendorDocument.h"
 
 namespace Pavimo60 {
 
-#define PV_VENDORCREDIT_FIELDS(X)                                                  \
-  X(Vendor, "VendorRef", Ref, None, voListVendors)                                 \
-  X(APAccount, "APAccountRef", Ref, None, voListAccounts)                          \
-  X(Amount, "CreditAmount", Currency, None, 0)                                     \
-  X(OpenAmount, "OpenAmount", Currency, None, 0)                                   \
-  X(Memo, "Memo", Text, Modify, 0)                                                 \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                       \
-  X(ExchangeRate, "ExchangeRate", Single, Modify, 0)                               \
-  X(CreditAmountInHomeCurrency, "CreditAmountInHomeCurrency", Currency, None, 0)   \
-  PV_TXN_TAX_TOTALS(X)                                                             \
+#define PV_VENDORCREDIT_FIELDS(X)                                                \
+  PV_VENDOR_HEADER_FIELDS(X, APAccount, Modify, Modify)                          \
+  X(Amount, "CreditAmount", Currency, None, 0)                                   \
+  X(OpenAmount, "OpenAmount", Currency, None, 0)                                 \
+  X(CreditAmountInHomeCurrency, "CreditAmountInHomeCurrency", Currency, None, 0) \
+  PV_TXN_TAX_TOTALS(X)                                                           \
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)
 
-class VendorCredit : public TxnRecord {
+class VendorCredit : public VendorDocument {
   PV_RECORD_FIELDS(PV_VENDORCREDIT_FIELDS)
 
  public:
@@ -44,41 +36,16 @@ class VendorCredit : public TxnRecord {
   VendorCredit();
   ~VendorCredit() override;
 
-  // Declared for callers that listen; a vendor credit never raises it.
-  platform::Event<std::int32_t, std::string> Warning;
-
-  // The lines; a vendor credit read without them reads both at the first
-  // use of either.
-  txnItemLines& ItemLines();
-  txnExpenseLines& ExpenseLines();
-
-  // Lets: none is refused for a loaded credit; each makes it Dirty. The
-  // resolving lets raise with Source "Pavimo:VendorCredit".
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
-  // An empty name or one that names no vendor raises 0x800407D3.
-  void SetVendor(const std::string& name);
-  // Needs qbXML 2.0 (0x800403ED); an unknown name (the empty one included)
-  // raises 0x800403F6, an account that is not accounts payable 0x800407F1;
-  // both leave the account and the state as they were.
-  void SetAPAccount(const std::string& name);
-
-  // Commits only the application's own fields; the number of errors left.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
+  // Lets: none is refused for a loaded credit; each makes it Dirty (the
+  // vendor document's lets under Modify). The payables account's getter is
+  // the field's own: unlike a bill's, it needs no qbXML version.
 
  protected:
   void OnLineEvent(voEnumEventTypes id, std::string& param) override;
 
  private:
-  void RecalcAmount();
-  static void CheckCredit(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kRet[];
-  static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
-
-  std::shared_ptr<txnItemLines> items_;
-  std::shared_ptr<txnExpenseLines> expenses_;
 };
 
 class VendorCredits : public TxnCollectionOf<VendorCredits, VendorCredit> {

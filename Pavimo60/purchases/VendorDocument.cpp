@@ -20,22 +20,6 @@ const schema::Field* const kReadFields[] = {
     PV_TXN_READ_HEADER, &TxnRecord::kLines1,    &TxnRecord::kLines2,
 };
 
-// Validates each line in order and drops the trailing ones that neither
-// failed nor are kept; the number of lines examined.
-template <class Line>
-std::size_t CheckLines(RecordLines& lines, pvErrors& errors, bool (*keep)(const Line&)) {
-  std::size_t walked = 0, lastUsed = 0;
-  for (const auto& l : lines) {
-    ++walked;
-    auto& line = static_cast<Line&>(*l);
-    bool failed = !line.ValidateLine();
-    if (failed) errors.Add(err::kValidateFailed, platform::IntToText(std::int64_t(walked)), msg::kValidateFailed);
-    if (failed || keep(line)) lastUsed = walked;
-  }
-  while (lines.Count() > lastUsed) lines.Remove(lines.Count());
-  return walked;
-}
-
 bool KeepItemLine(const txnItemLine& l) { return !l.Item().empty() || !l.LinkedTxnId().empty(); }
 bool KeepExpenseLine(const txnExpenseLine& l) { return !l.Account().empty(); }
 
@@ -116,16 +100,26 @@ std::string VendorDocument::APAccount() const {
 
 // ---------------------------------------------------------------- bodies and rules
 
-void VendorDocument::CheckDocument(Record& r) {
-  auto& doc = static_cast<VendorDocument&>(r);
-  if (doc.OwnState() == voObjectStateClean) return;
-  auto errors = doc.Errors();
-  if (doc.fields_->vendor->get(doc).ToString().empty())
-    errors->Add(err::kVendorRequired, "Vendor", msg::kVendorRequired);
-  if (doc.LinesNotLoaded() && !doc.TxnId().empty()) return;
-  CheckLines<txnItemLine>(*doc.items_, *errors, &KeepItemLine);
-  std::size_t walked = CheckLines<txnExpenseLine>(*doc.expenses_, *errors, &KeepExpenseLine);
-  if (doc.items_->Count() == 0 && doc.expenses_->Count() == 0 && doc.LinkedTxns().Count() == 0)
+void VendorDocument::CheckDocument(Record& r) { static_cast<VendorDocument&>(r).CheckVendorAndLines(&KeepItemLine, true); }
+
+void VendorDocument::CheckVendorAndLines(bool (*keepItem)(const txnItemLine&), bool read) {
+  if (OwnState() == voObjectStateClean) return;
+  auto errors = Errors();
+  if (fields_->vendor->get(*this).ToString().empty()) errors->Add(err::kVendorRequired, "Vendor", msg::kVendorRequired);
+  if (read && LinesNotLoaded() && !TxnId().empty()) return;
+  salesbodies::CheckItemLines(*items_, *errors, keepItem);
+  // Expense lines are checked as item lines are: trailing ones without an
+  // account never reach QuickBooks.
+  std::size_t walked = 0, lastUsed = 0;
+  for (const auto& l : *expenses_) {
+    ++walked;
+    auto& line = static_cast<txnExpenseLine&>(*l);
+    bool failed = !line.ValidateLine();
+    if (failed) errors->Add(err::kValidateFailed, platform::IntToText(std::int64_t(walked)), msg::kValidateFailed);
+    if (failed || KeepExpenseLine(line)) lastUsed = walked;
+  }
+  while (expenses_->Count() > lastUsed) expenses_->RecordLines::Remove(expenses_->Count());
+  if (items_->Count() == 0 && expenses_->Count() == 0 && !(read && LinkedTxns().Count() != 0))
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }
 
