@@ -23,12 +23,10 @@ namespace {
 
 using Pavimo60::RecordType;
 
-// The tables the loader knows by name: the catalogue's first 57 types.
-constexpr std::int32_t kLastLoaderTable = 57;
-
+// The tables the loader knows by name: the catalogue flags them.
 const RecordType* FindRow(std::string_view upperName) {
   const RecordType* r = Pavimo60::FindRecordType(upperName);
-  return r && r->number <= kLastLoaderTable ? r : nullptr;
+  return r && r->Has(Pavimo60::kLoaderNamed) ? r : nullptr;
 }
 
 // Whether the loader's name is the table's own key: the other spellings
@@ -43,7 +41,7 @@ bool HasListingWay(const RecordType& r) { return r.Has(Pavimo60::kLoadAsItems) |
 std::shared_ptr<platform::Object> CollectionOf(const RecordType& row) {
   // Price levels are queried through a collection of their own each run,
   // never the company's.
-  if (row.collection == Pavimo60::CollectionSlot::PriceLevels) return Pavimo60::Company::NewCollection(row.collection);
+  if (row.Has(Pavimo60::kFreshCollection)) return Pavimo60::Company::NewCollection(row.collection);
   Pavimo60::PavimoGlobals::RequireSession();
   auto company = Pavimo60::PavimoGlobals::Company();
   return company ? company->Collection(row.collection) : nullptr;

@@ -36,12 +36,15 @@ namespace {
             a.message + "); the load of " + q.tableName + " stopped.");
 }
 
-// The record type of a table that has a master collection: the tables up to
-// the templates; the later ones have none.
+// The record type of a table that has a master collection: the loader's
+// tables but those queried through a collection of their own (price
+// levels); the later tables have none.
 const Pavimo60::RecordType* WithCollection(std::int32_t table) {
-  constexpr std::int32_t kLastWithCollection = tbl::kTemplate;
-  auto* r = table <= kLastWithCollection ? Pavimo60::FindRecordType(table) : nullptr;
-  return r && r->collection != Pavimo60::CollectionSlot::None ? r : nullptr;
+  auto* r = Pavimo60::FindRecordType(table);
+  return r && r->Has(Pavimo60::kLoaderNamed) && !r->Has(Pavimo60::kFreshCollection) &&
+                 r->collection != Pavimo60::CollectionSlot::None
+             ? r
+             : nullptr;
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ constexpr platform::ErrNum kErrHistoryWithoutDate = platform::kComponentErrorBas
 // Table values with a rule of their own.
 namespace tbl {
 constexpr std::int32_t kEntity = 45;
-constexpr std::int32_t kTemplate = 56;
 constexpr std::int32_t kBillPaymentCheck = 58;
 constexpr std::int32_t kBillPaymentCreditCard = 59;
 constexpr std::int32_t kCustomFieldDefinitions = 64;

@@ -72,6 +72,13 @@ enum RecordFlag : std::uint32_t {
   kNoActiveStatus = 1u << 23,        // S: a list whose queries take no ActiveStatus filter
   kLoadThroughDatabase = 1u << 24,   // H: the loader hands its load to the database library (the names,
                                      //    whose collection holds several record kinds)
+  kLoaderNamed = 1u << 25,           // J: a table of the loader's own table of names (the first 57), which
+                                     //    the database library also finds a collection for; the later
+                                     //    tables the loader does not know and the database loads them alone
+  kLibraryTxnType = 1u << 26,        // t: its object type is one of the library's own transaction types
+                                     //    (modQBObjLib's test); time tracking, vendor credits, item receipts
+                                     //    and the later transaction kinds are not
+  kFreshCollection = 1u << 27,       // f: its loads query a collection made for them, never the company's
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.
@@ -143,5 +150,8 @@ std::vector<const RecordType*> LoadedThrough(const RecordType& group);
 // Whether an object type's deletions are asked for as list deletions: a
 // list row carries it as its deleted-record type.
 bool IsListDeletedType(std::int32_t objectType);
+// Whether a row of that object type carries the flag (the bill payments'
+// three rows share one object type); false for 0 and below.
+bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag);
 
 }  // namespace Pavimo60

@@ -4,6 +4,7 @@
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/reports/mnuItems.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -93,18 +94,10 @@ void dataEventDescriptors::Remove(std::int32_t index) {
 }
 
 bool IsTxnEventObjectType(std::int32_t t) {
-  if (modQBObjLib::IsTxnObjectType(t)) return true;
-  switch (t) {
-    case voObjectTypeVendorCredit:
-    case voObjectTypeTimeTracking:
-    case voObjectTypeItemReceipt:
-    case voObjectTypeBuildAssembly:
-    case voObjectTypeArRefundCreditCard:
-    case voObjectTypeVehicleMileage:
-      return true;
-    default:
-      return false;
-  }
+  // The library's own transaction types, and every other type QuickBooks
+  // takes transaction requests for; the payments waiting for a deposit are
+  // no type QuickBooks raises events of.
+  return modQBObjLib::IsTxnObjectType(t) || ObjectTypeHas(t, kTxnRequests);
 }
 
 std::shared_ptr<DataEventSubcription> DataEventSubcription::Create() {

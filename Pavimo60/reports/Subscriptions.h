@@ -86,8 +86,9 @@ class dataEventDescriptors : public virtual platform::Object {
 
 // Whether a data event for this object type is a transaction event. The
 // transaction types of the library's own list and those QuickBooks also
-// reports as transactions: vendor credits, time tracking, item receipts,
-// assembly builds, card refunds and vehicle mileage.
+// reports as transactions (the catalogue's rows with transaction requests):
+// vendor credits, time tracking, item receipts, assembly builds, card
+// refunds and vehicle mileage.
 bool IsTxnEventObjectType(std::int32_t objectType);
 
 class DataEventSubcription : public SubscriptionBase {

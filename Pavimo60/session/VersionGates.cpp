@@ -1,5 +1,6 @@
 #include "Pavimo60/session/VersionGates.h"
 
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
@@ -47,29 +48,6 @@ void WriteTaxIncluded(xmlBldr& builder, bool value) {
   builder.CreateElement(tag, ModConvertDtypes::BoolToQBText(value));
 }
 
-bool IsTxnObjectType(std::int32_t objectType) {
-  switch (objectType) {
-    case voObjectTypeJournalEntry:
-    case voObjectTypeBill:
-    case voObjectTypeCheck:
-    case voObjectTypePurchaseOrder:
-    case voObjectTypeCreditCardCharge:
-    case voObjectTypeCreditCardCredit:
-    case voObjectTypeInvoice:
-    case voObjectTypeSalesReceipt:
-    case voObjectTypeCreditMemo:
-    case voObjectTypeEstimate:
-    case voObjectTypeReceivePayment:
-    case voObjectTypeBillPayment:
-    case voObjectTypeDeposit:
-    case voObjectTypeStatementCharge:
-    case voObjectTypeInventoryAdjustment:
-    case voObjectTypeSalesTaxPaymentCheck:
-    case voObjectTypeSalesOrder:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsTxnObjectType(std::int32_t objectType) { return ObjectTypeHas(objectType, kLibraryTxnType); }
 
 }  // namespace Pavimo60::modQBObjLib

@@ -36,9 +36,11 @@ void RequireNonUSVersion(bool nonUSOnly);
 // "AmountIncludesVAT"; always written. Writers call it on UK and Australian
 // sessions only.
 void WriteTaxIncluded(xmlBldr& builder, bool value);
-// True for the transaction types a data-event subscription names "Txn"
-// (journal entries, bills, checks, ... sales orders); time tracking,
-// undeposited funds, item receipts and assembly builds are not among them.
+// True for the library's own transaction object types, as the catalogue of
+// record types flags them (journal entries, bills, checks, ... sales
+// orders); time tracking, vendor credits, undeposited funds, item receipts
+// and assembly builds are not among them. The data-event subscription
+// widens it to every type QuickBooks takes transaction requests for.
 bool IsTxnObjectType(std::int32_t objectType);
 
 }  // namespace modQBObjLib

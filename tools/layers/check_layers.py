@@ -29,6 +29,9 @@ LAYERS = [
     ("platform", ["platform/"]),
     ("qbxml_templates", ["qbxml_templates/"]),
     ("qbsim", ["platform/qbxmlrp/sim/"]),
+    # The catalogue of record types: plain facts every layer above reads,
+    # the session's gates among them.
+    ("pavimo60-catalogue", ["Pavimo60/records/RecordTypeCatalogue."]),
     # The session, its request builder and errors, and the enumeration tables
     # with the library's start-up, which reads the session's settings.
     ("pavimo60-session", ["Pavimo60/session/", "Pavimo60/enums/"]),

@@ -15,6 +15,7 @@
 #include "Pavimo60/PavimoDB60/DatabaseLock.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
+#include "Pavimo60/PavimoDB60/TableLoader.h"
 #include "Pavimo60/PavimoDB60/tests/LoadTestSupport.h"
 #include "Pavimo60/session/LogFile.h"
 #include "platform/runtime/Clock.h"
@@ -114,6 +115,21 @@ TEST_F(Populate, LargeTableInIteratorBlocks) {
   ASSERT_TRUE(History(db, "invoice"));
   EXPECT_EQ(*History(db, "invoice"), start);
   EXPECT_NE(LogText().find("Populate Table: Invoice"), std::string::npos);
+}
+
+// The loads reach the thread's master collection of the loader's tables up
+// to the templates; price levels are queried through a collection made for
+// each load and the later tables have none, whatever the company holds.
+TEST_F(Populate, OnlyTheLoadersTablesButPriceLevelsFindAMasterCollection) {
+  UseCompany(InvoiceCompany("co.qbw", 0));
+  auto db = OpenDatabase();
+  TableLoader loader(*db);
+  for (std::int32_t t = 1; t <= 72; ++t) {
+    SCOPED_TRACE(t);
+    // The custom-field definitions (64), the currencies (65) and the unit of
+    // measure sets (66) are collections of the company.
+    EXPECT_EQ(loader.GetCollectionForTable(t) != nullptr, t <= 56);
+  }
 }
 
 TEST_F(Populate, OneRequestUpToOneBlock) {

@@ -395,7 +395,17 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersTables) {
     const LoaderKind kind = e[3] == "TXN" ? LoaderKind::Txn : e[3] == "AGGREGATE" ? LoaderKind::Aggregate : LoaderKind::Plain;
     EXPECT_EQ(r->loaderKind, kind);
     EXPECT_EQ(r->Has(kCollectionCustomFields), e[4] == "yes");
+    EXPECT_TRUE(r->Has(kLoaderNamed));
+    EXPECT_EQ(r->Has(kFreshCollection), e[2].starts_with("new "));
   }
+  // No other row is the loader's, and none other has a fresh collection.
+  int loaders = 0, fresh = 0;
+  for (const auto& r : RecordTypes()) {
+    loaders += r.Has(kLoaderNamed);
+    fresh += r.Has(kFreshCollection);
+  }
+  EXPECT_EQ(loaders, 57);
+  EXPECT_EQ(fresh, 1);
   // Both kinds of bill payment are tables of their own, loaded through the
   // bill payments' collection.
   for (const char* n : {"BillPaymentCheck", "BillPaymentCreditCard"}) {

@@ -238,6 +238,16 @@ TEST_F(Subscriptions, CompanyFileAndMenuSubscriptionsAreAddedListedAndDeleted) {
   EXPECT_EQ(menus->GetAll(), 0);
 }
 
+// Which object types a data-event subscription names "Txn": the library's
+// own transaction types and the others QuickBooks reports as transactions;
+// the payments waiting for a deposit, the lists, the combined transaction
+// table's 0 and unknown values are "List".
+TEST(DataEventKinds, TransactionEventObjectTypes) {
+  for (int t : {22, 23, 27, 29, 33, 34, 36, 38, 39, 40, 41, 42, 44, 48, 50, 51, 52, 32, 35, 59, 66, 68, 69})
+    EXPECT_TRUE(IsTxnEventObjectType(t)) << t;
+  for (int t : {0, -1, 1, 14, 43, 45, 46, 53, 57, 64, 67, 70, 71, 1000}) EXPECT_FALSE(IsTxnEventObjectType(t)) << t;
+}
+
 TEST(qbEventParse, DataCompanyFileAndMenuEvents) {
   const std::string head = "<?xml version=\"1.0\"?><?qbxml version=\"5.0\"?><QBXML><QBXMLEvents>";
   const std::string host =

@@ -75,9 +75,16 @@ class LayerCheck(unittest.TestCase):
                       "(layer tests above pavimo60-records)", out)
 
     def test_the_longest_prefix_decides_the_layer(self):
-        # The simulated QuickBooks lies inside platform/ yet above it, and the
-        # database library inside Pavimo60/ yet above the object library.
+        # The simulated QuickBooks lies inside platform/ yet above it, the
+        # database library inside Pavimo60/ yet above the object library, and
+        # the catalogue of record types inside the engine's folder yet below
+        # the session, which may read it while it may read nothing of the engine.
         root = self.tree({
+            "Pavimo60/records/Record.h": "",
+            "Pavimo60/records/RecordTypeCatalogue.h": "",
+            "Pavimo60/records/RecordTypeCatalogue.cpp":
+                '#include "Pavimo60/records/RecordTypeCatalogue.h"\n#include "Pavimo60/records/Record.h"\n',
+            "Pavimo60/session/VersionGates.cpp": '#include "Pavimo60/records/RecordTypeCatalogue.h"\n',
             "qbxml_templates/QbxmlTemplates.h": "",
             "platform/qbxmlrp/sim/Layout.cpp": '#include "qbxml_templates/QbxmlTemplates.h"\n',
             "platform/xml/Xml.cpp": '#include "platform/qbxmlrp/sim/QbSim.h"\n',
@@ -88,9 +95,12 @@ class LayerCheck(unittest.TestCase):
         status, out = self.run_check(root)
         self.assertEqual(status, 1)
         lines = [l for l in out.splitlines() if "back edge:" in l]
-        self.assertEqual(len(lines), 2, out)
+        self.assertEqual(len(lines), 3, out)
         self.assertTrue(lines[0].startswith("Pavimo60/RegisterClasses.cpp:1:"), out)
-        self.assertTrue(lines[1].startswith("platform/xml/Xml.cpp:1:"), out)
+        self.assertTrue(lines[1].startswith("Pavimo60/records/RecordTypeCatalogue.cpp:2: back edge: includes "
+                                            "Pavimo60/records/Record.h (layer pavimo60-records above "
+                                            "pavimo60-catalogue)"), out)
+        self.assertTrue(lines[2].startswith("platform/xml/Xml.cpp:1:"), out)
 
 
 if __name__ == "__main__":
