@@ -33,7 +33,6 @@ PV_AGGREGATE_GETTER(BillPayment, Address, Pavimo60::Address)
 
 namespace {
 using P = BillPayment;
-namespace sb = salesbodies;
 const Field& F(P::FieldIndex i) { return P::kFields[i]; }
 constexpr const char* kClassName = "BillPayment";
 constexpr const char* kCheckKind = "BillPaymentCheck";
@@ -64,7 +63,7 @@ const Element BillPayment::kAdd[] = {
     {.field = &F(P::F_CreditCardAccount), .when = When::Hook, .whenHook = &BillPayment::ByCard, .listIdFirst = true},
     {.field = &TxnRecord::kRefNumber, .when = When::Hook, .whenHook = &BillPayment::ByCard},
     {.field = &F(P::F_Memo), .when = When::Hook, .whenHook = &BillPayment::MemoGoes},
-    {.when = When::Hook, .write = &sb::WriteExchangeRate<P>, .whenHook = &sb::Exchanged<P>},
+    PV_PAYMENT_RATE(P),
     {&TxnRecord::kLines1},
 };
 
@@ -84,50 +83,35 @@ void BillPayment::CheckMethod(Record& r) {
     p.Errors()->Add(err::kInvalidBillPaymentMethod, "PaymentMethod", msg::kInvalidBillPaymentMethod);
 }
 
-// A payment read is known by its TxnID.
 void BillPayment::AfterRead(Record& r) {
-  auto& p = static_cast<P&>(r);
-  p.Address().SetObjectState(voObjectStateClean);
-  p.SetCollectionKey(p.TxnId());
+  KeyByTxnId(r);
+  static_cast<P&>(r).Address().SetObjectState(voObjectStateClean);
 }
 
 const Rule BillPayment::kRules[] = {
     {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &BillPayment::CheckMethod},
 };
 
-const RecordSchema BillPayment::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeBillPayment,
-    .read = kReadFields,
-    .add = {kAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    // No echo: a bill payment writes nothing in a query response.
-    .ret = {},
-    .rules = kRules,
-    .afterRead = &BillPayment::AfterRead,
-    .fields = BillPayment::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(BillPayment::Create()); },
-};
+// No echo: a bill payment writes nothing in a query response.
+const RecordSchema BillPayment::kSchema =
+    PaymentSchema<BillPayment>(kClassName, voObjectTypeBillPayment, [](RecordSchema& s) {
+      s.read = kReadFields;
+      s.add = {kAdd};
+      s.rules = kRules;
+      s.afterRead = &BillPayment::AfterRead;
+    });
 
 std::shared_ptr<BillPayment> BillPayment::Create() {
   EnsureLibraryStarted();
   return std::make_shared<BillPayment>();
 }
 
-BillPayment::BillPayment() : TxnRecord(kSchema, std::make_shared<txnAppliedTos>(voObjectTypeBillPayment)) {
-  applied_ = std::static_pointer_cast<txnAppliedTos>(LinesShared(0));
-  Address().SetIsListAddress(false);
-}
+BillPayment::BillPayment() : AppliedPayment(kSchema, Setter::Modify) { Address().SetIsListAddress(false); }
 
 BillPayment::~BillPayment() = default;
 
 std::string BillPayment::BankAccountListID() const {
   return m_BankAccount ? m_BankAccount->ListID() : std::string();
-}
-
-std::int32_t BillPayment::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
 }
 
 // ---------------------------------------------------------------- lets
@@ -138,26 +122,18 @@ void BillPayment::SetPaymentMethod(std::int32_t v) {
   paymentMethod_ = v;
 }
 
-void BillPayment::SetTxnDate(platform::OleDate d) {
-  LetChecked(kTxnDate, Variant(d), Setter::Modify);
-}
-
-void BillPayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
-
 // Any account is taken for each of the three.
-void BillPayment::LetAccount(const Field& field, const std::string& name) {
-  std::shared_ptr<platform::Object> found;
-  LetResolved(field, name, Resolve::LookupFirst, Setter::Modify, err::kInvalidTxnAccount, msg::kInvalidTxnAccount,
-              found);
+void BillPayment::SetAPAccount(const std::string& name) {
+  LetLookedUp(F(F_APAccount), name, err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
 }
-
-void BillPayment::SetAPAccount(const std::string& name) { LetAccount(F(F_APAccount), name); }
-void BillPayment::SetBankAccount(const std::string& name) { LetAccount(F(F_BankAccount), name); }
-void BillPayment::SetCreditCardAccount(const std::string& name) { LetAccount(F(F_CreditCardAccount), name); }
-
+void BillPayment::SetBankAccount(const std::string& name) {
+  LetLookedUp(F(F_BankAccount), name, err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
+}
+void BillPayment::SetCreditCardAccount(const std::string& name) {
+  LetLookedUp(F(F_CreditCardAccount), name, err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
+}
 void BillPayment::SetPayee(const std::string& name) {
-  std::shared_ptr<platform::Object> found;
-  LetResolved(F(F_Payee), name, Resolve::LookupFirst, Setter::Modify, err::kEntityMissing, msg::kEntityMissing, found);
+  LetLookedUp(F(F_Payee), name, err::kEntityMissing, msg::kEntityMissing);
 }
 
 // ---------------------------------------------------------------- BillPayments
@@ -169,28 +145,20 @@ constexpr schema::QueryPass kPasses[] = {
 };
 }  // namespace
 
-const TxnProfile BillPayments::kProfile{
-    .className = kClassName,
-    .row = "BillPaymentCheck",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(BillPayment::Create()); },
-    .linkedTxns = false,
-    .getMultiple = false,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .paidStatus = PaidStatusPlace::FilteredOnly,
-    .cleanSends = schema::CleanSends::Nothing,
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-    .passes = kPasses,
-    .passMember = [](TxnRecord& m, std::int32_t method) { static_cast<BillPayment&>(m).SetPaymentMethod(method); },
-    .memberKind = [](const TxnRecord& m) { return static_cast<const BillPayment&>(m).Kind(); },
-    .badListsRaise = true,
-    .dataExtensions = false,
-    .savesCustomFields = false,
-    // A changed payment stops the whole commit, in the collection's words.
-    .refusedMod = schema::RefusedMod::Raises,
-    .refusedModText = msg::kModifyNotSupported,
-};
+const TxnProfile BillPayments::kProfile =
+    PaymentProfile<BillPayment>(kClassName, "BillPaymentCheck", [](TxnProfile& p) {
+      p.getMultiple = false;
+      p.paidStatus = PaidStatusPlace::FilteredOnly;
+      p.passes = kPasses;
+      p.passMember = [](TxnRecord& m, std::int32_t method) { static_cast<BillPayment&>(m).SetPaymentMethod(method); };
+      p.memberKind = [](const TxnRecord& m) { return static_cast<const BillPayment&>(m).Kind(); };
+      p.badListsRaise = true;
+      p.dataExtensions = false;
+      p.savesCustomFields = false;
+      // A changed payment stops the whole commit, in the collection's words.
+      p.refusedMod = schema::RefusedMod::Raises;
+      p.refusedModText = msg::kModifyNotSupported;
+    });
 
 std::shared_ptr<BillPayment> BillPayments::GetPayment(const std::string& TxnId, bool IncludeLineItems,
                                                       const std::string& sMDBPath) {

@@ -21,11 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/company/DataExtensions.h"
-#include "Pavimo60/payments/txnAppliedTo.h"
+#include "Pavimo60/payments/AppliedPayment.h"
 #include "Pavimo60/records/Address.h"
-#include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
 
 namespace Pavimo60 {
 
@@ -39,15 +36,13 @@ enum qbEnumBillPaymentMethod : std::int32_t {
   X(APAccount, "APAccountRef", Ref, None, voListAccounts)                 \
   X(BankAccount, "BankAccountRef", Ref, None, voListAccounts)             \
   X(CreditCardAccount, "CreditCardAccountRef", Ref, None, voListAccounts) \
-  X(Memo, "Memo", Text, Modify, 0)                                        \
+  PV_PAYMENT_HEADER_FIELDS(X, Modify)                                     \
   X(Amount, "Amount", Currency, None, 0)                                  \
   X(IsToBePrinted, "IsToBePrinted", Bool, None, 0)                        \
   X(Address, "Address", Aggregate, None, Pavimo60::Address)               \
-  X(ExchangeRate, "ExchangeRate", Single, Modify, 0)                      \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)              \
   X(AmountInHomeCurrency, "AmountInHomeCurrency", Currency, None, 0)
 
-class BillPayment : public TxnRecord {
+class BillPayment : public AppliedPayment {
   PV_RECORD_FIELDS(PV_BILLPAYMENT_FIELDS)
 
  public:
@@ -56,8 +51,6 @@ class BillPayment : public TxnRecord {
   BillPayment();
   ~BillPayment() override;
 
-  txnAppliedTos& AppliedToTxns() const { return *applied_; }
-  std::int32_t TxnState() const { return 0; }
   // The ListID the bank account was read with.
   std::string BankAccountListID() const;
 
@@ -67,11 +60,10 @@ class BillPayment : public TxnRecord {
   // The kind QuickBooks keeps the payment as.
   const char* Kind() const;
 
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
-  // Resolved first: a name that resolves to nothing raises 0x800407E3
-  // (accounts, of any type) or 0x800407DA (payee), Source
-  // "Pavimo:BillPayment"; the empty name changes nothing.
+  // Under Modify, as the date and number, and resolved first: a name that
+  // resolves to nothing raises 0x800407E3 (accounts, of any type) or
+  // 0x800407DA (payee), Source "Pavimo:BillPayment"; the empty name changes
+  // nothing.
   void SetAPAccount(const std::string& name);
   void SetBankAccount(const std::string& name);
   void SetCreditCardAccount(const std::string& name);
@@ -79,16 +71,11 @@ class BillPayment : public TxnRecord {
   void SetAmount(platform::Currency v) { m_Amount = v; }
   void SetIsToBePrinted(bool v) { m_IsToBePrinted = v; }
 
-  // The application's custom fields (owner type 42, the registered GUID).
-  std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
-
  protected:
   // The lines' amounts are the bills' business: nothing follows them.
   void OnLineEvent(voEnumEventTypes, std::string&) override {}
 
  private:
-  void LetAccount(const schema::Field& field, const std::string& name);
   static bool ByCheck(const Record& r);
   static bool ByCard(const Record& r);
   static bool PrintedCheck(const Record& r);
@@ -102,7 +89,6 @@ class BillPayment : public TxnRecord {
   static const schema::Field* const kReadFields[];
 
   std::int32_t paymentMethod_ = 0;
-  std::shared_ptr<txnAppliedTos> applied_;
 };
 
 class BillPayments : public TxnCollectionOf<BillPayments, BillPayment> {

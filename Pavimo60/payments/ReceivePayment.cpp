@@ -34,7 +34,6 @@ PV_RECORD_FIELD_TABLE(PV_RECEIVEPAYMENT_FIELDS)
 
 namespace {
 using P = ReceivePayment;
-namespace sb = salesbodies;
 const Field& F(P::FieldIndex i) { return P::kFields[i]; }
 constexpr const char* kClassName = "ReceivePayment";
 
@@ -45,7 +44,7 @@ constexpr const char* kClassName = "ReceivePayment";
 bool ReceivePayment::AppliedLinesGo(const Record& r) { return !static_cast<const P&>(r).m_IsAutoApply; }
 bool ReceivePayment::AutoApplyGoes(const Record& r) {
   const auto& p = static_cast<const P&>(r);
-  return p.m_IsAutoApply || p.applied_->Count() == 0;
+  return p.m_IsAutoApply || p.AppliedToTxns().Count() == 0;
 }
 void ReceivePayment::WriteAutoApply(const Record& r, xmlBldr& b) {
   b.CreateElement("IsAutoApply", static_cast<const P&>(r).m_IsAutoApply ? "true" : "false");
@@ -57,7 +56,7 @@ const Element ReceivePayment::kAdd[] = {
     {&TxnRecord::kTxnDate},
     {&TxnRecord::kRefNumber},
     {&F(P::F_Total)},
-    {.when = When::Hook, .write = &sb::WriteExchangeRate<P>, .whenHook = &sb::Exchanged<P>},
+    PV_PAYMENT_RATE(P),
     {&F(P::F_PaymentMethod), When::NotEmpty},
     {&F(P::F_Memo)},
     {&F(P::F_DepositToAccount), When::NotEmpty},
@@ -80,7 +79,7 @@ const Element ReceivePayment::kRet[] = {
     {&F(P::F_UnusedPayment)},
     {&F(P::F_UnusedCredit)},
     {.field = &TxnRecord::kLines1},
-    {.write = &sb::WriteUserDataText},
+    {.write = &salesbodies::WriteUserDataText},
 };
 
 // IsAutoApply is QuickBooks' to apply, never read back; the card data
@@ -92,12 +91,6 @@ const Field* const ReceivePayment::kReadFields[] = {
     &F(P::F_UnusedPayment),    &F(P::F_UnusedCredit),      &F(P::F_ExchangeRate),
     &F(P::F_CurrencyRef),      &F(P::F_TotalAmountInHomeCurrency),
 };
-
-// A payment read is known by its TxnID.
-void ReceivePayment::AfterRead(Record& r) {
-  auto& p = static_cast<P&>(r);
-  p.SetCollectionKey(p.TxnId());
-}
 
 void ReceivePayment::CheckCustomer(Record& r) {
   auto& p = static_cast<P&>(r);
@@ -120,13 +113,13 @@ void ReceivePayment::CheckApplied(Record& r) {
   auto& p = static_cast<P&>(r);
   auto& errors = *p.Errors();
   if (p.m_IsAutoApply) {
-    if (p.applied_->Count() != 0)
+    if (p.AppliedToTxns().Count() != 0)
       errors.Add(err::kAutoApplyWithAppliedTo, "IsAutoApply", msg::kAutoApplyWithAppliedTo);
     return;
   }
   std::string previous;
   std::int64_t i = 0;
-  for (const auto& l : *p.applied_) {
+  for (const auto& l : p.AppliedToTxns()) {
     ++i;
     auto& line = static_cast<txnAppliedTo&>(*l);
     if (!previous.empty() && previous == line.TxnId())
@@ -142,28 +135,20 @@ const Rule ReceivePayment::kRules[] = {
     {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &ReceivePayment::CheckApplied},
 };
 
-const RecordSchema ReceivePayment::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeReceivePayment,
-    .read = kReadFields,
-    .add = {kAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    .ret = {kRet},
-    .rules = kRules,
-    .afterRead = &ReceivePayment::AfterRead,
-    .fields = ReceivePayment::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(ReceivePayment::Create()); },
-};
+const RecordSchema ReceivePayment::kSchema =
+    PaymentSchema<ReceivePayment>(kClassName, voObjectTypeReceivePayment, [](RecordSchema& s) {
+      s.read = kReadFields;
+      s.add = {kAdd};
+      s.ret = {kRet};
+      s.rules = kRules;
+    });
 
 std::shared_ptr<ReceivePayment> ReceivePayment::Create() {
   EnsureLibraryStarted();
   return std::make_shared<ReceivePayment>();
 }
 
-ReceivePayment::ReceivePayment() : TxnRecord(kSchema, std::make_shared<txnAppliedTos>(voObjectTypeReceivePayment)) {
-  applied_ = std::static_pointer_cast<txnAppliedTos>(LinesShared(0));
-}
+ReceivePayment::ReceivePayment() : AppliedPayment(kSchema, Setter::InsertOnly) {}
 
 ReceivePayment::~ReceivePayment() = default;
 
@@ -175,10 +160,6 @@ void ReceivePayment::ApplyAddDefaults() {
   if (auto company = SessionState::Current().Company) ARAccountRef().SetFullName(company->DefaultARAccount());
 }
 
-std::int32_t ReceivePayment::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- unused amounts
 
 void ReceivePayment::OnLineEvent(voEnumEventTypes id, std::string&) {
@@ -186,9 +167,9 @@ void ReceivePayment::OnLineEvent(voEnumEventTypes id, std::string&) {
 }
 
 void ReceivePayment::RecalcTotals() {
-  const Currency credits = applied_->TotalCredits();
-  const Currency discounts = applied_->TotalDiscounts();
-  const Currency applied = applied_->Total();
+  const Currency credits = AppliedToTxns().TotalCredits();
+  const Currency discounts = AppliedToTxns().TotalDiscounts();
+  const Currency applied = AppliedToTxns().Total();
   if (applied > m_Total) RaiseError(err::kAppliedExceedsTotal, msg::kAppliedExceedsTotal);
   m_UnusedPayment = m_Total - (applied + discounts + credits);
   RecalcUnusedCredit(credits);
@@ -200,7 +181,7 @@ void ReceivePayment::RecalcTotals() {
 // adds nothing.
 void ReceivePayment::RecalcUnusedCredit(Currency totalCredits) {
   Currency memos;
-  for (const auto& l : *applied_) {
+  for (const auto& l : AppliedToTxns()) {
     auto& line = static_cast<txnAppliedTo&>(*l);
     if (!line.HasCredits()) continue;
     for (const auto& credit : line.Credits()) {
@@ -215,52 +196,26 @@ void ReceivePayment::RecalcUnusedCredit(Currency totalCredits) {
 
 // ---------------------------------------------------------------- lets
 
-void ReceivePayment::SetTxnDate(platform::OleDate d) {
-  LetChecked(kTxnDate, Variant(d), Setter::InsertOnly);
-}
-
-void ReceivePayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::InsertOnly); }
-
 void ReceivePayment::SetCustomer(const std::string& name) {
-  std::shared_ptr<platform::Object> found;
-  LetResolved(F(F_Customer), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidCustomer,
-              msg::kInvalidCustomer, found);
+  LetLookedUp(F(F_Customer), name, err::kInvalidCustomer, msg::kInvalidCustomer);
 }
-
 void ReceivePayment::SetARAccount(const std::string& name) {
-  std::shared_ptr<platform::Object> found;
-  LetResolved(F(F_ARAccount), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidTxnAccount,
-              msg::kInvalidTxnAccount, found);
+  LetLookedUp(F(F_ARAccount), name, err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
 }
-
 void ReceivePayment::SetDepositToAccount(const std::string& name) {
-  std::shared_ptr<platform::Object> found;
-  LetResolved(F(F_DepositToAccount), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidTxnAccount,
-              msg::kInvalidTxnAccount, found);
+  LetLookedUp(F(F_DepositToAccount), name, err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
 }
-
 void ReceivePayment::SetPaymentMethod(const std::string& name) {
-  std::shared_ptr<platform::Object> found;
-  LetResolved(F(F_PaymentMethod), name, Resolve::LookupFirst, Setter::InsertOnly, err::kInvalidPaymentMethod,
-              msg::kInvalidPaymentMethod, found);
+  LetLookedUp(F(F_PaymentMethod), name, err::kInvalidPaymentMethod, msg::kInvalidPaymentMethod);
 }
 
 // ---------------------------------------------------------------- ReceivePayments
 
-const TxnProfile ReceivePayments::kProfile{
-    .className = kClassName,
-    .row = "ReceivePayment",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(ReceivePayment::Create()); },
-    .linkedTxns = false,
-    .getMultiple = true,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .paidStatus = PaidStatusPlace::BeforeLineItems,
-    .cleanSends = schema::CleanSends::Nothing,
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-    .multipleOwnerIds = false,
-};
+const TxnProfile ReceivePayments::kProfile =
+    PaymentProfile<ReceivePayment>(kClassName, kClassName, [](TxnProfile& p) {
+      p.paidStatus = PaidStatusPlace::BeforeLineItems;
+      p.multipleOwnerIds = false;
+    });
 
 void ReceivePayments::SetExcludeCCRetFields(bool v) {
   excludeCCRetFields_ = v;

@@ -22,10 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "Pavimo60/company/DataExtensions.h"
-#include "Pavimo60/payments/txnAppliedTo.h"
-#include "Pavimo60/records/TxnCollection.h"
-#include "Pavimo60/records/TxnRecord.h"
+#include "Pavimo60/payments/AppliedPayment.h"
 #include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
@@ -37,16 +34,14 @@ class CreditMemos;
   X(ARAccount, "ARAccountRef", Ref, None, voListAccounts)                         \
   X(Total, "TotalAmount", Currency, None, 0)                                      \
   X(PaymentMethod, "PaymentMethodRef", Ref, None, voListPaymentMethods)           \
-  X(Memo, "Memo", Text, InsertOnly, 0)                                            \
+  PV_PAYMENT_HEADER_FIELDS(X, InsertOnly)                                         \
   X(DepositToAccount, "DepositToAccountRef", Ref, None, voListAccounts)           \
   X(UnusedPayment, "UnusedPayment", Currency, None, 0)                            \
   X(UnusedCredit, "UnusedCredits", Currency, None, 0)                             \
   X(IsAutoApply, "IsAutoApply", Bool, None, 0)                                    \
-  X(ExchangeRate, "ExchangeRate", Single, InsertOnly, 0)                          \
-  X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)                      \
   X(TotalAmountInHomeCurrency, "TotalAmountInHomeCurrency", Currency, None, 0)
 
-class ReceivePayment : public TxnRecord {
+class ReceivePayment : public AppliedPayment {
   PV_RECORD_FIELDS(PV_RECEIVEPAYMENT_FIELDS)
 
  public:
@@ -58,13 +53,8 @@ class ReceivePayment : public TxnRecord {
   // Declared for callers that listen; a received payment never raises it.
   platform::Event<std::int32_t, std::string> Warning;
 
-  txnAppliedTos& AppliedToTxns() const { return *applied_; }
-  // Nothing assigns it.
-  std::int32_t TxnState() const { return 0; }
-
-  // Refused once the payment was read (0x800403EA, Source "ReceivePayment").
-  void SetTxnDate(platform::OleDate d);
-  void SetRefNumber(const std::string& v);
+  // Every let that tests the state (the date and number too) is refused
+  // once the payment was read (0x800403EA, Source "ReceivePayment").
   // The references resolve first: a name that resolves to nothing raises
   // (0x800407E2 customer, 0x800407E3 account, 0x800407EC payment method;
   // Source "Pavimo:ReceivePayment"), the empty name changes nothing; a
@@ -76,10 +66,6 @@ class ReceivePayment : public TxnRecord {
   // Stored as given: no test, no recalculation.
   void SetTotal(platform::Currency v) { m_Total = v; }
   void SetIsAutoApply(bool v) { m_IsAutoApply = v; }
-
-  // The application's custom fields (owner type 41, the registered GUID).
-  std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // The company's receivables account, as a new payment starts.
   void ApplyAddDefaults() override;
@@ -93,7 +79,6 @@ class ReceivePayment : public TxnRecord {
   static void WriteAutoApply(const Record& r, xmlBldr& b);
   static bool AppliedLinesGo(const Record& r);
   static bool AutoApplyGoes(const Record& r);
-  static void AfterRead(Record& r);
   static void CheckCustomer(Record& r);
   static void CheckARAccount(Record& r);
   static void CheckApplied(Record& r);
@@ -102,7 +87,6 @@ class ReceivePayment : public TxnRecord {
   static const schema::Rule kRules[];
   static const schema::Field* const kReadFields[];
 
-  std::shared_ptr<txnAppliedTos> applied_;
   std::shared_ptr<CreditMemos> creditMemos_;
 };
 
