@@ -119,9 +119,36 @@ std::string SingleByteFileText(std::string_view utf8) {
 
 namespace RequestTrace {
 
+namespace {
+// Where markup that opens with '<' and a character rare in a document ('?',
+// '!') stands from `from` on, npos when nowhere. Found by that character:
+// memchr skips a whole answer many times faster than a search for the whole
+// string, which stops at every '<' (find) or runs a general matcher (memmem).
+std::size_t FindMarkup(std::string_view t, std::size_t from, std::string_view markup) {
+  for (std::size_t at = from + 1; at < t.size();) {
+    const void* p = std::memchr(t.data() + at, markup[1], t.size() - at);
+    if (!p) break;
+    std::size_t q = std::size_t(static_cast<const char*>(p) - t.data());
+    if (t[q - 1] == '<' && t.substr(q - 1).starts_with(markup)) return q - 1;
+    at = q + 1;
+  }
+  return std::string_view::npos;
+}
+
+std::string RemoveMarkup(std::string_view t, std::string_view markup) {
+  std::string out;
+  out.reserve(t.size());
+  std::size_t pos = 0;
+  for (std::size_t at; (at = FindMarkup(t, pos, markup)) != std::string_view::npos; pos = at + markup.size())
+    out.append(t.substr(pos, at - pos));
+  out.append(t.substr(pos));
+  return out;
+}
+}  // namespace
+
 std::string StripDeclarations(std::string_view text) {
-  std::string out = platform::ReplaceAll(text, "<?xml version=\"1.0\" ?>", "");
-  if (out.find("<!DOCTYPE") == std::string::npos) return out;
+  std::string out = RemoveMarkup(text, "<?xml version=\"1.0\" ?>");
+  if (FindMarkup(out, 0, "<!DOCTYPE") == std::string_view::npos) return out;
   for (auto v : kDoctypeVersions)
     out = platform::ReplaceAll(
         out, "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD " + std::string(v) + "//EN' >", "");
@@ -134,22 +161,30 @@ std::string MaskSecrets(std::string_view t) {
   std::array<std::pair<std::string_view, Mask>, 256> seen{};
   std::size_t copied = 0;
   std::size_t i = 0;
-  while ((i = t.find('<', i)) != std::string_view::npos) {
-    std::size_t s = i + 1;
-    std::size_t e = s;
+  for (const void* lt; (lt = std::memchr(t.data() + i, '<', t.size() - i)) != nullptr;) {
+    std::size_t s = std::size_t(static_cast<const char*>(lt) - t.data()) + 1;
+    // A closing tag holds no name to judge.
+    if (s == t.size() || kEndsName[static_cast<unsigned char>(t[s])]) {
+      i = s;
+      continue;
+    }
+    std::size_t e = s + 1;
     while (e < t.size() && !kEndsName[static_cast<unsigned char>(t[e])]) ++e;
     std::string_view name = t.substr(s, e - s);
-    Mask m = Mask::None;
-    if (!name.empty() && platform::IsAsciiAlpha(name[0])) {
-      // An answer repeats a few dozen names thousands of times: each is
-      // judged once and kept in a slot chosen by its size and end letters
-      // (cheaper than hashing the whole name).
-      auto& slot = seen[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-                         static_cast<unsigned char>(name.back())) %
-                        seen.size()];
-      if (slot.first.data() == nullptr || slot.first != name) slot = {name, MaskOf(name)};
-      m = slot.second;
+    if (!platform::IsAsciiAlpha(name[0])) {
+      i = e;
+      continue;
     }
+    // An answer repeats a few dozen names thousands of times: each is
+    // judged once and kept in a slot chosen by its size and end letters
+    // (cheaper than hashing the whole name).
+    auto& slot = seen[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                       static_cast<unsigned char>(name.back())) %
+                      seen.size()];
+    if (slot.first.size() != name.size() || slot.first.data() == nullptr ||
+        std::memcmp(slot.first.data(), name.data(), name.size()) != 0)
+      slot = {name, MaskOf(name)};
+    Mask m = slot.second;
     if (m == Mask::None) {
       i = e;
       continue;

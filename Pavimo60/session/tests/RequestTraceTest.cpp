@@ -40,6 +40,10 @@ TEST(RequestTrace, StripsOnlyTheListedDeclarations) {
       // Versions after 11.0 were never in the list: their declaration stays.
       {"<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 13.0//EN' ><QBXML>",
        "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 13.0//EN' ><QBXML>"},
+      // Wherever they stand and however often, beside text that holds their
+      // marks ('?', '!') on its own.
+      {"<a>Why?</a><?xml version=\"1.0\" ?><b/><?xml version=\"1.0\" ?>", "<a>Why?</a><b/>"},
+      {"?!<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 2.0//EN' >!<?xml version=\"1.0\" ?", "?!!<?xml version=\"1.0\" ?"},
   };
   for (auto& c : cases) EXPECT_EQ(RequestTrace::StripDeclarations(c.in), c.out) << c.in;
 }
