@@ -298,12 +298,16 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   // Texts of the row being edited, kept apart so their storage is reused row after row.
   std::vector<std::string> textBuf_;
   std::vector<char> isText_;
-  std::vector<bool> changed_;
-  struct Queued {
-    std::string sql;
-    std::vector<std::vector<Variant>> rows;
-  };
+  std::vector<char> changed_;
+  // The columns changed since the row began, in the order first assigned;
+  // with `bufferClean_` (every other value of the buffer Null) a new row
+  // resets only those.
+  std::vector<int> changedList_;
+  bool bufferClean_ = false;
+  void ResetBuffers(std::size_t n);
+  struct Queued;
   std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
+  bool newQueueEntry_ = true;  // the column set changed since the last row queued
   std::size_t queuedRows_ = 0;
   std::function<void()> beforeSend_;
   // The INSERT of the column set last added (the writer's rows mostly share one).

@@ -15,15 +15,55 @@ struct ResultData {
   std::vector<std::vector<Variant>> rows;
 };
 
-// The values of one row to bind, without copying them.
+// Where a text of a queued row sits in its queue's bytes.
+struct TextSlice {
+  std::size_t at = 0, size = 0;
+};
+
+// The values of one row to bind, without copying them. A text apart is one
+// of `texts`, or a slice of `textBytes` (a queued row).
 struct RowView {
   const Variant* values = nullptr;
   const std::string* texts = nullptr;  // may be null: no texts apart
+  const char* textBytes = nullptr;     // with slices, in place of texts
+  const TextSlice* slices = nullptr;
   const char* isText = nullptr;
   const int* indices = nullptr;        // null: the values in order
   std::size_t count = 0;
   std::size_t Index(std::size_t k) const { return indices ? std::size_t(indices[k]) : k; }
-  bool IsText(std::size_t i) const { return texts && isText[i]; }
+  bool IsText(std::size_t i) const { return (texts || slices) && isText[i]; }
+  std::string_view Text(std::size_t i) const {
+    return texts ? std::string_view(texts[i]) : std::string_view(textBytes + slices[i].at, slices[i].size);
+  }
+};
+
+// Rows queued for one statement, `width` values each, row after row, kept
+// flat: a text is a slice of one buffer (its value slot stays empty), so
+// queueing a row costs no allocation of its own.
+struct QueuedRows {
+  std::size_t width = 0, count = 0;
+  std::vector<Variant> values;
+  std::vector<TextSlice> slices;
+  std::vector<char> isText;
+  std::string textBytes;
+  RowView Row(std::size_t r) const {
+    RowView v;
+    v.values = values.data() + r * width;
+    v.textBytes = textBytes.data();
+    v.slices = slices.data() + r * width;
+    v.isText = isText.data() + r * width;
+    v.count = width;
+    return v;
+  }
+  // Row r as values of their own (texts as strings).
+  std::vector<Variant> RowValues(std::size_t r) const {
+    RowView v = Row(r);
+    std::vector<Variant> out;
+    out.reserve(width);
+    for (std::size_t i = 0; i < width; ++i)
+      out.push_back(v.IsText(i) ? Variant(std::string(v.Text(i))) : v.values[i]);
+    return out;
+  }
 };
 
 class PreparedStatement {
@@ -42,8 +82,9 @@ class Backend {
   virtual PreparedStatement& Prepare(const std::string& sql) = 0;
   // Binds value i = indices[k] to parameter k+1 and runs: texts[i] when isText[i], else values[i].
   virtual void Exec(PreparedStatement& stmt, const RowView& row) = 0;
-  // Every row through the same statement (parameter arrays where the engine has them).
-  virtual void ExecBatch(PreparedStatement& stmt, const std::vector<std::vector<Variant>>& rows) = 0;
+  // Rows [from, to) of the queue through the same statement (parameter arrays
+  // where the engine has them).
+  virtual void ExecBatch(PreparedStatement& stmt, const QueuedRows& rows, std::size_t from, std::size_t to) = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -372,7 +372,7 @@ class OdbcBackend : public Backend {
       std::size_t i = row.Index(k);
       SQLRETURN rc;
       if (row.IsText(i)) {
-        const std::string& s = row.texts[i];
+        std::string_view s = row.Text(i);
         b.inds.push_back(SQLLEN(s.size()));
         rc = SQLBindParameter(st, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
                               s.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR, std::max<SQLULEN>(1, s.size()), 0,
@@ -387,8 +387,11 @@ class OdbcBackend : public Backend {
     SQLFreeStmt(st, SQL_CLOSE);
   }
 
-  void ExecBatch(PreparedStatement& ps, const std::vector<std::vector<Variant>>& rows) override {
-    if (rows.empty()) return;
+  void ExecBatch(PreparedStatement& ps, const QueuedRows& queued, std::size_t from, std::size_t to) override {
+    if (from >= to) return;
+    std::vector<std::vector<Variant>> rows;
+    rows.reserve(to - from);
+    for (std::size_t r = from; r < to; ++r) rows.push_back(queued.RowValues(r));
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     const std::size_t r = rows.size(), n = rows[0].size();
     SQLFreeStmt(st, SQL_RESET_PARAMS);

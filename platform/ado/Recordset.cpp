@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/ado/Backend.h"
@@ -90,6 +91,11 @@ void Field::SetText(std::string_view text) {
 }
 
 // ---- Recordset ----
+
+struct Recordset::Queued {
+  std::string sql;
+  QueuedRows rows;
+};
 
 std::shared_ptr<Recordset> Recordset::Create() { return std::shared_ptr<Recordset>(new Recordset()); }
 
@@ -262,23 +268,53 @@ void Recordset::BeginEdit() {
   if (pos_ < 0 || std::size_t(pos_) >= rows_.size()) NoCurrentRecord();
   editMode_ = adEditInProgress;
   buffer_ = rows_[std::size_t(pos_)];
+  bufferClean_ = false;
   textBuf_.resize(buffer_.size());
   isText_.assign(buffer_.size(), 0);
-  changed_.assign(buffer_.size(), false);
+  changed_.assign(buffer_.size(), 0);
+  changedList_.clear();
+}
+
+void Recordset::ResetBuffers(std::size_t n) {
+  // The texts keep their storage for the next row; only the values are reset.
+  if (bufferClean_ && buffer_.size() == n && changed_.size() == n) {
+    for (int i : changedList_) {
+      auto k = std::size_t(i);
+      if (!buffer_[k].IsNull()) buffer_[k] = Variant::Null();
+      isText_[k] = 0;
+      changed_[k] = 0;
+    }
+  } else {
+    if (buffer_.size() != n) buffer_.assign(n, Variant::Null());
+    else
+      for (auto& v : buffer_)
+        if (!v.IsNull()) v = Variant::Null();
+    textBuf_.resize(n);
+    isText_.assign(n, 0);
+    changed_.assign(n, 0);
+  }
+  changedList_.clear();
+  bufferClean_ = true;
 }
 
 void Recordset::SetFieldValue(int index, Variant&& converted) {
   BeginEdit();
   buffer_[std::size_t(index)] = std::move(converted);
   isText_[std::size_t(index)] = 0;
-  changed_[std::size_t(index)] = true;
+  if (!changed_[std::size_t(index)]) {
+    changed_[std::size_t(index)] = 1;
+    changedList_.push_back(index);
+  }
 }
 
 void Recordset::SetFieldText(int index, std::string_view text) {
   BeginEdit();
   textBuf_[std::size_t(index)].assign(text);
   isText_[std::size_t(index)] = 1;
-  changed_[std::size_t(index)] = true;
+  if (!changed_[std::size_t(index)]) {
+    changed_[std::size_t(index)] = 1;
+    changedList_.push_back(index);
+  }
 }
 
 void Recordset::AddNew() {
@@ -288,15 +324,7 @@ void Recordset::AddNew() {
   Update();
   editMode_ = adEditAdd;
   onAdded_ = false;
-  std::size_t n = fields_.fields_.size();
-  // The texts keep their storage for the next row; only the values are reset.
-  if (buffer_.size() != n) buffer_.assign(n, Variant::Null());
-  else
-    for (auto& v : buffer_)
-      if (!v.IsNull()) v = Variant::Null();
-  textBuf_.resize(n);
-  isText_.assign(n, 0);
-  changed_.assign(n, false);
+  ResetBuffers(fields_.fields_.size());
 }
 
 void Recordset::CancelUpdate() {
@@ -331,10 +359,10 @@ void Recordset::Update() {
 
 void Recordset::StoreNew() {
   conn_->CheckThread();
+  // The changed columns in the table's order.
   std::vector<int>& cols = cols_;
-  cols.clear();
-  for (std::size_t i = 0; i < changed_.size(); ++i)
-    if (changed_[i]) cols.push_back(int(i));
+  cols.assign(changedList_.begin(), changedList_.end());
+  std::sort(cols.begin(), cols.end());
   // The INSERT is prepared once per column set; callers give the same set row
   // after row, or alternate between a few (records with and without an
   // optional element), whose texts are kept.
@@ -362,13 +390,31 @@ void Recordset::StoreNew() {
     lastStmt_ = lock_ == adLockBatchOptimistic ? nullptr : &conn_->backend().Prepare(known->second);
     lastSql_ = known->second;
     lastCols_ = cols;
+    newQueueEntry_ = true;
   }
   if (lock_ == adLockBatchOptimistic) {
-    std::vector<Variant> vals;
-    vals.reserve(cols.size());
-    for (int i : cols) vals.push_back(Pending(std::size_t(i)));
-    if (queue_.empty() || queue_.back().sql != lastSql_) queue_.push_back({lastSql_, {}});
-    queue_.back().rows.push_back(std::move(vals));
+    if (queue_.empty() || newQueueEntry_) {
+      queue_.emplace_back();
+      queue_.back().sql = lastSql_;
+      queue_.back().rows.width = cols.size();
+      newQueueEntry_ = false;
+    }
+    QueuedRows& q = queue_.back().rows;
+    for (int i : cols) {
+      auto k = std::size_t(i);
+      if (isText_[k]) {
+        const std::string& t = textBuf_[k];
+        q.slices.push_back({q.textBytes.size(), t.size()});
+        q.textBytes.append(t);
+        q.values.emplace_back();
+        q.isText.push_back(1);
+      } else {
+        q.slices.emplace_back();
+        q.values.push_back(buffer_[k]);
+        q.isText.push_back(0);
+      }
+    }
+    ++q.count;
     // Inside the caller's transaction the queue goes out in parts, so memory stays bounded.
     if (++queuedRows_ >= 10 * kBatchRows && conn_->InTransaction()) FlushQueue();
     return;
@@ -454,16 +500,8 @@ void Recordset::FlushQueue() {
   try {
     for (auto& q : work) {
       auto& stmt = backend.Prepare(q.sql);
-      for (std::size_t at = 0; at < q.rows.size(); at += kBatchRows) {
-        std::size_t end = std::min(q.rows.size(), at + kBatchRows);
-        if (at == 0 && end == q.rows.size()) {
-          backend.ExecBatch(stmt, q.rows);
-        } else {
-          std::vector<std::vector<Variant>> part(std::make_move_iterator(q.rows.begin() + long(at)),
-                                                 std::make_move_iterator(q.rows.begin() + long(end)));
-          backend.ExecBatch(stmt, part);
-        }
-      }
+      for (std::size_t at = 0; at < q.rows.count; at += kBatchRows)
+        backend.ExecBatch(stmt, q.rows, at, std::min(q.rows.count, at + kBatchRows));
     }
   } catch (...) {
     if (own) {

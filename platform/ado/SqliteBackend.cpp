@@ -285,6 +285,7 @@ class SqliteBackend : public Backend {
 
   ~SqliteBackend() override {
     prepared_.clear();
+    kept_.clear();
     if (db_) sqlite3_close_v2(db_);
   }
 
@@ -295,6 +296,7 @@ class SqliteBackend : public Backend {
   }
 
   long Run(std::string_view sql, const std::vector<Variant>& params, ResultData* out) override {
+    if (!out && IsRowChange(sql)) return RunKept(sql, params);
     std::string text = AccessSqlToSqlite(sql);
     Stmt s;
     const char* tail = nullptr;
@@ -368,9 +370,10 @@ class SqliteBackend : public Backend {
     DateSlots dates;
     for (std::size_t k = 0; k < row.count; ++k) {
       std::size_t i = row.Index(k);
-      if (row.IsText(i))
-        sqlite3_bind_text(st, int(k) + 1, row.texts[i].data(), int(row.texts[i].size()), SQLITE_STATIC);
-      else
+      if (row.IsText(i)) {
+        std::string_view t = row.Text(i);
+        sqlite3_bind_text(st, int(k) + 1, t.data(), int(t.size()), SQLITE_STATIC);
+      } else
         BindValue(st, int(k) + 1, row.values[i], scratch, dates);
     }
     int rc = sqlite3_step(st);
@@ -381,13 +384,8 @@ class SqliteBackend : public Backend {
     sqlite3_reset(st);
   }
 
-  void ExecBatch(PreparedStatement& ps, const std::vector<std::vector<Variant>>& rows) override {
-    for (auto& r : rows) {
-      RowView v;
-      v.values = r.data();
-      v.count = r.size();
-      Exec(ps, v);
-    }
+  void ExecBatch(PreparedStatement& ps, const QueuedRows& rows, std::size_t from, std::size_t to) override {
+    for (std::size_t r = from; r < to; ++r) Exec(ps, rows.Row(r));
   }
 
   void Begin() override {
@@ -417,6 +415,60 @@ class SqliteBackend : public Backend {
   }
 
  private:
+  // An INSERT, UPDATE or DELETE: statements a writer runs again and again
+  // with other values (a record's old detail rows, a history row), so they
+  // are prepared once and kept. A schema change makes SQLite prepare a kept
+  // statement again by itself.
+  static bool IsRowChange(std::string_view sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && IsAsciiSpace(sql[i])) ++i;
+    auto head = sql.substr(i, 6);
+    return IEquals(head, "INSERT") || IEquals(head, "UPDATE") || IEquals(head, "DELETE");
+  }
+
+  long RunKept(std::string_view sql, const std::vector<Variant>& params) {
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+      std::string text = AccessSqlToSqlite(sql);
+      auto p = std::make_unique<SqlitePrepared>();
+      const char* tail = nullptr;
+      int rc = sqlite3_prepare_v3(db_, text.data(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->st, &tail);
+      if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+      if (!p->st) return 0;
+      for (const char* c = tail; c && c < text.data() + text.size(); ++c)
+        if (!IsAsciiSpace(*c) && *c != ';')
+          Raise(err::kStatementFailed, kSource, "Only one statement can run at a time.");
+      // Bounded: a writer's statements are few; texts that vary without end
+      // (a last, shorter batch of keys) are let go now and then.
+      if (kept_.size() >= kKeptStatements) kept_.clear();
+      it = kept_.emplace(std::string(sql), std::move(p)).first;
+    }
+    sqlite3_stmt* st = it->second->st;
+    int expected = sqlite3_bind_parameter_count(st);
+    if (expected != int(params.size()))
+      Raise(err::kNoValueGiven, kSource,
+            "The statement has " + IntToText(expected) + " parameters; " + IntToText(std::int64_t(params.size())) +
+                " values were given.");
+    // Reset however the run ends, so the kept statement holds no lock.
+    struct ResetAfter {
+      sqlite3_stmt* st;
+      ~ResetAfter() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+      }
+    } reset{st};
+    std::vector<std::string> scratch;
+    scratch.reserve(params.size());
+    DateSlots dates;
+    for (std::size_t i = 0; i < params.size(); ++i) BindValue(st, int(i) + 1, params[i], scratch, dates);
+    if (!sqlite3_stmt_readonly(st)) BeforeWrite();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) RaiseSqlite(db_, rc);
+    return sqlite3_column_count(st) == 0 ? long(sqlite3_changes(db_)) : 0;
+  }
+
   // WAL, because the program, its loader threads and the writer open one file
   // at once. The mode stays with the file; it can only change outside a
   // transaction, and a file on a read-only share keeps its journal.
@@ -435,6 +487,8 @@ class SqliteBackend : public Backend {
   sqlite3* db_ = nullptr;
   bool walChecked_ = false;
   std::map<std::string, std::unique_ptr<SqlitePrepared>, std::less<>> prepared_;
+  static constexpr std::size_t kKeptStatements = 64;
+  std::map<std::string, std::unique_ptr<SqlitePrepared>, std::less<>> kept_;
 };
 
 }  // namespace
