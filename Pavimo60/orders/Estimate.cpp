@@ -99,24 +99,6 @@ constinit const TxnProfile Estimates::kProfile = SalesProfile<Estimate>(kClassNa
   p.reReadLinksAsQueries = true;
 });
 
-std::shared_ptr<Estimate> Estimates::Add(const std::string& Customer, const std::string& RefNumber,
-                                         platform::OleDate TxnDate, const std::string& BillAddressLine1,
-                                         const std::string& BillAddressLine2, const std::string& BillAddressLine3,
-                                         const std::string& BillAddressCity, const std::string& BillAddressState,
-                                         const std::string& BillAddressPostalCode,
-                                         const std::string& BillAddressCountry, const std::string& Class,
-                                         const std::string& CustomerMessage, platform::OleDate DueDate,
-                                         const std::string& FOB, bool IsToBePrinted, const std::string& Memo,
-                                         const std::string& PONumber, const std::string& SalesRep) {
-  auto e = std::static_pointer_cast<Estimate>(BeginAdd());
-  e->SetGiven({{F(E::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber}, {TxnRecord::kTxnDate, TxnDate}});
-  sb::FillGivenAddress(e->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
-                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
-  e->SetGiven({{F(E::F_Class), Class}, {F(E::F_CustomerMessage), CustomerMessage}, {F(E::F_DueDate), DueDate},
-               {F(E::F_FOB), FOB}, {F(E::F_IsToBePrinted), IsToBePrinted}, {F(E::F_Memo), Memo},
-               {F(E::F_PONumber), PONumber}, {F(E::F_SalesRep), SalesRep}});
-  EndAdd(e);
-  return e;
-}
+PV_SALES_ADD_DEFINITION(Estimates, Estimate, PV_ESTIMATE_ADD)
 
 }  // namespace Pavimo60

@@ -38,6 +38,12 @@ namespace Pavimo60 {
   X(TotalAmountInHomeCurrency, "TotalAmountInHomeCurrency", Currency, None, 0) \
   PV_TXN_TAX_TOTALS(X)
 
+// The arguments of Estimates::Add, in their order.
+#define PV_ESTIMATE_ADD(X, A)                                                                                 \
+  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) \
+  X(Text, Class, Own) X(Text, CustomerMessage, Own) X(Date, DueDate, Own) X(Text, FOB, Own)                   \
+  X(Bool, IsToBePrinted, Own) X(Text, Memo, Own) X(Text, PONumber, Own) X(Text, SalesRep, Own)
+
 class Estimate : public SalesDocument {
   PV_RECORD_FIELDS(PV_ESTIMATE_FIELDS)
 
@@ -70,18 +76,9 @@ class Estimates : public TxnCollectionOf<Estimates, Estimate> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // Master only (0x800403FD). The customer first, so what it brings (terms,
-  // tax settings, addresses) is in place; then only the values given, so an
-  // Add that names only a customer keeps the customer's addresses.
-  std::shared_ptr<Estimate> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
-                                platform::OleDate TxnDate = {}, const std::string& BillAddressLine1 = {},
-                                const std::string& BillAddressLine2 = {}, const std::string& BillAddressLine3 = {},
-                                const std::string& BillAddressCity = {}, const std::string& BillAddressState = {},
-                                const std::string& BillAddressPostalCode = {},
-                                const std::string& BillAddressCountry = {}, const std::string& Class = {},
-                                const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
-                                const std::string& FOB = {}, bool IsToBePrinted = false, const std::string& Memo = {},
-                                const std::string& PONumber = {}, const std::string& SalesRep = {});
+  // The customer first, so what it brings (terms, tax settings, addresses)
+  // is in place; then only the values given.
+  PV_SALES_ADD(Estimate, PV_ESTIMATE_ADD);
 };
 
 }  // namespace Pavimo60

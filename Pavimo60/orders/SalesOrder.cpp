@@ -131,34 +131,7 @@ constinit const TxnProfile SalesOrders::kProfile = SalesProfile<SalesOrder>(kCla
   p.reReadLinks = false;  // the re-read of lines keeps the links the order was read with
 });
 
-std::shared_ptr<SalesOrder> SalesOrders::Add(
-    const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
-    const std::string& BillAddressLine1, const std::string& BillAddressLine2, const std::string& BillAddressLine3,
-    const std::string& BillAddressCity, const std::string& BillAddressState, const std::string& BillAddressPostalCode,
-    const std::string& BillAddressCountry, const std::string& ShipAddressLine1, const std::string& ShipAddressLine2,
-    const std::string& ShipAddressLine3, const std::string& ShipAddressCity, const std::string& ShipAddressState,
-    const std::string& ShipAddressPostalCode, const std::string& ShipAddressCountry, const std::string& Class,
-    const std::string& CustomerMessage, platform::OleDate DueDate, const std::string& FOB, bool IsToBePrinted,
-    const std::string& Memo, const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
-    const std::string& ShipMethod) {
-  auto o = std::static_pointer_cast<SalesOrder>(BeginAdd());
-  if (auto company = SessionState::Current().Company) {
-    auto prefs = company->Preferences();
-    o->SetFOB(Variant(prefs->DefaultFOB()));
-    o->SetShipMethod(Variant(prefs->DefaultShipMethod()));
-  }
-  o->SetGiven({{F(O::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber}, {TxnRecord::kTxnDate, TxnDate}});
-  sb::FillGivenAddress(o->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
-                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
-  sb::FillGivenAddress(o->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
-                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  o->SetGiven({{F(O::F_Class), Class}, {F(O::F_CustomerMessage), CustomerMessage}, {F(O::F_DueDate), DueDate},
-               {F(O::F_FOB), FOB}, {F(O::F_IsToBePrinted), IsToBePrinted}, {F(O::F_Memo), Memo},
-               {F(O::F_PONumber), PONumber}, {F(O::F_SalesRep), SalesRep}, {F(O::F_ShipDate), ShipDate},
-               {F(O::F_ShipMethod), ShipMethod}});
-  EndAdd(o);
-  return o;
-}
+PV_SALES_ADD_DEFINITION(SalesOrders, SalesOrder, PV_SALESORDER_ADD)
 
 std::int32_t SalesOrders::GetByEntityV(const std::vector<Variant>& EntityList, bool WithChildren,
                                        bool IncludeLineItems, std::int32_t MaxReturned, std::int32_t PaidStatus,

@@ -43,6 +43,13 @@ namespace Pavimo60 {
   X(IsManuallyClosed, "IsManuallyClosed", Bool, FromV3, 0)             \
   X(IsFullyInvoiced, "IsFullyInvoiced", Bool, FromV3, 0)
 
+// The arguments of SalesOrders::Add, in their order.
+#define PV_SALESORDER_ADD(X, A)                                                                             \
+  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) \
+  PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own) X(Text, CustomerMessage, Own)                  \
+  X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsToBePrinted, Own) X(Text, Memo, Own)                    \
+  X(Text, PONumber, Own) X(Text, SalesRep, Own) X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
+
 class SalesOrder : public SalesDocument {
   PV_RECORD_FIELDS(PV_SALESORDER_FIELDS)
 
@@ -79,24 +86,11 @@ class SalesOrders : public TxnCollectionOf<SalesOrders, SalesOrder> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // Master only (0x800403FD). The company's FOB and ship method first, then
-  // the customer (what it brings: terms, tax settings, addresses), then only
-  // the values given, so an Add that names only a customer keeps the
-  // customer's addresses and the company's FOB and ship method. An omitted
-  // IsToBePrinted clears the preference's flag.
-  std::shared_ptr<SalesOrder> Add(
-      const std::string& Customer = {}, const std::string& RefNumber = {}, platform::OleDate TxnDate = {},
-      const std::string& BillAddressLine1 = {}, const std::string& BillAddressLine2 = {},
-      const std::string& BillAddressLine3 = {}, const std::string& BillAddressCity = {},
-      const std::string& BillAddressState = {}, const std::string& BillAddressPostalCode = {},
-      const std::string& BillAddressCountry = {}, const std::string& ShipAddressLine1 = {},
-      const std::string& ShipAddressLine2 = {}, const std::string& ShipAddressLine3 = {},
-      const std::string& ShipAddressCity = {}, const std::string& ShipAddressState = {},
-      const std::string& ShipAddressPostalCode = {}, const std::string& ShipAddressCountry = {},
-      const std::string& Class = {}, const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
-      const std::string& FOB = {}, bool IsToBePrinted = false, const std::string& Memo = {},
-      const std::string& PONumber = {}, const std::string& SalesRep = {}, platform::OleDate ShipDate = {},
-      const std::string& ShipMethod = {});
+  // The customer first (what it brings: terms, tax settings, addresses),
+  // then only the values given, so an Add that names only a customer keeps
+  // the customer's addresses and the company's FOB and ship method. An
+  // omitted IsToBePrinted clears the preference's flag.
+  PV_SALES_ADD(SalesOrder, PV_SALESORDER_ADD);
 
   // GetByEntity for callers that hold the names as Variants (a number goes
   // as its decimal text). An empty list adds 0x800403FB to the Errors

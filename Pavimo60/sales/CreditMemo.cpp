@@ -103,30 +103,6 @@ constinit const TxnProfile CreditMemos::kProfile = SalesProfile<CreditMemo>(kCla
   p.reReadLinks = false;  // the re-read of a memo's lines keeps the links it holds
 });
 
-std::shared_ptr<CreditMemo> CreditMemos::Add(
-    const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
-    const std::string& ARAccount, const std::string& BillAddressLine1, const std::string& BillAddressLine2,
-    const std::string& BillAddressLine3, const std::string& BillAddressCity, const std::string& BillAddressState,
-    const std::string& BillAddressPostalCode, const std::string& BillAddressCountry,
-    const std::string& ShipAddressLine1, const std::string& ShipAddressLine2, const std::string& ShipAddressLine3,
-    const std::string& ShipAddressCity, const std::string& ShipAddressState, const std::string& ShipAddressPostalCode,
-    const std::string& ShipAddressCountry, const std::string& Class, const std::string& CustomerMessage,
-    platform::OleDate DueDate, const std::string& FOB, bool IsPending, bool IsToBePrinted, const std::string& Memo,
-    const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
-    const std::string& ShipMethod) {
-  auto m = std::static_pointer_cast<CreditMemo>(BeginAdd());
-  m->SetGiven({{F(M::F_ARAccount), ARAccount}, {F(M::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber},
-               {TxnRecord::kTxnDate, TxnDate}});
-  sb::FillGivenAddress(m->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
-                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
-  sb::FillGivenAddress(m->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
-                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  m->SetGiven({{F(M::F_Class), Class}, {F(M::F_CustomerMessage), CustomerMessage}, {F(M::F_DueDate), DueDate},
-               {F(M::F_FOB), FOB}, {F(M::F_IsPending), IsPending}, {F(M::F_IsToBePrinted), IsToBePrinted},
-               {F(M::F_Memo), Memo}, {F(M::F_PONumber), PONumber}, {F(M::F_SalesRep), SalesRep},
-               {F(M::F_ShipDate), ShipDate}, {F(M::F_ShipMethod), ShipMethod}});
-  EndAdd(m);
-  return m;
-}
+PV_SALES_ADD_DEFINITION(CreditMemos, CreditMemo, PV_CREDITMEMO_ADD)
 
 }  // namespace Pavimo60

@@ -42,6 +42,14 @@ namespace Pavimo60 {
   X(CreditRemaining, "CreditRemaining", Currency, None, 0)                             \
   X(CreditRemainingInHomeCurrency, "CreditRemainingInHomeCurrency", Currency, None, 0)
 
+// The arguments of CreditMemos::Add, in their order.
+#define PV_CREDITMEMO_ADD(X, A)                                                                            \
+  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) X(Text, ARAccount, Own)             \
+  PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own)        \
+  X(Text, CustomerMessage, Own) X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsPending, Own)            \
+  X(Bool, IsToBePrinted, Own) X(Text, Memo, Own) X(Text, PONumber, Own) X(Text, SalesRep, Own)             \
+  X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
+
 class CreditMemo : public SalesDocument {
   PV_RECORD_FIELDS(PV_CREDITMEMO_FIELDS)
 
@@ -78,27 +86,10 @@ class CreditMemos : public TxnCollectionOf<CreditMemos, CreditMemo> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // Master only (0x800403FD). The receivables account, then the customer (so
-  // what it brings is in place), then only the values given: an Add that
-  // names only a customer keeps the customer's addresses. A value the memo
-  // refuses raises and takes no temporary number.
-  std::shared_ptr<CreditMemo> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
-                                  platform::OleDate TxnDate = {}, const std::string& ARAccount = {},
-                                  const std::string& BillAddressLine1 = {}, const std::string& BillAddressLine2 = {},
-                                  const std::string& BillAddressLine3 = {}, const std::string& BillAddressCity = {},
-                                  const std::string& BillAddressState = {},
-                                  const std::string& BillAddressPostalCode = {},
-                                  const std::string& BillAddressCountry = {},
-                                  const std::string& ShipAddressLine1 = {}, const std::string& ShipAddressLine2 = {},
-                                  const std::string& ShipAddressLine3 = {}, const std::string& ShipAddressCity = {},
-                                  const std::string& ShipAddressState = {},
-                                  const std::string& ShipAddressPostalCode = {},
-                                  const std::string& ShipAddressCountry = {}, const std::string& Class = {},
-                                  const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
-                                  const std::string& FOB = {}, bool IsPending = false, bool IsToBePrinted = false,
-                                  const std::string& Memo = {}, const std::string& PONumber = {},
-                                  const std::string& SalesRep = {}, platform::OleDate ShipDate = {},
-                                  const std::string& ShipMethod = {});
+  // The receivables account, then the customer (so what it brings is in
+  // place), then only the values given. A value the memo refuses raises and
+  // takes no temporary number.
+  PV_SALES_ADD(CreditMemo, PV_CREDITMEMO_ADD);
 };
 
 }  // namespace Pavimo60

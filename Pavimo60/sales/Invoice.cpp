@@ -232,38 +232,21 @@ std::int32_t Invoice::SaveAsTolvik(const std::string& FilePath) {
 constinit const TxnProfile Invoices::kProfile =
     SalesProfile<Invoice>(kClassName, [](TxnProfile& p) { p.maxOnNameQueries = true; });
 
-std::shared_ptr<Invoice> Invoices::Add(
-    const std::string& Customer, const std::string& RefNumber, platform::OleDate TxnDate,
-    const std::string& ARAccount, const std::string& BillAddressLine1, const std::string& BillAddressLine2,
-    const std::string& BillAddressLine3, const std::string& BillAddressCity, const std::string& BillAddressState,
-    const std::string& BillAddressPostalCode, const std::string& BillAddressCountry,
-    const std::string& ShipAddressLine1, const std::string& ShipAddressLine2, const std::string& ShipAddressLine3,
-    const std::string& ShipAddressCity, const std::string& ShipAddressState, const std::string& ShipAddressPostalCode,
-    const std::string& ShipAddressCountry, const std::string& Class, const std::string& CustomerMessage,
-    platform::OleDate DueDate, const std::string& FOB, bool IsPending, bool IsToBePrinted, const std::string& Memo,
-    const std::string& PONumber, const std::string& SalesRep, platform::OleDate ShipDate,
-    const std::string& ShipMethod) {
-  auto inv = std::static_pointer_cast<Invoice>(BeginAdd());
+std::shared_ptr<Invoice> Invoices::Add(PV_SALES_ADD_PARAMS(PV_INVOICE_ADD)) {
+  using Doc = Invoice;
+  auto doc = std::static_pointer_cast<Invoice>(BeginAdd());
   auto company = SessionState::Current().Company;
-  std::string ar = ARAccount;
   // A company file without a receivables account leaves it empty (QuickBooks
   // then picks its own).
-  if (ar.empty() && company) try {
+  std::string ar;
+  if (ARAccount.empty() && company) try {
       ar = company->DefaultARAccount();
     } catch (const platform::ComponentError&) {
     }
-  inv->SetGiven({{F(I::F_ARAccount), ar}, {F(I::F_Customer), Customer}, {TxnRecord::kRefNumber, RefNumber},
-                 {TxnRecord::kTxnDate, TxnDate}});
-  sb::FillGivenAddress(inv->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
-                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
-  sb::FillGivenAddress(inv->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
-                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  inv->SetGiven({{F(I::F_Class), Class}, {F(I::F_CustomerMessage), CustomerMessage}, {F(I::F_DueDate), DueDate},
-                 {F(I::F_FOB), FOB}, {F(I::F_IsPending), IsPending}, {F(I::F_IsToBePrinted), IsToBePrinted},
-                 {F(I::F_Memo), Memo}, {F(I::F_PONumber), PONumber}, {F(I::F_SalesRep), SalesRep},
-                 {F(I::F_ShipDate), ShipDate}, {F(I::F_ShipMethod), ShipMethod}});
-  EndAdd(inv);
-  return inv;
+  doc->SetGiven({{F(I::F_ARAccount), ar}});
+  doc->SetGiven({PV_SALES_GIVEN_VALUES(PV_INVOICE_ADD)});
+  EndAdd(doc);
+  return doc;
 }
 
 void Invoices::SetAutoGenerateInvoiceNumbers(bool v) { SetAutoNumbers(v); }

@@ -43,6 +43,14 @@ class pvItemTax;
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                           \
   X(BalanceRemainingInHomeCurrency, "BalanceRemainingInHomeCurrency", Currency, None, 0)
 
+// The arguments of Invoices::Add, in their order.
+#define PV_INVOICE_ADD(X, A)                                                                               \
+  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) X(Text, ARAccount, Own)             \
+  PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own)        \
+  X(Text, CustomerMessage, Own) X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsPending, Own)            \
+  X(Bool, IsToBePrinted, Own) X(Text, Memo, Own) X(Text, PONumber, Own) X(Text, SalesRep, Own)             \
+  X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
+
 class Invoice : public SalesDocument {
   PV_RECORD_FIELDS(PV_INVOICE_FIELDS)
 
@@ -82,25 +90,10 @@ class Invoices : public TxnCollectionOf<Invoices, Invoice> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // Master only (0x800403FD). Only the values given are set; the customer
-  // first, so what it brings (terms, tax settings, addresses) is in place
-  // before the explicit values.
-  std::shared_ptr<Invoice> Add(const std::string& Customer = {}, const std::string& RefNumber = {},
-                               platform::OleDate TxnDate = {}, const std::string& ARAccount = {},
-                               const std::string& BillAddressLine1 = {}, const std::string& BillAddressLine2 = {},
-                               const std::string& BillAddressLine3 = {}, const std::string& BillAddressCity = {},
-                               const std::string& BillAddressState = {},
-                               const std::string& BillAddressPostalCode = {},
-                               const std::string& BillAddressCountry = {}, const std::string& ShipAddressLine1 = {},
-                               const std::string& ShipAddressLine2 = {}, const std::string& ShipAddressLine3 = {},
-                               const std::string& ShipAddressCity = {}, const std::string& ShipAddressState = {},
-                               const std::string& ShipAddressPostalCode = {},
-                               const std::string& ShipAddressCountry = {}, const std::string& Class = {},
-                               const std::string& CustomerMessage = {}, platform::OleDate DueDate = {},
-                               const std::string& FOB = {}, bool IsPending = false, bool IsToBePrinted = false,
-                               const std::string& Memo = {}, const std::string& PONumber = {},
-                               const std::string& SalesRep = {}, platform::OleDate ShipDate = {},
-                               const std::string& ShipMethod = {});
+  // Master only (0x800403FD). The receivables account (the company's
+  // default when none is given), then the customer, so what it brings
+  // (terms, tax settings, addresses) is in place, then only the values given.
+  PV_SALES_ADD(Invoice, PV_INVOICE_ADD);
 
   // Numbering through a second session; stays False at qbXML 2.1 and older.
   bool AutoGenerateInvoiceNumbers() const { return autoNumbers_; }

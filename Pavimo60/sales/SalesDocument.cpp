@@ -89,14 +89,20 @@ void SalesDocument::SetCDNCustomerTaxCode(const std::string& name) {
 }
 
 void SalesDocument::SetGiven(std::initializer_list<Given> values) {
-  for (const auto& g : values) {
-    if (!g.given) continue;
-    if (g.field == fields_->customer) SetCustomer(*g.text);
+  auto set = [&](const Given& g) {
+    if (g.address) (g.address->*g.addressLet)(*g.text);
+    else if (g.field == fields_->customer) SetCustomer(*g.text);
     else if (g.field == fields_->arAccount) LetARAccount(*g.field, *g.text);
     else if (g.field == &kRefNumber) SetRefNumber(*g.text);
     else if (g.field == &kTxnDate) SetTxnDate(g.date);
     else LetChecked(*g.field, g.value, g.field->setter);
-  }
+  };
+  auto leads = [&](const Given& g) { return g.field && (g.field == fields_->arAccount || g.field == fields_->customer); };
+  for (const schema::Field* lead : {fields_->arAccount, fields_->customer})
+    for (const auto& g : values)
+      if (lead && g.given && g.field == lead) set(g);
+  for (const auto& g : values)
+    if (g.given && !leads(g)) set(g);
 }
 
 void SalesDocument::LetARAccount(const schema::Field& field, const std::string& name) {

@@ -156,21 +156,27 @@ class SalesDocument : public TxnRecord {
   virtual void SetCustomer(const std::string& name) = 0;
 
   // One value a collection's Add was given: a text or a date only when it
-  // holds one, a flag always.
+  // holds one, a flag always; a line of an address through the address's
+  // own let.
   struct Given {
     Given(const schema::Field& f, const std::string& v) : field(&f), text(&v), value(v), given(!v.empty()) {}
     Given(const schema::Field& f, platform::OleDate v) : field(&f), date(v), value(v), given(!v.IsNone()) {}
     Given(const schema::Field& f, bool v) : field(&f), value(v), given(true) {}
-    const schema::Field* field;
+    Given(Address& a, void (Address::*let)(std::string), const std::string& v)
+        : text(&v), address(&a), addressLet(let), given(!v.empty()) {}
+    const schema::Field* field = nullptr;
     const std::string* text = nullptr;
     platform::OleDate date{};
     platform::Variant value;
+    Address* address = nullptr;
+    void (Address::*addressLet)(std::string) = nullptr;
     bool given;
   };
-  // The given values in order, each through the let of its field: the
-  // customer, the receivables account, the date and the number through
-  // their own, any other field under its change rule (so not a field whose
-  // let is the type's own: the type calls that one between two lists).
+  // The given values, each through the let of its field: the receivables
+  // account and the customer first (so what the customer brings is in
+  // place, and a value given after it replaces that), then the others in
+  // order; the date and the number through their own lets, any other field
+  // under its change rule. A value left out keeps what is there.
   void SetGiven(std::initializer_list<Given> values);
 
   // qbXML 6.0 and later; no rule beyond marking a Clean document Dirty.
@@ -247,6 +253,44 @@ class SalesDocument : public TxnRecord {
   bool taxCodeIsTaxable_ = false;
   bool taxabilityPending_ = false;
 };
+
+// A sales collection's positional Add, from the type's list of arguments in
+// their order: X(Kind, Name, Own) for a field of the document (Kind Text,
+// Date or Bool), X(Kind, Name, Txn) for one of the transaction header, and
+// PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) for the seven lines of an address.
+// PV_SALES_ADD(T, LIST) declares it; PV_SALES_ADD_DEFINITION(Ts, T, LIST)
+// defines it (master only, 0x800403FD): every given value through
+// SetGiven, then the commit round of a new member.
+#define PV_SALES_ADDRESS_ARGS(A, Prefix, Part)                                                       \
+  A(Prefix##AddressLine1, Part, SetLine1) A(Prefix##AddressLine2, Part, SetLine2)                    \
+  A(Prefix##AddressLine3, Part, SetLine3) A(Prefix##AddressCity, Part, SetCity)                      \
+  A(Prefix##AddressState, Part, SetState) A(Prefix##AddressPostalCode, Part, SetPostalCode)          \
+  A(Prefix##AddressCountry, Part, SetCountry)
+#define PV_SALES_ARG_Text const std::string&
+#define PV_SALES_ARG_Date platform::OleDate
+#define PV_SALES_ARG_Bool bool
+#define PV_SALES_PARAM_DEFAULT(Kind, Name, Target) , PV_SALES_ARG_##Kind Name = {}
+#define PV_SALES_ADDRESS_PARAM_DEFAULT(Name, Part, Let) , const std::string& Name = {}
+#define PV_SALES_PARAM(Kind, Name, Target) , PV_SALES_ARG_##Kind Name
+#define PV_SALES_ADDRESS_PARAM(Name, Part, Let) , const std::string& Name
+#define PV_SALES_FIELD_Own(Doc, Name) Doc::kFields[Doc::F_##Name]
+#define PV_SALES_FIELD_Txn(Doc, Name) ::Pavimo60::TxnRecord::k##Name
+#define PV_SALES_GIVEN(Kind, Name, Target) , {PV_SALES_FIELD_##Target(Doc, Name), Name}
+#define PV_SALES_ADDRESS_GIVEN(Name, Part, Let) , {doc->Part(), &::Pavimo60::Address::Let, Name}
+#define PV_SALES_DROP_FIRST(first, ...) __VA_ARGS__
+#define PV_SALES_APPLY(m, ...) m(__VA_ARGS__)
+#define PV_SALES_ADD(T, LIST) \
+  std::shared_ptr<T> Add(PV_SALES_APPLY(PV_SALES_DROP_FIRST, LIST(PV_SALES_PARAM_DEFAULT, PV_SALES_ADDRESS_PARAM_DEFAULT)))
+#define PV_SALES_ADD_PARAMS(LIST) PV_SALES_APPLY(PV_SALES_DROP_FIRST, LIST(PV_SALES_PARAM, PV_SALES_ADDRESS_PARAM))
+#define PV_SALES_GIVEN_VALUES(LIST) PV_SALES_APPLY(PV_SALES_DROP_FIRST, LIST(PV_SALES_GIVEN, PV_SALES_ADDRESS_GIVEN))
+#define PV_SALES_ADD_DEFINITION(Ts, T, LIST)                             \
+  std::shared_ptr<T> Ts::Add(PV_SALES_ADD_PARAMS(LIST)) {                \
+    using Doc = T;                                                       \
+    auto doc = std::static_pointer_cast<T>(BeginAdd());                  \
+    doc->SetGiven({PV_SALES_GIVEN_VALUES(LIST)});                        \
+    EndAdd(doc);                                                         \
+    return doc;                                                          \
+  }
 
 template <class T, class Adjust>
 schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType,

@@ -107,32 +107,6 @@ constinit const TxnProfile SalesReceipts::kProfile = SalesProfile<SalesReceipt>(
   p.paidStatus = PaidStatusPlace::RefRangeAfterLineItems;
 });
 
-std::shared_ptr<SalesReceipt> SalesReceipts::Add(
-    const std::string& Customer, const std::string& CheckNumber, const std::string& RefNumber,
-    platform::OleDate TxnDate, const std::string& DepositToAccount, const std::string& PaymentMethod,
-    const std::string& BillAddressLine1, const std::string& BillAddressLine2, const std::string& BillAddressLine3,
-    const std::string& BillAddressCity, const std::string& BillAddressState, const std::string& BillAddressPostalCode,
-    const std::string& BillAddressCountry, const std::string& ShipAddressLine1, const std::string& ShipAddressLine2,
-    const std::string& ShipAddressLine3, const std::string& ShipAddressCity, const std::string& ShipAddressState,
-    const std::string& ShipAddressPostalCode, const std::string& ShipAddressCountry, const std::string& Class,
-    const std::string& CustomerMessage, platform::OleDate DueDate, const std::string& FOB, bool IsPending,
-    bool IsToBePrinted, const std::string& Memo, const std::string& SalesRep, platform::OleDate ShipDate,
-    const std::string& ShipMethod) {
-  auto r = std::static_pointer_cast<SalesReceipt>(BeginAdd());
-  r->SetGiven({{F(R::F_Customer), Customer}, {F(R::F_CheckNumber), CheckNumber}});
-  if (!DepositToAccount.empty()) r->SetDepositToAccount(DepositToAccount);
-  r->SetGiven({{F(R::F_PaymentMethod), PaymentMethod}, {TxnRecord::kRefNumber, RefNumber},
-               {TxnRecord::kTxnDate, TxnDate}});
-  sb::FillGivenAddress(r->BillTo(), BillAddressLine1, BillAddressLine2, BillAddressLine3, BillAddressCity,
-                       BillAddressState, BillAddressPostalCode, BillAddressCountry);
-  sb::FillGivenAddress(r->ShipTo(), ShipAddressLine1, ShipAddressLine2, ShipAddressLine3, ShipAddressCity,
-                       ShipAddressState, ShipAddressPostalCode, ShipAddressCountry);
-  r->SetGiven({{F(R::F_Class), Class}, {F(R::F_CustomerMessage), CustomerMessage}, {F(R::F_DueDate), DueDate},
-               {F(R::F_FOB), FOB}, {F(R::F_IsPending), IsPending}, {F(R::F_IsToBePrinted), IsToBePrinted},
-               {F(R::F_Memo), Memo}, {F(R::F_SalesRep), SalesRep}, {F(R::F_ShipDate), ShipDate},
-               {F(R::F_ShipMethod), ShipMethod}});
-  EndAdd(r);
-  return r;
-}
+PV_SALES_ADD_DEFINITION(SalesReceipts, SalesReceipt, PV_SALESRECEIPT_ADD)
 
 }  // namespace Pavimo60

@@ -36,6 +36,14 @@ class pvItemTax;
   X(DepositToAccount, "DepositToAccountRef", Ref, None, voListAccounts)          \
   PV_TXN_TAX_TOTALS(X)
 
+// The arguments of SalesReceipts::Add, in their order.
+#define PV_SALESRECEIPT_ADD(X, A)                                                                         \
+  X(Text, Customer, Own) X(Text, CheckNumber, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn)          \
+  X(Text, DepositToAccount, Own) X(Text, PaymentMethod, Own) PV_SALES_ADDRESS_ARGS(A, Bill, BillTo)       \
+  PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own) X(Text, CustomerMessage, Own)                \
+  X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsPending, Own) X(Bool, IsToBePrinted, Own)             \
+  X(Text, Memo, Own) X(Text, SalesRep, Own) X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
+
 class SalesReceipt : public SalesDocument {
   PV_RECORD_FIELDS(PV_SALESRECEIPT_FIELDS)
 
@@ -69,25 +77,9 @@ class SalesReceipts : public TxnCollectionOf<SalesReceipts, SalesReceipt> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // Master only (0x800403FD). Only the values given are set; the customer
-  // first, so its tax settings and addresses are in place before the
-  // explicit values, which then go in the order the receipt's Add body
-  // takes them (the check, deposit account and payment method before the
-  // reference number and date).
-  std::shared_ptr<SalesReceipt> Add(
-      const std::string& Customer = {}, const std::string& CheckNumber = {}, const std::string& RefNumber = {},
-      platform::OleDate TxnDate = {}, const std::string& DepositToAccount = {},
-      const std::string& PaymentMethod = {}, const std::string& BillAddressLine1 = {},
-      const std::string& BillAddressLine2 = {}, const std::string& BillAddressLine3 = {},
-      const std::string& BillAddressCity = {}, const std::string& BillAddressState = {},
-      const std::string& BillAddressPostalCode = {}, const std::string& BillAddressCountry = {},
-      const std::string& ShipAddressLine1 = {}, const std::string& ShipAddressLine2 = {},
-      const std::string& ShipAddressLine3 = {}, const std::string& ShipAddressCity = {},
-      const std::string& ShipAddressState = {}, const std::string& ShipAddressPostalCode = {},
-      const std::string& ShipAddressCountry = {}, const std::string& Class = {},
-      const std::string& CustomerMessage = {}, platform::OleDate DueDate = {}, const std::string& FOB = {},
-      bool IsPending = false, bool IsToBePrinted = false, const std::string& Memo = {},
-      const std::string& SalesRep = {}, platform::OleDate ShipDate = {}, const std::string& ShipMethod = {});
+  // The customer first, so its tax settings and addresses are in place
+  // before the values given; a value left out is not set.
+  PV_SALES_ADD(SalesReceipt, PV_SALESRECEIPT_ADD);
 };
 
 }  // namespace Pavimo60
