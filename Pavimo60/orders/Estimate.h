@@ -1,19 +1,12 @@
 #pragma once
-// Estimate and Estimates: one QuickBooks estimate (a quote to a customer:
-// header, addresses, item lines that may carry a markup, linked
-// transactions, custom fields) and its collection, a schema with its hooks
-// on the sales-document layer of the record engine.
+// Estimate and Estimates: one QuickBooks estimate (a quote to a customer,
+// whose lines may carry a markup) and its collection.
 //
 // A loaded estimate refuses changes on sessions older than qbXML 3.0
-// (0x800403EA, Source "Estimate"); the e-mail flag, Other and the non-US tax
-// totals are changed without that refusal, the template without any check.
-// The ship-to address exists from qbXML 7.0 (its getter refuses older
-// sessions). A new estimate is active. Totals follow every line change:
-// Total is the lines' subtotal plus the sales tax.
-//
-// The collection has linked transactions (asked for from qbXML 3.0), no
-// Void and no GetMultiple, and no entity filter on its date queries; a Clean
-// member whose lines changed goes as a Mod.
+// (0x800403EA, Source "Estimate"); the template is set without any check.
+// A new estimate is active. Total is the lines' subtotal plus the sales tax.
+// The collection asks for links from qbXML 3.0 and has no Void, no
+// GetMultiple and no entity filter on its date queries.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,33 +44,20 @@ class Estimate : public SalesDocument {
   static const schema::RecordSchema kSchema;
   static std::shared_ptr<Estimate> Create();
   Estimate();
-  ~Estimate() override;
 
   // The ship-to address; 0x800403ED on sessions older than qbXML 7.0.
   Address& ShipTo() const;
 
-  // Lets. The resolving ones raise with Source "Pavimo:Estimate".
-  // The customer brings its terms, tax settings and both addresses.
-  void SetCustomer(const std::string& name) override;
   // Resolved terms set the due date from the transaction date.
-  void SetTerms(const std::string& name);
+  void SetTerms(const std::string& name) { LetTerms(name); }
   // No check and no state change.
-  void SetTemplate(const std::string& name);
-
- protected:
-  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
-  void RecalcTotals() override;
-
- private:
-  static const schema::Rule kRules[];
+  void SetTemplate(const std::string& name) { TemplateRef().SetFullName(name); }
 };
 
 class Estimates : public TxnCollectionOf<Estimates, Estimate> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // The customer first, so what it brings (terms, tax settings, addresses)
-  // is in place; then only the values given.
   PV_SALES_ADD(Estimate, PV_ESTIMATE_ADD);
 };
 

@@ -34,9 +34,7 @@ PV_AGGREGATE_GETTER(SalesOrder, ShipTo, Pavimo60::Address)
 namespace {
 using O = SalesOrder;
 namespace sb = salesbodies;
-const Field& F(O::FieldIndex i) { return O::kFields[i]; }
 const O& Ord(const Record& r) { return static_cast<const O&>(r); }
-const SessionState& S() { return SessionState::Current(); }
 constexpr const char* kClassName = "SalesOrder";
 
 // The one flag a sales order writes as a digit, once per body.
@@ -53,21 +51,15 @@ bool SalesOrder::ReadHook(Record& r, pugi::xml_node child) {
   return true;
 }
 
-// A New or Dirty order needs a customer and a line; no link excuses an order
-// without lines.
-const Rule SalesOrder::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader<&sb::KeepsItemOrDescription>},
-};
-
 // Addresses go without Addr5; TxnDate always (a zero one as "None").
 const RecordSchema SalesOrder::kSchema = SalesSchema<SalesOrder>(
     kClassName, voObjectTypeSalesOrder,
     {.txnDateAlways = true, .addr5InAdd = false, .taxItemWhen = &sb::CompanyTaxItem,
      .taxIncludedWriter = &WriteTaxIncluded, .echoesLinks = true, .boolText = BoolText::Word},
     [](RecordSchema& s) {
-  s.rules = kRules, s.readHook = &SalesOrder::ReadHook;
-  s.partsState = PartsState::AnyPart;
-});
+      s.readHook = &SalesOrder::ReadHook;
+      s.partsState = PartsState::AnyPart;
+    });
 
 std::shared_ptr<SalesOrder> SalesOrder::Create() {
   EnsureLibraryStarted();
@@ -75,55 +67,15 @@ std::shared_ptr<SalesOrder> SalesOrder::Create() {
 }
 
 SalesOrder::SalesOrder()
-    : SalesDocument(kSchema, FieldsOf<SalesOrder>(), Setter::FromV3, CollectionSlot::SalesOrders) {
+    : SalesDocument(kSchema, FieldsOf<SalesOrder>(),
+                    {.rule = Setter::FromV3, .collection = CollectionSlot::SalesOrders, .passesWarnings = true,
+                     .taxCodeByEdition = true, .termsSetDueDate = true, .runningTotal = &kFields[F_TotalAmount],
+                     .takesPreferences = true}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);
 }
 
-SalesOrder::~SalesOrder() = default;
-
-// ---------------------------------------------------------------- defaults
-
-void SalesOrder::ApplyAddDefaults() {
-  TxnRecord::ApplyAddDefaults();
-  m_DueDate = TxnDate();
-  m_ShipDate = TxnDate();
-  auto company = S().Company;
-  if (!company) return;
-  auto prefs = company->Preferences();
-  ApplyDefault(prefs->DefaultTaxableSalesTaxCode(), &SalesDocument::SetSalesTaxCode, "sales tax code");
-  m_FOB = prefs->DefaultFOB();
-  ApplyDefault(prefs->DefaultItemSalesTax(), &SalesDocument::SetSalesTaxItem, "sales tax item");
-  ShipMethodRef().SetFullName(prefs->DefaultShipMethod());
-  m_IsToBePrinted = prefs->IsMarkedToBePrinted();
-}
-
-// ---------------------------------------------------------------- lets
-
 void SalesOrder::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), Setter::Modify); }
-
-void SalesOrder::SetTerms(const std::string& name) { LetTermsAndDueDate(F(F_Terms), name, F(F_DueDate)); }
-
-void SalesOrder::SetCustomer(const std::string& name) {
-  auto c = LetCustomer(F(F_Customer), name, Rule());
-  if (!c) return;
-  // Each through its own let: an error there leaves the customer and what
-  // was set before it.
-  SetTerms(c->Terms());
-  TakeFromCustomer(*c, true, BillTo(), ShipTo());
-}
-
-// ---------------------------------------------------------------- totals and events
-
-void SalesOrder::RecalcTotals() {
-  SalesDocument::RecalcTotals();
-  m_TotalAmount = m_Subtotal + m_SalesTaxTotal;
-}
-
-void SalesOrder::OnLineEvent(voEnumEventTypes id, std::string& param) {
-  if (id == voEventWarning) RaiseLineWarning(param);
-  else SalesDocument::OnLineEvent(id, param);
-}
 
 // ---------------------------------------------------------------- SalesOrders
 

@@ -1,19 +1,13 @@
 #pragma once
 // SalesOrder and SalesOrders: one QuickBooks sales order (what a customer
-// ordered: header, addresses, shipping, item lines that know how much was
-// invoiced and whether they were closed by hand, the invoices made from it,
-// custom fields) and its collection, a schema with its hooks on the
-// sales-document layer of the record engine.
+// ordered: item lines that know how much was invoiced and whether they were
+// closed by hand, the invoices made from it) and its collection.
 //
 // A loaded order refuses changes on sessions older than qbXML 3.0
-// (0x800403EA, Source "SalesOrder"); RefNumber is changed on any version,
-// the e-mail flag and Other from qbXML 6.0. The flags go out as "true" or
-// "false", all but IsTaxIncluded ("1" or "0", and only where the country is
-// not the US above qbXML 5.0). The ship-to address exists on every version;
-// the sales-tax item is sent only when the company has a default one.
-// A new order takes the company's preferences (taxable code, FOB, tax item,
-// ship method, to-be-printed flag); one that does not resolve is left empty
-// and logged, and an order read from QuickBooks takes none.
+// (0x800403EA, Source "SalesOrder"); RefNumber is changed on any version.
+// The flags go out as "true" or "false", all but IsTaxIncluded ("1" or "0").
+// A new order takes the company's preferences. TotalAmount is the lines'
+// subtotal plus the sales tax.
 //
 // The collection keys loaded members by TxnID, asks for links in every query
 // the collection's switch allows (GetMultiple included) but not in the lazy
@@ -57,39 +51,25 @@ class SalesOrder : public SalesDocument {
   static const schema::RecordSchema kSchema;
   static std::shared_ptr<SalesOrder> Create();
   SalesOrder();
-  ~SalesOrder() override;
 
   // Never set: a sales order is no finance charge.
   bool IsFinanceCharge() const { return false; }
 
-  // Lets. The resolving ones raise with Source "Pavimo:SalesOrder".
-  // The customer brings its terms, tax settings and both addresses.
-  void SetCustomer(const std::string& name) override;
   // Resolved terms set the due date from the transaction date.
-  void SetTerms(const std::string& name);
+  void SetTerms(const std::string& name) { LetTerms(name); }
   // Never refused for the version: a loaded order becomes Dirty.
   void SetRefNumber(const std::string& v);
 
-  // Today's dates and the company's preferences.
-  void ApplyAddDefaults() override;
-
- protected:
-  void OnLineEvent(voEnumEventTypes id, std::string& param) override;
-  void RecalcTotals() override;
-
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
-  static const schema::Rule kRules[];
 };
 
 class SalesOrders : public TxnCollectionOf<SalesOrders, SalesOrder> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // The customer first (what it brings: terms, tax settings, addresses),
-  // then only the values given, so an Add that names only a customer keeps
-  // the customer's addresses and the company's FOB and ship method. An
-  // omitted IsToBePrinted clears the preference's flag.
+  // An Add that names only a customer keeps the company's FOB and ship
+  // method; an omitted IsToBePrinted clears the preference's flag.
   PV_SALES_ADD(SalesOrder, PV_SALESORDER_ADD);
 
   // GetByEntity for callers that hold the names as Variants (a number goes

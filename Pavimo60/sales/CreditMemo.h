@@ -1,21 +1,17 @@
 #pragma once
 // CreditMemo and CreditMemos: one QuickBooks credit memo (a credit given to a
-// customer: header, addresses, item lines, linked transactions, custom
-// fields) and its collection, a schema with its hooks on the sales-document
-// layer of the record engine.
+// customer) and its collection.
 //
 // A loaded memo refuses changes on qbXML 2.0 and older (0x800403EA, Source
-// "CreditMemo"); the e-mail flag, Other and the non-US tax totals are changed
-// without that refusal, the template without any check. Terms are stored as
-// a reference only (no due date follows from them). Its state is its own:
-// addresses, lines and links do not make it Dirty. Total, CreditRemaining
-// and its home-currency value are what QuickBooks last reported.
+// "CreditMemo"); the template is set without any check. Its state is its
+// own: addresses, lines and links do not make it Dirty. Total and
+// CreditRemaining are what QuickBooks last reported. A new memo takes
+// today's date only, nothing from the preferences.
 //
-// The collection keys every member: a memo made by Add by a temporary
-// TxnID ("CreditMemo" and the library's pending-key number), which stays
-// its key after the commit; a loaded one by its TxnID. A Clean memo whose
-// lines changed goes out as a Mod. Links are asked for in every query when
-// the collection says so, never in the re-read of a memo's lines.
+// The collection keys every member: a memo made by Add by a temporary TxnID
+// ("CreditMemo" and the library's pending-key number), which stays its key
+// after the commit; a loaded one by its TxnID. A Clean memo whose lines
+// changed goes out as a Mod. The re-read of a memo's lines asks no links.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,38 +53,23 @@ class CreditMemo : public SalesDocument {
   static const schema::RecordSchema kSchema;
   static std::shared_ptr<CreditMemo> Create();
   CreditMemo();
-  ~CreditMemo() override;
 
-  // Lets. The resolving ones raise with Source "Pavimo:CreditMemo".
-  // The customer brings its terms, its US sales-tax code and tax item (on
-  // every edition) and both addresses.
-  void SetCustomer(const std::string& name) override;
-  // Stores the reference alone.
-  void SetTerms(const std::string& name);
+  // Stores the reference alone (no due date follows).
+  void SetTerms(const std::string& name) { LetTerms(name); }
   // Must name a receivables account; an empty name raises too.
-  void SetARAccount(const std::string& name);
+  void SetARAccount(const std::string& name) { LetARAccount(kFields[F_ARAccount], name); }
   // No check and no state change.
-  void SetTemplate(const std::string& name);
-
-  // Commits only the application fields (the QuickBooks fields are the
-  // caller's to commit); the number of errors of that commit.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
-
-  // A new memo takes today's date only, nothing from the preferences.
-  void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
+  void SetTemplate(const std::string& name) { TemplateRef().SetFullName(name); }
 
  private:
   static void AfterRead(Record& r);
-  static const schema::Rule kRules[];
 };
 
 class CreditMemos : public TxnCollectionOf<CreditMemos, CreditMemo> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // The receivables account, then the customer (so what it brings is in
-  // place), then only the values given. A value the memo refuses raises and
-  // takes no temporary number.
+  // A value the memo refuses raises and takes no temporary number.
   PV_SALES_ADD(CreditMemo, PV_CREDITMEMO_ADD);
 };
 

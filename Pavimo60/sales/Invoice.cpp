@@ -49,32 +49,12 @@ constexpr const char* kClassName = "Invoice";
 // Currency from a double-precision result, half to even at the fourth decimal.
 Currency Round4(double v) { return Currency::FromRaw(std::int64_t(std::nearbyint(v * 10000.0))); }
 
-// What an invoice takes from its customer.
-namespace invoicecustomer {
-struct Values {
-  std::string terms, salesTaxCode, salesTaxItem, taxCode;
-  const Address* billTo = nullptr;
-  const Address* shipTo = nullptr;
-};
-// The customer's terms, tax settings and addresses, as the invoice takes them.
-bool Read(platform::Object& entry, Values& v) {
-  auto* c = dynamic_cast<::Pavimo60::Customer*>(&entry);
-  if (!c) return false;
-  v.terms = c->Terms();
-  v.salesTaxCode = c->SalesTaxCode();
-  v.salesTaxItem = c->SalesTaxItem();
-  if (SessionState::Current().IsNonUSEdition) v.taxCode = c->CDNTaxCode();
-  v.billTo = &c->BillTo();
-  v.shipTo = &c->ShipTo();
-  return true;
-}
 bool CurrencyOf(const std::string& name, std::string& currency) {
   auto c = std::dynamic_pointer_cast<::Pavimo60::Customer>(TxnRecord::Lookup(voListCustomers, name));
   if (!c) return false;
   currency = c->CurrencyType();
   return true;
 }
-}  // namespace invoicecustomer
 
 // A line with a description or an amount is kept.
 bool KeepLine(const txnItemLine& l) { return !l.Description().empty() || l.Amount() != Currency{}; }
@@ -85,7 +65,7 @@ void Invoice::CheckCurrencies(Record& r) {
   if (!S().IsNonUSEdition || i.ARAccount().empty() || i.Customer().empty()) return;
   auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, i.ARAccount()));
   std::string customerCurrency;
-  if (!account || !invoicecustomer::CurrencyOf(i.Customer(), customerCurrency)) return;
+  if (!account || !CurrencyOf(i.Customer(), customerCurrency)) return;
   if (account->CurrencyType() != customerCurrency)
     i.Errors()->Add(err::kCurrencyMismatch, "Customer", msg::kCurrencyMismatch);
 }
@@ -93,7 +73,7 @@ void Invoice::CheckCurrencies(Record& r) {
 const Rule Invoice::kRules[] = {
     // A New or Dirty invoice (its own state: a Clean one whose lines or
     // addresses changed is not checked); its links stand for lines.
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeaderOrLinks<&KeepLine>},
+    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader},
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Invoice::CheckCurrencies},
 };
 
@@ -111,71 +91,13 @@ std::shared_ptr<Invoice> Invoice::Create() {
   return std::make_shared<Invoice>();
 }
 
-Invoice::Invoice() : SalesDocument(kSchema, FieldsOf<Invoice>(), Setter::AboveV2, CollectionSlot::Invoices) {
+Invoice::Invoice()
+    : SalesDocument(kSchema, FieldsOf<Invoice>(),
+                    {.rule = Setter::AboveV2, .collection = CollectionSlot::Invoices, .keepsLine = &KeepLine,
+                     .linksStandForLines = true, .takesPreferences = true}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);
 }
-
-Invoice::~Invoice() = default;
-
-// ---------------------------------------------------------------- defaults
-
-void Invoice::ApplyAddDefaults() {
-  TxnRecord::ApplyAddDefaults();
-  m_DueDate = TxnDate();
-  m_ShipDate = TxnDate();
-  auto company = S().Company;
-  if (!company) return;
-  auto prefs = company->Preferences();
-  // A default that does not resolve stays empty: a new invoice never fails
-  // for a preference that names an entry no longer there.
-  auto tryLet = [&](const std::string& value, void (Invoice::*let)(const std::string&), const char* what) {
-    if (value.empty()) return;
-    try {
-      (this->*let)(value);
-    } catch (const platform::ComponentError& e) {
-      if (auto log = S().DBLog)
-        log->LogEntry(e.Number, std::string("Invoice: default ") + what + " \"" + value + "\" left empty: " +
-                                    e.Description);
-    }
-  };
-  tryLet(prefs->DefaultTaxableSalesTaxCode(), &Invoice::SetSalesTaxCode, "sales tax code");
-  m_FOB = prefs->DefaultFOB();
-  tryLet(prefs->DefaultItemSalesTax(), &Invoice::SetSalesTaxItem, "sales tax item");
-  ShipMethodRef().SetFullName(prefs->DefaultShipMethod());
-  m_IsToBePrinted = prefs->IsMarkedToBePrinted();
-}
-
-// ---------------------------------------------------------------- lets
-
-void Invoice::SetTerms(const std::string& name) {
-  std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(F(F_Terms), name, Resolve::LookupFirst, Setter::AboveV2, err::kTermMissing, msg::kTermMissing, entry))
-    return;
-  ApplyTerms();
-}
-
-void Invoice::SetCustomer(const std::string& name) {
-  std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(F(F_Customer), name, Resolve::LookupFirst, Setter::AboveV2, err::kInvalidCustomer,
-                   msg::kInvalidCustomer, entry))
-    return;
-  // What the customer brings, each through its own let (an error there
-  // leaves the customer and what was set before it).
-  invoicecustomer::Values c;
-  if (!invoicecustomer::Read(*entry, c)) return;
-  SetTerms(c.terms);
-  if (S().IsNonUSEdition) {
-    SetCDNCustomerTaxCode(c.taxCode);
-  } else {
-    SetSalesTaxCode(c.salesTaxCode);
-    SetSalesTaxItem(c.salesTaxItem);
-  }
-  if (c.billTo) c.billTo->CopyAddress(BillTo());
-  if (c.shipTo) c.shipTo->CopyAddress(ShipTo());
-}
-
-void Invoice::SetARAccount(const std::string& name) { LetARAccount(F(F_ARAccount), name); }
 
 // ---------------------------------------------------------------- totals
 

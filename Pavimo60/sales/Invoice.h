@@ -1,14 +1,10 @@
 #pragma once
-// Invoice and Invoices: one QuickBooks invoice (its header, addresses, item
-// lines, linked transactions and custom fields) and its collection, a
-// schema with its hooks on the transaction extension of the record engine.
+// Invoice and Invoices: one QuickBooks invoice and its collection.
 //
 // A loaded invoice refuses changes on qbXML 2.0 and older (0x800403EA); the
-// e-mail flag, Other, the VAT flag and the non-US tax totals are changed
-// without that refusal. The lets of the customer, terms, AR account, tax
-// item and tax codes resolve their entry and carry its consequences (the
-// customer's terms, tax settings and addresses; due and discount dates;
-// totals). Totals follow every line change.
+// VAT flag is changed without that refusal. Terms bring the due and discount
+// dates and the suggested discount; the balance and the discount follow
+// every line change. A new invoice takes the company's preferences.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,26 +54,21 @@ class Invoice : public SalesDocument {
   static const schema::RecordSchema kSchema;
   static std::shared_ptr<Invoice> Create();
   Invoice();
-  ~Invoice() override;
 
   platform::Event<std::shared_ptr<pvItem>> NoQuantity;
 
-  // Lets. The rule refuses a change of a loaded invoice on qbXML 2.0 and
-  // older; the resolving lets raise with Source "Pavimo:Invoice".
-  void SetCustomer(const std::string& name) override;
-  void SetTerms(const std::string& name);
-  void SetARAccount(const std::string& name);
+  void SetTerms(const std::string& name) {
+    if (LetTerms(name)) ApplyTerms();
+  }
+  void SetARAccount(const std::string& name) { LetARAccount(kFields[F_ARAccount], name); }
 
   // File export: the invoice's terms, the company as a vendor and the
   // invoice as three query responses under one root. 0.
   std::int32_t SaveAsTolvik(const std::string& FilePath);
 
-  // What a new invoice starts with: today's dates and the company's
-  // preferences (a default that does not resolve is left empty and logged).
-  void ApplyAddDefaults() override;
-
  protected:
   void OnLineEvent(voEnumEventTypes id, std::string& param) override;
+  void TakeTerms(const std::string& name) override { SetTerms(name); }
 
  private:
   void ApplyTerms();
@@ -90,9 +81,7 @@ class Invoices : public TxnCollectionOf<Invoices, Invoice> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // Master only (0x800403FD). The receivables account (the company's
-  // default when none is given), then the customer, so what it brings
-  // (terms, tax settings, addresses) is in place, then only the values given.
+  // The company's receivables account when none is given.
   PV_SALES_ADD(Invoice, PV_INVOICE_ADD);
 
   // Numbering through a second session; stays False at qbXML 2.1 and older.

@@ -2,6 +2,8 @@
 
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/company/Company.h"
+#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
@@ -22,12 +24,8 @@ using platform::Currency;
 using platform::Variant;
 using schema::Setter;
 
-SalesDocument::SalesDocument(const schema::RecordSchema& schema, const Fields& fields, Setter rule,
-                             CollectionSlot collection)
-    : TxnRecord(schema, std::make_shared<txnItemLines>(schema.objectType)),
-      fields_(&fields),
-      rule_(rule),
-      collection_(collection) {
+SalesDocument::SalesDocument(const schema::RecordSchema& schema, const Fields& fields, const Traits& traits)
+    : TxnRecord(schema, std::make_shared<txnItemLines>(schema.objectType)), fields_(&fields), traits_(traits) {
   lines_ = std::static_pointer_cast<txnItemLines>(LinesShared(0));
 }
 
@@ -46,20 +44,20 @@ void SalesDocument::ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code) {
 }
 
 txnItemLines& SalesDocument::ItemLines() {
-  ReadLinesOnFirstUse(collection_);
+  ReadLinesOnFirstUse(traits_.collection);
   return *lines_;
 }
 
 // ---------------------------------------------------------------- lets
 
 void SalesDocument::SetTxnDate(platform::OleDate d) {
-  LetChecked(kTxnDate, Variant(d), rule_);
+  LetChecked(kTxnDate, Variant(d), traits_.rule);
 }
 
-void SalesDocument::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rule_); }
+void SalesDocument::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), traits_.rule); }
 
 void SalesDocument::SetSalesTaxItem(const std::string& name) {
-  CheckSetter(rule_);
+  CheckSetter(traits_.rule);
   auto tax = std::dynamic_pointer_cast<pvItemTax>(Lookup(voListItems, name));
   if (!name.empty() && !tax) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   if (tax && salesbodies::TaxItemInLines(*tax, *lines_)) RaiseError(err::kTaxItemInLines, msg::kTaxItemInLines);
@@ -69,7 +67,7 @@ void SalesDocument::SetSalesTaxItem(const std::string& name) {
 }
 
 void SalesDocument::SetSalesTaxCode(const std::string& name) {
-  CheckSetter(rule_);
+  CheckSetter(traits_.rule);
   auto code = std::dynamic_pointer_cast<::Pavimo60::SalesTaxCode>(Lookup(voListSalesTaxCodes, name));
   if (!name.empty() && !code) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   if (code) taxCodeIsTaxable_ = code->IsTaxable();
@@ -82,7 +80,7 @@ void SalesDocument::SetSalesTaxCode(const std::string& name) {
 
 void SalesDocument::SetCDNCustomerTaxCode(const std::string& name) {
   modQBObjLib::RequireNonUSVersion(true);
-  CheckSetter(rule_);
+  CheckSetter(traits_.rule);
   if (!name.empty() && !Lookup(voListTaxCodes, name)) RaiseError(err::kSalesTaxCodeMissing, msg::kSalesTaxCodeMissing);
   fields_->cdnCustomerTaxCode->ref(*this)->SetFullName(name);
   RecalcTotals();
@@ -106,7 +104,7 @@ void SalesDocument::SetGiven(std::initializer_list<Given> values) {
 }
 
 void SalesDocument::LetARAccount(const schema::Field& field, const std::string& name) {
-  CheckSetter(rule_);
+  CheckSetter(traits_.rule);
   auto account = std::dynamic_pointer_cast<Account>(Lookup(voListAccounts, name));
   if (!account) RaiseError(err::kInvalidTxnAccount, msg::kInvalidTxnAccount);
   if (account->AccountType() != qbAccountsReceivable) RaiseError(err::kNeedARAccount, msg::kNeedARAccount);
@@ -159,31 +157,32 @@ void SalesDocument::RecalcSalesTax() {
   fields_->salesTaxTotal->set(*this, Variant(tax));
 }
 
-std::shared_ptr<Customer> SalesDocument::LetCustomer(const schema::Field& field, const std::string& name,
-                                                     Setter rule) {
+void SalesDocument::SetCustomer(const std::string& name) {
   std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(field, name, Resolve::LookupFirst, rule, err::kInvalidCustomer, msg::kInvalidCustomer, entry))
-    return nullptr;
-  return std::dynamic_pointer_cast<Customer>(entry);
-}
-
-void SalesDocument::TakeFromCustomer(Customer& c, bool taxCodeByEdition, Address& billTo, Address& shipTo) {
-  if (taxCodeByEdition && SessionState::Current().IsNonUSEdition) {
-    SetCDNCustomerTaxCode(c.CDNTaxCode());
+  if (!LetResolved(*fields_->customer, name, Resolve::LookupFirst, traits_.rule, err::kInvalidCustomer,
+                   msg::kInvalidCustomer, entry))
+    return;
+  auto c = std::dynamic_pointer_cast<Customer>(entry);
+  if (!c) return;  // no customer: nothing to copy
+  if (fields_->terms) TakeTerms(c->Terms());
+  if (traits_.taxCodeByEdition && SessionState::Current().IsNonUSEdition) {
+    SetCDNCustomerTaxCode(c->CDNTaxCode());
   } else {
-    SetSalesTaxCode(c.SalesTaxCode());
-    SetSalesTaxItem(c.SalesTaxItem());
+    SetSalesTaxCode(c->SalesTaxCode());
+    SetSalesTaxItem(c->SalesTaxItem());
   }
-  c.BillTo().CopyAddress(billTo);
-  c.ShipTo().CopyAddress(shipTo);
+  c->BillTo().CopyAddress(static_cast<Address&>(*fields_->billTo->part(*this)));
+  c->ShipTo().CopyAddress(static_cast<Address&>(*fields_->shipTo->part(*this)));
 }
 
-void SalesDocument::LetTermsAndDueDate(const schema::Field& terms, const std::string& name,
-                                       const schema::Field& dueDate) {
+bool SalesDocument::LetTerms(const std::string& name) {
   std::shared_ptr<platform::Object> entry;
-  if (!LetResolved(terms, name, Resolve::LookupFirst, Rule(), err::kTermMissing, msg::kTermMissing, entry)) return;
-  if (auto term = std::dynamic_pointer_cast<pvTerm>(entry))
-    dueDate.set(*this, Variant(term->CalculateDueDate(TxnDate())));
+  if (!LetResolved(*fields_->terms, name, Resolve::LookupFirst, traits_.rule, err::kTermMissing, msg::kTermMissing,
+                   entry))
+    return false;
+  if (auto term = std::dynamic_pointer_cast<pvTerm>(entry); term && traits_.termsSetDueDate)
+    fields_->dueDate->set(*this, Variant(term->CalculateDueDate(TxnDate())));
+  return true;
 }
 
 void SalesDocument::OnLineEvent(voEnumEventTypes id, std::string& param) {
@@ -192,6 +191,9 @@ void SalesDocument::OnLineEvent(voEnumEventTypes id, std::string& param) {
     // A tax item the header's holds is refused by the line itself.
     case voEventItemTaxCodeQuery:
       if (TaxItem() && TaxItem()->ContainsTax(param)) param.clear();
+      break;
+    case voEventWarning:
+      if (traits_.passesWarnings) RaiseLineWarning(param);
       break;
     default: break;
   }
@@ -209,20 +211,44 @@ void SalesDocument::AfterReadHeader(Record& r) {
   d.TaxabilityFromLoadedCode();
 }
 
-void SalesDocument::CheckCustomerAndLines(bool (*keep)(const txnItemLine&), bool linksStandForLines) {
-  if (OwnState() == voObjectStateClean) return;
-  auto errors = Errors();
-  if (fields_->arAccount) CheckARAccount(fields_->arAccount->get(*this).ToString(), *errors);
-  if (fields_->customer->get(*this).ToString().empty())
+void SalesDocument::CheckHeader(Record& r) {
+  auto& d = static_cast<SalesDocument&>(r);
+  if (d.OwnState() == voObjectStateClean) return;
+  auto errors = d.Errors();
+  if (d.fields_->arAccount) CheckARAccount(d.fields_->arAccount->get(d).ToString(), *errors);
+  if (d.traits_.requiresCustomer && d.fields_->customer->get(d).ToString().empty())
     errors->Add(err::kInvalidCustomer, "Customer", msg::kInvalidCustomer);
-  std::size_t walked = salesbodies::CheckItemLines(*lines_, *errors, keep);
-  if (lines_->Count() == 0 && !(linksStandForLines && LinkedTxns().Count() != 0))
+  std::size_t walked = salesbodies::CheckItemLines(*d.lines_, *errors, d.traits_.keepsLine);
+  if (d.lines_->Count() == 0 && !(d.traits_.linksStandForLines && d.LinkedTxns().Count() != 0))
     errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
 }
 
+void SalesDocument::ApplyAddDefaults() {
+  TxnRecord::ApplyAddDefaults();
+  if (!traits_.takesPreferences) return;
+  fields_->dueDate->set(*this, Variant(TxnDate()));
+  fields_->shipDate->set(*this, Variant(TxnDate()));
+  auto company = SessionState::Current().Company;
+  if (!company) return;
+  auto prefs = company->Preferences();
+  ApplyDefault(prefs->DefaultTaxableSalesTaxCode(), &SalesDocument::SetSalesTaxCode, "sales tax code");
+  fields_->fob->set(*this, Variant(prefs->DefaultFOB()));
+  ApplyDefault(prefs->DefaultItemSalesTax(), &SalesDocument::SetSalesTaxItem, "sales tax item");
+  fields_->shipMethod->set(*this, Variant(prefs->DefaultShipMethod()));
+  fields_->isToBePrinted->set(*this, Variant(prefs->IsMarkedToBePrinted()));
+}
+
+std::int32_t SalesDocument::SaveDataExtensions(const std::string& ListOrTxnId) {
+  if (traits_.savesAppFieldsOnly) return AppFieldValues()->Commit(ListOrTxnId);
+  return TxnRecord::SaveDataExtensions(ListOrTxnId);
+}
+
 void SalesDocument::RecalcTotals() {
-  fields_->subtotal->set(*this, Variant(lines_->Total()));
+  const Currency subtotal = lines_->Total();
+  fields_->subtotal->set(*this, Variant(subtotal));
   RecalcSalesTax();
+  if (traits_.runningTotal)
+    traits_.runningTotal->set(*this, Variant(subtotal + fields_->salesTaxTotal->get(*this).ToCurrency()));
 }
 
 }  // namespace Pavimo60

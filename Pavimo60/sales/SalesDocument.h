@@ -99,7 +99,13 @@ class SalesDocument : public TxnRecord {
     const schema::Field* billTo;
     const schema::Field* shipTo;
     const schema::Field* customer;
+    const schema::Field* dueDate;
+    const schema::Field* fob;
+    const schema::Field* isToBePrinted;
     const schema::Field* arAccount = nullptr;
+    const schema::Field* terms = nullptr;
+    const schema::Field* shipDate = nullptr;
+    const schema::Field* shipMethod = nullptr;
   };
   template <class T>
   static const Fields& FieldsOf() {
@@ -109,12 +115,16 @@ class SalesDocument : public TxnRecord {
                &T::kFields[T::F_SalesTaxCode],       &T::kFields[T::F_CDNCustomerTaxCode],
                &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other],
                &T::kFields[T::F_BillTo],             nullptr,
-               &T::kFields[T::F_Customer]};
+               &T::kFields[T::F_Customer],           &T::kFields[T::F_DueDate],
+               &T::kFields[T::F_FOB],                &T::kFields[T::F_IsToBePrinted]};
       // A type whose public ship-to getter is gated keeps the address under
       // the element's name.
       if constexpr (requires { T::F_ShipAddress; }) x.shipTo = &T::kFields[T::F_ShipAddress];
       else x.shipTo = &T::kFields[T::F_ShipTo];
       if constexpr (requires { T::F_ARAccount; }) x.arAccount = &T::kFields[T::F_ARAccount];
+      if constexpr (requires { T::F_Terms; }) x.terms = &T::kFields[T::F_Terms];
+      if constexpr (requires { T::F_ShipDate; }) x.shipDate = &T::kFields[T::F_ShipDate];
+      if constexpr (requires { T::F_ShipMethod; }) x.shipMethod = &T::kFields[T::F_ShipMethod];
       return x;
     }();
     return f;
@@ -152,8 +162,12 @@ class SalesDocument : public TxnRecord {
   // Validate's check of a named receivables account, into Errors on field
   // "ARAccount" (an empty name passes).
   static void CheckARAccount(const std::string& name, pvErrors& errors);
-  // The customer and what it brings: each type's own.
-  virtual void SetCustomer(const std::string& name) = 0;
+  // The customer under the document's rule, looking the name up first, and
+  // what it brings, each through its own let (an error there leaves the
+  // customer and what was set before it): its terms where the type has
+  // them, on other editions its tax code where the type takes that, else
+  // its US sales-tax code and item; then its bill-to and ship-to addresses.
+  virtual void SetCustomer(const std::string& name);
 
   // One value a collection's Add was given: a text or a date only when it
   // holds one, a flag always; a line of an address through the address's
@@ -188,19 +202,39 @@ class SalesDocument : public TxnRecord {
   // keeps the tax of a taxable document).
   static void AfterReadHeader(Record& r);
   // Validate's header check of a New or Dirty document: the receivables
-  // account where the type has one, a customer, each line (trailing ones
-  // neither failed nor kept by `Keep` removed), and a line at least.
-  template <bool (*Keep)(const txnItemLine&)>
-  static void CheckHeader(Record& r) { static_cast<SalesDocument&>(r).CheckCustomerAndLines(Keep, false); }
-  // The same where a link stands for lines (an invoice of a sales order).
-  template <bool (*Keep)(const txnItemLine&)>
-  static void CheckHeaderOrLinks(Record& r) { static_cast<SalesDocument&>(r).CheckCustomerAndLines(Keep, true); }
+  // account where the type has one, a customer where it needs one, each line (trailing ones
+  // neither failed nor kept by the type's rule removed), and a line at least
+  // unless the type lets a link stand for lines.
+  static void CheckHeader(Record& r);
+  // Today's date; where the type says so, due and ship dates of today and
+  // the company's preferences (taxable code, FOB, tax item, ship method,
+  // to-be-printed flag), a default that does not resolve left empty and
+  // logged. A document read from QuickBooks takes none.
+  void ApplyAddDefaults() override;
+  // Commits only the application fields where the type says so (the
+  // QuickBooks fields are the caller's to commit); the number of errors.
+  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
-  SalesDocument(const schema::RecordSchema& schema, const Fields& fields, schema::Setter rule,
-                CollectionSlot collection);
+  // What a type does otherwise at run time.
+  struct Traits {
+    schema::Setter rule;  // the change rule of a loaded document
+    CollectionSlot collection;
+    bool passesWarnings = false;    // a line's warning is raised as Warning
+    bool taxCodeByEdition = false;  // the customer's tax code on other editions
+    bool termsSetDueDate = false;   // resolved terms set the due date
+    // The lines' subtotal plus the sales tax, at each recalculation.
+    const schema::Field* runningTotal = nullptr;
+    // The trailing lines Validate keeps; whether a link stands for lines.
+    bool (*keepsLine)(const txnItemLine&) = &salesbodies::KeepsItemOrDescription;
+    bool linksStandForLines = false;
+    bool requiresCustomer = true;
+    bool savesAppFieldsOnly = false;  // SaveDataExtensions
+    bool takesPreferences = false;    // ApplyAddDefaults
+  };
+  SalesDocument(const schema::RecordSchema& schema, const Fields& fields, const Traits& traits);
 
-  schema::Setter Rule() const { return rule_; }
+  schema::Setter Rule() const { return traits_.rule; }
   txnItemLines& Lines() const { return *lines_; }
   // The tax item of the last recalculation; none when it does not resolve.
   const std::shared_ptr<pvItemTax>& TaxItem() const { return taxItem_; }
@@ -209,29 +243,21 @@ class SalesDocument : public TxnRecord {
   // constructor, once its reference exists).
   void ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code);
 
-  // The customer let under `rule`, looking the name up first: the customer
-  // it resolved to, or none when nothing was stored or the entry is no
-  // customer (then there is nothing to copy).
-  std::shared_ptr<Customer> LetCustomer(const schema::Field& field, const std::string& name, schema::Setter rule);
-  // What a customer brings besides its terms, each through its own let (an
-  // error there leaves the customer and what was set before it): on other
-  // editions the customer's tax code when `taxCodeByEdition`, else the US
-  // sales-tax code and item; then its bill-to and ship-to addresses.
-  void TakeFromCustomer(Customer& c, bool taxCodeByEdition, Address& billTo, Address& shipTo);
-  // The terms let under the document's rule, looking the name up first;
-  // terms that resolve set `dueDate` from the transaction date.
-  void LetTermsAndDueDate(const schema::Field& terms, const std::string& name, const schema::Field& dueDate);
+  // The terms let under the document's rule, looking the name up first
+  // (false when nothing was stored); where the type says so, terms that
+  // resolve set the due date from the transaction date.
+  bool LetTerms(const std::string& name);
+  // The terms a customer brings, through the type's terms let.
+  virtual void TakeTerms(const std::string& name) { LetTerms(name); }
 
   // What a line tells every sales document: an amount changed (the totals
-  // follow) and whether the header's tax item holds a tax (then the line's
-  // query is answered empty). A type that passes warnings on calls
-  // RaiseLineWarning for voEventWarning.
+  // follow), whether the header's tax item holds a tax (then the line's
+  // query is answered empty), and a warning where the type passes them on.
   void OnLineEvent(voEnumEventTypes id, std::string& param) override;
   void RaiseLineWarning(const std::string& param);
-  void CheckCustomerAndLines(bool (*keep)(const txnItemLine&), bool linksStandForLines);
 
-  // The subtotal of the lines and the sales tax; a type adds what follows
-  // from them.
+  // The subtotal of the lines, the sales tax and the running total; a type
+  // adds what else follows from them.
   virtual void RecalcTotals();
   void RecalcSalesTax();
 
@@ -246,8 +272,7 @@ class SalesDocument : public TxnRecord {
 
  private:
   const Fields* fields_;
-  schema::Setter rule_;
-  CollectionSlot collection_;
+  Traits traits_;
   std::shared_ptr<txnItemLines> lines_;
   std::shared_ptr<pvItemTax> taxItem_;
   bool taxCodeIsTaxable_ = false;
@@ -296,6 +321,9 @@ template <class T, class Adjust>
 schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType objectType,
                                  const salesbodies::Differences& differences, Adjust adjust) {
   static const salesbodies::Bodies bodies = salesbodies::MakeBodies<T>(differences);
+  static const schema::Rule rules[] = {
+      {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader},
+  };
   schema::RecordSchema s{
       .className = className,
       .objectType = objectType,
@@ -303,7 +331,7 @@ schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType obj
       .add = {bodies.add.Elements(), differences.boolText},
       .mod = {bodies.mod.Elements(), differences.boolText},
       .ret = {bodies.ret.Elements(), differences.boolText},
-      .rules = {},
+      .rules = rules,
       .readHook = &salesbodies::ReadLinksPassingAddressBlocks<T>,
       .afterRead = &SalesDocument::AfterReadHeader,
       .fields = T::kFields,

@@ -1,25 +1,10 @@
 #include "Pavimo60/sales/SalesReceipt.h"
 
-#include "Pavimo60/accounts/TaxCode.h"
-#include "Pavimo60/company/Company.h"
-#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
-#include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/names/Customer.h"
-#include "Pavimo60/sales/txnSalesBodies.h"
-#include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
-#include "Pavimo60/session/pvErrors.h"
-#include "Pavimo60/session/pvItemTax.h"
-#include "Pavimo60/session/pvListObjectRef.h"
-#include "Pavimo60/session/xmlBldr.h"
-#include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
 
 using namespace schema;
-using platform::Currency;
-using platform::Variant;
 
 #define PV_CLASS SalesReceipt
 PV_RECORD_FIELD_TABLE(PV_SALESRECEIPT_FIELDS)
@@ -30,7 +15,6 @@ PV_AGGREGATE_GETTER(SalesReceipt, ShipTo, Pavimo60::Address)
 namespace {
 using R = SalesReceipt;
 namespace sb = salesbodies;
-const Field& F(R::FieldIndex i) { return R::kFields[i]; }
 constexpr const char* kClassName = "SalesReceipt";
 
 }  // namespace
@@ -46,28 +30,13 @@ void SalesReceipt::AfterRead(Record& r) {
   s.ShipTo().SetObjectState(voObjectStateClean);
 }
 
-// A New or Dirty receipt needs a line; there is no customer, account or
-// currency check, and no link excuses a receipt without lines.
-void SalesReceipt::CheckLines(Record& r) {
-  auto& s = static_cast<R&>(r);
-  if (s.OwnState() == voObjectStateClean) return;
-  auto errors = s.Errors();
-  std::size_t walked = sb::CheckItemLines(s.Lines(), *errors, &sb::KeepsItemOrDescription);
-  if (s.Lines().Count() == 0)
-    errors->Add(err::kNoLines, platform::IntToText(std::int64_t(walked)), msg::kNoLines);
-}
-
-const Rule SalesReceipt::kRules[] = {
-    {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesReceipt::CheckLines},
-};
-
 const RecordSchema SalesReceipt::kSchema =
     SalesSchema<SalesReceipt>(kClassName, voObjectTypeSalesReceipt,
                               {.txnDateAlways = true, .fobAfterShipping = true, .taxItemWhen = &sb::CompanyTaxItem},
                               [](RecordSchema& s) {
       // No Mod body: a Dirty receipt is refused.
       s.mod = {.elements = {}, .refusal = msg::kModRqNotSupported};
-      s.rules = kRules, s.readHook = &SalesReceipt::ReadHook, s.afterRead = &SalesReceipt::AfterRead;
+      s.readHook = &SalesReceipt::ReadHook, s.afterRead = &SalesReceipt::AfterRead;
       s.partsState = PartsState::Own;
     });
 
@@ -77,27 +46,11 @@ std::shared_ptr<SalesReceipt> SalesReceipt::Create() {
 }
 
 SalesReceipt::SalesReceipt()
-    : SalesDocument(kSchema, FieldsOf<SalesReceipt>(), Setter::InsertOnly, CollectionSlot::SalesReceipts) {
+    : SalesDocument(kSchema, FieldsOf<SalesReceipt>(),
+                    {.rule = Setter::InsertOnly, .collection = CollectionSlot::SalesReceipts,
+                     .requiresCustomer = false, .savesAppFieldsOnly = true}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);
-}
-
-SalesReceipt::~SalesReceipt() = default;
-
-std::int32_t SalesReceipt::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
-void SalesReceipt::SetDepositToAccount(const std::string& name) { DepositToAccountRef().SetFullName(name); }
-
-// ---------------------------------------------------------------- lets
-
-// The customer brings its US tax code and tax item on every edition, and
-// its addresses; no terms.
-void SalesReceipt::SetCustomer(const std::string& name) {
-  auto c = LetCustomer(F(F_Customer), name, Setter::InsertOnly);
-  if (!c) return;
-  TakeFromCustomer(*c, false, BillTo(), ShipTo());
 }
 
 // ---------------------------------------------------------------- SalesReceipts

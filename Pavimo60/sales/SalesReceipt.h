@@ -1,14 +1,11 @@
 #pragma once
-// SalesReceipt and SalesReceipts: one QuickBooks sales receipt (a sale paid
-// on the spot: header, addresses, item lines, custom fields) and its
-// collection, a schema with its hooks on the transaction extension of the
-// record engine.
+// SalesReceipt and SalesReceipts: one QuickBooks sale paid on the spot and
+// its collection.
 //
 // A loaded receipt refuses every rule setter on every version (0x800403EA)
 // and has no Mod body; its state is its own (addresses and lines do not
-// make it Dirty). It has no links, terms or receivables account; the
-// customer brings its sales-tax code and tax item on every edition and its
-// addresses. A new receipt takes nothing from the company's preferences.
+// make it Dirty). It has no links, terms or receivables account, and needs
+// no customer. A new receipt takes nothing from the company's preferences.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,34 +48,19 @@ class SalesReceipt : public SalesDocument {
   static const schema::RecordSchema kSchema;
   static std::shared_ptr<SalesReceipt> Create();
   SalesReceipt();
-  ~SalesReceipt() override;
 
-  // Lets. The rule refuses a change of a loaded receipt on every version;
-  // the resolving lets raise with Source "Pavimo:SalesReceipt".
-  void SetCustomer(const std::string& name) override;
   // No check and no state change: the account may change on any receipt.
-  void SetDepositToAccount(const std::string& name);
-
-  // Commits only the application fields (the QuickBooks fields are the
-  // caller's to commit); the number of errors of that commit.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
-
-  // A new receipt takes today's date only.
-  void ApplyAddDefaults() override { TxnRecord::ApplyAddDefaults(); }
+  void SetDepositToAccount(const std::string& name) { DepositToAccountRef().SetFullName(name); }
 
  private:
   static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
-  static void CheckLines(Record& r);
-  static const schema::Rule kRules[];
 };
 
 class SalesReceipts : public TxnCollectionOf<SalesReceipts, SalesReceipt> {
  public:
   static const schema::TxnProfile kProfile;
 
-  // The customer first, so its tax settings and addresses are in place
-  // before the values given; a value left out is not set.
   PV_SALES_ADD(SalesReceipt, PV_SALESRECEIPT_ADD);
 };
 
