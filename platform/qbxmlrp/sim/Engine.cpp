@@ -295,11 +295,14 @@ std::string Engine::Process(const std::string& request, bool subscription,
     if (a.retCount) out += " retCount=\"" + platform::IntToText(*a.retCount) + "\"";
     if (a.remaining) out += " iteratorRemainingCount=\"" + platform::IntToText(*a.remaining) + "\"";
     if (!a.iteratorID.empty()) out += " iteratorID=\"" + a.iteratorID + "\"";
-    if (a.body.empty()) {
-      out += "/>";
-    } else {
+    out += '>';
+    const std::size_t bodyAt = out.size();
+    out += a.body;
+    if (a.records) WriteRecords(out, *a.records);
+    if (out.size() == bodyAt) {
+      out.back() = '/';
       out += '>';
-      out += a.body;
+    } else {
       out += "</" + rs + ">";
     }
     if (a.IsError() && stop) break;
@@ -784,33 +787,50 @@ std::string DeletedSummary(bool list, Stmt& s) {
 
 void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from,
                   std::size_t count, const Shape& shape, Render render) {
+  AnswerRecords r;
+  if (from < rowids.size())
+    r.rowids.assign(rowids.begin() + std::ptrdiff_t(from),
+                    rowids.begin() + std::ptrdiff_t(std::min(rowids.size(), from + count)));
+  r.shape = shape;
+  r.render = render;
+  a.records = std::move(r);
+}
+
+void Engine::WriteRecords(std::string& out, const AnswerRecords& records) {
+  const Render render = records.render;
+  const Shape& shape = records.shape;
   const char* sql = "SELECT type, xml FROM records WHERE rowid=?";
   if (render == Render::Transaction) sql = "SELECT '', summary FROM txn_summary WHERE rowid=?";
   if (render == Render::ToDeposit) sql = "SELECT '', summary FROM to_deposit WHERE rowid=?";
   if (render == Render::ListDeleted || render == Render::TxnDeleted)
     sql = "SELECT del_type,id,name,created,deleted FROM deleted WHERE rowid=?";
   Stmt s(file_.db(), sql);
-  for (std::size_t i = from; i < from + count && i < rowids.size(); ++i) {
-    s.Bind(1, rowids[i]);
+  const std::size_t start = out.size();
+  for (std::size_t i = 0; i < records.rowids.size(); ++i) {
+    s.Bind(1, records.rowids[i]);
     if (s.Step()) {
       switch (render) {
-        case Render::Record: ShapeRecord(a.body, s.View(1), shape); break;
+        case Render::Record: ShapeRecord(out, s.View(1), shape); break;
         case Render::Transaction:
-        case Render::ToDeposit: a.body.append(s.View(1)); break;
+        case Render::ToDeposit: out.append(s.View(1)); break;
         case Render::ListDeleted:
-        case Render::TxnDeleted: a.body += DeletedSummary(render == Render::ListDeleted, s); break;
+        case Render::TxnDeleted: out += DeletedSummary(render == Render::ListDeleted, s); break;
         case Render::DataExtDef: {
           pugi::xml_document d;
           if (!xml::Parse(d, s.View(1)).ok) break;
           auto r = d.document_element();
           // The ID is the simulator's own key; QuickBooks' record has none.
           if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
-          a.body += Serialize(r);
+          out += Serialize(r);
           break;
         }
       }
     }
     s.Reset();
+    // Room for the rest, by the size of the first: a block grows its
+    // response once or twice rather than by doubling from the start.
+    if (i == 0 && out.size() > start)
+      out.reserve(out.size() + (out.size() - start) * 5 / 4 * (records.rowids.size() - 1));
   }
 }
 

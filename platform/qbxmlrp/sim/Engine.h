@@ -44,6 +44,15 @@ struct SessionState {
   std::map<std::string, Iterator> iterators;
 };
 
+// The records of an answer, written straight into the response once its
+// attributes are there: an answer of a block of records is then copied out of
+// the company file once, rather than built apart and copied in.
+struct AnswerRecords {
+  std::vector<std::int64_t> rowids;
+  Shape shape;
+  Render render = Render::Record;
+};
+
 struct Answer {
   int code = 0;
   std::string severity = "Info";
@@ -51,6 +60,7 @@ struct Answer {
   std::optional<std::int64_t> retCount, remaining;
   std::string iteratorID;
   std::string body;
+  std::optional<AnswerRecords> records;  // written after the body (Engine::WriteRecords)
   bool IsError() const { return severity == "Error"; }
 };
 Answer Error(int code, std::string message);
@@ -101,8 +111,11 @@ class Engine {
   // records, or the first block of an iterator.
   Answer Page(pugi::xml_node rq, std::vector<std::int64_t> rowids, const Shape& shape, Render render);
   Answer ContinueIterator(pugi::xml_node rq);
+  // Gives the answer the records from..from+count of `rowids`, which
+  // WriteRecords appends to a response.
   void Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from, std::size_t count,
             const Shape& shape, Render render);
+  void WriteRecords(std::string& out, const AnswerRecords& records);
 
   CompanyFile& file_;
   SessionState& session_;

@@ -134,6 +134,20 @@ TEST(QbSimQuery, IteratorBlocksCoverEveryRecordExactlyOnceAndBelongToTheirSessio
   Client other(path);
   Response foreign(other.Send("<CustomerQueryRq iterator=\"Continue\" iteratorID=\"" + id2 + "\"><MaxReturned>10</MaxReturned></CustomerQueryRq>"));
   EXPECT_EQ(foreign.Status(), 3391);
+
+  // A block whose records were deleted since the iterator started is an
+  // empty answer element.
+  AddCustomer(c, "Zz First");
+  std::string gone = AddCustomer(c, "Zz Gone");
+  Response first(c.Send("<CustomerQueryRq iterator=\"Start\"><MaxReturned>1</MaxReturned><NameFilter><MatchCriterion>"
+                        "StartsWith</MatchCriterion><Name>Zz</Name></NameFilter></CustomerQueryRq>"));
+  EXPECT_EQ(first.Values("Name"), std::vector<std::string>{"Zz First"});
+  std::string id3 = first.Rs().attribute("iteratorID").value();
+  ASSERT_EQ(Response(c.Send("<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + gone + "</ListID></ListDelRq>")).Status(), 0);
+  std::string emptied = c.Send("<CustomerQueryRq iterator=\"Continue\" iteratorID=\"" + id3 +
+                               "\"><MaxReturned>1</MaxReturned></CustomerQueryRq>");
+  EXPECT_NE(emptied.find("iteratorRemainingCount=\"0\" iteratorID=\"" + id3 + "\"/></QBXMLMsgsRs>"), std::string::npos)
+      << emptied;
 }
 
 TEST(QbSimQuery, ModifiedDateFiltersAreInclusiveAtBothEnds) {
