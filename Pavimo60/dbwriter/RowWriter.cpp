@@ -8,6 +8,7 @@
 // which position of the row, whether it is a secret) is worked out once per
 // table and kept as its plan; a row then costs its values, not the rules.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -116,6 +117,7 @@ std::string ColumnName(const WriterState& st, std::string_view name) {
 struct ColumnBinding {
   std::string name;
   int index = -1;
+  std::uint64_t layout = 0;  // the fields' layout the index was checked on
 };
 
 enum class ElementKind : std::uint8_t {
@@ -171,6 +173,7 @@ struct ElementPlan {
   std::vector<PartPlan> parts;          // Address, Parts, SalesTaxGroupLine
   // Detail children: the rules that remember what a row refers to.
   bool linkedTxnId = false, groupLineId = false, appliedTxnId = false;
+  std::size_t order = 0;  // its place among the elements of its table, in the order first met
 };
 
 struct NameHash {
@@ -180,6 +183,11 @@ struct NameHash {
 
 struct PlanTable {
   std::unordered_map<std::string, ElementPlan, NameHash, std::equal_to<>> elements;
+  // The elements in the order first met, and the place after the last one
+  // asked: a table's records carry their elements in one order, so the next
+  // one asked is nearly always found there, without hashing its name.
+  std::vector<std::pair<const std::string*, ElementPlan*>> order;
+  std::size_t next = 0;
 };
 
 }  // namespace
@@ -321,8 +329,15 @@ ElementPlan PlanDetailChild(const WriterState& st, std::string_view n, const Det
 
 template <class Planner>
 ElementPlan& PlanIn(PlanTable& t, std::string_view name, Planner plan) {
+  if (t.next >= t.order.size()) t.next = 0;  // a new record begins where the last one began
+  if (t.next < t.order.size() && *t.order[t.next].first == name) return *t.order[t.next++].second;
   auto it = t.elements.find(name);
-  if (it == t.elements.end()) it = t.elements.emplace(std::string(name), plan()).first;
+  if (it == t.elements.end()) {
+    it = t.elements.emplace(std::string(name), plan()).first;
+    it->second.order = t.order.size();
+    t.order.emplace_back(&it->first, &it->second);
+  }
+  t.next = it->second.order + 1;
   return it->second;
 }
 
@@ -354,12 +369,17 @@ void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view
 // The bound column of the row; nullptr (logged) when the table has none.
 ado::Field* Bound(WriterState& st, Recordset& row, ColumnBinding& c, std::string_view table) {
   auto& fields = row.Fields();
+  if (c.index >= 0 && c.layout == fields.Layout()) return &fields.Item(c.index);
   if (c.index >= 0 && c.index < fields.Count()) {
     ado::Field& f = fields.Item(c.index);
-    if (f.Name().size() == c.name.size() && (f.Name() == c.name || platform::IEquals(f.Name(), c.name))) return &f;
+    if (f.Name().size() == c.name.size() && (f.Name() == c.name || platform::IEquals(f.Name(), c.name))) {
+      c.layout = fields.Layout();
+      return &f;
+    }
   }
   ado::Field* f = fields.Find(c.name);
   c.index = f ? f->Index() : -1;
+  c.layout = f ? fields.Layout() : 0;
   if (!f) NoteMissingColumn(st, table, c.name);
   return f;
 }
@@ -371,8 +391,14 @@ void LogRejectedValue(WriterState& st, const platform::ComponentError& e, std::s
 }
 
 bool IsPlainAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   return true;
 }
 

@@ -199,10 +199,15 @@ class Fields {
   Field* Find(std::string_view name);
   auto begin() { return fields_.begin(); }
   auto end() { return fields_.end(); }
+  // Names the fields as they are: another query's fields, or these read
+  // again, have another layout, so a position found by name for one layout
+  // holds while the layout is the same (never 0).
+  std::uint64_t Layout() const { return layout_; }
 
  private:
   friend class Recordset;
   std::vector<Field> fields_;
+  std::uint64_t layout_ = 0;
   std::size_t hint_ = 0;  // callers assign columns in the same order row after row
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/ado/Backend.h"
@@ -27,6 +28,9 @@ bool IsBareName(std::string_view s) {
 bool Comparable(const ColumnInfo& c) {
   return c.cls != TypeClass::Double && c.cls != TypeClass::LongText && c.cls != TypeClass::Binary;
 }
+
+std::atomic<std::uint64_t> g_layouts{0};
+std::uint64_t NextLayout() { return g_layouts.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 }  // namespace
 
@@ -113,6 +117,7 @@ std::shared_ptr<Recordset> Recordset::FromRows(std::vector<ColumnInfo> columns,
   auto rs = Create();
   int i = 0;
   for (auto& c : columns) rs->fields_.fields_.push_back(Field(rs.get(), i++, std::move(c)));
+  rs->fields_.layout_ = NextLayout();
   rs->rows_ = std::move(rows);
   rs->open_ = true;
   rs->cursor_ = adOpenStatic;
@@ -183,6 +188,7 @@ void Recordset::Load(const std::vector<Variant>& params) {
   }
   fields_.fields_.clear();
   fields_.hint_ = 0;
+  fields_.layout_ = NextLayout();
   int i = 0;
   for (auto& c : r.columns) fields_.fields_.push_back(Field(this, i++, std::move(c)));
   rows_ = std::move(r.rows);
@@ -552,6 +558,7 @@ void Recordset::Close() {
   rows_.clear();
   rowids_.clear();
   fields_.fields_.clear();
+  fields_.layout_ = 0;
   conn_.reset();
 }
 
