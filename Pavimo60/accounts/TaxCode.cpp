@@ -157,6 +157,7 @@ const CollectionProfile TaxCodes::kProfile{
     .className = "TaxCode",
     .queryRequest = "TaxCodeQueryRq",
     .tableName = "TaxCode",
+    .collection = CollectionSlot::TaxCodes,
     .listType = voListTaxCodes,
     .objectType = voObjectTypeTaxCode,
     .record = &TaxCode::kSchema,

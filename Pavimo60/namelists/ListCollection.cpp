@@ -41,12 +41,20 @@ std::optional<qbEnumActiveStatus> AllOrNone(bool all) {
   return all ? std::optional(qbStatusAny) : std::nullopt;
 }
 
+// The Company's collection a profile is: its own word, or that of its
+// table's catalogue row.
+CollectionSlot CollectionOf(const schema::CollectionProfile& profile) {
+  if (profile.collection != CollectionSlot::None) return profile.collection;
+  const RecordType* row = profile.tableName ? FindRecordType(profile.tableName) : nullptr;
+  return row ? row->collection : CollectionSlot::None;
+}
+
 }  // namespace
 
 // The names a profile leaves out are its record's.
 ListCollection::ListCollection(const schema::CollectionProfile& profile)
     : profile_(&profile),
-      emptying_(&schema::EmptyingFor(profile.tableName ? profile.tableName : "")),
+      emptying_(&schema::EmptyingFor(CollectionOf(profile))),
       className_(profile.className ? profile.className : profile.record->className),
       listType_(profile.listType != voEnumListType(-1) ? profile.listType : profile.record->listType),
       objectType_(profile.objectType != voEnumListObjectType(0) ? profile.objectType : profile.record->objectType),

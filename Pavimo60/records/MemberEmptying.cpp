@@ -1,6 +1,6 @@
 #include "Pavimo60/records/MemberEmptying.h"
 
-#include "platform/runtime/Text.h"
+#include <iterator>
 
 namespace Pavimo60::schema {
 
@@ -9,65 +9,69 @@ namespace {
 using S = CollectionSlot;
 
 constexpr CollectionEmptying kRows[] = {
-    {S::SalesOrders, "SalesOrder", kTxnFill},
-    {S::Customers, "Customer", kWholeListFirst},
-    {S::Accounts, "Account", kLoadReplaces},
-    {S::Classes, "Class", kWholeListFirst},
-    {S::SalesTaxCodes, "SalesTaxCode", kWholeListFirst},
-    {S::Items, "Items", kWholeListFirst},
-    {S::PaymentMethods, "PaymentMethod", kWholeListFirst},
-    {S::CustomerTypes, "CustomerType", kWholeListFirst},
-    {S::JournalEntries, "JournalEntry", kTxnFill},
-    {S::Vendors, "Vendor", kWholeListFirst},
-    {S::OtherNames, "OtherName", kWholeListFirst},
-    {S::Bills, "Bill", kTxnFill},
-    {S::Terms, "Terms", kWholeListFirst},
-    {S::Employees, "Employee", kWholeListFirst},
-    {S::Checks, "Check", kTxnFill},
-    {S::SalesReps, "SalesRep", kWholeListFirst},
-    {S::PurchaseOrders, "PurchaseOrder", kTxnFill},
-    {S::CustomerMessages, "CustomerMsg", kWholeListFirst},
-    {S::ToDoList, "ToDo", kWholeListFirst},
-    {S::VendorCredits, "VendorCredit", kTxnFill},
-    {S::CreditCardCharges, "CreditCardCharge", kTxnFill},
-    {S::CreditCardCredits, "CreditCardCredit", kTxnFill},
-    {S::Invoices, "Invoice", kTxnFill},
-    {S::TimeTrackings, "TimeTracking", kTxnFill},
-    {S::ShipMethods, "ShipMethod", kWholeListFirst},
-    {S::JobTypes, "JobType", kWholeListFirst},
-    {S::VendorTypes, "VendorType", kWholeListFirst},
-    {S::SalesReceipts, "SalesReceipt", kTxnFill},
-    {S::CreditMemos, "CreditMemo", kTxnFill},
-    {S::Estimates, "Estimate", kTxnFill},
-    {S::Entities, "Entity", kWholeListFirst},
-    {S::PayrollItemWages, "PayrollItemWage", kWholeListFirst},
-    {S::ReceivePayments, "ReceivePayment", kTxnFill},
-    {S::BillPayments, "BillPaymentCheck", kTxnFillBadListRaises},
-    {S::UndepositedFunds, "ReceivePaymentToDeposit", kTxnFill},
-    {S::Deposits, "Deposit", kTxnFill},
-    {S::CustomFields, "DataExtDef", kLoadReplaces},
-    {S::ApplicationFields, "DataExtDef", kLoadReplaces},
-    {S::StatementCharges, "Charge", kTxnFill},
-    {S::InventoryAdjustments, "InventoryAdjustment", kTxnFill},
-    {S::SalesTaxPaymentChecks, "SalesTaxPaymentCheck", kTxnFill},
-    {S::Templates, "Template", kWholeListFirst},
-    {S::ItemReceipts, "ItemReceipt", kTxnFill},
-    {S::PayrollItemNonWages, "PayrollItemNonWage", kWholeListFirst},
-    {S::TaxCodes, "TaxCode", kWholeListFirst},
-    {S::PriceLevels, "PriceLevel", kWholeListFirst},
-    {S::AssemblyBuilds, "BuildAssembly", kTxnFill},
-    {S::UnitOfMeasureSets, "UnitOfMeasureSet", kWholeListFirst},
-    {S::CurrencyTypes, "Currency", kWholeListFirst},
+    {S::SalesOrders, kTxnFill},
+    {S::Customers, kWholeListFirst},
+    {S::Accounts, kLoadReplaces},
+    {S::Classes, kWholeListFirst},
+    {S::SalesTaxCodes, kWholeListFirst},
+    {S::Items, kWholeListFirst},
+    {S::PaymentMethods, kWholeListFirst},
+    {S::CustomerTypes, kWholeListFirst},
+    {S::JournalEntries, kTxnFill},
+    {S::Vendors, kWholeListFirst},
+    {S::OtherNames, kWholeListFirst},
+    {S::Bills, kTxnFill},
+    {S::Terms, kWholeListFirst},
+    {S::Employees, kWholeListFirst},
+    {S::Checks, kTxnFill},
+    {S::SalesReps, kWholeListFirst},
+    {S::PurchaseOrders, kTxnFill},
+    {S::CustomerMessages, kWholeListFirst},
+    {S::ToDoList, kWholeListFirst},
+    {S::VendorCredits, kTxnFill},
+    {S::CreditCardCharges, kTxnFill},
+    {S::CreditCardCredits, kTxnFill},
+    {S::Invoices, kTxnFill},
+    {S::TimeTrackings, kTxnFill},
+    {S::ShipMethods, kWholeListFirst},
+    {S::JobTypes, kWholeListFirst},
+    {S::VendorTypes, kWholeListFirst},
+    {S::SalesReceipts, kTxnFill},
+    {S::CreditMemos, kTxnFill},
+    {S::Estimates, kTxnFill},
+    {S::Entities, kWholeListFirst},
+    {S::PayrollItemWages, kWholeListFirst},
+    {S::ReceivePayments, kTxnFill},
+    {S::BillPayments, kTxnFillBadListRaises},
+    {S::UndepositedFunds, kTxnFill},
+    {S::Deposits, kTxnFill},
+    {S::CustomFields, kLoadReplaces},
+    {S::ApplicationFields, kLoadReplaces},
+    {S::StatementCharges, kTxnFill},
+    {S::InventoryAdjustments, kTxnFill},
+    {S::SalesTaxPaymentChecks, kTxnFill},
+    {S::Templates, kWholeListFirst},
+    {S::ItemReceipts, kTxnFill},
+    {S::PayrollItemNonWages, kWholeListFirst},
+    {S::TaxCodes, kWholeListFirst},
+    {S::PriceLevels, kWholeListFirst},
+    {S::AssemblyBuilds, kTxnFill},
+    {S::UnitOfMeasureSets, kWholeListFirst},
+    {S::CurrencyTypes, kWholeListFirst},
 };
 
 }  // namespace
 
 std::span<const CollectionEmptying> CollectionEmptyings() { return kRows; }
 
-const EmptyingRule& EmptyingFor(std::string_view table) {
-  for (const auto& row : kRows)
-    if (platform::IEquals(row.table, table)) return row.rule;
-  return kLoadReplaces;
+// The rows stand in the order of the slots, one each.
+static_assert(std::size(kRows) == std::size_t(CollectionSlot::Count_));
+
+const EmptyingRule& EmptyingFor(CollectionSlot collection) {
+  const auto i = std::size_t(collection);
+  if (collection == CollectionSlot::None || i >= std::size(kRows) || kRows[i].collection != collection)
+    return kLoadReplaces;
+  return kRows[i].rule;
 }
 
 }  // namespace Pavimo60::schema

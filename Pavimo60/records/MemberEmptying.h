@@ -19,7 +19,6 @@
 // A refused query keeps its status in the collection's Errors whatever the
 // rule.
 #include <span>
-#include <string_view>
 
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 
@@ -50,17 +49,14 @@ inline constexpr EmptyingRule kTxnFillBadListRaises{false, false, true};
 
 struct CollectionEmptying {
   CollectionSlot collection;
-  // The table the collection's profile hands the writer: how a collection
-  // finds its row (the two custom-field collections share one).
-  const char* table;
   EmptyingRule rule;
 };
 
 // Every collection of the Company, in the order of its slots.
 std::span<const CollectionEmptying> CollectionEmptyings();
-// The rule of the collection whose queries write `table` (letter case
-// ignored); a collection of no row (a test's own profile) replaces its
+// The rule of a collection of the Company. A collection finds its slot by
+// its catalogue row; one of no slot (a test's own profile) replaces its
 // members only by a load.
-const EmptyingRule& EmptyingFor(std::string_view table);
+const EmptyingRule& EmptyingFor(CollectionSlot collection);
 
 }  // namespace Pavimo60::schema

@@ -33,6 +33,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/OleDate.h"
@@ -289,6 +290,10 @@ struct CollectionProfile {
   const char* className = nullptr;
   const char* queryRequest = nullptr;  // "ShipMethodQueryRq"
   const char* tableName = nullptr;     // the sync database table handed to the writer
+  // The Company's collection, for a profile whose table no catalogue row
+  // names (the tax codes of the editions outside the US); left out, it is
+  // the collection of the table's row.
+  CollectionSlot collection = CollectionSlot::None;
   voEnumListType listType = voEnumListType(-1);
   voEnumListObjectType objectType = voEnumListObjectType(0);
   const RecordSchema* record = nullptr;

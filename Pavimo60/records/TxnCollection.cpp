@@ -87,7 +87,7 @@ TxnCollection::TxnCollection(const schema::TxnProfile& profile)
     : profile_(&profile),
       target_(schema::TargetOf(profile)),
       errors_(pvErrors::Create()),
-      emptying_(&schema::EmptyingFor(target_.table)) {}
+      emptying_(&schema::EmptyingFor(FindRecordType(profile.row)->collection)) {}
 
 TxnCollection::~TxnCollection() = default;
 

@@ -225,6 +225,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   const schema::TxnProfile& Profile() const { return *profile_; }
   // The request, table and object type of the profile's catalogue row.
   const schema::TxnTarget& Target() const { return target_; }
+  // When its queries empty the members.
+  const schema::EmptyingRule& Emptying() const { return *emptying_; }
 
   std::int32_t Count() const { return std::int32_t(members_.Count()); }
   // By 1-based position or key.
@@ -380,7 +382,8 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   bool skipExtras_ = false;
   std::shared_ptr<pugi::xml_document> lastAnswer_;
   std::vector<std::string> retElements_;
-  // When the queries empty the members (the collection's row of the table).
+  // When the queries empty the members (the row of the collection its
+  // catalogue row names).
   const schema::EmptyingRule* emptying_;
   // After a refused query: a fill of the members leaves none, as its rule says.
   void EmptyAfterRefusal(const QueryArgs& q);

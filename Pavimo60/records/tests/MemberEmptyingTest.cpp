@@ -50,11 +50,9 @@ struct Held {
     fields = dynamic_cast<DataExtensionDefinitions*>(object.get());
   }
   bool Known() const { return list || txn || fields; }
-  std::string Table() const {
-    if (list) return list->Profile().tableName;
-    if (txn) return txn->Target().table;
-    return "DataExtDef";
-  }
+  // The rule the collection follows; none for the custom-field
+  // definitions, which keep theirs in their own queries.
+  const EmptyingRule* Rule() const { return list ? &list->Emptying() : txn ? &txn->Emptying() : nullptr; }
   std::int32_t Count() const { return list ? list->Count() : txn ? txn->Count() : fields->Count(); }
   pvErrors& Errors() const { return list ? *list->Errors() : txn ? *txn->Errors() : *fields->Errors(); }
   Variant Call(std::string_view member, DispatchArgs args = {}) const {
@@ -125,20 +123,28 @@ class MemberEmptyingTest : public testing::GeneratedCompanyTest {
 TEST_F(MemberEmptyingTest, EveryCollectionHasOneRowAndFindsIt) {
   std::set<CollectionSlot> seen;
   for (const auto& row : schema::CollectionEmptyings()) {
-    EXPECT_TRUE(seen.insert(row.collection).second) << Company::PropertyName(row.collection);
+    SCOPED_TRACE(std::string(Company::PropertyName(row.collection)));
+    EXPECT_TRUE(seen.insert(row.collection).second);
+    EXPECT_EQ(&schema::EmptyingFor(row.collection), &row.rule);
+    // Each collection finds its own row through its catalogue row (the tax
+    // codes, of no row, through their profile).
     Held c(CollectionOf(row.collection));
-    ASSERT_TRUE(c.Known()) << Company::PropertyName(row.collection);
-    EXPECT_TRUE(platform::IEquals(c.Table(), row.table)) << Company::PropertyName(row.collection);
+    ASSERT_TRUE(c.Known());
+    if (c.Rule()) EXPECT_EQ(c.Rule(), &row.rule);
   }
   EXPECT_EQ(seen.size(), std::size_t(CollectionSlot::Count_));
   // The rules that differ, pinned on one collection each.
-  auto rule = [](const char* table) { return schema::EmptyingFor(table); };
-  EXPECT_FALSE(rule("Account").wholeListFirst);
-  EXPECT_FALSE(rule("DataExtDef").wholeListFirst);
-  EXPECT_TRUE(rule("ShipMethod").wholeListFirst);
-  EXPECT_TRUE(rule("Vendor").wholeListFirst);
-  EXPECT_TRUE(rule("Invoice").refusedLoadEmpties && rule("Invoice").namesFirst);
-  EXPECT_TRUE(rule("BillPaymentCheck").refusedLoadEmpties && !rule("BillPaymentCheck").namesFirst);
+  using S = CollectionSlot;
+  auto rule = [](S slot) { return schema::EmptyingFor(slot); };
+  EXPECT_FALSE(rule(S::Accounts).wholeListFirst);
+  EXPECT_FALSE(rule(S::CustomFields).wholeListFirst);
+  EXPECT_TRUE(rule(S::ShipMethods).wholeListFirst);
+  EXPECT_TRUE(rule(S::Vendors).wholeListFirst);
+  EXPECT_TRUE(rule(S::TaxCodes).wholeListFirst);
+  EXPECT_TRUE(rule(S::Invoices).refusedLoadEmpties && rule(S::Invoices).namesFirst);
+  EXPECT_TRUE(rule(S::BillPayments).refusedLoadEmpties && !rule(S::BillPayments).namesFirst);
+  // A collection of no slot replaces its members only by a load.
+  EXPECT_FALSE(rule(S::None).wholeListFirst || rule(S::None).namesFirst || rule(S::None).refusedLoadEmpties);
 }
 
 // The cases, each with the members the rule leaves of those held before.
