@@ -33,13 +33,30 @@ bool Holds(std::string_view text, std::string_view part) {
   return ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
 }
 
+// Where `part` first stands in `text`, found by its character at `rare`, one
+// that stored records seldom hold (an upper-case E, a k): memchr skips a
+// record many times faster than memmem's general matching does.
+const char* FindByRare(std::string_view text, std::string_view part, std::size_t rare) {
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data() + rare; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, part[rare], std::size_t(end - p)));
+    if (!p) break;
+    const char* start = p - rare;
+    if (std::size_t(end - start) >= part.size() && std::memcmp(start, part.data(), part.size()) == 0) return start;
+    ++p;
+  }
+  return nullptr;
+}
+
 // Whether every custom-field value a stored record holds, in its header or
 // its lines, belongs to an owner the query asked for, so that none is to be
 // dropped. Read from the text as the store writes it, each DataExtRet opening
 // with a plain OwnerID; anything else is left to the parsed record.
 bool EveryCustomFieldAsked(std::string_view text, const std::vector<std::string>& owners) {
   constexpr std::string_view kOpen = "<DataExtRet><OwnerID>", kClose = "</OwnerID>";
-  for (const char* at = static_cast<const char*>(::memmem(text.data(), text.size(), "<DataExtRet>", 12)); at;) {
+  constexpr std::string_view kField = "<DataExtRet>";
+  constexpr std::size_t kRare = 5;  // the E
+  for (const char* at = FindByRare(text, kField, kRare); at;) {
     std::string_view rest(at, std::size_t(text.data() + text.size() - at));
     if (!rest.starts_with(kOpen)) return false;
     std::string_view owner = rest.substr(kOpen.size());
@@ -51,7 +68,7 @@ bool EveryCustomFieldAsked(std::string_view text, const std::vector<std::string>
     if (std::none_of(owners.begin(), owners.end(), [&](const std::string& o) { return IEquals(o, owner); }))
       return false;
     rest.remove_prefix(kOpen.size() + end + kClose.size());
-    at = static_cast<const char*>(::memmem(rest.data(), rest.size(), "<DataExtRet>", 12));
+    at = FindByRare(rest, kField, kRare);
   }
   return true;
 }
@@ -392,7 +409,7 @@ void Engine::ShapeRecord(std::string& out, std::string_view text, const Shape& s
         break;
       }
   }
-  if (!cut && !shape.includeLinked && Holds(text, "<LinkedTxn>")) cut = true;
+  if (!cut && !shape.includeLinked && FindByRare(text, "<LinkedTxn>", 4)) cut = true;
   // Custom fields of owners not asked for are dropped; a stored record whose
   // fields are all asked for goes as it is stored.
   if (!cut && !EveryCustomFieldAsked(text, shape.owners)) cut = true;
