@@ -84,9 +84,9 @@ void RaiseFileError(const std::string& path) {
 
 }  // namespace
 
-std::string SingleByteFileText(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size() + 2);  // and the line end the writer adds
+namespace {
+// Appends UTF-8 text in the single-byte form of the library's files.
+void AppendSingleByte(std::string& out, std::string_view utf8) {
   auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   // ASCII runs are copied as they are; only the runs between them are
   // decoded (a well-formed sequence never holds an ASCII byte, so each run
@@ -114,6 +114,13 @@ std::string SingleByteFileText(std::string_view utf8) {
     }
     i = k;
   }
+}
+}  // namespace
+
+std::string SingleByteFileText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 2);  // and the line end the writer adds
+  AppendSingleByte(out, utf8);
   return out;
 }
 
@@ -135,29 +142,39 @@ std::size_t FindMarkup(std::string_view t, std::size_t from, std::string_view ma
   return std::string_view::npos;
 }
 
-std::string RemoveMarkup(std::string_view t, std::string_view markup) {
-  std::string out;
+void RemoveMarkup(std::string_view t, std::string_view markup, std::string& out) {
+  out.clear();
   out.reserve(t.size());
   std::size_t pos = 0;
   for (std::size_t at; (at = FindMarkup(t, pos, markup)) != std::string_view::npos; pos = at + markup.size())
     out.append(t.substr(pos, at - pos));
   out.append(t.substr(pos));
-  return out;
+}
+
+// The text stripped into `out`; true when it holds a DOCTYPE, which
+// StripDeclarations removes in a second step.
+bool StripXmlDeclaration(std::string_view text, std::string& out) {
+  RemoveMarkup(text, "<?xml version=\"1.0\" ?>", out);
+  return FindMarkup(out, 0, "<!DOCTYPE") != std::string_view::npos;
 }
 }  // namespace
 
 std::string StripDeclarations(std::string_view text) {
-  std::string out = RemoveMarkup(text, "<?xml version=\"1.0\" ?>");
-  if (FindMarkup(out, 0, "<!DOCTYPE") == std::string_view::npos) return out;
+  std::string out;
+  if (!StripXmlDeclaration(text, out)) return out;
   for (auto v : kDoctypeVersions)
     out = platform::ReplaceAll(
         out, "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD " + std::string(v) + "//EN' >", "");
   return out;
 }
 
-std::string MaskSecrets(std::string_view t) {
-  std::string out;
-  out.reserve(t.size());
+namespace {
+// The masked text, handed to `append` piece by piece: the pieces of the text
+// between secrets as they are, and each secret's mask. Every piece begins
+// and ends beside an ASCII character of markup ('<', '>') or the text's ends,
+// so a piece-wise change of encoding gives the whole text's.
+template <typename Append>
+void MaskSecretsInto(std::string_view t, Append&& append) {
   std::array<std::pair<std::string_view, Mask>, 256> seen{};
   std::size_t copied = 0;
   std::size_t i = 0;
@@ -203,21 +220,33 @@ std::string MaskSecrets(std::string_view t) {
       close = t.size();
     }
     std::string_view content = t.substr(contentStart, close - contentStart);
-    out.append(t.substr(copied, contentStart - copied));
+    append(t.substr(copied, contentStart - copied));
     if (!content.empty()) {
       if (m == Mask::KeepLastFour && content.size() > 4) {
         std::string_view last = content.substr(content.size() - 4);
         bool digits = true;
         for (char c : last) digits = digits && platform::IsAsciiDigit(c);
-        out += digits ? "************" + std::string(last) : std::string("********");
+        if (digits) {
+          append("************");
+          append(last);
+        } else {
+          append("********");
+        }
       } else {
-        out += "********";
+        append("********");
       }
     }
     copied = close;
     i = close;
   }
-  out.append(t.substr(copied));
+  append(t.substr(copied));
+}
+}  // namespace
+
+std::string MaskSecrets(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  MaskSecretsInto(t, [&](std::string_view piece) { out.append(piece); });
   return out;
 }
 
@@ -226,7 +255,16 @@ void WriteEntry(std::string_view text, const std::string& builderTracePath) {
     const std::string& sessionPath = SessionState::Current().DebugLogPath;
     if (sessionPath.empty() && builderTracePath.empty()) return;
     const std::string& path = sessionPath.empty() ? builderTracePath : sessionPath;
-    WriteLine(path, MaskSecrets(StripDeclarations(text)), false);
+    // Every answer passes through here whole: its stripped, masked and
+    // single-byte forms are made in buffers the thread keeps, so each
+    // entry reuses the memory of the last rather than faulting in new.
+    thread_local std::string stripped, line;
+    if (StripXmlDeclaration(text, stripped)) stripped = StripDeclarations(text);
+    line.clear();
+    line.reserve(stripped.size() + 2);
+    MaskSecretsInto(stripped, [&](std::string_view piece) { AppendSingleByte(line, piece); });
+    line += "\r\n";
+    WriteFile(path, line, false);
   } catch (...) {
     // A lost entry never stops a send.
   }

@@ -95,6 +95,8 @@ TEST(RequestTrace, SessionTraceFileForm) {
   SessionState::Current().DebugLogPath = path.string();
   RequestTrace::WriteEntry("<OUTGOING>", "");
   RequestTrace::WriteEntry("<Name>Caf\xC3\xA9</Name><SSN>1</SSN>", "");
+  // Characters outside ASCII hidden in a secret, and on both sides of it.
+  RequestTrace::WriteEntry("<?xml version=\"1.0\" ?>\xE2\x82\xAC<DBPassword>\xC3\xA9t\xC3\xA9</DBPassword>\xE2\x86\x92", "");
   ASSERT_TRUE(RequestTrace::CloseSessionTrace(path.string()));
   EXPECT_EQ(ReadAll(path),
             "<PavimoLog CompanyPath=\"/data/A + B Supply.qbw\" qbXMLVersion=\"6.0\" "
@@ -102,6 +104,7 @@ TEST(RequestTrace, SessionTraceFileForm) {
             "PavimoVersion=\"6.0.1\">\r\n"
             "<OUTGOING>\r\n"
             "<Name>Caf\xE9</Name><SSN>********</SSN>\r\n"
+            "\x80<DBPassword>********</DBPassword>&#8594;\r\n"
             "</PavimoLog>\r\n");
   EXPECT_EQ(Mode(path), 0600u);
 }
