@@ -69,6 +69,16 @@ std::string DiskFullNote(const std::string& path) {
   return " (the disk holding it is full)";
 }
 
+// SQLite's own count of the memory it holds takes a lock around every
+// allocation (several for each row written); nothing here reads the count or
+// sets a heap limit, so it is switched off. It can only be set before SQLite
+// starts, which the first connection of the process does (ours or the
+// simulated company file's): hence when the library loads.
+const bool kMemoryCountOff = [] {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return true;
+}();
+
 struct Stmt {
   sqlite3_stmt* st = nullptr;
   ~Stmt() { sqlite3_finalize(st); }
