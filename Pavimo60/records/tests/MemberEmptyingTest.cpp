@@ -130,7 +130,9 @@ TEST_F(MemberEmptyingTest, EveryCollectionHasOneRowAndFindsIt) {
     // codes, of no row, through their profile).
     Held c(CollectionOf(row.collection));
     ASSERT_TRUE(c.Known());
-    if (c.Rule()) EXPECT_EQ(c.Rule(), &row.rule);
+    if (c.Rule()) {
+      EXPECT_EQ(c.Rule(), &row.rule);
+    }
   }
   EXPECT_EQ(seen.size(), std::size_t(CollectionSlot::Count_));
   // The rules that differ, pinned on one collection each.
