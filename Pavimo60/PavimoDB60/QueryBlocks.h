@@ -38,10 +38,6 @@ constexpr platform::ErrNum kErrHistoryWithoutDate = platform::kComponentErrorBas
 // Table values with a rule of their own.
 namespace tbl {
 constexpr std::int32_t kEntity = 45;
-constexpr std::int32_t kBillPaymentCheck = 58;
-constexpr std::int32_t kBillPaymentCreditCard = 59;
-constexpr std::int32_t kCustomFieldDefinitions = 64;
-constexpr std::int32_t kItemSites = 71;
 }  // namespace tbl
 
 // What the requests of one table are built from.

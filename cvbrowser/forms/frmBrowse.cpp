@@ -12,6 +12,7 @@
 
 #include "Corvalt/CvDatabase.h"
 #include "Pavimo60/PavimoDB60/QBTable.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "cvbrowser/forms/DataGrid.h"
 #include "cvbrowser/forms/frmDetail.h"
 #include "cvbrowser/forms/frmMain.h"
@@ -32,7 +33,12 @@ namespace {
 constexpr int kTableRole = Qt::UserRole + 1;  // index into the window's list of node tables
 constexpr int kDetailRole = Qt::UserRole + 2;
 
-bool IsEntityIndex(const std::string& t) { return t == "entity" || t == "terms" || t == "items"; }
+// The index tables that list the records of their members (names, terms,
+// items): the catalogue flags them.
+bool IsEntityIndex(const std::string& t) {
+  const Pavimo60::RecordType* r = Pavimo60::FindRecordType(t);
+  return r && r->Has(Pavimo60::kIndexTable) && platform::IEquals(r->tableName, t);
+}
 
 // The tree of tables, which says how wide its names need it.
 class TableTree : public QTreeWidget {

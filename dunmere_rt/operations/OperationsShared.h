@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Pavimo60/enums/EnumTypes.h"
 #include "platform/runtime/OleDate.h"
 
 namespace platform::ado {
@@ -21,7 +22,7 @@ class Address;
 namespace dunmere_rt::ops_shared {
 
 inline constexpr const char* kAppName = "Dunmere Real Time";
-inline constexpr std::int32_t kDataBaseTableNameEnum = 53;
+inline constexpr std::int32_t kDataBaseTableNameEnum = Pavimo60::voeDataBaseTableName;
 inline constexpr auto kRetryWait = std::chrono::seconds(30);
 // A loader that reports nothing for this long is taken as lost.
 inline constexpr auto kLoaderSilence = std::chrono::minutes(30);

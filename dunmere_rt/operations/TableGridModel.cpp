@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "dunmere_rt/database/DbAccess.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "platform/ado/Ado.h"
@@ -27,8 +28,11 @@ std::string ProperCase(std::string_view name) {
 }
 
 namespace {
+// The tables loaded as their group's (the two kinds of bill payment): the
+// grid shows the group.
 bool IsBillPaymentSubTable(std::string_view name) {
-  return platform::IEquals(name, "BILLPAYMENTCREDITCARD") || platform::IEquals(name, "BILLPAYMENTCHECK");
+  const Pavimo60::RecordType* r = Pavimo60::FindRecordType(name);
+  return r && r->Has(Pavimo60::kLoadThroughGroup);
 }
 
 // The history table's name as the database kind writes it.

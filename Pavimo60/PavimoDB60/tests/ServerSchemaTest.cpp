@@ -10,6 +10,7 @@
 
 #include "Pavimo60/PavimoDB60/QBTable.h"
 #include "Pavimo60/PavimoDB60/ServerSchema.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
@@ -47,6 +48,14 @@ TEST(ServerSchema, TablesOfEachTemplate) {
   EXPECT_EQ(TablesOf(us, {Role::DetailTable, Role::SubDetailTable}).size(), 42u);
   EXPECT_EQ(TablesOf(us, {Role::HistoryTable, Role::SystemTable}),
             (std::vector<std::string>{"history", "entity", "items", "terms", "error_table", "userconfig"}));
+  // The name-index tables (each indexed, below) are the catalogue's index tables.
+  std::set<std::string> indexTables, catalogued;
+  for (const auto& st : us)
+    if (st.role == Role::SystemTable && st.sql.find("(ListID Varchar(200) NULL, FullName") != std::string::npos)
+      indexTables.insert(st.table);
+  for (const auto& r : Pavimo60::RecordTypes())
+    if (r.Has(Pavimo60::kIndexTable)) catalogued.insert(platform::ToLower(r.tableName));
+  EXPECT_EQ(indexTables, catalogued);
   auto ca = Statements(TemplateEdition::Canada, SQLServer);
   auto caMain = TablesOf(ca, {Role::MainTable});
   EXPECT_EQ(caMain.size(), 53u);
