@@ -7,14 +7,12 @@
 // A new estimate is active. Total is the lines' subtotal plus the sales tax.
 // The collection asks for links from qbXML 3.0 and has no Void, no
 // GetMultiple and no entity filter on its date queries.
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/sales/SalesDocument.h"
-#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 

@@ -1,28 +1,16 @@
 #include "Pavimo60/orders/SalesOrder.h"
 
-#include "Pavimo60/company/Company.h"
-#include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
-#include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/NameArgs.h"
-#include "Pavimo60/records/txnLinkedTransactions.h"
-#include "Pavimo60/sales/txnSalesBodies.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
-#include "Pavimo60/session/SessionState.h"
-#include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/pvErrors.h"
-#include "Pavimo60/session/pvItemTax.h"
-#include "Pavimo60/session/pvListObjectRef.h"
-#include "Pavimo60/session/pvTerm.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
 
 using namespace schema;
-using platform::Currency;
 using platform::Variant;
 
 #define PV_CLASS SalesOrder

@@ -12,14 +12,12 @@
 // ("CreditMemo" and the library's pending-key number), which stays its key
 // after the commit; a loaded one by its TxnID. A Clean memo whose lines
 // changed goes out as a Mod. The re-read of a memo's lines asks no links.
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/sales/SalesDocument.h"
-#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 

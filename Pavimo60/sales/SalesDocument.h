@@ -7,9 +7,12 @@
 // the e-mail flag, Other and the non-US tax totals (changed on any version,
 // a Clean document becomes Dirty).
 //
-// A document type names the fields below in its own field list with the
-// same names and Setter::None (their lets are here), gives its change rule
-// and its Company collection, and adds its own quirks as overrides.
+// A document type takes the header group below into its field list and
+// adds its own fields; the family's bodies (txnSalesBodies.h) place them,
+// the type stating only where it writes otherwise. What it does otherwise
+// at run time it states as Traits (its change rule, its Company collection,
+// how the customer, terms, totals and preferences come in); the rest are
+// overrides. The lets here raise with Source "Pavimo:" and the class name.
 #include <initializer_list>
 #include <memory>
 #include <string>

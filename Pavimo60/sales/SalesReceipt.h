@@ -6,14 +6,12 @@
 // and has no Mod body; its state is its own (addresses and lines do not
 // make it Dirty). It has no links, terms or receivables account, and needs
 // no customer. A new receipt takes nothing from the company's preferences.
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/sales/SalesDocument.h"
-#include "platform/runtime/Event.h"
 
 namespace Pavimo60 {
 
