@@ -62,6 +62,6 @@ constinit const TxnProfile CreditMemos::kProfile = SalesProfile<CreditMemo>(kCla
   p.reReadLinks = false;  // the re-read of a memo's lines keeps the links it holds
 });
 
-PV_SALES_ADD_DEFINITION(CreditMemos, CreditMemo, PV_CREDITMEMO_ADD)
+PV_SALES_ADD_DEFINITION(CreditMemos, CreditMemo, PV_SALES_RECEIVABLE_ADD)
 
 }  // namespace Pavimo60

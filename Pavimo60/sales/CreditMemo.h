@@ -36,14 +36,6 @@ namespace Pavimo60 {
   X(CreditRemaining, "CreditRemaining", Currency, None, 0)                             \
   X(CreditRemainingInHomeCurrency, "CreditRemainingInHomeCurrency", Currency, None, 0)
 
-// The arguments of CreditMemos::Add, in their order.
-#define PV_CREDITMEMO_ADD(X, A)                                                                            \
-  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) X(Text, ARAccount, Own)             \
-  PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own)        \
-  X(Text, CustomerMessage, Own) X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsPending, Own)            \
-  X(Bool, IsToBePrinted, Own) X(Text, Memo, Own) X(Text, PONumber, Own) X(Text, SalesRep, Own)             \
-  X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
-
 class CreditMemo : public SalesDocument {
   PV_RECORD_FIELDS(PV_CREDITMEMO_FIELDS)
 
@@ -68,7 +60,7 @@ class CreditMemos : public TxnCollectionOf<CreditMemos, CreditMemo> {
   static const schema::TxnProfile kProfile;
 
   // A value the memo refuses raises and takes no temporary number.
-  PV_SALES_ADD(CreditMemo, PV_CREDITMEMO_ADD);
+  PV_SALES_ADD(CreditMemo, PV_SALES_RECEIVABLE_ADD);
 };
 
 }  // namespace Pavimo60

@@ -146,7 +146,7 @@ std::int32_t Invoice::SaveAsTolvik(const std::string& FilePath) {
 constinit const TxnProfile Invoices::kProfile =
     SalesProfile<Invoice>(kClassName, [](TxnProfile& p) { p.maxOnNameQueries = true; });
 
-std::shared_ptr<Invoice> Invoices::Add(PV_SALES_ADD_PARAMS(PV_INVOICE_ADD)) {
+std::shared_ptr<Invoice> Invoices::Add(PV_SALES_ADD_PARAMS(PV_SALES_RECEIVABLE_ADD)) {
   using Doc = Invoice;
   auto doc = std::static_pointer_cast<Invoice>(BeginAdd());
   auto company = SessionState::Current().Company;
@@ -158,7 +158,7 @@ std::shared_ptr<Invoice> Invoices::Add(PV_SALES_ADD_PARAMS(PV_INVOICE_ADD)) {
     } catch (const platform::ComponentError&) {
     }
   doc->SetGiven({{F(I::F_ARAccount), ar}});
-  doc->SetGiven({PV_SALES_GIVEN_VALUES(PV_INVOICE_ADD)});
+  doc->SetGiven({PV_SALES_GIVEN_VALUES(PV_SALES_RECEIVABLE_ADD)});
   EndAdd(doc);
   return doc;
 }

@@ -39,14 +39,6 @@ class pvItemTax;
   X(AmountIncludesVAT, "AmountIncludesVAT", Bool, Modify, 0)                           \
   X(BalanceRemainingInHomeCurrency, "BalanceRemainingInHomeCurrency", Currency, None, 0)
 
-// The arguments of Invoices::Add, in their order.
-#define PV_INVOICE_ADD(X, A)                                                                               \
-  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) X(Text, ARAccount, Own)             \
-  PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own)        \
-  X(Text, CustomerMessage, Own) X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsPending, Own)            \
-  X(Bool, IsToBePrinted, Own) X(Text, Memo, Own) X(Text, PONumber, Own) X(Text, SalesRep, Own)             \
-  X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
-
 class Invoice : public SalesDocument {
   PV_RECORD_FIELDS(PV_INVOICE_FIELDS)
 
@@ -82,7 +74,7 @@ class Invoices : public TxnCollectionOf<Invoices, Invoice> {
   static const schema::TxnProfile kProfile;
 
   // The company's receivables account when none is given.
-  PV_SALES_ADD(Invoice, PV_INVOICE_ADD);
+  PV_SALES_ADD(Invoice, PV_SALES_RECEIVABLE_ADD);
 
   // Numbering through a second session; stays False at qbXML 2.1 and older.
   bool AutoGenerateInvoiceNumbers() const { return autoNumbers_; }

@@ -294,6 +294,13 @@ class SalesDocument : public TxnRecord {
   A(Prefix##AddressLine3, Part, SetLine3) A(Prefix##AddressCity, Part, SetCity)                      \
   A(Prefix##AddressState, Part, SetState) A(Prefix##AddressPostalCode, Part, SetPostalCode)          \
   A(Prefix##AddressCountry, Part, SetCountry)
+// The arguments of an invoice's and a credit memo's Add.
+#define PV_SALES_RECEIVABLE_ADD(X, A)                                                                      \
+  X(Text, Customer, Own) X(Text, RefNumber, Txn) X(Date, TxnDate, Txn) X(Text, ARAccount, Own)             \
+  PV_SALES_ADDRESS_ARGS(A, Bill, BillTo) PV_SALES_ADDRESS_ARGS(A, Ship, ShipTo) X(Text, Class, Own)        \
+  X(Text, CustomerMessage, Own) X(Date, DueDate, Own) X(Text, FOB, Own) X(Bool, IsPending, Own)            \
+  X(Bool, IsToBePrinted, Own) X(Text, Memo, Own) X(Text, PONumber, Own) X(Text, SalesRep, Own)             \
+  X(Date, ShipDate, Own) X(Text, ShipMethod, Own)
 #define PV_SALES_ARG_Text const std::string&
 #define PV_SALES_ARG_Date platform::OleDate
 #define PV_SALES_ARG_Bool bool

@@ -150,10 +150,26 @@ inline constexpr platform::Currency kV3 = platform::Currency::FromInt(3);
 #define PV_SALES_PUT(Name, ...) \
   if constexpr (requires { T::F_##Name; }) b.Put({.field = &T::kFields[T::F_##Name], __VA_ARGS__})
 
-// FOB, ShipDate and ShipMethod, in the type's order.
+// The customer and class every body leads with, and the receivables account.
 template <class T>
-void PutShipping(Body& b, const Differences& d, schema::When dates) {
+void PutCustomer(Body& b) {
   using schema::When;
+  PV_SALES_PUT(Customer, .when = When::NotEmpty);
+  PV_SALES_PUT(Class, .when = When::NotEmpty);
+  PV_SALES_PUT(ARAccount, .when = When::NotEmpty);
+}
+
+// The payment, order and terms, the rep, and FOB, ShipDate and ShipMethod
+// in the type's order; the dates under `dates`.
+template <class T>
+void PutTermsAndShipping(Body& b, const Differences& d, schema::When dates) {
+  using schema::When;
+  PV_SALES_PUT(CheckNumber);
+  PV_SALES_PUT(PaymentMethod, .when = When::NotEmpty);
+  PV_SALES_PUT(PONumber);
+  PV_SALES_PUT(Terms, .when = When::NotEmpty);
+  PV_SALES_PUT(DueDate, .when = dates);
+  PV_SALES_PUT(SalesRep, .when = When::NotEmpty);
   if (!d.fobAfterShipping) PV_SALES_PUT(FOB);
   PV_SALES_PUT(ShipDate, .when = dates);
   PV_SALES_PUT(ShipMethod, .when = When::NotEmpty);
@@ -165,9 +181,7 @@ void PutAddOrMod(Body& b, const Differences& d, bool mod) {
   using schema::When;
   const bool addr5 = !mod && d.addr5InAdd;
   if (mod) b.PutAll({PV_TXN_MOD_IDENTITY});
-  PV_SALES_PUT(Customer, .when = When::NotEmpty);
-  PV_SALES_PUT(Class, .when = When::NotEmpty);
-  PV_SALES_PUT(ARAccount, .when = When::NotEmpty);
+  PutCustomer<T>(b);
   PV_SALES_PUT(Template, .when = mod && d.modClearsTemplate ? When::Always : When::NotEmpty, .minVersion = kV3);
   b.Put({.field = &TxnRecord::kTxnDate, .when = d.txnDateAlways ? When::Always : When::NotEmpty});
   b.Put({.field = &TxnRecord::kRefNumber, .when = When::Changed});
@@ -175,13 +189,7 @@ void PutAddOrMod(Body& b, const Differences& d, bool mod) {
   b.Put({.minVersion = d.shipAddressFrom, .write = addr5 ? &WriteShipAddress<T, true> : &WriteShipAddress<T, false>});
   PV_SALES_PUT(IsActive, .minVersion = kV3);
   PV_SALES_PUT(IsPending);
-  PV_SALES_PUT(CheckNumber);
-  PV_SALES_PUT(PaymentMethod, .when = When::NotEmpty);
-  PV_SALES_PUT(PONumber);
-  PV_SALES_PUT(Terms, .when = When::NotEmpty);
-  PV_SALES_PUT(DueDate, .when = When::NotEmpty);
-  PV_SALES_PUT(SalesRep, .when = When::NotEmpty);
-  PutShipping<T>(b, d, When::NotEmpty);
+  PutTermsAndShipping<T>(b, d, When::NotEmpty);
   b.Put({.field = &T::kFields[T::F_SalesTaxItem], .when = d.taxItemWhen ? When::Hook : When::NotEmpty,
          .whenHook = d.taxItemWhen});
   PV_SALES_PUT(IsManuallyClosed);
@@ -213,20 +221,12 @@ template <class T>
 void PutRet(Body& b, const Differences& d) {
   using schema::When;
   b.PutAll({PV_TXN_RET_IDENTITY});
-  PV_SALES_PUT(Customer, .when = When::NotEmpty);
-  PV_SALES_PUT(Class, .when = When::NotEmpty);
-  PV_SALES_PUT(ARAccount, .when = When::NotEmpty);
+  PutCustomer<T>(b);
   b.PutAll({{&TxnRecord::kTxnDate}, {&TxnRecord::kRefNumber}, {.write = &WriteBillAddress<T, true>}});
   if (d.shipAddressInRet) b.Put({.write = &WriteShipAddress<T, true>});
   PV_SALES_PUT(IsPending);
   PV_SALES_PUT(IsFinanceCharge);
-  PV_SALES_PUT(CheckNumber);
-  PV_SALES_PUT(PaymentMethod, .when = When::NotEmpty);
-  PV_SALES_PUT(PONumber);
-  PV_SALES_PUT(Terms, .when = When::NotEmpty);
-  PV_SALES_PUT(DueDate);
-  PV_SALES_PUT(SalesRep, .when = When::NotEmpty);
-  PutShipping<T>(b, d, When::Always);
+  PutTermsAndShipping<T>(b, d, When::Always);
   PV_SALES_PUT(Subtotal);
   PV_SALES_PUT(SalesTaxItem, .when = When::NotEmpty);
   PV_SALES_PUT(SalesTaxPercentage);
