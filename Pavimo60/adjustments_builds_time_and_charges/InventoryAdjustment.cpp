@@ -182,8 +182,8 @@ const Field* const InventoryAdjustment::kReadFields[] = {
 };
 
 void InventoryAdjustment::AfterRead(Record& r) {
+  KeyByTxnId(r);
   auto& a = static_cast<A&>(r);
-  a.SetCollectionKey(a.TxnId());
   if (a.lines_->Count() != 0) a.lines_->SetObjectState(voObjectStateClean);
 }
 
@@ -201,19 +201,16 @@ const Rule InventoryAdjustment::kRules[] = {
     {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &InventoryAdjustment::CheckLines},
 };
 
-const RecordSchema InventoryAdjustment::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeInventoryAdjustment,
-    .read = kReadFields,
-    .add = {kAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    .ret = {},
-    .rules = kRules,
-    .afterRead = &InventoryAdjustment::AfterRead,
-    .fields = InventoryAdjustment::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(InventoryAdjustment::Create()); },
-};
+// Added and read, never modified.
+const RecordSchema InventoryAdjustment::kSchema =
+    TxnSchema<InventoryAdjustment>(kClassName, voObjectTypeInventoryAdjustment, [](RecordSchema& s) {
+      s.read = kReadFields;
+      s.add = {kAdd};
+      s.mod = kNoMod;
+      s.rules = kRules;
+      s.afterRead = &InventoryAdjustment::AfterRead;
+      s.readOwnFields = false;
+    });
 
 std::shared_ptr<InventoryAdjustment> InventoryAdjustment::Create() {
   EnsureLibraryStarted();

@@ -83,12 +83,6 @@ bool StatementCharge::ReadHook(Record& r, pugi::xml_node child) {
   return true;
 }
 
-// A charge read from QuickBooks is known by its TxnID.
-void StatementCharge::AfterRead(Record& r) {
-  auto& c = static_cast<C&>(r);
-  c.SetCollectionKey(c.TxnId());
-}
-
 const RecordSchema StatementCharge::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeStatementCharge,
@@ -98,7 +92,7 @@ const RecordSchema StatementCharge::kSchema{
     .ret = {},
     .rules = {},
     .readHook = &StatementCharge::ReadHook,
-    .afterRead = &StatementCharge::AfterRead,
+    .afterRead = &TxnRecord::KeyByTxnId,  // a charge read is known by its TxnID
     .fields = StatementCharge::kFields,
     .readOwnFields = false,
     .make = [] { return std::shared_ptr<Record>(StatementCharge::Create()); },

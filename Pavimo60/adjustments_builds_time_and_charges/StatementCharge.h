@@ -89,7 +89,6 @@ class StatementCharge : public TxnRecord {
  private:
   void RecalcAmount();
   static bool ReadHook(Record& r, pugi::xml_node child);
-  static void AfterRead(Record& r);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Field* const kReadFields[];

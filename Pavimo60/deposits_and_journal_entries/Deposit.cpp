@@ -95,7 +95,7 @@ const RecordSchema DepositLine::kSchema{
     .objectType = voEnumListObjectType(0),
     .read = kLineRead,
     .add = {kLineAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
+    .mod = TxnRecord::kNoMod,
     .ret = {kLineAdd},
     .rules = {},
     .readHook = &ReadLineHook,
@@ -277,7 +277,6 @@ struct DepositHooks {
   }
 
   // A deposit is keyed by its TxnID, the real one once committed.
-  static void AfterRead(Record& r) { Dep(r).SetCollectionKey(Dep(r).TxnId()); }
 
   static bool CashBack(const Record& r) { return Dep(r).CashBackTotal() != Currency{}; }
   static void WriteCashBack(const Record& r, xmlBldr& b) {
@@ -338,20 +337,16 @@ const Field* const kReadFields[] = {
 const Rule kRules[] = {{schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &DepositHooks::Validate}};
 }  // namespace
 
-const RecordSchema Deposit::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeDeposit,
-    .read = kReadFields,
-    .add = {kAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    .ret = {},
-    .rules = kRules,
-    .readHook = &DepositHooks::ReadHook,
-    .afterRead = &DepositHooks::AfterRead,
-    .fields = Deposit::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(Deposit::Create()); },
-};
+// Added and read, never modified; a deposit read is known by its TxnID.
+const RecordSchema Deposit::kSchema = TxnSchema<Deposit>(kClassName, voObjectTypeDeposit, [](RecordSchema& s) {
+  s.read = kReadFields;
+  s.add = {kAdd};
+  s.mod = kNoMod;
+  s.rules = kRules;
+  s.readHook = &DepositHooks::ReadHook;
+  s.afterRead = &KeyByTxnId;
+  s.readOwnFields = false;
+});
 
 std::shared_ptr<Deposit> Deposit::Create() {
   EnsureLibraryStarted();

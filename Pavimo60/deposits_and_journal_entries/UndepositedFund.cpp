@@ -42,22 +42,14 @@ const Field* const kReadFields[] = {
 };
 }  // namespace
 
-const RecordSchema UndepositedFund::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeUndepositedFund,
-    .read = kReadFields,
-    .add = {},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    .ret = {},
-    .rules = {},
-    .afterRead = [](Record& r) {
-      auto& f = static_cast<UndepositedFund&>(r);
-      f.SetCollectionKey(f.TxnId());
-    },
-    .fields = UndepositedFund::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(UndepositedFund::Create()); },
-};
+// Read only: no Add body, the Mod refused, known by its TxnID once read.
+const RecordSchema UndepositedFund::kSchema =
+    TxnSchema<UndepositedFund>(kClassName, voObjectTypeUndepositedFund, [](RecordSchema& s) {
+      s.read = kReadFields;
+      s.mod = kNoMod;
+      s.afterRead = &KeyByTxnId;
+      s.readOwnFields = false;
+    });
 
 std::shared_ptr<UndepositedFund> UndepositedFund::Create() {
   EnsureLibraryStarted();

@@ -19,11 +19,6 @@ std::int32_t AppliedPayment::SaveDataExtensions(const std::string& ListOrTxnId) 
   return AppFieldValues()->Commit(ListOrTxnId);
 }
 
-void AppliedPayment::KeyByTxnId(Record& r) {
-  auto& p = static_cast<AppliedPayment&>(r);
-  p.SetCollectionKey(p.TxnId());
-}
-
 void AppliedPayment::LetLookedUp(const schema::Field& field, const std::string& name, ErrNum error,
                                  const char* message) {
   std::shared_ptr<platform::Object> found;

@@ -78,9 +78,6 @@ class AppliedPayment : public TxnRecord {
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
   std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
-  // After a read: a payment read is known by its TxnID.
-  static void KeyByTxnId(Record& r);
-
  protected:
   AppliedPayment(const schema::RecordSchema& schema, schema::Setter rule);
 
@@ -96,21 +93,12 @@ class AppliedPayment : public TxnRecord {
 
 template <class T, class Adjust>
 schema::RecordSchema PaymentSchema(const char* className, voEnumListObjectType objectType, Adjust adjust) {
-  schema::RecordSchema s{
-      .className = className,
-      .objectType = objectType,
-      .read = {},
-      .add = {},
-      .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-      .ret = {},
-      .rules = {},
-      .afterRead = &AppliedPayment::KeyByTxnId,
-      .fields = T::kFields,
-      .readOwnFields = false,
-      .make = [] { return std::shared_ptr<Record>(T::Create()); },
-  };
-  adjust(s);
-  return s;
+  return TxnSchema<T>(className, objectType, [&](schema::RecordSchema& s) {
+    s.mod = TxnRecord::kNoMod;
+    s.afterRead = &TxnRecord::KeyByTxnId;
+    s.readOwnFields = false;
+    adjust(s);
+  });
 }
 
 }  // namespace Pavimo60

@@ -110,18 +110,12 @@ const Field* const kReadFields[] = {
 }  // namespace
 
 // The Add and echo bodies are empty; the Mod is refused at every version.
-const RecordSchema SalesTaxPaymentCheck::kSchema{
-    .className = kClassName,
-    .objectType = voObjectTypeSalesTaxPaymentCheck,
-    .read = kReadFields,
-    .add = {},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
-    .ret = {},
-    .rules = {},
-    .afterRead = &SalesTaxPaymentCheck::AfterRead,
-    .fields = SalesTaxPaymentCheck::kFields,
-    .make = [] { return std::shared_ptr<Record>(SalesTaxPaymentCheck::Create()); },
-};
+const RecordSchema SalesTaxPaymentCheck::kSchema =
+    TxnSchema<SalesTaxPaymentCheck>(kClassName, voObjectTypeSalesTaxPaymentCheck, [](RecordSchema& s) {
+      s.read = kReadFields;
+      s.mod = kNoMod;
+      s.afterRead = &SalesTaxPaymentCheck::AfterRead;
+    });
 
 std::shared_ptr<SalesTaxPaymentCheck> SalesTaxPaymentCheck::Create() {
   EnsureLibraryStarted();

@@ -163,7 +163,7 @@ const RecordSchema txnAppliedTo::kSchema{
     .objectType = voEnumListObjectType(0),
     .read = {},
     .add = {kAdd},
-    .mod = {.elements = {}, .refusal = msg::kModRqNotSupported},
+    .mod = TxnRecord::kNoMod,
     .ret = {kRet},
     .rules = {},
     .readHook = &txnAppliedTo::ReadTxnType,

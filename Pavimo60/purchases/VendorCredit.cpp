@@ -52,7 +52,7 @@ const RecordSchema VendorCredit::kSchema =
           {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &VendorDocument::CheckWithoutLinks<&KeepItemLine>},
       };
       s.add = {kAdd};
-      s.mod = {.elements = {}, .refusal = msg::kModRqNotSupported};
+      s.mod = kNoMod;
       s.ret = {kRet};
       s.rules = rules;
     });

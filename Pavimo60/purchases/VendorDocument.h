@@ -183,21 +183,12 @@ class VendorDocument : public TxnRecord {
 
 template <class T, class Adjust>
 schema::RecordSchema VendorSchema(const char* className, voEnumListObjectType objectType, Adjust adjust) {
-  schema::RecordSchema s{
-      .className = className,
-      .objectType = objectType,
-      .read = VendorDocument::kRead,
-      .add = {},
-      .mod = {},
-      .ret = {},
-      .rules = VendorDocument::kRules,
-      .readHook = &VendorDocument::ReadLinkedTxn,
-      .fields = T::kFields,
-      .partsState = schema::PartsState::Own,
-      .make = [] { return std::shared_ptr<Record>(T::Create()); },
-  };
-  adjust(s);
-  return s;
+  return TxnSchema<T>(className, objectType, [&](schema::RecordSchema& s) {
+    s.read = VendorDocument::kRead;
+    s.rules = VendorDocument::kRules;
+    s.readHook = &VendorDocument::ReadLinkedTxn;
+    adjust(s);
+  });
 }
 
 }  // namespace Pavimo60

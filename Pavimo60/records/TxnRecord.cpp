@@ -187,6 +187,11 @@ void TxnRecord::ReadLinesFrom(pugi::xml_node node, bool withLinks) {
   linesNotLoaded_ = !anyLine;
 }
 
+void TxnRecord::KeyByTxnId(Record& r) {
+  auto& t = static_cast<TxnRecord&>(r);
+  t.SetCollectionKey(t.TxnId());
+}
+
 void TxnRecord::ReadLinesOnFirstUse(CollectionSlot slot) {
   if (!linesNotLoaded_ || txnId_.empty() || state_ == voObjectStateNew) return;
   auto company = S().Company;

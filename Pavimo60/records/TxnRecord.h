@@ -31,6 +31,7 @@
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvBase.h"
 #include "Pavimo60/session/pvDataExtOwner.h"
 #include "Pavimo60/session/pvEventSink.h"
@@ -111,6 +112,12 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   // when the type has no such lines.
   RecordLines* LinesSlot(int slot) const { return lines_[slot].get(); }
   pvEventSink& EventSink() const { return *sink_; }
+
+  // After a read: the record is known in its collection by its TxnID.
+  static void KeyByTxnId(Record& r);
+  // The Mod body of a type QuickBooks takes no change of: refused with
+  // QuickBooks' own text.
+  static constexpr schema::ElementList kNoMod{.elements = {}, .refusal = msg::kModRqNotSupported};
 
   // Resolves `name` through the list type's collection; the entry, or none.
   static std::shared_ptr<platform::Object> Lookup(std::int32_t listType, const std::string& name);
@@ -206,6 +213,26 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   std::shared_ptr<txnLinkedTransactions> linkedTxns_;
   std::shared_ptr<RecordLines> lines_[2];
 };
+
+// The schema a transaction type T starts from: its class name and object
+// type, its fields and its Create; `adjust` gives the rest (it runs in the
+// type's scope, so it sees the type's bodies and hooks).
+template <class T, class Adjust>
+schema::RecordSchema TxnSchema(const char* className, voEnumListObjectType objectType, Adjust adjust) {
+  schema::RecordSchema s{
+      .className = className,
+      .objectType = objectType,
+      .read = {},
+      .add = {},
+      .mod = {},
+      .ret = {},
+      .rules = {},
+      .fields = T::kFields,
+      .make = [] { return std::shared_ptr<Record>(T::Create()); },
+  };
+  adjust(s);
+  return s;
+}
 
 }  // namespace Pavimo60
 
