@@ -114,6 +114,7 @@ void GenDeleteTable(const std::string& tableName) {
     } else {
       Exec("DELETE FROM " + QuoteTable(d));
       st.emptied.insert(d);
+      st.emptiedWhole.insert(d);
     }
   }
   Exec("DELETE FROM " + QuoteTable(table));

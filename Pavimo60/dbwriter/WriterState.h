@@ -31,6 +31,42 @@ using platform::ado::Recordset;
 
 enum class Path { Main, Index, Update };
 
+// A set of 64-bit hashes in one array (open addressing, at most half full):
+// a few bytes a member, so it can hold every record key of a large load.
+class HashSet64 {
+ public:
+  // True when the hash was not in the set.
+  bool Insert(std::uint64_t h) {
+    if (h == 0) h = 1;  // 0 marks a free slot
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == h) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = h;
+        ++used_;
+        return true;
+      }
+    }
+  }
+  void Clear() {
+    std::vector<std::uint64_t>().swap(slots_);
+    used_ = 0;
+  }
+
+ private:
+  void Grow() {
+    std::vector<std::uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    used_ = 0;
+    for (auto h : old)
+      if (h) Insert(h);
+  }
+  std::vector<std::uint64_t> slots_;
+  std::size_t used_ = 0;
+};
+
 // How each element of each table is written, worked out once (RowWriter.cpp).
 struct ElementPlans;
 
@@ -74,6 +110,18 @@ struct WriterState {
   // Tables emptied whole in the current overwrite call (each at most once);
   // in a table load begun by an overwrite, in the whole load.
   std::set<std::string> emptied;
+  // Of those, the detail tables emptied whole, and the record keys (hashed)
+  // whose old detail rows were asked to go since: a detail table emptied
+  // whole holds only rows of keys among them, so a key not among them has no
+  // rows there to delete. (A hash shared by two keys only sends a delete that
+  // finds nothing.) Kept and cleared with `emptied`.
+  std::set<std::string> emptiedWhole;
+  HashSet64 keysSinceEmptied;
+  void ForgetEmptied() {
+    emptied.clear();
+    emptiedWhole.clear();
+    keysSinceEmptied.Clear();
+  }
   std::string lastItemType;
 
   // Set while a call runs: the writer is not re-entered from its own handlers.
@@ -168,7 +216,11 @@ struct WriterState {
     cancel = nullptr;
     loggedCut.clear();
     loggedMissing.clear();
-    if (!inLoad) ForgetSets();
+    if (!inLoad) {
+      ForgetSets();
+      emptiedWhole.clear();
+      keysSinceEmptied.Clear();
+    }
     keysWritten.clear();
     pendingDeletes.clear();
     replacedWhole.clear();

@@ -204,7 +204,13 @@ void NoteKey(WriterState& st, const std::string& key) {
 
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
   if (recordId.empty() || !st.conn) return;
-  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) st.pendingDeletes[d].push_back(recordId);
+  // A populate empties most detail tables whole and then meets each key
+  // once: deletes there would find nothing, and cost as much as the rows.
+  const bool keyNew = st.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
+  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
+    if (keyNew && st.emptiedWhole.count(d)) continue;
+    st.pendingDeletes[d].push_back(recordId);
+  }
 }
 
 void UpdateHistory(std::string table, OleDate modified) {
@@ -441,7 +447,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   // A load begun by an overwrite empties each table once for the whole
   // load: a type table whose first record came after the first block kept
   // its old rows, and every reload of the items doubled it.
-  if (!st.inLoad || !st.loadWritten) st.emptied.clear();
+  if (!st.inLoad || !st.loadWritten) st.ForgetEmptied();
   if (st.inLoad && !st.loadWritten) st.loadOverwrites = st.mode == voDatabaseModeOverwrite;
   st.loadWritten = true;
   st.ownerTable = callerTable;
@@ -561,7 +567,7 @@ void ClearLoad(WriterState& st) {
   st.pendingHistory.clear();
   st.loadWritten = false;
   st.loadOverwrites = false;
-  st.emptied.clear();
+  st.ForgetEmptied();
 }
 
 }  // namespace
@@ -667,6 +673,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     FlushDetailSets();
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {
+    // The call's deletes may be rolled back: no table counts as emptied now.
+    st.emptiedWhole.clear();
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + st.curName, callerTable, st.curElement,
                  st.curValue, st.curRecordId);
     if (st.conn && st.conn->InTransaction()) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <fstream>
 #include <sstream>
@@ -474,6 +475,39 @@ TEST_F(WriterTest, ALoadInBlocksEmptiesEachTypeTableOnceWhicheverBlockMeetsItFir
   load(voDatabaseModeAppend);
   EXPECT_EQ(Count(*Db(), "items"), 6);
   EXPECT_EQ(Count(*Db(), "iteminventory"), 2);
+}
+
+// A record met again in a later block of one load (an iterator that returns
+// a record changed meanwhile once more) replaces its detail rows there too,
+// whether the load emptied them whole or keeps others' rows beside them: as
+// many detail rows as one write of the block leaves.
+TEST_F(WriterTest, ARecordMetAgainInALaterBlockOfTheLoadReplacesItsDetailRows) {
+  struct Case {
+    const char* table;
+    const char* block;
+    std::vector<const char*> details;
+  };
+  const Case cases[] = {
+      {"Invoice", kInvoices, {"invoicelinedetail", "invoicelinegroupdetail", "linkedtxndetail"}},
+      {"Items", kItems, {"salesorpurchasedetail"}},
+  };
+  for (const auto& c : cases) {
+    Mode(voDatabaseModeOverwrite);
+    Write(c.block, c.table);
+    std::map<std::string, long> once;
+    for (const char* d : c.details) once[d] = Count(*Db(), d);
+    {
+      TableLoad l(modAccess::ConnectionFor(path_), platform::ToLower(c.table));
+      Write(c.block, c.table);
+      Mode(voDatabaseModeAppend);
+      Write(c.block, c.table);
+      l.Complete();
+    }
+    for (const char* d : c.details) {
+      EXPECT_GT(once[d], 0) << d;
+      EXPECT_EQ(Count(*Db(), d), once[d]) << c.table << " " << d;
+    }
+  }
 }
 
 TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
