@@ -440,20 +440,21 @@ void Engine::ShapeRecord(std::string& out, std::string_view text, const Shape& s
                          [&](const std::string& o) { return IEquals(o, owner); });
     }
     if (!shape.retElements.empty() &&
-        std::find(shape.retElements.begin(), shape.retElements.end(), std::string(n)) ==
-            shape.retElements.end())
+        std::none_of(shape.retElements.begin(), shape.retElements.end(), [&](const std::string& e) { return e == n; }))
       keep = false;
     if (!keep) drop.push_back(c);
   }
-  // A line's custom-field values go with the owners asked for, as the header's.
-  for (auto c : xml::ChildElements(r)) {
-    std::vector<pugi::xml_node> unasked;
-    for (auto e : xml::Children(c, "DataExtRet"))
-      if (std::none_of(shape.owners.begin(), shape.owners.end(),
-                       [&](const std::string& o) { return IEquals(o, ChildValue(e, "OwnerID")); }))
-        unasked.push_back(e);
-    for (auto e : unasked) c.remove_child(e);
-  }
+  // A line's custom-field values go with the owners asked for, as the header's
+  // (a record without one is not walked for them).
+  if (FindByRare(text, "<DataExtRet", 5))
+    for (auto c : xml::ChildElements(r)) {
+      std::vector<pugi::xml_node> unasked;
+      for (auto e : xml::Children(c, "DataExtRet"))
+        if (std::none_of(shape.owners.begin(), shape.owners.end(),
+                         [&](const std::string& o) { return IEquals(o, ChildValue(e, "OwnerID")); }))
+          unasked.push_back(e);
+      for (auto e : unasked) c.remove_child(e);
+    }
   if (shape.txn && !shape.includeLinked) {
     // Linked transactions inside lines (sales-order and estimate links) go too.
     for (auto c : xml::ChildElements(r))
