@@ -433,10 +433,6 @@ void Configure(Db& db) {
   db.Exec("PRAGMA journal_mode=WAL");
   db.Exec("PRAGMA synchronous=NORMAL");
   db.Exec("PRAGMA foreign_keys=OFF");
-  // Reads of the file come straight from its mapping rather than being copied
-  // into a page cache by a system call each: a populate reads every record
-  // of a file of tens of megabytes once.
-  db.Exec("PRAGMA mmap_size=1073741824");
 }
 
 bool IndexesCurrent(Db& db) {
