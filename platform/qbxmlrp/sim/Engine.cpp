@@ -845,10 +845,11 @@ void Engine::WriteRecords(std::string& out, const AnswerRecords& records) {
       }
     }
     s.Reset();
-    // Room for the rest, by the size of the first: a block grows its
-    // response once or twice rather than by doubling from the start.
-    if (i == 0 && out.size() > start)
-      out.reserve(out.size() + (out.size() - start) * 5 / 4 * (records.rowids.size() - 1));
+    // Room for the rest, by the average of the first few: a block grows its
+    // response once or twice rather than by doubling all the way.
+    constexpr std::size_t kSample = 8;
+    if (i + 1 == kSample && records.rowids.size() > kSample)
+      out.reserve(start + (out.size() - start) / kSample * records.rowids.size() * 9 / 8);
   }
 }
 
