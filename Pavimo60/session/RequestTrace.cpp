@@ -265,6 +265,11 @@ void WriteEntry(std::string_view text, const std::string& builderTracePath) {
     MaskSecretsInto(stripped, [&](std::string_view piece) { AppendSingleByte(line, piece); });
     line += "\r\n";
     WriteFile(path, line, false);
+    // A block's answer is kept for the next; an answer far larger than any
+    // block is not held on to for the rest of the run.
+    constexpr std::size_t kKept = std::size_t(8) << 20;
+    if (line.capacity() > kKept) std::string().swap(line);
+    if (stripped.capacity() > kKept) std::string().swap(stripped);
   } catch (...) {
     // A lost entry never stops a send.
   }
