@@ -11,12 +11,7 @@
 
 namespace Pavimo60 {
 
-using schema::Element;
-using schema::Field;
-using schema::RecordSchema;
-using schema::Setter;
-using schema::TxnProfile;
-using schema::When;
+using namespace schema;
 using platform::Variant;
 
 #define PV_CLASS AssemblyBuild

@@ -22,12 +22,7 @@
 
 namespace Pavimo60 {
 
-using schema::Element;
-using schema::Field;
-using schema::RecordSchema;
-using schema::Setter;
-using schema::TxnProfile;
-using schema::When;
+using namespace schema;
 using platform::Currency;
 using platform::Variant;
 

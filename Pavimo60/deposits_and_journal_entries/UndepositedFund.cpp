@@ -19,11 +19,7 @@
 
 namespace Pavimo60 {
 
-using schema::Element;
-using schema::Field;
-using schema::RecordSchema;
-using schema::Setter;
-using schema::TxnProfile;
+using namespace schema;
 using platform::Variant;
 
 #define PV_CLASS UndepositedFund

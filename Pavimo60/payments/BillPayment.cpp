@@ -15,14 +15,7 @@
 
 namespace Pavimo60 {
 
-using schema::Element;
-using schema::Field;
-using schema::PaidStatusPlace;
-using schema::RecordSchema;
-using schema::Rule;
-using schema::Setter;
-using schema::TxnProfile;
-using schema::When;
+using namespace schema;
 using platform::Currency;
 using platform::Variant;
 

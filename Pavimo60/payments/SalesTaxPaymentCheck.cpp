@@ -11,13 +11,7 @@
 
 namespace Pavimo60 {
 
-using schema::Field;
-using schema::LineNames;
-using schema::LinesSpec;
-using schema::PaidStatusPlace;
-using schema::RecordSchema;
-using schema::Setter;
-using schema::TxnProfile;
+using namespace schema;
 using platform::Variant;
 
 #define PV_CLASS salesTaxCheckLine
