@@ -8,6 +8,9 @@ namespace {
 // Long enough for any block another session writes; sessions never hold a
 // transaction across a call.
 constexpr int kBusyTimeoutMs = 60000;
+// More than the statements one request runs; a query's own filters make a
+// text of their own, so the oldest idle one goes when there are more.
+constexpr std::size_t kIdleStatements = 32;
 }
 
 Db::Db(const std::string& path, bool create) : path_(path) {
@@ -23,7 +26,31 @@ Db::Db(const std::string& path, bool create) : path_(path) {
   sqlite3_extended_result_codes(db_, 1);
 }
 
-Db::~Db() { sqlite3_close_v2(db_); }
+Db::~Db() {
+  for (auto& [sql, s] : idle_) sqlite3_finalize(s);
+  sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* Db::Take(std::string_view sql) {
+  // The last kept first: a loop's statement is the one it just gave back.
+  for (auto it = idle_.rbegin(); it != idle_.rend(); ++it)
+    if (it->first == sql) {
+      sqlite3_stmt* s = it->second;
+      idle_.erase(std::next(it).base());
+      return s;
+    }
+  return nullptr;
+}
+
+void Db::Keep(std::string sql, sqlite3_stmt* s) {
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (idle_.size() >= kIdleStatements) {
+    sqlite3_finalize(idle_.front().second);
+    idle_.erase(idle_.begin());
+  }
+  idle_.emplace_back(std::move(sql), s);
+}
 
 void Db::Fail(std::string_view what) {
   platform::Raise(platform::HResult(0x80040402u), "QbSim",
@@ -40,11 +67,17 @@ void Db::Exec(std::string_view sql) {
   }
 }
 
-Stmt::Stmt(Db& db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db.Handle(), sql.data(), int(sql.size()), &s_, nullptr) != SQLITE_OK)
+Stmt::Stmt(Db& db, std::string_view sql) : db_(db), sql_(sql) {
+  s_ = db.Take(sql);
+  if (!s_ && sqlite3_prepare_v2(db.Handle(), sql.data(), int(sql.size()), &s_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s_);
+    s_ = nullptr;
     db.Fail("Company file statement");
+  }
 }
-Stmt::~Stmt() { sqlite3_finalize(s_); }
+Stmt::~Stmt() {
+  if (s_) db_.Keep(std::move(sql_), s_);
+}
 
 Stmt& Stmt::Bind(int i, std::string_view v) {
   sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);

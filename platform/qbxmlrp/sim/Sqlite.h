@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace QbSim {
 
@@ -39,6 +41,7 @@ class Stmt {
 
  private:
   Db& db_;
+  std::string sql_;
   sqlite3_stmt* s_ = nullptr;
 };
 
@@ -56,9 +59,17 @@ class Db {
   const std::string& Path() const { return path_; }
   [[noreturn]] void Fail(std::string_view what);
 
+  // Prepared statements no Stmt holds, by their text: a request runs the
+  // same few statements again and again, and preparing one costs more than
+  // running it. Take gives one out (nullptr when none is idle); Keep takes
+  // one back, reset and with its bindings cleared.
+  sqlite3_stmt* Take(std::string_view sql);
+  void Keep(std::string sql, sqlite3_stmt* s);
+
  private:
   sqlite3* db_ = nullptr;
   std::string path_;
+  std::vector<std::pair<std::string, sqlite3_stmt*>> idle_;
 };
 
 // BEGIN IMMEDIATE (writer) or BEGIN (reader); rolls back unless committed.

@@ -126,6 +126,34 @@ TEST(QbSimCounts, PaymentsLeaveAndComeBackToTheDepositQueryAsDepositsHoldThem) {
   EXPECT_EQ(ToDeposit(c), after);
 }
 
+// Statements are kept for their text once used: one taken again starts from
+// its first row with nothing bound, and two of one text open at once are two.
+TEST(QbSimStatements, AKeptStatementStartsAfreshAndTwoOfOneTextAreApart) {
+  auto file = QbSim::CompanyFile::Create((platform::testing::TestDir() / "stmt.qbw").string());
+  auto& db = file->db();
+  const std::string sql = "SELECT ?1, ?2 UNION ALL SELECT 'second', NULL";
+  {
+    QbSim::Stmt s(db, sql);
+    s.Bind(1, "one").Bind(2, "two");
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Text(1), "two");
+  }  // left on its first row
+  QbSim::Stmt again(db, sql);
+  again.Bind(1, "again");
+  ASSERT_TRUE(again.Step());
+  EXPECT_EQ(again.Text(0), "again");
+  EXPECT_TRUE(again.IsNull(1)) << "a binding of the statement's last use was kept";
+  {
+    QbSim::Stmt inner(db, sql);  // while `again` is open
+    inner.Bind(1, "inner");
+    ASSERT_TRUE(inner.Step());
+    EXPECT_EQ(inner.Text(0), "inner");
+  }
+  ASSERT_TRUE(again.Step());
+  EXPECT_EQ(again.Text(0), "second");
+  EXPECT_FALSE(again.Step());
+}
+
 // Every transaction's summary is kept beside its record: what a write
 // changes shows in the query of all transactions, and a file made before the
 // summaries were kept answers as one that kept them all along.
