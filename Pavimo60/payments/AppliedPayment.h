@@ -39,19 +39,15 @@ namespace Pavimo60 {
 // `adjust` sets what the type does otherwise.
 template <class T, class Adjust>
 constexpr schema::TxnProfile PaymentProfile(const char* className, const char* row, Adjust adjust) {
-  schema::TxnProfile p{
-      .className = className,
-      .row = row,
-      .newMember = [] { return std::shared_ptr<TxnRecord>(T::Create()); },
-      .linkedTxns = false,
-      .voidable = false,
-      .entityOnDateQueries = false,
-      .cleanSends = schema::CleanSends::Nothing,
-      .reReadLinks = false,
-      .maxOnNameQueries = false,
-  };
-  adjust(p);
-  return p;
+  return schema::ProfileOf<T>(className, row, [&](schema::TxnProfile& p) {
+    p.linkedTxns = false;
+    p.voidable = false;
+    p.entityOnDateQueries = false;
+    p.cleanSends = schema::CleanSends::Nothing;
+    p.reReadLinks = false;
+    p.maxOnNameQueries = false;
+    adjust(p);
+  });
 }
 
 // The schema an applied payment starts from: a Mod refused, no echo, the

@@ -69,19 +69,15 @@ class Vendor;
 // MaxReturned on name queries; `adjust` sets what the type does otherwise.
 template <class T, class Adjust>
 constexpr schema::TxnProfile VendorProfile(const char* row, Adjust adjust) {
-  schema::TxnProfile p{
-      .className = row,
-      .row = row,
-      .newMember = [] { return std::shared_ptr<TxnRecord>(T::Create()); },
-      .linkedTxns = true,
-      .entityOnDateQueries = false,
-      .paidStatus = schema::PaidStatusPlace::BeforeLineItems,
-      .cleanSends = schema::CleanSends::ModWhenLinesChanged,
-      .reReadLinksAsQueries = true,
-      .maxOnNameQueries = false,
-  };
-  adjust(p);
-  return p;
+  return schema::ProfileOf<T>(row, row, [&](schema::TxnProfile& p) {
+    p.linkedTxns = true;
+    p.entityOnDateQueries = false;
+    p.paidStatus = schema::PaidStatusPlace::BeforeLineItems;
+    p.cleanSends = schema::CleanSends::ModWhenLinesChanged;
+    p.reReadLinksAsQueries = true;
+    p.maxOnNameQueries = false;
+    adjust(p);
+  });
 }
 
 // The schema a vendor document starts from: the shared read, the line check,

@@ -194,6 +194,20 @@ struct TxnTarget {
 // Raises 5 when the catalogue has no row of that name (a profile's mistake).
 TxnTarget TargetOf(const TxnProfile& profile);
 
+// The profile of the collection of T: its class name, its catalogue row and
+// a new member by T's Create; `adjust` sets the rest (a family's profile
+// sets what its types share, then the type's own).
+template <class T, class Adjust>
+constexpr TxnProfile ProfileOf(const char* className, const char* row, Adjust adjust) {
+  TxnProfile p{
+      .className = className,
+      .row = row,
+      .newMember = [] { return std::shared_ptr<TxnRecord>(T::Create()); },
+  };
+  adjust(p);
+  return p;
+}
+
 }  // namespace schema
 
 // The numbering round: for one request the session talks to the second
