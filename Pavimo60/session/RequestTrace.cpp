@@ -169,10 +169,10 @@ std::string StripDeclarations(std::string_view text) {
 }
 
 namespace {
-// The masked text, handed to `append` piece by piece: the pieces of the text
-// between secrets as they are, and each secret's mask. Every piece begins
-// and ends beside an ASCII character of markup ('<', '>') or the text's ends,
-// so a piece-wise change of encoding gives the whole text's.
+// The masked text, handed to `append` in runs: the runs of text between
+// secrets as they are, and each secret's mask. Every run begins and ends
+// beside an ASCII character of markup ('<', '>') or at the text's ends, so
+// changing the encoding run by run gives the whole text's.
 template <typename Append>
 void MaskSecretsInto(std::string_view t, Append&& append) {
   std::array<std::pair<std::string_view, Mask>, 256> seen{};
@@ -246,7 +246,7 @@ void MaskSecretsInto(std::string_view t, Append&& append) {
 std::string MaskSecrets(std::string_view t) {
   std::string out;
   out.reserve(t.size());
-  MaskSecretsInto(t, [&](std::string_view piece) { out.append(piece); });
+  MaskSecretsInto(t, [&](std::string_view run) { out.append(run); });
   return out;
 }
 
@@ -262,7 +262,7 @@ void WriteEntry(std::string_view text, const std::string& builderTracePath) {
     if (StripXmlDeclaration(text, stripped)) stripped = StripDeclarations(text);
     line.clear();
     line.reserve(stripped.size() + 2);
-    MaskSecretsInto(stripped, [&](std::string_view piece) { AppendSingleByte(line, piece); });
+    MaskSecretsInto(stripped, [&](std::string_view run) { AppendSingleByte(line, run); });
     line += "\r\n";
     WriteFile(path, line, false);
     // A block's answer is kept for the next; an answer far larger than any
