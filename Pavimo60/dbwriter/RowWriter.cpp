@@ -91,6 +91,12 @@ std::string ElementText(pugi::xml_node e) {
 // copy), or what ElementText and Storable make of it, kept in `scratch`.
 // `secret` is the element name's kind.
 std::string_view StorableText(pugi::xml_node e, SecretKind secret, std::string& scratch) {
+  // Nearly every element is a leaf holding one text.
+  if (secret == SecretKind::None) {
+    pugi::xml_node c = e.first_child();
+    if (!c) return "";
+    if (c.type() == pugi::node_pcdata && !c.next_sibling()) return c.value();
+  }
   bool leaf = true;
   for (auto c = e.first_child(); c && leaf; c = c.next_sibling()) leaf = c.type() != pugi::node_element;
   if (leaf && secret == SecretKind::None) return e.text().get();
@@ -150,6 +156,9 @@ struct DetailPlan {
   bool dataExt = false, group = false, linkedTxn = false, appliedToTxn = false;
   ColumnBinding idKey{"IDKEY"}, ownerType{"OwnerType"}, groupIdKey{"GroupIDKEY"};
   std::unique_ptr<PlanTable> children;
+  // The recordset on the table, found once for the call's recordsets.
+  Recordset* set = nullptr;
+  std::uint64_t setEpoch = 0;
   // A group's lines: their own table and children, and the group's own
   // elements after them (which go to the group's row).
   std::unique_ptr<DetailPlan> lines;
@@ -446,6 +455,14 @@ void SetBoundValue(WriterState& st, Recordset& row, ColumnBinding& c, const Vari
 
 // ---- the rules ------------------------------------------------------------
 
+// The plan's detail recordset (nullptr when the table is missing, logged).
+Recordset* SetOf(WriterState& st, DetailPlan& d) {
+  if (d.set && d.setEpoch == st.detailSetsEpoch) return d.set;
+  d.set = DetailSet(st, d.table);
+  d.setEpoch = st.detailSetsEpoch;
+  return d.set;
+}
+
 void SetIdKey(WriterState& st, Recordset& row, DetailPlan& d, const std::string& key) {
   if (!key.empty()) SetBoundValue(st, row, d.idKey, Variant(key), d.table);
 }
@@ -532,17 +549,28 @@ void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, Recordset& ro
   WriteCustomFieldByName(st, st.cfItems, dataExt, row, table, true);
 }
 
+// Notes the text being written for the log: a view of the answer, or a copy
+// of a text made in `scratch`, which goes before the log line is written.
+void NoteValue(WriterState& st, std::string_view v, const std::string& scratch) {
+  if (!scratch.empty() && v.data() >= scratch.data() && v.data() <= scratch.data() + scratch.size()) {
+    st.curValueOwned.assign(v);
+    st.curValue = st.curValueOwned;
+  } else {
+    st.curValue = v;
+  }
+}
+
 // A plain or date child of a detail row.
 void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, bool clean,
                       ElementPlan& p) {
-  st.curElement.assign(e.name());
+  st.curElement = e.name();
   if (p.kind == ElementKind::Date) {
     SetDate(st, row, p.column, e.text().get(), table);
     return;
   }
   std::string scratch;
   std::string_view v = StorableText(e, p.secret, scratch);
-  st.curValue.assign(v);
+  NoteValue(st, v, scratch);
   SetBoundText(st, row, p.column, clean ? v : platform::Trim(v), clean, table);
 }
 
@@ -553,7 +581,7 @@ void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key, 
   for (auto c = e.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) ++children;
   if (children < 2) return;
-  Recordset* rs = DetailSet(st, d.table);
+  Recordset* rs = SetOf(st, d);
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
@@ -577,7 +605,7 @@ void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key, 
 
 void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::string& key, const std::string& groupKey,
                      Recordset& groupRow, const std::string& groupTable, Path path, DetailPlan& lines) {
-  Recordset* rs = DetailSet(st, lines.table);
+  Recordset* rs = SetOf(st, lines);
   const bool clean = path != Path::Index;
   for (auto e = firstLine; e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
@@ -633,7 +661,7 @@ bool WritesCustomFieldRows(std::string_view tableName, Path path) {
 void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const std::string& key,
                     const std::string& tableName, Path path) {
   if (d.dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
-  Recordset* rs = DetailSet(st, d.table);
+  Recordset* rs = SetOf(st, d);
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
@@ -664,7 +692,7 @@ void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const st
 // An item sales-tax group's tax items: one row each.
 void WriteSalesTaxGroupLine(WriterState& st, pugi::xml_node ref, const std::string& key, ElementPlan& p) {
   DetailPlan& d = *p.detail;
-  Recordset* rs = DetailSet(st, d.table);
+  Recordset* rs = SetOf(st, d);
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
@@ -734,7 +762,7 @@ void SetColumn(WriterState& st, Recordset& row, std::string_view column, std::st
 
 void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
   std::string_view n = e.name();
-  st.curElement.assign(n);
+  st.curElement = n;
   const std::string& key = st.curRecordId;
   ElementPlan& p = PlanIn(RecordPlans(st, tableName, path), n, [&] { return PlanRecordElement(st, n, tableName, path); });
   switch (p.kind) {
@@ -765,7 +793,7 @@ void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::
   std::string scratch;
   std::string_view v = StorableText(e, p.secret, scratch);
   if (path == Path::Main) v = platform::Trim(v);
-  st.curValue.assign(v);
+  NoteValue(st, v, scratch);
   if (p.kind == ElementKind::ListId)
     SetBoundValue(st, row, p.column, Variant(std::string(v)), tableName);
   else

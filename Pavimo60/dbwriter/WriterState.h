@@ -139,7 +139,12 @@ struct WriterState {
   bool collecting = false;
 
   // What the current record is, for log lines and error texts.
-  std::string curValue, curElement, curRecordId, curName, curType;
+  std::string curRecordId, curName, curType;
+  // The element being written and its text: views into the call's answer
+  // (alive until the call ends), or of curValueOwned for a text the writer
+  // made itself (a masked secret, an aggregate's joined text).
+  std::string_view curValue, curElement;
+  std::string curValueOwned;
   bool curSensitive = false;
 
   // Per call: columns whose texts were cut or that were missing (logged once).
@@ -148,6 +153,9 @@ struct WriterState {
   // of a call), their queued rows sent at the end of each call. Kept for the
   // whole of a table load, so its blocks read each table's columns once.
   std::map<std::string, std::shared_ptr<Recordset>> detailSets;
+  // Counts the times the recordsets were let go: a plan that keeps the
+  // recordset of its table keeps this count beside it.
+  std::uint64_t detailSetsEpoch = 1;
   const Connection* detailSetsConn = nullptr;  // the connection they are open on
   // Per call: record keys written; a key seen twice sends the queued rows first.
   std::unordered_set<std::string> keysWritten;
@@ -224,8 +232,9 @@ struct WriterState {
     keysWritten.clear();
     pendingDeletes.clear();
     replacedWhole.clear();
-    curValue.clear();
-    curElement.clear();
+    curValue = {};
+    curElement = {};
+    curValueOwned.clear();
     curRecordId.clear();
     curName.clear();
     curType.clear();
@@ -234,6 +243,7 @@ struct WriterState {
   void ForgetSets() {
     detailSets.clear();
     detailSetsConn = nullptr;
+    ++detailSetsEpoch;
   }
   void ForgetTables() {
     tables.clear();

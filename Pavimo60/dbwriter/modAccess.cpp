@@ -683,7 +683,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
       } catch (...) {
       }
     }
-    std::string context = st.curType + " " + st.curElement;
+    std::string context = st.curType + " " + std::string(st.curElement);
     bool lost = e.Number == ado::err::kUnspecified &&
                 platform::IFind(e.Description, "lost connection to mysql server during query") !=
                     std::string::npos;
