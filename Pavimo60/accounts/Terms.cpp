@@ -3,6 +3,7 @@
 #include "Pavimo60/accounts/AccountsArgs.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -199,15 +200,14 @@ std::shared_ptr<ListObject> TermFor(pugi::xml_node node) {
   modQBObjLib::RaiseObjectError("Terms", msg::kUnknownTerm);
 }
 
-// The request and table of a query by kind.
+// The request and table of a query by kind: the catalogue's row of the
+// terms type (the group's for every kind, whose custom-field tag is the
+// standard terms').
 QueryTarget ByType(qbEnumTermsType type) {
-  switch (type) {
-    case qbTerms: return {"TermsQueryRq", "Terms", voObjectTypeStandardTerms};
-    case qbStandardTerms: return {"StandardTermsQueryRq", "StandardTerms", voObjectTypeStandardTerms};
-    case qbDateDrivenTerms:
-      return {"DateDrivenTermsQueryRq", "DateDrivenTerms", voObjectTypeDateDrivenTerms};
-  }
-  modQBObjLib::RaiseObjectError("Terms", msg::kBadTypeInGetByType);
+  const RecordType* r = MemberRow(CollectionSlot::Terms, type);
+  if (!r) modQBObjLib::RaiseObjectError("Terms", msg::kBadTypeInGetByType);
+  return {r->request, r->Key().data(),
+          type == qbTerms ? voObjectTypeStandardTerms : voEnumListObjectType(r->objectType)};
 }
 
 }  // namespace

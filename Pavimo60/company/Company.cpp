@@ -53,6 +53,7 @@
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/records/Address.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
@@ -584,10 +585,11 @@ std::int32_t Company::LoadFromDom(pugi::xml_node companyQueryRs) {
 void Company::Refresh() {
   auto& b = Builder();
   b.NewClear();
-  b.OpenAggregateOnly("CompanyQueryRq");
+  const char* request = RequestOf("Company");
+  b.OpenAggregateOnly(request);
   const auto& guid = SessionState::Current().DataExtensionOwnerID;
   if (!guid.empty()) b.CreateElement("OwnerID", guid);
-  b.EndAggregate("CompanyQueryRq");
+  b.EndAggregate(request);
   auto doc = b.NewSendRequest();
   if (b.ErrNumber() != 0) platform::Raise(b.ErrNumber(), "Company:Refresh", b.ErrMsg());
   LoadFromDom(RequireFirstResponseElement(*doc));
@@ -600,7 +602,7 @@ std::string Company::DefaultAccount(std::string& cache, std::int32_t accountType
   // The first account of the type in QuickBooks' answer.
   std::string type = modQBObjLib::EnumToXMLTag(accountType, voeAccountType);
   auto b = xmlBldr::Create();
-  auto doc = b->QuerySingleExecute("AccountQueryRq", type, "AccountType", 0, voObjectTypeAccount);
+  auto doc = b->QuerySingleExecute(RequestOf("Account"), type, "AccountType", 0, voObjectTypeAccount);
   if (b->ErrNumber() != 0) return cache;
   // The type is checked on each record too: an account of another type must
   // never become a transaction's default.

@@ -5,6 +5,7 @@
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/QbxmlRules.h"
@@ -142,11 +143,12 @@ std::int32_t DataExtensionDefinitions::GetBy(std::int32_t AssignedToObject, cons
   Errors()->Clear();
   auto& b = Builder();
   b.NewClear();
-  b.OpenAggregateOnly("DataExtDefQueryRq");
+  const char* request = RequestOf("DataExtDef");
+  b.OpenAggregateOnly(request);
   if (!OwnerId.empty()) b.CreateElement("OwnerID", OwnerId);
   else if (AssignedToObject != 0)
     b.CreateElement("AssignToObject", modQBObjLib::EnumToXMLTag(AssignedToObject, voeObjectType));
-  b.EndAggregate("DataExtDefQueryRq");
+  b.EndAggregate(request);
   auto doc = b.NewSendRequest();
   pugi::xml_node answer = b.ErrNumber() == 0 && doc ? RequireFirstResponseElement(*doc) : pugi::xml_node();
   std::string status = answer.attribute("statusCode").value();

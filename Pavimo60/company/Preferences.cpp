@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -228,7 +229,7 @@ bool Preferences::IsUOMEnabled() {
   if (s.CompanyPath == uomCompanyPath_) return uomEnabled_;
   uomCompanyPath_ = s.CompanyPath;
   auto b = xmlBldr::Create();
-  auto doc = b->QuerySingleExecute("UnitOfMeasureSetQueryRq",
+  auto doc = b->QuerySingleExecute(RequestOf("UnitOfMeasureSet"),
                                    modQBObjLib::EnumToText(qbStatusAny, voeActiveStatus),
                                    "ActiveStatus", 1, voObjectTypeUnitOfMeasure);
   uomEnabled_ = b->ErrNumber() == 0 &&

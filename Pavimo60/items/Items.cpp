@@ -53,9 +53,7 @@ constexpr ItemRow kItemClasses[] = {
 // The catalogue's row of an item type: the group's for 0 (every type), else
 // the item table of that member type.
 const RecordType& RowOf(std::int32_t itemType) {
-  for (const auto& r : RecordTypes())
-    if (r.collection == CollectionSlot::Items && r.memberType == itemType && (itemType != 0 || r.Has(kIndexTable)))
-      return r;
+  if (const RecordType* r = MemberRow(CollectionSlot::Items, itemType)) return *r;
   modQBObjLib::RaiseObjectError(kItemsObject, "Bad type in GetByType");
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
@@ -43,7 +44,7 @@ void CheckEntity(Record& record) {
 
   auto b = xmlBldr::Create();
   bool byName = !entity.FullName().empty();
-  auto doc = b->QuerySingleExecute("EntityQueryRq", byName ? entity.FullName() : entity.ListID(),
+  auto doc = b->QuerySingleExecute(RequestOf("Entity"), byName ? entity.FullName() : entity.ListID(),
                                    byName ? "FullName" : "ListID", 0, voObjectTypeSalesRep);
   // Validation never raises: a lookup QuickBooks refused found no entity,
   // whatever the reason, and the representative is not sent.

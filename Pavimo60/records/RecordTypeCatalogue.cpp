@@ -268,6 +268,18 @@ std::vector<const RecordType*> LoadedThrough(const RecordType& group) {
   return out;
 }
 
+const char* RequestOf(std::string_view name) {
+  const RecordType* r = FindRecordType(name);
+  return r ? r->request : "";
+}
+
+const RecordType* MemberRow(CollectionSlot collection, std::int32_t memberType) {
+  for (const auto& r : kRows)
+    if (r.collection == collection && r.memberType == memberType && (memberType != 0 || r.Has(kIndexTable)))
+      return &r;
+  return nullptr;
+}
+
 bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag) {
   if (objectType <= 0) return false;
   for (const auto& r : kRows)

@@ -150,6 +150,12 @@ std::vector<const RecordType*> LoadedThrough(const RecordType& group);
 // Whether an object type's deletions are asked for as list deletions: a
 // list row carries it as its deleted-record type.
 bool IsListDeletedType(std::int32_t objectType);
+// The query request of the row known by that name; empty when no row is.
+const char* RequestOf(std::string_view name);
+// The row of a member type in a group's collection (the item type of an
+// item table, the terms type of a terms table); for 0 the group's own index
+// row; none when no row has that type.
+const RecordType* MemberRow(CollectionSlot collection, std::int32_t memberType);
 // Whether a row of that object type carries the flag (the bill payments'
 // three rows share one object type); false for 0 and below.
 bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag);

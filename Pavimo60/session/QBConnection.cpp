@@ -7,6 +7,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/DomainHooks.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -457,9 +458,10 @@ void QBConnection::LoadCompany() {
   try {
     auto b = xmlBldr::Create();
     b->NewClear();
-    b->OpenAggregateOnly("CompanyQueryRq");
+    const char* request = RequestOf("Company");
+    b->OpenAggregateOnly(request);
     if (!s.DataExtensionOwnerID.empty()) b->CreateElement("OwnerID", s.DataExtensionOwnerID);
-    b->EndAggregate("CompanyQueryRq");
+    b->EndAggregate(request);
     auto doc = b->NewSendRequest();
     if (b->ErrNumber() != 0) return;
     auto company = ReadCompanyRecord(RequireFirstResponseElement(*doc));

@@ -207,6 +207,15 @@ TEST_F(TermsTest, QueriesAskForInactiveTermsUnlessActiveOnesAreWanted) {
     EXPECT_NE(sent.find(std::string("<ActiveStatus>") + c.status + "</ActiveStatus>"), std::string::npos)
         << sent;
   }
+  // A kind that is none of the three is refused before anything is sent.
+  const std::string before = list->Builder().RequestText();
+  try {
+    list->GetAll(qbEnumTermsType(3));
+    ADD_FAILURE() << "no error";
+  } catch (const platform::ComponentError& e) {
+    EXPECT_EQ(e.Description, msg::kBadTypeInGetByType);
+  }
+  EXPECT_EQ(list->Builder().RequestText(), before);
 }
 
 // A term held is the one a lookup gives: asked by name it sends nothing,
