@@ -292,16 +292,8 @@ class EstimatesTest : public testing::SessionTest {
            "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
     Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
     Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
-           "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>"
-           "<ItemServiceRet><ListID>I3</ListID><EditSequence>1</EditSequence><Name>Hauling</Name><FullName>Hauling"
-           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Hauling</Desc><Price>40.00</Price>"
-           "<AccountRef><FullName>Freight</FullName></AccountRef></SalesOrPurchase></ItemServiceRet>");
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Freight</Name><FullName>Freight"
-           "</FullName><IsActive>true</IsActive><AccountType>Expense</AccountType></AccountRet>");
+    Import("ItemServiceQueryRs", std::string(testing::kPartsItem) + testing::kHaulingItem);
+    Import("AccountQueryRs", testing::kFreightAccount);
     Import("EstimateQueryRs", std::string(kLoaded) +
                                   "<EstimateRet><TxnID>E2</TxnID><EditSequence>3</EditSequence>"
                                   "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"

@@ -63,15 +63,8 @@ class SalesDocumentTraitsTest : public testing::SessionTest, public ::testing::W
   void SetUp() override {
     SessionTest::SetUp();
     testing::ImportTaxableSaleLists([this](const std::string& rs, const std::string& records) { Import(rs, records); });
-    // A service item with an expense account and no sales-and-purchase part
-    // makes its line report a warning.
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I3</ListID><EditSequence>1</EditSequence><Name>Hauling</Name><FullName>Hauling"
-           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Hauling</Desc><Price>40.00</Price>"
-           "<AccountRef><FullName>Freight</FullName></AccountRef></SalesOrPurchase></ItemServiceRet>");
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Freight</Name><FullName>Freight"
-           "</FullName><IsActive>true</IsActive><AccountType>Expense</AccountType></AccountRet>");
+    Import("ItemServiceQueryRs", testing::kHaulingItem);
+    Import("AccountQueryRs", testing::kFreightAccount);
     Import("StandardTermsQueryRs",
            "<StandardTermsRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>Net 30</Name>"
            "<IsActive>true</IsActive><StdDueDays>30</StdDueDays></StandardTermsRet>");

@@ -19,6 +19,16 @@ inline constexpr const char* kPartsItem =
     "</FullName><IsActive>true</IsActive><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
     "<SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price></SalesOrPurchase></ItemServiceRet>";
 
+// A service item with an expense account and no sales-and-purchase part:
+// its line reports a warning. The account is the expense account Freight.
+inline constexpr const char* kHaulingItem =
+    "<ItemServiceRet><ListID>I3</ListID><EditSequence>1</EditSequence><Name>Hauling</Name><FullName>Hauling"
+    "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Hauling</Desc><Price>40.00</Price>"
+    "<AccountRef><FullName>Freight</FullName></AccountRef></SalesOrPurchase></ItemServiceRet>";
+inline constexpr const char* kFreightAccount =
+    "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Freight</Name><FullName>Freight"
+    "</FullName><IsActive>true</IsActive><AccountType>Expense</AccountType></AccountRet>";
+
 inline constexpr const char* kCustomerAbel =
     "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
     "<IsActive>true</IsActive></CustomerRet>";
