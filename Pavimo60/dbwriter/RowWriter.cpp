@@ -53,9 +53,6 @@ std::string StorableAs(SecretKind kind, std::string text) {
   return MaskCardNumber(text, 0);
 }
 
-// The text that may be stored for an element.
-std::string Storable(std::string_view name, std::string text) { return StorableAs(SecretKindOf(name), std::move(text)); }
-
 // An element's text as the document object gives it: a leaf's own text, an
 // aggregate's descendant texts joined with single blanks. A card or identity
 // number inside an aggregate (a payment's or a line's CreditCardTxnInfo) is
@@ -74,7 +71,9 @@ std::string ElementText(pugi::xml_node e) {
   for (pugi::xml_node n = e.first_child(); n;) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
       if (!out.empty()) out += ' ';
-      out += Storable(n.parent().name(), n.value());
+      SecretKind kind = SecretKindOf(n.parent().name());
+      if (kind == SecretKind::None) out += n.value();
+      else out += StorableAs(kind, n.value());
     }
     if (n.first_child()) {
       n = n.first_child();
