@@ -51,6 +51,11 @@ const Pavimo60::RecordType* WithCollection(std::int32_t table) {
 
 // ---------------------------------------------------------------- TableLoader
 
+bool WalkedByAll(const QBTable& row) {
+  const std::string& parent = row.ParentName();
+  return (parent.empty() || parent == "Entity") && row.CanSelect();
+}
+
 TableLoader::Row TableLoader::RowFor(std::int32_t table) {
   std::string key = CatalogueKey(table);
   if (key.empty()) Raise(err::kInvalidTable, src::kPavimoDBLower, msg::kInvalidTable);
@@ -194,8 +199,7 @@ std::int32_t PvDatabase::PopulateAll() {
   for (const auto& row : *QBTables()) rows.push_back(row);
   TableLoader loader(*this);
   for (const auto& row : rows) {
-    const std::string& parent = row->ParentName();
-    if (!(parent.empty() || parent == "Entity") || !row->CanSelect()) continue;
+    if (!WalkedByAll(*row)) continue;
     std::string message = row->Name();
     bool cancel = false;
     TablePopulate.Raise(message, cancel);

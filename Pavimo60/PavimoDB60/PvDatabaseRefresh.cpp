@@ -181,8 +181,7 @@ std::int32_t PvDatabase::RefreshAll() {
   std::vector<std::shared_ptr<QBTable>> rows;
   for (const auto& row : *QBTables()) rows.push_back(row);
   for (const auto& row : rows) {
-    const std::string& parent = row->ParentName();
-    if (!(parent.empty() || parent == "Entity") || !row->CanSelect()) continue;
+    if (!WalkedByAll(*row)) continue;
     std::string message = row->Name();
     bool cancel = false;
     TablePopulate.Raise(message, cancel);

@@ -31,6 +31,11 @@ namespace PavimoDB60 {
 class PvDatabase;
 class QBTable;
 
+// Whether PopulateAll and RefreshAll take the table on their walk: a
+// selectable top-level table or a kind of name (each a table of its own);
+// the members of the other groups come with their group.
+bool WalkedByAll(const QBTable& row);
+
 class TableLoader {
  public:
   explicit TableLoader(PvDatabase& db) : db_(db) {}

@@ -15,6 +15,7 @@
 #include "Pavimo60/PavimoDB60/PvDatabase.h"
 #include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/PavimoDB60/tests/TestSupport.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "platform/ado/Ado.h"
 #include "platform/shell/Folders.h"
 #include "qbxml_templates/QbxmlTemplates.h"
@@ -171,6 +172,21 @@ TEST(AccessWalk, ColumnsTypesLengthsAndExtras) {
     for (const auto& a : x.absent) EXPECT_FALSE(m.count(a)) << x.table << "." << a;
   }
   EXPECT_EQ(cols("History")["ModifiedDate"], "DATETIME");
+  // Every item table of the catalogue has five custom-field columns but the
+  // assemblies and fixed assets, which have the eight of the other tables.
+  int items = 0;
+  for (const auto& r : Pavimo60::RecordTypes()) {
+    if (r.collection != Pavimo60::CollectionSlot::Items || r.memberType == 0) continue;
+    const std::string key(r.Key());
+    auto m = cols(key.c_str());
+    ASSERT_FALSE(m.empty()) << key;
+    const bool eight = key == "ItemInventoryAssembly" || key == "ItemFixedAsset";
+    EXPECT_TRUE(m.count("CustomField5")) << key;
+    EXPECT_EQ(m.count("CustomField6"), eight ? 1u : 0u) << key;
+    EXPECT_EQ(m.count("CustomField8"), eight ? 1u : 0u) << key;
+    ++items;
+  }
+  EXPECT_EQ(items, 12);
 
   auto idx = IndexedColumns(*c);
   EXPECT_EQ(idx["Invoice"], "TxnID");
