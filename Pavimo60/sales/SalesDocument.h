@@ -237,11 +237,8 @@ class SalesDocument : public TxnRecord {
   };
   SalesDocument(const schema::RecordSchema& schema, const Fields& fields, const Traits& traits);
 
-  schema::Setter Rule() const { return traits_.rule; }
-  txnItemLines& Lines() const { return *lines_; }
   // The tax item of the last recalculation; none when it does not resolve.
   const std::shared_ptr<pvItemTax>& TaxItem() const { return taxItem_; }
-  bool TaxCodeIsTaxable() const { return taxCodeIsTaxable_; }
   // Hands the header's tax-code reference to the lines (the type's
   // constructor, once its reference exists).
   void ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code);
@@ -268,12 +265,13 @@ class SalesDocument : public TxnRecord {
   // read with says; the code is resolved at the next recalculation, not
   // while reading (the type's after-read hook calls this).
   void TaxabilityFromLoadedCode() { taxabilityPending_ = true; }
+
+ private:
   // A default from the company's preferences through its let (a new
   // document); one that does not resolve is left empty and logged, so a
   // document is never refused for a preference naming an entry since gone.
   void ApplyDefault(const std::string& value, void (SalesDocument::*let)(const std::string&), const char* what);
 
- private:
   const Fields* fields_;
   Traits traits_;
   std::shared_ptr<txnItemLines> lines_;

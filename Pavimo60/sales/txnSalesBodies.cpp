@@ -22,18 +22,6 @@ bool CompanyTaxItem(const Record&) {
 
 bool USCompanyTaxItem(const Record& r) { return TxnRecord::IsUS(r) && CompanyTaxItem(r); }
 
-void FillGivenAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
-                      const std::string& city, const std::string& state, const std::string& postalCode,
-                      const std::string& country) {
-  if (!line1.empty()) a.SetLine1(line1);
-  if (!line2.empty()) a.SetLine2(line2);
-  if (!line3.empty()) a.SetLine3(line3);
-  if (!city.empty()) a.SetCity(city);
-  if (!state.empty()) a.SetState(state);
-  if (!postalCode.empty()) a.SetPostalCode(postalCode);
-  if (!country.empty()) a.SetCountry(country);
-}
-
 std::size_t CheckItemLines(txnItemLines& lines, pvErrors& errors, bool (*keep)(const txnItemLine&)) {
   std::size_t walked = 0, lastUsed = 0;
   for (const auto& l : lines) {

@@ -257,13 +257,6 @@ Bodies MakeBodies(const Differences& d) {
   return b;
 }
 
-// The address values a collection's Add was given, each through the
-// address's own let; an empty one leaves what is there (the customer's), so
-// an Add that names only a customer keeps the customer's addresses.
-void FillGivenAddress(Address& a, const std::string& line1, const std::string& line2, const std::string& line3,
-                      const std::string& city, const std::string& state, const std::string& postalCode,
-                      const std::string& country);
-
 // The line check of a New or Dirty document: each line validated in order
 // (a failure in Errors under its number), trailing lines that are neither
 // failed nor kept by `keep` removed. Returns the number of lines examined.
