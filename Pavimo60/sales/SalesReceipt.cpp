@@ -16,7 +16,6 @@ namespace {
 using R = SalesReceipt;
 namespace sb = salesbodies;
 constexpr const char* kClassName = "SalesReceipt";
-
 }  // namespace
 
 bool SalesReceipt::ReadHook(Record&, pugi::xml_node child) {
