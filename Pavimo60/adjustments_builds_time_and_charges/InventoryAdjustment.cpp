@@ -170,10 +170,6 @@ const Element InventoryAdjustment::kAdd[] = {
     {&TxnRecord::kLines1},
 };
 
-const Field* const InventoryAdjustment::kReadFields[] = {
-    PV_TXN_READ_HEADER, &TxnRecord::kLines1,    &F(A::F_Account),         &F(A::F_Customer),         &F(A::F_Class),
-    &F(A::F_Memo),
-};
 
 void InventoryAdjustment::AfterRead(Record& r) {
   KeyByTxnId(r);
@@ -198,12 +194,11 @@ const Rule InventoryAdjustment::kRules[] = {
 // Added and read, never modified.
 const RecordSchema InventoryAdjustment::kSchema =
     TxnSchema<InventoryAdjustment>(kClassName, voObjectTypeInventoryAdjustment, [](RecordSchema& s) {
-      s.read = kReadFields;
+      s.read = kTxnReadWithLines;
       s.add = {kAdd};
       s.mod = kNoMod;
       s.rules = kRules;
       s.afterRead = &InventoryAdjustment::AfterRead;
-      s.readOwnFields = false;
     });
 
 std::shared_ptr<InventoryAdjustment> InventoryAdjustment::Create() {

@@ -138,7 +138,6 @@ class InventoryAdjustment : public TxnRecord {
   static void CheckLines(Record& r);
   static const schema::Element kAdd[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
   std::shared_ptr<invAdjLines> lines_;
 };
 

@@ -60,14 +60,6 @@ const Element BillPayment::kAdd[] = {
     {&TxnRecord::kLines1},
 };
 
-const Field* const BillPayment::kReadFields[] = {
-    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
-    &F(P::F_Payee),               &F(P::F_APAccount),         &F(P::F_BankAccount),
-    &F(P::F_CreditCardAccount),   &F(P::F_Memo),              &F(P::F_Amount),
-    &F(P::F_IsToBePrinted),       &F(P::F_Address),           &F(P::F_ExchangeRate),
-    &F(P::F_CurrencyRef),         &F(P::F_AmountInHomeCurrency),
-};
-
 // A method never set goes in the card form: with a bank account and no card
 // account that would send a check as a card payment without a card.
 void BillPayment::CheckMethod(Record& r) {
@@ -88,7 +80,9 @@ const Rule BillPayment::kRules[] = {
 // No echo: a bill payment writes nothing in a query response.
 const RecordSchema BillPayment::kSchema =
     PaymentSchema<BillPayment>(kClassName, voObjectTypeBillPayment, [](RecordSchema& s) {
-      s.read = kReadFields;
+      // Every field of its own is read.
+      s.read = kTxnReadWithLines;
+      s.readOwnFields = true;
       s.add = {kAdd};
       s.rules = kRules;
       s.afterRead = &BillPayment::AfterRead;

@@ -86,7 +86,6 @@ class BillPayment : public AppliedPayment {
   static void AfterRead(Record& r);
   static const schema::Element kAdd[];
   static const schema::Rule kRules[];
-  static const schema::Field* const kReadFields[];
 
   std::int32_t paymentMethod_ = 0;
 };

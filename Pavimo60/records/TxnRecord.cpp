@@ -70,10 +70,12 @@ const schema::Field TxnRecord::kLines2{"ExpenseLines", "", Kind::Lines, Setter::
 
 namespace {
 const schema::Field* const kTxnReadFields[] = {PV_TXN_READ_HEADER};
+const schema::Field* const kTxnReadWithLinesFields[] = {PV_TXN_READ_HEADER, &TxnRecord::kLines1};
 
 const SessionState& S() { return SessionState::Current(); }
 }  // namespace
 const std::span<const schema::Field* const> TxnRecord::kTxnRead = kTxnReadFields;
+const std::span<const schema::Field* const> TxnRecord::kTxnReadWithLines = kTxnReadWithLinesFields;
 
 TxnRecord::TxnRecord(const schema::RecordSchema& schema, std::shared_ptr<RecordLines> items,
                      std::shared_ptr<RecordLines> expenses)

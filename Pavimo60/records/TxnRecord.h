@@ -135,6 +135,9 @@ class TxnRecord : public Record, public pvBase, public DataExtensionsOwner {
   static const schema::Field kLines2;  // the lines of slot 1
   // What every reader accepts of these (the lines by their own element names).
   static const std::span<const schema::Field* const> kTxnRead;
+  // The same and the lines of slot 0, for a type whose reader takes all of
+  // its own fields besides.
+  static const std::span<const schema::Field* const> kTxnReadWithLines;
 
   // ---- the shared conditions of the bodies (schema::WhenHook)
   static bool CountryNotUSAbove5(const Record&);  // Country not "US" and qbXML above 5.0
