@@ -399,6 +399,146 @@ Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
 // ---------------------------------------------------------------------------
 // Record shaping.
 
+namespace {
+// A top-level element of a stored record: its name, its whole text and, for
+// one that holds text alone, that text as stored.
+struct TopElement {
+  std::string_view name, whole, inner;
+  bool textOnly = false;
+};
+
+// The top-level elements of a stored record read from its text, where the
+// text has the plain form the store writes: tags without attributes, no
+// comments, CDATA, declarations, character references or NUL, and nested
+// well within what a reader may walk. False for any other text, which is
+// then left to the parsed record.
+bool TopElements(std::string_view text, std::string_view& root, std::vector<TopElement>& out) {
+  constexpr std::size_t kDepthLimit = 64;
+  if (std::memchr(text.data(), '\0', text.size()) || FindByRare(text, "&#", 1)) return false;
+  // A tag of a name and nothing else ("Name", "/Name", "Name/").
+  auto plainTag = [](std::string_view tag) {
+    std::string_view name = tag.substr(tag.starts_with('/') ? 1 : 0);
+    if (name.empty() || !(platform::IsAsciiAlpha(name[0]) || name[0] == '_')) return false;
+    for (char c : tag)
+      if (c == '=' || c == '"' || c == '\'' || c == '!' || c == '?' || c == '<' || platform::IsAsciiSpace(c)) return false;
+    return true;
+  };
+  auto nextLt = [&](std::size_t from) {
+    const void* p = from < text.size() ? std::memchr(text.data() + from, '<', text.size() - from) : nullptr;
+    return p ? std::size_t(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
+  };
+  if (!text.starts_with('<')) return false;
+  std::size_t gt = text.find('>');
+  if (gt == std::string_view::npos) return false;
+  root = text.substr(1, gt - 1);
+  if (!plainTag(root) || root.front() == '/' || root.back() == '/') return false;
+  const std::size_t closeAt = text.size() - std::min(text.size(), root.size() + 3);
+  if (closeAt <= gt || text.substr(closeAt, 2) != "</" || text.substr(closeAt + 2, root.size()) != root ||
+      text.back() != '>')
+    return false;
+  for (std::size_t pos = gt + 1; pos < closeAt;) {
+    if (text[pos] != '<') return false;  // text of the record's own
+    std::size_t e = text.find('>', pos);
+    if (e == std::string_view::npos || e >= closeAt) return false;
+    std::string_view tag = text.substr(pos + 1, e - pos - 1);
+    if (!plainTag(tag) || tag.front() == '/') return false;
+    TopElement el;
+    if (tag.back() == '/') {
+      el.name = tag.substr(0, tag.size() - 1);
+      el.whole = text.substr(pos, e + 1 - pos);
+      out.push_back(el);
+      pos = e + 1;
+      continue;
+    }
+    el.name = tag;
+    std::size_t lt = nextLt(e + 1);
+    if (lt == std::string_view::npos || lt > closeAt) return false;
+    std::string_view rest = text.substr(lt);
+    if (rest.size() > tag.size() + 2 && rest[1] == '/' && rest.substr(2, tag.size()) == tag &&
+        rest[tag.size() + 2] == '>') {
+      el.textOnly = true;
+      el.inner = text.substr(e + 1, lt - e - 1);
+      el.whole = text.substr(pos, lt + tag.size() + 3 - pos);
+      out.push_back(el);
+      pos = lt + tag.size() + 3;
+      continue;
+    }
+    // An element of elements: passed over tag by tag to its end, each end
+    // tag matched to its start.
+    std::vector<std::string_view> open{tag};
+    std::size_t p = lt;
+    while (!open.empty()) {
+      if (p == std::string_view::npos || p >= closeAt) return false;
+      std::size_t q = text.find('>', p);
+      if (q == std::string_view::npos || q >= closeAt) return false;
+      std::string_view t = text.substr(p + 1, q - p - 1);
+      if (!plainTag(t)) return false;
+      if (t.front() == '/') {
+        if (t.substr(1) != open.back()) return false;
+        open.pop_back();
+      } else if (t.back() != '/') {
+        open.push_back(t);
+        if (open.size() > kDepthLimit) return false;
+      }
+      p = open.empty() ? q + 1 : nextLt(q + 1);
+    }
+    el.whole = text.substr(pos, p - pos);
+    out.push_back(el);
+    pos = p;
+  }
+  return true;
+}
+}  // namespace
+
+// The elements a query asks for (IncludeRetElement) picked from a stored
+// record's text: each kept element as it is stored, and for an entity answer
+// the FullName a name without one is given. False where the text or an
+// element kept is not in the plain form this reads; the parsed record
+// answers then.
+bool PickedFromText(std::string& out, std::string_view text, const Shape& shape) {
+  std::string_view root;
+  std::vector<TopElement> top;
+  if (!TopElements(text, root, top)) return false;
+  auto asked = [&](std::string_view n) {
+    return std::any_of(shape.retElements.begin(), shape.retElements.end(), [&](const std::string& e) { return e == n; });
+  };
+  const bool giveFullName = shape.fullNames && std::none_of(top.begin(), top.end(), [](const TopElement& e) {
+                              return e.name == "FullName";
+                            });
+  std::string body;
+  bool named = false;
+  for (const auto& e : top) {
+    // Lines and links a query leaves out stay out even when asked for.
+    bool dropped = (shape.txn && !shape.includeLines && IsLineElement(e.name)) ||
+                   (!shape.includeLinked && e.name == "LinkedTxn");
+    if (asked(e.name) && !dropped) {
+      if (!e.textOnly) return false;
+      body += e.whole;
+    }
+    if (giveFullName && !named && e.name == "Name") {
+      named = true;
+      if (!e.textOnly) return false;
+      if (asked("FullName")) {
+        body += "<FullName>";
+        body += e.inner;
+        body += "</FullName>";
+      }
+    }
+  }
+  out += '<';
+  out += root;
+  if (body.empty()) {
+    out += "/>";
+  } else {
+    out += '>';
+    out += body;
+    out += "</";
+    out += root;
+    out += '>';
+  }
+  return true;
+}
+
 void Engine::ShapeRecord(std::string& out, std::string_view text, const Shape& shape) {
   bool cut = !shape.retElements.empty();
   if (!cut && shape.txn && !shape.includeLines) {
@@ -418,6 +558,7 @@ void Engine::ShapeRecord(std::string& out, std::string_view text, const Shape& s
     out.append(text);
     return;
   }
+  if (!shape.retElements.empty() && PickedFromText(out, text, shape)) return;
   pugi::xml_document d;
   if (!xml::Parse(d, text).ok) {
     out.append(text);

@@ -1,6 +1,7 @@
 // The request families against real company files: queries and their
 // filters, iterators, writes, deletions, onError and the fault plan.
 #include <chrono>
+#include <map>
 #include <functional>
 #include <set>
 #include <thread>
@@ -81,6 +82,86 @@ TEST(QbSimQuery, CustomFieldsComeOnlyForTheOwnersAsked) {
     EXPECT_EQ(line, k.line);
     EXPECT_EQ(ChildText(inv.child("InvoiceLineRet"), "Desc"), "Line");
   }
+}
+
+// The elements a query asks for come as the company file holds them, in its
+// order, for every record: names of every kind (a name without a FullName of
+// its own is given one from its Name), elements holding others, names with
+// escaped characters, lines a query leaves out, and elements no record has.
+TEST(QbSimQuery, AskedElementsComeAsStoredForEveryRecord) {
+  auto path = (platform::testing::TestDir() / "asked.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 40;
+  QbSim::Generate(path, {}, o);
+  {
+    Client c(path);
+    ASSERT_EQ(Response(c.Send("<VendorAddRq><VendorAdd><Name>Smith &amp; Sons &lt;Ltd&gt;</Name></VendorAdd></VendorAddRq>"))
+                  .Status(),
+              0);
+  }
+  // The stored records by ID, from the company file itself.
+  std::map<std::string, pugi::xml_node> stored;
+  pugi::xml_document dump;
+  ASSERT_TRUE(platform::xml::Parse(dump, QbSim::Dump(path)).ok);
+  for (auto rs : platform::xml::ChildElements(platform::xml::Child(dump.document_element(), "QBXMLMsgsRs")))
+    for (auto r : platform::xml::ChildElements(rs)) {
+      std::string id = ChildText(r, "ListID");
+      stored[id.empty() ? ChildText(r, "TxnID") : id] = r;
+    }
+  struct Case {
+    std::string query;
+    std::vector<std::string> asked;
+    bool entity = false, lines = false;
+  } cases[] = {
+      {"Entity", {"ListID", "FullName"}, true},
+      {"Entity", {"Name", "ListID"}, true},
+      {"Customer", {"ListID", "Name", "BillAddress", "Balance"}},
+      {"Invoice", {"TxnID", "RefNumber", "InvoiceLineRet", "Memo"}},
+      {"Invoice", {"TxnID", "InvoiceLineRet"}, false, true},
+      {"Vendor", {"NoSuchElement"}},
+  };
+  Client c(path);
+  for (const auto& k : cases) {
+    std::string rq = "<" + k.query + "QueryRq>";
+    if (k.lines) rq += "<IncludeLineItems>true</IncludeLineItems>";
+    for (auto& e : k.asked) rq += "<IncludeRetElement>" + e + "</IncludeRetElement>";
+    rq += "</" + k.query + "QueryRq>";
+    SCOPED_TRACE(rq);
+    Response r(c.Send(rq));
+    ASSERT_EQ(r.Status(), 0);
+    std::size_t records = 0;
+    for (auto got : platform::xml::ChildElements(r.Rs())) {
+      ++records;
+      // The answer does not carry the ID when it was not asked for: find the
+      // record by the one asked for, or by its place.
+      std::string id = ChildText(got, "ListID");
+      if (id.empty()) id = ChildText(got, "TxnID");
+      pugi::xml_node whole;
+      if (!id.empty()) whole = stored[id];
+      if (!whole) {
+        EXPECT_EQ(platform::xml::InnerXml(got), "") << "an answer of elements no record has";
+        continue;
+      }
+      std::string want;
+      bool fullName = bool(whole.child("FullName"));
+      for (auto e : platform::xml::ChildElements(whole)) {
+        std::string_view n = e.name();
+        bool isLine = n == "InvoiceLineRet";
+        if (std::find(k.asked.begin(), k.asked.end(), n) != k.asked.end() && (!isLine || k.lines))
+          want += platform::xml::OuterXml(e);
+        if (k.entity && !fullName && n == "Name") {
+          fullName = true;
+          if (std::find(k.asked.begin(), k.asked.end(), "FullName") != k.asked.end())
+            want += "<FullName>" + platform::xml::InnerXml(e) + "</FullName>";
+        }
+      }
+      EXPECT_EQ(platform::xml::InnerXml(got), want) << id;
+    }
+    EXPECT_GT(records, 0u);
+  }
+  Response smith(c.Send("<EntityQueryRq><FullName>Smith &amp; Sons &lt;Ltd&gt;</FullName><IncludeRetElement>FullName"
+                        "</IncludeRetElement></EntityQueryRq>"));
+  EXPECT_EQ(smith.Values("FullName"), std::vector<std::string>{"Smith & Sons <Ltd>"});
 }
 
 TEST(QbSimQuery, ListQueriesDefaultToActiveOnly) {
