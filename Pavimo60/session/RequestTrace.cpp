@@ -55,6 +55,7 @@ constexpr std::array<std::string_view, 16> kDoctypeVersions = {
     "4.1", "5.0", "6.0", "7.0",   "8.0",   "9.0", "10.0", "11.0"};
 
 enum class Mask { None, KeepLastFour, Whole };
+constexpr std::size_t kNoSlot = std::size_t(-1);
 
 // The bytes that end a tag's name: '>', '/' and ASCII space.
 constexpr std::array<bool, 256> kEndsName = [] {
@@ -175,7 +176,24 @@ namespace {
 // changing the encoding run by run gives the whole text's.
 template <typename Append>
 void MaskSecretsInto(std::string_view t, Append&& append) {
-  std::array<std::pair<std::string_view, Mask>, 256> seen{};
+  // An answer repeats a few dozen names thousands of times, and mostly in
+  // the same order: each name is judged once and kept in a slot chosen by
+  // its size and end letters (cheaper than hashing the whole name), and
+  // each slot remembers the slot of the name that came after it last, which
+  // is tried first for the next tag (its name then need not be scanned).
+  struct Judged {
+    std::string_view name;
+    Mask mask = Mask::None;
+    std::size_t next = kNoSlot;
+  };
+  std::array<Judged, 256> seen{};
+  std::size_t last = kNoSlot;
+  // Whether the name of the tag at `s` is `name`: its letters, then the end
+  // of the name.
+  auto nameAt = [&](std::size_t s, std::string_view name) {
+    return !name.empty() && t.size() - s >= name.size() && std::memcmp(t.data() + s, name.data(), name.size()) == 0 &&
+           (s + name.size() == t.size() || kEndsName[static_cast<unsigned char>(t[s + name.size()])]);
+  };
   std::size_t copied = 0;
   std::size_t i = 0;
   for (const void* lt; (lt = std::memchr(t.data() + i, '<', t.size() - i)) != nullptr;) {
@@ -185,23 +203,30 @@ void MaskSecretsInto(std::string_view t, Append&& append) {
       i = s;
       continue;
     }
-    std::size_t e = s + 1;
-    while (e < t.size() && !kEndsName[static_cast<unsigned char>(t[e])]) ++e;
-    std::string_view name = t.substr(s, e - s);
-    if (!platform::IsAsciiAlpha(name[0])) {
-      i = e;
-      continue;
+    std::size_t at = last == kNoSlot ? kNoSlot : seen[last].next;
+    std::size_t e;
+    if (at != kNoSlot && nameAt(s, seen[at].name)) {
+      e = s + seen[at].name.size();
+    } else {
+      e = s + 1;
+      while (e < t.size() && !kEndsName[static_cast<unsigned char>(t[e])]) ++e;
+      std::string_view name = t.substr(s, e - s);
+      if (!platform::IsAsciiAlpha(name[0])) {
+        i = e;
+        continue;
+      }
+      at = (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+            static_cast<unsigned char>(name.back())) %
+           seen.size();
+      Judged& slot = seen[at];
+      if (slot.name.size() != name.size() || slot.name.data() == nullptr ||
+          std::memcmp(slot.name.data(), name.data(), name.size()) != 0)
+        slot = {name, MaskOf(name), kNoSlot};
     }
-    // An answer repeats a few dozen names thousands of times: each is
-    // judged once and kept in a slot chosen by its size and end letters
-    // (cheaper than hashing the whole name).
-    auto& slot = seen[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-                       static_cast<unsigned char>(name.back())) %
-                      seen.size()];
-    if (slot.first.size() != name.size() || slot.first.data() == nullptr ||
-        std::memcmp(slot.first.data(), name.data(), name.size()) != 0)
-      slot = {name, MaskOf(name)};
-    Mask m = slot.second;
+    if (last != kNoSlot) seen[last].next = at;
+    last = at;
+    std::string_view name = seen[at].name;
+    Mask m = seen[at].mask;
     if (m == Mask::None) {
       i = e;
       continue;

@@ -68,6 +68,12 @@ TEST(RequestTrace, MasksCardNumbersIdentityNumbersAndPasswords) {
       // however often they come back in one text.
       {"<SIN>1</SIN><SxN>kept</SxN><SSN>2</SSN><SxN>kept</SxN><SIN>3</SIN>",
        "<SIN>********</SIN><SxN>kept</SxN><SSN>********</SSN><SxN>kept</SxN><SIN>********</SIN>"},
+      // A name that follows another where a different one followed it
+      // before, the one name beginning the other, either way round.
+      {"<Name>a</Name><SSN>1</SSN><Name>b</Name><SSNote>kept</SSNote><Name>c</Name><SSN a=\"1\">2</SSN>",
+       "<Name>a</Name><SSN>********</SSN><Name>b</Name><SSNote>kept</SSNote><Name>c</Name><SSN a=\"1\">********</SSN>"},
+      {"<Name>a</Name><SSNote>kept</SSNote><Name>b</Name><SSN>1</SSN>",
+       "<Name>a</Name><SSNote>kept</SSNote><Name>b</Name><SSN>********</SSN>"},
   };
   for (auto& c : cases) EXPECT_EQ(RequestTrace::MaskSecrets(c.in), c.out) << c.in;
 }
