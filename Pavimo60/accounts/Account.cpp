@@ -242,8 +242,7 @@ platform::Currency Account::RollUpBalances() const {
 
 const CollectionProfile Accounts::kProfile{
     .className = "Account",
-    .queryRequest = "AccountQueryRq",
-    .tableName = "Account",
+    .row = "Account",
     .listType = voListAccounts,
     .objectType = voObjectTypeAccount,
     .record = &Account::kSchema,

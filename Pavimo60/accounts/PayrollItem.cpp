@@ -132,8 +132,7 @@ void PayrollItemWage::SetExpenseAccount(const std::string& fullName) {
 
 const CollectionProfile PayrollItemWages::kProfile{
     .className = "PayrollItemWage",
-    .queryRequest = "PayrollItemWageQueryRq",
-    .tableName = "PayrollItemWage",
+    .row = "PayrollItemWage",
     .listType = voListPayrollItemWages,
     .objectType = voObjectTypePayrollItemWage,
     .record = &PayrollItemWage::kSchema,
@@ -181,8 +180,7 @@ PayrollItemNonWage::PayrollItemNonWage() : ListObject(kSchema) { m_IsActive = tr
 
 const CollectionProfile PayrollItemNonWages::kProfile{
     .className = "PayrollItemNonWage",
-    .queryRequest = "PayrollItemNonWageQueryRq",
-    .tableName = "PayrollItemNonWage",
+    .row = "PayrollItemNonWage",
     .listType = voListPayrollItemNonWage,
     .objectType = voObjectTypePayrollItemNonWage,
     .record = &PayrollItemNonWage::kSchema,

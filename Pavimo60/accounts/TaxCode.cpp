@@ -106,8 +106,7 @@ SalesTaxCode::SalesTaxCode() : ListObject(kSchema) { m_IsActive = true; }
 
 const CollectionProfile SalesTaxCodes::kProfile{
     .className = "SalesTaxCode",
-    .queryRequest = "SalesTaxCodeQueryRq",
-    .tableName = "SalesTaxCode",
+    .row = "SalesTaxCode",
     .listType = voListSalesTaxCodes,
     .objectType = voObjectTypeSalesTaxCode,
     .record = &SalesTaxCode::kSchema,

@@ -214,8 +214,7 @@ QueryTarget ByType(qbEnumTermsType type) {
 
 const CollectionProfile Terms::kProfile{
     .className = "Terms",
-    .queryRequest = "TermsQueryRq",
-    .tableName = "Terms",
+    .row = "Terms",
     .record = &StandardTerm::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(StandardTerm::Create()); },
     .memberFor = &TermFor,

@@ -57,8 +57,7 @@ Template::Template() : ListObject(kSchema) { m_IsActive = true; }
 
 const CollectionProfile Templates::kProfile{
     .className = "Template",
-    .queryRequest = "TemplateQueryRq",
-    .tableName = "Template",
+    .row = "Template",
     // The list-type table has a row for templates: the Company's check over
     // its lists reports them under it.
     .listType = voListTemplates,

@@ -67,7 +67,8 @@ schema::QueryTarget Target(std::int32_t itemType, bool typeTable) {
 
 const schema::CollectionProfile Items::kProfile = {
     .className = src::kItem,
-    .queryRequest = "ItemQueryRq",
+    .row = "Items",
+    // The answers of the whole list go to the items' index table.
     .tableName = "Items",
     .listType = voListItems,
     .objectType = voObjectTypeItem,

@@ -44,8 +44,7 @@ CustomerMessage::CustomerMessage() : ActiveListObject(kSchema) {}
 
 const CollectionProfile CustomerMessages::kProfile{
     .className = "CustomerMsg",
-    .queryRequest = "CustomerMsgQueryRq",
-    .tableName = "CustomerMsg",
+    .row = "CustomerMessage",
     .record = &CustomerMessage::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(CustomerMessage::Create()); },
 };

@@ -41,12 +41,31 @@ std::optional<qbEnumActiveStatus> AllOrNone(bool all) {
   return all ? std::optional(qbStatusAny) : std::nullopt;
 }
 
+// The profile's catalogue row; a profile that names none is found by its
+// table.
+const RecordType* RowOf(const schema::CollectionProfile& profile) {
+  const char* name = profile.row ? profile.row : profile.tableName;
+  return name ? FindRecordType(name) : nullptr;
+}
+
 // The Company's collection a profile is: its own word, or that of its
-// table's catalogue row.
+// catalogue row.
 CollectionSlot CollectionOf(const schema::CollectionProfile& profile) {
   if (profile.collection != CollectionSlot::None) return profile.collection;
-  const RecordType* row = profile.tableName ? FindRecordType(profile.tableName) : nullptr;
+  const RecordType* row = RowOf(profile);
   return row ? row->collection : CollectionSlot::None;
+}
+
+const char* ProfileRequest(const schema::CollectionProfile& profile) {
+  if (profile.queryRequest) return profile.queryRequest;
+  const RecordType* row = RowOf(profile);
+  return row ? row->request : "";
+}
+
+std::string ProfileTable(const schema::CollectionProfile& profile) {
+  if (profile.tableName) return profile.tableName;
+  const RecordType* row = RowOf(profile);
+  return row ? std::string(row->RequestTable()) : std::string();
 }
 
 }  // namespace
@@ -54,6 +73,8 @@ CollectionSlot CollectionOf(const schema::CollectionProfile& profile) {
 // The names a profile leaves out are its record's.
 ListCollection::ListCollection(const schema::CollectionProfile& profile)
     : profile_(&profile),
+      request_(ProfileRequest(profile)),
+      table_(ProfileTable(profile)),
       emptying_(&schema::EmptyingFor(CollectionOf(profile))),
       className_(profile.className ? profile.className : profile.record->className),
       listType_(profile.listType != voEnumListType(-1) ? profile.listType : profile.record->listType),

@@ -40,6 +40,8 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
  public:
   ~ListCollection() override;
   const schema::CollectionProfile& Profile() const { return *profile_; }
+  // The request, table and object type of its queries (its catalogue row's).
+  schema::QueryTarget DefaultTarget() const { return {request_, table_.c_str(), objectType_}; }
   // When its queries empty the members (the collection's row of the table).
   const schema::EmptyingRule& Emptying() const { return *emptying_; }
   // The profile's names, or its record's where it leaves them out.
@@ -154,10 +156,6 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
  protected:
   explicit ListCollection(const schema::CollectionProfile& profile);
 
-  // The profile's request, table and object type.
-  schema::QueryTarget DefaultTarget() const {
-    return {profile_->queryRequest, profile_->tableName, objectType_};
-  }
   // The queries aimed at a target; the public ones aim at DefaultTarget.
   std::int32_t QueryByActiveStatus(qbEnumActiveStatus status, std::int32_t MaxReturned,
                                    const std::string& sMDBPath, const schema::QueryTarget& target);
@@ -227,6 +225,10 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
   void CommitAnswered(const std::vector<std::size_t>& accepted) override;
 
   const schema::CollectionProfile* profile_;
+  // The request and table of its queries: its catalogue row's, or the
+  // profile's own.
+  const char* request_;
+  std::string table_;
   const schema::EmptyingRule* emptying_;
   const char* className_;
   voEnumListType listType_;

@@ -25,8 +25,7 @@ std::shared_ptr<PaymentMethod> PaymentMethod::Create() { return std::make_shared
 PaymentMethod::PaymentMethod() : ActiveListObject(kSchema) {}
 
 const CollectionProfile PaymentMethods::kProfile{
-    .queryRequest = "PaymentMethodQueryRq",
-    .tableName = "PaymentMethod",
+    .row = "PaymentMethod",
     .record = &PaymentMethod::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(PaymentMethod::Create()); },
 };

@@ -118,8 +118,7 @@ void SalesRep::SetInitial(const std::string& initial) {
 }
 
 const CollectionProfile SalesReps::kProfile{
-    .queryRequest = "SalesRepQueryRq",
-    .tableName = "SalesRep",
+    .row = "SalesRep",
     .record = &SalesRep::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(SalesRep::Create()); },
 };

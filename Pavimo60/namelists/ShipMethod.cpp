@@ -55,8 +55,7 @@ std::shared_ptr<ShipMethod> ShipMethod::Create() { return std::make_shared<ShipM
 ShipMethod::ShipMethod() : ListObject(kSchema) { m_IsActive = true; }
 
 const CollectionProfile ShipMethods::kProfile{
-    .queryRequest = "ShipMethodQueryRq",
-    .tableName = "ShipMethod",
+    .row = "ShipMethod",
     .record = &ShipMethod::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(ShipMethod::Create()); },
 };

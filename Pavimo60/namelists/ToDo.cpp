@@ -93,8 +93,7 @@ void KeyByPlace(ListCollection& list, ListObject& member) {
 }  // namespace
 
 const CollectionProfile ToDoList::kProfile{
-    .queryRequest = "ToDoQueryRq",
-    .tableName = "ToDo",
+    .row = "ToDo",
     .record = &ToDo::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(ToDo::Create()); },
     .keyMember = &KeyByPlace,

@@ -12,7 +12,7 @@ namespace Pavimo60 {
 
 using namespace schema;
 
-#define PV_TREE_LIST_DEFINE(Entry, Plural, ObjectType, ListType, Request, Table, RetBools)                   \
+#define PV_TREE_LIST_DEFINE(Entry, Plural, ObjectType, ListType, Row, RetBools)                               \
   const RecordSchema Entry::kSchema{                                                                       \
       .className = #Entry,                                                                                 \
       .objectType = ObjectType,                                                                            \
@@ -28,8 +28,7 @@ using namespace schema;
   std::shared_ptr<Entry> Entry::Create() { return std::make_shared<Entry>(); }                             \
   Entry::Entry() : ActiveListObject(kSchema) {}                                                            \
   const CollectionProfile Plural::kProfile{                                                                \
-      .queryRequest = Request,                                                                             \
-      .tableName = Table,                                                                                  \
+      .row = Row,                                                                                          \
       .record = &Entry::kSchema,                                                                           \
       .newMember = [] { return std::shared_ptr<ListObject>(Entry::Create()); },                            \
   };                                                                                                       \
@@ -45,11 +44,9 @@ using namespace schema;
     return std::static_pointer_cast<Entry>(Member(key));                                                   \
   }
 
-PV_TREE_LIST_DEFINE(Class, Classes, voObjectTypeClass, voListClasses, "ClassQueryRq", "Class", Word)
-PV_TREE_LIST_DEFINE(CustomerType, CustomerTypes, voObjectTypeCustomerType, voListCustomerTypes,
-                    "CustomerTypeQueryRq", "CustomerType", Digit)
-PV_TREE_LIST_DEFINE(VendorType, VendorTypes, voObjectTypeVendorType, voListVendorTypes, "VendorTypeQueryRq",
-                    "VendorType", Word)
-PV_TREE_LIST_DEFINE(JobType, JobTypes, voObjectTypeJobType, voListJobTypes, "JobTypeQueryRq", "JobType", Word)
+PV_TREE_LIST_DEFINE(Class, Classes, voObjectTypeClass, voListClasses, "Class", Word)
+PV_TREE_LIST_DEFINE(CustomerType, CustomerTypes, voObjectTypeCustomerType, voListCustomerTypes, "CustomerType", Digit)
+PV_TREE_LIST_DEFINE(VendorType, VendorTypes, voObjectTypeVendorType, voListVendorTypes, "VendorType", Word)
+PV_TREE_LIST_DEFINE(JobType, JobTypes, voObjectTypeJobType, voListJobTypes, "JobType", Word)
 
 }  // namespace Pavimo60

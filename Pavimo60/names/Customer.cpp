@@ -451,8 +451,7 @@ std::shared_ptr<Customer> Customer::Clone() const {
 // ---------------------------------------------------------------- Customers
 
 const CollectionProfile Customers::kProfile{
-    .queryRequest = "CustomerQueryRq",
-    .tableName = "Customer",
+    .row = "Customer",
     .record = &Customer::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(Customer::Create()); },
     .dataExtensions = true,

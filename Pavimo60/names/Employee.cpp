@@ -421,8 +421,7 @@ void Employee::SetUseTimeDataToCreatePayChecks(const std::string& v) {
 // ---------------------------------------------------------------- Employees
 
 const CollectionProfile Employees::kProfile{
-    .queryRequest = "EmployeeQueryRq",
-    .tableName = "Employee",
+    .row = "Employee",
     .record = &Employee::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(Employee::Create()); },
     .dataExtensions = true,

@@ -54,8 +54,7 @@ void Entities::NoteKind(ListCollection& c, const ListObject& m) {
 
 const CollectionProfile Entities::kProfile{
     .className = "Entity",
-    .queryRequest = "EntityQueryRq",
-    .tableName = "Entity",
+    .row = "Entity",
     .listType = voListEntity,
     .objectType = voObjectTypeEntity,
     .record = &Customer::kSchema,

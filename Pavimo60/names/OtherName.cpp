@@ -139,8 +139,7 @@ OtherName::OtherName() : NameEntity(kSchema, Setter::None) {}
 // ---------------------------------------------------------------- OtherNames
 
 const CollectionProfile OtherNames::kProfile{
-    .queryRequest = "OtherNameQueryRq",
-    .tableName = "OtherName",
+    .row = "OtherName",
     .record = &OtherName::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(OtherName::Create()); },
     .dataExtensions = true,

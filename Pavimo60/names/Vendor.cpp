@@ -282,8 +282,7 @@ std::shared_ptr<Vendor> Vendor::Clone() const {
 // ---------------------------------------------------------------- Vendors
 
 const CollectionProfile Vendors::kProfile{
-    .queryRequest = "VendorQueryRq",
-    .tableName = "Vendor",
+    .row = "Vendor",
     .record = &Vendor::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(Vendor::Create()); },
     .dataExtensions = true,

@@ -78,8 +78,7 @@ std::shared_ptr<CurrencyType> CurrencyType::Create() {
 CurrencyType::CurrencyType() : ActiveListObject(kSchema) {}
 
 const CollectionProfile CurrencyTypes::kProfile{
-    .queryRequest = "CurrencyQueryRq",
-    .tableName = "Currency",
+    .row = "Currency",
     .record = &CurrencyType::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(CurrencyType::Create()); },
     .invalidMemberByPosition = true,

@@ -180,8 +180,7 @@ void PriceLevel::SetIsActive(bool v) {
 // ---------------------------------------------------------------- PriceLevels
 
 const CollectionProfile PriceLevels::kProfile{
-    .queryRequest = "PriceLevelQueryRq",
-    .tableName = "PriceLevel",
+    .row = "PriceLevel",
     .record = &PriceLevel::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(PriceLevel::Create()); },
     .invalidMemberByPosition = true,

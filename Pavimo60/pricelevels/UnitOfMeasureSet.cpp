@@ -124,8 +124,7 @@ UnitOfMeasureSet::UnitOfMeasureSet() : ActiveListObject(kSchema) {}
 // ---------------------------------------------------------------- UnitOfMeasureSets
 
 const CollectionProfile UnitOfMeasureSets::kProfile{
-    .queryRequest = "UnitOfMeasureSetQueryRq",
-    .tableName = "UnitOfMeasureSet",
+    .row = "UnitOfMeasureSet",
     .record = &UnitOfMeasureSet::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(UnitOfMeasureSet::Create()); },
 };

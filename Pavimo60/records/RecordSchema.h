@@ -288,6 +288,12 @@ struct CollectionProfile {
   // text (error source, 0x800403FE field), the list type (0 for a collection
   // outside the list-type table) and the object type.
   const char* className = nullptr;
+  // Its catalogue row ("ShipMethod"), which gives the query request and the
+  // table handed to the writer (the request's name, as a transaction
+  // collection's). A profile names them itself for a collection of no row
+  // (the tax codes of other editions, a test's own) and the table where the
+  // answers go to the group's index table (the items).
+  const char* row = nullptr;
   const char* queryRequest = nullptr;  // "ShipMethodQueryRq"
   const char* tableName = nullptr;     // the sync database table handed to the writer
   // The Company's collection, for a profile whose table no catalogue row

@@ -233,6 +233,13 @@ std::string_view RecordType::Key() const {
   return TheIndex().keys[std::size_t(this - first)];
 }
 
+std::string_view RecordType::RequestTable() const {
+  std::string_view r = request;
+  constexpr std::string_view kQuery = "QueryRq";
+  if (r.ends_with(kQuery)) r.remove_suffix(kQuery.size());
+  return r;
+}
+
 std::span<const RecordType> RecordTypes() { return kRows; }
 std::span<const DetailTable> DetailTables() { return kDetails; }
 

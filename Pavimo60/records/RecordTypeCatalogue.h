@@ -117,6 +117,9 @@ struct RecordType {
   std::int32_t BlockSize() const { return *request && !Has(kWholeAnswer) ? kBlockRecords : 0; }
   // The name without its spaces ("SalesOrder"): the key it is found by.
   std::string_view Key() const;
+  // Its query request's name without "QueryRq" ("CustomerMsg"): the table
+  // its collection's queries hand the writer; empty for a row of no request.
+  std::string_view RequestTable() const;
 };
 
 // A detail table reached only through its parent's child tables.

@@ -77,10 +77,7 @@ bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 schema::TxnTarget schema::TargetOf(const TxnProfile& profile) {
   const RecordType* row = FindRecordType(profile.row ? profile.row : "");
   if (!row || !*row->request) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
-  std::string_view request = row->request;
-  constexpr std::string_view kQuery = "QueryRq";
-  if (request.ends_with(kQuery)) request.remove_suffix(kQuery.size());
-  return {row->request, std::string(request), voEnumListObjectType(row->objectType)};
+  return {row->request, std::string(row->RequestTable()), voEnumListObjectType(row->objectType)};
 }
 
 TxnCollection::TxnCollection(const schema::TxnProfile& profile)

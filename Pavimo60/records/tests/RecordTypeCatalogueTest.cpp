@@ -684,8 +684,8 @@ TEST(RecordTypeCatalogue, EveryCollectionsProfileIsOneOfItsRows) {
       table = txns->Target().table;
       objectType = int(txns->Target().objectType);
     } else if (auto list = std::dynamic_pointer_cast<ListCollection>(made)) {
-      request = list->Profile().queryRequest ? list->Profile().queryRequest : "";
-      table = list->Profile().tableName ? list->Profile().tableName : "";
+      request = list->DefaultTarget().request;
+      table = list->DefaultTarget().table;
       objectType = int(list->ObjectType());
     } else {
       continue;
