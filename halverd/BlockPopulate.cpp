@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
+#include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -193,7 +194,7 @@ void ExecuteBkgrd::ListingWay(const Pavimo60::RecordType& row, const PavimoDB60:
   auto entries = std::dynamic_pointer_cast<platform::Dispatchable>(factory.Create(kTxnEntriesClass));
   if (!entries) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport, "Halverd");
   entries->Invoke("TxnType", platform::DispatchArgs({Variant(row.txnListType)}));
-  entries->Invoke("Fields", platform::DispatchArgs({Variant(VariantArray{Variant(5)})}));
+  entries->Invoke("Fields", platform::DispatchArgs({Variant(VariantArray{Variant(std::int32_t(Pavimo60::voFldTxnId))})}));
   if (paced) startTime = platform::Clock::NowDate();
   const bool fallback = row.Has(Pavimo60::kIteratorFallback);
   {

@@ -3,6 +3,7 @@
 // range and by date span.
 #include "Pavimo60/PavimoDB60/QueryBlocks.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -72,9 +73,9 @@ void ExecuteBkgrd::PopulateItems(const PavimoDB60::QuerySpec& spec, OleDate star
   }
   auto entries = std::dynamic_pointer_cast<platform::Dispatchable>(factory.Create(kListEntriesClass));
   if (!entries) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport, "Halverd");
-  entries->Invoke("ListType", DispatchArgs({Variant(4)}));
-  entries->Invoke("Fields", DispatchArgs({Variant(VariantArray{Variant(2)})}));
-  entries->Invoke("GetByActiveStatus", DispatchArgs({Variant(3), Variant(0)}));
+  entries->Invoke("ListType", DispatchArgs({Variant(std::int32_t(Pavimo60::voListItems))}));
+  entries->Invoke("Fields", DispatchArgs({Variant(VariantArray{Variant(std::int32_t(Pavimo60::voFldListId))})}));
+  entries->Invoke("GetByActiveStatus", DispatchArgs({Variant(std::int32_t(Pavimo60::qbStatusAny)), Variant(0)}));
   auto ids = modProc::ListedIds(*entries, tableName_);
   blockTotal_ = std::int32_t(ids.size());
   LoadInChunks(spec.tableName, ids, [&](const VariantArray& chunk) {
