@@ -31,14 +31,6 @@ SalesDocument::SalesDocument(const schema::RecordSchema& schema, const Fields& f
 
 SalesDocument::~SalesDocument() = default;
 
-namespace {
-const schema::Field* const kHeaderReadFields[] = {
-    PV_TXN_READ_HEADER, &TxnRecord::kLines1,
-};
-}  // namespace
-
-const std::span<const schema::Field* const> SalesDocument::kRead = kHeaderReadFields;
-
 void SalesDocument::ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code) {
   lines_->SetHeaderTaxCode(std::move(code));
 }

@@ -65,17 +65,13 @@ class pvItemTax;
 // queries; `adjust` sets what the type does otherwise.
 template <class T, class Adjust>
 constexpr schema::TxnProfile SalesProfile(const char* row, Adjust adjust) {
-  schema::TxnProfile p{
-      .className = row,
-      .row = row,
-      .newMember = [] { return std::shared_ptr<TxnRecord>(T::Create()); },
-      .linkedTxns = true,
-      .paidStatus = schema::PaidStatusPlace::BeforeLineItems,
-      .loadKey = schema::MemberKey::TxnId,
-      .maxOnNameQueries = false,
-  };
-  adjust(p);
-  return p;
+  return schema::ProfileOf<T>(row, row, [&](schema::TxnProfile& p) {
+    p.linkedTxns = true;
+    p.paidStatus = schema::PaidStatusPlace::BeforeLineItems;
+    p.loadKey = schema::MemberKey::TxnId;
+    p.maxOnNameQueries = false;
+    adjust(p);
+  });
 }
 
 // The schema a sales document starts from: the shared header read, the
@@ -134,10 +130,6 @@ class SalesDocument : public TxnRecord {
   }
 
   ~SalesDocument() override;
-
-  // What the reader takes of the transaction header besides a type's own
-  // fields: the same for every sales document.
-  static const std::span<const schema::Field* const> kRead;
 
   // Raised when a line reports a warning (an item with an expense account
   // but no sales-and-purchase part): its code and the code's text.
@@ -332,21 +324,16 @@ schema::RecordSchema SalesSchema(const char* className, voEnumListObjectType obj
   static const schema::Rule rules[] = {
       {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &SalesDocument::CheckHeader},
   };
-  schema::RecordSchema s{
-      .className = className,
-      .objectType = objectType,
-      .read = SalesDocument::kRead,
-      .add = {bodies.add.Elements(), differences.boolText},
-      .mod = {bodies.mod.Elements(), differences.boolText},
-      .ret = {bodies.ret.Elements(), differences.boolText},
-      .rules = rules,
-      .readHook = &salesbodies::ReadLinksPassingAddressBlocks<T>,
-      .afterRead = &SalesDocument::AfterReadHeader,
-      .fields = T::kFields,
-      .make = [] { return std::shared_ptr<Record>(T::Create()); },
-  };
-  adjust(s);
-  return s;
+  return TxnSchema<T>(className, objectType, [&](schema::RecordSchema& s) {
+    s.read = TxnRecord::kTxnReadWithLines;
+    s.add = {bodies.add.Elements(), differences.boolText};
+    s.mod = {bodies.mod.Elements(), differences.boolText};
+    s.ret = {bodies.ret.Elements(), differences.boolText};
+    s.rules = rules;
+    s.readHook = &salesbodies::ReadLinksPassingAddressBlocks<T>;
+    s.afterRead = &SalesDocument::AfterReadHeader;
+    adjust(s);
+  });
 }
 
 }  // namespace Pavimo60
