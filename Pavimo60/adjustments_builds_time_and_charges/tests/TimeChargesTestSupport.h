@@ -76,14 +76,7 @@ class TimeChargesTest : public ::testing::Test {
     QbSim::ImportResponse(path_, Response(rsName, records));
   }
   // The requests sent while `f` runs.
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string Sent(const std::function<void()>& f) { return SentBy(*qb_, f); }
   void StatusAtNextRequest(int code, std::string message = {}) {
     QbSim::Fault f;
     f.kind = QbSim::Fault::Kind::Status;
@@ -99,7 +92,6 @@ class TimeChargesTest : public ::testing::Test {
   std::string path_;
   std::shared_ptr<QBConnection> qb_;
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 }  // namespace Pavimo60::testing

@@ -173,15 +173,6 @@ class AccountTxnTest : public SessionTest {
            "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
            type + "</AccountType></AccountRet>";
   }
-  // The requests sent while `f` runs.
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // The company's multicurrency preference, on or off.
   void MultiCurrency(bool on) {
     pugi::xml_document prefs;
@@ -191,7 +182,6 @@ class AccountTxnTest : public SessionTest {
     company_->Preferences()->LoadFromDom(prefs.document_element());
   }
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 }  // namespace Pavimo60::testing::account

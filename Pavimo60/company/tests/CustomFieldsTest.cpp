@@ -123,17 +123,7 @@ class CustomFieldsTest : public testing::SessionTest {
     Connect();
     company_ = SessionState::Current().Company;
   }
-  // The requests sent while `f` runs.
-  template <class F>
-  std::string Sent(F&& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    return ReadAll(trace);
-  }
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 // ---------------------------------------------------------------- definitions

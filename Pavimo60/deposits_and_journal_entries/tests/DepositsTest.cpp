@@ -110,21 +110,12 @@ class DepositsTest : public testing::SessionTest {
     Connect();
     company_ = SessionState::Current().Company;
   }
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   std::shared_ptr<Deposit> LoadedDeposit() {
     auto d = std::static_pointer_cast<Deposit>(company_->Deposits()->GetByTxnID("D1"));
     EXPECT_TRUE(d);
     return d;
   }
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 TEST_F(DepositsTest, BodiesAndReading) {

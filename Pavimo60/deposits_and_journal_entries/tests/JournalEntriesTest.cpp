@@ -108,14 +108,6 @@ class JournalEntriesTest : public testing::SessionTest {
     Connect();
     company_ = SessionState::Current().Company;
   }
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // A New entry entered credit, debit, credit.
   std::shared_ptr<JournalEntry> Entered() {
     auto e = company_->JournalEntries()->Add();
@@ -128,7 +120,6 @@ class JournalEntriesTest : public testing::SessionTest {
     return e;
   }
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 TEST_F(JournalEntriesTest, BodiesBySession) {

@@ -67,6 +67,8 @@ class SessionTest : public ::testing::Test {
     f.statusMessage = std::move(message);
     QbSim::SetFaultPlan(path_, {f});
   }
+  // The requests (and answers) sent while `step` runs, as the trace keeps them.
+  std::string Sent(const std::function<void()>& step) { return SentBy(*qb_, step); }
 
   std::string path_;
   std::shared_ptr<QBConnection> qb_;

@@ -150,15 +150,6 @@ class PaymentsTest : public testing::SessionTest {
   void TearDown() override { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(13); }
   void UseVersion(Currency v) { SessionState::Current().SessionQBXMLVersionNumber = v; }
 
-  // The requests (and answers) sent while `f` runs, as the trace keeps them.
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // Requests sent as another program would, answered with status 0.
   std::string Send(const std::string& requests) {
     auto& st = SessionState::Current();
@@ -189,7 +180,6 @@ class PaymentsTest : public testing::SessionTest {
   }
 
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 // ---------------------------------------------------------------- applied-to lines

@@ -72,16 +72,7 @@ class SalesTaxPaymentChecksTest : public testing::SessionTest {
     Connect();
     company_ = SessionState::Current().Company;
   }
-  std::string Sent(const std::function<void()>& f) {
-    auto trace = platform::testing::TestDir() / ("t" + std::to_string(++traces_) + ".log");
-    qb_->SetDebugLogPath(trace.string());
-    f();
-    qb_->SetDebugLogPath("");
-    std::ifstream in(trace);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   std::shared_ptr<Company> company_;
-  int traces_ = 0;
 };
 
 TEST_F(SalesTaxPaymentChecksTest, ReadingUnderEitherLineName) {

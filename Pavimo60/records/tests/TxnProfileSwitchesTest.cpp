@@ -64,7 +64,6 @@ class TxnProfileSwitchesTest : public testing::SessionTest {
            "Rent</FullName></AccountRef><Amount>5.00</Amount></ExpenseLineRet></CheckRet>");
     Connect();
   }
-  std::string Sent(const std::function<void()>& f) { return testing::SentBy(*qb_, f); }
 };
 
 TEST_F(TxnProfileSwitchesTest, TheQueryByOneAccountAndOneEntity) {
