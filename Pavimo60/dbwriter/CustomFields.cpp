@@ -4,6 +4,7 @@
 
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
@@ -14,11 +15,13 @@ namespace {
 std::mutex g_sourceMu;
 std::function<std::vector<CustomFieldDefinition>()> g_source;
 
+// The owner kinds whose tables number custom-field columns, by the name
+// QuickBooks assigns a definition to.
 std::int32_t OwnerKind(std::string_view assignTo) {
-  if (assignTo == "Customer") return 14;
-  if (assignTo == "Vendor") return 20;
-  if (assignTo == "Employee") return 26;
-  if (assignTo == "Item") return 45;
+  if (assignTo == "Customer") return voObjectTypeCustomer;
+  if (assignTo == "Vendor") return voObjectTypeVendor;
+  if (assignTo == "Employee") return voObjectTypeEmployee;
+  if (assignTo == "Item") return voObjectTypeItem;
   return 0;
 }
 
@@ -81,10 +84,10 @@ void LoadCustomFieldNames() {
   st.cfEmployees.clear();
   for (const auto& d : defs)
     for (auto kind : d.assignedTo) {
-      if (kind == 45) st.cfItems.push_back(d.name);
-      if (kind == 14) st.cfCustomers.push_back(d.name);
-      if (kind == 20) st.cfVendors.push_back(d.name);
-      if (kind == 26) st.cfEmployees.push_back(d.name);
+      if (kind == voObjectTypeItem) st.cfItems.push_back(d.name);
+      if (kind == voObjectTypeCustomer) st.cfCustomers.push_back(d.name);
+      if (kind == voObjectTypeVendor) st.cfVendors.push_back(d.name);
+      if (kind == voObjectTypeEmployee) st.cfEmployees.push_back(d.name);
     }
 }
 
