@@ -47,6 +47,7 @@ using platform::Variant;
 using namespace testing::account;
 using testing::Has;
 using testing::Occurrences;
+using testing::SendDirect;
 using testing::Session;
 using testing::Use;
 
@@ -59,15 +60,6 @@ class CreditCardChargesTest : public AccountTxnTest {
            CardRet("Charge", "CH1", "first") + CardRet("Charge", "CH2", "second") + CardRet("Charge", "CH3", "third"));
     Import("CreditCardCreditQueryRs", CardRet("Credit", "CR1", "refund"));
     ConnectToCompany();
-  }
-  // A request straight to QuickBooks, as another program would send it.
-  std::string Send(const std::string& requests) {
-    auto& st = SessionState::Current();
-    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                       requests + "</QBXMLMsgsRq></QBXML>";
-    std::string answer = st.RequestProcessor->ProcessRequest(st.SessionTicket, text);
-    EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
-    return answer;
   }
 };
 
@@ -227,8 +219,8 @@ TEST_F(CreditCardChargesTest, ACommitSendsALoadedChargeOnlyWhenItChanged) {
   auto first = charges->Item(Variant(1));
   auto second = charges->Item(Variant(2));
   auto third = charges->Item(Variant(3));
-  Send("<CreditCardChargeModRq><CreditCardChargeMod><TxnID>CH2</TxnID><EditSequence>5</EditSequence>"
-       "<Memo>changed in QuickBooks</Memo></CreditCardChargeMod></CreditCardChargeModRq>");
+  SendDirect("<CreditCardChargeModRq><CreditCardChargeMod><TxnID>CH2</TxnID><EditSequence>5</EditSequence>"
+             "<Memo>changed in QuickBooks</Memo></CreditCardChargeMod></CreditCardChargeModRq>");
   third->ExpenseLines().Item(1)->SetMemo("line changed");
   auto added = charges->Add("Visa Card", "Abel", {}, "N-1", "new");
   added->ExpenseLines().Add("Rent", Currency::FromInt(12));
@@ -295,8 +287,8 @@ TEST_F(CreditCardChargesTest, TheTablesByNameHoldTheRowsOfARawQuery) {
                                            {"smdbpath", Variant(byName)}});
     EXPECT_EQ(platform::CallByName(target, "GetByDateSpan", args).ToLong(), 0);
     pugi::xml_document d;
-    d.load_string(Send("<" + type + "QueryRq><IncludeLineItems>true</IncludeLineItems><OwnerID>0</OwnerID></" +
-                       type + "QueryRq>")
+    d.load_string(SendDirect("<" + type + "QueryRq><IncludeLineItems>true</IncludeLineItems><OwnerID>0</OwnerID></" +
+                             type + "QueryRq>")
                       .c_str());
     platform::OleDate now;
     RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), raw, type, now);

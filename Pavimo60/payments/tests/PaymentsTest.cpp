@@ -44,6 +44,7 @@ using platform::OleDate;
 using platform::Variant;
 using testing::Has;
 using testing::Occurrences;
+using testing::SendDirect;
 
 Currency C(int v) { return Currency::FromInt(v); }
 // Each element of `order` is found, each after the one before.
@@ -150,15 +151,6 @@ class PaymentsTest : public testing::SessionTest {
   void TearDown() override { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(13); }
   void UseVersion(Currency v) { SessionState::Current().SessionQBXMLVersionNumber = v; }
 
-  // Requests sent as another program would, answered with status 0.
-  std::string Send(const std::string& requests) {
-    auto& st = SessionState::Current();
-    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                       requests + "</QBXMLMsgsRq></QBXML>";
-    std::string answer = st.RequestProcessor->ProcessRequest(st.SessionTicket, text);
-    EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
-    return answer;
-  }
   std::string SyncFile(const char* name) {
     std::string db = (platform::testing::TestDir() / name).string();
     writertest::CreateSyncFile(db);
@@ -609,8 +601,8 @@ TEST_F(PaymentsTest, EveryListQueryRunsAsCheckThenCard) {
   platform::CallByName(target, "GetAll", platform::DispatchArgs({}, {{"smdbpath", Variant(byName)}}));
   for (const char* kind : {"BillPaymentCheck", "BillPaymentCreditCard"}) {
     pugi::xml_document d;
-    d.load_string(Send(std::string("<") + kind + "QueryRq><IncludeLineItems>true</IncludeLineItems></" + kind +
-                       "QueryRq>")
+    d.load_string(SendDirect(std::string("<") + kind + "QueryRq><IncludeLineItems>true</IncludeLineItems></" + kind +
+                             "QueryRq>")
                       .c_str());
     platform::OleDate now;
     RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), raw, kind, now);
@@ -705,13 +697,13 @@ TEST_F(PaymentsTest, PaymentsLoadedInUpdateModeResynchroniseWhatTheyPay) {
   ASSERT_EQ(writertest::Scalar(*conn, "SELECT BalanceRemaining FROM invoice WHERE TxnID = ?", {Variant("INV1")}), "100");
   ASSERT_EQ(writertest::Scalar(*conn, "SELECT OpenAmount FROM bill WHERE TxnID = ?", {Variant("B1")}), "100");
 
-  Send("<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>"
-       "2023-11-21</TxnDate><TotalAmount>25.00</TotalAmount><AppliedToTxnAdd><TxnID>INV1</TxnID><PaymentAmount>"
-       "25.00</PaymentAmount></AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>"
-       "<BillPaymentCreditCardAddRq><BillPaymentCreditCardAdd><PayeeEntityRef><FullName>Acme</FullName>"
-       "</PayeeEntityRef><TxnDate>2023-11-21</TxnDate><CreditCardAccountRef><FullName>Visa</FullName>"
-       "</CreditCardAccountRef><AppliedToTxnAdd><TxnID>B1</TxnID><PaymentAmount>40.00</PaymentAmount>"
-       "</AppliedToTxnAdd></BillPaymentCreditCardAdd></BillPaymentCreditCardAddRq>");
+  SendDirect("<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>"
+             "2023-11-21</TxnDate><TotalAmount>25.00</TotalAmount><AppliedToTxnAdd><TxnID>INV1</TxnID><PaymentAmount>"
+             "25.00</PaymentAmount></AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>"
+             "<BillPaymentCreditCardAddRq><BillPaymentCreditCardAdd><PayeeEntityRef><FullName>Acme</FullName>"
+             "</PayeeEntityRef><TxnDate>2023-11-21</TxnDate><CreditCardAccountRef><FullName>Visa</FullName>"
+             "</CreditCardAccountRef><AppliedToTxnAdd><TxnID>B1</TxnID><PaymentAmount>40.00</PaymentAmount>"
+             "</AppliedToTxnAdd></BillPaymentCreditCardAdd></BillPaymentCreditCardAddRq>");
   qb_->DBInitDynamicRefresh();
   qb_->SetDatabaseMode(voDatabaseModeUpdate);
   ReceivePayments::Create()->GetAll(true, 0, 1, db);

@@ -43,6 +43,7 @@ using platform::OleDate;
 using platform::Variant;
 
 using testing::Has;
+using testing::SendDirect;
 // The Add (0), Mod (1) or echo (2) of a document.
 std::string Body(pvBase& o, int kind) { return kind == 2 ? testing::Echo(o) : testing::Body(o, kind == 1); }
 // Each element of `order` is found, each after the one before.
@@ -127,15 +128,6 @@ class BillsTest : public testing::SessionTest {
   }
   void UseVersion(int major) { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(major); }
   std::shared_ptr<Bill> Loaded(const char* ret = kBill1) { return testing::Loaded<Bill>(ret); }
-  // Requests sent as another program would, answered with status 0.
-  std::string Send(const std::string& requests) {
-    auto& st = SessionState::Current();
-    std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                       requests + "</QBXMLMsgsRq></QBXML>";
-    std::string answer = st.RequestProcessor->ProcessRequest(st.SessionTicket, text);
-    EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
-    return answer;
-  }
   std::shared_ptr<Company> company_;
 };
 
@@ -651,16 +643,16 @@ TEST_F(BillsTest, ABillPaymentWrittenInUpdateModeResynchronisesTheBill) {
     RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), db, "BillPaymentCheck", now);
   };
   auto pay = [&](const char* bill, const char* amount) {
-    Send(std::string("<BillPaymentCheckAddRq><BillPaymentCheckAdd><PayeeEntityRef><FullName>Acme</FullName>"
-                     "</PayeeEntityRef><TxnDate>2023-11-20</TxnDate><BankAccountRef><FullName>Checking</FullName>"
-                     "</BankAccountRef><AppliedToTxnAdd><TxnID>") +
-         bill + "</TxnID><PaymentAmount>" + amount +
-         "</PaymentAmount></AppliedToTxnAdd></BillPaymentCheckAdd></BillPaymentCheckAddRq>");
+    SendDirect(std::string("<BillPaymentCheckAddRq><BillPaymentCheckAdd><PayeeEntityRef><FullName>Acme</FullName>"
+                           "</PayeeEntityRef><TxnDate>2023-11-20</TxnDate><BankAccountRef><FullName>Checking</FullName>"
+                           "</BankAccountRef><AppliedToTxnAdd><TxnID>") +
+               bill + "</TxnID><PaymentAmount>" + amount +
+               "</PaymentAmount></AppliedToTxnAdd></BillPaymentCheckAdd></BillPaymentCheckAddRq>");
   };
   // Both tables loaded once (an update needs a load before it).
   pay("B2", "5.00");
   qb_->SetDatabaseMode(voDatabaseModeOverwrite);
-  write(Send(payments));
+  write(SendDirect(payments));
   Bills::Create()->GetMultiple({"B1", "B2"}, true, db);
   auto conn = writertest::OpenFile(db);
   ASSERT_EQ(writertest::Scalar(*conn, "SELECT OpenAmount FROM bill WHERE TxnID = ?", {Variant("B1")}), "100");
@@ -668,7 +660,7 @@ TEST_F(BillsTest, ABillPaymentWrittenInUpdateModeResynchronisesTheBill) {
   pay("B1", "40.00");
   qb_->DBInitDynamicRefresh();
   qb_->SetDatabaseMode(voDatabaseModeUpdate);
-  write(Send(payments));
+  write(SendDirect(payments));
   qb_->DBUpdateDynamicRefresh();
   EXPECT_EQ(writertest::Count(*conn, "billpaymentcheck"), 2);
   EXPECT_EQ(writertest::Scalar(*conn, "SELECT OpenAmount FROM bill WHERE TxnID = ?", {Variant("B1")}), "60");
@@ -681,9 +673,9 @@ TEST_F(BillsTest, ABillPaymentWrittenInUpdateModeResynchronisesTheBill) {
 // The item-receipt table loaded by name with a database path holds the rows
 // a raw query of the same records writes (with lines and links).
 TEST_F(BillsTest, ItemReceiptsByNameWriteTheRowsOfARawQuery) {
-  Send("<ItemReceiptAddRq><ItemReceiptAdd><VendorRef><FullName>Bolt</FullName></VendorRef>"
-       "<TxnDate>2023-11-05</TxnDate><LinkToTxnID>B2</LinkToTxnID><ExpenseLineAdd><AccountRef><FullName>Rent"
-       "</FullName></AccountRef><Amount>3.00</Amount></ExpenseLineAdd></ItemReceiptAdd></ItemReceiptAddRq>");
+  SendDirect("<ItemReceiptAddRq><ItemReceiptAdd><VendorRef><FullName>Bolt</FullName></VendorRef>"
+             "<TxnDate>2023-11-05</TxnDate><LinkToTxnID>B2</LinkToTxnID><ExpenseLineAdd><AccountRef><FullName>Rent"
+             "</FullName></AccountRef><Amount>3.00</Amount></ExpenseLineAdd></ItemReceiptAdd></ItemReceiptAddRq>");
   const std::string byName = (platform::testing::TestDir() / "byname.mdb").string();
   const std::string raw = (platform::testing::TestDir() / "raw.mdb").string();
   writertest::CreateSyncFile(byName);
@@ -693,8 +685,8 @@ TEST_F(BillsTest, ItemReceiptsByNameWriteTheRowsOfARawQuery) {
   platform::CallByName(target, "IncludeLinkedTxns", platform::DispatchArgs({Variant(true)}));
   platform::CallByName(target, "GetAll", platform::DispatchArgs({}, {{"smdbpath", Variant(byName)}}));
   pugi::xml_document d;
-  d.load_string(Send("<ItemReceiptQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
-                     "</IncludeLinkedTxns></ItemReceiptQueryRq>")
+  d.load_string(SendDirect("<ItemReceiptQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+                           "</IncludeLinkedTxns></ItemReceiptQueryRq>")
                     .c_str());
   platform::OleDate now;
   RequireDatabaseWriter()->GenMakeDBRecs(RequireFirstResponseElement(d), raw, "ItemReceipt", now);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include "Pavimo60/session/SessionState.h"
@@ -33,6 +34,17 @@ inline std::size_t Occurrences(const std::string& text, const std::string& what)
   std::size_t n = 0;
   for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
+}
+
+// Requests sent straight to the session's QuickBooks, as another program
+// would send them; the answer, each of whose requests must have succeeded.
+inline std::string SendDirect(const std::string& requests) {
+  auto& st = SessionState::Current();
+  std::string text = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                     requests + "</QBXMLMsgsRq></QBXML>";
+  std::string answer = st.RequestProcessor->ProcessRequest(st.SessionTicket, text);
+  EXPECT_TRUE(Has(answer, "statusCode=\"0\"")) << answer;
+  return answer;
 }
 
 // A document of type T read from its Ret element (it ends Clean).
