@@ -38,19 +38,11 @@ inline std::string FirstDescription(pvErrors& e) { return e.Count() ? e.Item(std
 
 // A generated company large enough to hold time entries, charges and
 // inventory adjustments of its own, connected.
-class TimeChargesTest : public ::testing::Test {
+class TimeChargesTest : public GeneratedCompanyTest {
  protected:
+  int Scale() const override { return 40; }
   void SetUp() override {
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    path_ = (platform::testing::TestDir() / "company.qbw").string();
-    QbSim::HostInfo host;
-    host.productName = QbSim::kFullFeaturedProduct;
-    host.country = Country();
-    QbSim::GenerateOptions o;
-    o.scale = 40;
-    QbSim::Generate(path_, host, o);
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+    GeneratedCompanyTest::SetUp();
     Import("ItemInventoryQueryRs",
            "<ItemInventoryRet><ListID>W1</ListID><EditSequence>1</EditSequence><Name>Widget</Name>"
            "<FullName>Widget</FullName><IsActive>true</IsActive><SalesDesc>Widget</SalesDesc>"
@@ -72,25 +64,7 @@ class TimeChargesTest : public ::testing::Test {
            "<IsActive>true</IsActive><FirstName>Ed</FirstName><LastName>Worker</LastName></EmployeeRet>");
     company_ = SessionState::Current().Company;
   }
-  void Import(const std::string& rsName, const std::string& records) {
-    QbSim::ImportResponse(path_, Response(rsName, records));
-  }
-  // The requests sent while `f` runs.
-  std::string Sent(const std::function<void()>& f) { return SentBy(*qb_, f); }
-  void StatusAtNextRequest(int code, std::string message = {}) {
-    QbSim::Fault f;
-    f.kind = QbSim::Fault::Kind::Status;
-    f.statusCode = code;
-    f.statusMessage = std::move(message);
-    QbSim::SetFaultPlan(path_, {f});
-  }
   std::string Dump(const std::string& type) { return QbSim::Dump(path_, type); }
-  void TearDown() override { qb_->CloseConnection(); }
-  // The edition the company file is made for.
-  virtual std::string Country() const { return "US"; }
-
-  std::string path_;
-  std::shared_ptr<QBConnection> qb_;
   std::shared_ptr<Company> company_;
 };
 

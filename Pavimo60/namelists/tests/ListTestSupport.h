@@ -35,23 +35,13 @@ inline std::string SentBy(QBConnection& qb, const std::function<void()>& step) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class SessionTest : public ::testing::Test {
+// What a test on a company file of its own has: the file and the
+// connection, records put into the file, a request made to fail, and the
+// requests a step sent.
+class CompanyFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Opening a named file waits on the clock; a fixed one passes at once.
-    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-    path_ = (platform::testing::TestDir() / "company.qbw").string();
-    QbSim::HostInfo host;
-    host.supportedVersions = {"2.0", "6.0", "13.0"};
-    QbSim::CreateCompany(path_, host, "Kelvaro Test Co");
-    ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
-  }
   void Import(const std::string& rsName, const std::string& records) {
     QbSim::ImportResponse(path_, Response(rsName, records));
-  }
-  void Connect() {
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
   }
   // The next request sent fails as a transport error: a test that expects
   // nothing to be sent would see it raise.
@@ -74,15 +64,33 @@ class SessionTest : public ::testing::Test {
   std::shared_ptr<QBConnection> qb_;
 };
 
+class SessionTest : public CompanyFileTest {
+ protected:
+  void SetUp() override {
+    // Opening a named file waits on the clock; a fixed one passes at once.
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    path_ = (platform::testing::TestDir() / "company.qbw").string();
+    QbSim::HostInfo host;
+    host.supportedVersions = {"2.0", "6.0", "13.0"};
+    QbSim::CreateCompany(path_, host, "Kelvaro Test Co");
+    ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
+  }
+  void Connect() {
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+  }
+};
+
 // A small generated company with every feature (sales orders, units of
 // measure, sites, currencies), connected.
-class GeneratedCompanyTest : public ::testing::Test {
+class GeneratedCompanyTest : public CompanyFileTest {
  protected:
   void SetUp() override {
     platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
     path_ = (platform::testing::TestDir() / "company.qbw").string();
     QbSim::HostInfo host;
     host.productName = QbSim::kFullFeaturedProduct;
+    host.country = Country();
     QbSim::GenerateOptions o;
     o.scale = Scale();
     QbSim::Generate(path_, host, o);
@@ -92,6 +100,8 @@ class GeneratedCompanyTest : public ::testing::Test {
   void TearDown() override { qb_->CloseConnection(); }
   // About the number of transactions generated; 40 writes every kind twice.
   virtual int Scale() const { return 10; }
+  // The edition the company file is made for.
+  virtual std::string Country() const { return "US"; }
   // A child's text of the record of that name, as the company file holds it.
   std::string Stored(const std::string& type, const std::string& name, const std::string& child) {
     pugi::xml_document d;
@@ -100,9 +110,6 @@ class GeneratedCompanyTest : public ::testing::Test {
       if (platform::xml::ChildText(r, "Name") == name) return platform::xml::ChildText(r, child);
     return {};
   }
-
-  std::string path_;
-  std::shared_ptr<QBConnection> qb_;
 };
 
 }  // namespace Pavimo60::testing

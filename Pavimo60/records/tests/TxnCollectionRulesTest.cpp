@@ -57,7 +57,6 @@ class TxnCollectionRulesTest : public testing::GeneratedCompanyTest {
  protected:
   int Scale() const override { return 40; }
   Company& company() { return *SessionState::Current().Company; }
-  std::string Sent(const std::function<void()>& f) { return testing::SentBy(*qb_, f); }
   static Variant Object(std::shared_ptr<platform::Object> o) { return Variant(std::move(o)); }
 };
 
