@@ -127,8 +127,8 @@ void BillPayment::SetPayee(const std::string& name) {
 
 namespace {
 constexpr schema::QueryPass kPasses[] = {
-    {"BillPaymentCheckQueryRq", kCheckKind, qbBillPaymentMethodCheck},
-    {"BillPaymentCreditCardQueryRq", kCardKind, qbBillPaymentMethodCreditCard},
+    {kCheckKind, qbBillPaymentMethodCheck},
+    {kCardKind, qbBillPaymentMethodCreditCard},
 };
 }  // namespace
 

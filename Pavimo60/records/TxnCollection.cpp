@@ -295,7 +295,7 @@ std::int32_t TxnCollection::RunQuery(const QueryArgs& q) {
     // the passes answered (a refused pass adds none and leaves its status).
     bool loaded = false;
     for (const auto& pass : profile_->passes) {
-      SendQuery(q, pass.request);
+      SendQuery(q, RequestOf(pass.table));
       auto doc = std::move(lastAnswer_);
       if (Outcome(*doc, q.sMDBPath, pass.table, loaded ? &pass : nullptr) && q.sMDBPath.empty() && !loaded) {
         // The first pass that answered replaced the members; give its
@@ -545,7 +545,7 @@ std::shared_ptr<TxnRecord> TxnCollection::GetByTxnIDInPasses(const std::string& 
   q.includeLineItems = IncludeLineItems;
   auto& b = Builder();
   for (const auto& pass : profile_->passes) {
-    SendQuery(q, pass.request);
+    SendQuery(q, RequestOf(pass.table));
     auto answer = std::move(lastAnswer_);
     if (b.ErrNumber() != 0) {
       errors_->Add(b.ErrNumber(), "", b.ErrMsg());

@@ -92,8 +92,7 @@ enum class ValidateField : std::uint8_t {
 // per pass, in order, each answer written to the pass's table or loaded
 // with the pass's value given to each member read.
 struct QueryPass {
-  const char* request;  // "BillPaymentCheckQueryRq"
-  const char* table;    // "BillPaymentCheck"
+  const char* table;    // "BillPaymentCheck": the catalogue row whose request the pass sends
   std::int32_t value;   // handed to each member the pass reads
 };
 
