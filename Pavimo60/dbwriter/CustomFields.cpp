@@ -30,9 +30,10 @@ std::vector<CustomFieldDefinition> AskQuickBooks() {
   std::vector<CustomFieldDefinition> out;
   auto b = xmlBldr::Create();
   b->NewClear();
-  b->OpenAggregateOnly("DataExtDefQueryRq");
+  const char* request = RequestOf("DataExtDef");
+  b->OpenAggregateOnly(request);
   b->CreateElement("OwnerID", "0");
-  b->EndAggregate("DataExtDefQueryRq");
+  b->EndAggregate(request);
   auto doc = b->NewSendRequest();
   if (!doc) return out;
   auto rs = FirstResponseElement(*doc);
