@@ -215,10 +215,6 @@ InventoryAdjustment::InventoryAdjustment() : TxnRecord(kSchema, std::make_shared
 
 InventoryAdjustment::~InventoryAdjustment() = default;
 
-std::int32_t InventoryAdjustment::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 void InventoryAdjustment::SetTxnDate(platform::OleDate d) { LetChecked(kTxnDate, Variant(d), Setter::InsertOnly); }
 
 void InventoryAdjustment::SetRefNumber(const std::string& v) {

@@ -128,7 +128,6 @@ class InventoryAdjustment : public TxnRecord {
 
   // The application's custom fields (owner type 50, the registered GUID).
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
   void OnLineEvent(voEnumEventTypes, std::string&) override {}

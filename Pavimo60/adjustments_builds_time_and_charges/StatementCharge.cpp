@@ -113,10 +113,6 @@ void StatementCharge::ApplyAddDefaults() {
   if (auto company = SessionState::Current().Company) ARAccountRef().SetFullName(company->DefaultARAccount());
 }
 
-std::int32_t StatementCharge::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- amounts
 
 void StatementCharge::RecalcAmount() { m_Amount = Currency::FromDouble(m_Rate.ToDouble() * m_Quantity.ToDouble()); }

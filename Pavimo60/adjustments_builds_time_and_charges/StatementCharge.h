@@ -80,8 +80,6 @@ class StatementCharge : public TxnRecord {
 
   // The application's custom fields (owner type 48).
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  // Commits the application fields; the number of errors.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
   void OnLineEvent(voEnumEventTypes, std::string&) override {}

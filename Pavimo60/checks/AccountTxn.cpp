@@ -38,10 +38,6 @@ void AccountTxn::SetTxnDate(platform::OleDate d) {
 
 void AccountTxn::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rule_); }
 
-std::int32_t AccountTxn::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 void AccountTxn::ShareHeaderTaxCode(std::shared_ptr<pvListObjectRef> code) {
   items_->TxnLines::SetHeaderTaxCode(std::move(code));
 }

@@ -51,9 +51,6 @@ class AccountTxn : public TxnRecord {
 
   // The application's custom fields (owner type the record's).
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  // Commits the application fields alone (values QuickBooks shows, owner
-  // "0", are kept as read and never sent); the number of errors.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
   // The shared fields in the type's own table.

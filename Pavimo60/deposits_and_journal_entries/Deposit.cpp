@@ -405,10 +405,6 @@ void Deposit::SetExchangeRate(float v) {
   m_ExchangeRate = v;
 }
 
-std::int32_t Deposit::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- Deposits
 
 const TxnProfile Deposits::kProfile{

@@ -171,7 +171,6 @@ class Deposit : public TxnRecord {
   void SetExchangeRate(float v);
 
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // Library only.
   void SetTxnState(std::int32_t s) { txnState_ = s; }

@@ -411,10 +411,6 @@ Currency JournalEntry::RemainingAmount() const {
   return sum;
 }
 
-std::int32_t JournalEntry::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- JournalEntries
 
 const TxnProfile JournalEntries::kProfile{

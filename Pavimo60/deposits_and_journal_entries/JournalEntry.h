@@ -137,7 +137,6 @@ class JournalEntry : public TxnRecord {
 
   // The application's custom fields (owner type 22, the registered GUID).
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // Library only: whether the lines changed since they were read.
   bool LinesChanged() const;

@@ -70,11 +70,6 @@ void ItemBase::SetIsActive(bool v) {
   MarkSet(kFields[F_IsActive]);
 }
 
-std::int32_t ItemBase::SaveDataExtensions(const std::string& id) {
-  if (facts_->commitsCustomFields) return DataExtensionsOwner::SaveDataExtensions(id);
-  return AppFieldValues()->Commit(id);
-}
-
 bool ItemBase::IsUS(const Record&) { return !SessionState::Current().IsNonUSEdition; }
 
 bool ItemBase::WritesTaxCodes(const Record& r) {

@@ -36,7 +36,6 @@ struct ItemFacts {
   const schema::Field* salesTaxCode = nullptr;  // its FullName answers SalesTaxCode
   bool hasSalesAndPurchase = false;
   schema::Setter isActiveRule = schema::Setter::None;  // None: stored unchecked
-  bool commitsCustomFields = true;  // false: the application's fields alone
 };
 
 #define PV_ITEM_FIELDS(X) X(IsActive, "IsActive", Bool, None, 0)
@@ -66,9 +65,6 @@ class ItemBase : public ListObject, public virtual pvItem, public DataExtensions
 
   // By the class's rule (Facts().isActiveRule).
   void SetIsActive(bool v);
-  // A list owner's rule, or the application's fields alone for a class whose
-  // QuickBooks custom fields are never committed.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // What the readers of the items accept of the shared fields: with the
   // hierarchy (parent, sublevel, stored full name) or without.

@@ -67,7 +67,6 @@ const RecordSchema ItemPayment::kSchema = {
 const ItemFacts ItemPayment::kFacts = {
     .itemType = qbItemPayment,
     .answers = {.salesDescription = &F(IP::F_Description), .purchaseDescription = &F(IP::F_Description)},
-    .commitsCustomFields = false,
 };
 
 std::shared_ptr<ItemPayment> ItemPayment::Create() { return std::make_shared<ItemPayment>(); }

@@ -105,7 +105,6 @@ const ItemFacts ItemSalesTax::kFacts = {
     .answers = {.salesDescription = &T(ST::F_Description),
                 .purchaseDescription = &T(ST::F_Description),
                 .salesCost = &T(ST::F_Rate)},
-    .commitsCustomFields = false,
 };
 
 std::shared_ptr<ItemSalesTax> ItemSalesTax::Create() { return std::make_shared<ItemSalesTax>(); }
@@ -199,7 +198,6 @@ const RecordSchema ItemSalesTaxGroup::kSchema = {
 const ItemFacts ItemSalesTaxGroup::kFacts = {
     .itemType = qbItemSalesTaxGroup,
     .answers = {.salesDescription = &G(SG::F_Description), .purchaseDescription = &G(SG::F_Description)},
-    .commitsCustomFields = false,
 };
 
 std::shared_ptr<ItemSalesTaxGroup> ItemSalesTaxGroup::Create() { return std::make_shared<ItemSalesTaxGroup>(); }

@@ -61,7 +61,6 @@ const RecordSchema ItemSubtotal::kSchema = {
 const ItemFacts ItemSubtotal::kFacts = {
     .itemType = qbItemSubtotal,
     .answers = {.salesDescription = &kDescription, .purchaseDescription = &kDescription},
-    .commitsCustomFields = false,
 };
 
 std::shared_ptr<ItemSubtotal> ItemSubtotal::Create() { return std::make_shared<ItemSubtotal>(); }

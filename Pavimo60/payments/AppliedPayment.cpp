@@ -15,10 +15,6 @@ void AppliedPayment::SetTxnDate(platform::OleDate d) { LetChecked(kTxnDate, Vari
 
 void AppliedPayment::SetRefNumber(const std::string& v) { LetChecked(kRefNumber, Variant(v), rule_); }
 
-std::int32_t AppliedPayment::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 void AppliedPayment::LetLookedUp(const schema::Field& field, const std::string& name, ErrNum error,
                                  const char* message) {
   std::shared_ptr<platform::Object> found;

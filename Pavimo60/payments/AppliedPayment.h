@@ -72,7 +72,6 @@ class AppliedPayment : public TxnRecord {
   // The application's custom fields (owner type the record's, the
   // registered GUID); a commit saves only these.
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
   AppliedPayment(const schema::RecordSchema& schema, schema::Setter rule);

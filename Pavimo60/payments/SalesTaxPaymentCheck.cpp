@@ -145,10 +145,6 @@ void SalesTaxPaymentCheck::SetRefNumber(const std::string& v) {
 
 std::string SalesTaxPaymentCheck::AmountAsString() const { return AmountToWords(m_Amount); }
 
-std::int32_t SalesTaxPaymentCheck::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- the collection
 
 const TxnProfile SalesTaxPaymentChecks::kProfile{

@@ -105,7 +105,6 @@ class SalesTaxPaymentCheck : public TxnRecord {
   bool Validate() override { return false; }
 
   std::shared_ptr<DataExtensions> ApplicationFields() { return AppFieldValues(); }
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
   // The check keeps its sink to itself: no line tells it anything.

@@ -50,10 +50,6 @@ txnExpenseLines& VendorDocument::ExpenseLines() {
   return *expenses_;
 }
 
-std::int32_t VendorDocument::SaveDataExtensions(const std::string& ListOrTxnId) {
-  return AppFieldValues()->Commit(ListOrTxnId);
-}
-
 // ---------------------------------------------------------------- lets
 
 void VendorDocument::SetTxnDate(platform::OleDate d) {

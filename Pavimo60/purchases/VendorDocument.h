@@ -133,9 +133,6 @@ class VendorDocument : public TxnRecord {
   void SetAPAccount(const std::string& name);
   std::string APAccount() const;
 
-  // Commits only the application fields; the number of errors it left.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
-
   // What every vendor document reads besides its own fields.
   static const std::span<const schema::Field* const> kRead;
   // The validation rule: on a New or Dirty document a vendor; each item and

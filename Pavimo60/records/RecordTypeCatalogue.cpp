@@ -46,6 +46,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 'J': f |= kLoaderNamed; break;
       case 't': f |= kLibraryTxnType; break;
       case 'f': f |= kFreshCollection; break;
+      case 'a': f |= kSavesAppFieldsOnly; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -77,23 +78,23 @@ constexpr RecordType kRows[] = {
     {0, "Sales or Purchase Detail", "salesorpurchasedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
     {0, "Sales and Purchase Detail", "salesandpurchasedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
     {1, "Account", "account", "", 1, "AccountQueryRq", S::Accounts, K::List, L::Plain, V(1), V(2), F("XFDJ"), 1, 0, "", ""},
-    {23, "Bill", "bill", "", 23, "BillQueryRq", S::Bills, K::Txn, L::Txn, V(1), V(2), F("TLKXFBMDYJt"), 23, 0, "", kLinkedAndTxnLines, 2},
+    {23, "Bill", "bill", "", 23, "BillQueryRq", S::Bills, K::Txn, L::Txn, V(1), V(2), F("TLKXFBMDYJta"), 23, 0, "", kLinkedAndTxnLines, 2},
     // The group of the two bill payment tables: never a request of its own.
-    {42, "Bill Payment", "billpayment", "", 42, "", S::BillPayments, K::Txn, L::Txn, V(2), 0, F("ATLXCBJt"), 42, 0, "", "", 0, 0, 2003, "BillPayment (Check and Credit Card)"},
-    {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDt"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment Check"},
-    {59, "Bill Payment Credit Card", "billpaymentcreditcard", "", 42, "BillPaymentCreditCardQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDt"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment CreditCard"},
-    {47, "Charge", "charge", "", 48, "ChargeQueryRq", S::StatementCharges, K::Txn, L::Txn, V(2), 0, F("TKXFBDJt"), 48, 0, "", ""},
-    {27, "Check", "check", "", 27, "CheckQueryRq", S::Checks, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJt"), 27, 0, "", kTxnLines},
+    {42, "Bill Payment", "billpayment", "", 42, "", S::BillPayments, K::Txn, L::Txn, V(2), 0, F("ATLXCBJta"), 42, 0, "", "", 0, 0, 2003, "BillPayment (Check and Credit Card)"},
+    {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDta"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment Check"},
+    {59, "Bill Payment Credit Card", "billpaymentcreditcard", "", 42, "BillPaymentCreditCardQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDta"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment CreditCard"},
+    {47, "Charge", "charge", "", 48, "ChargeQueryRq", S::StatementCharges, K::Txn, L::Txn, V(2), 0, F("TKXFBDJta"), 48, 0, "", ""},
+    {27, "Check", "check", "", 27, "CheckQueryRq", S::Checks, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 27, 0, "", kTxnLines},
     {13, "Class", "class", "", 13, "ClassQueryRq", S::Classes, K::List, L::Plain, V(1), V(2), F("DJ"), 13, 0, "", ""},
-    {33, "Credit Card Charge", "creditcardcharge", "", 33, "CreditCardChargeQueryRq", S::CreditCardCharges, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJt"), 33, 0, "", kTxnLines},
-    {34, "Credit Card Credit", "creditcardcredit", "", 34, "CreditCardCreditQueryRq", S::CreditCardCredits, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJt"), 34, 0, "", kTxnLines},
-    {39, "Credit Memo", "creditmemo", "", 39, "CreditMemoQueryRq", S::CreditMemos, K::Txn, L::Txn, V(1), V(2), F("TLKXFBDJt"), 39, kCustomers, "", "Credit Memo Line Detail; Credit Memo Line Group Detail; Linked Txn Detail", 9},
+    {33, "Credit Card Charge", "creditcardcharge", "", 33, "CreditCardChargeQueryRq", S::CreditCardCharges, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 33, 0, "", kTxnLines},
+    {34, "Credit Card Credit", "creditcardcredit", "", 34, "CreditCardCreditQueryRq", S::CreditCardCredits, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 34, 0, "", kTxnLines},
+    {39, "Credit Memo", "creditmemo", "", 39, "CreditMemoQueryRq", S::CreditMemos, K::Txn, L::Txn, V(1), V(2), F("TLKXFBDJta"), 39, kCustomers, "", "Credit Memo Line Detail; Credit Memo Line Group Detail; Linked Txn Detail", 9},
     {30, "Customer Message", "customermsg", "", 30, "CustomerMsgQueryRq", S::CustomerMessages, K::List, L::Plain, V(1), 0, F("DJ"), 30, 0, "", ""},
     {16, "Customer Type", "customertype", "", 16, "CustomerTypeQueryRq", S::CustomerTypes, K::List, L::Plain, V(1), 0, F("DJ"), 16, 0, "", ""},
     {46, "Terms", "terms", "", 58, "TermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("ACNJ"), 58, 0, "", "Date Driven Terms; Standard Terms"},
     {25, "Date Driven Terms", "datedriventerms", "", 25, "DateDrivenTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), 0, F("ADJ"), 25, 0, "Terms", "", 0, 2},
     {24, "Standard Terms", "standardterms", "", 24, "StandardTermsQueryRq", S::Terms, K::List, L::Aggregate, V(1), V(2), F("ADJ"), 24, 0, "Terms", "", 0, 1},
-    {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXBDJt"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail", 10, 0, 2003, "Deposit"},
+    {43, "Deposit", "deposit", "", 44, "DepositQueryRq", S::Deposits, K::Txn, L::Txn, V(2), 0, F("TLXBDJta"), 44, 0, "", "Deposit Line Detail; Cash Back Info Detail", 10, 0, 2003, "Deposit"},
     {45, "Entity", "entity", "", 57, "EntityQueryRq", S::Entities, K::List, L::Aggregate, V(1), V(2), F("ACNHJ"), 57, 0, "", "Customer; Employee; Other Name; Vendor"},
     {26, "Employee", "employee", "", 26, "EmployeeQueryRq", S::Employees, K::List, L::Plain, V(1), V(2), F("AXFBDJ"), 26, kEmployees, "Entity", "Employee Payroll Info Detail; Earnings Detail; Vacation Hours Detail; Sick Hours Detail"},
     {14, "Customer", "customer", "", 14, "CustomerQueryRq", S::Customers, K::List, L::Plain, V(1), V(2), F("AXFQBDJ"), 14, kCustomers, "Entity", ""},
@@ -101,7 +102,7 @@ constexpr RecordType kRows[] = {
     {20, "Vendor", "vendor", "", 20, "VendorQueryRq", S::Vendors, K::List, L::Plain, V(1), V(2), F("AXFBDJ"), 20, kVendors, "Entity", ""},
     {40, "Estimate", "estimate", "", 40, "EstimateQueryRq", S::Estimates, K::Txn, L::Txn, V(1), 0, F("TLKXFBDJt"), 40, kCustomers, "", "Estimate Line Detail; Estimate Line Group Detail; Linked Txn Detail", 11},
     // Queried by the loader as a plain list, although it holds transactions.
-    {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXFBDJt"), 50, 0, "", "Inventory Adjustment Line Detail"},
+    {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXFBDJta"), 50, 0, "", "Inventory Adjustment Line Detail"},
     {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFBMVDYJt"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail", 13},
     {44, "Items", "Items", "Item", 45, "ItemQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("AXCFINBJ"), 45, kItems, "", "Item Discount; Item Fixed Asset; Item Group; Item Inventory; Item Inventory Assembly; Item Non Inventory; Item Other Charge; Item Payment; Item Sales Tax; Item Sales Tax Group; Item Service; Item Subtotal"},
     {9, "Item Discount", "itemdiscount", "", 9, "ItemDiscountQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJ"), 9, kItems, "Items", "", 0, 7},
@@ -111,32 +112,32 @@ constexpr RecordType kRows[] = {
     {48, "Item Inventory Assembly", "iteminventoryassembly", "ItemAssembly", 49, "ItemInventoryAssemblyQueryRq", S::Items, K::List, L::Aggregate, V(2), 0, F("XFIBDJ"), 49, kItems, "Items", "Item Inventory Assembly Line Detail", 0, 11, 2003, "Item Inventory Assembly"},
     {5, "Item Non Inventory", "itemnoninventory", "", 5, "ItemNonInventoryQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFIBDJ"), 5, kItems, "Items", kItemLines, 0, 3},
     {6, "Item Other Charge", "itemothercharge", "", 6, "ItemOtherChargeQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJ"), 6, kItems, "Items", kItemLines, 0, 4},
-    {10, "Item Payment", "itempayment", "", 10, "ItemPaymentQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJ"), 10, kItems, "Items", "", 0, 8},
-    {11, "Item Sales Tax", "itemsalestax", "", 11, "ItemSalesTaxQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFUBDJ"), 11, kItems, "Items", "", 0, 9},
-    {12, "Item Sales Tax Group", "itemsalestaxgroup", "", 12, "ItemSalesTaxGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFUBDJ"), 12, kItems, "Items", "Item Sales Tax Group Line Detail", 0, 10},
+    {10, "Item Payment", "itempayment", "", 10, "ItemPaymentQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJa"), 10, kItems, "Items", "", 0, 8},
+    {11, "Item Sales Tax", "itemsalestax", "", 11, "ItemSalesTaxQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFUBDJa"), 11, kItems, "Items", "", 0, 9},
+    {12, "Item Sales Tax Group", "itemsalestaxgroup", "", 12, "ItemSalesTaxGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFUBDJa"), 12, kItems, "Items", "Item Sales Tax Group Line Detail", 0, 10},
     {3, "Item Service", "itemservice", "", 3, "ItemServiceQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("XFBDJ"), 3, kItems, "Items", kItemLines, 0, 1},
-    {7, "Item Subtotal", "itemsubtotal", "", 7, "ItemSubtotalQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJ"), 7, kItems, "Items", "", 0, 5},
-    {55, "Item Receipt", "itemreceipt", "", 59, "ItemReceiptQueryRq", S::ItemReceipts, K::Txn, L::Txn, V(3), 0, F("TLKXFBEJ"), 59, 0, "", kLinkedAndTxnLines, 0, 0, 2004, "ItemReceipt"},
+    {7, "Item Subtotal", "itemsubtotal", "", 7, "ItemSubtotalQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJa"), 7, kItems, "Items", "", 0, 5},
+    {55, "Item Receipt", "itemreceipt", "", 59, "ItemReceiptQueryRq", S::ItemReceipts, K::Txn, L::Txn, V(3), 0, F("TLKXFBEJa"), 59, 0, "", kLinkedAndTxnLines, 0, 0, 2004, "ItemReceipt"},
     {17, "Job Type", "jobtype", "", 17, "JobTypeQueryRq", S::JobTypes, K::List, L::Plain, V(1), 0, F("DJ"), 17, 0, "", ""},
-    {22, "Journal Entry", "journalentry", "", 22, "JournalEntryQueryRq", S::JournalEntries, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJt"), 22, 0, "", "Journal Credit Line Detail; Journal Debit Line Detail"},
+    {22, "Journal Entry", "journalentry", "", 22, "JournalEntryQueryRq", S::JournalEntries, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 22, 0, "", "Journal Credit Line Detail; Journal Debit Line Detail"},
     {15, "Payment Method", "paymentmethod", "", 15, "PaymentMethodQueryRq", S::PaymentMethods, K::List, L::Plain, V(1), V(2), F("DJ"), 15, 0, "", ""},
     {37, "Payroll Item Wage", "payrollitemwage", "", 37, "PayrollItemWageQueryRq", S::PayrollItemWages, K::List, L::Plain, V(1), 0, F("J"), 37, 0, "", ""},
     {53, "Payroll Item Non Wage", "payrollitemnonwage", "", 60, "PayrollItemNonWageQueryRq", S::PayrollItemNonWages, K::List, L::Plain, V(3), 0, F("J"), 60, 0, "", ""},
     {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFBMWDZJt"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail", 17},
-    {41, "Receive Payment", "receivepayment", "", 41, "ReceivePaymentQueryRq", S::ReceivePayments, K::Txn, L::Txn, V(2), V(2), F("TLXBDJt"), 41, 0, "", "Applied To Txn Detail"},
+    {41, "Receive Payment", "receivepayment", "", 41, "ReceivePaymentQueryRq", S::ReceivePayments, K::Txn, L::Txn, V(2), V(2), F("TLXBDJta"), 41, 0, "", "Applied To Txn Detail"},
     // Payments waiting for a deposit: transactions, asked for without the
     // transaction handling and always read whole.
     {50, "Receive Payment to Deposit", "receivepaymenttodeposit", "", 43, "ReceivePaymentToDepositQueryRq", S::UndepositedFunds, K::Txn, L::Plain, V(2), 0, F("RSJ"), 43, 0, "", "", 0, 0, 2003, "ReceivePayment to Deposit"},
     {52, "Sales Order", "salesorder", "", 52, "SalesOrderQueryRq", S::SalesOrders, K::Txn, L::Txn, V(2.1), 0, F("TLKXFBPEZJt"), 52, kCustomers, "", "Sales Order Line Detail; Sales Order Line Group Detail; Linked Txn Detail", 19, 0, 2003, "Sales Orders"},
-    {38, "Sales Receipt", "salesreceipt", "", 38, "SalesReceiptQueryRq", S::SalesReceipts, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJt"), 38, kCustomers, "", "Sales Receipt Line Detail; Sales Receipt Line Group Detail"},
+    {38, "Sales Receipt", "salesreceipt", "", 38, "SalesReceiptQueryRq", S::SalesReceipts, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 38, kCustomers, "", "Sales Receipt Line Detail; Sales Receipt Line Group Detail"},
     {28, "Sales Rep", "salesrep", "", 28, "SalesRepQueryRq", S::SalesReps, K::List, L::Plain, V(1), 0, F("DJ"), 28, 0, "", ""},
     {2, "Sales Tax Code", "salestaxcode", "", 2, "SalesTaxCodeQueryRq", S::SalesTaxCodes, K::List, L::Plain, V(1), 0, F("UDJ"), 2, 0, "", ""},
-    {51, "Sales Tax Payment Check", "salestaxpaymentcheck", "", 51, "SalesTaxPaymentCheckQueryRq", S::SalesTaxPaymentChecks, K::Txn, L::Txn, V(3), 0, F("TLXFUBEJt"), 51, 0, "", "Sales Tax Payment Check Line Detail", 0, 0, 2003, "SalesTax Payment Check"},
+    {51, "Sales Tax Payment Check", "salestaxpaymentcheck", "", 51, "SalesTaxPaymentCheckQueryRq", S::SalesTaxPaymentChecks, K::Txn, L::Txn, V(3), 0, F("TLXFUBEJta"), 51, 0, "", "Sales Tax Payment Check Line Detail", 0, 0, 2003, "SalesTax Payment Check"},
     {19, "Ship Method", "shipmethod", "", 19, "ShipMethodQueryRq", S::ShipMethods, K::List, L::Plain, V(1), 0, F("DJ"), 19, 0, "", ""},
     {56, "Template", "template", "", 55, "TemplateQueryRq", S::Templates, K::List, L::Plain, V(3), 0, F("RSJ"), 55, 0, "", "", 0, 0, 2004, "Template"},
     {35, "Time Tracking", "timetracking", "", 35, "TimeTrackingQueryRq", S::TimeTrackings, K::Txn, L::Txn, V(1), V(2), F("TBDJ"), 35, 0, "", "", 24},
     {31, "To Do", "todo", "", 31, "ToDoQueryRq", S::ToDoList, K::List, L::Plain, V(1), 0, F("DJ"), 31, 0, "", ""},
-    {32, "Vendor Credit", "vendorcredit", "", 32, "VendorCreditQueryRq", S::VendorCredits, K::Txn, L::Txn, V(1), 0, F("TLKFBDJ"), 32, 0, "", kLinkedAndTxnLines},
+    {32, "Vendor Credit", "vendorcredit", "", 32, "VendorCreditQueryRq", S::VendorCredits, K::Txn, L::Txn, V(1), 0, F("TLKFBDJa"), 32, 0, "", kLinkedAndTxnLines},
     {18, "Vendor Type", "vendortype", "", 18, "VendorTypeQueryRq", S::VendorTypes, K::List, L::Plain, V(1), 0, F("DJ"), 18, 0, "", ""},
     {60, "AR Refund Credit Card", "arrefundcreditcard", "", 66, "ARRefundCreditCardQueryRq", S::None, K::Txn, L::Plain, V(5), 0, F("TLXE"), 66, 0, "", ""},
     {61, "Build Assembly", "buildassembly", "", 69, "BuildAssemblyQueryRq", S::AssemblyBuilds, K::Txn, L::Plain, V(5), 0, F("TXE"), 69, 0, "", "ComponentItemLine"},
@@ -291,6 +292,13 @@ bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag) {
   if (objectType <= 0) return false;
   for (const auto& r : kRows)
     if (r.objectType == objectType && r.Has(flag)) return true;
+  return false;
+}
+
+bool IsListObjectType(std::int32_t objectType) {
+  if (objectType <= 0) return false;
+  for (const auto& r : kRows)
+    if (r.objectType == objectType && r.kind == RecordKind::List) return true;
   return false;
 }
 

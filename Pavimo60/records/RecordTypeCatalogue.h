@@ -79,6 +79,8 @@ enum RecordFlag : std::uint32_t {
                                      //    (modQBObjLib's test); time tracking, vendor credits, item receipts
                                      //    and the later transaction kinds are not
   kFreshCollection = 1u << 27,       // f: its loads query a collection made for them, never the company's
+  kSavesAppFieldsOnly = 1u << 28,    // a: a save of its record commits the application's fields alone, never
+                                     //    its QuickBooks custom fields nor its lines'
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.
@@ -159,6 +161,9 @@ const char* RequestOf(std::string_view name);
 // item table, the terms type of a terms table); for 0 the group's own index
 // row; none when no row has that type.
 const RecordType* MemberRow(CollectionSlot collection, std::int32_t memberType);
+// Whether the records of an object type are list records (a row that
+// carries it is of the list kind); false for 0 and below.
+bool IsListObjectType(std::int32_t objectType);
 // Whether a row of that object type carries the flag (the bill payments'
 // three rows share one object type); false for 0 and below.
 bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag);

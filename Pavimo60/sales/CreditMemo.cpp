@@ -47,8 +47,8 @@ std::shared_ptr<CreditMemo> CreditMemo::Create() {
 
 CreditMemo::CreditMemo()
     : SalesDocument(kSchema, FieldsOf<CreditMemo>(),
-                    {.rule = Setter::AboveV2, .collection = CollectionSlot::CreditMemos, .keepsLine = &KeepLine,
-                     .savesAppFieldsOnly = true}) {
+                    {.rule = Setter::AboveV2, .collection = CollectionSlot::CreditMemos,
+                     .keepsLine = &KeepLine}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);
 }

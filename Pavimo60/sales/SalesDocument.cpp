@@ -230,11 +230,6 @@ void SalesDocument::ApplyAddDefaults() {
   fields_->isToBePrinted->set(*this, Variant(prefs->IsMarkedToBePrinted()));
 }
 
-std::int32_t SalesDocument::SaveDataExtensions(const std::string& ListOrTxnId) {
-  if (traits_.savesAppFieldsOnly) return AppFieldValues()->Commit(ListOrTxnId);
-  return TxnRecord::SaveDataExtensions(ListOrTxnId);
-}
-
 void SalesDocument::RecalcTotals() {
   const Currency subtotal = lines_->Total();
   fields_->subtotal->set(*this, Variant(subtotal));

@@ -206,9 +206,6 @@ class SalesDocument : public TxnRecord {
   // to-be-printed flag), a default that does not resolve left empty and
   // logged. A document read from QuickBooks takes none.
   void ApplyAddDefaults() override;
-  // Commits only the application fields where the type says so (the
-  // QuickBooks fields are the caller's to commit); the number of errors.
-  std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
  protected:
   // What a type does otherwise at run time.
@@ -224,7 +221,6 @@ class SalesDocument : public TxnRecord {
     bool (*keepsLine)(const txnItemLine&) = &salesbodies::KeepsItemOrDescription;
     bool linksStandForLines = false;
     bool requiresCustomer = true;
-    bool savesAppFieldsOnly = false;  // SaveDataExtensions
     bool takesPreferences = false;    // ApplyAddDefaults
   };
   SalesDocument(const schema::RecordSchema& schema, const Fields& fields, const Traits& traits);

@@ -47,7 +47,7 @@ std::shared_ptr<SalesReceipt> SalesReceipt::Create() {
 SalesReceipt::SalesReceipt()
     : SalesDocument(kSchema, FieldsOf<SalesReceipt>(),
                     {.rule = Setter::InsertOnly, .collection = CollectionSlot::SalesReceipts,
-                     .requiresCustomer = false, .savesAppFieldsOnly = true}) {
+                     .requiresCustomer = false}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);
 }

@@ -1,5 +1,6 @@
 #include "Pavimo60/session/pvDataExtOwner.h"
 
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modQBObjLib.h"
@@ -32,12 +33,10 @@ std::shared_ptr<pvDataExtensions> DataExtensionsOwner::ApplicationFieldValues() 
 
 std::int32_t DataExtensionsOwner::SaveDataExtensions(const std::string& id) {
   std::int32_t type = OwnerTypeCode();
-  bool list = type == voObjectTypeAccount || type == voObjectTypeCustomer || type == voObjectTypeVendor ||
-              type == voObjectTypeOtherName || type == voObjectTypeEmployee || type == voObjectTypeItem ||
-              (type >= 3 && type <= 12) || type == 49 || type == 61;
+  if (ObjectTypeHas(type, kSavesAppFieldsOnly)) return ApplicationFieldValues()->Commit(id);
   std::int32_t errors = 0;
   // Collections never touched have nothing to send.
-  if (list) {
+  if (IsListObjectType(type)) {
     if (application_) errors += ApplicationFieldValues()->Commit(id);
     if (custom_ && SessionState::Current().SessionQBXMLVersionNumber >= QbVersion(3))
       errors += CustomFields()->Commit(id);

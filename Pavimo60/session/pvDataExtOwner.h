@@ -86,9 +86,11 @@ class DataExtensionsOwner : public virtual pvDataExtOwner {
   // pvDataExtOwner
   std::shared_ptr<pvDataExtensions> CustomFields() override;
   std::shared_ptr<pvDataExtensions> ApplicationFieldValues() override;
-  // A list owner commits its application fields, then (from qbXML 3.0) its
-  // QuickBooks fields; a transaction its QuickBooks fields, its lines' and
-  // its application fields. Returns the number of errors left.
+  // By the catalogue's row of the owner type: a list owner commits its
+  // application fields, then (from qbXML 3.0) its QuickBooks fields; a
+  // transaction its QuickBooks fields, its lines' and its application
+  // fields; a type whose row says so its application fields alone. Returns
+  // the number of errors left.
   std::int32_t SaveDataExtensions(const std::string& ListOrTxnId) override;
 
   // A transaction line takes its transaction's type for its values.

@@ -66,12 +66,22 @@ constexpr SaveCase kTxnCases[] = {
 
 constexpr SaveCase kListCases[] = {
     {"Customer", CollectionSlot::Customers, 0, Commits::Every},
+    {"Vendor", CollectionSlot::Vendors, 0, Commits::Every},
+    {"Employee", CollectionSlot::Employees, 0, Commits::Every},
+    {"OtherName", CollectionSlot::OtherNames, 0, Commits::Every},
     {"Account", CollectionSlot::Accounts, 0, Commits::Every},
     {"ItemService", CollectionSlot::Items, voObjectTypeItemService, Commits::Every},
+    {"ItemInventory", CollectionSlot::Items, voObjectTypeItemInventory, Commits::Every},
+    {"ItemNonInventory", CollectionSlot::Items, voObjectTypeItemNonInventory, Commits::Every},
+    {"ItemOtherCharge", CollectionSlot::Items, voObjectTypeItemOtherCharge, Commits::Every},
+    {"ItemGroup", CollectionSlot::Items, voObjectTypeItemGroup, Commits::Every},
+    {"ItemDiscount", CollectionSlot::Items, voObjectTypeItemDiscount, Commits::Every},
     {"ItemInventoryAssembly", CollectionSlot::Items, voObjectTypeItemAssembly, Commits::Every},
+    {"ItemFixedAsset", CollectionSlot::Items, voObjectTypeItemFixedAssset, Commits::Every},
     {"ItemPayment", CollectionSlot::Items, voObjectTypeItemPayment, Commits::AppOnly},
     {"ItemSubtotal", CollectionSlot::Items, voObjectTypeItemSubtotal, Commits::AppOnly},
     {"ItemSalesTax", CollectionSlot::Items, voObjectTypeItemSalesTax, Commits::AppOnly},
+    {"ItemSalesTaxGroup", CollectionSlot::Items, voObjectTypeItemSalesTaxGroup, Commits::AppOnly},
 };
 
 class DataExtensionSaveTest : public testing::GeneratedCompanyTest {
@@ -88,7 +98,8 @@ class DataExtensionSaveTest : public testing::GeneratedCompanyTest {
     std::set<std::int32_t> types;
     for (const auto& row : RecordTypes())
       if (slots.count(row.collection) && !row.Has(kIndexTable) && types.insert(row.objectType).second)
-        assigned += "<AssignToObject>" + modQBObjLib::EnumToText(row.objectType, voeObjectType) + "</AssignToObject>";
+        assigned +=
+            "<AssignToObject>" + modQBObjLib::EnumToText(row.objectType, voeObjectType) + "</AssignToObject>";
     std::string defs;
     for (auto [owner, name] : {std::pair{"0", "Colour"}, {"0", "Shade"}, {kGuid, "Score"}})
       defs += std::string("<DataExtDefRet><ListID>DEF-") + name + "</ListID><OwnerID>" + owner +
