@@ -24,6 +24,7 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
+using testing::FirstError;
 
 std::string AccountRet(const std::string& id, const std::string& name, const std::string& full,
                        int sublevel, const std::string& type, const std::string& number,
@@ -64,7 +65,6 @@ class AccountsTest : public testing::SessionTest {
   std::shared_ptr<Accounts> master_;
 };
 
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
 std::string Dot(const std::string& number, const std::string& name) {
   return number + " " + kAccountNumberDot + " " + name;
 }

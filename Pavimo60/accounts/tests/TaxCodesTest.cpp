@@ -20,8 +20,7 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
-
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
+using testing::FirstError;
 
 class SalesTaxCodesTest : public testing::SessionTest {
  protected:

@@ -32,8 +32,6 @@ inline ErrNum Raised(const std::function<void()>& f) {
   }
   return 0;
 }
-inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
-inline std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
 inline std::string FirstDescription(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Description() : "?"; }
 
 // A generated company large enough to hold time entries, charges and

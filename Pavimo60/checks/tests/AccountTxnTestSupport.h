@@ -54,8 +54,8 @@ inline Raise Raised(const std::function<void()>& f) {
   }
   return {};
 }
-inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
-inline std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
+using ::Pavimo60::testing::FirstError;
+using ::Pavimo60::testing::FirstField;
 
 inline const Session kAll{platform::Currency::FromInt(13), true, false, "CA"};  // every let is allowed
 inline const Session kUS5{platform::Currency::FromInt(5)};

@@ -41,6 +41,7 @@ PV_RECORD_FIELD_TABLE(PV_CFOWNER_FIELDS)
 
 namespace {
 
+using testing::FirstError;
 using platform::ComponentError;
 using platform::Variant;
 using namespace schema;
@@ -103,8 +104,6 @@ std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream f(p);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
-
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
 
 class CustomFieldsTest : public testing::SessionTest {
  protected:

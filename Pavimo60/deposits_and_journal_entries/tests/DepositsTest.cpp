@@ -34,6 +34,8 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
+using testing::FirstError;
+using testing::FirstField;
 using testing::Has;
 using testing::Occurrences;
 
@@ -45,8 +47,6 @@ ComponentError Raised(const std::function<void()>& f) {
   }
   return ComponentError{0, "", ""};
 }
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
-std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
 
 std::string Account(const char* id, const char* name, const char* type) {
   return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +

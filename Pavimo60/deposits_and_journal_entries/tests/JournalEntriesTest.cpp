@@ -36,6 +36,8 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
+using testing::FirstError;
+using testing::FirstField;
 using testing::Has;
 using testing::Occurrences;
 using testing::Session;
@@ -49,8 +51,6 @@ ErrNum Raised(const std::function<void()>& f) {
   }
   return 0;
 }
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
-std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
 std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
   std::size_t at = 0;
   for (const auto& p : parts) {

@@ -21,6 +21,7 @@ namespace {
 
 using platform::ComponentError;
 using platform::Variant;
+using testing::FirstError;
 
 std::string HierRet(const std::string& type, const std::string& id, const std::string& name,
                     const std::string& parent, int sublevel) {
@@ -32,8 +33,6 @@ std::string HierRet(const std::string& type, const std::string& id, const std::s
   r += "<Sublevel>" + std::to_string(sublevel) + "</Sublevel></" + type + "Ret>";
   return r;
 }
-
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
 
 class ClassesTest : public testing::SessionTest {
  protected:

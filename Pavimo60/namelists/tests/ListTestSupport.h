@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/pvErrors.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/testing/TestEnv.h"
@@ -23,6 +24,11 @@ inline std::string Response(const std::string& rsName, const std::string& record
          " requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">" +
          records + "</" + rsName + "></QBXMLMsgsRs></QBXML>";
 }
+
+// The number and the field of the first error a Validate or a commit filed;
+// 0 and "?" when there is none.
+inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
+inline std::string FirstField(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Field() : "?"; }
 
 // The requests `step` sent through the session, as its debug log holds them.
 inline std::string SentBy(QBConnection& qb, const std::function<void()>& step) {

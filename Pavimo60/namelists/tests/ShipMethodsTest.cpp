@@ -24,6 +24,7 @@ namespace {
 
 using platform::ComponentError;
 using platform::Variant;
+using testing::FirstError;
 
 const char* kThreeShipMethods =
     "<ShipMethodRet><ListID>80000001-1700000001</ListID><TimeCreated>2024-01-05T10:00:00</TimeCreated>"
@@ -46,8 +47,6 @@ class ShipMethodsTest : public testing::SessionTest {
   }
   std::shared_ptr<ShipMethods> master_;
 };
-
-ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }
 
 TEST_F(ShipMethodsTest, GetAllReadsEveryRecordIntoCleanMembers) {
   auto list = ShipMethods::Create();
