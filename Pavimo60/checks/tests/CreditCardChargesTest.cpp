@@ -367,11 +367,8 @@ TEST(CanadianCardTransactions, TheTaxTotalsAreKept) {
   qb->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path);
   ASSERT_TRUE(SessionState::Current().IsNonUSEdition);
   const std::string db = (platform::testing::TestDir() / "canada.mdb").string();
-  platform::dao::CreateDatabase(db);
+  writertest::CreateSyncFile(db, QbxmlTemplates::TemplateEdition::Canada);
   auto conn = writertest::OpenFile(db);
-  conn->BeginTrans();
-  writertest::CreateSyncTables(*conn, QbxmlTemplates::TemplateEdition::Canada);
-  conn->CommitTrans();
   struct Kind {
     std::shared_ptr<CardTransactions> master;
     const char* className;

@@ -498,11 +498,8 @@ TEST(CanadianJournalEntries, TheSalesTaxItemIsKept) {
   EXPECT_EQ(journals->Commit(), 0);
   EXPECT_TRUE(Has(QbSim::Dump(path, "JournalEntry"), "<ItemSalesTaxRef>"));
   const std::string db = (platform::testing::TestDir() / "canada.mdb").string();
-  platform::dao::CreateDatabase(db);
+  writertest::CreateSyncFile(db, QbxmlTemplates::TemplateEdition::Canada);
   auto conn = writertest::OpenFile(db);
-  conn->BeginTrans();
-  writertest::CreateSyncTables(*conn, QbxmlTemplates::TemplateEdition::Canada);
-  conn->CommitTrans();
   qb->SetDatabaseMode(voDatabaseModeOverwrite);
   JournalEntries::Create()->GetByTxnID(e->TxnId(), true, db);
   EXPECT_EQ(writertest::Scalar(*conn, "SELECT ItemSalesTaxRef_FullName FROM journaldebitlinedetail", {}), "GST");

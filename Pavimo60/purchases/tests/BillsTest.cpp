@@ -741,11 +741,8 @@ TEST(CanadianBills, TheTaxTotalsAreKept) {
   EXPECT_EQ(back->Tax1Total(), Currency::FromInt(5));
   EXPECT_EQ(back->Tax2Total(), Currency::FromRaw(70000));
   const std::string db = (platform::testing::TestDir() / "canada.mdb").string();
-  platform::dao::CreateDatabase(db);
+  writertest::CreateSyncFile(db, QbxmlTemplates::TemplateEdition::Canada);
   auto conn = writertest::OpenFile(db);
-  conn->BeginTrans();
-  writertest::CreateSyncTables(*conn, QbxmlTemplates::TemplateEdition::Canada);
-  conn->CommitTrans();
   qb->SetDatabaseMode(voDatabaseModeOverwrite);
   Bills::Create()->GetByTxnID(b->TxnId(), true, db);
   EXPECT_EQ(writertest::Scalar(*conn, "SELECT Tax1Total || '/' || Tax2Total FROM bill", {}), "5.0/7.0");
