@@ -222,7 +222,7 @@ std::vector<modAccess::CustomFieldDefinition> WriterCustomFields() {
     modAccess::CustomFieldDefinition def;
     def.name = d->Name();
     for (auto c : d->AssignedTos()->Codes())
-      def.assignedTo.push_back((c >= 3 && c <= 12) || c == 49 || c == 61 ? std::int32_t(voObjectTypeItem) : c);
+      def.assignedTo.push_back(IsItemKindObjectType(c) ? std::int32_t(voObjectTypeItem) : c);
     out.push_back(std::move(def));
   }
   return out;

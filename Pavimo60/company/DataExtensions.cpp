@@ -2,6 +2,7 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtensionDefinitions.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
@@ -19,8 +20,6 @@ using platform::Variant;
 namespace {
 
 bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
-
-bool IsItemCode(std::int32_t c) { return (c >= 3 && c <= 12) || c == 49 || c == 61; }
 
 std::shared_ptr<Company> SessionCompany() {
   auto c = SessionState::Current().Company;
@@ -40,7 +39,7 @@ std::shared_ptr<pvErrors> DataExtensions::Errors() {
   return errors_;
 }
 
-void DataExtensions::SetOwnerType(std::int32_t code) { ownerType_ = IsItemCode(code) ? voObjectTypeItem : code; }
+void DataExtensions::SetOwnerType(std::int32_t code) { ownerType_ = IsItemKindObjectType(code) ? voObjectTypeItem : code; }
 
 std::shared_ptr<DataExtension> DataExtensions::Add(const std::string& Name) {
   auto v = DataExtension::Create();
@@ -65,7 +64,7 @@ void DataExtensions::CheckAssigned(const DataExtensionDefinition& def) const {
   auto types = const_cast<DataExtensionDefinition&>(def).AssignedTos();
   for (std::int32_t i = 1; i <= types->Count(); ++i) {
     std::int32_t t = types->Item(i);
-    if (t == ownerType_ || (ownerType_ == voObjectTypeItem && IsItemCode(t))) return;
+    if (t == ownerType_ || (ownerType_ == voObjectTypeItem && IsItemKindObjectType(t))) return;
   }
   platform::Raise(err::kDataExtNotDefined, src::kDataExtensions, msg::kDataExtNotDefined);
 }

@@ -302,6 +302,13 @@ bool IsListObjectType(std::int32_t objectType) {
   return false;
 }
 
+bool IsItemKindObjectType(std::int32_t objectType) {
+  if (objectType <= 0) return false;
+  for (const auto& r : kRows)
+    if (r.objectType == objectType && r.collection == CollectionSlot::Items && r.memberType != 0) return true;
+  return false;
+}
+
 bool IsListDeletedType(std::int32_t objectType) {
   if (objectType <= 0) return false;
   for (const auto& r : kRows)

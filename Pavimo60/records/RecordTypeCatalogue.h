@@ -164,6 +164,9 @@ const RecordType* MemberRow(CollectionSlot collection, std::int32_t memberType);
 // Whether the records of an object type are list records (a row that
 // carries it is of the list kind); false for 0 and below.
 bool IsListObjectType(std::int32_t objectType);
+// Whether an object type is one kind of item (service, inventory, ...): a row
+// of the items' collection with a member type; false for the items' own type.
+bool IsItemKindObjectType(std::int32_t objectType);
 // Whether a row of that object type carries the flag (the bill payments'
 // three rows share one object type); false for 0 and below.
 bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag);

@@ -125,11 +125,15 @@ class DataExtensionSaveTest : public testing::GeneratedCompanyTest {
     };
     EXPECT_TRUE(went("Score")) << sent;
     EXPECT_EQ(went("Colour"), every) << sent;
-    if (line) EXPECT_EQ(went("Shade"), every) << sent;
+    if (line) {
+      EXPECT_EQ(went("Shade"), every) << sent;
+    }
     if (!every) return;
     // Its own values name it; a line's name the line as well.
     EXPECT_NE(sent.find(id), std::string::npos) << sent;
-    if (line) EXPECT_NE(sent.find("<TxnLineID>"), std::string::npos) << sent;
+    if (line) {
+      EXPECT_NE(sent.find("<TxnLineID>"), std::string::npos) << sent;
+    }
   }
 
   std::shared_ptr<Company> company_;
@@ -148,10 +152,12 @@ TEST_F(DataExtensionSaveTest, EachTransactionTypeCommitsWhatItsTypeSays) {
   // Every transaction type the company has a collection of is a case.
   std::set<CollectionSlot> covered;
   for (const auto& c : kTxnCases) covered.insert(c.slot);
-  for (const auto& row : RecordTypes())
+  for (const auto& row : RecordTypes()) {
     if (row.kind == RecordKind::Txn && row.collection != CollectionSlot::None &&
-        std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(row.collection)))
+        std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(row.collection))) {
       EXPECT_TRUE(covered.count(row.collection)) << row.name;
+    }
+  }
 
   for (const auto& c : kTxnCases) {
     SCOPED_TRACE(c.name);

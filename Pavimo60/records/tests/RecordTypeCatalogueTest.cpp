@@ -734,6 +734,12 @@ TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {
   EXPECT_FALSE(IsListDeletedType(43)) << "payments waiting for a deposit are transactions";
   EXPECT_FALSE(IsListDeletedType(kAllTransactionTypes));
 
+  // The kinds of item, by object type; the items' own type is none of them.
+  for (std::int32_t t = -1; t <= 80; ++t) {
+    const bool kind = (t >= 3 && t <= 12) || t == 49 || t == 61;
+    EXPECT_EQ(IsItemKindObjectType(t), kind) << t;
+  }
+
   // Groups: the index tables list their members; the bill payments' group is
   // no index table.
   const RecordType* service = FindRecordType("itemservice");
