@@ -4,6 +4,7 @@
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/namelists/SalesRep.h"
+#include "Pavimo60/records/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvItem.h"
 #include "platform/runtime/Text.h"
@@ -15,10 +16,6 @@ using namespace Pavimo60;
 namespace {
 
 std::string Indent(int sublevel) { return std::string(std::size_t(3 * std::max(sublevel, 0)), ' '); }
-
-bool IsItemType(std::int32_t t) {
-  return (t >= voObjectTypeItemService && t <= voObjectTypeItemSalesTaxGroup) || t == 49 || t == 61;
-}
 
 const char* CustomerWord(int depth) { return depth == 0 ? "Customer:Job" : "Job"; }
 
@@ -66,7 +63,7 @@ std::string ObjectRow(pvListObject& e) {
     auto* c = dynamic_cast<SalesTaxCode*>(&e);
     return JoinFields({e.FullName(), indentName, c ? c->Description() : std::string()});
   }
-  if (IsItemType(type)) {
+  if (IsItemKindObjectType(type)) {
     auto* i = dynamic_cast<pvItem*>(&e);
     return JoinFields({e.FullName(), e.Name(), indentName, i ? i->SalesDescription() : std::string()});
   }
@@ -95,9 +92,9 @@ std::string RawRow(std::int32_t listType, const std::string& fullName, const std
 }
 
 bool ItemFilterKeeps(std::int32_t filter, std::int32_t t) {
-  if (!IsItemType(t)) return true;
+  if (!IsItemKindObjectType(t)) return true;
   if (filter == uxListFilterItemSalesTax) return t == voObjectTypeItemSalesTax || t == voObjectTypeItemSalesTaxGroup;
-  if (filter == uxListFilterInventory) return t == voObjectTypeItemInventory || t == 49;
+  if (filter == uxListFilterInventory) return t == voObjectTypeItemInventory || t == voObjectTypeItemAssembly;
   return true;
 }
 
