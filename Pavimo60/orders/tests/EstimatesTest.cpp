@@ -439,17 +439,8 @@ class CanadianEstimatesTest : public testing::SessionTest {
     host.country = "CA";
     host.supportedVersions = {"CA2.0", "CA3.0", "CA6.0"};
     QbSim::SetHost(path_, host);
-    Import("TaxCodeQueryRs",
-           "<TaxCodeRet><ListID>X1</ListID><EditSequence>1</EditSequence><Name>G</Name><IsActive>true</IsActive>"
-           "</TaxCodeRet>");
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive><BillAddress><Addr1>1 Rue Abel</Addr1><City>Montreal</City>"
-           "<Province>QC</Province></BillAddress><TaxCodeRef><FullName>G</FullName></TaxCodeRef></CustomerRet>");
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
-           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Spare part</Desc><Price>25.00</Price>"
-           "</SalesOrPurchase></ItemServiceRet>");
+    testing::ImportCanadianSaleLists(
+        [this](const std::string& rs, const std::string& records) { Import(rs, records); });
     Connect();
   }
 };

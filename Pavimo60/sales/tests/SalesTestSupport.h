@@ -1,7 +1,8 @@
 #pragma once
 // The lists the sales documents' tests import: the taxable sales-tax code
 // "Tax" and the code "Non", the state tax item of 10%, and the taxable
-// service item "Parts" at 25.00.
+// service item "Parts" at 25.00; on a Canadian company, their Canadian
+// counterparts.
 #include <string>
 
 namespace Pavimo60::testing {
@@ -40,6 +41,25 @@ void ImportTaxableSaleLists(Import&& import) {
   import(std::string("SalesTaxCodeQueryRs"), std::string(kSalesTaxCodes));
   import(std::string("ItemSalesTaxQueryRs"), std::string(kStateTaxItem));
   import(std::string("ItemServiceQueryRs"), std::string(kPartsItem));
+}
+
+// What a Canadian company's sales tests import: the tax code "G", the
+// customer Abel in Quebec who takes it, and the service item "Parts" at
+// 25.00 without a code of its own.
+template <class Import>
+void ImportCanadianSaleLists(Import&& import) {
+  import(std::string("TaxCodeQueryRs"),
+         std::string("<TaxCodeRet><ListID>X1</ListID><EditSequence>1</EditSequence><Name>G</Name><IsActive>true"
+                     "</IsActive></TaxCodeRet>"));
+  import(std::string("CustomerQueryRs"),
+         std::string("<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel"
+                     "</FullName><IsActive>true</IsActive><BillAddress><Addr1>1 Rue Abel</Addr1><City>Montreal</City>"
+                     "<Province>QC</Province></BillAddress><TaxCodeRef><FullName>G</FullName></TaxCodeRef>"
+                     "</CustomerRet>"));
+  import(std::string("ItemServiceQueryRs"),
+         std::string("<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>"
+                     "Parts</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Spare part</Desc><Price>25.00"
+                     "</Price></SalesOrPurchase></ItemServiceRet>"));
 }
 
 }  // namespace Pavimo60::testing
