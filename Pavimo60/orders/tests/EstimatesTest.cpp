@@ -16,6 +16,7 @@
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/sales/tests/SalesTestSupport.h"
 #include "Pavimo60/orders/Estimate.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/records/txnLinkedTransactions.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -35,27 +36,10 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
-struct Session {
-  Currency version;
-  bool nonUS = false, uk = false;
-  std::string country = "US";
-};
-void Use(const Session& s) {
-  auto& st = SessionState::Current();
-  st.SessionQBXMLVersionNumber = s.version;
-  st.IsNonUSEdition = s.nonUS;
-  st.IsUKEdition = s.uk;
-  st.IsAustralianEdition = false;
-  st.Country = s.country;
-}
+using testing::Has;
+using testing::Occurrences;
+using testing::Session;
+using testing::Use;
 
 constexpr const char* kLoaded =
     "<EstimateRet><TxnID>E1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"

@@ -12,6 +12,7 @@
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -32,13 +33,9 @@ namespace {
 using platform::ComponentError;
 using platform::Currency;
 using platform::Variant;
+using testing::Has;
+using testing::Occurrences;
 
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 std::size_t At(const std::string& text, const std::string& what) { return text.find(what); }
 
 void Use(Currency version, bool nonUS = false, bool uk = false, const std::string& country = "US") {
