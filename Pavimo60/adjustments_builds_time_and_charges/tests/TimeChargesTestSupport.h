@@ -24,14 +24,6 @@
 
 namespace Pavimo60::testing {
 
-inline ErrNum Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
-}
 inline std::string FirstDescription(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Description() : "?"; }
 
 // A generated company large enough to hold time entries, charges and

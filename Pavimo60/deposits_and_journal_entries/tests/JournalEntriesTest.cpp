@@ -40,17 +40,10 @@ using testing::FirstError;
 using testing::FirstField;
 using testing::Has;
 using testing::Occurrences;
+using testing::Raised;
 using testing::Session;
 using testing::Use;
 
-ErrNum Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
-}
 std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
   std::size_t at = 0;
   for (const auto& p : parts) {

@@ -44,14 +44,7 @@ std::string Body(pvBase& o, char kind) {
   return b->GetXML().ToString();
 }
 bool Has(const std::string& body, const std::string& part) { return body.find(part) != std::string::npos; }
-ErrNum Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testing::Raised;
 
 TEST(SalesTaxArithmetic, ProductToFourDecimals) {
   EnsureLibraryStarted();

@@ -13,6 +13,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "platform/qbxmlrp/sim/QbSim.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
@@ -25,6 +26,15 @@ inline std::string Response(const std::string& rsName, const std::string& record
          records + "</" + rsName + "></QBXMLMsgsRs></QBXML>";
 }
 
+// The number `call` raises, 0 when it raises none.
+inline ErrNum Raised(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const platform::ComponentError& e) {
+    return e.Number;
+  }
+  return 0;
+}
 // The number and the field of the first error a Validate or a commit filed;
 // 0 and "?" when there is none.
 inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "Pavimo60/namelists/tests/ListTestSupport.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvBase.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -26,14 +27,6 @@ inline std::string ModBody(pvBase& o) {
   return b->GetXML().ToString();
 }
 
-// The number `call` raises, 0 when it raises none.
-inline ErrNum Raised(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const platform::ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using ::Pavimo60::testing::Raised;
 
 }  // namespace Pavimo60::namestest

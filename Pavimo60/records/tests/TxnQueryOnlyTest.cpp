@@ -29,14 +29,7 @@ class CheckReader : public TxnCollection {
   CheckReader() : TxnCollection(kReader) {}
 };
 
-ErrNum Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
-}
+using testing::Raised;
 
 class TxnQueryOnlyTest : public testing::SessionTest {};
 
