@@ -15,6 +15,7 @@
 #include "Pavimo60/items/ItemSalesTax.h"
 #include "Pavimo60/items/Items.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -43,7 +44,7 @@ std::string Body(pvBase& o, char kind) {
   else b->InsertQueryRs(o, 1);
   return b->GetXML().ToString();
 }
-bool Has(const std::string& body, const std::string& part) { return body.find(part) != std::string::npos; }
+using testing::Has;
 using testing::Raised;
 
 TEST(SalesTaxArithmetic, ProductToFourDecimals) {

@@ -15,6 +15,7 @@
 #include "Pavimo60/pricelevels/PriceLevel.h"
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -55,7 +56,7 @@ std::string RetBody(pvBase& o) {
   b->InsertQueryRs(o, 1);
   return b->GetXML().ToString();
 }
-bool Has(const std::string& body, const std::string& part) { return body.find(part) != std::string::npos; }
+using testing::Has;
 
 constexpr const char* kPerItemRet =
     "<PriceLevelRet><ListID>P1</ListID><EditSequence>5</EditSequence><Name>Preferred</Name>"
