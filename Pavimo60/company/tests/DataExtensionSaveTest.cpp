@@ -5,6 +5,7 @@
 // which of the three went out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -37,51 +38,54 @@ struct SaveCase {
   // the collection's first member.
   std::int32_t objectType;
   Commits commits;
+  // A commit through its collection saves the values (else it sends none
+  // of them, not even the application's).
+  bool commitSaves;
 };
 
 constexpr SaveCase kTxnCases[] = {
-    {"Invoice", CollectionSlot::Invoices, 0, Commits::Every},
-    {"Estimate", CollectionSlot::Estimates, 0, Commits::Every},
-    {"SalesOrder", CollectionSlot::SalesOrders, 0, Commits::Every},
-    {"TimeTracking", CollectionSlot::TimeTrackings, 0, Commits::Every},
-    {"AssemblyBuild", CollectionSlot::AssemblyBuilds, 0, Commits::Every},
-    {"CreditMemo", CollectionSlot::CreditMemos, 0, Commits::AppOnly},
-    {"SalesReceipt", CollectionSlot::SalesReceipts, 0, Commits::AppOnly},
-    {"Bill", CollectionSlot::Bills, 0, Commits::AppOnly},
-    {"VendorCredit", CollectionSlot::VendorCredits, 0, Commits::AppOnly},
-    {"PurchaseOrder", CollectionSlot::PurchaseOrders, 0, Commits::Every},
-    {"ItemReceipt", CollectionSlot::ItemReceipts, 0, Commits::AppOnly},
-    {"Check", CollectionSlot::Checks, 0, Commits::AppOnly},
-    {"CreditCardCharge", CollectionSlot::CreditCardCharges, 0, Commits::AppOnly},
-    {"CreditCardCredit", CollectionSlot::CreditCardCredits, 0, Commits::AppOnly},
-    {"InventoryAdjustment", CollectionSlot::InventoryAdjustments, 0, Commits::AppOnly},
-    {"StatementCharge", CollectionSlot::StatementCharges, 0, Commits::AppOnly},
-    {"ReceivePayment", CollectionSlot::ReceivePayments, 0, Commits::AppOnly},
-    {"BillPayment", CollectionSlot::BillPayments, 0, Commits::AppOnly},
-    {"Deposit", CollectionSlot::Deposits, 0, Commits::AppOnly},
-    {"JournalEntry", CollectionSlot::JournalEntries, 0, Commits::AppOnly},
-    {"SalesTaxPaymentCheck", CollectionSlot::SalesTaxPaymentChecks, 0, Commits::AppOnly},
-    {"ReceivePaymentToDeposit", CollectionSlot::UndepositedFunds, 0, Commits::Every},
+    {"Invoice", CollectionSlot::Invoices, 0, Commits::Every, true},
+    {"Estimate", CollectionSlot::Estimates, 0, Commits::Every, true},
+    {"SalesOrder", CollectionSlot::SalesOrders, 0, Commits::Every, true},
+    {"TimeTracking", CollectionSlot::TimeTrackings, 0, Commits::Every, false},
+    {"AssemblyBuild", CollectionSlot::AssemblyBuilds, 0, Commits::Every, false},
+    {"CreditMemo", CollectionSlot::CreditMemos, 0, Commits::AppOnly, true},
+    {"SalesReceipt", CollectionSlot::SalesReceipts, 0, Commits::AppOnly, true},
+    {"Bill", CollectionSlot::Bills, 0, Commits::AppOnly, true},
+    {"VendorCredit", CollectionSlot::VendorCredits, 0, Commits::AppOnly, true},
+    {"PurchaseOrder", CollectionSlot::PurchaseOrders, 0, Commits::Every, true},
+    {"ItemReceipt", CollectionSlot::ItemReceipts, 0, Commits::AppOnly, true},
+    {"Check", CollectionSlot::Checks, 0, Commits::AppOnly, true},
+    {"CreditCardCharge", CollectionSlot::CreditCardCharges, 0, Commits::AppOnly, true},
+    {"CreditCardCredit", CollectionSlot::CreditCardCredits, 0, Commits::AppOnly, true},
+    {"InventoryAdjustment", CollectionSlot::InventoryAdjustments, 0, Commits::AppOnly, false},
+    {"StatementCharge", CollectionSlot::StatementCharges, 0, Commits::AppOnly, false},
+    {"ReceivePayment", CollectionSlot::ReceivePayments, 0, Commits::AppOnly, true},
+    {"BillPayment", CollectionSlot::BillPayments, 0, Commits::AppOnly, false},
+    {"Deposit", CollectionSlot::Deposits, 0, Commits::AppOnly, true},
+    {"JournalEntry", CollectionSlot::JournalEntries, 0, Commits::AppOnly, true},
+    {"SalesTaxPaymentCheck", CollectionSlot::SalesTaxPaymentChecks, 0, Commits::AppOnly, true},
+    {"ReceivePaymentToDeposit", CollectionSlot::UndepositedFunds, 0, Commits::Every, true},
 };
 
 constexpr SaveCase kListCases[] = {
-    {"Customer", CollectionSlot::Customers, 0, Commits::Every},
-    {"Vendor", CollectionSlot::Vendors, 0, Commits::Every},
-    {"Employee", CollectionSlot::Employees, 0, Commits::Every},
-    {"OtherName", CollectionSlot::OtherNames, 0, Commits::Every},
-    {"Account", CollectionSlot::Accounts, 0, Commits::Every},
-    {"ItemService", CollectionSlot::Items, voObjectTypeItemService, Commits::Every},
-    {"ItemInventory", CollectionSlot::Items, voObjectTypeItemInventory, Commits::Every},
-    {"ItemNonInventory", CollectionSlot::Items, voObjectTypeItemNonInventory, Commits::Every},
-    {"ItemOtherCharge", CollectionSlot::Items, voObjectTypeItemOtherCharge, Commits::Every},
-    {"ItemGroup", CollectionSlot::Items, voObjectTypeItemGroup, Commits::Every},
-    {"ItemDiscount", CollectionSlot::Items, voObjectTypeItemDiscount, Commits::Every},
-    {"ItemInventoryAssembly", CollectionSlot::Items, voObjectTypeItemAssembly, Commits::Every},
-    {"ItemFixedAsset", CollectionSlot::Items, voObjectTypeItemFixedAssset, Commits::Every},
-    {"ItemPayment", CollectionSlot::Items, voObjectTypeItemPayment, Commits::AppOnly},
-    {"ItemSubtotal", CollectionSlot::Items, voObjectTypeItemSubtotal, Commits::AppOnly},
-    {"ItemSalesTax", CollectionSlot::Items, voObjectTypeItemSalesTax, Commits::AppOnly},
-    {"ItemSalesTaxGroup", CollectionSlot::Items, voObjectTypeItemSalesTaxGroup, Commits::AppOnly},
+    {"Customer", CollectionSlot::Customers, 0, Commits::Every, true},
+    {"Vendor", CollectionSlot::Vendors, 0, Commits::Every, true},
+    {"Employee", CollectionSlot::Employees, 0, Commits::Every, true},
+    {"OtherName", CollectionSlot::OtherNames, 0, Commits::Every, true},
+    {"Account", CollectionSlot::Accounts, 0, Commits::Every, true},
+    {"ItemService", CollectionSlot::Items, voObjectTypeItemService, Commits::Every, true},
+    {"ItemInventory", CollectionSlot::Items, voObjectTypeItemInventory, Commits::Every, true},
+    {"ItemNonInventory", CollectionSlot::Items, voObjectTypeItemNonInventory, Commits::Every, true},
+    {"ItemOtherCharge", CollectionSlot::Items, voObjectTypeItemOtherCharge, Commits::Every, true},
+    {"ItemGroup", CollectionSlot::Items, voObjectTypeItemGroup, Commits::Every, true},
+    {"ItemDiscount", CollectionSlot::Items, voObjectTypeItemDiscount, Commits::Every, true},
+    {"ItemInventoryAssembly", CollectionSlot::Items, voObjectTypeItemAssembly, Commits::Every, true},
+    {"ItemFixedAsset", CollectionSlot::Items, voObjectTypeItemFixedAssset, Commits::Every, true},
+    {"ItemPayment", CollectionSlot::Items, voObjectTypeItemPayment, Commits::AppOnly, true},
+    {"ItemSubtotal", CollectionSlot::Items, voObjectTypeItemSubtotal, Commits::AppOnly, true},
+    {"ItemSalesTax", CollectionSlot::Items, voObjectTypeItemSalesTax, Commits::AppOnly, true},
+    {"ItemSalesTaxGroup", CollectionSlot::Items, voObjectTypeItemSalesTaxGroup, Commits::AppOnly, true},
 };
 
 class DataExtensionSaveTest : public testing::GeneratedCompanyTest {
@@ -112,17 +116,23 @@ class DataExtensionSaveTest : public testing::GeneratedCompanyTest {
   }
 
   // Sets the three values on `owner` (and `line`, when given), saves them
-  // with `id` and checks which went out.
+  // with `id` (or by `save`, when given, saving nothing where the case's
+  // commit does not) and checks which went out.
   void SaveAndCheck(const SaveCase& c, DataExtensionsOwner& owner, DataExtensionsOwner* line,
-                    const std::string& id) {
+                    const std::string& id, const std::function<void()>& save = nullptr) {
     owner.CustomFieldValues()->Value(Variant("Colour"))->SetValue(Variant("Red"));
     if (line) line->CustomFieldValues()->Value(Variant("Shade"))->SetValue(Variant("Dark"));
     owner.AppFieldValues()->Value(Variant("Score"))->SetValue(Variant("High"));
-    const std::string sent = testing::SentBy(*qb_, [&] { owner.SaveDataExtensions(id); });
-    const bool every = c.commits == Commits::Every;
+    const std::string sent =
+        testing::SentBy(*qb_, save ? save : std::function<void()>([&] { owner.SaveDataExtensions(id); }));
     auto went = [&](const char* name) {
       return sent.find(std::string("<DataExtName>") + name + "</DataExtName>") != std::string::npos;
     };
+    if (save && !c.commitSaves) {
+      EXPECT_EQ(sent.find("<DataExtName>"), std::string::npos) << sent;
+      return;
+    }
+    const bool every = c.commits == Commits::Every;
     EXPECT_TRUE(went("Score")) << sent;
     EXPECT_EQ(went("Colour"), every) << sent;
     if (line) {
@@ -148,6 +158,14 @@ DataExtensionsOwner* FirstLineOwner(TxnRecord& record) {
   return nullptr;
 }
 
+// A record of the case's collection, one with a line that carries values
+// where one has.
+std::shared_ptr<TxnRecord> RecordWithLineValues(TxnCollection& records) {
+  for (std::int32_t i = 1; i <= records.Count(); ++i)
+    if (FirstLineOwner(*records.Member(Variant(i)))) return records.Member(Variant(i));
+  return records.Member(Variant(1));
+}
+
 TEST_F(DataExtensionSaveTest, EachTransactionTypeCommitsWhatItsTypeSays) {
   // Every transaction type the company has a collection of is a case.
   std::set<CollectionSlot> covered;
@@ -164,14 +182,24 @@ TEST_F(DataExtensionSaveTest, EachTransactionTypeCommitsWhatItsTypeSays) {
     auto records = std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(c.slot));
     ASSERT_TRUE(records);
     ASSERT_GT(records->GetAll(true), 0);
-    // A record with a line that carries values, where one has.
-    std::shared_ptr<TxnRecord> record = records->Member(Variant(1));
-    for (std::int32_t i = 1; i <= records->Count(); ++i)
-      if (FirstLineOwner(*records->Member(Variant(i)))) {
-        record = records->Member(Variant(i));
-        break;
-      }
+    auto record = RecordWithLineValues(*records);
     SaveAndCheck(c, *record, FirstLineOwner(*record), record->TxnId());
+  }
+}
+
+// A commit of an unchanged member through its collection saves its values
+// as the member's own save does, except for the types whose commit leaves
+// them alone.
+TEST_F(DataExtensionSaveTest, EachTransactionCollectionsCommitSavesWhatItsTypeSays) {
+  for (const auto& c : kTxnCases) {
+    SCOPED_TRACE(c.name);
+    auto records = std::dynamic_pointer_cast<TxnCollection>(company_->Collection(c.slot));
+    ASSERT_TRUE(records);
+    if (records->Profile().queryOnly) continue;  // no commit at all
+    ASSERT_GT(records->GetAll(true), 0);
+    auto record = RecordWithLineValues(*records);
+    SaveAndCheck(c, *record, FirstLineOwner(*record), record->TxnId(), [&] { records->Commit(record); });
+    EXPECT_EQ(records->Errors()->Count(), 0);
   }
 }
 
