@@ -98,7 +98,6 @@ const TxnProfile AssemblyBuilds::kProfile{
     .cutsErrorLead = false,
     .fullTableGetAll = true,
     .dataExtensions = false,
-    .savesCustomFields = false,
     // A changed build stops the whole commit.
     .refusedMod = schema::RefusedMod::Raises,
 };

@@ -261,7 +261,6 @@ const TxnProfile InventoryAdjustments::kProfile{
     .reReadLinks = false,
     .maxOnNameQueries = false,
     .cutsErrorLead = false,
-    .savesCustomFields = false,
 };
 
 std::shared_ptr<InventoryAdjustment> InventoryAdjustments::Add(const std::string& Account, const std::string& Class,

@@ -217,7 +217,6 @@ const TxnProfile StatementCharges::kProfile{
     .lineItems = false,
     .linkedTxnsLetFrom = 3,
     .cutsErrorLead = false,
-    .savesCustomFields = false,
 };
 
 std::shared_ptr<StatementCharge> StatementCharges::Add(const std::string& ARAccount, const std::string& Customer,

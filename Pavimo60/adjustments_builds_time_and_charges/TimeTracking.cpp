@@ -280,7 +280,6 @@ const TxnProfile TimeTrackings::kProfile{
     .cutsErrorLead = false,
     .fullTableGetAll = true,
     .dataExtensions = false,
-    .savesCustomFields = false,
 };
 
 std::shared_ptr<TimeTracking> TimeTrackings::Add(std::int16_t DurationHours, std::int16_t DurationMinutes,

@@ -141,7 +141,6 @@ const TxnProfile BillPayments::kProfile =
       p.memberKind = [](const TxnRecord& m) { return static_cast<const BillPayment&>(m).Kind(); };
       p.badListsRaise = true;
       p.dataExtensions = false;
-      p.savesCustomFields = false;
       // A changed payment stops the whole commit, in the collection's words.
       p.refusedMod = schema::RefusedMod::Raises;
       p.refusedModText = msg::kModifyNotSupported;

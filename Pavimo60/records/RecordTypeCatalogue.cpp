@@ -47,6 +47,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 't': f |= kLibraryTxnType; break;
       case 'f': f |= kFreshCollection; break;
       case 'a': f |= kSavesAppFieldsOnly; break;
+      case 'n': f |= kCommitLeavesValues; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -80,10 +81,10 @@ constexpr RecordType kRows[] = {
     {1, "Account", "account", "", 1, "AccountQueryRq", S::Accounts, K::List, L::Plain, V(1), V(2), F("XFDJ"), 1, 0, "", ""},
     {23, "Bill", "bill", "", 23, "BillQueryRq", S::Bills, K::Txn, L::Txn, V(1), V(2), F("TLKXFBMDYJta"), 23, 0, "", kLinkedAndTxnLines, 2},
     // The group of the two bill payment tables: never a request of its own.
-    {42, "Bill Payment", "billpayment", "", 42, "", S::BillPayments, K::Txn, L::Txn, V(2), 0, F("ATLXCBJta"), 42, 0, "", "", 0, 0, 2003, "BillPayment (Check and Credit Card)"},
-    {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDta"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment Check"},
-    {59, "Bill Payment Credit Card", "billpaymentcreditcard", "", 42, "BillPaymentCreditCardQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDta"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment CreditCard"},
-    {47, "Charge", "charge", "", 48, "ChargeQueryRq", S::StatementCharges, K::Txn, L::Txn, V(2), 0, F("TKXFBDJta"), 48, 0, "", ""},
+    {42, "Bill Payment", "billpayment", "", 42, "", S::BillPayments, K::Txn, L::Txn, V(2), 0, F("ATLXCBJtan"), 42, 0, "", "", 0, 0, 2003, "BillPayment (Check and Credit Card)"},
+    {58, "Bill Payment Check", "billpaymentcheck", "", 42, "BillPaymentCheckQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDtan"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment Check"},
+    {59, "Bill Payment Credit Card", "billpaymentcreditcard", "", 42, "BillPaymentCreditCardQueryRq", S::BillPayments, K::Txn, L::Plain, V(2), 0, F("TLXGBDtan"), 42, 0, "Bill Payment", "Applied To Txn Detail", 0, 0, 2003, "BillPayment CreditCard"},
+    {47, "Charge", "charge", "", 48, "ChargeQueryRq", S::StatementCharges, K::Txn, L::Txn, V(2), 0, F("TKXFBDJtan"), 48, 0, "", ""},
     {27, "Check", "check", "", 27, "CheckQueryRq", S::Checks, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 27, 0, "", kTxnLines},
     {13, "Class", "class", "", 13, "ClassQueryRq", S::Classes, K::List, L::Plain, V(1), V(2), F("DJ"), 13, 0, "", ""},
     {33, "Credit Card Charge", "creditcardcharge", "", 33, "CreditCardChargeQueryRq", S::CreditCardCharges, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 33, 0, "", kTxnLines},
@@ -102,7 +103,7 @@ constexpr RecordType kRows[] = {
     {20, "Vendor", "vendor", "", 20, "VendorQueryRq", S::Vendors, K::List, L::Plain, V(1), V(2), F("AXFBDJ"), 20, kVendors, "Entity", ""},
     {40, "Estimate", "estimate", "", 40, "EstimateQueryRq", S::Estimates, K::Txn, L::Txn, V(1), 0, F("TLKXFBDJt"), 40, kCustomers, "", "Estimate Line Detail; Estimate Line Group Detail; Linked Txn Detail", 11},
     // Queried by the loader as a plain list, although it holds transactions.
-    {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXFBDJta"), 50, 0, "", "Inventory Adjustment Line Detail"},
+    {49, "Inventory Adjustment", "inventoryadjustment", "", 50, "InventoryAdjustmentQueryRq", S::InventoryAdjustments, K::Txn, L::Plain, V(2), 0, F("TLXFBDJtan"), 50, 0, "", "Inventory Adjustment Line Detail"},
     {36, "Invoice", "invoice", "", 36, "InvoiceQueryRq", S::Invoices, K::Txn, L::Txn, V(1), V(2), F("TLKXFBMVDYJt"), 36, kCustomers, "", "Invoice Line Detail; Invoice Line Group Detail; Linked Txn Detail", 13},
     {44, "Items", "Items", "Item", 45, "ItemQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("AXCFINBJ"), 45, kItems, "", "Item Discount; Item Fixed Asset; Item Group; Item Inventory; Item Inventory Assembly; Item Non Inventory; Item Other Charge; Item Payment; Item Sales Tax; Item Sales Tax Group; Item Service; Item Subtotal"},
     {9, "Item Discount", "itemdiscount", "", 9, "ItemDiscountQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJ"), 9, kItems, "Items", "", 0, 7},
@@ -135,12 +136,12 @@ constexpr RecordType kRows[] = {
     {51, "Sales Tax Payment Check", "salestaxpaymentcheck", "", 51, "SalesTaxPaymentCheckQueryRq", S::SalesTaxPaymentChecks, K::Txn, L::Txn, V(3), 0, F("TLXFUBEJta"), 51, 0, "", "Sales Tax Payment Check Line Detail", 0, 0, 2003, "SalesTax Payment Check"},
     {19, "Ship Method", "shipmethod", "", 19, "ShipMethodQueryRq", S::ShipMethods, K::List, L::Plain, V(1), 0, F("DJ"), 19, 0, "", ""},
     {56, "Template", "template", "", 55, "TemplateQueryRq", S::Templates, K::List, L::Plain, V(3), 0, F("RSJ"), 55, 0, "", "", 0, 0, 2004, "Template"},
-    {35, "Time Tracking", "timetracking", "", 35, "TimeTrackingQueryRq", S::TimeTrackings, K::Txn, L::Txn, V(1), V(2), F("TBDJ"), 35, 0, "", "", 24},
+    {35, "Time Tracking", "timetracking", "", 35, "TimeTrackingQueryRq", S::TimeTrackings, K::Txn, L::Txn, V(1), V(2), F("TBDJn"), 35, 0, "", "", 24},
     {31, "To Do", "todo", "", 31, "ToDoQueryRq", S::ToDoList, K::List, L::Plain, V(1), 0, F("DJ"), 31, 0, "", ""},
     {32, "Vendor Credit", "vendorcredit", "", 32, "VendorCreditQueryRq", S::VendorCredits, K::Txn, L::Txn, V(1), 0, F("TLKFBDJa"), 32, 0, "", kLinkedAndTxnLines},
     {18, "Vendor Type", "vendortype", "", 18, "VendorTypeQueryRq", S::VendorTypes, K::List, L::Plain, V(1), 0, F("DJ"), 18, 0, "", ""},
     {60, "AR Refund Credit Card", "arrefundcreditcard", "", 66, "ARRefundCreditCardQueryRq", S::None, K::Txn, L::Plain, V(5), 0, F("TLXE"), 66, 0, "", ""},
-    {61, "Build Assembly", "buildassembly", "", 69, "BuildAssemblyQueryRq", S::AssemblyBuilds, K::Txn, L::Plain, V(5), 0, F("TXE"), 69, 0, "", "ComponentItemLine"},
+    {61, "Build Assembly", "buildassembly", "", 69, "BuildAssemblyQueryRq", S::AssemblyBuilds, K::Txn, L::Plain, V(5), 0, F("TXEn"), 69, 0, "", "ComponentItemLine"},
     {57, "Price Level", "pricelevel", "", 64, "PriceLevelQueryRq", S::PriceLevels, K::List, L::Plain, V(4), 0, F("Jf"), 64, 0, "", "Price Level Per Item"},
     {62, "Vehicle", "vehicle", "", 67, "VehicleQueryRq", S::None, K::List, L::Plain, V(6), 0, F(""), 67, 0, "", ""},
     {63, "Vehicle Mileage", "vehiclemileage", "", 68, "VehicleMileageQueryRq", S::None, K::Txn, L::Plain, V(6), 0, F("TE"), 68, 0, "", ""},

@@ -81,6 +81,8 @@ enum RecordFlag : std::uint32_t {
   kFreshCollection = 1u << 27,       // f: its loads query a collection made for them, never the company's
   kSavesAppFieldsOnly = 1u << 28,    // a: a save of its record commits the application's fields alone, never
                                      //    its QuickBooks custom fields nor its lines'
+  kCommitLeavesValues = 1u << 29,    // n: a commit through its collection saves none of its records' values
+                                     //    (custom or application fields); only their own save does
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.

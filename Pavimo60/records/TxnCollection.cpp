@@ -77,7 +77,8 @@ bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 schema::TxnTarget schema::TargetOf(const TxnProfile& profile) {
   const RecordType* row = FindRecordType(profile.row ? profile.row : "");
   if (!row || !*row->request) platform::vb::RaiseVb(platform::vb::kInvalidProcedureCall);
-  return {row->request, std::string(row->RequestTable()), voEnumListObjectType(row->objectType)};
+  return {row->request, std::string(row->RequestTable()), voEnumListObjectType(row->objectType),
+          !row->Has(kCommitLeavesValues)};
 }
 
 TxnCollection::TxnCollection(const schema::TxnProfile& profile)
@@ -860,7 +861,7 @@ bool TxnCollection::CommitRefused(std::size_t position, const CommitAnswer& a, p
 }
 
 void TxnCollection::CommitSaveExtras(std::size_t position) {
-  if (skipExtras_ || !profile_->savesCustomFields) return;
+  if (skipExtras_ || !target_.commitSavesValues) return;
   if (SessionState::Current().SessionQBXMLVersionNumber < platform::Currency::FromInt(2)) return;
   auto m = members_.Item(position);
   m->SaveDataExtensions(m->TxnId());

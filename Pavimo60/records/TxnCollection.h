@@ -174,8 +174,6 @@ struct TxnProfile {
   bool dataExtensions = true;
   // GetMultiple carries the owner IDs too.
   bool multipleOwnerIds = true;
-  // A commit saves the accepted members' custom fields.
-  bool savesCustomFields = true;
   PaidStatusArgs paidStatusArgs = PaidStatusArgs::Every;
   RefusedMod refusedMod = RefusedMod::Filed;
   // The collection's own text of a raised refusal (none: the body's).
@@ -184,11 +182,13 @@ struct TxnProfile {
 
 // What a profile's catalogue row gives its collection: the query request,
 // the table handed to the writer (the request's record name, "Invoice" of
-// "InvoiceQueryRq") and the object type of its custom-field tag.
+// "InvoiceQueryRq"), the object type of its custom-field tag and whether a
+// commit saves the accepted members' values.
 struct TxnTarget {
   const char* request;
   std::string table;
   voEnumListObjectType objectType;
+  bool commitSavesValues;
 };
 // Raises 5 when the catalogue has no row of that name (a profile's mistake).
 TxnTarget TargetOf(const TxnProfile& profile);
