@@ -1,8 +1,9 @@
 // Estimates on the sales-document layer: the Add, Mod and Ret bodies by
-// session, the change rule, Validate, and the collection against the
+// session, the change rule, and the collection against the
 // simulated QuickBooks (queries and the lazy line load, commits with line
 // custom fields, a round trip through the global object); the totals of a
-// loaded taxable estimate are a case of SalesDocumentTotalsTest.
+// loaded taxable estimate are a case of SalesDocumentTotalsTest, Validate
+// of SalesDocumentValidateTest.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -199,66 +200,6 @@ TEST(EstimateSetters, TheRuleAndTheGates) {
   EXPECT_TRUE(fresh->IsActive());
   fresh->SetMemo(Variant("x"));
   EXPECT_EQ(fresh->ObjectState(), voObjectStateNew);
-  Use({});
-}
-
-// Validate: what keeps a line, that a customer is required, that linked
-// transactions do not excuse an estimate without lines, and that a Clean
-// estimate is not checked.
-TEST(EstimateValidate, CustomerAndLines) {
-  EnsureLibraryStarted();
-  Use({Currency::FromInt(6)});
-  struct Case {
-    const char* name;
-    std::function<std::shared_ptr<Estimate>()> make;
-    std::vector<std::pair<ErrNum, std::string>> errors;  // number and field
-    std::size_t linesLeft;
-  };
-  const Case cases[] = {
-      {"nothing", [] { return Estimate::Create(); },
-       {{err::kInvalidCustomer, "Customer"}, {err::kNoLines, "0"}}, 0},
-      {"trailing empty lines go", [] {
-         auto e = Estimate::Create();
-         e->CustomerRef().SetFullName("Abel");
-         e->ItemLines().Add("", 0, "a note");
-         e->ItemLines().Add();
-         e->ItemLines().Add();
-         return e;
-       },
-       {}, 1},
-      {"an amount without an item", [] {
-         auto e = Estimate::Create();
-         e->CustomerRef().SetFullName("Abel");
-         e->ItemLines().Add()->SetAmount(Currency::FromInt(5));
-         return e;
-       },
-       {{err::kValidateFailed, "1"}}, 1},
-      {"links do not stand for lines", [] {
-         auto e = Loaded();
-         e->SetObjectState(voObjectStateDirty);
-         e->ItemLines().Clear();
-         return e;
-       },
-       {{err::kNoLines, "0"}}, 0},
-      {"a Clean estimate is not checked", [] {
-         auto e = Loaded();
-         e->ItemLines().Clear();
-         e->CustomerRef().SetFullName("");
-         return e;
-       },
-       {}, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto e = c.make();
-    EXPECT_EQ(e->Validate(), c.errors.empty());
-    ASSERT_EQ(e->Errors()->Count(), c.errors.size());
-    for (std::size_t i = 0; i < c.errors.size(); ++i) {
-      EXPECT_EQ(e->Errors()->Item(i + 1)->Number(), c.errors[i].first);
-      EXPECT_EQ(e->Errors()->Item(i + 1)->Field(), c.errors[i].second);
-    }
-    EXPECT_EQ(e->ItemLines().Count(), c.linesLeft);
-  }
   Use({});
 }
 

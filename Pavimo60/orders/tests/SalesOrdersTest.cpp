@@ -1,10 +1,10 @@
 // Sales orders on the sales-document layer: the Add, Mod and Ret bodies by
-// session, the change rule and its exceptions, Validate, and the collection
+// session, the change rule and its exceptions, and the collection
 // against the simulated QuickBooks (preference defaults, the queries,
 // numbering through the second session, commits with line custom fields, a
 // round trip through the global object, and the refresh that an invoice made
 // from an order starts); the tax of a loaded taxable order is a case of
-// SalesDocumentTotalsTest.
+// SalesDocumentTotalsTest, Validate of SalesDocumentValidateTest.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -237,76 +237,6 @@ TEST(SalesOrderSetters, TheRuleAndItsExceptions) {
   auto fresh = SalesOrder::Create();
   fresh->SetMemo(Variant("x"));
   EXPECT_EQ(fresh->ObjectState(), voObjectStateNew);
-  Use({});
-}
-
-// Validate: what keeps a line, that a customer is required, that linked
-// transactions do not excuse an order without lines, and that a Clean
-// order is not checked.
-TEST(SalesOrderValidate, CustomerAndLines) {
-  EnsureLibraryStarted();
-  Use({Currency::FromInt(6)});
-  struct Case {
-    const char* name;
-    std::function<std::shared_ptr<SalesOrder>()> make;
-    std::vector<std::pair<ErrNum, std::string>> errors;  // number and field
-    std::size_t linesLeft;
-  };
-  const Case cases[] = {
-      {"nothing", [] { return SalesOrder::Create(); },
-       {{err::kInvalidCustomer, "Customer"}, {err::kNoLines, "0"}}, 0},
-      {"filled, blank, filled, blank, blank", [] {
-         auto o = SalesOrder::Create();
-         o->CustomerRef().SetFullName("Abel");
-         o->ItemLines().Add("", 0, "first");
-         o->ItemLines().Add();
-         o->ItemLines().Add("", 0, "third");
-         o->ItemLines().Add();
-         o->ItemLines().Add();
-         return o;
-       },
-       {}, 3},
-      {"blank lines only", [] {
-         auto o = SalesOrder::Create();
-         o->CustomerRef().SetFullName("Abel");
-         o->ItemLines().Add();
-         o->ItemLines().Add();
-         return o;
-       },
-       {{err::kNoLines, "2"}}, 0},
-      {"an amount without an item", [] {
-         auto o = SalesOrder::Create();
-         o->CustomerRef().SetFullName("Abel");
-         o->ItemLines().Add()->SetAmount(Currency::FromInt(5));
-         return o;
-       },
-       {{err::kValidateFailed, "1"}}, 1},
-      {"links do not stand for lines", [] {
-         auto o = LoadedOrder();
-         o->SetObjectState(voObjectStateDirty);
-         o->ItemLines().Clear();
-         return o;
-       },
-       {{err::kNoLines, "0"}}, 0},
-      {"a Clean order is not checked", [] {
-         auto o = LoadedOrder();
-         o->ItemLines().Clear();
-         o->CustomerRef().SetFullName("");
-         return o;
-       },
-       {}, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto o = c.make();
-    EXPECT_EQ(o->Validate(), c.errors.empty());
-    ASSERT_EQ(o->Errors()->Count(), c.errors.size());
-    for (std::size_t i = 0; i < c.errors.size(); ++i) {
-      EXPECT_EQ(o->Errors()->Item(i + 1)->Number(), c.errors[i].first);
-      EXPECT_EQ(o->Errors()->Item(i + 1)->Field(), c.errors[i].second);
-    }
-    EXPECT_EQ(o->ItemLines().Count(), c.linesLeft);
-  }
   Use({});
 }
 

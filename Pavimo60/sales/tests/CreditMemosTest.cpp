@@ -1,9 +1,10 @@
 // Credit memos on the sales-document layer: the Add, Mod and Ret bodies by
-// session, the change rule, Validate, and the collection against the
+// session, the change rule, and the collection against the
 // simulated QuickBooks (temporary keys before and after a commit, the
 // batch with a Clean memo whose lines changed and a refused member, the
 // queries and their elements, the re-read of lines that keeps the links,
-// a round trip through the global object).
+// a round trip through the global object); Validate is a case of
+// SalesDocumentValidateTest.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -187,74 +188,6 @@ TEST(CreditMemoSetters, TheRuleTheTemplateAndAStateOfItsOwn) {
   m->SetMemo(Variant("x"));
   EXPECT_EQ(m->ObjectState(), voObjectStateDirty);
   EXPECT_THROW(m->SetTax1TotalTotal(Currency::FromInt(1)), ComponentError);  // non-US only
-  Use({});
-}
-
-// Validate: only a line with an item keeps it, a customer is required, an
-// empty receivables account passes, links do not excuse a memo without
-// lines, and a Clean memo is not checked.
-TEST(CreditMemoValidate, CustomerAndLines) {
-  EnsureLibraryStarted();
-  Use({Currency::FromInt(6)});
-  struct Case {
-    const char* name;
-    std::function<std::shared_ptr<CreditMemo>()> make;
-    std::vector<std::pair<ErrNum, std::string>> errors;  // number and field
-    std::size_t linesLeft;
-  };
-  const Case cases[] = {
-      {"nothing", [] { return CreditMemo::Create(); },
-       {{err::kInvalidCustomer, "Customer"}, {err::kNoLines, "0"}}, 0},
-      {"descriptions alone keep no line", [] {
-         auto m = CreditMemo::Create();
-         m->CustomerRef().SetFullName("Abel");
-         m->ItemLines().Add("", 0, "a note");
-         m->ItemLines().Add("", 0, "another");
-         return m;
-       },
-       {{err::kNoLines, "2"}}, 0},
-      {"an item keeps its line and those before it", [] {
-         auto m = CreditMemo::Create();
-         m->CustomerRef().SetFullName("Abel");
-         m->ItemLines().Add("", 0, "a note");
-         m->ItemLines().Add()->ItemRef().SetFullName("Parts");
-         m->ItemLines().Add("", 0, "trailing");
-         return m;
-       },
-       {}, 2},
-      {"an amount without an item fails and stays", [] {
-         auto m = CreditMemo::Create();
-         m->CustomerRef().SetFullName("Abel");
-         m->ItemLines().Add()->SetAmount(Currency::FromInt(5));
-         return m;
-       },
-       {{err::kValidateFailed, "1"}}, 1},
-      {"links do not stand for lines", [] {
-         auto m = Loaded();
-         m->SetObjectState(voObjectStateDirty);
-         m->ItemLines().Clear();
-         return m;
-       },
-       {{err::kNoLines, "0"}}, 0},
-      {"a Clean memo is not checked", [] {
-         auto m = Loaded();
-         m->ItemLines().Clear();
-         m->CustomerRef().SetFullName("");
-         return m;
-       },
-       {}, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto m = c.make();
-    EXPECT_EQ(m->Validate(), c.errors.empty());
-    ASSERT_EQ(m->Errors()->Count(), c.errors.size());
-    for (std::size_t i = 0; i < c.errors.size(); ++i) {
-      EXPECT_EQ(m->Errors()->Item(i + 1)->Number(), c.errors[i].first);
-      EXPECT_EQ(m->Errors()->Item(i + 1)->Field(), c.errors[i].second);
-    }
-    EXPECT_EQ(m->ItemLines().Count(), c.linesLeft);
-  }
   Use({});
 }
 

@@ -49,25 +49,12 @@ const TotalsCase kCases[] = {
      Currency::FromInt(110), Currency::FromInt(110)},
 };
 
-// A document of 100.00 (four parts at 25.00) with 10.00 of state tax under
-// the taxable code.
-std::string LoadedRet(const std::string& type) {
-  return "<" + type + "Ret><TxnID>D1</TxnID><EditSequence>7</EditSequence>"
-         "<CustomerRef><ListID>C1</ListID><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-01</TxnDate>"
-         "<Subtotal>100.00</Subtotal><ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef>"
-         "<SalesTaxPercentage>10.00</SalesTaxPercentage><SalesTaxTotal>10.00</SalesTaxTotal>"
-         "<TotalAmount>110.00</TotalAmount><CustomerSalesTaxCodeRef><FullName>Tax</FullName>"
-         "</CustomerSalesTaxCodeRef><" + type + "LineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Parts"
-         "</FullName></ItemRef><Desc>Part</Desc><Quantity>4</Quantity><Rate>25.00</Rate><Amount>100.00</Amount>"
-         "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef></" + type + "LineRet></" + type + "Ret>";
-}
-
 class SalesDocumentTotalsTest : public testing::SessionTest, public ::testing::WithParamInterface<TotalsCase> {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     testing::ImportTaxableSaleLists([this](const std::string& rs, const std::string& records) { Import(rs, records); });
-    Import(std::string(GetParam().type) + "QueryRs", LoadedRet(GetParam().type));
+    Import(std::string(GetParam().type) + "QueryRs", testing::LoadedSaleRet(GetParam().type));
     Connect();
   }
   // A currency field of the document by its name.

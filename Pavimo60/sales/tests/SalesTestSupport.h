@@ -62,4 +62,18 @@ void ImportCanadianSaleLists(Import&& import) {
                      "</Price></SalesOrPurchase></ItemServiceRet>"));
 }
 
+// A loaded document of `type` (the Ret element's stem, "Estimate") for the
+// customer Abel: 100.00 (four parts at 25.00) with 10.00 of state tax under
+// the taxable code; `links` (LinkedTxn elements) stand before its line.
+inline std::string LoadedSaleRet(const std::string& type, const std::string& links = {}) {
+  return "<" + type + "Ret><TxnID>D1</TxnID><EditSequence>7</EditSequence>"
+         "<CustomerRef><ListID>C1</ListID><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-01</TxnDate>"
+         "<Subtotal>100.00</Subtotal><ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef>"
+         "<SalesTaxPercentage>10.00</SalesTaxPercentage><SalesTaxTotal>10.00</SalesTaxTotal>"
+         "<TotalAmount>110.00</TotalAmount><CustomerSalesTaxCodeRef><FullName>Tax</FullName>"
+         "</CustomerSalesTaxCodeRef>" + links + "<" + type + "LineRet><TxnLineID>L1</TxnLineID><ItemRef><FullName>Parts"
+         "</FullName></ItemRef><Desc>Part</Desc><Quantity>4</Quantity><Rate>25.00</Rate><Amount>100.00</Amount>"
+         "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef></" + type + "LineRet></" + type + "Ret>";
+}
+
 }  // namespace Pavimo60::testing
