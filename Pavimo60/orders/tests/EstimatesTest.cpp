@@ -209,25 +209,13 @@ class EstimatesTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive><BillAddress><Addr1>1 Abel Way</Addr1><City>Springfield</City></BillAddress>"
-           "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>"
-           "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
+    Import("CustomerQueryRs", testing::AddressedCustomerAbel());
     Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
     Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
     Import("ItemServiceQueryRs", std::string(testing::kPartsItem) + testing::kHaulingItem);
     Import("AccountQueryRs", testing::kFreightAccount);
-    Import("EstimateQueryRs", std::string(kLoaded) +
-                                  "<EstimateRet><TxnID>E2</TxnID><EditSequence>3</EditSequence>"
-                                  "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
-                                  "<RefNumber>Q-2</RefNumber><Memo>second</Memo>"
-                                  "<EstimateLineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts</FullName>"
-                                  "</ItemRef><Desc>Parts</Desc><Amount>15.00</Amount></EstimateLineRet></EstimateRet>");
-    Import("DataExtDefQueryRs",
-           "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
-           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Estimate</AssignToObject></DataExtDefRet>");
+    Import("EstimateQueryRs", kLoaded + testing::SecondSaleRet("Estimate", "E2", "Q-2"));
+    Import("DataExtDefQueryRs", testing::ColourDefinition({"Estimate"}));
     Connect();
     company_ = SessionState::Current().Company;
   }

@@ -298,27 +298,15 @@ class SalesOrdersTest : public testing::SessionTest {
     Import("ShipMethodQueryRs",
            "<ShipMethodRet><ListID>M1</ListID><EditSequence>1</EditSequence><Name>UPS</Name><IsActive>true"
            "</IsActive></ShipMethodRet>");
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive><BillAddress><Addr1>1 Abel Way</Addr1><City>Springfield</City></BillAddress>"
-           "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>"
-           "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
+    Import("CustomerQueryRs", testing::AddressedCustomerAbel());
     Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
     Import("ItemSalesTaxQueryRs", testing::kStateTaxItem);
     Import("ItemServiceQueryRs", testing::kPartsItem);
-    Import("SalesOrderQueryRs", std::string(kLoaded) +
-                                    "<SalesOrderRet><TxnID>SO2</TxnID><EditSequence>3</EditSequence>"
-                                    "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03"
-                                    "</TxnDate><RefNumber>S-2</RefNumber><Memo>second</Memo>"
-                                    "<LinkedTxn><TxnID>I8</TxnID><TxnType>Invoice</TxnType><TxnDate>2023-11-04"
-                                    "</TxnDate><Amount>15.00</Amount></LinkedTxn>"
-                                    "<SalesOrderLineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts"
-                                    "</FullName></ItemRef><Desc>Parts</Desc><Amount>15.00</Amount>"
-                                    "</SalesOrderLineRet></SalesOrderRet>");
-    Import("DataExtDefQueryRs",
-           "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
-           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>SalesOrder</AssignToObject></DataExtDefRet>");
+    Import("SalesOrderQueryRs", kLoaded + testing::SecondSaleRet("SalesOrder", "SO2", "S-2",
+                                                                 "<LinkedTxn><TxnID>I8</TxnID><TxnType>Invoice"
+                                                                 "</TxnType><TxnDate>2023-11-04</TxnDate><Amount>15.00"
+                                                                 "</Amount></LinkedTxn>"));
+    Import("DataExtDefQueryRs", testing::ColourDefinition({"SalesOrder"}));
     Connect();
     company_ = SessionState::Current().Company;
     trace_ = (platform::testing::TestDir() / "trace.txt").string();
@@ -585,10 +573,7 @@ class LineCustomFieldsTest : public testing::SessionTest {
       const std::string prefix = type[0] == 'E' ? "E" : "SO";
       Import(std::string(type) + "QueryRs", Document(type, prefix + "1", "as read") + Document(type, prefix + "2", "second"));
     }
-    Import("DataExtDefQueryRs",
-           "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour</DataExtName>"
-           "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Estimate</AssignToObject>"
-           "<AssignToObject>SalesOrder</AssignToObject></DataExtDefRet>");
+    Import("DataExtDefQueryRs", testing::ColourDefinition({"Estimate", "SalesOrder"}));
     Connect();
     company_ = SessionState::Current().Company;
   }

@@ -200,13 +200,7 @@ class CreditMemosTest : public testing::SessionTest {
     Import("TermsQueryRs",
            "<StandardTermsRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>Net 30</Name>"
            "<IsActive>true</IsActive><StdDueDays>30</StdDueDays></StandardTermsRet>");
-    Import("CustomerQueryRs",
-           "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
-           "<IsActive>true</IsActive><BillAddress><Addr1>1 Abel Way</Addr1><City>Springfield</City></BillAddress>"
-           "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>"
-           "<TermsRef><FullName>Net 30</FullName></TermsRef>"
-           "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
-           "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>");
+    Import("CustomerQueryRs", testing::AddressedCustomerAbel("<TermsRef><FullName>Net 30</FullName></TermsRef>"));
     Import("SalesTaxCodeQueryRs", testing::kSalesTaxCodes);
     Import("ItemSalesTaxQueryRs",
            "<ItemSalesTaxRet><ListID>X1</ListID><EditSequence>1</EditSequence><Name>State</Name><IsActive>true"
@@ -217,13 +211,7 @@ class CreditMemosTest : public testing::SessionTest {
            "</FullName><IsActive>true</IsActive><AccountType>AccountsReceivable</AccountType></AccountRet>"
            "<AccountRet><ListID>A2</ListID><EditSequence>1</EditSequence><Name>Checking</Name><FullName>Checking"
            "</FullName><IsActive>true</IsActive><AccountType>Bank</AccountType></AccountRet>");
-    Import("CreditMemoQueryRs", std::string(kLoaded) +
-                                    "<CreditMemoRet><TxnID>CM2</TxnID><EditSequence>3</EditSequence>"
-                                    "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
-                                    "<RefNumber>CR-2</RefNumber><Memo>second</Memo>"
-                                    "<CreditMemoLineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts</FullName>"
-                                    "</ItemRef><Desc>Parts</Desc><Amount>15.00</Amount></CreditMemoLineRet>"
-                                    "</CreditMemoRet>");
+    Import("CreditMemoQueryRs", kLoaded + testing::SecondSaleRet("CreditMemo", "CM2", "CR-2"));
     Connect();
     company_ = SessionState::Current().Company;
   }

@@ -3,6 +3,7 @@
 // "Tax" and the code "Non", the state tax item of 10%, and the taxable
 // service item "Parts" at 25.00; on a Canadian company, their Canadian
 // counterparts.
+#include <initializer_list>
 #include <string>
 
 namespace Pavimo60::testing {
@@ -60,6 +61,37 @@ void ImportCanadianSaleLists(Import&& import) {
          std::string("<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>"
                      "Parts</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Spare part</Desc><Price>25.00"
                      "</Price></SalesOrPurchase></ItemServiceRet>"));
+}
+
+// The customer Abel of the collections' tests: billed at 1 Abel Way,
+// Springfield, shipped to 9 Dock Rd, Shelbyville, on the code "Tax" and the
+// tax item State; `more` (his terms, say) stands after his addresses.
+inline std::string AddressedCustomerAbel(const std::string& more = {}) {
+  return "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
+         "<IsActive>true</IsActive><BillAddress><Addr1>1 Abel Way</Addr1><City>Springfield</City></BillAddress>"
+         "<ShipAddress><Addr1>9 Dock Rd</Addr1><City>Shelbyville</City></ShipAddress>" + more +
+         "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+         "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef></CustomerRet>";
+}
+
+// A second document of `type` in a collection's company file: `id`, for Abel
+// on 2023-11-03, numbered `ref`, with the memo "second", then `links` and
+// one line of Parts at 15.00 (line L2).
+inline std::string SecondSaleRet(const std::string& type, const std::string& id, const std::string& ref,
+                                 const std::string& links = {}) {
+  return "<" + type + "Ret><TxnID>" + id + "</TxnID><EditSequence>3</EditSequence>"
+         "<CustomerRef><FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-03</TxnDate>"
+         "<RefNumber>" + ref + "</RefNumber><Memo>second</Memo>" + links + "<" + type +
+         "LineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts</FullName></ItemRef><Desc>Parts</Desc>"
+         "<Amount>15.00</Amount></" + type + "LineRet></" + type + "Ret>";
+}
+
+// The text custom field Colour, on the lines of the records of `types`.
+inline std::string ColourDefinition(std::initializer_list<const char*> types) {
+  std::string def = "<DataExtDefRet><ListID>DEF-0-Colour</ListID><OwnerID>0</OwnerID><DataExtName>Colour"
+                    "</DataExtName><DataExtType>STR255TYPE</DataExtType>";
+  for (const char* t : types) def += std::string("<AssignToObject>") + t + "</AssignToObject>";
+  return def + "</DataExtDefRet>";
 }
 
 // A loaded document of `type` (the Ret element's stem, "Estimate") for the
