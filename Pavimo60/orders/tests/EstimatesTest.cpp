@@ -72,40 +72,38 @@ TEST(EstimateBodies, AddModAndRetBySession) {
   struct Case {
     const char* name;
     Session session;
-    std::vector<const char*> add, notAdd;  // present in / absent from the Add body
-    std::vector<const char*> order;        // elements of the Add body in this order
-    std::size_t taxIncluded;
+    testing::AddBodyExpectations body;
   };
   const Case cases[] = {
-      {"US 6.0", {Currency::FromInt(6)},
+      {"US 6.0", {Currency::FromInt(6)}, {
        {"<IsActive>1</IsActive>", "<CustomerSalesTaxCodeRef><FullName>Tax</FullName>",
         "<IsToBeEmailed>1</IsToBeEmailed>", "<Other>o</Other>", "<TemplateRef><FullName>Quote</FullName>",
         "<MarkupRatePercent>"},
        {"ShipAddress", "Tax1Total", "CustomerTaxCodeRef", "IsToBePrinted", "RefNumber", "<Addr5>"},
        {"<CustomerRef>", "<TemplateRef>", "<BillAddress>", "<IsActive>", "<PONumber>", "<FOB>",
         "<Memo>", "<IsToBeEmailed>", "<CustomerSalesTaxCodeRef>", "<Other>", "<EstimateLineAdd>"},
-       0},
-      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"},
+       0}},
+      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"}, {
        {"<CustomerTaxCodeRef><FullName>G</FullName>", "<Tax1Total>2.50</Tax1Total>",
         "<IsTaxIncluded>1</IsTaxIncluded>"},
        {"CustomerSalesTaxCodeRef", "Tax2Total", "ShipAddress", "AmountIncludesVAT"},
        {"<IsToBeEmailed>", "<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<Other>", "<EstimateLineAdd>", "<Tax1Total>"},
-       1},
+       1}},
       // One flag per body: the UK writes it in its place, never again at the end.
-      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"},
+      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"}, {
        {"<IsTaxIncluded>1</IsTaxIncluded>", "<Tax1Total>2.50</Tax1Total>"},
        {"AmountIncludesVAT", "ShipAddress"},
        {"<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<EstimateLineAdd>"},
-       1},
-      {"US 7.0", {Currency::FromInt(7)},
+       1}},
+      {"US 7.0", {Currency::FromInt(7)}, {
        {"<ShipAddress><Addr1>2 Dock Rd</Addr1>"}, {"IsTaxIncluded"},
        {"<BillAddress>", "<ShipAddress>", "<IsActive>"},
-       0},
-      {"US 2.0", {Currency::FromInt(2)},
+       0}},
+      {"US 2.0", {Currency::FromInt(2)}, {
        {"<CustomerRef>", "<BillAddress>", "<Memo></Memo>", "<FOB></FOB>"},
        {"IsActive", "TemplateRef", "IsToBeEmailed", "<Other>", "ShipAddress", "Other1"},
        {"<CustomerRef>", "<BillAddress>", "<PONumber>", "<Memo>", "<EstimateLineAdd>"},
-       0},
+       0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,16 +129,7 @@ TEST(EstimateBodies, AddModAndRetBySession) {
     auto b = xmlBldr::Create();
     b->InsertAddRq(*e, 1);
     const std::string add = b->GetXML().ToString();
-    for (const char* p : c.add) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
-    for (const char* a : c.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
-    std::size_t at = 0;
-    for (const char* o : c.order) {
-      auto next = add.find(o);
-      ASSERT_NE(next, std::string::npos) << o << " in " << add;
-      EXPECT_GE(next, at) << o << " out of order in " << add;
-      at = next;
-    }
-    EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), c.taxIncluded) << add;
+    testing::ExpectAddBody(add, c.body);
 
     // The Mod of a loaded estimate: its ID and edit sequence first, the
     // template sent empty (it clears what QuickBooks holds), lines as Mods.

@@ -70,17 +70,6 @@ constexpr const char* kLoaded =
 
 std::shared_ptr<SalesOrder> LoadedOrder() { return Loaded<SalesOrder>(kLoaded); }
 
-// The elements of `body` in this order.
-void ExpectOrder(const std::string& body, const std::vector<const char*>& order) {
-  std::size_t at = 0;
-  for (const char* o : order) {
-    auto next = body.find(o);
-    ASSERT_NE(next, std::string::npos) << o << " in " << body;
-    EXPECT_GE(next, at) << o << " out of order in " << body;
-    at = next;
-  }
-}
-
 // The three bodies of one order by session. The New order is filled on a
 // session that accepts every let, then written on the one of the case.
 TEST(SalesOrderBodies, AddModAndRetBySession) {
@@ -88,12 +77,10 @@ TEST(SalesOrderBodies, AddModAndRetBySession) {
   struct Case {
     const char* name;
     Session session;
-    std::vector<const char*> add, notAdd;  // present in / absent from the Add body
-    std::vector<const char*> order;        // elements of the Add body in this order
-    std::size_t taxIncluded;
+    testing::AddBodyExpectations body;
   };
   const Case cases[] = {
-      {"US 6.0", {Currency::FromInt(6)},
+      {"US 6.0", {Currency::FromInt(6)}, {
        {"<IsManuallyClosed>true</IsManuallyClosed>", "<IsToBePrinted>false</IsToBePrinted>",
         "<IsToBeEmailed>true</IsToBeEmailed>", "<Other>o</Other>", "<TemplateRef><FullName>Form</FullName>",
         "<ShipAddress><Addr1>2 Dock Rd</Addr1>", "<CustomerSalesTaxCodeRef><FullName>Tax</FullName>",
@@ -104,26 +91,26 @@ TEST(SalesOrderBodies, AddModAndRetBySession) {
        {"<CustomerRef>", "<TemplateRef>", "<TxnDate>", "<BillAddress>", "<ShipAddress>", "<PONumber>",
         "<DueDate>", "<FOB>", "<ShipDate>", "<ShipMethodRef>", "<IsManuallyClosed>", "<Memo>", "<IsToBePrinted>",
         "<IsToBeEmailed>", "<CustomerSalesTaxCodeRef>", "<Other>", "<SalesOrderLineAdd>"},
-       0},
-      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"},
+       0}},
+      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"}, {
        {"<CustomerTaxCodeRef><FullName>G</FullName>", "<IsTaxIncluded>1</IsTaxIncluded>",
         "<IsToBeEmailed>true</IsToBeEmailed>"},
        {"CustomerSalesTaxCodeRef", "Tax1Total", "<Addr5>"},
        {"<IsToBeEmailed>", "<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<Other>", "<SalesOrderLineAdd>"},
-       1},
+       1}},
       // One flag per body: the UK writes it in its place, never again at the end.
-      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"},
+      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"}, {
        {"<IsTaxIncluded>1</IsTaxIncluded>"},
        {"AmountIncludesVAT", "CustomerSalesTaxCodeRef"},
        {"<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<SalesOrderLineAdd>"},
-       1},
-      {"CA 5.0", {Currency::FromInt(5), true, false, "CA"}, {"<CustomerTaxCodeRef>"},
-       {"IsTaxIncluded", "IsToBeEmailed", "<Other>"}, {}, 0},
-      {"US 2.0", {Currency::FromInt(2)},
+       1}},
+      {"CA 5.0", {Currency::FromInt(5), true, false, "CA"}, {{"<CustomerTaxCodeRef>"},
+       {"IsTaxIncluded", "IsToBeEmailed", "<Other>"}, {}, 0}},
+      {"US 2.0", {Currency::FromInt(2)}, {
        {"<ShipAddress><Addr1>2 Dock Rd</Addr1>", "<IsToBePrinted>false</IsToBePrinted>", "<FOB>Dock</FOB>"},
        {"TemplateRef", "IsToBeEmailed", "<Other>", "IsTaxIncluded"},
        {"<CustomerRef>", "<TxnDate>", "<BillAddress>", "<ShipAddress>", "<FOB>", "<SalesOrderLineAdd>"},
-       0},
+       0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,10 +138,7 @@ TEST(SalesOrderBodies, AddModAndRetBySession) {
     o->SalesTaxItemRef().SetFullName("State");
     Use(c.session);
     const std::string add = Body(*o);
-    for (const char* p : c.add) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
-    for (const char* a : c.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
-    ExpectOrder(add, c.order);
-    EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), c.taxIncluded) << add;
+    testing::ExpectAddBody(add, c.body);
 
     // The Mod of a loaded order: its ID and edit sequence first, the
     // template only when set, lines as Mods, no links, no Addr5. A session
@@ -181,7 +165,7 @@ TEST(SalesOrderBodies, AddModAndRetBySession) {
       EXPECT_TRUE(Has(ret, p)) << p << " in " << ret;
     for (const char* a : {"TotalAmount", "TemplateRef", "IsToBeEmailed", "IsTaxIncluded", "<Other>"})
       EXPECT_FALSE(Has(ret, a)) << a << " in " << ret;
-    ExpectOrder(ret, {"<FOB>", "<ShipDate>", "<Subtotal>", "<ItemSalesTaxRef>", "<IsManuallyClosed>",
+    ExpectInOrder(ret, {"<FOB>", "<ShipDate>", "<Subtotal>", "<ItemSalesTaxRef>", "<IsManuallyClosed>",
                       "<IsFullyInvoiced>", "<Memo>", "<CustomerSalesTaxCodeRef>", "<LinkedTxn>",
                       "<SalesOrderLineRet>"});
   }

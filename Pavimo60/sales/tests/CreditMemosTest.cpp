@@ -68,37 +68,35 @@ TEST(CreditMemoBodies, AddModAndRetBySession) {
   struct Case {
     const char* name;
     Session session;
-    std::vector<const char*> add, notAdd;  // present in / absent from the Add body
-    std::vector<const char*> order;        // elements of the Add body in this order
-    std::size_t taxIncluded;
+    testing::AddBodyExpectations body;
   };
   const Case cases[] = {
-      {"US 6.0", {Currency::FromInt(6)},
+      {"US 6.0", {Currency::FromInt(6)}, {
        {"<CustomerSalesTaxCodeRef><FullName>Tax</FullName>", "<IsToBeEmailed>1</IsToBeEmailed>", "<Other>o</Other>",
         "<TemplateRef><FullName>Credit</FullName>", "<ShipAddress><Addr1>2 Dock Rd</Addr1>"},
        {"Tax1Total", "CustomerTaxCodeRef", "RefNumber", "<TxnDate>", "LinkToTxnID", "AmountIncludesVAT"},
        {"<CustomerRef>", "<TemplateRef>", "<BillAddress>", "<ShipAddress>", "<IsPending>", "<PONumber>", "<FOB>",
         "<Memo>", "<IsToBePrinted>", "<IsToBeEmailed>", "<CustomerSalesTaxCodeRef>", "<Other>",
         "<CreditMemoLineAdd>"},
-       0},
-      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"},
+       0}},
+      {"CA 6.0", {Currency::FromInt(6), true, false, "CA"}, {
        {"<CustomerTaxCodeRef><FullName>G</FullName>", "<Tax1Total>2.50</Tax1Total>", "<Tax2Total>1.25</Tax2Total>",
         "<IsTaxIncluded>1</IsTaxIncluded>"},
        {"CustomerSalesTaxCodeRef", "AmountIncludesVAT"},
        {"<IsToBeEmailed>", "<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<Other>", "<CreditMemoLineAdd>",
         "<Tax1Total>", "<Tax2Total>"},
-       1},
+       1}},
       // One flag per body, in its place; the body ends with the second tax total.
-      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"},
+      {"UK 6.0", {Currency::FromInt(6), true, true, "UK"}, {
        {"<IsTaxIncluded>1</IsTaxIncluded>", "</Tax2Total></CreditMemoAdd>"},
        {"AmountIncludesVAT"},
        {"<IsTaxIncluded>", "<CustomerTaxCodeRef>", "<CreditMemoLineAdd>", "<Tax2Total>"},
-       1},
-      {"US 2.0", {Currency::FromInt(2)},
+       1}},
+      {"US 2.0", {Currency::FromInt(2)}, {
        {"<CustomerRef>", "<BillAddress>", "<Memo></Memo>", "<FOB></FOB>", "<IsPending>0</IsPending>"},
        {"TemplateRef", "IsToBeEmailed", "<Other>", "IsTaxIncluded"},
        {"<CustomerRef>", "<BillAddress>", "<PONumber>", "<Memo>", "<CreditMemoLineAdd>"},
-       0},
+       0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,16 +116,7 @@ TEST(CreditMemoBodies, AddModAndRetBySession) {
     m->ItemLines().Add("", 0, "Part")->ItemRef().SetFullName("Parts");
     Use(c.session);
     const std::string add = testing::Body(*m);
-    for (const char* p : c.add) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
-    for (const char* a : c.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
-    std::size_t at = 0;
-    for (const char* o : c.order) {
-      auto next = add.find(o);
-      ASSERT_NE(next, std::string::npos) << o << " in " << add;
-      EXPECT_GE(next, at) << o << " out of order in " << add;
-      at = next;
-    }
-    EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), c.taxIncluded) << add;
+    testing::ExpectAddBody(add, c.body);
 
     // A loaded memo with a link: on 2.0 it refuses the change; later its Mod
     // starts with its ID and edit sequence, sends the template empty (which

@@ -3,8 +3,14 @@
 // "Tax" and the code "Non", the state tax item of 10%, and the taxable
 // service item "Parts" at 25.00; on a Canadian company, their Canadian
 // counterparts.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Pavimo60/records/tests/TxnTestSupport.h"
 
 namespace Pavimo60::testing {
 
@@ -61,6 +67,30 @@ void ImportCanadianSaleLists(Import&& import) {
          std::string("<ItemServiceRet><ListID>I2</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>"
                      "Parts</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Spare part</Desc><Price>25.00"
                      "</Price></SalesOrPurchase></ItemServiceRet>"));
+}
+
+// The elements of `body` in this order.
+inline void ExpectInOrder(const std::string& body, const std::vector<const char*>& order) {
+  std::size_t at = 0;
+  for (const char* o : order) {
+    auto next = body.find(o);
+    ASSERT_NE(next, std::string::npos) << o << " in " << body;
+    EXPECT_GE(next, at) << o << " out of order in " << body;
+    at = next;
+  }
+}
+
+// What an Add body of a session holds: these elements and not those, some
+// of them in this order, and the tax-included flag so many times.
+struct AddBodyExpectations {
+  std::vector<const char*> add, notAdd, order;
+  std::size_t taxIncluded;
+};
+inline void ExpectAddBody(const std::string& add, const AddBodyExpectations& want) {
+  for (const char* p : want.add) EXPECT_TRUE(Has(add, p)) << p << " in " << add;
+  for (const char* a : want.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
+  ExpectInOrder(add, want.order);
+  EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), want.taxIncluded) << add;
 }
 
 // The customer Abel of the collections' tests: billed at 1 Abel Way,
