@@ -587,5 +587,52 @@ TEST_F(WriterTest, UpdateSweepsDeletedRecordsWithTheirDetailRows) {
   qb_->CloseConnection();
 }
 
+// A record written in update mode remembers the customers and vendors it
+// names, for the refresh to fetch again, except where the table it or its
+// line is written to says its names are not followed.
+TEST_F(WriterTest, UpdateRemembersTheNamesItsRecordsAndLinesReferToWhereTheirTableFollowsThem) {
+  struct Case {
+    const char* type;
+    const char* record;  // the record's elements after its TxnID
+    bool remembered;
+  };
+  const Case cases[] = {
+      {"Invoice", "<CustomerRef><ListID>E1</ListID><FullName>Ann</FullName></CustomerRef>", true},
+      {"SalesOrder", "<CustomerRef><ListID>E1</ListID><FullName>Ann</FullName></CustomerRef>", true},
+      {"Bill", "<VendorRef><ListID>E1</ListID><FullName>Ann</FullName></VendorRef>", true},
+      {"Bill",
+       "<ExpenseLineRet><TxnLineID>L1</TxnLineID><CustomerRef><ListID>E1</ListID><FullName>Ann</FullName>"
+       "</CustomerRef></ExpenseLineRet>",
+       true},
+      {"Bill",
+       "<ItemLineRet><TxnLineID>L1</TxnLineID><CustomerRef><ListID>E1</ListID><FullName>Ann</FullName>"
+       "</CustomerRef></ItemLineRet>",
+       false},
+      {"PurchaseOrder", "<VendorRef><ListID>E1</ListID><FullName>Ann</FullName></VendorRef>", false},
+      {"PurchaseOrder",
+       "<PurchaseOrderLineRet><TxnLineID>L1</TxnLineID><CustomerRef><ListID>E1</ListID><FullName>Ann</FullName>"
+       "</CustomerRef></PurchaseOrderLineRet>",
+       false},
+      {"ItemReceipt", "<VendorRef><ListID>E1</ListID><FullName>Ann</FullName></VendorRef>", false},
+      {"SalesReceipt", "<CustomerRef><ListID>E1</ListID><FullName>Ann</FullName></CustomerRef>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.record);
+    const std::string t = c.type;
+    const std::string xml = "<QBXML><QBXMLMsgsRs><" + t + "QueryRs statusCode=\"0\"><" + t + "Ret><TxnID>T1</TxnID>" +
+                            c.record + "</" + t + "Ret></" + t + "QueryRs></QBXMLMsgsRs></QBXML>";
+    // An update needs a load first.
+    Mode(voDatabaseModeOverwrite);
+    Write(xml, t);
+    qb_->DBInitDynamicRefresh();
+    Mode(voDatabaseModeUpdate);
+    Write(xml, t, OleDate(45001));
+    EXPECT_FALSE(modAccess::LastTableWasEmpty());
+    EXPECT_EQ(modAccess::Remembered().entities,
+              c.remembered ? std::vector<std::string>{"E1:Ann"} : std::vector<std::string>{});
+  }
+  SessionState::Current().DatabaseRecursiveUpdates = false;
+}
+
 }  // namespace
 }  // namespace Pavimo60
