@@ -30,10 +30,7 @@ void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node r
   if (!st.collecting) return;
   std::string_view n = ref.name();
   if (n == "CustomerRef" || n == "VendorRef") {
-    std::string o = platform::ToUpper(owner);
-    if (o == "PURCHASEORDER" || o == "PURCHASEORDERLINE" || o == "ITEMRECEIPT" || o == "TXNITEMLINE" ||
-        o == "SALESRECEIPT")
-      return;
+    if (WrittenTableHas(owner, kNamesNotFollowed)) return;
     std::string id = ref.child("ListID").text().get();
     if (id.empty()) return;
     st.entities.Add(id + ":" + ref.child("FullName").text().get());

@@ -48,6 +48,7 @@ constexpr std::uint32_t F(const char* letters) {
       case 'f': f |= kFreshCollection; break;
       case 'a': f |= kSavesAppFieldsOnly; break;
       case 'n': f |= kCommitLeavesValues; break;
+      case 'e': f |= kNamesNotFollowed; break;
       default: throw "unknown flag letter";  // a compile error in a constant expression
     }
   return f;
@@ -73,7 +74,7 @@ constexpr const char* kItemLines = "Sales or Purchase Detail; Sales and Purchase
 constexpr RecordType kRows[] = {
     {0, "Applied To Txn Detail", "appliedtotxndetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F(""), 0, 0, "Multiple", ""},
     {0, "Linked Txn Detail", "linkedtxndetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
-    {0, "Txn Item Line Detail", "txnitemlinedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
+    {0, "Txn Item Line Detail", "txnitemlinedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("Te"), 0, 0, "Multiple", ""},
     {0, "Txn Item Group Line Detail", "txnitemgrouplinedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
     {0, "Txn Expense Line Detail", "txnexpenselinedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
     {0, "Sales or Purchase Detail", "salesorpurchasedetail", "", 0, "", S::None, K::Detail, L::Plain, V(-1), 0, F("T"), 0, 0, "Multiple", ""},
@@ -118,19 +119,19 @@ constexpr RecordType kRows[] = {
     {12, "Item Sales Tax Group", "itemsalestaxgroup", "", 12, "ItemSalesTaxGroupQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFUBDJa"), 12, kItems, "Items", "Item Sales Tax Group Line Detail", 0, 10},
     {3, "Item Service", "itemservice", "", 3, "ItemServiceQueryRq", S::Items, K::List, L::Aggregate, V(1), V(2), F("XFBDJ"), 3, kItems, "Items", kItemLines, 0, 1},
     {7, "Item Subtotal", "itemsubtotal", "", 7, "ItemSubtotalQueryRq", S::Items, K::List, L::Aggregate, V(1), 0, F("XFBDJa"), 7, kItems, "Items", "", 0, 5},
-    {55, "Item Receipt", "itemreceipt", "", 59, "ItemReceiptQueryRq", S::ItemReceipts, K::Txn, L::Txn, V(3), 0, F("TLKXFBEJa"), 59, 0, "", kLinkedAndTxnLines, 0, 0, 2004, "ItemReceipt"},
+    {55, "Item Receipt", "itemreceipt", "", 59, "ItemReceiptQueryRq", S::ItemReceipts, K::Txn, L::Txn, V(3), 0, F("TLKXFBEJae"), 59, 0, "", kLinkedAndTxnLines, 0, 0, 2004, "ItemReceipt"},
     {17, "Job Type", "jobtype", "", 17, "JobTypeQueryRq", S::JobTypes, K::List, L::Plain, V(1), 0, F("DJ"), 17, 0, "", ""},
     {22, "Journal Entry", "journalentry", "", 22, "JournalEntryQueryRq", S::JournalEntries, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 22, 0, "", "Journal Credit Line Detail; Journal Debit Line Detail"},
     {15, "Payment Method", "paymentmethod", "", 15, "PaymentMethodQueryRq", S::PaymentMethods, K::List, L::Plain, V(1), V(2), F("DJ"), 15, 0, "", ""},
     {37, "Payroll Item Wage", "payrollitemwage", "", 37, "PayrollItemWageQueryRq", S::PayrollItemWages, K::List, L::Plain, V(1), 0, F("J"), 37, 0, "", ""},
     {53, "Payroll Item Non Wage", "payrollitemnonwage", "", 60, "PayrollItemNonWageQueryRq", S::PayrollItemNonWages, K::List, L::Plain, V(3), 0, F("J"), 60, 0, "", ""},
-    {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFBMWDZJt"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail", 17},
+    {29, "Purchase Order", "purchaseorder", "", 29, "PurchaseOrderQueryRq", S::PurchaseOrders, K::Txn, L::Txn, V(1), 0, F("TLKXFBMWDZJte"), 29, kVendors, "", "Purchase Order Line Detail; Purchase Order Line Group Detail; Linked Txn Detail", 17},
     {41, "Receive Payment", "receivepayment", "", 41, "ReceivePaymentQueryRq", S::ReceivePayments, K::Txn, L::Txn, V(2), V(2), F("TLXBDJta"), 41, 0, "", "Applied To Txn Detail"},
     // Payments waiting for a deposit: transactions, asked for without the
     // transaction handling and always read whole.
     {50, "Receive Payment to Deposit", "receivepaymenttodeposit", "", 43, "ReceivePaymentToDepositQueryRq", S::UndepositedFunds, K::Txn, L::Plain, V(2), 0, F("RSJ"), 43, 0, "", "", 0, 0, 2003, "ReceivePayment to Deposit"},
     {52, "Sales Order", "salesorder", "", 52, "SalesOrderQueryRq", S::SalesOrders, K::Txn, L::Txn, V(2.1), 0, F("TLKXFBPEZJt"), 52, kCustomers, "", "Sales Order Line Detail; Sales Order Line Group Detail; Linked Txn Detail", 19, 0, 2003, "Sales Orders"},
-    {38, "Sales Receipt", "salesreceipt", "", 38, "SalesReceiptQueryRq", S::SalesReceipts, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJta"), 38, kCustomers, "", "Sales Receipt Line Detail; Sales Receipt Line Group Detail"},
+    {38, "Sales Receipt", "salesreceipt", "", 38, "SalesReceiptQueryRq", S::SalesReceipts, K::Txn, L::Txn, V(1), V(2), F("TLXFBDJtae"), 38, kCustomers, "", "Sales Receipt Line Detail; Sales Receipt Line Group Detail"},
     {28, "Sales Rep", "salesrep", "", 28, "SalesRepQueryRq", S::SalesReps, K::List, L::Plain, V(1), 0, F("DJ"), 28, 0, "", ""},
     {2, "Sales Tax Code", "salestaxcode", "", 2, "SalesTaxCodeQueryRq", S::SalesTaxCodes, K::List, L::Plain, V(1), 0, F("UDJ"), 2, 0, "", ""},
     {51, "Sales Tax Payment Check", "salestaxpaymentcheck", "", 51, "SalesTaxPaymentCheckQueryRq", S::SalesTaxPaymentChecks, K::Txn, L::Txn, V(3), 0, F("TLXFUBEJta"), 51, 0, "", "Sales Tax Payment Check Line Detail", 0, 0, 2003, "SalesTax Payment Check"},
@@ -178,7 +179,7 @@ constexpr DetailTable kDetails[] = {
     {"Item Sales Tax Group", "Item Sales Tax Group Line Detail", "itemsalestaxgrouplinedetail", V(0), F("X"), "Item Sales Tax Group"},
     {"Journal Entry", "Journal Credit Line Detail", "journalcreditlinedetail", V(0), F("K"), ""},
     {"Journal Entry", "Journal Debit Line Detail", "journaldebitlinedetail", V(0), F("K"), ""},
-    {"Purchase Order", "Purchase Order Line Detail", "purchaseorderlinedetail", V(0), F("T"), "Purchase Order"},
+    {"Purchase Order", "Purchase Order Line Detail", "purchaseorderlinedetail", V(0), F("Te"), "Purchase Order"},
     {"Purchase Order", "Purchase Order Line Group Detail", "purchaseorderlinegroupdetail", V(0), F("T"), "Purchase Order"},
     {"Sales Order", "Sales Order Line Detail", "salesorderlinedetail", V(0), F("T"), "Sales Order"},
     {"Sales Order", "Sales Order Line Group Detail", "salesorderlinegroupdetail", V(0), F("T"), "Sales Order"},
@@ -293,6 +294,16 @@ bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag) {
   if (objectType <= 0) return false;
   for (const auto& r : kRows)
     if (r.objectType == objectType && r.Has(flag)) return true;
+  return false;
+}
+
+bool WrittenTableHas(std::string_view owner, std::uint32_t flag) {
+  const std::string detail = std::string(owner) + "detail";
+  for (const auto& r : kRows)
+    if (platform::IEquals(r.tableName, r.kind == RecordKind::Detail ? std::string_view(detail) : owner))
+      return r.Has(flag);
+  for (const auto& d : kDetails)
+    if (platform::IEquals(d.tableName, detail)) return (d.flags & flag) != 0;
   return false;
 }
 

@@ -83,6 +83,8 @@ enum RecordFlag : std::uint32_t {
                                      //    its QuickBooks custom fields nor its lines'
   kCommitLeavesValues = 1u << 29,    // n: a commit through its collection saves none of its records' values
                                      //    (custom or application fields); only their own save does
+  kNamesNotFollowed = 1u << 30,      // e: the customers and vendors its rows name are not fetched again by a
+                                     //    refresh that wrote them
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.
@@ -132,7 +134,7 @@ struct DetailTable {
   const char* name;
   const char* tableName;
   std::int32_t version;    // times 10,000
-  std::uint32_t flags;     // kTxnRequests, kLinkedTxns, kQueryCustomFields
+  std::uint32_t flags;     // kTxnRequests, kLinkedTxns, kQueryCustomFields, kNamesNotFollowed
   const char* parentName;
 };
 
@@ -169,6 +171,11 @@ bool IsListObjectType(std::int32_t objectType);
 // Whether an object type is one kind of item (service, inventory, ...): a row
 // of the items' collection with a member type; false for the items' own type.
 bool IsItemKindObjectType(std::int32_t objectType);
+// Whether the table the writer puts a record or a line in carries the flag:
+// a record's table by its name ("purchaseorder"), a detail table by the name
+// of the aggregate written to it ("txnitemline" of "txnitemlinedetail");
+// letter case ignored, false when no table is named so.
+bool WrittenTableHas(std::string_view owner, std::uint32_t flag);
 // Whether a row of that object type carries the flag (the bill payments'
 // three rows share one object type); false for 0 and below.
 bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag);
