@@ -48,11 +48,6 @@ ComponentError Raised(const std::function<void()>& f) {
   return ComponentError{0, "", ""};
 }
 
-std::string Account(const char* id, const char* name, const char* type) {
-  return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
-         "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
-         type + "</AccountType></AccountRet>";
-}
 std::string Ref(const char* tag, const char* name) {
   return std::string("<") + tag + "><FullName>" + name + "</FullName></" + tag + ">";
 }
@@ -61,10 +56,10 @@ class DepositsTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs", Account("B1", "Checking", "Bank") + Account("B2", "Savings", "Bank") +
-                                 Account("U1", "Undeposited Funds", "OtherCurrentAsset") +
-                                 Account("E1", "Owner's Equity", "Equity") + Account("N1", "Orders", "NonPosting") +
-                                 Account("I1", "Sales", "Income"));
+    Import("AccountQueryRs", testing::AccountRet("B1", "Checking", "Bank") + testing::AccountRet("B2", "Savings", "Bank") +
+                                 testing::AccountRet("U1", "Undeposited Funds", "OtherCurrentAsset") +
+                                 testing::AccountRet("E1", "Owner's Equity", "Equity") + testing::AccountRet("N1", "Orders", "NonPosting") +
+                                 testing::AccountRet("I1", "Sales", "Income"));
     Import("CustomerQueryRs",
            "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel"
            "</FullName><IsActive>true</IsActive></CustomerRet>");

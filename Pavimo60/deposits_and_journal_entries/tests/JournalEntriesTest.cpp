@@ -58,11 +58,6 @@ const Session kUS13{Currency::FromInt(13)};
 const Session kCA5{Currency::FromInt(5), true, false, "CA"};
 const Session kCA6{Currency::FromInt(6), true, false, "CA"};
 
-std::string Account(const char* id, const char* name, const char* type) {
-  return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
-         "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
-         type + "</AccountType></AccountRet>";
-}
 std::string Name(const char* ret, const char* id, const char* name) {
   return std::string("<") + ret + "><ListID>" + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
          "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive></" + ret + ">";
@@ -90,10 +85,10 @@ class JournalEntriesTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs", Account("B1", "Checking", "Bank") + Account("A1", "Rent", "Expense") +
-                                 Account("R1", "Receivables", "AccountsReceivable") +
-                                 Account("P1", "Payables", "AccountsPayable") +
-                                 Account("N1", "Orders", "NonPosting"));
+    Import("AccountQueryRs", testing::AccountRet("B1", "Checking", "Bank") + testing::AccountRet("A1", "Rent", "Expense") +
+                                 testing::AccountRet("R1", "Receivables", "AccountsReceivable") +
+                                 testing::AccountRet("P1", "Payables", "AccountsPayable") +
+                                 testing::AccountRet("N1", "Orders", "NonPosting"));
     Import("CustomerQueryRs", Name("CustomerRet", "C1", "Abel"));
     Import("VendorQueryRs", Name("VendorRet", "V1", "Bolt"));
     Import("ClassQueryRs", Name("ClassRet", "K1", "East"));
@@ -475,8 +470,8 @@ TEST(CanadianJournalEntries, TheSalesTaxItemIsKept) {
   host.country = "CA";
   host.supportedVersions = {"3.0", "CA3.0", "CA6.0"};  // the item goes from qbXML 6.0 on
   QbSim::CreateCompany(path, host, "Kelvaro Canada");
-  QbSim::ImportResponse(path, testing::Response("AccountQueryRs", Account("B1", "Checking", "Bank") +
-                                                                      Account("A1", "Rent", "Expense")));
+  QbSim::ImportResponse(path, testing::Response("AccountQueryRs", testing::AccountRet("B1", "Checking", "Bank") +
+                                                                      testing::AccountRet("A1", "Rent", "Expense")));
   QbSim::ImportResponse(path, testing::Response("ItemSalesTaxQueryRs",
                                                 "<ItemSalesTaxRet><ListID>T1</ListID><EditSequence>1</EditSequence>"
                                                 "<Name>GST</Name><IsActive>true</IsActive></ItemSalesTaxRet>"));

@@ -26,6 +26,13 @@ inline std::string Response(const std::string& rsName, const std::string& record
          records + "</" + rsName + "></QBXMLMsgsRs></QBXML>";
 }
 
+// An active account of the top level, as QuickBooks holds it.
+inline std::string AccountRet(const char* id, const char* name, const char* type) {
+  return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
+         "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
+         type + "</AccountType></AccountRet>";
+}
+
 // The number `call` raises, 0 when it raises none.
 inline ErrNum Raised(const std::function<void()>& call) {
   try {
