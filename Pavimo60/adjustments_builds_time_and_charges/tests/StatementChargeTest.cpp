@@ -175,12 +175,7 @@ TEST_F(StatementChargeTest, TheAmountArithmeticAndTheLets) {
   percent->SetItem("Surcharge");
   EXPECT_EQ(percent->Rate(), Currency{});
   EXPECT_EQ(percent->Amount(), Currency{});
-  struct Refusal {
-    void (StatementCharge::*let)(const std::string&);
-    const char* name;
-    ErrNum error;
-  };
-  const Refusal refusals[] = {
+  testing::ExpectRefused(*c, {
       {&StatementCharge::SetItem, "Loyalty", err::kUnsupportedItemType},
       {&StatementCharge::SetItem, "Kit", err::kUnsupportedItemType},
       {&StatementCharge::SetItem, "Nothing Known", err::kInvalidItem},
@@ -189,11 +184,7 @@ TEST_F(StatementChargeTest, TheAmountArithmeticAndTheLets) {
       {&StatementCharge::SetARAccount, "Checking", err::kNeedARAccount},
       {&StatementCharge::SetARAccount, "No Account", err::kInvalidTxnAccount},
       {&StatementCharge::SetClass, "No Such Class", err::kClassMissing},
-  };
-  for (const auto& r : refusals) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(Raised([&] { ((*c).*r.let)(r.name); }), r.error);
-  }
+  });
   EXPECT_EQ(c->Item(), "Hourly");
   EXPECT_EQ(c->Amount(), Currency::FromRaw(375000));
   c->SetCustomer("Abel");

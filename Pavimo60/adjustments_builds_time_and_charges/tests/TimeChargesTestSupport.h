@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -57,5 +59,20 @@ class TimeChargesTest : public GeneratedCompanyTest {
   std::string Dump(const std::string& type) { return QbSim::Dump(path_, type); }
   std::shared_ptr<Company> company_;
 };
+
+// A name let that the record refuses with the number `error`.
+template <class T>
+struct RefusedLet {
+  void (T::*let)(const std::string&);
+  const char* name;
+  ErrNum error;
+};
+template <class T>
+void ExpectRefused(T& target, std::initializer_list<RefusedLet<std::type_identity_t<T>>> lets) {
+  for (const auto& r : lets) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(Raised([&] { (target.*r.let)(r.name); }), r.error);
+  }
+}
 
 }  // namespace Pavimo60::testing

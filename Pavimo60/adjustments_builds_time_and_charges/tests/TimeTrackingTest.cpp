@@ -132,23 +132,14 @@ class TimeTrackingTest : public TimeChargesTest {};
 TEST_F(TimeTrackingTest, TheLetsAndWhatTheyMark) {
   auto t = TimeTracking::Create();
   t->SetEntity("Ed Worker");
-  struct Case {
-    void (TimeTracking::*let)(const std::string&);
-    const char* name;
-    ErrNum error;
-  };
-  const Case refused[] = {
+  testing::ExpectRefused(*t, {
       {&TimeTracking::SetEntity, "Nobody Known", err::kEntityMissing},
       {&TimeTracking::SetCustomer, "Nobody Known", err::kInvalidCustomer},
       {&TimeTracking::SetClass, "No Such Class", err::kClassMissing},
       {&TimeTracking::SetItemService, "No Such Item", err::kItemMissing},
       {&TimeTracking::SetItemService, "Part 100", err::kUnsupportedItemType},
       {&TimeTracking::SetPayrollItemWage, "No Such Wage", err::kItemMissing},
-  };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Raised([&] { ((*t).*c.let)(c.name); }), c.error);
-  }
+  });
   EXPECT_EQ(t->Entity(), "Ed Worker");
   EXPECT_EQ(Raised([&] { t->SetEntity(""); }), 0);
   EXPECT_EQ(t->Entity(), "Ed Worker");
