@@ -315,19 +315,7 @@ TEST_F(EstimatesTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObject)
   EXPECT_EQ(estimates->Commit(), 0);
   EXPECT_TRUE(Has(QbSim::Dump(path_, "Estimate"), "Rebuilt"));
 
-  auto plain = Estimates::Create();
-  auto back = std::static_pointer_cast<Estimate>(plain->GetByTxnID(e->TxnId()));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->Customer(), "Abel");
-  EXPECT_EQ(back->ItemLines().Count(), 2u);
-  EXPECT_THROW(plain->Add("Abel"), ComponentError);  // not the master
-  auto byName = std::dynamic_pointer_cast<Estimates>(platform::ClassFactory::Instance().Create("Pavimo60.Estimates"));
-  ASSERT_TRUE(byName);
-  EXPECT_FALSE(byName->IsMaster());
-  EXPECT_EQ(estimates->Delete(e->TxnId()), 0);
-  EXPECT_EQ(estimates->Count(), 0);
-  EXPECT_EQ(Estimates::Create()->GetByTxnID(e->TxnId()), nullptr);
-  EXPECT_THROW(estimates->Delete(e->TxnId()), ComponentError);
+  testing::ExpectReadBackAndDeleted<Estimates, Estimate>(*estimates, e->TxnId(), "Pavimo60.Estimates", 2);
 }
 
 // A Canadian company: the customer brings its tax code (not the US sales-tax

@@ -529,20 +529,7 @@ TEST_F(SalesOrdersTest, AddedCommittedQueriedBackAndDeletedThroughTheGlobalObjec
   EXPECT_EQ(orders->Commit(), 0);
   EXPECT_TRUE(Has(QbSim::Dump(path_, "SalesOrder"), "Rebuilt"));
 
-  auto plain = SalesOrders::Create();
-  auto back = std::static_pointer_cast<SalesOrder>(plain->GetByTxnID(o->TxnId()));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->Customer(), "Abel");
-  EXPECT_EQ(back->ItemLines().Count(), 2u);
-  EXPECT_THROW(plain->Add("Abel"), ComponentError);
-  auto byName =
-      std::dynamic_pointer_cast<SalesOrders>(platform::ClassFactory::Instance().Create("Pavimo60.SalesOrders"));
-  ASSERT_TRUE(byName);
-  EXPECT_FALSE(byName->IsMaster());
-  EXPECT_EQ(orders->Delete(o->TxnId()), 0);
-  EXPECT_EQ(orders->Count(), 0);
-  EXPECT_EQ(SalesOrders::Create()->GetByTxnID(o->TxnId()), nullptr);
-  EXPECT_THROW(orders->Delete(o->TxnId()), ComponentError);
+  testing::ExpectReadBackAndDeleted<SalesOrders, SalesOrder>(*orders, o->TxnId(), "Pavimo60.SalesOrders", 2);
 }
 
 // Estimates and sales orders commit their lines' custom fields alike: a

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "Pavimo60/records/tests/TxnTestSupport.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60::testing {
 
@@ -91,6 +93,28 @@ inline void ExpectAddBody(const std::string& add, const AddBodyExpectations& wan
   for (const char* a : want.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
   ExpectInOrder(add, want.order);
   EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), want.taxIncluded) << add;
+}
+
+// The committed document `txnId` of the master collection `documents`: read
+// back on a plain collection (Abel's, with `lines` lines), which may not add;
+// the collection made by its class name `progId` is no master either; then
+// deleted, gone from QuickBooks, and refused a second delete.
+template <class Collection, class Doc>
+void ExpectReadBackAndDeleted(Collection& documents, const std::string& txnId, const char* progId,
+                              std::size_t lines) {
+  auto plain = Collection::Create();
+  auto back = std::static_pointer_cast<Doc>(plain->GetByTxnID(txnId));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Customer(), "Abel");
+  EXPECT_EQ(back->ItemLines().Count(), lines);
+  EXPECT_THROW(plain->Add("Abel"), platform::ComponentError);
+  auto byName = std::dynamic_pointer_cast<Collection>(platform::ClassFactory::Instance().Create(progId));
+  ASSERT_TRUE(byName);
+  EXPECT_FALSE(byName->IsMaster());
+  EXPECT_EQ(documents.Delete(txnId), 0);
+  EXPECT_EQ(documents.Count(), 0);
+  EXPECT_EQ(Collection::Create()->GetByTxnID(txnId), nullptr);
+  EXPECT_THROW(documents.Delete(txnId), platform::ComponentError);
 }
 
 // The customer Abel of the collections' tests: billed at 1 Abel Way,
