@@ -290,11 +290,19 @@ const RecordType* MemberRow(CollectionSlot collection, std::int32_t memberType) 
   return nullptr;
 }
 
-bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag) {
+namespace {
+// Whether a row of that object type answers `test`; false for 0 and below.
+template <class Test>
+bool AnyRowOfObjectType(std::int32_t objectType, Test test) {
   if (objectType <= 0) return false;
   for (const auto& r : kRows)
-    if (r.objectType == objectType && r.Has(flag)) return true;
+    if (r.objectType == objectType && test(r)) return true;
   return false;
+}
+}  // namespace
+
+bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag) {
+  return AnyRowOfObjectType(objectType, [flag](const RecordType& r) { return r.Has(flag); });
 }
 
 bool WrittenTableHas(std::string_view owner, std::uint32_t flag) {
@@ -308,17 +316,13 @@ bool WrittenTableHas(std::string_view owner, std::uint32_t flag) {
 }
 
 bool IsListObjectType(std::int32_t objectType) {
-  if (objectType <= 0) return false;
-  for (const auto& r : kRows)
-    if (r.objectType == objectType && r.kind == RecordKind::List) return true;
-  return false;
+  return AnyRowOfObjectType(objectType, [](const RecordType& r) { return r.kind == RecordKind::List; });
 }
 
 bool IsItemKindObjectType(std::int32_t objectType) {
-  if (objectType <= 0) return false;
-  for (const auto& r : kRows)
-    if (r.objectType == objectType && r.collection == CollectionSlot::Items && r.memberType != 0) return true;
-  return false;
+  return AnyRowOfObjectType(objectType, [](const RecordType& r) {
+    return r.collection == CollectionSlot::Items && r.memberType != 0;
+  });
 }
 
 bool IsListDeletedType(std::int32_t objectType) {

@@ -150,9 +150,9 @@ class AccountTxnTest : public SessionTest {
  protected:
   void ImportLists() {
     Import("AccountQueryRs",
-           Account("B1", "Checking", "Bank") + Account("B2", "Savings", "Bank") +
-               Account("V1", "Visa Card", "CreditCard") + Account("A1", "Rent", "Expense") +
-               Account("N1", "Orders", "NonPosting"));
+           testing::AccountRet("B1", "Checking", "Bank") + testing::AccountRet("B2", "Savings", "Bank") +
+               testing::AccountRet("V1", "Visa Card", "CreditCard") + testing::AccountRet("A1", "Rent", "Expense") +
+               testing::AccountRet("N1", "Orders", "NonPosting"));
     Import("CustomerQueryRs",
            "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");
@@ -167,11 +167,6 @@ class AccountTxnTest : public SessionTest {
   void ConnectToCompany() {
     Connect();
     company_ = SessionState::Current().Company;
-  }
-  static std::string Account(const char* id, const char* name, const char* type) {
-    return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
-           "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
-           type + "</AccountType></AccountRet>";
   }
   // The company's multicurrency preference, on or off.
   void MultiCurrency(bool on) {

@@ -70,12 +70,6 @@ std::int64_t Raised(F&& f) {
 // A card number in full: it must never reach a table, a log or an object.
 constexpr const char* kCardNumber = "4556737586899855";
 
-std::string Account(const char* id, const char* name, const char* type) {
-  return std::string("<AccountRet><ListID>") + id + "</ListID><EditSequence>1</EditSequence><Name>" + name +
-         "</Name><FullName>" + name + "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>" +
-         type + "</AccountType></AccountRet>";
-}
-
 std::string BillPaymentRet(const char* kind, const char* id, const char* accountTag, const char* account,
                            const char* bill, const char* amount) {
   return std::string("<") + kind + "Ret><TxnID>" + id + "</TxnID><EditSequence>1</EditSequence><TxnDate>2023-11-10"
@@ -91,10 +85,10 @@ class PaymentsTest : public testing::SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     Import("AccountQueryRs",
-           Account("A1", "Accounts Receivable", "AccountsReceivable") + Account("A2", "Checking", "Bank") +
-               Account("A3", "Visa", "CreditCard") + Account("A4", "Accounts Payable", "AccountsPayable") +
-               Account("A5", "Discounts", "Income") + Account("A6", "Fees", "OtherExpense") +
-               Account("A7", "Undeposited Funds", "OtherCurrentAsset"));
+           testing::AccountRet("A1", "Accounts Receivable", "AccountsReceivable") + testing::AccountRet("A2", "Checking", "Bank") +
+               testing::AccountRet("A3", "Visa", "CreditCard") + testing::AccountRet("A4", "Accounts Payable", "AccountsPayable") +
+               testing::AccountRet("A5", "Discounts", "Income") + testing::AccountRet("A6", "Fees", "OtherExpense") +
+               testing::AccountRet("A7", "Undeposited Funds", "OtherCurrentAsset"));
     Import("CustomerQueryRs",
            "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");
