@@ -10,7 +10,7 @@
 #include "Corvalt/CvTaskInterface.h"
 #include "Corvalt/UpdateComponent.h"
 #include "Corvalt/WorkerReport.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoGlobals.h"

@@ -1,7 +1,7 @@
 #include "Corvalt/WorkerReport.h"
 
 #include "Corvalt/CvErrors.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "fennick6/MemorizedReports.h"

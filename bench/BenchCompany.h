@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Pavimo60/session/RegisterClasses.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"

@@ -1,6 +1,6 @@
 #include "cvbrowser/Globals.h"
 
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"

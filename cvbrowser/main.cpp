@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Corvalt/RegisterClasses.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "cvbrowser/CommandLine.h"
 #include "cvbrowser/forms/frmMain.h"

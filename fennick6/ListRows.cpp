@@ -4,7 +4,7 @@
 #include "Pavimo60/accounts/TaxCode.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/namelists/SalesRep.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvItem.h"
 #include "platform/runtime/Text.h"

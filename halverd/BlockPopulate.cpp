@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "Pavimo60/PavimoDB60/QueryBlocks.h"
+#include "PavimoDB60/QueryBlocks.h"
 #include "Pavimo60/enums/EnumTypes.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"

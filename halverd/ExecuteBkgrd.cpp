@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/QBTable.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/LoaderState.h"

@@ -1,10 +1,10 @@
 // Item population: the whole item tables in blocks (or, before qbXML 5.0,
 // by ListIDs 100 at a time), and the item loads of one item type by name
 // range and by date span.
-#include "Pavimo60/PavimoDB60/QueryBlocks.h"
+#include "PavimoDB60/QueryBlocks.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/EnumTypes.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/ExecuteBkgrd.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Pavimo60/company/Company.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/ExecuteBkgrd.h"

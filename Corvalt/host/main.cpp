@@ -32,10 +32,10 @@
 #include "Corvalt/Poller.h"
 #include "Corvalt/RegisterClasses.h"
 #include "Corvalt/Runner.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "fennick6/MemorizedReports.h"
 #include "Pavimo60/session/RegisterClasses.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"
 

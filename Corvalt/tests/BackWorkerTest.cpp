@@ -9,7 +9,7 @@
 #include "Corvalt/CvErrors.h"
 #include "platform/runtime/Text.h"
 #include "CvRunFixture.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "fennick6/MemorizedReports.h"
 #include "platform/runtime/Clock.h"
 #include "platform/shell/Folders.h"

@@ -22,7 +22,7 @@
 #include "Corvalt/CvEngine.h"
 #include "CvRunFixture.h"
 #include "CvTestUtil.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"

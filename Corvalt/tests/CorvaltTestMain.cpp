@@ -1,10 +1,10 @@
 #include "Corvalt/CvExtensionLibrary.h"
 #include "Corvalt/RegisterClasses.h"
 #include "CvTestExtension.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "fennick6/MemorizedReports.h"
 #include "Pavimo60/session/RegisterClasses.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 
 extern "C" void KelvaroRegisterTestClasses() {

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "Corvalt/CvEngine.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "platform/ado/Ado.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 

@@ -15,7 +15,7 @@
 #include "Corvalt/Poller.h"
 #include "CvRunFixture.h"
 #include "CvTestExtension.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/testing/TestEnv.h"
 

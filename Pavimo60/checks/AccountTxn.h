@@ -12,7 +12,7 @@
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/purchases/txnExpenseLine.h"
 #include "Pavimo60/records/RecordSchema.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"
 #include "platform/runtime/Event.h"

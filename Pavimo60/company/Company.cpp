@@ -53,7 +53,7 @@
 #include "Pavimo60/purchases/PurchaseOrder.h"
 #include "Pavimo60/purchases/VendorCredit.h"
 #include "Pavimo60/records/Address.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/sales/CreditMemo.h"
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"

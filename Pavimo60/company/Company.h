@@ -18,7 +18,7 @@
 
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/EnumTypes.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"
 

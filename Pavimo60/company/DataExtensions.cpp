@@ -2,7 +2,7 @@
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/DataExtensionDefinitions.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"

@@ -4,7 +4,7 @@
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/company/Company.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/items/Items.h"
 #include "Pavimo60/names/Customer.h"

@@ -19,7 +19,7 @@
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/EnumTypes.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/QbxmlRules.h"

@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/OleDate.h"

@@ -14,7 +14,7 @@
 #include "Pavimo60/items/ItemService.h"
 #include "Pavimo60/items/ItemSubtotal.h"
 #include "Pavimo60/names/NameArgs.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/modQBObjLib.h"
 #include "Pavimo60/session/pvErrors.h"

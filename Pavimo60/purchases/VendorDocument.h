@@ -16,7 +16,7 @@
 
 #include "Pavimo60/purchases/txnExpenseLine.h"
 #include "Pavimo60/records/RecordSchema.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"

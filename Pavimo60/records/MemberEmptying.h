@@ -20,7 +20,7 @@
 // rule.
 #include <span>
 
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 
 namespace Pavimo60::schema {
 

@@ -33,7 +33,7 @@
 #include <pugixml.hpp>
 
 #include "Pavimo60/enums/EnumTypes.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/OleDate.h"

@@ -2,7 +2,7 @@
 
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/RecordLines.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/ByNameArgs.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/DBInterface.h"

@@ -30,7 +30,7 @@
 #include "Pavimo60/records/Record.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvBase.h"
 #include "Pavimo60/session/pvDataExtOwner.h"

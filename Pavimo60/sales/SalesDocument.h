@@ -18,7 +18,7 @@
 #include <string>
 
 #include "Pavimo60/records/RecordSchema.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/sales/txnItemLine.h"

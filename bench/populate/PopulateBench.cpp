@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "platform/qbxmlrp/RequestProcessor.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/qbxmlrp/RequestProcessor.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/xml/Xml.h"
 

@@ -15,14 +15,14 @@
 #include <fstream>
 #include <string>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/reports/rptResults.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "platform/ado/Ado.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 

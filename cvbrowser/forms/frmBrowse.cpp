@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "Corvalt/CvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "PavimoDB60/QBTable.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "cvbrowser/forms/DataGrid.h"
 #include "cvbrowser/forms/frmDetail.h"
 #include "cvbrowser/forms/frmMain.h"

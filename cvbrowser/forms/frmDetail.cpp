@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Corvalt/CvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #include "cvbrowser/Globals.h"
 #include "cvbrowser/forms/DataGrid.h"
 #include "cvbrowser/forms/frmBrowse.h"

@@ -16,8 +16,8 @@
 
 #include "Corvalt/CvConfig.h"
 #include "Corvalt/CvDatabase.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/QBTable.h"
 #include "cvbrowser/CvTables.h"
 #include "cvbrowser/forms/frmBrowse.h"
 #include "cvbrowser/forms/frmOpen.h"

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Corvalt/CvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #include "cvbrowser/CvTables.h"
 #include "cvbrowser/Globals.h"
 #include "cvbrowser/forms/DataGrid.h"

@@ -11,7 +11,7 @@
 #include "Corvalt/CvConfig.h"
 #include "Corvalt/CvDatabase.h"
 #include "Corvalt/CvTask.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #include "cvbrowser/AddDatabase.h"
 #include "cvbrowser/CommandLine.h"
 #include "cvbrowser/Globals.h"

@@ -1,5 +1,5 @@
 #include "Corvalt/RegisterClasses.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "platform/runtime/ClassFactory.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/reports/rptResults.h"

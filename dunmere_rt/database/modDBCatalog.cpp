@@ -5,7 +5,7 @@
 #include "platform/runtime/ComponentError.h"
 
 #if defined(DUNMERE_WITH_PAVIMODB60)
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #endif
 
 namespace dunmere_rt::modDB {

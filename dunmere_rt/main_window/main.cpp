@@ -6,9 +6,9 @@
 
 #include "dunmere_rt/cmdline/Program.h"
 #include "halverd/ExecuteBkgrd.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/RegisterClasses.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"
 #ifdef DUNMERE_WITH_WINDOWS

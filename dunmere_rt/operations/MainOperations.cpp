@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "Pavimo60/PavimoDB60/DatabaseLock.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/DatabaseLock.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"

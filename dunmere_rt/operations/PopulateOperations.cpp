@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/records/Address.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvErrors.h"

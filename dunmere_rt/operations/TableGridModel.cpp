@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "dunmere_rt/database/DbAccess.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "platform/ado/Ado.h"

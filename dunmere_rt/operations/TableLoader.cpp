@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"

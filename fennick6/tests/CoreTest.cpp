@@ -17,7 +17,7 @@
 #include "fennick6/qbForms.h"
 #include "fennick6/uxConnectionCore.h"
 #include "fennick6/uxGlobals.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"

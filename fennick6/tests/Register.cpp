@@ -1,7 +1,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "fennick6/MemorizedReports.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 
 extern "C" void KelvaroRegisterTestClasses() {

@@ -17,7 +17,7 @@
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/pvIdList.h"
 #include "fennick6/ReportPicker.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/testing/TestEnv.h"

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
 #include "halverd/ExecuteBkgrd.h"
 #include "platform/ado/Ado.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"

@@ -28,10 +28,10 @@ PAVIMO60_DOMAIN = [
 LAYERS = [
     ("platform", ["platform/"]),
     ("qbxml_templates", ["qbxml_templates/"]),
-    ("qbsim", ["platform/qbxmlrp/sim/"]),
+    ("qbsim", ["qbsim/"]),
     # The catalogue of record types: plain facts every layer above reads,
     # the session's gates among them.
-    ("pavimo60-catalogue", ["Pavimo60/records/RecordTypeCatalogue."]),
+    ("pavimo60-catalogue", ["Pavimo60/catalogue/"]),
     # The session, its request builder and errors, and the enumeration tables
     # with the library's start-up, which reads the session's settings.
     ("pavimo60-session", ["Pavimo60/session/", "Pavimo60/enums/"]),
@@ -40,7 +40,7 @@ LAYERS = [
     ("pavimo60-domain", ["Pavimo60/%s/" % d for d in PAVIMO60_DOMAIN]),
     # The library's own registration of every folder's classes.
     ("pavimo60-library", ["Pavimo60/"]),
-    ("PavimoDB60", ["Pavimo60/PavimoDB60/"]),
+    ("PavimoDB60", ["PavimoDB60/"]),
     ("halverd", ["halverd/"]),
     ("tamsin6", ["tamsin6/"]),
     ("fennick6", ["fennick6/"]),

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ado/Ado.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 

@@ -20,7 +20,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/testing/TestEnv.h"
 

@@ -14,7 +14,7 @@
 #include "Pavimo60/namelists/ListCollection.h"
 #include "Pavimo60/namelists/ListObject.h"
 #include "Pavimo60/namelists/tests/ListTestSupport.h"
-#include "Pavimo60/records/RecordTypeCatalogue.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/records/TxnRecord.h"
 #include "Pavimo60/session/SessionState.h"

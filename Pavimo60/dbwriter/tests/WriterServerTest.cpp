@@ -13,7 +13,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/ado/ConnectionString.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 

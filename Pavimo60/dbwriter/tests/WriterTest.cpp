@@ -22,7 +22,7 @@
 #include "Pavimo60/session/RequestTrace.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"

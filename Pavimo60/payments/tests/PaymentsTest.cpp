@@ -31,7 +31,7 @@
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 

@@ -8,7 +8,7 @@
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/testing/TestEnv.h"

@@ -18,7 +18,7 @@
 #include "Pavimo60/session/pvList.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/KeyedCollection.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"

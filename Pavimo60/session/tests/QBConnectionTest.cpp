@@ -14,7 +14,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "platform/ado/Ado.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"

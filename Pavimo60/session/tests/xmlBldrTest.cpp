@@ -306,7 +306,7 @@ TEST(xmlBldrFile, ReadingAMissingOrBrokenFileGivesAnEmptyDocument) {
 // ---------------------------------------------------------------- sending
 
 #include "Pavimo60/session/QBConnection.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 
 namespace Pavimo60 {

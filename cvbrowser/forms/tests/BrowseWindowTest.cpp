@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #include "cvbrowser/CvTables.h"
 #include "cvbrowser/forms/frmDetail.h"
 #include "cvbrowser/forms/frmSelectCols.h"

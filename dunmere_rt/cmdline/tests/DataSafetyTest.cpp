@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "Pavimo60/PavimoDB60/DatabaseLock.h"
+#include "PavimoDB60/DatabaseLock.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/TestMounts.h"
 #include "dunmere_rt/common/modMistrel.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 
 namespace dunmere_rt::testing {
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "Pavimo60/PavimoDB60/QBTable.h"
+#include "PavimoDB60/QBTable.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"

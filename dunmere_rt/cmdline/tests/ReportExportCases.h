@@ -15,7 +15,7 @@
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "fennick6/MemorizedReports.h"
 #include "platform/ado/Ado.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 #include "platform/testing/TestEnv.h"

@@ -6,8 +6,8 @@
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
-#include "platform/qbxmlrp/sim/CompanyFile.h"
-#include "platform/qbxmlrp/sim/Sqlite.h"
+#include "qbsim/CompanyFile.h"
+#include "qbsim/Sqlite.h"
 
 namespace dunmere_rt::testing {
 namespace {

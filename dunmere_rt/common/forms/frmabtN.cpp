@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/forms/ClickableLabel.h"

@@ -43,7 +43,7 @@
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/Dao.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/session/PavimoGlobals.h"

@@ -20,7 +20,7 @@
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"

@@ -1,8 +1,8 @@
 // The classes the main program's tests create by name: the simulated
 // QuickBooks, the object library, the database library and the loader.
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/session/RegisterClasses.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #ifdef DUNMERE_WITH_HALVERD
 #include "halverd/ExecuteBkgrd.h"

@@ -14,7 +14,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "fennick6/uxGlobals.h"
 #include "platform/controlhost/testing/GuiTestSupport.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/testing/TestEnv.h"
 

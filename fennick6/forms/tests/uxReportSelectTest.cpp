@@ -34,7 +34,7 @@
 #include "fennick6/forms/uxReportSelect.h"
 #include "platform/controlhost/PropertyBag.h"
 #include "platform/controlhost/testing/GuiTestSupport.h"
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/testing/TestEnv.h"
 #include "tamsin6/uxDate.h"

@@ -31,17 +31,17 @@ class LayerCheck(unittest.TestCase):
     def test_each_back_edge_is_named_and_fails(self):
         root = self.tree({
             "Pavimo60/company/Company.h": "",
-            "Pavimo60/PavimoDB60/PvDatabase.h": "",
+            "PavimoDB60/PvDatabase.h": "",
             "Pavimo60/records/TxnRecord.cpp":
                 '#include "Pavimo60/records/TxnRecord.h"\n#include "Pavimo60/company/Company.h"\n',
             "Pavimo60/records/TxnRecord.h": "",
-            "Pavimo60/dbwriter/RowWriter.cpp": '// note\n  #  include "Pavimo60/PavimoDB60/PvDatabase.h"\n',
+            "Pavimo60/dbwriter/RowWriter.cpp": '// note\n  #  include "PavimoDB60/PvDatabase.h"\n',
         })
         status, out = self.run_check(root)
         self.assertEqual(status, 1)
         self.assertIn("Pavimo60/records/TxnRecord.cpp:2: back edge: includes Pavimo60/company/Company.h "
                       "(layer pavimo60-domain above pavimo60-records)", out)
-        self.assertIn("Pavimo60/dbwriter/RowWriter.cpp:2: back edge: includes Pavimo60/PavimoDB60/PvDatabase.h", out)
+        self.assertIn("Pavimo60/dbwriter/RowWriter.cpp:2: back edge: includes PavimoDB60/PvDatabase.h", out)
         self.assertIn("2 back edge(s)", out)
 
     def test_downward_peer_local_and_test_includes_pass(self):
@@ -81,23 +81,23 @@ class LayerCheck(unittest.TestCase):
         # the session, which may read it while it may read nothing of the engine.
         root = self.tree({
             "Pavimo60/records/Record.h": "",
-            "Pavimo60/records/RecordTypeCatalogue.h": "",
-            "Pavimo60/records/RecordTypeCatalogue.cpp":
-                '#include "Pavimo60/records/RecordTypeCatalogue.h"\n#include "Pavimo60/records/Record.h"\n',
-            "Pavimo60/session/VersionGates.cpp": '#include "Pavimo60/records/RecordTypeCatalogue.h"\n',
+            "Pavimo60/catalogue/RecordTypeCatalogue.h": "",
+            "Pavimo60/catalogue/RecordTypeCatalogue.cpp":
+                '#include "Pavimo60/catalogue/RecordTypeCatalogue.h"\n#include "Pavimo60/records/Record.h"\n',
+            "Pavimo60/session/VersionGates.cpp": '#include "Pavimo60/catalogue/RecordTypeCatalogue.h"\n',
             "qbxml_templates/QbxmlTemplates.h": "",
-            "platform/qbxmlrp/sim/Layout.cpp": '#include "qbxml_templates/QbxmlTemplates.h"\n',
-            "platform/xml/Xml.cpp": '#include "platform/qbxmlrp/sim/QbSim.h"\n',
-            "platform/qbxmlrp/sim/QbSim.h": "",
-            "Pavimo60/RegisterClasses.cpp": '#include "Pavimo60/PavimoDB60/PvDatabase.h"\n',
-            "Pavimo60/PavimoDB60/PvDatabase.h": "",
+            "qbsim/Layout.cpp": '#include "qbxml_templates/QbxmlTemplates.h"\n',
+            "platform/xml/Xml.cpp": '#include "qbsim/QbSim.h"\n',
+            "qbsim/QbSim.h": "",
+            "Pavimo60/RegisterClasses.cpp": '#include "PavimoDB60/PvDatabase.h"\n',
+            "PavimoDB60/PvDatabase.h": "",
         })
         status, out = self.run_check(root)
         self.assertEqual(status, 1)
         lines = [l for l in out.splitlines() if "back edge:" in l]
         self.assertEqual(len(lines), 3, out)
         self.assertTrue(lines[0].startswith("Pavimo60/RegisterClasses.cpp:1:"), out)
-        self.assertTrue(lines[1].startswith("Pavimo60/records/RecordTypeCatalogue.cpp:2: back edge: includes "
+        self.assertTrue(lines[1].startswith("Pavimo60/catalogue/RecordTypeCatalogue.cpp:2: back edge: includes "
                                             "Pavimo60/records/Record.h (layer pavimo60-records above "
                                             "pavimo60-catalogue)"), out)
         self.assertTrue(lines[2].startswith("platform/xml/Xml.cpp:1:"), out)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/testing/RunProcess.h"
 #include "platform/testing/TestEnv.h"

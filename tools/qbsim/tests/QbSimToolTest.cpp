@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qbxmlrp/sim/QbSim.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"

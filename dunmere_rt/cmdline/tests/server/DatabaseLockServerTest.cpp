@@ -2,8 +2,8 @@
 // holds the server's named lock, against a live MariaDB server.
 #include <gtest/gtest.h>
 
-#include "Pavimo60/PavimoDB60/DatabaseLock.h"
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/DatabaseLock.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"

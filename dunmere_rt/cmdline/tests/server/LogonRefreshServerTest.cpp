@@ -3,7 +3,7 @@
 // holds afterwards.
 #include <gtest/gtest.h>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"

@@ -4,8 +4,8 @@
 // tables named like a replacement's helpers.
 #include <gtest/gtest.h>
 
-#include "Pavimo60/PavimoDB60/PvDatabase.h"
-#include "Pavimo60/PavimoDB60/PvDatabaseErrors.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabaseErrors.h"
 #include "dunmere_rt/cmdline/tests/ReportExportCases.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"

@@ -1,0 +1,468 @@
+#include "PavimoDB60/PvDatabase.h"
+
+#include <filesystem>
+
+#include "PavimoDB60/AccessSchema.h"
+#include "PavimoDB60/DatabaseLock.h"
+#include "PavimoDB60/LibraryState.h"
+#include "PavimoDB60/ModResconvert.h"
+#include "PavimoDB60/PvDatabaseErrors.h"
+#include "PavimoDB60/QBTable.h"
+#include "PavimoDB60/ServerSchema.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/PavimoGlobals.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/SessionState.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+#include "qbxml_templates/QbxmlTemplates.h"
+
+namespace PavimoDB60 {
+
+// The templates library's reader.
+using QbxmlTemplates::QbxmlTemplate;
+using QbxmlTemplates::EditionForDBVersion;
+
+namespace fs = std::filesystem;
+namespace ado = platform::ado;
+using platform::ComponentError;
+using platform::Raise;
+
+namespace {
+
+ado::DatabaseKind AdoKind(DatabaseType t) {
+  switch (t) {
+    case Access2000: return ado::DatabaseKind::Access;
+    case MySQL: return ado::DatabaseKind::MySQL;
+    case SQLServer: return ado::DatabaseKind::SqlServer;
+    default: return ado::DatabaseKind::Oracle;
+  }
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && platform::IEquals(s.substr(s.size() - end.size()), end);
+}
+
+// The last part of a name given as server\database.
+std::string LastPart(const std::string& name) {
+  auto cut = name.find_last_of('\\');
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// A database name that is written into CREATE DATABASE, USE and DROP
+// DATABASE: it must pass the identifier check, and is then quoted.
+std::string CheckedDatabaseName(const std::string& databaseName) {
+  std::string name = LastPart(databaseName);
+  if (!ado::IsValidIdentifier(name))
+    Raise(err::kInvalidDatabaseName, src::kPavimoDB,
+          "The database name '" + name +
+              "' cannot be used: give 1 to 128 characters without quotes, brackets, semicolons or blanks at "
+              "either end.");
+  return name;
+}
+
+// A server connection string without the database it names, to reach the
+// server before the database exists.
+std::string WithoutDatabase(const std::string& connectionString) {
+  auto pairs = ado::ParseConnectionString(connectionString);
+  bool named = false;
+  std::string out;
+  for (const auto& p : pairs) {
+    std::string key = platform::ToLower(platform::ReplaceAll(p.key, " ", ""));
+    if (key == "database" || key == "initialcatalog" || key == "db") {
+      named = true;
+      continue;
+    }
+    bool brace = p.value.find_first_of(";{}=") != std::string::npos || (!p.value.empty() &&
+                 (p.value.front() == ' ' || p.value.back() == ' '));
+    out += p.key + "=" + (brace ? "{" + p.value + "}" : p.value) + ";";
+  }
+  return named ? out : connectionString;
+}
+
+bool ServerDatabaseExists(ado::Connection& conn, DatabaseType kind, const std::string& name) {
+  try {
+    auto rs = ado::Recordset::Create();
+    const char* sql = kind == MySQL ? "SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = ?"
+                                    : "SELECT name FROM sys.databases WHERE name = ?";
+    rs->Open(sql, conn.shared_from_this(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1,
+             {platform::Variant(name)});
+    return !rs->Eof();
+  } catch (...) {
+    return false;
+  }
+}
+
+void RemoveDatabaseFile(const fs::path& p) {
+  std::error_code ec;
+  // Only a file is ever replaced: a folder of that name (empty or not) and
+  // anything else that is no plain file stay as they are.
+  auto kind = fs::status(p, ec).type();
+  if (kind != fs::file_type::regular && kind != fs::file_type::not_found)
+    Raise(platform::vb::kPermissionDenied, src::kPavimoDB,
+          "'" + p.string() + (kind == fs::file_type::directory ? "' is a folder" : "' is not a plain file") +
+              ", not a database file, and is not replaced");
+  fs::remove(p, ec);
+  if (ec) Raise(platform::vb::kPermissionDenied, src::kPavimoDB, "The file '" + p.string() + "' cannot be replaced: " + ec.message());
+  // An old journal beside a new file would be read as part of it.
+  fs::remove(p.string() + "-wal", ec);
+  fs::remove(p.string() + "-shm", ec);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  fs::path pa = platform::shell::NativePath(a).lexically_normal(), pb = platform::shell::NativePath(b).lexically_normal();
+  if (pa == pb) return true;
+  std::error_code ec;
+  return fs::equivalent(pa, pb, ec);
+}
+
+}  // namespace
+
+std::string BuildJetConnectionString(const std::string& path) {
+  std::string provider = EndsWithNoCase(path, ".MDB") ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                                      : "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=";
+  return provider + ado::QuoteConnectionValue(path);
+}
+
+// ---------------------------------------------------------------- object
+
+std::shared_ptr<PvDatabase> PvDatabase::Create() {
+  LibraryState::Current();
+  return std::shared_ptr<PvDatabase>(new PvDatabase());
+}
+
+PvDatabase::PvDatabase() : thread_(std::this_thread::get_id()) {}
+
+PvDatabase::~PvDatabase() {
+  try {
+    // The connection is released, not closed: the session may still hold it.
+    dbConnection_.reset();
+    writerEntry_.reset();
+    databaseLocation_.clear();
+    companyPath_.clear();
+    if (platform::ThreadContext::HasCurrent() && std::this_thread::get_id() == thread_)
+      if (auto* s = platform::ThreadContext::Current().Find<LibraryState>()) s->appName.clear();
+  } catch (...) {
+  }
+}
+
+void PvDatabase::RequireOwnThread() const {
+  if (std::this_thread::get_id() != thread_)
+    Raise(ado::err::kWrongThread, src::kPavimoDB, "This database object belongs to another thread.");
+}
+
+std::shared_ptr<QBTables> PvDatabase::QBTables() const { return ThreadCatalogue(); }
+
+void PvDatabase::SetRefreshOverlapSeconds(std::int16_t seconds) {
+  if (seconds < 1) Raise(err::kOverlapTooSmall, src::kPavimoDB, msg::kOverlapTooSmall);
+  refreshOverlapSeconds_ = seconds;
+}
+
+std::int32_t PvDatabase::Connect(const std::string& appName, const std::string& companyPath) {
+  RequireOwnThread();
+  try {
+    auto& s = LibraryState::Current();
+    s.appName = appName;
+    companyPath_ = companyPath;
+    s.isOnlineEdition = companyPath == "QBOE";
+    s.isConnected = true;
+    WriteLibraryLog(0, "Connect from: " + appName);
+    return 0;
+  } catch (const ComponentError& e) {
+    throw ComponentError(e.Number, src::kPavimoDB, e.Description);
+  }
+}
+
+void PvDatabase::CheckState(bool connectIfNeeded, bool requireOpenDatabase) {
+  RequireOwnThread();
+  auto& s = LibraryState::Current();
+  if (!s.isConnected) Raise(err::kConnectRequired, src::kPavimoDBLower, msg::kConnectRequired);
+  if (connectIfNeeded) {
+    auto qb = ThreadQBConnection();
+    std::string open = qb->CompanyPath();
+    if (open.empty()) {
+      qb->ConnectForDB("", s.appName, Pavimo60::qbEnumFileOpenMode::DontCare, companyPath_);
+    } else if (!companyPath_.empty() && companyPath_ != "QBOE" && !SamePath(open, companyPath_)) {
+      // Data of another company file must never reach this database.
+      Raise(err::kOtherCompanyFile, src::kPavimoDBLower,
+            "QuickBooks is open on the company file '" + open + "', not on '" + companyPath_ +
+                "'. Close that session before working with another company file.");
+    }
+  }
+  if (requireOpenDatabase && !isDatabaseOpen_)
+    Raise(err::kOpenDatabaseRequired, src::kPavimoDBLower, msg::kOpenDatabaseRequired);
+}
+
+void PvDatabase::SetKind(DatabaseType kind) {
+  kind_ = kind;
+  isMySQL_ = kind == MySQL;
+  isOracle_ = kind == Oracle;
+}
+
+platform::Variant PvDatabase::OpenDatabase(const std::string& location) {
+  RequireOwnThread();
+  databaseLocation_ = location;
+  OpenDBConnection();
+  isDatabaseOpen_ = true;
+  return {};
+}
+
+void PvDatabase::OpenDBConnection() {
+  dbConnection_ = ado::Connection::Create();
+  auto session = ThreadQBConnection();
+  std::string upper = platform::ToUpper(databaseLocation_);
+  if (upper.ends_with(".MDB") || upper.ends_with(".ACCDB")) {
+    SetKind(Access2000);
+    std::string cs = BuildJetConnectionString(databaseLocation_);
+    dbConnection_->SetConnectionString(cs);
+    session->SetAdoConnStr(cs);
+  } else {
+    dbConnection_->SetConnectionString(databaseLocation_);
+    // The kind follows the driver or provider the string names (a MariaDB
+    // driver is the MySQL kind), so names and types match the database.
+    SetKind(TypeForKind(ado::ParseTarget(databaseLocation_).kind));
+    session->SetAdoConnStr(databaseLocation_);
+    databaseLocation_ = "ADOCON";
+  }
+  session->SetAdoConnection(dbConnection_);
+  if (dbConnection_->State() == ado::adStateClosed) dbConnection_->Open();
+}
+
+std::shared_ptr<DatabaseLock> PvDatabase::LockForRun() const {
+  // A server's own connection string, not the writer's "ADOCON".
+  if (databaseLocation_ == "ADOCON" && dbConnection_) return DatabaseLock::Acquire(dbConnection_->ConnectionString());
+  return DatabaseLock::Acquire(databaseLocation_);
+}
+
+std::int32_t PvDatabase::CloseDatabase() {
+  CheckState(false, true);
+  if (dbConnection_) {
+    if (dbConnection_->State() == ado::adStateOpen) dbConnection_->Close();
+    auto& session = Pavimo60::SessionState::Current();
+    if (session.adoConnection == dbConnection_) session.adoConnection.reset();
+    dbConnection_.reset();
+  }
+  isDatabaseOpen_ = false;
+  return 0;
+}
+
+std::string PvDatabase::GetDataPath() const {
+  std::string folder = Pavimo60::PavimoGlobals::GetDataPath().ToString();
+  // Without the folder the file would land in the root of the file system.
+  if (folder.empty()) folder = platform::shell::CommonAppDataFolder();
+  std::error_code ec;
+  fs::create_directories(platform::shell::NativePath(folder), ec);
+  return folder;
+}
+
+std::shared_ptr<Pavimo60::DBInterface> PvDatabase::WriterEntry() {
+  if (!writerEntry_) writerEntry_ = Pavimo60::DBInterface::Create();
+  return writerEntry_;
+}
+
+void PvDatabase::ShowMessage(const std::string& text, std::int32_t number) {
+  if (messageHandler_) {
+    try {
+      messageHandler_(text);
+      return;
+    } catch (...) {
+    }
+  }
+  WriteLibraryLog(number, text);
+}
+
+// ---------------------------------------------------------------- creation
+
+std::int32_t PvDatabase::CreateDataBase2(const std::string& databaseName, const std::string& connectionString,
+                                         DatabaseType databaseType, bool overwrite) {
+  CheckState(false, false);
+  overwrite_ = overwrite;
+  try {
+    if (databaseName.empty()) Raise(err::kNoDatabaseName, src::kPavimoDB, msg::kNoDatabaseName);
+    if (databaseType != Access2000 && connectionString.empty())
+      Raise(err::kEmptyConnectionString, src::kPavimoDB, msg::kEmptyConnectionString);
+    SetKind(databaseType == Access2000 || databaseType == MySQL || databaseType == SQLServer ? databaseType
+                                                                                             : Oracle);
+    if (kind_ == Access2000) {
+      accessPath_ = databaseName;
+      fs::path target = platform::shell::NativePath(databaseName);
+      std::error_code ec;
+      if (fs::exists(target, ec)) {
+        if (!overwrite) return 1;
+        RemoveDatabaseFile(target);
+      }
+      CreateAccessFromTemplate(databaseName);
+      databaseLocation_ = databaseName;
+      return 0;
+    }
+    std::string name = CheckedDatabaseName(databaseName);
+    if (kind_ != Oracle) CreateServerDatabase(name, connectionString);
+    CreateServerTables(name, connectionString);
+    return 0;
+  } catch (const ComponentError& e) {
+    if ((e.Number == ado::err::kUnspecified || e.Number == ado::err::kTimeout) &&
+        platform::IFind(e.Description, "Can't connect to MySQL server") != std::string::npos)
+      throw ComponentError(e.Number, e.Source, msg::kMySqlUnreachable);
+    throw;
+  }
+}
+
+void PvDatabase::CreateAccessFromTemplate(const std::string& path) {
+  int id = TemplateDatabaseId(dbVersion_);
+  TemplateDatabaseBytes(id);
+  std::string tmp = platform::shell::JoinPath(GetDataPath(), kTemplateDatabaseFileName);
+  if (SaveResourceToFile(std::int16_t(id), "Custom", tmp) != 0) Raise(err::kFileRead, "", msg::kFileRead);
+  std::error_code ec;
+  fs::copy_file(platform::shell::NativePath(tmp), platform::shell::NativePath(path),
+                fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    Raise(platform::vb::kPathFileAccessError, src::kPavimoDB, "The database '" + path + "' cannot be written: " + ec.message());
+}
+
+void PvDatabase::CreateServerDatabase(const std::string& name, const std::string& connectionString) {
+  auto admin = ado::Connection::Create();
+  admin->Open(WithoutDatabase(connectionString));
+  std::string quoted = ado::QuoteIdentifier(AdoKind(kind_), name);
+  std::string create = "CREATE DATABASE " + quoted + (kind_ == MySQL ? " CHARACTER SET utf8mb4" : "");
+  try {
+    admin->Execute(create);
+  } catch (const ComponentError&) {
+    // Only a database that is there already is ever dropped, and only when
+    // the caller asked to overwrite it; every other failure is the caller's.
+    if (!overwrite_ || !ServerDatabaseExists(*admin, kind_, name)) throw;
+    if (kind_ == SQLServer) admin->Execute("USE master");
+    admin->Execute("DROP DATABASE " + quoted);
+    admin->Execute(create);
+  }
+  admin->Close();
+}
+
+platform::Variant PvDatabase::AddTablesToDatabase(const std::string& databaseName,
+                                                  const std::string& connectionString) {
+  RequireOwnThread();
+  if (databaseName.empty()) Raise(err::kNoDatabaseName, src::kPavimoDB, msg::kNoDatabaseName);
+  if (connectionString.empty()) Raise(err::kEmptyConnectionString, src::kPavimoDB, msg::kEmptyConnectionString);
+  std::string name = CheckedDatabaseName(databaseName);
+  {
+    auto conn = ado::Connection::Create();
+    conn->Open(connectionString);
+    // The kind of the connection itself: an ODBC source is whatever server
+    // its driver reaches.
+    SetKind(TypeForKind(conn->Kind()));
+  }
+  CreateServerTables(name, connectionString);
+  return platform::Variant(std::int16_t(0));
+}
+
+void PvDatabase::RunTableStatement(ado::Connection& conn, const SchemaStatement& st, std::string& firstFailure) {
+  using Role = SchemaStatement::Role;
+  bool detail = st.role == Role::DetailTable || st.role == Role::SubDetailTable;
+  try {
+    conn.Execute(st.sql);
+    return;
+  } catch (const ComponentError& e) {
+    if (e.Number == ado::err::kUnspecified) throw;
+    if (firstFailure.empty()) firstFailure = st.table + ": " + e.Description;
+    if (detail) {
+      if (e.Number != ado::err::kStatementFailed && e.Number != ado::err::kTimeout)
+        ShowMessage("The table " + st.table + " could not be created: " + e.Description, e.Number);
+      return;
+    }
+    if (e.Number != ado::err::kStatementFailed) throw;
+    if (kind_ == Oracle) {
+      if (!overwrite_) throw ComponentError(e.Number, "", msg::kTableAlreadyExists);
+      conn.Execute("DROP Table \"" + platform::ToLower(st.table) + "\"");
+      conn.Execute(st.sql);
+      firstFailure.clear();
+      return;
+    }
+    // A type the server does not know fails every such table: stop.
+    if (platform::IFind(e.Description, "LONGTEXT") != std::string::npos) throw;
+    // Otherwise the table is there already and stays as it is.
+  }
+}
+
+void PvDatabase::CreateServerTables(const std::string& databaseName, const std::string& connectionString) {
+  auto catalogue = ThreadCatalogue();
+  for (const auto& row : *catalogue) row->SetCreatedFlag(false);
+  auto findRow = [&](std::string_view base) -> std::shared_ptr<QBTable> {
+    for (const auto& row : *catalogue)
+      if (platform::IEquals(row->TableName(), base)) return row;
+    return nullptr;
+  };
+  const auto& tmpl = QbxmlTemplate::Get(EditionForDBVersion(dbVersion_));
+  auto statements = ServerSchemaStatements(tmpl, kind_, [&](std::string_view base) { return findRow(base) != nullptr; });
+  for (auto& st : SystemTableStatements(kind_)) statements.push_back(std::move(st));
+
+  const SchemaDialect& d = DialectFor(kind_);
+  auto conn = ado::Connection::Create();
+  conn->SetCommandTimeout(120);
+  conn->Open(connectionString);
+  if (*d.useStatement) conn->Execute(d.useStatement + ado::QuoteIdentifier(AdoKind(kind_), databaseName));
+
+  std::string firstFailure;
+  for (const auto& st : statements) {
+    if (!st.IsTable()) {
+      try {
+        conn->Execute(st.sql);
+      } catch (const ComponentError&) {
+        // An index only speeds lookups up; its failure never fails the run.
+      }
+      continue;
+    }
+    RunTableStatement(*conn, st, firstFailure);
+    if (st.role == SchemaStatement::Role::MainTable)
+      if (auto row = findRow(st.table)) row->SetCreatedFlag(true);
+  }
+
+  // Every table of the layout must be there: a run that leaves one out is a
+  // failure, whatever was passed over on the way.
+  std::vector<std::string> missing;
+  for (const auto& st : statements) {
+    if (!st.IsTable()) continue;
+    try {
+      conn->Execute(FirstRowQuery(d, TableNameInStatements(d, st.table)));
+    } catch (const ComponentError&) {
+      missing.push_back(st.table);
+    }
+  }
+  conn->Close();
+  if (!missing.empty()) {
+    std::string list;
+    for (const auto& t : missing) list += (list.empty() ? "" : ", ") + t;
+    Raise(err::kTablesMissing, src::kPavimoDB,
+          "The database was not completed; these tables are missing: " + list +
+              (firstFailure.empty() ? std::string() : " (first failure: " + firstFailure + ")"));
+  }
+}
+
+std::int32_t PvDatabase::CreateDataBase(const std::string& mdbPath, bool overwrite) {
+  RequireOwnThread();
+  try {
+    if (!mdbPath.empty()) accessPath_ = mdbPath;
+    fs::path target = platform::shell::NativePath(accessPath_);
+    std::error_code ec;
+    if (!accessPath_.empty() && fs::exists(target, ec)) {
+      if (!overwrite) return 1;
+      RemoveDatabaseFile(target);
+    }
+    CreateAccessDatabase(accessPath_.empty() ? std::string() : target.string(),
+                         QbxmlTemplate::Get(EditionForDBVersion(dbVersion_)));
+    return 0;
+  } catch (const ComponentError& e) {
+    throw ComponentError(e.Number, src::kPavimoDB, e.Description);
+  }
+}
+
+// ---------------------------------------------------------------- classes
+
+void RegisterClasses(platform::ClassFactory& factory) {
+  factory.Register("PavimoDB60.PvDatabase", [] { return PvDatabase::Create(); });
+  factory.Register("PavimoDB60.QBTable", [] { return QBTable::Create(); });
+  factory.Register("PavimoDB60.QBTables", [] { return QBTables::Create(); });
+}
+
+}  // namespace PavimoDB60

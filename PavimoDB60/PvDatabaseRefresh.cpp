@@ -1,0 +1,216 @@
+// Refresh: each table is brought up to date from its history row. The request
+// asks for the records modified from the last update less the overlap up to
+// now; the writer replaces them by ID (a record read twice never doubles),
+// sweeps the ones deleted in QuickBooks and stores the time the request was
+// prepared as the table's new last update.
+//
+// The overlap covers the second in which the last run was prepared and any
+// difference between our clock and QuickBooks': a record saved in that second
+// is read again rather than missed.
+#include "PavimoDB60/LibraryState.h"
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/DatabaseLock.h"
+#include "PavimoDB60/PvDatabaseErrors.h"
+#include "PavimoDB60/QBTable.h"
+#include "PavimoDB60/TableLoader.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
+#include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
+
+namespace PavimoDB60 {
+
+using platform::ComponentError;
+using platform::OleDate;
+using platform::Raise;
+using Pavimo60::xmlBldr;
+namespace ado = platform::ado;
+
+namespace {
+
+// History rows written under an older spelling of a table's name.
+bool SameHistoryTable(const std::string& catalogueUpper, const std::string& historyUpper) {
+  if (catalogueUpper == historyUpper) return true;
+  return (catalogueUpper == "TRANSACTION" && historyUpper == "[TRANSACTION]") ||
+         (catalogueUpper == "CURRENCY" && historyUpper == "[CURRENCY]");
+}
+
+// Tables whose records carry no modified date QuickBooks could filter on (or
+// that leave without a deletion being logged): a refresh loads them in full.
+bool RefreshedInFull(std::int32_t table) {
+  auto* r = Pavimo60::FindRecordType(table);
+  return r && r->Has(Pavimo60::kRefreshInFull);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TableLoader
+
+std::optional<OleDate> TableLoader::HistoryDate(const std::string& tableName) {
+  const auto& conn = db_.dbConnection_;
+  if (!conn) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet, src::kPavimoDB);
+  const std::string company = platform::ToUpper(ThreadQBConnection()->CompanyPath());
+  const std::string wanted = platform::ToUpper(tableName);
+  auto rs = ado::Recordset::Create();
+  rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + conn->QuoteIdentifier("history"), conn,
+           ado::adOpenForwardOnly, ado::adLockReadOnly);
+  for (; !rs->Eof(); rs->MoveNext()) {
+    platform::Variant file = (*rs)["QBWFile"].Value();
+    platform::Variant name = (*rs)["TableName"].Value();
+    if (file.IsNull() || name.IsNull()) continue;
+    // Rows written from another company file do not count for this one.
+    if (platform::ToUpper(file.ToString()) != company) continue;
+    if (!SameHistoryTable(wanted, platform::ToUpper(name.ToString()))) continue;
+    platform::Variant modified = (*rs)["ModifiedDate"].Value();
+    rs->Close();
+    if (modified.IsNull() || modified.IsEmpty())
+      Raise(kErrHistoryWithoutDate, src::kPavimoDBLower,
+            "The history row of table " + tableName + " holds no time of its last update.");
+    return modified.ToDate();
+  }
+  rs->Close();
+  return std::nullopt;
+}
+
+bool TableLoader::RefreshTable(std::int32_t table) {
+  auto one = [&](std::int32_t t) {
+    Row r = RowFor(t);
+    auto last = HistoryDate(r.spec.tableName);
+    if (!last) {
+      // Never loaded from this company file: the whole table.
+      SetMode(Pavimo60::voDatabaseModeOverwrite);
+      return PopulateByEnum(t);
+    }
+    OleDate from = last->AddSeconds(-double(db_.refreshOverlapSeconds_));
+    // A clock set back behind the last update: nothing can have changed since.
+    if (!(platform::Clock::NowDate() > from)) return false;
+    return SendRefreshRequest(t, from);
+  };
+  // Each kind of a group loaded through its kinds (the bill payments) has its
+  // own history row.
+  if (const Pavimo60::RecordType* group = Pavimo60::FindRecordType(table)) {
+    const auto kinds = Pavimo60::LoadedThrough(*group);
+    if (!kinds.empty()) {
+      for (const Pavimo60::RecordType* kind : kinds)
+        if (one(kind->number)) return true;
+      return false;
+    }
+  }
+  return one(table);
+}
+
+bool TableLoader::SendRefreshRequest(std::int32_t table, OleDate fromDate) {
+  OleDate startTime = platform::Clock::NowDate();
+  Row r = RowFor(table);
+  const QuerySpec& q = r.spec;
+  auto b = xmlBldr::Create();
+  if (!db_.tracePath_.empty()) b->SetTracePath(platform::shell::JoinPath(db_.tracePath_, "Refresh" + q.key + ".xml"));
+  GetCollectionForTable(table);
+
+  // The request's own trace ends the session's request log as well.
+  struct EndTrace {
+    const std::string& tracePath;
+    ~EndTrace() {
+      if (tracePath.empty()) return;
+      try {
+        if (!Pavimo60::SessionState::Current().DebugLogPath.empty()) ThreadQBConnection()->SetDebugLogPath("");
+      } catch (...) {
+      }
+    }
+  } endTrace{db_.tracePath_};
+
+  if (RefreshedInFull(table)) {
+    SetMode(Pavimo60::voDatabaseModeOverwrite);
+    return PopulateByEnum(table);
+  }
+
+  WriteRefreshRequest(*b, q, fromDate, platform::Clock::NowDate());
+  std::shared_ptr<pugi::xml_document> doc;
+  QueryAnswer a = SendQuery(*b, q, doc, "refresh request");
+  // A refused answer is no "nothing changed": the table and its history stay
+  // as they were, and the next refresh asks again from the same time.
+  if (a.Failed())
+    Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
+          "QuickBooks answered the refresh request with status " + platform::IntToText(a.statusCode) + " (" +
+              a.message + "); table " + q.tableName + " was not refreshed.");
+
+  bool cancel = false;
+  bool empty = false;
+  {
+    Pavimo60::TableLoad load(db_.dbConnection_, q.tableName);
+    cancel = Write(*doc, q, Pavimo60::voDatabaseModeUpdate, a.records, 0, startTime);
+    empty = !cancel && db_.WriterEntry()->TableWasEmpty();
+    if (!cancel && !empty) load.Complete();
+    load.End();
+  }
+  if (empty) {
+    // The changed records alone would pass for the whole table.
+    SetMode(Pavimo60::voDatabaseModeOverwrite);
+    return PopulateByEnum(table);
+  }
+  return cancel;
+}
+
+// ---------------------------------------------------------------- PvDatabase
+
+std::int32_t PvDatabase::RefreshTable(std::int32_t table) {
+  CheckState(true, true);
+  auto hold = LockForRun();
+  TableLoader loader(*this);
+  std::string key = CatalogueKey(table);
+  if (key.empty()) Raise(err::kInvalidTable, src::kPavimoDBLower, msg::kInvalidTable);
+  auto row = QBTables()->Item(std::string_view(key));
+  loader.GetCollectionForTable(table);
+  WriteLibraryLog(0, "Refresh Table: " + row->TableName());
+  cancelRefresh_ = false;
+  cancelRefresh_ = loader.RefreshTable(table);
+  return 0;
+}
+
+std::int32_t PvDatabase::RefreshAll() {
+  CheckState(true, true);
+  auto hold = LockForRun();
+  WriteLibraryLog(0, "Refresh All");
+  auto self = shared_from_this();
+  BeginDynamicRefresh();
+  std::vector<std::shared_ptr<QBTable>> rows;
+  for (const auto& row : *QBTables()) rows.push_back(row);
+  for (const auto& row : rows) {
+    if (!WalkedByAll(*row)) continue;
+    std::string message = row->Name();
+    bool cancel = false;
+    TablePopulate.Raise(message, cancel);
+    // A stopped walk leaves the pass begun: what was remembered is not fetched.
+    if (cancel) return 0;
+    RefreshTable(row->EnumValue());
+    if (cancelRefresh_) return 0;
+  }
+  CommitDynamicRefresh();
+  return 0;
+}
+
+void PvDatabase::BeginDynamicRefresh() {
+  RequireOwnThread();
+  auto entry = WriterEntry();
+  entry->SetDatabaseRecursiveUpdates(true);
+  entry->DynUpdateInit();
+}
+
+platform::Variant PvDatabase::CommitDynamicRefresh() {
+  RequireOwnThread();
+  auto entry = WriterEntry();
+  // The pass runs only in update mode; a last table that was loaded in full
+  // left the session in overwrite mode, and its references would be lost.
+  auto qb = ThreadQBConnection();
+  qb->SetDatabaseMode(Pavimo60::voDatabaseModeUpdate);
+  if (dbConnection_) qb->SetAdoConnection(dbConnection_);
+  entry->DynProcessUpdates();
+  return {};
+}
+
+}  // namespace PavimoDB60

@@ -1,0 +1,253 @@
+#include "PavimoDB60/ServerSchema.h"
+
+#include <set>
+
+#include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
+
+namespace PavimoDB60 {
+
+// The templates library's reader.
+using QbxmlTemplates::LayoutField;
+using QbxmlTemplates::QbxmlTemplate;
+using QbxmlTemplates::FieldKind;
+using QbxmlTemplates::ClassifyField;
+using QbxmlTemplates::IsLongTextBlock;
+using QbxmlTemplates::DetailTableBase;
+using QbxmlTemplates::DerivedTable;
+using QbxmlTemplates::DeriveServerTables;
+
+namespace {
+
+using Role = SchemaStatement::Role;
+
+constexpr const char* kNullText = " VARCHAR(255)      NULL";
+
+bool EndsWith(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.ends_with(end); }
+
+std::string RecordBase(std::string_view name) { return std::string(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0)); }
+
+class Builder {
+ public:
+  Builder(const SchemaDialect& d) : d_(d) {}
+
+  std::vector<SchemaStatement> out;
+
+  // A detail table of a line record.
+  void Detail(std::string_view response, const LayoutField& line) {
+    std::string base = platform::ToLower(DetailTableBase(response, line.name));
+    std::string name = platform::ToLower(ShortenName(d_, base, kDetailBaseLimit) + "Detail");
+    std::vector<std::string> cols;
+    bool hasTxnLineID = false;
+    std::set<std::string, platform::ILess> seen;
+    for (const auto& c : line.children) {
+      if (c.name.empty() || !seen.insert(c.name).second) continue;
+      if (EndsWith(c.name, "Ref")) {
+        // Room for "_FullName" within the kind's limit.
+        std::string r = ShortenName(d_, c.name, kReferenceLimit);
+        cols.push_back(r + "_ListID  VARCHAR(255)      NULL");
+        cols.push_back(r + "_FullName  VARCHAR(255)      NULL");
+      } else if (EndsWith(c.name, "Ret")) {
+        // Nested line records have tables of their own or none.
+      } else {
+        if (c.name == "TxnLineID") hasTxnLineID = true;
+        std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : PlaceholderType(d_, c.placeholder);
+        cols.push_back(DetailColumnName(d_, c.name) + " " + type + "    NULL");
+      }
+    }
+    // A group row keeps its own line ID even where the template's group
+    // record does not list it, so group and lines can be tied together.
+    if (EndsWith(name, "linegroupdetail") && !hasTxnLineID) cols.push_back("TxnLineID" + std::string(kNullText));
+    std::string sql = "CREATE TABLE " + FormatTableName(d_, name) + " (";
+    for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
+    for (int k = 1; k <= 10; ++k)
+      sql += std::string(cols.empty() && k == 1 ? "" : ", ") + "CustomField" + platform::IntToText(k) +
+             "  VARCHAR(50)      NULL";
+    sql += ", IDKEY VARCHAR(255)      NULL, GroupIDKEY VARCHAR(255)      NULL";
+    if (name == "dataextdetail") sql += ", OwnerType VARCHAR(255)      NULL";
+    sql += ")";
+    out.push_back({Role::DetailTable, name, sql});
+    out.push_back({Role::Index, name, IdKeyIndex(name)});
+  }
+
+  void Main(const LayoutField& rec, bool customFields) {
+    std::string table = platform::ToLower(RecordBase(rec.name));
+    std::string ft = TableNameInStatements(d_, table);
+    // Each column as its parts, so that a row too wide for the kind can
+    // still change types before the text is put together.
+    struct Col {
+      std::string sep, name, gap, type, tail;
+    };
+    std::vector<Col> cols;
+    bool listID = false, txnID = false;
+    for (const auto& f : rec.children) {
+      if (f.name.empty()) continue;
+      std::string upper = platform::ToUpper(ShortenName(d_, f.name, kColumnLimit));
+      if (upper == "LISTID") listID = true;
+      if (upper == "TXNID") txnID = true;
+      auto kind = ClassifyField(f);
+      if (cols.empty()) {
+        // The record's first field is always a text column.
+        cols.push_back({"", MainColumnName(d_, f.name), " ", d_.textType, "      NULL"});
+        if (kind == FieldKind::Plain) continue;
+      }
+      switch (kind) {
+        case FieldKind::Address: {
+          std::string prefix = ShortenName(d_, f.name, kAddressLimit);
+          for (const auto& s : f.children)
+            if (!s.name.empty()) cols.push_back({", ", prefix + "_" + s.name, " ", d_.textType, "      NULL"});
+          break;
+        }
+        case FieldKind::Reference: {
+          std::string r = ShortenName(d_, f.name, kReferenceLimit);
+          cols.push_back({",", r + "_ListID", "  ", d_.textType, "      NULL"});
+          cols.push_back({",", r + "_FullName", "  ", d_.textType, "      NULL"});
+          break;
+        }
+        case FieldKind::LineRecord:  // a detail table, made before this one
+        case FieldKind::NoColumn:
+          break;
+        case FieldKind::Plain: {
+          std::string type;
+          if (f.name == "ListID" || f.name == "TxnID" || f.name == "TimeCreated" || f.name == "TimeModified")
+            type = d_.textType;
+          else if (platform::IEquals(f.name, "Notes") || IsLongTextBlock(f))
+            type = d_.notesType;
+          else
+            type = PlaceholderType(d_, f.placeholder);
+          cols.push_back({", ", MainColumnName(d_, f.name), " ", type, "    NULL"});
+          break;
+        }
+      }
+    }
+    if (cols.empty()) return;
+    // A name the record lists twice (alternative layouts) is one column.
+    std::set<std::string, platform::ILess> seen;
+    std::erase_if(cols, [&](const Col& c) { return !seen.insert(c.name).second; });
+    if (!cols.empty()) cols.front().sep.clear();
+    if (customFields)
+      for (int k = 1; k <= 10; ++k)
+        cols.push_back({", ", "CustomField" + platform::IntToText(k), " ", "VARCHAR(50)", "    NULL"});
+    cols.push_back({", ", "Status", " ", "VARCHAR(10)", " NULL"});
+    if (table == "journalentry") {
+      cols.push_back({", ", "Name", " ", "VARCHAR(200)", " NULL"});
+      cols.push_back({", ", "TxnType", " ", "VARCHAR(200)", " NULL"});
+    }
+    if (d_.maxRowBytes) {
+      std::size_t bytes = 0;
+      for (const auto& c : cols) bytes += ColumnBytes(c.type);
+      // Too wide for one row: the text columns that are no keys become long
+      // texts, which the row holds by reference.
+      if (bytes > d_.maxRowBytes)
+        for (std::size_t i = 1; i < cols.size(); ++i) {
+          auto& c = cols[i];
+          if (c.type == std::string(d_.textType) && c.name != "ListID" && c.name != "TxnID" &&
+              !c.name.ends_with("_ListID"))
+            c.type = d_.wideTextType;
+        }
+    }
+    std::string sql = "CREATE TABLE " + ft + " (";
+    for (const auto& c : cols) sql += c.sep + c.name + c.gap + c.type + c.tail;
+    sql += ")";
+    out.push_back({Role::MainTable, table, sql});
+    if (listID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (ListID)"});
+    if (txnID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (TxnID)"});
+  }
+
+  // What a column of that type takes of a row at most, in bytes.
+  std::size_t ColumnBytes(const std::string& type) const {
+    auto open = type.find("CHAR(");
+    if (open != std::string::npos) {
+      auto n = platform::ParseInt(std::string_view(type).substr(open + 5, type.find(')') - open - 5)).value_or(255);
+      return std::size_t(n) * d_.bytesPerChar + 2;
+    }
+    return 12;
+  }
+
+  std::string IdKeyIndex(const std::string& name) const {
+    return "CREATE INDEX " + ShortenName(d_, name, kDetailIndexLimit) + "ID ON " + FormatTableName(d_, name) +
+           " (IDKEY)";
+  }
+
+  // A payroll sub-detail table (earnings, sick and vacation hours).
+  void SubDetail(const LayoutField& line) {
+    std::string name = platform::ToLower(RecordBase(line.name)) + "detail";
+    std::string sql = "CREATE TABLE " + FormatTableName(d_, name) + " (";
+    bool first = true;
+    auto add = [&](const std::string& col) {
+      sql += (first ? " " : ",") + col;
+      first = false;
+    };
+    for (const auto& c : line.children) {
+      if (c.name.empty()) continue;
+      std::string type = PlaceholderType(d_, c.placeholder);
+      if (EndsWith(c.name, "Ref")) {
+        std::string r = ShortenName(d_, c.name, kReferenceLimit);
+        add(r + "_ListID " + type + "    NULL");
+        add(r + "_FullName " + type + "    NULL");
+      } else {
+        add(DetailColumnName(d_, c.name) + " " + type + "    NULL");
+      }
+    }
+    sql += ", IDKEY VARCHAR(255)      NULL)";
+    out.push_back({Role::SubDetailTable, name, sql});
+    // Deleting a record's rows by IDKEY must not scan the table.
+    out.push_back({Role::Index, name, IdKeyIndex(name)});
+  }
+
+ private:
+  const SchemaDialect& d_;
+};
+
+}  // namespace
+
+std::vector<SchemaStatement> ServerSchemaStatements(const QbxmlTemplate& tmpl, DatabaseType kind,
+                                                    const std::function<bool(std::string_view)>& namesCatalogueRow) {
+  Builder b(DialectFor(kind));
+  auto tables = DeriveServerTables(tmpl, namesCatalogueRow);
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const auto& t = tables[i];
+    switch (t.kind) {
+      case DerivedTable::Kind::Main: b.Main(*t.record, t.hasCustomFields); break;
+      case DerivedTable::Kind::Detail:
+        // Its payroll sub-detail tables, listed after it, run before it.
+        for (std::size_t j = i + 1; j < tables.size() && tables[j].kind == DerivedTable::Kind::SubDetail; ++j)
+          b.SubDetail(*tables[j].record);
+        b.Detail(t.response, *t.record);
+        break;
+      case DerivedTable::Kind::SubDetail: break;
+    }
+  }
+  return std::move(b.out);
+}
+
+std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind) {
+  const SchemaDialect& d = DialectFor(kind);
+  auto f = [&](const char* t) { return FormatTableName(d, t); };
+  std::string ts = d.timestampType;
+  std::vector<SchemaStatement> out;
+  out.push_back({Role::HistoryTable, "history",
+                 "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
+                     " NULL, QBWFile VARCHAR(200) NULL )"});
+  for (const char* t : {"entity", "items", "terms"})
+    out.push_back({Role::SystemTable, t,
+                   "CREATE TABLE " + f(t) +
+                       " (ListID Varchar(200) NULL, FullName Varchar(200) NULL, TableName Varchar(200) NULL )"});
+  out.push_back({Role::SystemTable, "error_table",
+                 "CREATE TABLE " + f("error_table") +
+                     " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, Error_Field Varchar(200) NULL, "
+                     "IDKEY Varchar(40) NULL, Error_Desc " +
+                     d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )"});
+  out.push_back({Role::SystemTable, "userconfig",
+                 "CREATE TABLE " + f("userconfig") +
+                     " (Name Varchar(200) NULL, Password Varchar(200) NULL, Email Varchar(200) NULL, Type "
+                     "Varchar(100) NULL, LastLogin " +
+                     ts + " NULL )"});
+  out.push_back({Role::Index, "items", "CREATE INDEX ItemsListIdIndex on " + f("Items") + "  (ListID)"});
+  out.push_back({Role::Index, "entity", "CREATE INDEX EntityListIdIndex on " + f("Entity") + " (ListID)"});
+  // The writer looks terms up by ListID like the other two index tables.
+  out.push_back({Role::Index, "terms", "CREATE INDEX TermsListIdIndex on " + f("Terms") + " (ListID)"});
+  return out;
+}
+
+}  // namespace PavimoDB60

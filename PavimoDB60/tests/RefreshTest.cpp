@@ -1,0 +1,327 @@
+// Refresh against the simulated QuickBooks: a company changed by another user
+// after the load is brought level (rows replaced, deletions swept with their
+// detail rows, history advanced), the window taken from the history row with
+// its overlap, the full load of a table without history or found empty, the
+// bill-payment halves with their trace files, and RefreshAll, whose result
+// must equal a fresh populate of the same company.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PavimoDB60/QBTable.h"
+#include "PavimoDB60/QueryBlocks.h"
+#include "PavimoDB60/tests/LoadTestSupport.h"
+#include "platform/runtime/Clock.h"
+#include "tools/roworacle/RowOracle.h"
+
+namespace PavimoDB60 {
+namespace {
+
+using namespace testing;
+using platform::OleDate;
+
+constexpr std::int32_t kClass = 13, kCustomer = 14, kInvoice = 36, kBillPayment = 42;
+
+struct Record {
+  std::string id, editSequence;
+};
+// The first records an answer holds, with their edit sequences.
+std::vector<Record> Records(OtherUser& user, const std::string& request, const std::string& idTag) {
+  auto doc = user.Send(request);
+  std::vector<Record> out;
+  for (auto ret : doc.document_element().first_child().first_child().children())
+    out.push_back({ret.child(idTag.c_str()).text().get(), ret.child("EditSequence").text().get()});
+  return out;
+}
+
+// Companies that the whole catalogue is loaded from here speak qbXML 9.0 at
+// most: their generated records leave out the sites of 10.0.
+QbSim::HostInfo UpTo9() {
+  QbSim::HostInfo h;
+  h.supportedVersions = {"1.0", "1.1", "2.0", "2.1", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0", "8.0", "9.0"};
+  return h;
+}
+
+std::string Company(const std::string& name, int scale) {
+  auto path = (platform::testing::TestDir() / name).string();
+  QbSim::GenerateOptions o;
+  o.scale = scale;
+  QbSim::Generate(path, UpTo9(), o);
+  return path;
+}
+
+// Every table of the database but the history and the program's own.
+std::vector<std::string> DataTables(const std::shared_ptr<PvDatabase>& db) {
+  auto c = platform::ado::Connection::Create();
+  c->Open(BuildJetConnectionString(db->DatabaseLocation()));
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", c);
+  std::vector<std::string> out;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::string n = platform::ToLower(rs->Fields().Item(0L).Value().ToString());
+    if (n != "history" && n != "error_table" && n != "userconfig" && !n.starts_with("sqlite_"))
+      out.push_back(n);
+  }
+  return out;
+}
+
+class Refresh : public LoadTest {};
+
+TEST_F(Refresh, ChangedCompanyIsBroughtLevel) {
+  UseCompany(Company("co.qbw", 60));
+  auto db = OpenDatabase();
+  const OleDate loaded = platform::Clock::NowDate();
+  ASSERT_FALSE(db->PopulateTable(kInvoice));
+  const long before = Rows(db, "invoice");
+  ASSERT_GT(before, 3);
+
+  // Another user changes one invoice, adds one and deletes one.
+  platform::Clock::Advance(std::chrono::minutes(10));
+  OtherUser user(company_);
+  auto invoices = Records(user, "<InvoiceQueryRq><IncludeLineItems>1</IncludeLineItems></InvoiceQueryRq>", "TxnID");
+  const Record changed = invoices[0], deleted = invoices[1];
+  ASSERT_GT(Rows(db, "invoicelinedetail", "IDKEY = '" + deleted.id + "'"), 0);
+  auto customer = user.Values("<CustomerQueryRq><MaxReturned>1</MaxReturned></CustomerQueryRq>", "FullName").at(0);
+  user.Send("<InvoiceModRq><InvoiceMod><TxnID>" + changed.id + "</TxnID><EditSequence>" + changed.editSequence +
+            "</EditSequence><Memo>Changed after the load</Memo></InvoiceMod></InvoiceModRq>"
+            "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>" + customer +
+            "</FullName></CustomerRef><RefNumber>NEW-1</RefNumber><InvoiceLineAdd><ItemRef><FullName>Consulting"
+            "</FullName></ItemRef><Quantity>2</Quantity><Rate>50.00</Rate></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"
+            "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + deleted.id + "</TxnID></TxnDelRq>");
+
+  platform::Clock::Advance(std::chrono::minutes(10));
+  const OleDate refreshed = platform::Clock::NowDate();
+  recorder_->requests.clear();
+  EXPECT_EQ(db->RefreshTable(kInvoice), 0);
+
+  auto sent = Sent("InvoiceQueryRq");
+  ASSERT_EQ(sent.size(), 1u) << "one request, no count and no blocks";
+  EXPECT_NE(sent[0].find("<ModifiedDateRangeFilter><FromModifiedDate>" + loaded.AddSeconds(-15).ToIsoDateTime() +
+                         "</FromModifiedDate><ToModifiedDate>" + refreshed.ToIsoDateTime()),
+            std::string::npos)
+      << sent[0];
+  EXPECT_EQ(Rows(db, "invoice"), before);
+  EXPECT_EQ(Rows(db, "invoice", "TxnID = '" + changed.id + "' AND Memo = 'Changed after the load'"), 1);
+  EXPECT_EQ(Rows(db, "invoice", "RefNumber = 'NEW-1'"), 1);
+  EXPECT_EQ(Rows(db, "invoice", "TxnID = '" + deleted.id + "'"), 0);
+  EXPECT_EQ(Rows(db, "invoicelinedetail", "IDKEY = '" + deleted.id + "'"), 0) << "detail rows swept too";
+  EXPECT_EQ(*History(db, "invoice"), refreshed);
+
+  // Every invoice of the company with its lines, groups and links, and no
+  // other: counted against the company file itself.
+  {
+    auto c = platform::ado::Connection::Create();
+    c->Open(BuildJetConnectionString(db->DatabaseLocation()));
+    roworacle::Options o;
+    o.loaded = {"invoice"};
+    std::string diffs;
+    for (const auto& d : roworacle::Compare(roworacle::FromCompany(company_), *c, o)) diffs += d + "\n";
+    EXPECT_EQ(diffs, "");
+  }
+
+  // The same as a fresh load of the company, detail rows included.
+  auto fresh = OpenDatabase("fresh.mdb");
+  fresh->PopulateTable(kInvoice);
+  for (const char* t : {"invoice", "invoicelinedetail", "invoicelinegroupdetail", "linkedtxndetail"}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(RowTexts(db, t), RowTexts(fresh, t));
+  }
+}
+
+TEST_F(Refresh, OverlapCatchesRecordsSavedJustBeforeTheLastRun) {
+  UseCompany(Company("co.qbw", 20));
+  OtherUser user(company_);
+  auto db = OpenDatabase();
+  struct Case {
+    std::int16_t overlap;
+    int savedSecondsBefore;
+    bool caught;
+  };
+  int n = 0;
+  for (Case c : {Case{15, 1, true}, Case{15, 14, true}, Case{5, 10, false}}) {
+    SCOPED_TRACE(c.savedSecondsBefore);
+    db->SetRefreshOverlapSeconds(c.overlap);
+    platform::Clock::Advance(std::chrono::hours(1));
+    const auto run = platform::Clock::Now();
+    ASSERT_FALSE(db->PopulateTable(kCustomer));
+    // Saved by another user with a time before the run began, but after it read.
+    platform::Clock::Set(run - std::chrono::seconds(c.savedSecondsBefore));
+    auto r = Records(user, "<CustomerQueryRq><MaxReturned>1</MaxReturned></CustomerQueryRq>", "ListID").at(0);
+    std::string phone = "555-000" + platform::IntToText(++n);
+    user.Send("<CustomerModRq><CustomerMod><ListID>" + r.id + "</ListID><EditSequence>" + r.editSequence +
+              "</EditSequence><Phone>" + phone + "</Phone></CustomerMod></CustomerModRq>");
+    platform::Clock::Set(run + std::chrono::minutes(1));
+    db->RefreshTable(kCustomer);
+    EXPECT_EQ(Rows(db, "customer", "ListID = '" + r.id + "' AND Phone = '" + phone + "'"), c.caught ? 1 : 0);
+  }
+}
+
+TEST_F(Refresh, WindowComesFromTheHistoryRow) {
+  UseCompany(MakeCompany("co.qbw"));
+  {
+    OtherUser user(company_);
+    AddClasses(user, 5);
+  }
+  auto db = OpenDatabase();
+  const auto loaded = platform::Clock::Now();
+  ASSERT_FALSE(db->PopulateTable(kClass));
+  auto history = [&](const std::string& set) {
+    auto c = Open(db);
+    c->Execute("UPDATE history SET " + set + " WHERE TableName = 'class'");
+  };
+
+  // A clock set back behind the last update: nothing can have changed.
+  platform::Clock::Set(loaded - std::chrono::seconds(15));
+  recorder_->requests.clear();
+  EXPECT_EQ(db->RefreshTable(kClass), 0);
+  EXPECT_TRUE(Sent("ClassQueryRq").empty());
+  platform::Clock::Set(loaded - std::chrono::seconds(14));
+  db->RefreshTable(kClass);
+  auto sent = Sent("ClassQueryRq");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find("<ActiveStatus>All</ActiveStatus><FromModifiedDate>" +
+                         OleDate::FromTimeT(std::chrono::system_clock::to_time_t(loaded - std::chrono::seconds(15)))
+                             .ToIsoDateTime()),
+            std::string::npos)
+      << sent[0];
+
+  // A row written from another company file does not count: a full load.
+  platform::Clock::Set(loaded + std::chrono::hours(1));
+  history("QBWFile = 'C:\\other.qbw'");
+  recorder_->requests.clear();
+  db->RefreshTable(kClass);
+  sent = Sent("ClassQueryRq");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().find("ModifiedDate"), std::string::npos) << sent.back();
+  EXPECT_EQ(Rows(db, "class"), 5);
+
+  // A matching row without a date is an error, and nothing is sent.
+  history("ModifiedDate = NULL");
+  recorder_->requests.clear();
+  EXPECT_EQ(ErrorOf([&] { db->RefreshTable(kClass); }).Number, kErrHistoryWithoutDate);
+  EXPECT_TRUE(Sent("ClassQueryRq").empty());
+}
+
+TEST_F(Refresh, EmptyTableIsLoadedInFull) {
+  UseCompany(MakeCompany("co.qbw"));
+  {
+    OtherUser user(company_);
+    AddClasses(user, 5);
+  }
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kClass));
+  Open(db)->Execute("DELETE FROM class");
+  platform::Clock::Advance(std::chrono::minutes(1));
+  const OleDate now = platform::Clock::NowDate();
+  db->RefreshTable(kClass);
+  EXPECT_EQ(Rows(db, "class"), 5) << "not only the records changed since the last run";
+  EXPECT_EQ(*History(db, "class"), now);
+}
+
+TEST_F(Refresh, BillPaymentsByTheirHalvesWithTraceFiles) {
+  UseCompany(Company("co.qbw", 120));
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kBillPayment));
+  auto trace = platform::testing::MakeTempDir("trace");
+  db->SetTracePath(trace.string());
+  platform::Clock::Advance(std::chrono::minutes(1));
+  const OleDate now = platform::Clock::NowDate();
+  recorder_->requests.clear();
+  db->RefreshTable(kBillPayment);
+  for (const char* half : {"BillPaymentCheck", "BillPaymentCreditCard"}) {
+    SCOPED_TRACE(half);
+    auto sent = Sent(std::string(half) + "QueryRq");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("<ModifiedDateRangeFilter>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(trace / ("Refresh" + std::string(half) + ".xml")));
+    EXPECT_EQ(*History(db, platform::ToLower(half)), now);
+  }
+}
+
+TEST_F(Refresh, RefreshAllStopsWhenTablePopulateCancels) {
+  UseCompany(MakeCompany("co.qbw", "US", UpTo9().supportedVersions));
+  auto db = OpenDatabase();
+  ASSERT_EQ(db->PopulateAll(), 0);
+  platform::Clock::Advance(std::chrono::minutes(1));
+  const OleDate now = platform::Clock::NowDate();
+  std::vector<std::string> names;
+  auto conn = db->TablePopulate.Connect([&](std::string& name, bool& cancel) {
+    names.push_back(name);
+    cancel = names.size() == 3;
+  });
+  recorder_->requests.clear();
+  EXPECT_EQ(db->RefreshAll(), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"Account", "Bill", "Bill Payment"}));
+  EXPECT_EQ(*History(db, "account"), now);
+  EXPECT_EQ(*History(db, "bill"), now);
+  EXPECT_LT(*History(db, "billpaymentcheck"), now);
+  EXPECT_TRUE(Sent("BillPaymentCheckQueryRq").empty());
+}
+
+// The done-when of the whole feature: a database refreshed after changes of
+// every kind holds what a fresh populate of the same company holds.
+TEST_F(Refresh, RefreshAllEqualsAFreshPopulate) {
+  UseCompany(Company("co.qbw", 80));
+  auto db = OpenDatabase();
+  ASSERT_EQ(db->PopulateAll(), 0);
+
+  platform::Clock::Advance(std::chrono::minutes(10));
+  {
+    OtherUser user(company_);
+    auto customer = Records(user, "<CustomerQueryRq><MaxReturned>1</MaxReturned></CustomerQueryRq>", "ListID").at(0);
+    auto invoices = Records(user, "<InvoiceQueryRq><MaxReturned>2</MaxReturned></InvoiceQueryRq>", "TxnID");
+    auto bill = Records(user, "<BillQueryRq><MaxReturned>1</MaxReturned></BillQueryRq>", "TxnID").at(0);
+    auto item = Records(user, "<ItemServiceQueryRq><MaxReturned>1</MaxReturned></ItemServiceQueryRq>", "ListID").at(0);
+    user.Send("<CustomerModRq><CustomerMod><ListID>" + customer.id + "</ListID><EditSequence>" +
+              customer.editSequence + "</EditSequence><Phone>555-9999</Phone></CustomerMod></CustomerModRq>"
+              "<ItemServiceModRq><ItemServiceMod><ListID>" + item.id + "</ListID><EditSequence>" + item.editSequence +
+              "</EditSequence><Name>Consulting renamed</Name></ItemServiceMod></ItemServiceModRq>"
+              "<InvoiceModRq><InvoiceMod><TxnID>" + invoices[0].id + "</TxnID><EditSequence>" +
+              invoices[0].editSequence + "</EditSequence><Memo>changed</Memo></InvoiceMod></InvoiceModRq>"
+              "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoices[1].id + "</TxnID></TxnDelRq>"
+              "<TxnDelRq><TxnDelType>Bill</TxnDelType><TxnID>" + bill.id + "</TxnID></TxnDelRq>"
+              "<ClassAddRq><ClassAdd><Name>Added later</Name></ClassAdd></ClassAddRq>");
+  }
+  platform::Clock::Advance(std::chrono::minutes(10));
+  ASSERT_EQ(db->RefreshAll(), 0);
+
+  auto fresh = OpenDatabase("fresh.mdb");
+  ASSERT_EQ(fresh->PopulateAll(), 0);
+  auto tables = DataTables(db);
+  ASSERT_EQ(tables, DataTables(fresh));
+  long rows = 0;
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t);
+    auto a = RowTexts(db, t), b = RowTexts(fresh, t);
+    rows += long(a.size());
+    std::vector<std::string> onlyRefreshed, onlyFresh;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyRefreshed));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyFresh));
+    EXPECT_TRUE(onlyRefreshed.empty() && onlyFresh.empty())
+        << onlyRefreshed.size() << " rows only in the refreshed database, first: "
+        << (onlyRefreshed.empty() ? "" : onlyRefreshed[0]) << "\n"
+        << onlyFresh.size() << " rows only in the fresh one, first: " << (onlyFresh.empty() ? "" : onlyFresh[0]);
+  }
+  EXPECT_GT(rows, 300) << "the company was loaded";
+}
+
+TEST_F(Refresh, OverwriteRemovesTheCustomFieldRowsOfItsOwnerTypeNotOnlyThoseOfItsRecords) {
+  constexpr std::int32_t kItems = 44;
+  UseCompany(Company("co.qbw", 40));
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kItems));
+  const long rows = Rows(db, "dataextdetail", "OwnerType LIKE 'item%'");
+  ASSERT_GT(rows, 0) << "the generated items carry custom fields";
+  // The row of an item QuickBooks deleted since, whose item row is gone
+  // already, and one of another owner type.
+  Open(db)->Execute("INSERT INTO dataextdetail (OwnerID, DataExtName, DataExtValue, IDKEY, OwnerType) "
+                    "VALUES ('0', 'Region', 'Gone', '80000999-1', 'itemservice'), "
+                    "('0', 'Region', 'Kept', '80000998-1', 'vendor')");
+  ASSERT_FALSE(db->PopulateTable(kItems));
+  EXPECT_EQ(Rows(db, "dataextdetail", "IDKEY = '80000999-1'"), 0);
+  EXPECT_EQ(Rows(db, "dataextdetail", "OwnerType LIKE 'item%'"), rows);
+  EXPECT_EQ(Rows(db, "dataextdetail", "OwnerType = 'vendor'"), 1);
+}
+
+}  // namespace
+}  // namespace PavimoDB60

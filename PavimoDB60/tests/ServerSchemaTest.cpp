@@ -1,0 +1,186 @@
+// The statements that build a server database: the table lists of each
+// template, the dialect rules (names, types, Oracle's limits), and the exact
+// text of a few tables on SQL Server and Oracle against golden files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "PavimoDB60/QBTable.h"
+#include "PavimoDB60/ServerSchema.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
+#include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
+
+namespace PavimoDB60 {
+
+// The templates library's reader.
+using QbxmlTemplates::TemplateEdition;
+using QbxmlTemplates::QbxmlTemplate;
+namespace {
+
+using Role = SchemaStatement::Role;
+
+std::vector<SchemaStatement> Statements(TemplateEdition edition, DatabaseType kind) {
+  auto cat = ThreadCatalogue();
+  auto s = ServerSchemaStatements(QbxmlTemplate::Get(edition), kind, [&](std::string_view base) {
+    for (const auto& row : *cat)
+      if (platform::IEquals(row->TableName(), base)) return true;
+    return false;
+  });
+  for (auto& st : SystemTableStatements(kind)) s.push_back(st);
+  return s;
+}
+
+std::vector<std::string> TablesOf(const std::vector<SchemaStatement>& s, std::initializer_list<Role> roles) {
+  std::vector<std::string> out;
+  for (const auto& st : s)
+    for (auto r : roles)
+      if (st.role == r) out.push_back(st.table);
+  return out;
+}
+
+TEST(ServerSchema, TablesOfEachTemplate) {
+  auto us = Statements(TemplateEdition::US, SQLServer);
+  EXPECT_EQ(TablesOf(us, {Role::MainTable}).size(), 68u);
+  EXPECT_EQ(TablesOf(us, {Role::DetailTable, Role::SubDetailTable}).size(), 42u);
+  EXPECT_EQ(TablesOf(us, {Role::HistoryTable, Role::SystemTable}),
+            (std::vector<std::string>{"history", "entity", "items", "terms", "error_table", "userconfig"}));
+  // The name-index tables (each indexed, below) are the catalogue's index tables.
+  std::set<std::string> indexTables, catalogued;
+  for (const auto& st : us)
+    if (st.role == Role::SystemTable && st.sql.find("(ListID Varchar(200) NULL, FullName") != std::string::npos)
+      indexTables.insert(st.table);
+  for (const auto& r : Pavimo60::RecordTypes())
+    if (r.Has(Pavimo60::kIndexTable)) catalogued.insert(platform::ToLower(r.tableName));
+  EXPECT_EQ(indexTables, catalogued);
+  auto ca = Statements(TemplateEdition::Canada, SQLServer);
+  auto caMain = TablesOf(ca, {Role::MainTable});
+  EXPECT_EQ(caMain.size(), 53u);
+  for (const char* t : {"salestaxcode", "itemsalestax", "pricelevel", "transaction", "transferinventory"})
+    EXPECT_EQ(std::count(caMain.begin(), caMain.end(), t), 0) << t;
+  EXPECT_EQ(TablesOf(ca, {Role::DetailTable}).size(), 29u);
+
+  // Detail tables (and the payroll ones first) run before the table that
+  // holds them.
+  auto pos = [&](const std::vector<SchemaStatement>& s, const std::string& t) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (s[i].IsTable() && s[i].table == t) return i;
+    return s.size();
+  };
+  EXPECT_LT(pos(us, "earningsdetail"), pos(us, "employeepayrollinfodetail"));
+  EXPECT_LT(pos(us, "employeepayrollinfodetail"), pos(us, "employee"));
+  EXPECT_LT(pos(us, "invoicelinedetail"), pos(us, "invoice"));
+
+  // Every detail table, also the payroll ones, and each index table gets an
+  // index on the column the writer deletes and looks up by.
+  std::set<std::string> indexed;
+  for (const auto& st : us)
+    if (st.role == Role::Index) indexed.insert(st.table);
+  for (const auto& t : TablesOf(us, {Role::DetailTable, Role::SubDetailTable, Role::SystemTable}))
+    if (t != "error_table" && t != "userconfig") {
+      EXPECT_TRUE(indexed.count(t)) << t;
+    }
+}
+
+TEST(ServerSchema, GroupTablesKeepTheirLineIDInBothEditions) {
+  for (auto ed : {TemplateEdition::US, TemplateEdition::Canada})
+    for (const auto& st : Statements(ed, MySQL))
+      if (st.role == Role::DetailTable && st.table.ends_with("linegroupdetail")) {
+        EXPECT_NE(st.sql.find("TxnLineID VARCHAR(255)"), std::string::npos) << st.sql;
+        EXPECT_EQ(st.sql.find("TxnLineID"), st.sql.rfind("TxnLineID")) << st.sql;
+      }
+}
+
+// Every identifier of every statement: runs of letters, digits and '_'.
+std::vector<std::string> Words(const std::string& sql) {
+  std::vector<std::string> out;
+  std::string w;
+  for (char c : sql + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      w += c;
+    } else {
+      if (!w.empty()) out.push_back(w);
+      w.clear();
+    }
+  }
+  return out;
+}
+
+TEST(ServerSchema, OracleNamesFitItsLimit) {
+  for (auto ed : {TemplateEdition::US, TemplateEdition::Canada})
+    for (const auto& st : Statements(ed, Oracle))
+      for (const auto& w : Words(st.sql)) EXPECT_LE(w.size(), 30u) << w << " in " << st.sql;
+}
+
+TEST(ServerSchema, DialectForms) {
+  std::map<DatabaseType, std::map<std::string, std::string>> sql;
+  for (auto kind : {MySQL, SQLServer, Oracle})
+    for (const auto& st : Statements(TemplateEdition::US, kind))
+      if (st.IsTable()) sql[kind][st.table] = st.sql;
+  EXPECT_TRUE(sql[MySQL]["check"].starts_with("CREATE TABLE `check` ("));
+  EXPECT_TRUE(sql[SQLServer]["check"].starts_with("CREATE TABLE [check] ("));
+  EXPECT_TRUE(sql[Oracle]["check"].starts_with("CREATE TABLE \"check\" ("));
+  EXPECT_TRUE(sql[MySQL]["transaction"].starts_with("CREATE TABLE `transaction` ("));
+  EXPECT_NE(sql[MySQL]["class"].find(" IsActive VARCHAR(255)    NULL"), std::string::npos);
+  // MariaDB rows hold at most 64 KB: a wide table keeps its keys as VARCHAR
+  // and holds its other text columns by reference.
+  EXPECT_NE(sql[MySQL]["invoice"].find(" IsPending TEXT    NULL"), std::string::npos);
+  EXPECT_TRUE(sql[MySQL]["invoice"].starts_with("CREATE TABLE invoice (TxnID VARCHAR(255)      NULL"));
+  EXPECT_NE(sql[MySQL]["invoice"].find(",CustomerRef_ListID  VARCHAR(255)"), std::string::npos);
+  EXPECT_NE(sql[SQLServer]["invoice"].find(" IsPending [bit]     NULL"), std::string::npos);
+  EXPECT_NE(sql[Oracle]["invoice"].find(" IsPending VARCHAR(5)    NULL"), std::string::npos);
+  EXPECT_NE(sql[MySQL]["customer"].find(" Notes LONGTEXT    NULL"), std::string::npos);
+  EXPECT_NE(sql[MySQL]["invoicelinedetail"].find(" Description VARCHAR(255)    NULL"), std::string::npos);
+  EXPECT_NE(sql[SQLServer]["invoicelinedetail"].find(" [Desc] VARCHAR(255)    NULL"), std::string::npos);
+  EXPECT_NE(sql[MySQL]["error_table"].find("Error_Desc Varchar(255)"), std::string::npos);
+  EXPECT_NE(sql[SQLServer]["error_table"].find("Error_Desc Varchar(500)"), std::string::npos);
+  // The first field is text whatever its placeholder; custom fields only
+  // where the record has them.
+  EXPECT_NE(sql[MySQL]["customer"].find("CustomField10 VARCHAR(50)"), std::string::npos);
+  EXPECT_EQ(sql[MySQL]["class"].find("CustomField1 "), std::string::npos);
+  EXPECT_NE(sql[MySQL]["journalentry"].find(", Status VARCHAR(10) NULL, Name VARCHAR(200) NULL, TxnType VARCHAR(200) NULL)"),
+            std::string::npos);
+  EXPECT_NE(sql[Oracle]["customer"].find(",PrfrrdPymntMthdRf_FullName  VARCHAR(255)"), std::string::npos);
+  EXPECT_EQ(sql[Oracle].count("itmnvntryssmblylndetail"), 1u);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The statements of a few tables, one a line, with their indexes.
+std::string GoldenText(DatabaseType kind) {
+  static const std::set<std::string> kTables = {"check", "customer", "invoice", "invoicelinedetail",
+                                                "invoicelinegroupdetail", "employeepayrollinfodetail",
+                                                "earningsdetail", "journalentry", "dataextdetail",
+                                                "iteminventoryassemblylinedetail", "itmnvntryssmblylndetail",
+                                                "history", "entity", "items", "terms", "error_table",
+                                                "userconfig"};
+  std::string out;
+  for (const auto& st : Statements(TemplateEdition::US, kind))
+    if (kTables.count(st.table)) out += st.sql + "\n";
+  return out;
+}
+
+class Golden : public ::testing::TestWithParam<std::pair<DatabaseType, const char*>> {};
+
+TEST_P(Golden, MatchesTheReviewedText) {
+  auto [kind, file] = GetParam();
+  std::string path = std::string(PAVIMODB60_GOLDEN_DIR) + "/" + file;
+  std::string text = GoldenText(kind);
+  // KELVARO_UPDATE_GOLDEN=1 rewrites the file for review after a deliberate change.
+  if (std::getenv("KELVARO_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+  EXPECT_EQ(text, ReadFile(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Golden,
+                         ::testing::Values(std::make_pair(SQLServer, "sqlserver-us.sql"),
+                                           std::make_pair(Oracle, "oracle-us.sql")),
+                         [](const auto& info) { return std::string(info.param.first == Oracle ? "Oracle" : "SqlServer"); });
+
+}  // namespace
+}  // namespace PavimoDB60

@@ -1,0 +1,151 @@
+// Server creation against a live MariaDB (scripts/test starts one and sets
+// KELVARO_TEST_MYSQL); every test skips without it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabaseErrors.h"
+#include "PavimoDB60/QBTable.h"
+#include "platform/ado/Ado.h"
+#include "platform/runtime/Text.h"
+
+namespace PavimoDB60 {
+namespace {
+
+namespace ado = platform::ado;
+using platform::ComponentError;
+
+ComponentError ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ComponentError& e) {
+    return e;
+  }
+  return ComponentError(0, "", "");
+}
+
+class MariaDbCreate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* s = std::getenv("KELVARO_TEST_MYSQL");
+    if (!s || !*s) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
+    base_ = s;
+    static int n = 0;
+    name_ = "kelvaro_db60_" + platform::IntToText(getpid()) + "_" + platform::IntToText(++n);
+    db_ = PvDatabase::Create();
+    db_->Connect("test", "");
+  }
+  void TearDown() override {
+    if (base_.empty()) return;
+    auto admin = ado::Connection::Create();
+    admin->Open(base_);
+    admin->Execute("DROP DATABASE IF EXISTS " + ado::QuoteIdentifier(ado::DatabaseKind::MySQL, name_));
+  }
+  // The stored form of a MySQL connection string naming the new database.
+  std::string Stored() const { return base_ + ";DATABASE=" + name_; }
+  std::shared_ptr<ado::Connection> Open() {
+    auto c = ado::Connection::Create();
+    c->Open(Stored());
+    return c;
+  }
+  std::set<std::string> Tables() {
+    auto names = Open()->TableNames();
+    std::set<std::string> out;
+    for (auto& n : names) out.insert(platform::ToLower(n));
+    return out;
+  }
+
+  std::string base_, name_;
+  std::shared_ptr<PvDatabase> db_;
+};
+
+TEST_F(MariaDbCreate, UsDatabaseHasEveryTable) {
+  ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL), 0);
+  auto tables = Tables();
+  EXPECT_EQ(tables.size(), 68u + 42 + 6);
+  for (const char* t : {"check", "transaction", "invoice", "invoicelinedetail", "earningsdetail", "history",
+                        "error_table", "salestaxcode"})
+    EXPECT_TRUE(tables.count(t)) << t;
+  EXPECT_TRUE(ThreadCatalogue()->Item(std::string_view("Invoice"))->CreatedFlag());
+
+  auto c = Open();
+  std::map<std::string, ado::ColumnInfo> cols;
+  for (auto& col : c->Columns("invoice")) cols[col.name] = col;
+  EXPECT_TRUE(cols["IsPending"].cls == ado::TypeClass::Text || cols["IsPending"].cls == ado::TypeClass::LongText)
+      << "booleans are text on MySQL";
+  // A table too wide for MariaDB's rows keeps its keys as indexable text.
+  EXPECT_EQ(cols["TxnID"].cls, ado::TypeClass::Text);
+  EXPECT_EQ(cols["CustomerRef_ListID"].cls, ado::TypeClass::Text);
+  EXPECT_EQ(cols["Subtotal"].cls, ado::TypeClass::Double);
+  EXPECT_EQ(cols["TxnDate"].cls, ado::TypeClass::Date);
+  EXPECT_TRUE(cols.count("CustomField10"));
+  EXPECT_TRUE(cols.count("Status"));
+  std::set<std::string> detail;
+  for (auto& col : c->Columns("invoicelinedetail")) detail.insert(col.name);
+  EXPECT_TRUE(detail.count("Description") && detail.count("IDKEY") && detail.count("GroupIDKEY"));
+
+  // The writer's delete by IDKEY finds an index.
+  auto rs = ado::Recordset::Create();
+  rs->Open("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? AND "
+           "COLUMN_NAME = 'IDKEY'",
+           c, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {platform::Variant(name_), platform::Variant("earningsdetail")});
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 1);
+}
+
+TEST_F(MariaDbCreate, ExistingDatabaseIsDroppedOnlyWithOverwrite) {
+  ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL), 0);
+  Open()->Execute("INSERT INTO history (TableName) VALUES ('invoice')");
+  auto e = ErrorOf([&] { db_->CreateDataBase2(name_, Stored(), MySQL); });
+  EXPECT_EQ(e.Number, ado::err::kStatementFailed);
+  auto rows = [&] {
+    auto rs = ado::Recordset::Create();
+    rs->Open("SELECT COUNT(*) FROM history", Open());
+    return rs->Fields().Item(0L).Value().ToLong();
+  };
+  EXPECT_EQ(rows(), 1) << "the database and its rows stay";
+  ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL, true), 0);
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(Tables().size(), 116u);
+
+  // A second table run over a complete database changes nothing.
+  EXPECT_EQ(db_->AddTablesToDatabase(name_, Stored()).ToLong(), 0);
+  EXPECT_EQ(Tables().size(), 116u);
+}
+
+TEST_F(MariaDbCreate, CanadianDatabaseFollowsItsTemplate) {
+  db_->SetDBVersion(CanadianVersion);
+  ASSERT_EQ(db_->CreateDataBase2("server\\" + name_, Stored(), MySQL), 0);
+  auto tables = Tables();
+  EXPECT_FALSE(tables.count("salestaxcode"));
+  EXPECT_FALSE(tables.count("transaction"));
+  EXPECT_TRUE(tables.count("invoicelinegroupdetail"));
+  std::set<std::string> cols;
+  for (auto& col : Open()->Columns("invoicelinegroupdetail")) cols.insert(col.name);
+  EXPECT_TRUE(cols.count("TxnLineID")) << "group rows keep their line ID";
+  EXPECT_EQ(tables.size(), 53u + 29 + 3 + 6);
+}
+
+TEST_F(MariaDbCreate, UnsafeDatabaseNamesNeverReachTheServer) {
+  for (std::string bad : {"x`; DROP DATABASE mysql; --", "a]b", " padded", ""}) {
+    auto e = ErrorOf([&] { db_->CreateDataBase2(bad, Stored(), MySQL); });
+    EXPECT_EQ(e.Number, bad.empty() ? err::kNoDatabaseName : err::kInvalidDatabaseName) << bad;
+  }
+  EXPECT_EQ(ErrorOf([&] { db_->AddTablesToDatabase("a;b", Stored()); }).Number, err::kInvalidDatabaseName);
+}
+
+TEST_F(MariaDbCreate, OpenedDatabaseIsHandedToTheWriter) {
+  ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL), 0);
+  db_->OpenDatabase(Stored());
+  EXPECT_EQ(db_->DatabaseKind(), MySQL);
+  EXPECT_EQ(db_->DatabaseLocation(), "ADOCON");
+  db_->DbConnection()->Execute("SELECT * FROM `check` LIMIT 1");
+  EXPECT_EQ(db_->CloseDatabase(), 0);
+}
+
+}  // namespace
+}  // namespace PavimoDB60

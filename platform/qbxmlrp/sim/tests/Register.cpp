@@ -1,5 +1,0 @@
-#include "platform/qbxmlrp/sim/QbSim.h"
-#include "platform/runtime/ClassFactory.h"
-#include "platform/testing/TestEnv.h"
-
-extern "C" void KelvaroRegisterTestClasses() { QbSim::RegisterClasses(platform::ClassFactory::Instance()); }

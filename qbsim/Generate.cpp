@@ -1,0 +1,909 @@
+// A deterministic company of any size. Every record is made by the same Add
+// requests a client would send, so generated records are what QuickBooks'
+// own answers look like: IDs, times, references, lines, links and element
+// order included.
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "qbsim/CompanyFile.h"
+#include "qbsim/Engine.h"
+#include "qbsim/QbSim.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+#include "qbxml_templates/QbxmlTemplates.h"
+
+namespace QbSim {
+
+namespace xml = platform::xml;
+using platform::IntToText;
+
+namespace {
+
+
+// Gives a record every optional field its layout has and the record lacks,
+// with a value of the field's type, so that a generated company exercises
+// every column a loader writes. References, lines and other repeating
+// records are not invented (they would name records that do not exist),
+// nor are IDs; of alternatives ("BEGIN OR" ... "END OR") only the first is
+// filled, and none when the record already holds one of them.
+class Filler {
+ public:
+  Filler(std::mt19937& rng, int& counter, std::int64_t now, std::string country)
+      : rng_(rng), counter_(counter), now_(now), country_(std::move(country)) {}
+
+  void Fill(pugi::xml_node node, const QbxmlTemplates::LayoutField& layout, const std::string& txnDate) {
+    const auto& kids = layout.children;
+    // Alternative groups: for each field its group (-1 none) and alternative.
+    std::vector<int> group(kids.size(), -1), alt(kids.size(), 0);
+    int g = -1, a = 0, groups = 0;
+    bool inOr = false;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      for (auto& n : kids[i].notes) {
+        if (n.rfind("END OR", 0) == 0) inOr = false;
+        else if (n.rfind("BEGIN OR", 0) == 0) { inOr = true; g = groups++; a = 0; }
+        else if (n == "OR" && inOr) ++a;
+      }
+      if (inOr) { group[i] = g; alt[i] = a; }
+    }
+    std::vector<bool> groupTaken(size_t(groups), false);
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (group[i] >= 0 && Find(node, Wire(kids[i]))) groupTaken[size_t(group[i])] = true;
+
+    pugi::xml_node last;  // new fields go in layout order, after what precedes them
+    for (size_t i = 0; i < kids.size(); ++i) {
+      const auto& f = kids[i];
+      std::string_view name = f.name;
+      // The field as this company's country spells it; some it has not at all.
+      const std::string wire(Wire(f));
+      if (wire.empty()) continue;
+      if (auto have = Find(node, wire)) {
+        // Fill inside what the record has: its addresses, lines and other parts.
+        for (auto h = have; h; h = NextSame(h, wire))
+          if (f.IsAggregate() && !EndsWith(name, "Ref") && name != "DataExtRet") Fill(h, f, txnDate);
+        last = LastSame(have, wire);
+        continue;
+      }
+      if (group[i] >= 0 && (groupTaken[size_t(group[i])] || alt[i] != 0)) continue;
+      if (f.IsAggregate()) {
+        if (EndsWith(name, "Ref") || EndsWith(name, "Ret") || f.Repeats() || name == "DataExtRet" ||
+            name == "LinkedTxn")
+          continue;
+        auto made = Insert(node, last, wire);
+        Fill(made, f, txnDate);
+        if (!made.first_child()) node.remove_child(made);
+        else last = made;
+        continue;
+      }
+      std::string v = Value(node, f, txnDate);
+      if (v.empty()) continue;
+      last = Insert(node, last, wire);
+      last.text().set(v.c_str());
+    }
+  }
+
+ private:
+  static bool EndsWith(std::string_view s, std::string_view t) {
+    return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
+  }
+  // Layout names of repeating sub-records carry a "Ret" the wire name may lack.
+  static bool Same(std::string_view wire, std::string_view layout) {
+    return wire == layout || (layout.size() == wire.size() + 3 && layout.substr(0, wire.size()) == wire &&
+                              layout.substr(wire.size()) == "Ret");
+  }
+  static pugi::xml_node Find(pugi::xml_node n, std::string_view layoutName) {
+    for (auto c : xml::ChildElements(n))
+      if (Same(c.name(), layoutName)) return c;
+    return {};
+  }
+  static pugi::xml_node NextSame(pugi::xml_node n, std::string_view layoutName) {
+    for (auto c = n.next_sibling(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && Same(c.name(), layoutName)) return c;
+    return {};
+  }
+  static pugi::xml_node LastSame(pugi::xml_node n, std::string_view layoutName) {
+    for (auto c = NextSame(n, layoutName); c; c = NextSame(c, layoutName)) n = c;
+    return n;
+  }
+  static pugi::xml_node Insert(pugi::xml_node node, pugi::xml_node after, const std::string& name) {
+    return after ? node.insert_child_after(name.c_str(), after) : node.prepend_child(name.c_str());
+  }
+
+  int Pick(int n) { return n <= 1 ? 0 : int(rng_() % std::uint32_t(n)); }
+  std::string_view Wire(const QbxmlTemplates::LayoutField& f) const { return CountryFieldName(f.name, country_); }
+
+  std::string Value(pugi::xml_node node, const QbxmlTemplates::LayoutField& f, const std::string& txnDate) {
+    const std::string& t = f.placeholder;
+    std::string_view name = f.name;
+    if (t == "IDTYPE" || t.empty()) return "";
+    // Amounts in the home currency are the amounts themselves.
+    if (EndsWith(name, "InHomeCurrency")) {
+      std::string base(name.substr(0, name.size() - 14));
+      return ChildValue(node, base);
+    }
+    if (name == "ExchangeRate") return "1";
+    // Totals were worked out from the lines; a tax rate now would belie them.
+    if (name == "SalesTaxPercentage") return "";
+    // Which account is the company's receivables or payables account is
+    // QuickBooks' to say, never a made-up value's.
+    if (name == "SpecialAccountType") return "";
+    if (t == "STRTYPE") {
+      std::string n = IntToText(++counter_);
+      std::string v = f.name + " " + n;
+      size_t max = size_t(std::max(1, f.CommentLength().value_or(31)));
+      // A short field keeps the start of its name and the whole number.
+      if (v.size() > max) v = n.size() + 1 < max ? f.name.substr(0, max - n.size() - 1) + " " + n : n.substr(0, max);
+      return v;
+    }
+    if (t == "BOOLTYPE") return "false";
+    if (t == "AMTTYPE") return platform::FormatFixed((1000 + Pick(90000)) / 100.0, 2);
+    if (t == "PRICETYPE") return platform::FormatFixed((100 + Pick(9900)) / 100.0, 2);
+    if (t == "QUANTYPE") return IntToText(1 + Pick(9));
+    if (t == "PERCENTTYPE") return platform::FormatFixed((50 + Pick(1500)) / 100.0, 2);
+    if (t == "FLOATTYPE") return platform::FormatFixed((10 + Pick(90)) / 10.0, 1);
+    if (t == "INTTYPE") return IntToText(1 + Pick(12));
+    if (t == "TIMEINTERVALTYPE") return "PT" + IntToText(Pick(9)) + "H" + IntToText(Pick(60)) + "M0S";
+    if (t == "DATETIMETYPE") return FormatDateTime(now_);
+    if (t == "DATETYPE") {
+      auto base = txnDate.empty() ? std::optional<std::int64_t>(now_) : ParseDateTime(txnDate);
+      return FormatDate(base.value_or(now_) + std::int64_t(Pick(60)) * 86400);
+    }
+    if (t == "GUIDTYPE") {
+      static const char* hex = "0123456789ABCDEF";
+      std::string out = "{";
+      for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
+        out += hex[rng_() & 15];
+      }
+      return out + "}";
+    }
+    if (t == "ENUMTYPE") {
+      for (auto& n : f.notes) {
+        auto p = n.find("may have one of the following values:");
+        if (p == std::string::npos) continue;
+        auto values = platform::Split(n.substr(p + 37), ",");
+        std::vector<std::string> clean;
+        for (auto& v : values)
+          if (!platform::Trim(v).empty()) clean.emplace_back(platform::Trim(v));
+        if (!clean.empty()) return clean[size_t(Pick(int(clean.size())))];
+      }
+      return "";
+    }
+    return "";
+  }
+
+  std::mt19937& rng_;
+  int& counter_;  // numbers the texts across the whole company
+  std::int64_t now_;
+  std::string country_;
+};
+
+struct Gen {
+  CompanyFile& file;
+  SessionState state;
+  Engine engine;
+  std::mt19937 rng;
+  int written = 0;
+  std::int64_t baseDay = 0;
+
+  // The filler draws from a generator of its own, so the records' own
+  // values stay what they were before the fields were filled.
+  std::mt19937 fillRng;
+  int fillCounter = 0;
+
+  Gen(CompanyFile& f, std::uint32_t seed) : file(f), engine(f, state), rng(seed), fillRng(seed ^ 0x5bd1e995u) {}
+
+  int Pick(int n) { return n <= 1 ? 0 : int(rng() % std::uint32_t(n)); }
+  std::string Amount(int lo, int hi) {
+    int cents = lo * 100 + Pick((hi - lo) * 100 + 1);
+    return platform::FormatFixed(cents / 100.0, 2);
+  }
+  std::string Date(int dayOffset) {
+    return FormatDate(baseDay + std::int64_t(dayOffset) * 86400);
+  }
+
+  // Runs one Add and returns its ID (empty when QuickBooks refused it).
+  std::string Add(const std::string& type, const std::string& body) {
+    pugi::xml_document d;
+    std::string text = "<" + type + "AddRq><" + type + "Add>" + body + "</" + type + "Add></" + type + "AddRq>";
+    if (!xml::Parse(d, text).ok)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "generator request: " + text);
+    engine.Refresh();
+    Answer a = engine.Dispatch(d.document_element(), type + "AddRq");
+    if (a.code != 0)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim",
+                      "generating a " + type + ": " + a.message);
+    ++written;
+    pugi::xml_document r;
+    xml::Parse(r, a.body);
+    auto ret = r.document_element();
+    std::string id = ChildValue(ret, "ListID");
+    if (id.empty()) id = ChildValue(ret, "TxnID");
+    Complete(id);
+    return id;
+  }
+
+  // The stored record with every optional field of its layout.
+  void Complete(const std::string& id) {
+    auto row = file.ById(id);
+    if (!row) return;
+    const QbxmlTemplates::LayoutField* layout = RecordLayout(row->type + "Ret", engine.Country());
+    if (!layout) return;
+    pugi::xml_document d;
+    if (!xml::Parse(d, row->xml).ok) return;
+    auto rec = d.document_element();
+    Filler(fillRng, fillCounter, NowSeconds(), engine.Country()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
+    OrderRecord(rec, engine.Country());
+    file.Put(rec, *FindType(row->type));
+  }
+  // Deletes a list record or a transaction as a client would, so the
+  // deleted-record queries report it.
+  void Delete(bool list, const std::string& type, const std::string& id) {
+    pugi::xml_document d;
+    std::string rq = list ? "ListDel" : "TxnDel";
+    xml::Parse(d, "<" + rq + "Rq><" + rq + "Type>" + type + "</" + rq + "Type><" + (list ? "ListID" : "TxnID") +
+                      ">" + id + "</" + (list ? "ListID" : "TxnID") + "></" + rq + "Rq>");
+    engine.Refresh();
+    Answer a = engine.Dispatch(d.document_element(), rq + "Rq");
+    if (a.code != 0)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "deleting a " + type + ": " + a.message);
+    --written;
+  }
+  // A custom field's value on a list record (listType "Customer") or a transaction (listType empty).
+  void SetCustomField(const std::string& listType, const std::string& id, const std::string& field,
+                      const std::string& value) {
+    pugi::xml_document d;
+    std::string target = listType.empty() ? "<TxnDataExtType>Invoice</TxnDataExtType><TxnID>" + id + "</TxnID>"
+                                          : "<ListDataExtType>" + listType + "</ListDataExtType><ListObjRef><ListID>" +
+                                                id + "</ListID></ListObjRef>";
+    xml::Parse(d, "<DataExtAddRq><DataExtAdd><OwnerID>0</OwnerID><DataExtName>" + field + "</DataExtName>" + target +
+                      "<DataExtValue>" + xml::EscapeText(value) + "</DataExtValue></DataExtAdd></DataExtAddRq>");
+    engine.Refresh();
+    Answer a = engine.Dispatch(d.document_element(), "DataExtAddRq");
+    if (a.code != 0)
+      platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "setting a custom field: " + a.message);
+  }
+  static std::string Ref(const char* el, const std::string& name) {
+    return std::string("<") + el + "><FullName>" + xml::EscapeText(name) + "</FullName></" + el + ">";
+  }
+};
+
+// What the company's edition can hold. A record a feature needs is written
+// only where the feature exists, and the feature is then switched on, so a
+// company of any edition loads as QuickBooks of that edition answers.
+struct Features {
+  bool salesOrders = true, unitsOfMeasure = false, sites = false, multiCurrency = false;
+};
+
+Features EditionFeatures(const HostInfo& host) {
+  double newest = 0;
+  for (auto& v : host.supportedVersions.empty() ? DefaultVersions(host.country) : host.supportedVersions)
+    newest = std::max(newest, platform::ParseDouble(v).value_or(0));
+  const std::string& p = host.productName;
+  bool us = platform::IEquals(host.country, "US");
+  bool pro = platform::IStartsWith(p, "QuickBooks Pro");
+  bool enterprise = platform::IFind(p, "Enterprise") != std::string::npos;
+  bool premier = enterprise || platform::IFind(p, "Premier") != std::string::npos ||
+                 platform::IFind(p, "Accountant") != std::string::npos;
+  Features f;
+  // A US Pro edition keeps no sales orders (the main program skips them there).
+  f.salesOrders = !(us && pro) && !host.online;
+  f.unitsOfMeasure = premier && newest >= 7.0 && !host.online;
+  f.sites = enterprise && newest >= 10.0 && !host.online;
+  f.multiCurrency = newest >= 8.0 && !host.online;
+  return f;
+}
+
+// The preferences of a company that uses the features.
+std::string WithFeatures(std::string prefs, const Features& f) {
+  auto on = [&](const std::string& tag) {
+    std::string off = "<" + tag + ">false</" + tag + ">";
+    auto at = prefs.find(off);
+    if (at != std::string::npos) prefs.replace(at, off.size(), "<" + tag + ">true</" + tag + ">");
+  };
+  if (f.multiCurrency) on("IsMultiCurrencyOn");
+  if (f.sites) {
+    on("IsMultiLocationInventoryAvailable");
+    on("IsMultiLocationInventoryEnabled");
+  }
+  return prefs;
+}
+
+const char* const kFirst[] = {"Alice", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Grace", "Hiro",
+                              "Ines", "Jonas", "Keiko", "Liam", "Maya", "Nils", "Olga", "Pedro"};
+const char* const kLast[] = {"Anders", "Baker", "Costa", "Dubois", "Eriksen", "Fischer", "Garcia",
+                             "Huang", "Ivanova", "Jensen", "Kowalski", "Lopez", "Moreau", "Novak"};
+const char* const kTrade[] = {"Plumbing", "Catering", "Design", "Freight", "Roofing", "Print", "Software",
+                              "Landscaping", "Bakery", "Electric"};
+
+}  // namespace
+
+int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
+  if (options.scale < 1)
+    platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
+  // A fixed clock for the file's and the records' times: the same seed gives
+  // the same file.
+  bool wasFixed = platform::Clock::IsFixed();
+  auto before = platform::Clock::Now();
+  platform::Clock::SetDate(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
+  std::shared_ptr<CompanyFile> f;
+  try {
+    f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
+                          options.sample);
+  } catch (...) {
+    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+    throw;
+  }
+  Gen g(*f, options.seed);
+  g.baseDay = NowSeconds();
+  const Features feat = EditionFeatures(host);
+  Txn t(f->db(), true);
+  try {
+    f->SetSingle("Preferences", WithFeatures(f->Single("Preferences"), feat));
+    const int n = options.scale;
+    auto tick = [&] { platform::Clock::Advance(std::chrono::seconds(1)); };
+
+    // Accounts in a hierarchy.
+    struct Acc { const char* name; const char* type; const char* parent; };
+    const Acc accounts[] = {{"Checking", "Bank", nullptr}, {"Savings", "Bank", nullptr},
+                            {"Accounts Receivable", "AccountsReceivable", nullptr},
+                            {"Undeposited Funds", "OtherCurrentAsset", nullptr},
+                            {"Inventory Asset", "OtherCurrentAsset", nullptr},
+                            {"Furniture and Equipment", "FixedAsset", nullptr},
+                            {"Accounts Payable", "AccountsPayable", nullptr},
+                            {"Company Visa", "CreditCard", nullptr},
+                            {"Payroll Liabilities", "OtherCurrentLiability", nullptr},
+                            {"Owner's Equity", "Equity", nullptr},
+                            {"Sales", "Income", nullptr}, {"Services", "Income", "Sales"},
+                            {"Products", "Income", "Sales"},
+                            {"Cost of Goods Sold", "CostOfGoodsSold", nullptr},
+                            {"Expenses", "Expense", nullptr}, {"Rent", "Expense", "Expenses"},
+                            {"Utilities", "Expense", "Expenses"}, {"Payroll Expenses", "Expense", nullptr}};
+    for (auto& a : accounts) {
+      std::string body = "<Name>" + xml::EscapeText(a.name) + "</Name>";
+      if (a.parent) body += Gen::Ref("ParentRef", a.parent);
+      body += std::string("<AccountType>") + a.type + "</AccountType>";
+      g.Add("Account", body);
+    }
+    tick();
+    bool us = !platform::IEquals(host.country, "CA") && !platform::IEquals(host.country, "UK") &&
+              !platform::IEquals(host.country, "AU");
+    // Small lists.
+    for (auto c : {"Office", "Field", "Field:North", "Field:South"}) {
+      std::string s = c, name = s.substr(s.rfind(':') + 1);
+      std::string body = "<Name>" + name + "</Name>";
+      if (s.find(':') != std::string::npos) body += Gen::Ref("ParentRef", s.substr(0, s.rfind(':')));
+      g.Add("Class", body);
+    }
+    g.Add("StandardTerms", "<Name>Net 30</Name><StdDueDays>30</StdDueDays>");
+    g.Add("StandardTerms", "<Name>Due on receipt</Name><StdDueDays>0</StdDueDays>");
+    g.Add("DateDrivenTerms", "<Name>15th of month</Name><DayOfMonthDue>15</DayOfMonthDue>");
+    for (auto v : {"Check", "Cash", "Visa"}) g.Add("PaymentMethod", std::string("<Name>") + v + "</Name>");
+    for (auto v : {"UPS", "Courier"}) g.Add("ShipMethod", std::string("<Name>") + v + "</Name>");
+    for (auto v : {"Retail", "Wholesale"}) g.Add("CustomerType", std::string("<Name>") + v + "</Name>");
+    g.Add("VendorType", "<Name>Suppliers</Name>");
+    g.Add("JobType", "<Name>Repair</Name>");
+    g.Add("CustomerMsg", "<Name>Thank you for your business.</Name>");
+    if (us) {
+      g.Add("SalesTaxCode", "<Name>Tax</Name><IsTaxable>1</IsTaxable>");
+      g.Add("SalesTaxCode", "<Name>Non</Name><IsTaxable>0</IsTaxable>");
+    }
+    g.Add("SalesRep", "<Initial>AB</Initial>");
+    g.Add("PriceLevel", "<Name>Discount 10%</Name><PriceLevelFixedPercentage>-10.0</PriceLevelFixedPercentage>");
+    for (auto tpl : {"Intuit Service Invoice", "Custom Sales Receipt"})
+      g.Add("Template", std::string("<Name>") + tpl + "</Name>");
+    g.Add("PayrollItemWage", "<Name>Salary</Name><WageType>Salary</WageType>" + Gen::Ref("ExpenseAccountRef", "Payroll Expenses"));
+    g.Add("PayrollItemNonWage", "<Name>Health insurance</Name>");
+    g.Add("ToDo", "<Notes>Call the accountant</Notes>");
+    if (feat.multiCurrency) {
+      // Each with its format as QuickBooks words it (the euro's separators
+      // the other way round).
+      struct Money {
+        const char *name, *code, *thousands, *decimal;
+      };
+      for (const Money& c : {Money{"US Dollar", "USD", "Comma", "Period"}, Money{"Euro", "EUR", "Period", "Comma"},
+                             Money{"Canadian Dollar", "CAD", "Comma", "Period"}})
+        g.Add("Currency", std::string("<Name>") + c.name + "</Name><CurrencyCode>" + c.code +
+                              "</CurrencyCode><ThousandSeparator>" + c.thousands +
+                              "</ThousandSeparator><ThousandSeparatorGrouping>XX_XXX_XXX"
+                              "</ThousandSeparatorGrouping><DecimalPlaces>Two</DecimalPlaces><DecimalSeparator>" +
+                              c.decimal + "</DecimalSeparator>");
+    }
+    if (feat.unitsOfMeasure)
+      g.Add("UnitOfMeasureSet", "<Name>Length</Name><UnitOfMeasureType>Length</UnitOfMeasureType>"
+                                "<BaseUnitName>Metre</BaseUnitName><BaseUnitAbbreviation>m</BaseUnitAbbreviation>"
+                                "<RelatedUnitRet><Name>Roll</Name><Abbreviation>roll</Abbreviation>"
+                                "<ConversionRatio>50</ConversionRatio></RelatedUnitRet>"
+                                "<RelatedUnitRet><Name>Kilometre</Name><Abbreviation>km</Abbreviation>"
+                                "<ConversionRatio>1000</ConversionRatio></RelatedUnitRet>"
+                                "<DefaultUnitRet><UnitUsedFor>Sales</UnitUsedFor><Unit>m</Unit></DefaultUnitRet>"
+                                "<DefaultUnitRet><UnitUsedFor>Purchase</UnitUsedFor><Unit>roll</Unit></DefaultUnitRet>");
+    if (feat.sites) {
+      g.Add("InventorySite", "<Name>Main Warehouse</Name><IsDefaultSite>true</IsDefaultSite><SiteDesc>Stock room</SiteDesc>");
+      g.Add("InventorySite", "<Name>Van Stock</Name><IsDefaultSite>false</IsDefaultSite><SiteDesc>Service van</SiteDesc>");
+    }
+    tick();
+
+    // Items of every type.
+    auto sp = [](const char* desc, const char* price, const char* account) {
+      return std::string("<SalesOrPurchase><Desc>") + desc + "</Desc><Price>" + price + "</Price>" +
+             Gen::Ref("AccountRef", account) + "</SalesOrPurchase>";
+    };
+    // The block of an item that is both bought and sold.
+    auto snp = [](const char* sales, const char* price, const char* income, const char* purchase, const char* cost) {
+      return std::string("<SalesAndPurchase><SalesDesc>") + sales + "</SalesDesc><SalesPrice>" + price +
+             "</SalesPrice>" + Gen::Ref("IncomeAccountRef", income) + "<PurchaseDesc>" + purchase +
+             "</PurchaseDesc><PurchaseCost>" + cost + "</PurchaseCost>" +
+             Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>";
+    };
+    std::string tax = us ? Gen::Ref("SalesTaxCodeRef", "Tax") : "";
+    g.Add("ItemService", "<Name>Consulting</Name>" + tax + sp("Consulting hour", "95.00", "Sales:Services"));
+    g.Add("ItemService", "<Name>Installation</Name>" + tax + sp("Installation", "60.00", "Sales:Services"));
+    g.Add("ItemService", "<Name>Evening</Name>" + Gen::Ref("ParentRef", "Installation") + tax +
+                             sp("Evening installation", "80.00", "Sales:Services"));
+    // An item bought and sold: both a sales and a purchase block.
+    g.Add("ItemService", "<Name>Repair</Name>" + tax +
+                             snp("Repair hour", "75.00", "Sales:Services", "Subcontracted repair", "45.00"));
+    g.Add("ItemNonInventory", "<Name>Cable</Name>" + tax +
+                                  (feat.unitsOfMeasure ? Gen::Ref("UnitOfMeasureSetRef", "Length") : std::string()) +
+                                  sp("Cable, per metre", "2.50", "Sales:Products"));
+    g.Add("ItemNonInventory", "<Name>Fittings</Name>" + tax +
+                                  snp("Fittings", "4.00", "Sales:Products", "Fittings", "1.50"));
+    g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
+    for (int i = 0; i < 3; ++i)
+      g.Add("ItemInventory", "<Name>Part " + IntToText(100 + i) + "</Name>" + tax +
+                                 "<SalesDesc>Part</SalesDesc><SalesPrice>" + g.Amount(10, 80) + "</SalesPrice>" +
+                                 Gen::Ref("IncomeAccountRef", "Sales:Products") + "<PurchaseCost>5.00</PurchaseCost>" +
+                                 Gen::Ref("COGSAccountRef", "Cost of Goods Sold") +
+                                 Gen::Ref("AssetAccountRef", "Inventory Asset"));
+    g.Add("ItemInventoryAssembly", "<Name>Kit</Name>" + Gen::Ref("IncomeAccountRef", "Sales:Products") +
+                                       Gen::Ref("COGSAccountRef", "Cost of Goods Sold") +
+                                       Gen::Ref("AssetAccountRef", "Inventory Asset") +
+                                       "<ItemInventoryAssemblyLine>" + Gen::Ref("ItemInventoryRef", "Part 100") +
+                                       "<Quantity>2</Quantity></ItemInventoryAssemblyLine>");
+    g.Add("ItemFixedAsset", "<Name>Truck</Name><AcquiredAs>New</AcquiredAs><PurchaseDesc>Truck</PurchaseDesc>"
+                            "<PurchaseDate>2011-06-01</PurchaseDate><PurchaseCost>30000.00</PurchaseCost>" +
+                                Gen::Ref("AssetAccountRef", "Furniture and Equipment"));
+    g.Add("ItemSubtotal", "<Name>Subtotal</Name><ItemDesc>Subtotal</ItemDesc>");
+    g.Add("ItemDiscount", "<Name>Loyalty</Name><DiscountRate>5.0</DiscountRate>" + Gen::Ref("AccountRef", "Sales"));
+    g.Add("ItemPayment", "<Name>Deposit</Name>" + Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
+    if (us) {
+      g.Add("ItemSalesTax", "<Name>State Tax</Name><TaxRate>6.25</TaxRate>");
+      g.Add("ItemSalesTax", "<Name>City Tax</Name><TaxRate>1.0</TaxRate>");
+      g.Add("ItemSalesTaxGroup", "<Name>Combined Tax</Name>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
+                                     Gen::Ref("ItemSalesTaxRef", "City Tax"));
+    }
+    // Prices of their own for some items, and the rates a job is billed at.
+    g.Add("PriceLevel", "<Name>Preferred</Name><PriceLevelType>PerItem</PriceLevelType>"
+                        "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
+                            "<CustomPrice>85.00</CustomPrice></PriceLevelPerItemRet>"
+                        "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Part 100") +
+                            "<CustomPrice>9.50</CustomPrice></PriceLevelPerItemRet>");
+    g.Add("BillingRate", "<Name>Standard rate</Name><BillingRateType>FixedRate</BillingRateType>"
+                         "<FixedBillingRate>90.00</FixedBillingRate>");
+    g.Add("BillingRate", "<Name>Senior rates</Name><BillingRateType>PerItem</BillingRateType>"
+                         "<BillingRatePerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
+                             "<CustomRate>120.00</CustomRate></BillingRatePerItemRet>"
+                         "<BillingRatePerItemRet>" + Gen::Ref("ItemRef", "Installation") +
+                             "<CustomRate>70.00</CustomRate></BillingRatePerItemRet>");
+    if (feat.sites)
+      for (int i = 0; i < 3; ++i)
+        for (auto site : {"Main Warehouse", "Van Stock"})
+          g.Add("ItemSites", Gen::Ref("ItemInventoryRef", "Part " + IntToText(100 + i)) +
+                                 Gen::Ref("InventorySiteRef", site) + "<ReorderLevel>" + IntToText(5 + i) +
+                                 "</ReorderLevel><QuantityOnHand>" + IntToText(10 + g.Pick(40)) + "</QuantityOnHand>");
+    g.Add("ItemGroup", "<Name>Install Pack</Name><ItemDesc>Installation with cable</ItemDesc>"
+                       "<ItemGroupLine>" + Gen::Ref("ItemRef", "Installation") + "<Quantity>1</Quantity></ItemGroupLine>"
+                       "<ItemGroupLine>" + Gen::Ref("ItemRef", "Cable") + "<Quantity>10</Quantity></ItemGroupLine>");
+    tick();
+
+    // Names: customers with jobs, vendors, employees with payroll data, other names.
+    int customers = std::max(3, n / 10), vendors = std::max(2, n / 25), employees = std::max(1, n / 100);
+    std::vector<std::string> customerNames, vendorNames, employeeNames, customerIds;
+    auto person = [&](int i) {
+      return std::string(kFirst[i % std::size(kFirst)]) + " " + kLast[(i / std::size(kFirst)) % std::size(kLast)];
+    };
+    const std::string regionTag(us ? std::string_view("State") : CountryFieldName("Province", host.country));
+    const std::string region = "<" + regionTag + ">" + (us ? "IL" : platform::IEquals(host.country, "CA") ? "ON" : "Kent") + "</" + regionTag + ">";
+    auto address = [&](const std::string& name) {
+      return "<BillAddress><Addr1>" + xml::EscapeText(name) + "</Addr1><Addr2>" + IntToText(10 + g.Pick(900)) +
+             " Market Street</Addr2><City>Springfield</City>" +
+             region + "<PostalCode>" +
+             IntToText(60000 + g.Pick(9999)) + "</PostalCode></BillAddress>";
+    };
+    for (int i = 0; i < customers; ++i) {
+      std::string name = std::string(kTrade[i % std::size(kTrade)]) + " " + kLast[i % std::size(kLast)] + " " + IntToText(i + 1);
+      customerIds.push_back(g.Add("Customer", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName><FirstName>" +
+                            kFirst[i % std::size(kFirst)] + "</FirstName><LastName>" + kLast[i % std::size(kLast)] +
+                            "</LastName>" + address(name) + "<Phone>555-" + IntToText(1000 + i % 9000) + "</Phone>" +
+                            Gen::Ref("CustomerTypeRef", i % 2 ? "Retail" : "Wholesale") +
+                            Gen::Ref("TermsRef", "Net 30") + (us ? Gen::Ref("SalesTaxCodeRef", "Tax") : std::string())));
+      customerNames.push_back(name);
+      if (i % 4 == 0) {
+        std::string job = "Job " + IntToText(i + 1);
+        g.Add("Customer", "<Name>" + job + "</Name>" + Gen::Ref("ParentRef", name) + Gen::Ref("JobTypeRef", "Repair"));
+        customerNames.push_back(name + ":" + job);
+      }
+    }
+    for (int i = 0; i < vendors; ++i) {
+      std::string name = std::string(kTrade[(i + 3) % std::size(kTrade)]) + " Supply " + IntToText(i + 1);
+      g.Add("Vendor", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName>" +
+                          "<VendorAddress><Addr1>" + name + "</Addr1><City>Springfield</City></VendorAddress>" +
+                          Gen::Ref("VendorTypeRef", "Suppliers") + Gen::Ref("TermsRef", "Net 30"));
+      vendorNames.push_back(name);
+    }
+    for (int i = 0; i < employees; ++i) {
+      std::string name = person(i + 7);
+      g.Add("Employee", "<FirstName>" + std::string(kFirst[(i + 7) % std::size(kFirst)]) + "</FirstName><LastName>" +
+                            kLast[((i + 7) / std::size(kFirst)) % std::size(kLast)] + " " + IntToText(i + 1) +
+                            "</LastName><Name>" + name + " " + IntToText(i + 1) + "</Name>"
+                            "<EmployeePayrollInfo><PayPeriod>Biweekly</PayPeriod><Earnings>" +
+                            Gen::Ref("PayrollItemWageRef", "Salary") + "<Rate>52000.00</Rate></Earnings>"
+                            "<SickHours><HoursAvailable>PT" + IntToText(8 + i % 16) + "H0M0S</HoursAvailable>"
+                            "<AccrualPeriod>EveryHourOnPaycheck</AccrualPeriod><HoursAccrued>PT0H2M0S</HoursAccrued>"
+                            "<MaximumHours>PT40H0M0S</MaximumHours><IsResettingHoursEachNewYear>true"
+                            "</IsResettingHoursEachNewYear><HoursUsed>PT4H0M0S</HoursUsed>"
+                            "<AccrualStartDate>2011-01-01</AccrualStartDate></SickHours>"
+                            "<VacationHours><HoursAvailable>PT" + IntToText(40 + i % 40) + "H0M0S</HoursAvailable>"
+                            "<AccrualPeriod>BeginningOfYear</AccrualPeriod><HoursAccrued>PT80H0M0S</HoursAccrued>"
+                            "<MaximumHours>PT120H0M0S</MaximumHours><IsResettingHoursEachNewYear>false"
+                            "</IsResettingHoursEachNewYear><HoursUsed>PT16H0M0S</HoursUsed>"
+                            "<AccrualStartDate>2011-01-01</AccrualStartDate></VacationHours>"
+                            "</EmployeePayrollInfo>");
+      employeeNames.push_back(name + " " + IntToText(i + 1));
+    }
+    g.Add("OtherName", "<Name>Owner</Name>");
+    g.Add("Vehicle", "<Name>Van 1</Name>");
+
+    // Custom fields: a definition and values on customers and invoices.
+    {
+      pugi::xml_document d;
+      xml::Parse(d, "<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
+                    "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
+                    "<AssignToObject>Invoice</AssignToObject><AssignToObject>Item</AssignToObject>"
+                    "</DataExtDefAdd></DataExtDefAddRq>");
+      g.engine.Refresh();
+      g.engine.Dispatch(d.document_element(), "DataExtDefAddRq");
+      static const char* const regions[] = {"North", "South", "East", "West"};
+      for (size_t c = 0; c < customerIds.size(); c += 3)
+        g.SetCustomField("Customer", customerIds[c], "Region", regions[c % 4]);
+      for (auto item : {"Consulting", "Cable", "Part 100", "Kit"})
+        if (auto row = f->ByName(item, QueryTypes("Item"))) g.SetCustomField("Item", row->id, "Region", "North");
+    }
+    tick();
+
+    // Transactions, spread over the year before the company's clock.
+    std::vector<std::string> openInvoices, openBills, salesOrders;
+    std::string memoTag = "<Memo>generated</Memo>";
+    // How many item lines a document gets: its type's usual count scaled to
+    // the mix of real books, or the count asked for.
+    auto lineCount = [&](int usual) {
+      if (options.linesPerTxn > 0) return options.linesPerTxn;
+      if (usual <= 1) return 1 + g.Pick(3);
+      int r = g.Pick(1000);
+      if (r < 5) return 100 + g.Pick(301);
+      if (r < 405) return 1 + g.Pick(3);
+      if (r < 805) return 4 + g.Pick(9);
+      return 13 + g.Pick(28);
+    };
+    auto itemLines = [&](const char* lineTag, int usual, int exactly = 0) {
+      int count = exactly > 0 ? exactly : lineCount(usual);
+      static const char* const items[] = {"Consulting", "Installation", "Installation:Evening", "Cable",
+                                          "Delivery", "Part 100", "Part 101", "Part 102"};
+      // Item lines of purchases carry a cost, those of sales a rate.
+      std::string price = std::string_view(lineTag) == "ItemLineAdd" ? "Cost" : "Rate";
+      std::string out;
+      for (int l = 0; l < count; ++l)
+        out += std::string("<") + lineTag + ">" + Gen::Ref("ItemRef", items[g.Pick(int(std::size(items)))]) +
+               "<Desc>Line " + IntToText(l + 1) + "</Desc><Quantity>" + IntToText(1 + g.Pick(5)) +
+               "</Quantity><" + price + ">" + g.Amount(5, 120) + "</" + price + "></" + lineTag + ">";
+      return out;
+    };
+    auto group = [](const std::string& tag) {
+      return "<" + tag + ">" + Gen::Ref("ItemGroupRef", "Install Pack") + "<Quantity>1</Quantity></" + tag + ">";
+    };
+
+    // The record kinds written now and then, each at least once: a kind the
+    // main cycle did not reach at a small scale is written at its end.
+    std::vector<std::string> purchaseOrders, creditMemos;
+    std::set<std::string> made;
+    auto vendorCredit = [&](const std::string& vref, const std::string& date) {
+      made.insert("VendorCredit");
+      g.Add("VendorCredit", vref + date + "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
+                                g.Amount(10, 90) + "</Amount></ExpenseLineAdd>" + itemLines("ItemLineAdd", 1));
+    };
+    auto itemReceipt = [&](const std::string& vref, const std::string& date) {
+      made.insert("ItemReceipt");
+      std::string link;
+      if (!purchaseOrders.empty()) {
+        link = "<LinkToTxnID>" + purchaseOrders.back() + "</LinkToTxnID>";
+        purchaseOrders.pop_back();
+      }
+      g.Add("ItemReceipt", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + link +
+                               itemLines("ItemLineAdd", 2) + group("ItemGroupLineAdd"));
+    };
+    auto salesTaxPayment = [&](const std::string& date) {
+      made.insert("SalesTaxPaymentCheck");
+      g.Add("SalesTaxPaymentCheck", Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
+                                        Gen::Ref("BankAccountRef", "Checking") +
+                                        "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
+                                        "<Amount>" + g.Amount(50, 400) + "</Amount></SalesTaxPaymentCheckLineAdd>"
+                                        "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "City Tax") +
+                                        "<Amount>" + g.Amount(5, 60) + "</Amount></SalesTaxPaymentCheckLineAdd>");
+    };
+    auto creditMemo = [&](const std::string& cref, const std::string& date, bool withGroup) {
+      creditMemos.push_back(g.Add("CreditMemo", cref + date + itemLines("CreditMemoLineAdd", 1) +
+                                                    (withGroup ? group("CreditMemoLineGroupAdd") : std::string())));
+    };
+    auto refund = [&](const std::string& cref, const std::string& date) {
+      made.insert("ARRefundCreditCard");
+      if (creditMemos.empty()) creditMemo(cref, date, false);
+      std::string memo = creditMemos.back();
+      creditMemos.pop_back();
+      auto row = f->ById(memo);
+      pugi::xml_document d;
+      xml::Parse(d, row->xml);
+      std::string left = ChildValue(d.document_element(), "CreditRemaining");
+      std::string owner = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+      g.Add("ARRefundCreditCard", Gen::Ref("CustomerRef", owner) + Gen::Ref("RefundFromAccountRef", "Checking") +
+                                      Gen::Ref("ARAccountRef", "Accounts Receivable") + date +
+                                      Gen::Ref("PaymentMethodRef", "Visa") + "<Memo>refund</Memo>"
+                                      "<RefundAppliedToTxnAdd><TxnID>" + memo + "</TxnID><RefundAmount>" + left +
+                                      "</RefundAmount></RefundAppliedToTxnAdd>");
+    };
+    auto mileage = [&](const std::string& cref, const std::string& date) {
+      made.insert("VehicleMileage");
+      int start = 10000 + g.Pick(50000), miles = 5 + g.Pick(200);
+      std::string day = date.substr(9, 10);  // the date inside <TxnDate>
+      g.Add("VehicleMileage", Gen::Ref("VehicleRef", "Van 1") + cref + Gen::Ref("ItemRef", "Delivery") +
+                                  Gen::Ref("ClassRef", "Field") + "<TripStartDate>" + day + "</TripStartDate><TripEndDate>" +
+                                  day + "</TripEndDate><OdometerStart>" + IntToText(start) + "</OdometerStart><OdometerEnd>" +
+                                  IntToText(start + miles) + "</OdometerEnd><TotalMiles>" + IntToText(miles) +
+                                  "</TotalMiles><Notes>Site visit</Notes><BillableStatus>Billable</BillableStatus>");
+    };
+    auto build = [&](const std::string& date) {
+      made.insert("BuildAssembly");
+      int qty = 1 + g.Pick(3);
+      g.Add("BuildAssembly", Gen::Ref("ItemInventoryAssemblyRef", "Kit") + date + "<QuantityToBuild>" +
+                                 IntToText(qty) + "</QuantityToBuild><ComponentItemLineRet>" +
+                                 Gen::Ref("ItemRef", "Part 100") + "<Desc>Part</Desc><QuantityNeeded>" +
+                                 IntToText(2 * qty) + "</QuantityNeeded></ComponentItemLineRet>");
+    };
+    auto transfer = [&](const std::string& date) {
+      made.insert("TransferInventory");
+      g.Add("TransferInventory", date + Gen::Ref("FromInventorySiteRef", "Main Warehouse") +
+                                     Gen::Ref("ToInventorySiteRef", "Van Stock") + "<TransferInventoryLineAdd>" +
+                                     Gen::Ref("ItemRef", "Part 10" + IntToText(g.Pick(3))) + "<QuantityTransferred>" +
+                                     IntToText(1 + g.Pick(5)) + "</QuantityTransferred></TransferInventoryLineAdd>");
+    };
+    bool longInvoiceMade = false;
+    for (int i = 0; i < n; ++i) {
+      int day = -365 + (i * 360) / n;
+      std::string date = "<TxnDate>" + g.Date(day) + "</TxnDate>";
+      const std::string& cust = customerNames[size_t(g.Pick(int(customerNames.size())))];
+      const std::string& vend = vendorNames[size_t(g.Pick(int(vendorNames.size())))];
+      std::string cref = Gen::Ref("CustomerRef", cust), vref = Gen::Ref("VendorRef", vend);
+      int kind = i % 20, cycle = i / 20;
+      switch (kind) {
+        case 0: case 1: case 2: case 3: case 4: case 5: {
+          std::string link;
+          if (kind == 5 && !salesOrders.empty()) {
+            link = "<LinkToTxnID>" + salesOrders.back() + "</LinkToTxnID>";
+            salesOrders.pop_back();
+          }
+          // Half-way through the year comes the long invoice of the mix.
+          int exactly = 0;
+          if (options.linesPerTxn == 0 && !longInvoiceMade && i >= n / 2) {
+            exactly = kLongInvoiceLines;
+            longInvoiceMade = true;
+          }
+          std::string id = g.Add("Invoice", cref + Gen::Ref("ClassRef", "Office") + Gen::Ref("ARAccountRef", "Accounts Receivable") +
+                                                Gen::Ref("TemplateRef", "Intuit Service Invoice") + date +
+                                                Gen::Ref("TermsRef", "Net 30") + memoTag + link +
+                                                itemLines("InvoiceLineAdd", 5, exactly) +
+                                                (i % 10 == 0 ? "<InvoiceLineGroupAdd>" + Gen::Ref("ItemGroupRef", "Install Pack") +
+                                                                   "<Quantity>1</Quantity></InvoiceLineGroupAdd>"
+                                                             : std::string()));
+          openInvoices.push_back(id);
+          if (i % 7 == 0) g.SetCustomField("", id, "Region", i % 2 ? "North" : "South");
+          break;
+        }
+        case 6:
+          if (!openInvoices.empty()) {
+            std::string inv = openInvoices.front();
+            openInvoices.erase(openInvoices.begin());
+            auto row = f->ById(inv);
+            pugi::xml_document d;
+            xml::Parse(d, row->xml);
+            std::string due = ChildValue(d.document_element(), "BalanceRemaining");
+            std::string customer = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+            g.Add("ReceivePayment", Gen::Ref("CustomerRef", customer) + date + "<TotalAmount>" + due + "</TotalAmount>" +
+                                        Gen::Ref("PaymentMethodRef", "Check") +
+                                        Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
+                                        "<AppliedToTxnAdd><TxnID>" + inv + "</TxnID><PaymentAmount>" + due +
+                                        "</PaymentAmount></AppliedToTxnAdd>");
+          } else {
+            g.Add("SalesReceipt", cref + date + itemLines("SalesReceiptLineAdd", 2) +
+                                      Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
+          }
+          break;
+        case 7: g.Add("SalesReceipt", cref + date + Gen::Ref("PaymentMethodRef", "Cash") +
+                                          Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
+                                          itemLines("SalesReceiptLineAdd", 2) +
+                                          (cycle % 2 ? group("SalesReceiptLineGroupAdd") : std::string())); break;
+        case 8: g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3) +
+                                      (cycle % 2 ? group("EstimateLineGroupAdd") : std::string())); break;
+        case 9:
+          if (feat.salesOrders)
+            salesOrders.push_back(g.Add("SalesOrder", cref + date + itemLines("SalesOrderLineAdd", 3) +
+                                                          (cycle % 2 ? group("SalesOrderLineGroupAdd") : std::string())));
+          else
+            g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3));
+          break;
+        case 10:
+          creditMemo(cref, date, cycle % 2 == 1);
+          if (cycle % 3 == 2) refund(cref, date);
+          break;
+        case 11: {
+          // Every other bill has a cost to pass on to a customer's job.
+          std::string billable = cycle % 2 ? std::string()
+                                           : "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
+                                                 g.Amount(20, 120) + "</Amount>" + cref +
+                                                 "<BillableStatus>Billable</BillableStatus></ExpenseLineAdd>";
+          std::string id = g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-" + IntToText(i) +
+                                             "</RefNumber><ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Rent") +
+                                             "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" + billable +
+                                             itemLines("ItemLineAdd", 1) +
+                                             (cycle % 2 ? group("ItemGroupLineAdd") : std::string()));
+          openBills.push_back(id);
+          break;
+        }
+        case 12:
+          if (!openBills.empty()) {
+            std::string bill = openBills.front();
+            openBills.erase(openBills.begin());
+            auto row = f->ById(bill);
+            pugi::xml_document d;
+            xml::Parse(d, row->xml);
+            std::string due = ChildValue(d.document_element(), "AmountDue");
+            std::string vendor = ChildValue(d.document_element().child("VendorRef"), "FullName");
+            if ((i / 20) % 2 == 0)
+              g.Add("BillPaymentCheck", Gen::Ref("PayeeEntityRef", vendor) + date + Gen::Ref("BankAccountRef", "Checking") +
+                                            "<IsToBePrinted>0</IsToBePrinted><AppliedToTxnAdd><TxnID>" + bill +
+                                            "</TxnID><PaymentAmount>" + due + "</PaymentAmount></AppliedToTxnAdd>");
+            else
+              g.Add("BillPaymentCreditCard", Gen::Ref("PayeeEntityRef", vendor) + date +
+                                                 Gen::Ref("CreditCardAccountRef", "Company Visa") +
+                                                 "<AppliedToTxnAdd><TxnID>" + bill + "</TxnID><PaymentAmount>" + due +
+                                                 "</PaymentAmount></AppliedToTxnAdd>");
+          } else {
+            vendorCredit(vref, date);
+          }
+          if (cycle % 4 == 3) vendorCredit(vref, date);
+          break;
+        case 13:
+          purchaseOrders.push_back(g.Add("PurchaseOrder", vref + date + itemLines("PurchaseOrderLineAdd", 2) +
+                                                              (cycle % 2 ? group("PurchaseOrderLineGroupAdd") : std::string())));
+          if (cycle % 3 == 1) itemReceipt(vref, date);
+          break;
+        case 14: g.Add("Check", Gen::Ref("AccountRef", "Checking") + Gen::Ref("PayeeEntityRef", vend) + date +
+                                    "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" +
+                                    g.Amount(40, 300) + "</Amount></ExpenseLineAdd>");
+          if (us && cycle % 4 == 1) salesTaxPayment(date);
+          break;
+        case 15: g.Add((i / 20) % 2 == 0 ? "CreditCardCharge" : "CreditCardCredit",
+                       Gen::Ref("AccountRef", "Company Visa") + Gen::Ref("PayeeEntityRef", vend) + date +
+                           "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" + g.Amount(5, 150) +
+                           "</Amount></ExpenseLineAdd>"); break;
+        case 16: g.Add("JournalEntry", date + "<JournalDebitLine>" + Gen::Ref("AccountRef", "Expenses:Rent") + "<Amount>100.00</Amount>"
+                                       "</JournalDebitLine><JournalCreditLine>" + Gen::Ref("AccountRef", "Checking") +
+                                       "<Amount>100.00</Amount></JournalCreditLine>"); break;
+        case 17: g.Add("Deposit", date + Gen::Ref("DepositToAccountRef", "Checking") + "<DepositLineAdd>" +
+                                      Gen::Ref("AccountRef", "Owner's Equity") + "<Amount>" + g.Amount(100, 1000) +
+                                      "</Amount></DepositLineAdd>" +
+                                      (cycle % 2 ? "<CashBackInfoAdd>" + Gen::Ref("AccountRef", "Savings") +
+                                                       "<Memo>cash back</Memo><Amount>" + g.Amount(10, 50) +
+                                                       "</Amount></CashBackInfoAdd>"
+                                                 : std::string())); break;
+        case 18: g.Add("TimeTracking", date + Gen::Ref("EntityRef", employeeNames[0]) + cref +
+                                           Gen::Ref("ItemServiceRef", "Consulting") + "<Duration>PT" + IntToText(1 + g.Pick(8)) +
+                                           "H0M0S</Duration>");
+          if (cycle % 3 == 2) mileage(cref, date);
+          break;
+        case 19: {
+          if (i % 40 == 19)
+            g.Add("Charge", cref + date + Gen::Ref("ItemRef", "Delivery") + "<Quantity>1</Quantity><Rate>25.00</Rate><Amount>25.00</Amount>");
+          else
+            g.Add("InventoryAdjustment", Gen::Ref("AccountRef", "Cost of Goods Sold") + date +
+                                             "<InventoryAdjustmentLineAdd>" + Gen::Ref("ItemRef", "Part 101") +
+                                             "<QuantityAdjustment><NewQuantity>" + IntToText(10 + g.Pick(50)) +
+                                             "</NewQuantity></QuantityAdjustment></InventoryAdjustmentLineAdd>");
+          if (cycle % 4 == 2) build(date);
+          if (feat.sites && cycle % 4 == 0) transfer(date);
+          break;
+        }
+      }
+      if (i % 50 == 49) tick();
+    }
+    {
+      std::string date = "<TxnDate>" + g.Date(-2) + "</TxnDate>";
+      std::string cref = Gen::Ref("CustomerRef", customerNames[0]), vref = Gen::Ref("VendorRef", vendorNames[0]);
+      if (!made.count("VendorCredit")) vendorCredit(vref, date);
+      if (!made.count("ItemReceipt")) itemReceipt(vref, date);
+      if (us && !made.count("SalesTaxPaymentCheck")) salesTaxPayment(date);
+      if (!made.count("ARRefundCreditCard")) refund(cref, date);
+      if (!made.count("VehicleMileage")) mileage(cref, date);
+      if (!made.count("BuildAssembly")) build(date);
+      if (feat.sites && !made.count("TransferInventory")) transfer(date);
+      // A bill left to pay (by the vendor last in name order, whose bills no
+      // demo pays), and a sale not yet final (pending, it posts nothing).
+      g.Add("Bill", Gen::Ref("VendorRef", *std::max_element(vendorNames.begin(), vendorNames.end())) + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-open</RefNumber>" +
+                        "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" + g.Amount(50, 300) +
+                        "</Amount></ExpenseLineAdd>");
+      g.Add("Invoice", cref + Gen::Ref("ARAccountRef", "Accounts Receivable") + date + "<IsPending>true</IsPending>" +
+                           itemLines("InvoiceLineAdd", 2));
+    }
+    // Paychecks every two weeks for each employee, and the year's budgets:
+    // QuickBooks keeps them, though no request of this interface reads them
+    // but the payroll and budget reports.
+    {
+      Stmt pay(f->db(), "INSERT INTO paychecks(id, txn_date, employee, item, kind, amount, hours) VALUES(?,?,?,?,?,?,?)");
+      struct PayItem { const char* item; const char* kind; const char* amount; int hours; };
+      static const PayItem kPay[] = {{"Salary", "Wage", "2000.00", 8000},
+                                     {"Federal Withholding", "EmployeeTax", "240.00", 0},
+                                     {"Social Security Employee", "EmployeeTax", "124.00", 0},
+                                     {"Social Security Company", "CompanyTax", "124.00", 0},
+                                     {"Health insurance", "Deduction", "50.00", 0}};
+      int number = 0;
+      for (const auto& employee : employeeNames)
+        for (int day = -364; day < 0; day += 14) {
+          std::string id = "PC-" + IntToText(++number);
+          for (const auto& p : kPay) {
+            pay.Bind(1, id).Bind(2, g.Date(day)).Bind(3, employee).Bind(4, p.item).Bind(5, p.kind).Bind(6, p.amount);
+            if (p.hours) pay.Bind(7, p.hours); else pay.BindNull(7);
+            pay.Run();
+            pay.Reset();
+          }
+        }
+      Stmt budget(f->db(), "INSERT INTO budgets(fiscal_year, account, customer, month, amount) VALUES(?,?,NULL,?,?)");
+      struct BudgetItem { const char* account; int monthly; };
+      static const BudgetItem kBudget[] = {{"Sales:Services", 3000}, {"Sales:Products", 1500}, {"Cost of Goods Sold", 400},
+                                           {"Expenses:Rent", 800},   {"Expenses:Utilities", 150}, {"Payroll Expenses", 4500},
+                                           {"Checking", 10000},      {"Accounts Receivable", 5000}};
+      const int year = int(platform::ParseInt(g.Date(-200).substr(0, 4)).value_or(2011));
+      for (const auto& b : kBudget)
+        for (int m = 1; m <= 12; ++m) {
+          budget.Bind(1, year).Bind(2, b.account).Bind(3, m).Bind(4, IntToText(b.monthly + 10 * m) + ".00");
+          budget.Run();
+          budget.Reset();
+        }
+    }
+    // Deleted lists and transactions of several types, for the deleted-record queries.
+    {
+      std::string date = "<TxnDate>" + g.Date(-1) + "</TxnDate>";
+      g.Delete(true, "Customer", g.Add("Customer", "<Name>Closed Account</Name>"));
+      g.Delete(false, "Estimate", g.Add("Estimate", Gen::Ref("CustomerRef", customerNames[0]) + date));
+      g.Delete(true, "Vendor", g.Add("Vendor", "<Name>Former Supplier</Name>"));
+      g.Delete(true, "ItemService", g.Add("ItemService", "<Name>Retired Service</Name>" + tax +
+                                                            sp("Retired", "10.00", "Sales:Services")));
+      g.Delete(false, "Invoice", g.Add("Invoice", Gen::Ref("CustomerRef", customerNames[0]) + date +
+                                                      itemLines("InvoiceLineAdd", 1)));
+      g.Delete(false, "Check", g.Add("Check", Gen::Ref("AccountRef", "Checking") +
+                                                  Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
+                                                  "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
+                                                  "<Amount>12.00</Amount></ExpenseLineAdd>"));
+    }
+  } catch (...) {
+    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+    throw;
+  }
+  t.Commit();
+  if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+  return g.written;
+}
+
+}  // namespace QbSim

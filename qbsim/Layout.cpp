@@ -1,0 +1,119 @@
+// Element order of stored records: QuickBooks writes every record in the
+// order of its response layout, whatever order a request gave.
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "qbsim/Engine.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+#include "qbxml_templates/QbxmlTemplates.h"
+
+namespace QbSim {
+
+namespace xml = platform::xml;
+
+namespace {
+
+// The header fields every record begins with, for records the layouts lack.
+const char* const kHeader[] = {"ListID", "TxnID", "TimeCreated", "TimeModified", "EditSequence",
+                               "TxnNumber", "Name", "FullName", "IsActive", "ParentRef", "Sublevel"};
+
+int HeaderRank(std::string_view n) {
+  for (int i = 0; i < int(std::size(kHeader)); ++i)
+    if (n == kHeader[i]) return i;
+  return -1;
+}
+
+// Layout names that differ from the element names QuickBooks sends: the
+// layouts give repeating sub-records a "Ret" ending, and the non-US layout
+// has its own country's spelling of a few fields.
+bool SameName(std::string_view wire, std::string_view layout, const std::string& country) {
+  layout = CountryFieldName(layout, country);
+  if (wire == layout) return true;
+  return layout.size() == wire.size() + 3 && layout.substr(0, wire.size()) == wire &&
+         layout.substr(wire.size()) == "Ret";
+}
+
+void OrderBy(pugi::xml_node node, const QbxmlTemplates::LayoutField& layout, const std::string& country) {
+  auto kids = xml::ChildElements(node);
+  if (kids.size() < 2 && kids.empty()) return;
+  std::vector<std::pair<int, pugi::xml_node>> ranked;
+  int last = -1;
+  for (auto k : kids) {
+    int rank = -1;
+    for (int i = 0; i < int(layout.children.size()); ++i)
+      if (SameName(k.name(), layout.children[size_t(i)].name, country)) {
+        rank = i;
+        break;
+      }
+    if (rank >= 0) {
+      if (layout.children[size_t(rank)].IsAggregate()) OrderBy(k, layout.children[size_t(rank)], country);
+      last = rank;
+    } else {
+      rank = last;  // an element the layout lacks stays behind its predecessor
+    }
+    ranked.push_back({rank, k});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [rank, k] : ranked) node.append_move(k);
+}
+
+void OrderByHeader(pugi::xml_node node) {
+  std::vector<std::pair<int, pugi::xml_node>> ranked;
+  for (auto k : xml::ChildElements(node)) {
+    int r = HeaderRank(k.name());
+    ranked.push_back({r < 0 ? 100 : r, k});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [rank, k] : ranked) node.append_move(k);
+}
+
+}  // namespace
+
+bool IsUSEdition(const std::string& country) { return country.empty() || platform::IEquals(country, "US"); }
+
+std::string_view CountryFieldName(std::string_view layoutName, const std::string& country) {
+  bool ukOrAu = platform::IEquals(country, "UK") || platform::IEquals(country, "AU");
+  if (layoutName == "Province" && ukOrAu) return "County";
+  if (layoutName == "SIN" && platform::IEquals(country, "UK")) return "NiNumber";
+  if (layoutName == "SIN" && platform::IEquals(country, "AU")) return {};
+  return layoutName;
+}
+
+const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
+  auto edition = IsUSEdition(country) ? QbxmlTemplates::TemplateEdition::US : QbxmlTemplates::TemplateEdition::Canada;
+  const QbxmlTemplates::LayoutField* layout = QbxmlTemplates::QbxmlTemplate::Get(edition).Record(std::string(retName));
+  if (!layout && edition == QbxmlTemplates::TemplateEdition::Canada)
+    layout = QbxmlTemplates::QbxmlTemplate::Get(QbxmlTemplates::TemplateEdition::US).Record(std::string(retName));
+  return layout;
+}
+
+bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {
+  try {
+    const QbxmlTemplates::LayoutField* layout = RecordLayout(retName, country);
+    if (!layout) return true;
+    for (const auto& c : layout->children)
+      if (SameName(field, c.name, country)) return true;
+    return false;
+  } catch (...) {
+    return true;
+  }
+}
+
+void OrderRecord(pugi::xml_node ret, const std::string& country) {
+  try {
+    if (const QbxmlTemplates::LayoutField* layout = RecordLayout(ret.name(), country)) {
+      OrderBy(ret, *layout, country);
+      return;
+    }
+  } catch (...) {
+    // Without a layout the record keeps the header order below.
+  }
+  OrderByHeader(ret);
+}
+
+}  // namespace QbSim

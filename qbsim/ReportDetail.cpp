@@ -1,0 +1,441 @@
+// The detail and list reports: transactions or their postings, selected,
+// grouped (by account, name, item, rep or job) and laid out in the columns of
+// the report, or in the columns the custom detail asks for, in their order.
+// Each group opens with a text row and closes with its subtotal; the detail
+// level chooses between the transactions' own rows and their split lines.
+#include <algorithm>
+#include <functional>
+
+#include "qbsim/Reports.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/xml/Xml.h"
+
+namespace QbSim::reports {
+
+namespace xml = platform::xml;
+
+namespace {
+
+// What a row stands for: a transaction, every posting, or the split lines only.
+enum class Unit { Txn, Posting, Line };
+enum class Group { None, Account, Entity, Item, Rep, Job, Class, TxnType };
+// Amounts as posted (debit positive), credits positive, or by the account's nature.
+enum class Sign { Posted, Credit, Natural };
+
+struct Row {
+  const Txn* t;
+  const Posting* p;  // nullptr: the transaction's own row
+};
+
+using TxnTest = std::function<bool(const Books&, const Txn&)>;
+using LineTest = std::function<bool(const Books&, const Txn&, const Posting&)>;
+
+struct Profile {
+  Unit unit;
+  Group group;
+  Sign sign;
+  TxnTest txn;
+  LineTest line;  // for Posting and Line units
+  std::vector<const char*> columns;
+  bool total = true;
+};
+
+bool Is(const Txn& t, std::initializer_list<const char*> types) {
+  for (const char* x : types)
+    if (t.type == x) return true;
+  return false;
+}
+bool Any(const Books&, const Txn&) { return true; }
+bool Posting_(const Books&, const Txn& t) { return t.posting; }
+bool AnyLine(const Books&, const Txn&, const Posting&) { return true; }
+bool SaleLine(const Books& b, const Txn& t, const Posting& p) {
+  return !p.header && !p.item.empty() && p.account != "Sales Tax Payable" && IsIncomeStatement(b.AccountType(p.account)) &&
+         t.Sale() && t.posting;
+}
+bool PurchaseLine(const Books&, const Txn& t, const Posting& p) { return !p.header && t.Purchase() && t.posting; }
+bool IncomeStatementLine(const Books& b, const Txn&, const Posting& p) { return IsIncomeStatement(b.AccountType(p.account)); }
+bool InventoryLine(const Books& b, const Txn&, const Posting& p) {
+  const ItemInfo* it = b.Item(p.item);
+  return it && (it->type == "ItemInventory" || it->type == "ItemInventoryAssembly");
+}
+bool AccountOfType(const Books& b, const Posting& p, const char* type) { return b.AccountType(p.account) == type; }
+
+const std::vector<const char*> kTxnColumns = {"TxnType", "Date", "RefNumber", "Name", "Memo", "Account", "SplitAccount", "Amount"};
+const std::vector<const char*> kLedgerColumns = {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Amount",
+                                                 "RunningBalance"};
+const std::vector<const char*> kSalesColumns = {"TxnType", "Date", "RefNumber", "Memo", "Name", "Item", "Quantity",
+                                                "UnitPrice", "Amount", "RunningBalance"};
+const std::vector<const char*> kOpenColumns = {"TxnType", "Date", "RefNumber", "DueDate", "Aging", "OpenBalance"};
+
+Profile ProfileOf(int kind, const Query& q) {
+  using namespace detail;
+  switch (kind) {
+    case TxnList: return {Unit::Txn, Group::None, Sign::Posted, Any, nullptr, kTxnColumns, false};
+    case TxnListByCustomer:
+      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Customer"; },
+              nullptr, kTxnColumns};
+    case TxnListByVendor:
+      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor"; },
+              nullptr, kTxnColumns};
+    case Vendor1099:
+      return {Unit::Txn, Group::Entity, Sign::Posted,
+              [](const Books&, const Txn& t) {
+                return t.entityType == "Vendor" && Is(t, {"Check", "BillPaymentCheck", "BillPaymentCreditCard", "CreditCardCharge"});
+              },
+              nullptr, {"TxnType", "Date", "RefNumber", "Memo", "Account", "Amount"}};
+    case AuditTrail:
+      return {Unit::Txn, Group::None, Sign::Posted, Any, nullptr,
+              {"TxnNumber", "TxnType", "LastModifiedBy", "ModifiedTime", "Date", "Name", "Memo", "Account", "SplitAccount", "Amount"}};
+    case BalanceSheetDetail:
+      return {Unit::Posting, Group::Account, Sign::Natural, Posting_,
+              [](const Books& b, const Txn&, const Posting& p) { return !IsIncomeStatement(b.AccountType(p.account)); },
+              kLedgerColumns};
+    case CheckDetail:
+      return {Unit::Posting, Group::None, Sign::Posted,
+              [](const Books&, const Txn& t) { return Is(t, {"Check", "BillPaymentCheck", "SalesTaxPaymentCheck", "Paycheck"}); },
+              AnyLine, {"TxnType", "Date", "RefNumber", "Name", "Item", "Account", "Amount"}};
+    case CustomerBalanceDetail:
+      return {Unit::Posting, Group::Entity, Sign::Natural,
+              [](const Books&, const Txn& t) { return t.entityType == "Customer" && t.posting; },
+              [](const Books& b, const Txn&, const Posting& p) { return AccountOfType(b, p, "AccountsReceivable"); },
+              {"TxnType", "Date", "RefNumber", "Account", "Amount", "RunningBalance"}};
+    case DepositDetail:
+      return {Unit::Posting, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Deposit"; }, AnyLine,
+              {"TxnType", "Date", "RefNumber", "Name", "Memo", "Account", "Amount"}};
+    case EstimatesByJob:
+      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Estimate"; }, nullptr,
+              {"TxnType", "Date", "RefNumber", "Memo", "EstimateActive", "Amount"}};
+    case ExpenseByVendor:
+      return {Unit::Line, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor" && t.posting; },
+              [](const Books& b, const Txn&, const Posting& p) {
+                auto ty = b.AccountType(p.account);
+                return !p.header && (ty == "Expense" || ty == "CostOfGoodsSold" || ty == "OtherExpense");
+              },
+              kLedgerColumns};
+    case GeneralLedger:
+      return {Unit::Posting, Group::Account, Sign::Natural, Posting_, AnyLine,
+              {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Debit", "Credit", "RunningBalance"}};
+    case IncomeByCustomer:
+      return {Unit::Line, Group::Job, Sign::Credit, Posting_,
+              [](const Books& b, const Txn& t, const Posting& p) {
+                return !p.header && !p.customer.empty() && IncomeStatementLine(b, t, p);
+              },
+              kLedgerColumns};
+    case IncomeTaxDetail:
+      return {Unit::Line, Group::Account, Sign::Natural, Posting_, IncomeStatementLine,
+              {"TxnType", "Date", "RefNumber", "Name", "Memo", "Amount"}};
+    case InventoryValuation:
+      return {Unit::Line, Group::Item, Sign::Posted, Posting_, InventoryLine,
+              {"TxnType", "Date", "Name", "RefNumber", "Quantity", "UnitPrice", "Amount"}};
+    case JobProgress:
+      return {Unit::Txn, Group::Entity, Sign::Posted,
+              [](const Books&, const Txn& t) { return t.entityType == "Customer" && Is(t, {"Estimate", "Invoice"}); }, nullptr,
+              {"TxnType", "Date", "RefNumber", "EstimateActive", "Amount"}};
+    case Journal:
+      return {Unit::Posting, Group::None, Sign::Posted, Posting_, AnyLine,
+              {"TxnNumber", "TxnType", "Date", "RefNumber", "Name", "Memo", "Account", "Debit", "Credit"}};
+    case MissingChecks:
+      return {Unit::Txn, Group::None, Sign::Posted,
+              [](const Books&, const Txn& t) { return Is(t, {"Check", "BillPaymentCheck", "SalesTaxPaymentCheck", "Paycheck"}); },
+              nullptr, {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Amount"}};
+    case OpenInvoices:
+      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return Is(t, {"Invoice", "Charge"}) && t.open; },
+              nullptr, kOpenColumns};
+    case OpenPOs:
+      return {Unit::Txn, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "PurchaseOrder" && t.open; },
+              nullptr, {"TxnType", "Date", "Name", "RefNumber", "Memo", "Amount"}};
+    case OpenPOsByJob:
+      return {Unit::Line, Group::Job, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "PurchaseOrder" && t.open; },
+              [](const Books&, const Txn&, const Posting& p) { return !p.header; },
+              {"TxnType", "Date", "Name", "RefNumber", "Item", "Quantity", "Amount"}};
+    case PendingSales:
+      return {Unit::Txn, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.pending && t.Sale(); }, nullptr,
+              {"TxnType", "Date", "RefNumber", "Name", "Memo", "Amount"}};
+    case ProfitAndLossDetail:
+      return {Unit::Line, Group::Account, Sign::Natural, Posting_, IncomeStatementLine, kLedgerColumns};
+    case PurchaseByItem:
+      return {Unit::Line, Group::Item, Sign::Posted, Posting_,
+              [](const Books& b, const Txn& t, const Posting& p) { return PurchaseLine(b, t, p) && !p.item.empty(); }, kSalesColumns};
+    case PurchaseByVendor:
+      return {Unit::Line, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor"; },
+              PurchaseLine, kSalesColumns};
+    case SalesByCustomer: return {Unit::Line, Group::Job, Sign::Credit, Posting_, SaleLine, kSalesColumns};
+    case SalesByItem: return {Unit::Line, Group::Item, Sign::Credit, Posting_, SaleLine, kSalesColumns};
+    case SalesByRep: return {Unit::Line, Group::Rep, Sign::Credit, Posting_, SaleLine, kSalesColumns};
+    case TxnByAccount: return {Unit::Posting, Group::Account, Sign::Natural, Posting_, AnyLine, kLedgerColumns};
+    case UnpaidBills:
+      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Bill" && t.open; }, nullptr,
+              kOpenColumns};
+    case UnbilledCosts:
+      return {Unit::Line, Group::Job, Sign::Posted, Posting_,
+              [](const Books&, const Txn& t, const Posting& p) {
+                return !p.header && t.Purchase() && p.billable == "Billable" && !p.customer.empty();
+              },
+              {"TxnType", "Date", "Name", "Memo", "Account", "BillingStatus", "Amount"}};
+    case VendorBalanceDetail:
+      return {Unit::Posting, Group::Entity, Sign::Natural, [](const Books&, const Txn& t) { return t.entityType == "Vendor" && t.posting; },
+              [](const Books& b, const Txn&, const Posting& p) { return AccountOfType(b, p, "AccountsPayable"); },
+              {"TxnType", "Date", "RefNumber", "Account", "Amount", "RunningBalance"}};
+    case OpenSalesOrderByCustomer:
+      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "SalesOrder" && t.open; },
+              nullptr, {"TxnType", "Date", "RefNumber", "Memo", "Amount"}};
+    case OpenSalesOrderByItem:
+      return {Unit::Line, Group::Item, Sign::Credit, [](const Books&, const Txn& t) { return t.type == "SalesOrder" && t.open; },
+              [](const Books&, const Txn&, const Posting& p) { return !p.header && !p.item.empty(); },
+              {"TxnType", "Date", "RefNumber", "Name", "Quantity", "Amount"}};
+    case CustomTxnDetail:
+    default: {
+      // Rows grouped as asked; the default, total only, is one row per transaction.
+      const std::string& by = q.rowsBy;
+      Group g = by == "Account" ? Group::Account
+                : by == "Customer" || by == "Vendor" || by == "Employee" || by == "Payee" || by == "Name" ? Group::Entity
+                : by == "Item" || by == "ItemType" || by == "ItemDetail" ? Group::Item
+                : by == "Class"   ? Group::Class
+                : by == "SalesRep" ? Group::Rep
+                : by == "TxnType" ? Group::TxnType
+                                  : Group::None;
+      Unit u = g == Group::Account ? Unit::Posting : g == Group::Item ? Unit::Line : Unit::Txn;
+      return {u, g, Sign::Posted, Any, AnyLine, {"TxnType", "Date", "TxnNumber", "Name", "Memo", "Account", "Amount"}, g != Group::None};
+    }
+  }
+}
+
+// A column of the detail reports: its title, data type and value.
+struct Column {
+  const char* type;
+  const char* title;
+  const char* dataType;
+};
+const Column kColumns[] = {
+    {"TxnType", "Type", "STRTYPE"},        {"Date", "Date", "DATETYPE"},          {"TxnNumber", "Trans #", "STRTYPE"},
+    {"RefNumber", "Num", "STRTYPE"},       {"Name", "Name", "STRTYPE"},           {"Memo", "Memo", "STRTYPE"},
+    {"Account", "Account", "STRTYPE"},     {"Class", "Class", "STRTYPE"},         {"ClearedStatus", "Clr", "STRTYPE"},
+    {"SplitAccount", "Split", "STRTYPE"},  {"Debit", "Debit", "AMTTYPE"},         {"Credit", "Credit", "AMTTYPE"},
+    {"Amount", "Amount", "AMTTYPE"},       {"OpenBalance", "Open Balance", "AMTTYPE"},
+    {"RunningBalance", "Balance", "AMTTYPE"}, {"TxnID", "Trans ID", "STRTYPE"},  {"DueDate", "Due Date", "DATETYPE"},
+    {"Aging", "Aging", "INTTYPE"},         {"Item", "Item", "STRTYPE"},           {"ItemDesc", "Item Description", "STRTYPE"},
+    {"Quantity", "Qty", "QUANTYPE"},       {"UnitPrice", "Sales Price", "AMTTYPE"}, {"SalesRep", "Rep", "STRTYPE"},
+    {"ModifiedTime", "Entered/Last Modified", "DATETYPE"}, {"LastModifiedBy", "Last modified by", "STRTYPE"},
+    {"PaidStatus", "Paid", "STRTYPE"},     {"OriginalAmount", "Original Amount", "AMTTYPE"},
+    {"BillingStatus", "Billing Status", "STRTYPE"}, {"EstimateActive", "Active Estimate", "STRTYPE"},
+    {"Terms", "Terms", "STRTYPE"},         {"Blank", "", "STRTYPE"},
+};
+const Column* FindColumn(std::string_view type) {
+  for (const auto& c : kColumns)
+    if (platform::IEquals(c.type, type)) return &c;
+  if (platform::IEquals(type, "TxnId")) return FindColumn("TxnID");
+  return nullptr;
+}
+
+class DetailBuilder {
+ public:
+  DetailBuilder(const Books& b, const Query& q, const ReportDef& d) : b_(b), q_(q), d_(d), p_(ProfileOf(d.kind, q)) {
+    asOf_ = q.to.empty() ? q.today : q.to;
+  }
+
+  Answer Build() {
+    std::vector<std::string> types = {"Blank"};
+    if (d_.kind == detail::CustomTxnDetail && !q_.includeColumns.empty()) {
+      for (const auto& c : q_.includeColumns) types.push_back(c);
+    } else {
+      for (const char* c : p_.columns) types.push_back(c);
+    }
+    for (std::size_t i = 1; i < types.size(); ++i) {
+      auto c = FindColumn(types[i]);
+      if (!c) return Error(3110, "The column \"" + types[i] + "\" is not a column of the report \"" + std::string(d_.tag) + "\".");
+      cols_.push_back(c);
+    }
+    Ret ret(q_, d_.title);
+    ret.cols.push_back({"", "Blank", "STRTYPE"});
+    for (std::size_t i = 1; i < cols_.size(); ++i) ret.cols.push_back({cols_[i]->title, cols_[i]->type, cols_[i]->dataType});
+    if (d_.kind == detail::UnpaidBills || d_.kind == detail::OpenInvoices) ret.subtitle = "As of " + PeriodText("", asOf_).substr(6);
+
+    // One walk: the rows of each group, the groups in order of their names.
+    std::vector<std::pair<std::string, std::vector<Row>>> groups;
+    std::map<std::string, std::size_t, platform::ILess> at;
+    auto add = [&](const std::string& key, Row r) {
+      auto it = at.find(key);
+      if (it == at.end()) {
+        it = at.emplace(key, groups.size()).first;
+        groups.push_back({key, {}});
+      }
+      groups[it->second].second.push_back(r);
+    };
+    for (const auto& t : b_.txns) {
+      if (!q_.InPeriod(t.date) || !q_.PassesTxn(b_, t) || !p_.txn(b_, t)) continue;
+      const bool perLine = p_.unit != Unit::Txn || q_.detailLevel == "AllExceptSummary";
+      if (!perLine) {
+        add(KeyOf(t, nullptr), {&t, nullptr});
+        continue;
+      }
+      bool any = false;
+      for (const auto& p : t.lines) {
+        if (p_.line && !p_.line(b_, t, p)) continue;
+        if (q_.HasLineFilter() && !q_.PassesPosting(b_, t, p)) continue;
+        if (p_.unit == Unit::Txn && p.header) continue;
+        if (q_.detailLevel == "SummaryOnly" && !p.header && p_.unit == Unit::Posting) continue;
+        if (q_.detailLevel == "AllExceptSummary" && p.header) continue;
+        if (q_.detailLevel == "SummaryOnly" && p_.unit == Unit::Line && any) continue;
+        any = true;
+        add(KeyOf(t, &p), {&t, &p});
+      }
+    }
+    if (p_.group != Group::None) std::sort(groups.begin(), groups.end(), [](auto& a, auto& c) { return platform::ILess()(a.first, c.first); });
+    if (d_.kind == detail::MissingChecks)
+      for (auto& g : groups)
+        std::stable_sort(g.second.begin(), g.second.end(), [](const Row& a, const Row& c) {
+          return std::make_pair(a.t->ref.size(), a.t->ref) < std::make_pair(c.t->ref.size(), c.t->ref);
+        });
+
+    Sums grand;
+    for (const auto& [key, rows] : groups) {
+      Sums sums;
+      const bool grouped = p_.group != Group::None;
+      if (grouped) ret.Text(key.empty() ? EmptyGroup() : key);
+      for (const auto& r : rows) {
+        Currency a = AmountOf(r);
+        sums.amount += a;
+        sums.open += r.t->openBalance;
+        Currency posted = r.p ? r.p->amount : Posted(*r.t);
+        if (posted.Raw() > 0) sums.debit += posted;
+        else sums.credit -= posted;
+        ret.Data(RowTypeOf(r.t->entityType), r.t->entity, Cells(r, sums.amount));
+      }
+      grand.Add(sums);
+      if (grouped) ret.Subtotal(SumCells("Total " + (key.empty() ? EmptyGroup() : key), sums));
+    }
+    if (p_.total && (!groups.empty() || p_.group == Group::None)) ret.Total(SumCells("TOTAL", grand));
+    return ret.Finish();
+  }
+
+ private:
+  struct Sums {
+    Currency amount, debit, credit, open;
+    void Add(const Sums& o) {
+      amount += o.amount;
+      debit += o.debit;
+      credit += o.credit;
+      open += o.open;
+    }
+  };
+
+  std::string EmptyGroup() const {
+    switch (p_.group) {
+      case Group::Rep: return "No sales rep";
+      case Group::Item: return "No item";
+      case Group::Class: return "Unclassified";
+      case Group::Account: return "No account";
+      default: return "No name";
+    }
+  }
+
+  std::string KeyOf(const Txn& t, const Posting* p) const {
+    switch (p_.group) {
+      case Group::None: return {};
+      case Group::Account: return p ? p->account : t.account;
+      case Group::Entity: return t.entity;
+      case Group::Item: return p ? p->item : std::string();
+      case Group::Rep: return t.rep;
+      case Group::Job: return p && !p->customer.empty() ? p->customer : t.entityType == "Customer" ? t.entity : std::string();
+      case Group::Class: return p && !p->cls.empty() ? p->cls : t.cls;
+      case Group::TxnType: return t.type;
+    }
+    return {};
+  }
+
+  Currency Posted(const Txn& t) const {
+    const Posting* h = t.Header();
+    return h ? h->amount : Currency();
+  }
+
+  Currency AmountOf(const Row& r) const {
+    if (!r.p) {
+      if (p_.sign == Sign::Credit) return -Posted(*r.t);
+      return r.t->amount;
+    }
+    switch (p_.sign) {
+      case Sign::Posted: return r.p->amount;
+      case Sign::Credit: return -r.p->amount;
+      case Sign::Natural: return Natural(b_.AccountType(r.p->account), r.p->amount);
+    }
+    return r.p->amount;
+  }
+
+  std::string Cell(const Column& c, const Row& r, Currency running) const {
+    const Txn& t = *r.t;
+    const Posting* p = r.p;
+    std::string_view type = c.type;
+    if (type == "TxnType") return t.type;
+    if (type == "Date") return t.date;
+    if (type == "TxnNumber") return platform::IntToText(t.number);
+    if (type == "RefNumber") return t.ref;
+    if (type == "Name") return t.entity;
+    if (type == "Memo") return p && !p->memo.empty() ? p->memo : t.memo;
+    if (type == "Account") return p ? p->account : t.account;
+    if (type == "Class") return p && !p->cls.empty() ? p->cls : t.cls;
+    if (type == "ClearedStatus") return b_.file.Cleared(t.id, "") == "Cleared" ? "X" : "";
+    if (type == "SplitAccount") return p && !p->header ? t.account : t.Split();
+    if (type == "Debit" || type == "Credit") {
+      Currency a = p ? p->amount : Posted(t);
+      if (type == "Debit") return a.Raw() > 0 ? Money(a) : "";
+      return a.Raw() < 0 ? Money(-a) : "";
+    }
+    if (type == "Amount") return Money(AmountOf(r));
+    if (type == "OpenBalance") return Money(t.openBalance);
+    if (type == "RunningBalance") return Money(running);
+    if (type == "TxnID") return t.id;
+    if (type == "DueDate") return t.dueDate;
+    if (type == "Aging") {
+      auto due = platform::OleDate::ParseIso(t.dueDate.empty() ? t.date : t.dueDate);
+      auto asOf = platform::OleDate::ParseIso(asOf_);
+      if (!due || !asOf) return {};
+      long days = long(asOf->Value() - due->Value());
+      return days > 0 ? platform::IntToText(days) : "";
+    }
+    if (type == "Item") return p ? p->item : std::string();
+    if (type == "ItemDesc") return p ? p->desc : std::string();
+    if (type == "Quantity") return p && p->quantity != 0 ? Number(p->quantity) : "";
+    if (type == "UnitPrice") return p && p->rate.Raw() != 0 ? Money(p->rate) : "";
+    if (type == "SalesRep") return t.rep;
+    if (type == "ModifiedTime") return t.modified;
+    if (type == "LastModifiedBy") return "Admin";
+    if (type == "PaidStatus") return t.open ? "Unpaid" : "Paid";
+    if (type == "OriginalAmount") return Money(t.amount);
+    if (type == "BillingStatus") return p ? p->billable : std::string();
+    if (type == "EstimateActive") return t.type == "Estimate" ? (t.open ? "Active" : "Not active") : "";
+    return {};
+  }
+
+  std::vector<std::string> Cells(const Row& r, Currency running) const {
+    std::vector<std::string> out(cols_.size() + 1);
+    for (std::size_t i = 1; i < cols_.size(); ++i) out[i] = Cell(*cols_[i], r, running);
+    return out;
+  }
+
+  std::vector<std::string> SumCells(const std::string& label, const Sums& s) const {
+    std::vector<std::string> out(cols_.size() + 1);
+    out[0] = label;
+    for (std::size_t i = 1; i < cols_.size(); ++i) {
+      std::string_view type = cols_[i]->type;
+      if (type == "Amount") out[i] = Money(s.amount);
+      else if (type == "Debit") out[i] = Money(s.debit);
+      else if (type == "Credit") out[i] = Money(s.credit);
+      else if (type == "OpenBalance") out[i] = Money(s.open);
+      else if (type == "RunningBalance") out[i] = Money(s.amount);
+    }
+    return out;
+  }
+
+  const Books& b_;
+  const Query& q_;
+  const ReportDef& d_;
+  Profile p_;
+  std::vector<const Column*> cols_ = {nullptr};  // cols_[i] is column i + 1; column 1 the label
+  std::string asOf_;
+};
+
+}  // namespace
+
+Answer DetailReport(const Books& b, const Query& q, const ReportDef& d) { return DetailBuilder(b, q, d).Build(); }
+
+}  // namespace QbSim::reports

@@ -1,0 +1,813 @@
+// The summary reports: amounts of the books summed by rows (the income
+// statement, the balance sheet, accounts, names, items, reps, classes,
+// transaction types) and by columns (the period in months, quarters ..., a
+// comparison with the year before or the year to date, or classes, jobs and
+// other names), with the groups, subtotals and totals QuickBooks shows.
+// Income is shown positive in the income statement, expenses positive too,
+// and every balance by its account's nature. Beside the pivot, the reports
+// of their own shape: the trial balance, items with quantities, inventory
+// and sales tax.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "qbsim/Reports.h"
+#include "platform/runtime/OleDate.h"
+
+namespace QbSim::reports {
+
+namespace {
+
+using Values = std::vector<Currency>;
+
+// What a column sums: a period (or everything up to its end, for balances),
+// or the postings of one class, job, vendor, rep, item or transaction type.
+enum class Dim { Period, Class, Customer, Vendor, Rep, TxnType, Item };
+struct SumCol {
+  SumCol(std::string t, std::string f, std::string e, Dim d = Dim::Period, std::string k = {}, bool total = false,
+         int derivedFrom = 0, std::size_t first = 0, std::size_t second = 0)
+      : title(std::move(t)), from(std::move(f)), to(std::move(e)), dim(d), key(std::move(k)), all(total),
+        derived(derivedFrom), a(first), b(second) {}
+  std::string title, from, to;
+  Dim dim;
+  std::string key;  // the class, job ... of the column; empty with `all`: the total column
+  bool all;
+  int derived;  // 1: column a less column b; 2: the same in percent of b; 3: a in percent of b
+  std::size_t a, b;
+};
+
+std::string YearEarlier(const std::string& d) {
+  if (d.empty()) return d;
+  auto p = platform::OleDate::ParseIso(d)->Parts();
+  int day = p.month == 2 && p.day == 29 ? 28 : p.day;
+  return platform::OleDate::FromParts(p.year - 1, p.month, day).ToIsoDate();
+}
+std::string YearStart(const std::string& d) { return d.empty() ? d : d.substr(0, 4) + "-01-01"; }
+
+std::string KeyOf(Dim dim, const Txn& t, const Posting& p) {
+  switch (dim) {
+    case Dim::Class: return p.cls.empty() ? t.cls : p.cls;
+    case Dim::Customer: return !p.customer.empty() ? p.customer : t.entityType == "Customer" ? t.entity : std::string();
+    case Dim::Vendor: return t.entityType == "Vendor" ? t.entity : std::string();
+    case Dim::Rep: return t.rep;
+    case Dim::TxnType: return t.type;
+    case Dim::Item: return p.item;
+    case Dim::Period: break;
+  }
+  return {};
+}
+
+// The columns of a summary as its request asks for them.
+std::vector<SumCol> ColumnsOf(const Books& b, const Query& q, int kind) {
+  using namespace summary;
+  std::vector<SumCol> out;
+  auto period = [&](const std::string& by) {
+    for (const auto& s : PeriodSpans(q, by)) out.push_back({s.title, s.from, s.to});
+  };
+  auto comparison = [&](const std::string& title, const std::string& from, const std::string& to, const std::string& title2,
+                        const std::string& from2, const std::string& to2, bool change) {
+    out.push_back({title, from, to});
+    out.push_back({title2, from2, to2});
+    if (change) {
+      out.push_back({"$ Change", "", "", Dim::Period, "", false, 1, 0, 1});
+      out.push_back({"% Change", "", "", Dim::Period, "", false, 2, 0, 1});
+    } else {
+      out.push_back({"% of YTD", "", "", Dim::Period, "", false, 3, 0, 1});
+    }
+  };
+  auto names = [&](Dim dim, const std::vector<std::string>& keys, const std::string& none) {
+    for (const auto& k : keys) out.push_back({k, q.from, q.to, dim, k});
+    out.push_back({none, q.from, q.to, dim, ""});
+    out.push_back({"TOTAL", q.from, q.to, dim, "", true});
+  };
+  const std::string last = q.to.empty() ? q.today : q.to;
+  switch (kind) {
+    case ProfitAndLossByClass: names(Dim::Class, b.classes, "Unclassified"); break;
+    case ProfitAndLossByJob: names(Dim::Customer, b.customers, "No name"); break;
+    case ProfitAndLossPrevYear:
+      comparison(PeriodText(q.from, q.to), q.from, q.to, PeriodText(YearEarlier(q.from), YearEarlier(q.to)), YearEarlier(q.from),
+                 YearEarlier(q.to), true);
+      break;
+    case ProfitAndLossYTD:
+      comparison(PeriodText(q.from, q.to), q.from, q.to, PeriodText(YearStart(last), last), YearStart(last), last, false);
+      break;
+    case BalanceSheetPrevYear:
+      comparison(PeriodText("", last).substr(6), "", last, PeriodText("", YearEarlier(last)).substr(6), "", YearEarlier(last), true);
+      break;
+    default: {
+      const std::string& by = q.columnsBy;
+      if (by == "Class") names(Dim::Class, b.classes, "Unclassified");
+      else if (by == "Customer") names(Dim::Customer, b.customers, "No name");
+      else if (by == "Vendor") names(Dim::Vendor, b.vendors, "No name");
+      else if (by == "SalesRep") names(Dim::Rep, b.reps, "No sales rep");
+      else if (by == "Item" || by == "ItemDetail" || by == "ItemType") {
+        std::vector<std::string> keys;
+        for (const auto& it : b.items) keys.push_back(it.name);
+        names(Dim::Item, keys, "No item");
+      } else period(by);
+    }
+  }
+  return out;
+}
+
+// How the postings become the values of a row: the row's key (empty: the
+// posting is not in this report) and its amount.
+struct Layout {
+  std::function<std::string(const Txn&, const Posting&, const SumCol&)> key;
+  std::function<Currency(const Txn&, const Posting&)> value;
+  bool balances = false;  // sums everything up to a column's end
+};
+
+class Pivot {
+ public:
+  Pivot(const Books& b, const Query& q, std::vector<SumCol> cols) : b_(b), q_(q), cols_(std::move(cols)) {}
+
+  // One walk of the books.
+  void Sum(const Layout& l) {
+    for (const auto& t : b_.txns) {
+      if (!t.posting || !q_.PassesTxn(b_, t)) continue;
+      for (const auto& p : t.lines) {
+        if (q_.HasLineFilter() && !q_.PassesPosting(b_, t, p)) continue;
+        for (std::size_t c = 0; c < cols_.size(); ++c) {
+          const SumCol& col = cols_[c];
+          if (col.derived) continue;
+          if (l.balances ? (!col.to.empty() && t.date > col.to) : !InSpan(t.date, col)) continue;
+          if (col.dim != Dim::Period && !col.all && !platform::IEquals(KeyOf(col.dim, t, p), col.key)) continue;
+          std::string key = l.key(t, p, col);
+          if (key.empty()) continue;
+          auto& v = values_[key];
+          v.resize(cols_.size());
+          v[c] += l.value(t, p);
+        }
+      }
+    }
+  }
+
+  Values Of(const std::string& key) const {
+    auto it = values_.find(key);
+    Values v = it == values_.end() ? Values(cols_.size()) : it->second;
+    Derive(v);
+    return v;
+  }
+  bool Has(const std::string& key) const { return values_.count(key) > 0; }
+  static Values Add(Values a, const Values& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) a[i] += b[i];
+    return a;
+  }
+  static Values Less(Values a, const Values& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) a[i] -= b[i];
+    return a;
+  }
+  void Derive(Values& v) const {
+    for (std::size_t i = 0; i < cols_.size(); ++i)
+      if (cols_[i].derived == 1) v[i] = v[cols_[i].a] - v[cols_[i].b];
+  }
+  std::vector<std::string> Cells(const std::string& label, Values v) const {
+    Derive(v);
+    std::vector<std::string> out = {label};
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+      const SumCol& c = cols_[i];
+      if (c.derived == 2 || c.derived == 3) {
+        double base = v[c.b].ToDouble();
+        double num = c.derived == 2 ? (v[c.a] - v[c.b]).ToDouble() : v[c.a].ToDouble();
+        out.push_back(base == 0 ? std::string() : Percent(100.0 * num / std::fabs(base)));
+      } else {
+        out.push_back(Money(v[i]));
+      }
+    }
+    return out;
+  }
+  void Header(Ret& ret) const {
+    ret.cols.push_back({"", "Label", "STRTYPE"});
+    for (const auto& c : cols_)
+      ret.cols.push_back({c.title, c.derived >= 2 ? "PercentChange" : c.derived == 1 ? "AmountDifference" : c.all || c.title == "TOTAL" ? "Total" : "Amount",
+                          c.derived >= 2 ? "PERCENTTYPE" : "AMTTYPE"});
+  }
+  // Whether a row of values is shown, as ReturnRows asks (active rows by default).
+  bool Shown(const std::string& key) const {
+    std::string r = q_.Text("ReturnRows");
+    if (r == "All") return true;
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    if (r == "NonZero")
+      for (const auto& c : it->second)
+        if (c.Raw() != 0) return true;
+    return r != "NonZero";
+  }
+  std::size_t Width() const { return cols_.size(); }
+  const std::vector<SumCol>& Cols() const { return cols_; }
+
+ private:
+  bool InSpan(const std::string& d, const SumCol& c) const {
+    return (c.from.empty() || d >= c.from) && (c.to.empty() || d <= c.to);
+  }
+  const Books& b_;
+  const Query& q_;
+  std::vector<SumCol> cols_;
+  std::map<std::string, Values, platform::ILess> values_;
+};
+
+// The share of a receivable or payable document that cash basis counts: what
+// has been paid of it.
+double CashShare(const Query& q, const Txn& t) {
+  if (!q.Cash()) return 1;
+  if (t.type != "Invoice" && t.type != "Bill" && t.type != "Charge" && t.type != "CreditMemo" && t.type != "VendorCredit" &&
+      t.type != "ItemReceipt")
+    return 1;
+  if (t.amount.Raw() == 0) return 0;
+  double paid = (t.amount - t.openBalance).ToDouble() / t.amount.ToDouble();
+  return std::clamp(paid, 0.0, 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// The income statement and the balance sheet.
+
+struct Section {
+  const char* title;
+  std::vector<const char*> types;
+  const char* total;
+};
+
+void IncomeStatementRows(const Books& b, const Query& q, Pivot& pv, Ret& ret) {
+  Layout l;
+  l.key = [&](const Txn&, const Posting& p, const SumCol&) { return IsIncomeStatement(b.AccountType(p.account)) ? p.account : std::string(); };
+  l.value = [&](const Txn& t, const Posting& p) {
+    Currency v = Natural(b.AccountType(p.account), p.amount);
+    double share = CashShare(q, t);
+    return share == 1 ? v : v * share;
+  };
+  pv.Sum(l);
+  auto section = [&](const char* title, const char* type, const char* total) {
+    Values sum(pv.Width());
+    std::vector<const AccountInfo*> accounts;
+    for (const auto& a : b.chart)
+      if (a.type == type && pv.Shown(a.name)) accounts.push_back(&a);
+    if (accounts.empty() && std::string_view(type) != "Income") return sum;
+    ret.Text(title);
+    for (const AccountInfo* a : accounts) {
+      Values v = pv.Of(a->name);
+      sum = Pivot::Add(sum, v);
+      ret.Data("account", a->name, pv.Cells(Leaf(a->name), v));
+    }
+    ret.Subtotal(pv.Cells(total, sum));
+    return sum;
+  };
+  ret.Text("Ordinary Income/Expense");
+  Values income = section("Income", "Income", "Total Income");
+  Values cogs = section("Cost of Goods Sold", "CostOfGoodsSold", "Total COGS");
+  Values gross = Pivot::Less(income, cogs);
+  ret.Subtotal(pv.Cells("Gross Profit", gross));
+  Values expense = section("Expense", "Expense", "Total Expense");
+  Values ordinary = Pivot::Less(gross, expense);
+  ret.Subtotal(pv.Cells("Net Ordinary Income", ordinary));
+  Values otherIncome(pv.Width()), otherExpense(pv.Width());
+  bool other = false;
+  for (const auto& a : b.chart) other = other || ((a.type == "OtherIncome" || a.type == "OtherExpense") && pv.Shown(a.name));
+  Values net = ordinary;
+  if (other) {
+    ret.Text("Other Income/Expense");
+    otherIncome = section("Other Income", "OtherIncome", "Total Other Income");
+    otherExpense = section("Other Expense", "OtherExpense", "Total Other Expense");
+    Values otherNet = Pivot::Less(otherIncome, otherExpense);
+    ret.Subtotal(pv.Cells("Net Other Income", otherNet));
+    net = Pivot::Add(net, otherNet);
+  }
+  ret.Total(pv.Cells("Net Income", net));
+}
+
+void BalanceSheetRows(const Books& b, const Query&, Pivot& pv, Ret& ret, bool byType) {
+  static const std::vector<std::pair<const char*, const char*>> kTypeTitles = {
+      {"Bank", "Checking/Savings"},          {"AccountsReceivable", "Accounts Receivable"},
+      {"OtherCurrentAsset", "Other Current Assets"}, {"FixedAsset", "Fixed Assets"},
+      {"OtherAsset", "Other Assets"},        {"AccountsPayable", "Accounts Payable"},
+      {"CreditCard", "Credit Cards"},        {"OtherCurrentLiability", "Other Current Liabilities"},
+      {"LongTermLiability", "Long Term Liabilities"}, {"Equity", "Equity"}};
+  Layout l;
+  l.balances = true;
+  // Income-statement postings close into the year's net income, earlier
+  // years' into retained earnings.
+  l.key = [&](const Txn& t, const Posting& p, const SumCol& col) -> std::string {
+    std::string type = b.AccountType(p.account);
+    if (IsIncomeStatement(type)) {
+      std::string yearStart = YearStart(col.to.empty() ? std::string("9999-12-31") : col.to);
+      return t.date >= yearStart ? "Net Income" : "Retained Earnings";
+    }
+    if (!byType) return p.account;
+    for (const auto& [ty, title] : kTypeTitles)
+      if (ty == type) return title;
+    return "Other Current Assets";
+  };
+  l.value = [&](const Txn&, const Posting& p) {
+    std::string type = b.AccountType(p.account);
+    return IsIncomeStatement(type) ? -p.amount : Natural(type, p.amount);
+  };
+  pv.Sum(l);
+  auto group = [&](const std::vector<const char*>& types) {
+    Values sum(pv.Width());
+    if (byType) {
+      for (const char* ty : types)
+        for (const auto& [t2, title] : kTypeTitles)
+          if (std::string_view(t2) == ty && pv.Has(title)) {
+            Values v = pv.Of(title);
+            sum = Pivot::Add(sum, v);
+            ret.Data("", "", pv.Cells(title, v));
+          }
+      return sum;
+    }
+    std::set<std::string, platform::ILess> seen;
+    auto row = [&](const std::string& name) {
+      Values v = pv.Of(name);
+      sum = Pivot::Add(sum, v);
+      ret.Data("account", name, pv.Cells(Leaf(name), v));
+    };
+    for (const auto& a : b.chart)
+      for (const char* ty : types)
+        if (a.type == ty && pv.Shown(a.name)) {
+          row(a.name);
+          seen.insert(a.name);
+        }
+    // Accounts QuickBooks keeps itself (sales tax payable ...).
+    for (const char* ty : types)
+      for (const char* own : {"Sales Tax Payable", "Payroll Liabilities"})
+        if (!seen.count(own) && !b.Account(own) && b.AccountType(own) == ty && pv.Has(own)) row(own);
+    return sum;
+  };
+  ret.Text("ASSETS");
+  Values assets = group({"Bank", "AccountsReceivable", "OtherCurrentAsset", "FixedAsset", "OtherAsset"});
+  ret.Subtotal(pv.Cells("TOTAL ASSETS", assets));
+  ret.Text("LIABILITIES & EQUITY");
+  ret.Text("Liabilities");
+  Values liabilities = group({"AccountsPayable", "CreditCard", "OtherCurrentLiability", "LongTermLiability"});
+  ret.Subtotal(pv.Cells("Total Liabilities", liabilities));
+  ret.Text("Equity");
+  Values equity = group({"Equity"});
+  for (const char* closing : {"Retained Earnings", "Net Income"})
+    if (pv.Has(closing)) {
+      Values v = pv.Of(closing);
+      equity = Pivot::Add(equity, v);
+      ret.Data("account", closing, pv.Cells(closing, v));
+    }
+  ret.Subtotal(pv.Cells("Total Equity", equity));
+  ret.Total(pv.Cells("TOTAL LIABILITIES & EQUITY", Pivot::Add(liabilities, equity)));
+}
+
+// ---------------------------------------------------------------------------
+// Rows of names, reps, accounts, classes and transaction types.
+
+// Rows by customer with its jobs under it, or by any other name, flat.
+void NameRows(Pivot& pv, Ret& ret, const std::vector<std::string>& names, const char* rowType, bool jobs,
+              const std::string& none) {
+  Values grand(pv.Width());
+  for (const auto& name : names) {
+    if (jobs && name.find(':') != std::string::npos) continue;
+    std::vector<std::string> children;
+    if (jobs)
+      for (const auto& c : names)
+        if (platform::IStartsWith(c, name + ":") && pv.Shown(c)) children.push_back(c);
+    if (children.empty()) {
+      if (!pv.Shown(name)) continue;
+      Values v = pv.Of(name);
+      grand = Pivot::Add(grand, v);
+      ret.Data(rowType, name, pv.Cells(name, v));
+      continue;
+    }
+    ret.Text(name);
+    Values total = pv.Of(name);
+    ret.Data(rowType, name, pv.Cells(name, total));
+    for (const auto& c : children) {
+      Values v = pv.Of(c);
+      total = Pivot::Add(total, v);
+      ret.Data(rowType, c, pv.Cells(c.substr(name.size() + 1), v));
+    }
+    grand = Pivot::Add(grand, total);
+    ret.Subtotal(pv.Cells("Total " + name, total));
+  }
+  // Postings without a name of the dimension.
+  if (pv.Has("\x01")) {
+    Values v = pv.Of("\x01");
+    grand = Pivot::Add(grand, v);
+    ret.Data("", "", pv.Cells(none, v));
+  }
+  ret.Total(pv.Cells("TOTAL", grand));
+}
+
+// ---------------------------------------------------------------------------
+// Reports of their own shape.
+
+// Account balances up to the end of the period, in debit and credit columns;
+// income-statement accounts for the year of the period's end, earlier years
+// in retained earnings. The two columns always agree.
+Answer TrialBalanceReport(const Books& b, const Query& q, const ReportDef& d) {
+  const std::string end = q.to.empty() ? q.today : q.to;
+  const std::string yearStart = YearStart(end);
+  std::map<std::string, Currency, platform::ILess> balance;
+  for (const auto& t : b.txns) {
+    if (!t.posting || t.date > end || !q.PassesTxn(b, t)) continue;
+    for (const auto& p : t.lines) {
+      if (q.HasLineFilter() && !q.PassesPosting(b, t, p)) continue;
+      bool closed = IsIncomeStatement(b.AccountType(p.account)) && t.date < yearStart;
+      balance[closed ? "Retained Earnings" : p.account] += p.amount;
+    }
+  }
+  Ret ret(q, d.title);
+  ret.subtitle = "As of " + PeriodText("", end).substr(6);
+  ret.cols = {{"", "Label", "STRTYPE"}, {"Debit", "Debit", "AMTTYPE"}, {"Credit", "Credit", "AMTTYPE"}};
+  Currency debit, credit;
+  std::vector<std::string> order;
+  for (const auto& a : b.chart) order.push_back(a.name);
+  for (const auto& [name, v] : balance)
+    if (!b.Account(name)) order.push_back(name);
+  for (const auto& name : order) {
+    auto it = balance.find(name);
+    if (it == balance.end() || (it->second.Raw() == 0 && q.Text("ReturnRows") != "All")) continue;
+    Currency v = it->second;
+    if (v.Raw() >= 0) debit += v;
+    else credit -= v;
+    ret.Data("account", name, {name, v.Raw() >= 0 ? Money(v) : "", v.Raw() < 0 ? Money(-v) : ""});
+  }
+  ret.Total({"TOTAL", Money(debit), Money(credit)});
+  return ret.Finish();
+}
+
+// Items with their quantities and amounts, grouped by item type.
+Answer ItemSummary(const Books& b, const Query& q, const ReportDef& d, bool sales) {
+  struct Sum {
+    double qty = 0;
+    Currency amount;
+  };
+  std::map<std::string, Sum, platform::ILess> by;
+  Currency all;
+  for (const auto& t : b.txns) {
+    if (!t.posting || !q.InPeriod(t.date) || !q.PassesTxn(b, t) || (sales ? !t.Sale() : !t.Purchase())) continue;
+    for (const auto& p : t.lines) {
+      if (p.header || p.item.empty() || p.account == "Sales Tax Payable") continue;
+      if (q.HasLineFilter() && !q.PassesPosting(b, t, p)) continue;
+      Currency v = sales ? -p.amount : p.amount;
+      double qty = std::fabs(p.quantity) * (v.Raw() < 0 ? -1 : 1);
+      auto& s = by[p.item];
+      s.qty += qty;
+      s.amount += v;
+      all += v;
+    }
+  }
+  Ret ret(q, d.title);
+  ret.cols = {{"", "Label", "STRTYPE"}, {"Qty", "Quantity", "QUANTYPE"}, {"Amount", "Amount", "AMTTYPE"}};
+  if (sales) {
+    ret.cols.push_back({"% of Sales", "Percent", "PERCENTTYPE"});
+    ret.cols.push_back({"Avg Price", "UnitPrice", "AMTTYPE"});
+  } else {
+    ret.cols.push_back({"Avg Cost", "UnitPrice", "AMTTYPE"});
+  }
+  std::map<std::string, std::vector<std::string>> byType;
+  for (const auto& [name, s] : by) {
+    const ItemInfo* it = b.Item(name);
+    std::string type = it ? it->type.substr(4) : "Other";
+    byType[type].push_back(name);
+  }
+  auto cells = [&](const std::string& label, const Sum& s) {
+    std::vector<std::string> c = {label, Number(s.qty), Money(s.amount)};
+    if (sales) c.push_back(all.Raw() ? Percent(100.0 * s.amount.ToDouble() / all.ToDouble()) : "");
+    c.push_back(s.qty != 0 ? Money(Currency::FromDouble(s.amount.ToDouble() / s.qty)) : "");
+    return c;
+  };
+  Sum grand;
+  for (const auto& [type, names] : byType) {
+    ret.Text(type);
+    Sum total;
+    for (const auto& n : names) {
+      const Sum& s = by[n];
+      total.qty += s.qty;
+      total.amount += s.amount;
+      ret.Data("item", n, cells(n, s));
+    }
+    grand.qty += total.qty;
+    grand.amount += total.amount;
+    ret.Subtotal(cells("Total " + type, total));
+  }
+  ret.Total(cells("TOTAL", grand));
+  return ret.Finish();
+}
+
+// Quantities of the inventory items: on hand from purchases, sales and
+// adjustments up to the end of the period, on order from open purchase
+// orders, on sales order from open sales orders.
+struct Stock {
+  double onHand = 0, onOrder = 0, onSalesOrder = 0;
+  Currency cost;
+};
+std::map<std::string, Stock, platform::ILess> StockOf(const Books& b, const std::string& end) {
+  std::map<std::string, Stock, platform::ILess> out;
+  for (const auto& it : b.items)
+    if (it.type == "ItemInventory" || it.type == "ItemInventoryAssembly") out[it.name].cost = it.cost;
+  for (const auto& t : b.txns) {
+    if (!end.empty() && t.date > end) continue;
+    for (const auto& p : t.lines) {
+      auto s = out.find(p.item);
+      if (s == out.end() || p.header) continue;
+      double q = std::fabs(p.quantity);
+      if (t.type == "PurchaseOrder") { if (t.open) s->second.onOrder += q; }
+      else if (t.type == "SalesOrder") { if (t.open) s->second.onSalesOrder += q; }
+      else if (t.type == "InventoryAdjustment") s->second.onHand += p.quantity;
+      else if (t.type == "Estimate" || !t.posting) continue;
+      else if (t.Sale()) s->second.onHand += t.type == "CreditMemo" ? q : -q;
+      else if (t.Purchase()) s->second.onHand += t.type == "VendorCredit" ? -q : q;
+    }
+  }
+  return out;
+}
+
+Answer Inventory(const Books& b, const Query& q, const ReportDef& d) {
+  using namespace summary;
+  const std::string end = q.to.empty() ? q.today : q.to;
+  auto stock = StockOf(b, end);
+  Ret ret(q, d.title, false);
+  ret.subtitle = "As of " + PeriodText("", end).substr(6);
+  ret.cols.push_back({"", "Label", "STRTYPE"});
+  Currency totalValue, totalRetail;
+  for (const auto& [name, s] : stock) {
+    totalValue += s.cost * s.onHand;
+    if (auto it = b.Item(name)) totalRetail += it->price * s.onHand;
+  }
+  auto cellsOf = [&](const std::string& name, const Stock& s) -> std::vector<std::string> {
+    const ItemInfo* it = b.Item(name);
+    Currency price = it ? it->price : Currency(), value = s.cost * s.onHand, retail = price * s.onHand;
+    switch (d.kind) {
+      case InventoryValuation:
+        return {Leaf(name), it ? it->desc : "", Number(s.onHand), Money(s.cost), Money(value),
+                totalValue.Raw() ? Percent(100.0 * value.ToDouble() / totalValue.ToDouble()) : "", Money(price), Money(retail),
+                totalRetail.Raw() ? Percent(100.0 * retail.ToDouble() / totalRetail.ToDouble()) : ""};
+      case PhysicalInventory: return {Leaf(name), it ? it->desc : "", it ? it->vendor : "", Number(s.onHand), ""};
+      default:
+        return {Leaf(name), it ? it->desc : "", it ? it->vendor : "", Number(it ? it->reorderPoint : 0), Number(s.onHand),
+                Number(s.onSalesOrder), Number(s.onHand - s.onSalesOrder), Number(s.onOrder)};
+    }
+  };
+  switch (d.kind) {
+    case InventoryValuation:
+      for (auto c : std::vector<Col>{{"Item Description", "ItemDesc", "STRTYPE"}, {"On Hand", "QuantityOnHand", "QUANTYPE"},
+                                     {"Avg Cost", "AverageCost", "AMTTYPE"}, {"Asset Value", "ValueOnHand", "AMTTYPE"},
+                                     {"% of Tot Asset", "PercentOfTotalValue", "PERCENTTYPE"}, {"Sales Price", "UnitPrice", "AMTTYPE"},
+                                     {"Retail Value", "RetailValueOnHand", "AMTTYPE"}, {"% of Tot Retail", "PercentOfTotalRetail", "PERCENTTYPE"}})
+        ret.cols.push_back(c);
+      break;
+    case PhysicalInventory:
+      for (auto c : std::vector<Col>{{"Item Description", "ItemDesc", "STRTYPE"}, {"Pref Vendor", "ItemVendor", "STRTYPE"},
+                                     {"On Hand", "QuantityOnHand", "QUANTYPE"}, {"Physical Count", "PhysicalCount", "QUANTYPE"}})
+        ret.cols.push_back(c);
+      break;
+    default:
+      for (auto c : std::vector<Col>{{"Item Description", "ItemDesc", "STRTYPE"}, {"Pref Vendor", "ItemVendor", "STRTYPE"},
+                                     {"Reorder Pt", "ReorderPoint", "QUANTYPE"}, {"On Hand", "QuantityOnHand", "QUANTYPE"},
+                                     {"On Sales Order", "QuantityOnSalesOrder", "QUANTYPE"},
+                                     {"Available", "QuantityAvailable", "QUANTYPE"}, {"On PO", "QuantityOnOrder", "QUANTYPE"}})
+        ret.cols.push_back(c);
+  }
+  if (d.kind == StockByVendor) {
+    std::map<std::string, std::vector<std::string>, platform::ILess> byVendor;
+    for (const auto& [name, s] : stock) {
+      const ItemInfo* it = b.Item(name);
+      byVendor[it && !it->vendor.empty() ? it->vendor : "No vendor"].push_back(name);
+    }
+    for (const auto& [vendor, names] : byVendor) {
+      ret.Text(vendor);
+      for (const auto& n : names) ret.Data("item", n, cellsOf(n, stock[n]));
+      ret.Subtotal({"Total " + vendor});
+    }
+    ret.Total({"TOTAL"});
+    return ret.Finish();
+  }
+  ret.Text("Inventory");
+  for (const auto& [name, s] : stock) ret.Data("item", name, cellsOf(name, s));
+  if (d.kind == InventoryValuation) {
+    std::vector<std::string> total = {"TOTAL", "", "", "", Money(totalValue), "100.0%", "", Money(totalRetail), "100.0%"};
+    ret.Total(total);
+  } else {
+    ret.Total({"TOTAL"});
+  }
+  return ret.Finish();
+}
+
+// Sales and the tax on them by sales tax item; the liability also takes off
+// what has been paid.
+Answer SalesTax(const Books& b, const Query& q, const ReportDef& d) {
+  const bool liability = d.kind == summary::SalesTaxLiability;
+  struct Sum {
+    Currency total, taxable, collected, paid, payable;
+  };
+  std::map<std::string, Sum, platform::ILess> by;
+  for (const auto& name : b.taxItems) by[name];
+  const std::string end = q.to.empty() ? q.today : q.to;
+  for (const auto& t : b.txns) {
+    if (!t.posting || !q.PassesTxn(b, t)) continue;
+    const bool inPeriod = q.InPeriod(t.date);
+    if (t.Sale() && t.type != "Estimate") {
+      Currency sales;
+      for (const auto& p : t.lines)
+        if (!p.header && p.account != "Sales Tax Payable") sales -= p.amount;
+      const std::string item = t.taxItem.empty() ? std::string() : t.taxItem;
+      auto& s = by[item];
+      if (inPeriod) {
+        s.total += sales;
+        if (t.tax.Raw() != 0) s.taxable += sales;
+        s.collected += t.type == "CreditMemo" ? -t.tax : t.tax;
+      }
+      if (t.date <= end) s.payable += t.type == "CreditMemo" ? -t.tax : t.tax;
+    }
+    if (t.type == "SalesTaxPaymentCheck")
+      for (const auto& p : t.lines)
+        if (!p.header) {
+          if (inPeriod) by[p.item].paid += p.amount;
+          if (t.date <= end) by[p.item].payable -= p.amount;
+        }
+  }
+  Ret ret(q, d.title);
+  ret.cols = {{"", "Label", "STRTYPE"}, {"Total Sales", "Amount", "AMTTYPE"}, {"Non-Taxable Sales", "Amount", "AMTTYPE"},
+              {"Taxable Sales", "Amount", "AMTTYPE"}};
+  if (liability) {
+    ret.cols.push_back({"Tax Collected", "Amount", "AMTTYPE"});
+    ret.cols.push_back({"Sales Tax Payable", "Total", "AMTTYPE"});
+  }
+  Sum grand;
+  auto cells = [&](const std::string& label, const Sum& s) {
+    std::vector<std::string> c = {label, Money(s.total), Money(s.total - s.taxable), Money(s.taxable)};
+    if (liability) {
+      c.push_back(Money(s.collected));
+      c.push_back(Money(s.payable));
+    }
+    return c;
+  };
+  for (const auto& [name, s] : by) {
+    grand.total += s.total;
+    grand.taxable += s.taxable;
+    grand.collected += s.collected;
+    grand.payable += s.payable;
+    ret.Data(name.empty() ? "" : "item", name, cells(name.empty() ? "Without sales tax item" : name, s));
+  }
+  ret.Total(cells("TOTAL", grand));
+  return ret.Finish();
+}
+
+}  // namespace
+
+Answer SummaryReport(const Books& b, const Query& q, const ReportDef& d) {
+  using namespace summary;
+  switch (d.kind) {
+    case TrialBalance: return TrialBalanceReport(b, q, d);
+    case SalesByItem: return ItemSummary(b, q, d, true);
+    case PurchaseByItem: return ItemSummary(b, q, d, false);
+    case StockByItem:
+    case StockByVendor:
+    case InventoryValuation:
+    case PhysicalInventory: return Inventory(b, q, d);
+    case SalesTaxLiability:
+    case SalesTaxRevenue: return SalesTax(b, q, d);
+    default: break;
+  }
+  const bool balance = d.kind == BalanceSheet || d.kind == BalanceSheetSummary || d.kind == BalanceSheetPrevYear ||
+                       d.kind == CustomerBalance || d.kind == VendorBalance ||
+                       (d.kind == CustomSummary && q.rowsBy == "BalanceSheet");
+  auto cols = ColumnsOf(b, q, d.kind);
+  // Balances count everything up to each column's end.
+  if (balance)
+    for (auto& c : cols) c.from.clear();
+  Pivot pv(b, q, std::move(cols));
+  Ret ret(q, d.title, d.kind != CustomerBalance);
+  if (balance && d.kind != BalanceSheetPrevYear) ret.subtitle = "As of " + PeriodText("", q.to.empty() ? q.today : q.to).substr(6);
+  pv.Header(ret);
+  const std::string rows = d.kind == CustomSummary ? (q.rowsBy.empty() ? "IncomeStatement" : q.rowsBy) : std::string();
+  switch (d.kind) {
+    case ProfitAndLoss:
+    case ProfitAndLossByClass:
+    case ProfitAndLossByJob:
+    case ProfitAndLossPrevYear:
+    case ProfitAndLossYTD: IncomeStatementRows(b, q, pv, ret); return ret.Finish();
+    case BalanceSheet:
+    case BalanceSheetPrevYear: BalanceSheetRows(b, q, pv, ret, false); return ret.Finish();
+    case BalanceSheetSummary: BalanceSheetRows(b, q, pv, ret, true); return ret.Finish();
+    default: break;
+  }
+  if (rows == "IncomeStatement") {
+    IncomeStatementRows(b, q, pv, ret);
+    return ret.Finish();
+  }
+  if (rows == "BalanceSheet") {
+    BalanceSheetRows(b, q, pv, ret, false);
+    return ret.Finish();
+  }
+  // Rows of one dimension: the key of each posting and its amount.
+  Layout l;
+  const char* rowType = "customer";
+  std::vector<std::string> names;
+  bool jobs = false;
+  std::string none = "No name";
+  auto accountType = [&](const Posting& p) { return b.AccountType(p.account); };
+  switch (d.kind) {
+    case CustomerBalance:
+    case VendorBalance: {
+      const char* ar = d.kind == CustomerBalance ? "AccountsReceivable" : "AccountsPayable";
+      l.balances = true;
+      l.key = [&, ar](const Txn& t, const Posting& p, const SumCol&) {
+        return accountType(p) == ar ? (p.customer.empty() ? t.entity : p.customer) : std::string();
+      };
+      l.value = [&](const Txn&, const Posting& p) { return Natural(accountType(p), p.amount); };
+      names = d.kind == CustomerBalance ? b.customers : b.vendors;
+      jobs = d.kind == CustomerBalance;
+      rowType = d.kind == CustomerBalance ? "customer" : "vendor";
+      break;
+    }
+    case SalesByCustomer:
+    case SalesByRep:
+    case IncomeByCustomer:
+      l.key = [&, kind = d.kind](const Txn& t, const Posting& p, const SumCol&) -> std::string {
+        if (p.header || p.account == "Sales Tax Payable") return {};
+        const std::string type = accountType(p);
+        if (kind == IncomeByCustomer ? !IsIncomeStatement(type) : !(t.Sale() && IsIncomeStatement(type))) return {};
+        if (kind == SalesByRep) return t.rep.empty() ? "\x01" : t.rep;
+        std::string c = p.customer.empty() && t.entityType == "Customer" ? t.entity : p.customer;
+        return c.empty() ? (kind == IncomeByCustomer ? std::string() : "\x01") : c;
+      };
+      l.value = [&](const Txn& t, const Posting& p) {
+        double share = CashShare(q, t);
+        Currency v = -p.amount;
+        return share == 1 ? v : v * share;
+      };
+      names = d.kind == SalesByRep ? b.reps : b.customers;
+      jobs = d.kind != SalesByRep;
+      rowType = d.kind == SalesByRep ? "salesRep" : "customer";
+      none = d.kind == SalesByRep ? "No sales rep" : "No name";
+      break;
+    case ExpenseByVendor:
+    case PurchaseByVendor:
+      l.key = [&, kind = d.kind](const Txn& t, const Posting& p, const SumCol&) -> std::string {
+        if (p.header || t.entityType != "Vendor") return {};
+        if (kind == PurchaseByVendor) return t.Purchase() ? t.entity : std::string();
+        const std::string type = accountType(p);
+        return type == "Expense" || type == "CostOfGoodsSold" || type == "OtherExpense" ? t.entity : std::string();
+      };
+      l.value = [&](const Txn& t, const Posting& p) {
+        double share = CashShare(q, t);
+        return share == 1 ? p.amount : p.amount * share;
+      };
+      names = b.vendors;
+      rowType = "vendor";
+      break;
+    case IncomeTax:
+    default: {
+      // Accounts (income tax, custom summary by account), or the custom
+      // summary's own dimension.
+      Dim dim = rows == "Class" ? Dim::Class
+                : rows == "Customer" ? Dim::Customer
+                : rows == "Vendor" ? Dim::Vendor
+                : rows == "SalesRep" ? Dim::Rep
+                : rows == "TxnType" ? Dim::TxnType
+                : rows == "Item" || rows == "ItemDetail" || rows == "ItemType" ? Dim::Item
+                                    : Dim::Period;
+      if (dim == Dim::Period) {
+        l.key = [&, tax = d.kind == IncomeTax](const Txn&, const Posting& p, const SumCol&) {
+          return !tax || IsIncomeStatement(accountType(p)) ? p.account : std::string();
+        };
+        l.value = [&](const Txn&, const Posting& p) { return Natural(accountType(p), p.amount); };
+        pv.Sum(l);
+        Values grand(pv.Width());
+        if (d.kind == IncomeTax) ret.Text("Tax Line Unassigned");
+        for (const auto& a : b.chart)
+          if (pv.Shown(a.name)) {
+            Values v = pv.Of(a.name);
+            grand = Pivot::Add(grand, v);
+            ret.Data("account", a.name, pv.Cells(a.name, v));
+          }
+        if (d.kind == IncomeTax) ret.Subtotal(pv.Cells("Total Tax Line Unassigned", grand));
+        ret.Total(pv.Cells("TOTAL", grand));
+        return ret.Finish();
+      }
+      l.key = [dim](const Txn& t, const Posting& p, const SumCol&) -> std::string {
+        if (p.header) return {};
+        std::string k = KeyOf(dim, t, p);
+        return k.empty() ? "\x01" : k;
+      };
+      l.value = [&](const Txn&, const Posting& p) { return Natural(accountType(p), p.amount); };
+      switch (dim) {
+        case Dim::Class: names = b.classes; rowType = "class"; none = "Unclassified"; break;
+        case Dim::Customer: names = b.customers; jobs = true; break;
+        case Dim::Vendor: names = b.vendors; rowType = "vendor"; break;
+        case Dim::Rep: names = b.reps; rowType = "salesRep"; none = "No sales rep"; break;
+        case Dim::Item:
+          for (const auto& it : b.items) names.push_back(it.name);
+          rowType = "item";
+          none = "No item";
+          break;
+        default: {
+          std::set<std::string> types;
+          for (const auto& t : b.txns) types.insert(t.type);
+          names.assign(types.begin(), types.end());
+          rowType = "txnType";
+        }
+      }
+    }
+  }
+  pv.Sum(l);
+  NameRows(pv, ret, names, rowType, jobs, none);
+  return ret.Finish();
+}
+
+}  // namespace QbSim::reports

@@ -1,0 +1,148 @@
+// A plain client of the request processor, made through the class factory,
+// runs every request family on a generated company.
+#include <set>
+
+#include "qbsim/tests/SimTestSupport.h"
+#include "platform/runtime/Clock.h"
+
+using namespace QbSimTest;
+using platform::xml::ChildText;
+
+namespace {
+
+TEST(QbSimGenerate, GeneratedCompanyAnswersEveryRequestFamily) {
+  auto path = (platform::testing::TestDir() / "gen.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 120;
+  QbSim::HostInfo host;
+  host.productName = QbSim::kFullFeaturedProduct;
+  int written = QbSim::Generate(path, host, o);
+  EXPECT_GT(written, 150);
+  Client c(path);
+
+  Response company(c.Send("<CompanyQueryRq/><PreferencesQueryRq/><HostQueryRq/>"));
+  EXPECT_EQ(ChildText(company.Rs(0).first_child(), "IsSampleCompany"), "false");
+  EXPECT_EQ(company.Status(1), 0);
+
+  // Every record type of the catalogue has records.
+  for (auto type : {"Account", "Customer", "Vendor", "Employee", "OtherName", "StandardTerms", "DateDrivenTerms",
+                    "Class", "SalesTaxCode", "ItemService", "ItemNonInventory", "ItemOtherCharge", "ItemInventory",
+                    "ItemInventoryAssembly", "ItemFixedAsset", "ItemSubtotal", "ItemDiscount", "ItemPayment",
+                    "ItemSalesTax", "ItemSalesTaxGroup", "ItemGroup", "Invoice", "ReceivePayment", "SalesReceipt",
+                    "Estimate", "SalesOrder", "CreditMemo", "Bill", "BillPaymentCheck", "PurchaseOrder", "Check",
+                    "CreditCardCharge", "JournalEntry", "Deposit", "TimeTracking", "InventoryAdjustment",
+                    "PayrollItemWage", "Template", "PriceLevel", "VendorCredit", "ItemReceipt", "SalesTaxPaymentCheck",
+                    "ARRefundCreditCard", "BuildAssembly", "UnitOfMeasureSet", "Vehicle", "VehicleMileage",
+                    "BillingRate", "InventorySite", "ItemSites", "TransferInventory", "Currency",
+                    "BillPaymentCreditCard", "CreditCardCredit", "Charge", "PayrollItemNonWage"}) {
+    Response r(c.Send(std::string("<") + type + "QueryRq metaData=\"MetaDataOnly\"></" + type + "QueryRq>"));
+    EXPECT_GT(r.Rs().attribute("retCount").as_int(), 0) << type;
+  }
+  // Hierarchies, jobs, mixed queries.
+  Response accounts(c.Send("<AccountQueryRq><FullName>Sales:Services</FullName></AccountQueryRq>"));
+  EXPECT_EQ(ChildText(accounts.Rs().first_child(), "Sublevel"), "1");
+  Response entities(c.Send("<EntityQueryRq><IncludeRetElement>ListID</IncludeRetElement>"
+                           "<IncludeRetElement>FullName</IncludeRetElement></EntityQueryRq>"));
+  std::set<std::string> kinds;
+  for (auto e : platform::xml::ChildElements(entities.Rs())) {
+    kinds.insert(e.name());
+    EXPECT_EQ(platform::xml::ChildElements(e).size(), 2u);
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"CustomerRet", "EmployeeRet", "OtherNameRet", "VendorRet"}));
+  EXPECT_GT(Response(c.Send("<ItemQueryRq/><TermsQueryRq/>")).Values("ListID").size(), 10u);
+
+  // Transactions: lines and links only when asked, custom fields by owner.
+  Response inv(c.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned><IncludeLineItems>true</IncludeLineItems>"
+                      "<IncludeLinkedTxns>true</IncludeLinkedTxns><OwnerID>0</OwnerID></InvoiceQueryRq>"));
+  auto first = inv.Rs().first_child();
+  EXPECT_GT(platform::xml::Children(first, "InvoiceLineRet").size(), 0u);
+  EXPECT_EQ(ChildText(first.child("LinkedTxn"), "TxnType"), "ReceivePayment");
+  EXPECT_EQ(Response(c.Send("<DataExtDefQueryRq><OwnerID>0</OwnerID></DataExtDefQueryRq>")).Values("DataExtName"),
+            std::vector<std::string>{"Region"});
+  Response ext(c.Send("<DataExtModRq><DataExtMod><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
+                      "<TxnDataExtType>Invoice</TxnDataExtType><TxnID>" + ChildText(first, "TxnID") +
+                      "</TxnID><DataExtValue>North</DataExtValue></DataExtMod></DataExtModRq>"));
+  EXPECT_EQ(ext.Status(), 0);
+  Response withExt(c.Send("<InvoiceQueryRq><TxnID>" + ChildText(first, "TxnID") + "</TxnID><OwnerID>0</OwnerID></InvoiceQueryRq>"));
+  EXPECT_EQ(ChildText(withExt.Rs().first_child().child("DataExtRet"), "DataExtValue"), "North");
+  Response entityTxns(c.Send("<InvoiceQueryRq><EntityFilter><FullNameWithChildren>" +
+                             ChildText(first.child("CustomerRef"), "FullName") +
+                             "</FullNameWithChildren></EntityFilter></InvoiceQueryRq>"));
+  EXPECT_GT(entityTxns.Values("TxnID").size(), 0u);
+
+  // Void and the summary of every transaction.
+  std::string check = Response(c.Send("<CheckQueryRq><MaxReturned>1</MaxReturned></CheckQueryRq>")).Values("TxnID")[0];
+  EXPECT_EQ(Response(c.Send("<TxnVoidRq><TxnVoidType>Check</TxnVoidType><TxnID>" + check + "</TxnID></TxnVoidRq>")).Status(), 0);
+  EXPECT_EQ(Response(c.Send("<CheckQueryRq><TxnID>" + check + "</TxnID></CheckQueryRq>")).Values("Amount")[0], "0.00");
+  EXPECT_GT(Response(c.Send("<TransactionQueryRq/>")).Values("TxnID").size(), 100u);
+
+  // The deleted records the generator left.
+  Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>Customer</ListDelType></ListDeletedQueryRq>"
+                          "<TxnDeletedQueryRq><TxnDelType>Estimate</TxnDelType></TxnDeletedQueryRq>"));
+  EXPECT_EQ(deleted.Values("FullName", 0), std::vector<std::string>{"Closed Account"});
+  EXPECT_EQ(deleted.Values("TxnID", 1).size(), 1u);
+
+  // Reports: an empty report unless a canned one was stored.
+  EXPECT_EQ(Response(c.Send("<GeneralSummaryReportQueryRq><GeneralSummaryReportType>ProfitAndLossStandard"
+                            "</GeneralSummaryReportType></GeneralSummaryReportQueryRq>")).Status(), 0);
+  // Subscriptions need a connection only.
+  std::string sub = c.rp->ProcessSubscription(
+      Header() + "<QBXML><QBXMLSubscriptionMsgsRq><DataEventSubscriptionAddRq><DataEventSubscriptionAdd>"
+                 "<SubscriberID>{1}</SubscriberID><COMCallbackInfo><AppName>x</AppName><ProgID>y</ProgID>"
+                 "</COMCallbackInfo><DeliveryPolicy>DeliverAlways</DeliveryPolicy><TrackLostEvents>All</TrackLostEvents>"
+                 "</DataEventSubscriptionAdd></DataEventSubscriptionAddRq></QBXMLSubscriptionMsgsRq></QBXML>");
+  EXPECT_NE(sub.find("statusCode=\"0\""), std::string::npos) << sub;
+}
+
+TEST(QbSimGenerate, TheSameSeedGivesTheSameCompany) {
+  auto a = (platform::testing::TestDir() / "a.qbw").string(), b = (platform::testing::TestDir() / "b.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 40;
+  o.sample = true;
+  QbSim::Generate(a, {}, o);
+  QbSim::Generate(b, {}, o);
+  EXPECT_EQ(QbSim::Dump(a), QbSim::Dump(b));
+  EXPECT_NE(QbSim::Dump(a, "Company").find("<IsSampleCompany>true</IsSampleCompany>"), std::string::npos);
+  EXPECT_FALSE(platform::Clock::IsFixed()) << "generation leaves the clock as it found it";
+}
+
+TEST(QbSimGenerate, GeneratedRecordsFillTheOptionalFieldsOfTheirLayout) {
+  auto path = (platform::testing::TestDir() / "full.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 40;
+  QbSim::Generate(path, {}, o);
+  Client c(path);
+  Response cust(c.Send("<CustomerQueryRq><MaxReturned>1</MaxReturned><OwnerID>0</OwnerID></CustomerQueryRq>"));
+  auto cr = cust.Rs().first_child();
+  ASSERT_TRUE(cr);
+  // Leaves of each type, inside aggregates too, each in its layout order.
+  for (auto f : {"Salutation", "MiddleName", "Fax", "Email", "CreditLimit", "JobStartDate", "IsStatementWithParent",
+                 "PreferredDeliveryMethod", "ExternalGUID", "AccountNumber"})
+    EXPECT_FALSE(ChildText(cr, f).empty()) << f;
+  EXPECT_FALSE(ChildText(cr.child("ShipAddress"), "City").empty());
+  EXPECT_FALSE(ChildText(cr, "NameOnCard").empty()) << "the layout holds the card fields flat";
+  EXPECT_LE(ChildText(cr, "Salutation").size(), 15u) << "texts keep to the field's length";
+  EXPECT_FALSE(cr.child("CurrencyRef")) << "no reference to a record that does not exist";
+  EXPECT_EQ(ChildText(cr, "SpecialAccountType"), "");
+
+  Response inv(c.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"));
+  auto ir = inv.Rs().first_child();
+  ASSERT_TRUE(ir);
+  for (auto f : {"PONumber", "DueDate", "ShipDate", "FOB", "Other", "IsPending", "IsToBePrinted"})
+    EXPECT_FALSE(ChildText(ir, f).empty()) << f;
+  EXPECT_GE(ChildText(ir, "DueDate"), ChildText(ir, "TxnDate"));
+  // Lines are filled too, with one alternative of each choice: a line with
+  // a Rate gets no RatePercent.
+  auto line = ir.child("InvoiceLineRet");
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(ChildText(line, "ServiceDate").empty());
+  EXPECT_FALSE(ChildText(line, "Rate").empty());
+  EXPECT_FALSE(line.child("RatePercent"));
+  // The totals still add up: no tax rate was made up after them. An invoice
+  // has no TotalAmount of its own (its layout gives Subtotal and tax only).
+  EXPECT_EQ(ChildText(ir, "SalesTaxPercentage"), "");
+  EXPECT_EQ(ChildText(ir, "SalesTaxTotal"), "0.00");
+  EXPECT_FALSE(ir.child("TotalAmount"));
+}
+
+}  // namespace

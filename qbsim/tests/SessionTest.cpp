@@ -1,0 +1,145 @@
+// Connections, sessions and the request envelope, as a client of the
+// request processor sees them.
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "qbsim/tests/SimTestSupport.h"
+#include "platform/runtime/ComponentError.h"
+
+using namespace QbSimTest;
+namespace rperr = platform::qbxmlrp::rperr;
+
+namespace {
+
+platform::ErrNum ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::ComponentError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+
+std::shared_ptr<RequestProcessor> Make(const char* cls = "QBXMLRP2.RequestProcessor") {
+  return platform::ClassFactory::Instance().CreateAs<RequestProcessor>(cls);
+}
+
+TEST(QbSimSession, CallsOutOfOrderFailWithTheProcessorsNumbers) {
+  auto path = NewCompany();
+  auto missing = (platform::testing::TestDir() / "missing.qbw").string();
+  auto rp = Make();
+  EXPECT_EQ(ErrorOf([&] { rp->BeginSession(path, FileOpenMode::DontCare); }), rperr::kNotConnected);
+  rp->OpenConnection("", "test");
+  EXPECT_EQ(ErrorOf([&] { rp->ProcessRequest("", Envelope("<HostQueryRq/>")); }), rperr::kBadTicket);
+  EXPECT_EQ(ErrorOf([&] { rp->BeginSession(missing, FileOpenMode::DontCare); }),
+            rperr::kCompanyFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing company is never created";
+  EXPECT_EQ(ErrorOf([&] { rp->BeginSession("", FileOpenMode::DontCare); }), rperr::kNoCompanyOpen);
+  auto ticket = rp->BeginSession(path, FileOpenMode::DontCare);
+  EXPECT_EQ(ErrorOf([&] { rp->BeginSession(path, FileOpenMode::DontCare); }),
+            rperr::kSessionAlreadyBegun);
+  EXPECT_EQ(ErrorOf([&] { rp->ProcessRequest("{bad}", Envelope("<HostQueryRq/>")); }), rperr::kBadTicket);
+  rp->EndSession(ticket);
+  EXPECT_EQ(ErrorOf([&] { rp->ProcessRequest(ticket, Envelope("<HostQueryRq/>")); }), rperr::kBadTicket);
+  rp->CloseConnection();
+  EXPECT_EQ(ErrorOf([&] { rp->CloseConnection(); }), rperr::kNotConnected);
+}
+
+TEST(QbSimSession, EmptyPathOpensTheCompanyOpenInQuickBooks) {
+  auto path = NewCompany();
+  ::setenv("QBSIM_COMPANY", path.c_str(), 1);
+  auto rp = Make();
+  rp->OpenConnection("", "test");
+  auto ticket = rp->BeginSession("", FileOpenMode::DontCare);
+  EXPECT_EQ(rp->GetCurrentCompanyFileName(ticket), std::filesystem::canonical(path).string());
+  auto versions = rp->QBXMLVersionsForSession(ticket);
+  ASSERT_FALSE(versions.empty());
+  EXPECT_EQ(versions.back(), "13.0");
+}
+
+TEST(QbSimSession, EveryProcessorNameIsRegisteredAndTheMakersNeedsItsIdentifier) {
+  for (auto cls : {"QBXMLRP.RequestProcessor", "QBXMLRP2.RequestProcessor", "QbXMLRP2e.RequestProcessor",
+                   "PavimoRqP.RequestProcessor"})
+    EXPECT_TRUE(platform::ClassFactory::Instance().IsRegistered(cls)) << cls;
+  auto maker = Make("PavimoRqP.RequestProcessor");
+  EXPECT_NE(ErrorOf([&] { maker->OpenConnection("", "test"); }), 0);
+  EXPECT_NE(ErrorOf([&] { maker->OpenConnection("", "test", "{00000000-0000-0000-0000-000000000000}"); }), 0);
+  EXPECT_EQ(ErrorOf([&] { maker->OpenConnection("", "test", platform::qbxmlrp::kPavimoRqPIdentifier); }), 0);
+}
+
+TEST(QbSimSession, AuthPreferencesAreGrantedForTheSession) {
+  auto path = NewCompany();
+  auto rp = Make();
+  auto prefs = rp->AuthPreferences();
+  prefs->PutAuthFlags(2 + 4 + 8);
+  prefs->PutIsReadOnly(true);
+  prefs->PutPersonalDataPref(3);
+  rp->OpenConnection2("", "test", platform::qbxmlrp::ConnectionType::LocalQBD);
+  auto ticket = rp->BeginSession(path, FileOpenMode::DontCare);
+  EXPECT_TRUE(prefs->GetIsReadOnly(ticket));
+  EXPECT_EQ(prefs->GetPersonalDataPref(ticket), 3);
+  EXPECT_EQ(prefs->GetAuthFlags(), 14);
+  EXPECT_TRUE(prefs->WasAuthPreferencesObeyed(ticket));
+  EXPECT_FALSE(prefs->WasAuthPreferencesObeyed("{other}"));
+}
+
+TEST(QbSimEnvelope, BothHeaderFormsAreTakenAndTheAnswerHasQuickBooksShape) {
+  auto path = NewCompany();
+  Client c(path);
+  for (std::string head : {Header("13.0"), std::string("<?xml version=\"1.0\"?><?qbxml version=\"6.0\"?>")}) {
+    std::string text = c.rp->ProcessRequest(
+        c.ticket, head + "<QBXML><QBXMLMsgsRq onError=\"stopOnError\"><HostQueryRq requestID=\"7\"/>"
+                         "<CompanyQueryRq/></QBXMLMsgsRq></QBXML>");
+    Response r(text);
+    // Readers walk by position: declaration, then the root.
+    auto first = r.doc.first_child();
+    EXPECT_EQ(first.type(), pugi::node_declaration);
+    EXPECT_STREQ(first.next_sibling().name(), "QBXML");
+    auto host = r.Rs(0);
+    EXPECT_STREQ(host.name(), "HostQueryRs");
+    std::vector<std::string> attrs;
+    for (auto a : host.attributes()) attrs.push_back(a.name());
+    EXPECT_EQ(attrs, (std::vector<std::string>{"requestID", "statusCode", "statusSeverity", "statusMessage"}));
+    EXPECT_STREQ(host.attribute("statusMessage").value(), "Status OK");
+    EXPECT_EQ(platform::xml::ChildText(host.first_child(), "ProductName"), "QuickBooks Pro 2013");
+    EXPECT_FALSE(r.Rs(1).attribute("requestID")) << "no requestID when the request had none";
+    EXPECT_STREQ(r.Rs(1).first_child().name(), "CompanyRet");
+  }
+}
+
+TEST(QbSimEnvelope, TextThatIsNotARequestOfASupportedVersionIsRefused) {
+  QbSim::HostInfo old;
+  old.supportedVersions = {"1.0", "2.0", "6.0"};
+  auto path = NewCompany("old.qbw", old);
+  Client c(path);
+  for (std::string bad : {std::string("<QBXML><QBXMLMsgsRq"),
+                          Envelope("<HostQueryRq/>", "continueOnError", "7.0"),
+                          std::string("<QBXML><QBXMLMsgsRq onError=\"stopOnError\"><HostQueryRq/></QBXMLMsgsRq></QBXML>"),
+                          Envelope("<NoSuchThingQueryRq/>", "continueOnError", "6.0")}) {
+    EXPECT_EQ(ErrorOf([&] { c.rp->ProcessRequest(c.ticket, bad); }), rperr::kRequestParseFailed) << bad;
+  }
+}
+
+TEST(QbSimEnvelope, OnlineEditionTakesRequestsWithoutHeaderAndAnswersWithItsDoctype) {
+  QbSim::HostInfo online;
+  online.online = true;
+  online.productName = "QuickBooks Online Edition";
+  online.supportedVersions = {"1.0", "2.0"};
+  auto path = NewCompany("online.qbw", online);
+  ::setenv("QBSIM_COMPANY", path.c_str(), 1);
+  auto rp = Make("QbXMLRP2e.RequestProcessor");
+  rp->OpenConnection2("", "test", platform::qbxmlrp::ConnectionType::RemoteQBOE);
+  auto ticket = rp->BeginSession("QBOE", FileOpenMode::DontCare);
+  std::string text = rp->ProcessRequest(
+      ticket, "<QBXML><QBXMLMsgsRq onError = \"continueOnError\"><HostQueryRq requestID = \"1\">"
+              "</HostQueryRq></QBXMLMsgsRq></QBXML>");
+  auto p = text.find(platform::qbxmlrp::kOnlineResponseDoctype);
+  ASSERT_NE(p, std::string::npos) << text;
+  text.erase(p, std::strlen(platform::qbxmlrp::kOnlineResponseDoctype));
+  Response r(text);
+  EXPECT_EQ(r.Status(), 0);
+  EXPECT_EQ(platform::xml::ChildText(r.Rs().first_child(), "ProductName"), "QuickBooks Online Edition");
+}
+
+}  // namespace
