@@ -100,7 +100,10 @@ QTreeWidget* GridList(const char* name, const char* kindTitle) {
   t->setRootIsDecorated(false);
   t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   t->header()->setStretchLastSection(false);
+  // The kind column is as wide as its longest kind ("InventoryAssembly"),
+  // the name takes the rest.
   t->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  t->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   return t;
 }
 

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <chrono>
@@ -562,6 +563,33 @@ TEST_F(Picker, APictureOfEachTab) {
   }
   EXPECT_GT(p->fpList1->topLevelItemCount(), 3);
   EXPECT_GT(p->fpList2->topLevelItemCount(), 3);
+}
+
+// The grid lists' kind column shows every kind whole ("InventoryAssembly" on
+// the Items tab), with the name column beside it taking the rest.
+TEST_F(Picker, TheKindColumnsShowTheirLongestKindWhole) {
+  Open();
+  auto* p = Place();
+  p->Init();
+  PickReport("Custom", "Transaction Detail");
+  for (auto [tab, list] : {std::pair{2, p->fpList1}, std::pair{3, p->fpList2}}) {
+    p->SSTab1->setCurrentIndex(tab);
+    QApplication::processEvents();
+    SCOPED_TRACE(list->objectName().toStdString());
+    ASSERT_GT(list->topLevelItemCount(), 3);
+    QString longest;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list->topLevelItem(i);
+      if (item->text(1).size() > longest.size()) longest = item->text(1);
+      // The text and the margin an item view keeps on either side of it.
+      const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+      const int needs = list->fontMetrics().horizontalAdvance(item->text(1)) + 2 * margin;
+      EXPECT_GE(list->columnWidth(1), needs) << item->text(1).toStdString();
+    }
+    if (tab == 3) EXPECT_EQ(longest, "InventoryAssembly");
+    EXPECT_GT(list->columnWidth(0), list->columnWidth(1));
+  }
+  EXPECT_TRUE(form_.grab().save(QString::fromStdString(ScreenshotPath("report-picker-items-kinds.png"))));
 }
 
 }  // namespace
