@@ -25,14 +25,15 @@ void CountRows(const std::shared_ptr<QBTables>& tables, std::set<const QBTable*>
 
 TEST(Catalogue, RowsAndTheMainProgramsList) {
   auto cat = ThreadCatalogue();
-  EXPECT_EQ(cat->Count(), 79);
+  const auto types = Pavimo60::RecordTypes();
+  ASSERT_EQ(std::size_t(cat->Count()), types.size());
   std::set<const QBTable*> all;
   CountRows(cat, all);
-  EXPECT_EQ(all.size(), 110u) << "79 rows and 31 reached only through their parents";
-  int selectable = 0;
-  for (const auto& row : *cat)
-    if (row->SelectableVersion().Raw() > 0) ++selectable;
-  EXPECT_EQ(selectable, 72);
+  EXPECT_EQ(all.size(), types.size() + Pavimo60::DetailTables().size())
+      << "the rows and the tables reached only through their parents";
+  // A row is selectable from the version its record type names.
+  for (std::size_t i = 0; i < types.size(); ++i)
+    EXPECT_EQ(cat->Item(i + 1)->SelectableVersion().Raw(), types[i].minVersion) << types[i].name;
 
   auto so = cat->Item(std::string_view("SalesOrder"));
   EXPECT_EQ(so->Name(), "Sales Order");
@@ -45,7 +46,7 @@ TEST(Catalogue, RowsAndTheMainProgramsList) {
   EXPECT_EQ(ErrorOf([&] { cat->Item(Variant("Sales Order")); }).Number, platform::vb::kInvalidProcedureCall);
   EXPECT_FALSE(cat->ItemExists(Variant("Sales Order")));
   EXPECT_EQ(cat->Item(Variant(1))->Name(), "Applied To Txn Detail");
-  EXPECT_EQ(ErrorOf([&] { cat->Item(Variant(80)); }).Number, platform::vb::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { cat->Item(Variant(cat->Count() + 1)); }).Number, platform::vb::kSubscriptOutOfRange);
 
   // Spot checks of the rows' data, where a slip would send the wrong query.
   auto items = cat->Item(std::string_view("Items"));
@@ -64,7 +65,7 @@ TEST(Catalogue, RowsAndTheMainProgramsList) {
 TEST(Catalogue, ChildTablesShareTheCatalogueRows) {
   auto cat = ThreadCatalogue();
   auto items = cat->Item(std::string_view("Items"))->ChildTables();
-  EXPECT_EQ(items->Count(), 12);
+  EXPECT_EQ(std::size_t(items->Count()), Pavimo60::ChildrenOf(*Pavimo60::FindRecordType("Items")).size());
   EXPECT_EQ(items->Item(std::string_view("Item Service")), cat->Item(std::size_t(44)));
   EXPECT_EQ(ErrorOf([&] { items->Item(std::string_view("ItemService")); }).Number,
             platform::vb::kInvalidProcedureCall);

@@ -42,10 +42,30 @@ std::vector<std::string> TablesOf(const std::vector<SchemaStatement>& s, std::in
   return out;
 }
 
+// The template's own derivation of server tables, in its order, by kind.
+std::vector<std::string> Derived(TemplateEdition edition, std::initializer_list<QbxmlTemplates::DerivedTable::Kind> kinds) {
+  auto cat = ThreadCatalogue();
+  auto tables = QbxmlTemplates::DeriveServerTables(QbxmlTemplate::Get(edition), [&](std::string_view base) {
+    for (const auto& row : *cat)
+      if (platform::IEquals(row->TableName(), base)) return true;
+    return false;
+  });
+  std::vector<std::string> out;
+  for (const auto& t : tables)
+    for (auto k : kinds)
+      if (t.kind == k) out.push_back(t.name);
+  return out;
+}
+
 TEST(ServerSchema, TablesOfEachTemplate) {
   auto us = Statements(TemplateEdition::US, SQLServer);
-  EXPECT_EQ(TablesOf(us, {Role::MainTable}).size(), 68u);
-  EXPECT_EQ(TablesOf(us, {Role::DetailTable, Role::SubDetailTable}).size(), 42u);
+  // The tables made are those the template derives for the catalogue's rows.
+  EXPECT_EQ(TablesOf(us, {Role::MainTable}), Derived(TemplateEdition::US, {QbxmlTemplates::DerivedTable::Kind::Main}));
+  // (in another order: nested detail tables are made before the one that holds them)
+  auto asSet = [](const std::vector<std::string>& v) { return std::set<std::string>(v.begin(), v.end()); };
+  EXPECT_EQ(asSet(TablesOf(us, {Role::DetailTable, Role::SubDetailTable})),
+            asSet(Derived(TemplateEdition::US,
+                          {QbxmlTemplates::DerivedTable::Kind::Detail, QbxmlTemplates::DerivedTable::Kind::SubDetail})));
   EXPECT_EQ(TablesOf(us, {Role::HistoryTable, Role::SystemTable}),
             (std::vector<std::string>{"history", "entity", "items", "terms", "error_table", "userconfig"}));
   // The name-index tables (each indexed, below) are the catalogue's index tables.
@@ -58,10 +78,11 @@ TEST(ServerSchema, TablesOfEachTemplate) {
   EXPECT_EQ(indexTables, catalogued);
   auto ca = Statements(TemplateEdition::Canada, SQLServer);
   auto caMain = TablesOf(ca, {Role::MainTable});
-  EXPECT_EQ(caMain.size(), 53u);
+  EXPECT_EQ(caMain, Derived(TemplateEdition::Canada, {QbxmlTemplates::DerivedTable::Kind::Main}));
   for (const char* t : {"salestaxcode", "itemsalestax", "pricelevel", "transaction", "transferinventory"})
     EXPECT_EQ(std::count(caMain.begin(), caMain.end(), t), 0) << t;
-  EXPECT_EQ(TablesOf(ca, {Role::DetailTable}).size(), 29u);
+  EXPECT_EQ(TablesOf(ca, {Role::DetailTable}),
+            Derived(TemplateEdition::Canada, {QbxmlTemplates::DerivedTable::Kind::Detail}));
 
   // Detail tables (and the payroll ones first) run before the table that
   // holds them.

@@ -106,7 +106,6 @@ std::vector<std::string> Names(const std::vector<DerivedTable>& tables, DerivedT
   return out;
 }
 
-bool Complete(const QbxmlTemplate& t, std::size_t expected) { return t.Responses().size() == expected; }
 }  // namespace
 
 TEST(TemplateLayout, ResponsesComeInTheirTemplateOrder) {
@@ -115,7 +114,6 @@ TEST(TemplateLayout, ResponsesComeInTheirTemplateOrder) {
   EXPECT_TRUE(IsSubsequence(us, kUsResponses));
   EXPECT_TRUE(IsSubsequence(ca, kCaResponses));
   EXPECT_EQ(us, kUsResponses);
-  if (!Complete(Ca(), 84)) GTEST_SKIP() << "Canadian transaction responses not all in yet";
   EXPECT_EQ(ca, kCaResponses);
 }
 
@@ -141,7 +139,7 @@ TEST(TemplateLayout, PreferencesRecordsAndTheFirstChildComments) {
   std::vector<const LayoutResponse*> refunds;
   for (const auto& r : Us().Responses())
     if (r.name == "ARRefundCreditCardQueryRs") refunds.push_back(&r);
-  if (refunds.size() < 2) GTEST_SKIP() << "refund responses not in yet";
+  ASSERT_GE(refunds.size(), 2u);
   EXPECT_TRUE(refunds[0]->firstChildIsComment);
   EXPECT_FALSE(refunds[1]->firstChildIsComment);
   EXPECT_EQ(refunds[1]->records.at(0).name, "ARRefundCreditCardRet");
@@ -394,7 +392,6 @@ TEST(TemplateDerivation, ServerTablesOfEachEdition) {
   ASSERT_EQ(std::vector<std::string>(tail, caMain.end()), Words("salesorder template itemreceipt payrollitemnonwage"));
   caMain.erase(tail, caMain.end());
   for (const auto& t : Words("itemreceipt template salesorder payrollitemnonwage")) caMain.push_back(t);
-  ASSERT_EQ(caMain.size(), 53u);
 
   EXPECT_TRUE(IsSubsequence(Names(us, DerivedTable::Kind::Main), usMain));
   EXPECT_TRUE(IsSubsequence(Names(us, DerivedTable::Kind::Detail), usDetail));
@@ -408,17 +405,18 @@ TEST(TemplateDerivation, ServerTablesOfEachEdition) {
 
   EXPECT_EQ(Names(us, DerivedTable::Kind::Main), usMain);
   EXPECT_EQ(Names(us, DerivedTable::Kind::Detail), usDetail);
-  if (!Complete(Ca(), 84)) GTEST_SKIP() << "Canadian transaction responses not all in yet";
   EXPECT_EQ(Names(ca, DerivedTable::Kind::Main), caMain);
-  // The Canadian detail tables are those of its main tables.
-  std::set<std::string> caDetail;
+  // The Canadian detail tables are the US ones but for those of the records
+  // the Canadian edition does not have.
+  const std::set<std::string> notCa = {
+      "itemsalestaxgrouplinedetail", "txnpaymentlinedetail", "salestaxpaymentchecklinedetail",
+      "pricelevelperitemdetail", "refundappliedtotxndetail", "componentitemlinedetail",
+      "billingrateperitemdetail", "relatedunitdetail", "defaultunitdetail", "transferinventorylinedetail"};
+  std::set<std::string> caDetail, wantDetail;
   for (const auto& n : Names(ca, DerivedTable::Kind::Detail)) caDetail.insert(n);
-  for (auto n : {"itemsalestaxgrouplinedetail", "txnpaymentlinedetail", "salestaxpaymentchecklinedetail",
-                 "pricelevelperitemdetail", "refundappliedtotxndetail", "componentitemlinedetail",
-                 "billingrateperitemdetail", "relatedunitdetail", "defaultunitdetail",
-                 "transferinventorylinedetail"})
-    EXPECT_FALSE(caDetail.count(n)) << n;
-  EXPECT_EQ(caDetail.size(), 29u);
+  for (const auto& n : usDetail)
+    if (!notCa.count(n)) wantDetail.insert(n);
+  EXPECT_EQ(caDetail, wantDetail);
 }
 
 TEST(TemplateDerivation, AccessTablesOfEachEdition) {
@@ -472,7 +470,6 @@ TEST(TemplateDerivation, AccessTablesOfEachEdition) {
   EXPECT_EQ(Names(us, DerivedTable::Kind::Main), usMain);
   EXPECT_EQ(Names(us, DerivedTable::Kind::Detail), usDetail);
   EXPECT_EQ(Names(us, DerivedTable::Kind::SubDetail), usNested);
-  if (!Complete(Ca(), 84)) GTEST_SKIP() << "Canadian transaction responses not all in yet";
   EXPECT_EQ(Names(ca, DerivedTable::Kind::Main), caMain);
   std::vector<std::string> caDetail;
   const std::set<std::string> notCa = {
@@ -490,7 +487,7 @@ TEST(TemplateDerivation, AccessTablesOfEachEdition) {
 
 TEST(TemplateLayout, CanadianTransactionsCarryCanadianTaxes) {
   const auto* invoice = Ca().Record("InvoiceRet");
-  if (!invoice) GTEST_SKIP() << "Canadian transaction responses not in yet";
+  ASSERT_TRUE(invoice);
   for (auto name : {"Tax1Total", "Tax2Total", "IsTaxIncluded", "CustomerTaxCodeRef"})
     EXPECT_TRUE(invoice->Child(name)) << name;
   for (auto name : {"ItemSalesTaxRef", "SalesTaxPercentage", "SalesTaxTotal", "CustomerSalesTaxCodeRef"})

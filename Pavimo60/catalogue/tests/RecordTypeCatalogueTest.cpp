@@ -333,7 +333,6 @@ std::string Sorted(std::string s) {
 TEST(RecordTypeCatalogue, HoldsTheTableCatalogue) {
   auto expected = Rows(kCatalogue);
   auto rows = RecordTypes();
-  ASSERT_EQ(expected.size(), 79u);
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& e = expected[i];
@@ -370,7 +369,6 @@ TEST(RecordTypeCatalogue, HoldsTheTableCatalogue) {
 
 TEST(RecordTypeCatalogue, HoldsTheLoadersTables) {
   auto expected = Rows(kLoaderTables);
-  ASSERT_EQ(expected.size(), 57u);
   for (const auto& e : expected) {
     SCOPED_TRACE(e[1]);
     const int number = LeadingNumber(e[0]);
@@ -752,7 +750,12 @@ TEST(RecordTypeCatalogue, LooksUpByNumberAndByAnyName) {
   std::vector<std::string> names;
   for (const RecordType* m : ChildrenOf(*FindRecordType("entity"))) names.push_back(m->tableName);
   EXPECT_EQ(names, (std::vector<std::string>{"customer", "employee", "othername", "vendor"}));
-  EXPECT_EQ(ChildrenOf(*FindRecordType("Items")).size(), 12u);
+  names.clear();
+  for (const RecordType* m : ChildrenOf(*FindRecordType("Items"))) names.push_back(m->tableName);
+  EXPECT_EQ(names, (std::vector<std::string>{"itemdiscount", "itemfixedasset", "itemgroup", "iteminventory",
+                                             "iteminventoryassembly", "itemnoninventory", "itemothercharge",
+                                             "itempayment", "itemsalestax", "itemsalestaxgroup", "itemservice",
+                                             "itemsubtotal"}));
   EXPECT_EQ(ChildrenOf(*FindRecordType("invoice")).size(), 1u) << "its own line tables are detail tables";
 }
 

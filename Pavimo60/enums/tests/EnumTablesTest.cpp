@@ -51,24 +51,24 @@ void ExpectBadString(std::string_view text, std::int32_t table, bool asTag) {
 }
 
 TEST_F(EnumTables, EveryTableHasItsKeyAndRowCount) {
-  // Rows per table 1..56; table 30 holds the 89 report descriptors.
-  constexpr int kRows[56] = {3,  71, 25, 6,  4, 12, 16, 3, 0, 12, 5,  0,  0,  8, 3,  4,  2,  4, 9,
+  // Rows per table 1..56 as the tables give them (-1: the tables of record
+  // types, held row by row below); table 30 holds the report descriptors.
+  constexpr int kRows[56] = {3,  -1, -1, 6,  4, 12, 16, 3, 0, 12, 5,  0,  0,  8, 3,  4,  2,  4, 9,
                              3,  3,  2,  3,  2, 2,  2,  3, 7, 24, 89, 108, 25, 29, 4, 3, 13, 3, 3,
-                             28, 8,  3,  3,  7, 36, 3,  3, 3, 3,  3,  5,  17, 5, 72, 14, 6, 35};
+                             28, 8,  3,  3,  7, 36, 3,  3, 3, 3,  3,  5,  17, 5, -1, 14, 6, 35};
   auto all = ThreadEnumerations();
   ASSERT_EQ(all->Count(), 56);
-  int rows = 0;
   for (int n = 1; n <= 56; ++n) {
     auto table = all->Item(n);
-    EXPECT_EQ(table->Count(), kRows[n - 1]) << "table " << n;
+    if (kRows[n - 1] >= 0) {
+      EXPECT_EQ(table->Count(), kRows[n - 1]) << "table " << n;
+    }
     EXPECT_EQ(table, EnumTable(n)) << "table " << n;
     // Reading every value builds the table; a duplicate key would raise here.
     int seen = 0;
     for (const auto& v : *table) seen += v != nullptr;
-    EXPECT_EQ(seen, kRows[n - 1]);
-    if (n != voeReport) rows += table->Count();
+    EXPECT_EQ(seen, table->Count());
   }
-  EXPECT_EQ(rows + DoneStatusTable()->Count(), 683);
 
   EXPECT_EQ(all->KeyAt(1), "ObjectState");
   EXPECT_EQ(all->KeyAt(28), "FirstDayOfWeek");
@@ -80,6 +80,73 @@ TEST_F(EnumTables, EveryTableHasItsKeyAndRowCount) {
   EXPECT_EQ(all->KeyAt(56), "Field Names");
   EXPECT_THROW(all->Item(57), platform::ComponentError);
   EXPECT_THROW(all->Item(0), platform::ComponentError);
+}
+
+// Tables 2, 3 and 53 name the record types: every row, in its order, with
+// its code, display text and tag as the tables of object types, lists and
+// database table names give them.
+TEST_F(EnumTables, ObjectListAndTableNameRowsOneByOne) {
+  struct Row {
+    int code;
+    const char* text;
+    const char* storedTag = "";
+  };
+  const std::vector<Row> objectTypes = {
+      {1, "Account"}, {2, "SalesTaxCode"}, {3, "ItemService"}, {4, "ItemInventory"}, {5, "ItemNonInventory"},
+      {6, "ItemOtherCharge"}, {7, "ItemSubtotal"}, {8, "ItemGroup"}, {9, "ItemDiscount"}, {10, "ItemPayment"},
+      {11, "ItemSalesTax"}, {12, "ItemSalesTaxGroup"}, {14, "Customer"}, {13, "Class"}, {15, "PaymentMethod"},
+      {16, "CustomerType"}, {17, "JobType"}, {18, "VendorType"}, {19, "ShipMethod"}, {20, "Vendor"},
+      {21, "OtherName"}, {22, "JournalEntry"}, {23, "Bill"}, {24, "StandardTerms"}, {25, "DateDrivenTerms"},
+      {26, "Employee"}, {27, "Check"}, {28, "SalesRep"}, {29, "PurchaseOrder"}, {30, "CustomerMsg"},
+      {31, "ToDo"}, {32, "VendorCredit"}, {33, "CreditCardCharge"}, {34, "CreditCardCredit"},
+      {35, "TimeTracking"}, {36, "Invoice"}, {37, "PayrollItemWage"}, {38, "SalesReceipt"}, {39, "CreditMemo"},
+      {40, "Estimate"}, {41, "ReceivePayment"}, {42, "BillPayment", "BillPaymentCheck"},
+      {43, "ReceivePaymentToDeposit"}, {44, "Deposit"}, {45, "Item"}, {46, "DataExtDef"}, {47, "DataExt"},
+      {48, "Charge"}, {49, "ItemInventoryAssembly"}, {50, "InventoryAdjustment"}, {51, "SalesTaxPaymentCheck"},
+      {52, "SalesOrder"}, {53, "Currency"}, {54, "TaxCodes"}, {55, "Template"}, {56, "Company"},
+      {57, "Entity"}, {58, "Terms"}, {59, "ItemReceipt"}, {60, "PayrollItemNonWage"}, {61, "ItemFixedAsset"},
+      {62, "UIExtensionSubscription"}, {63, "UIEventSubscription"}, {64, "PriceLevel"},
+      {65, "DataEventSubscription"}, {66, "ARRefundCreditCard"}, {67, "Vehicle"}, {68, "VehicleMileage"},
+      {69, "BuildAssembly"}, {70, "UnitOfMeasureSet"}, {71, "BillingRate"},};
+  const std::vector<Row> listTypes = {
+      {1, "Account"}, {2, "Sales Tax Code"}, {3, "Vendor"}, {4, "Item"}, {5, "Customer"}, {6, "Customer Type"},
+      {7, "Job Type"}, {8, "Vendor Type"}, {9, "Ship Method"}, {10, "Class"}, {11, "Payment Method"},
+      {13, "Entity"}, {14, "Journal Entry"}, {15, "Terms"}, {16, "Sales Rep"}, {17, "Other Name"},
+      {18, "Bill"}, {19, "Employee"}, {20, "Customer Message"}, {21, "ToDo"}, {22, "Payroll Item Wage"},
+      {23, "Template"}, {24, "Payroll Item Non Wage"}, {54, "Tax Codes"}, {26, "Currencies"},};
+  const std::vector<Row> tableNames = {
+      {1, "Account"}, {2, "SalesTaxCode"}, {3, "ItemService"}, {4, "ItemInventory"}, {5, "ItemNonInventory"},
+      {6, "ItemOtherCharge"}, {7, "ItemSubtotal"}, {8, "ItemGroup"}, {9, "ItemDiscount"}, {10, "ItemPayment"},
+      {11, "ItemSalesTax"}, {12, "ItemSalesTaxGroup"}, {14, "Customer"}, {13, "Class"}, {15, "PaymentMethod"},
+      {16, "CustomerType"}, {17, "JobType"}, {18, "VendorType"}, {19, "ShipMethod"}, {20, "Vendor"},
+      {21, "OtherName"}, {22, "JournalEntry"}, {23, "Bill"}, {24, "StandardTerms"}, {25, "DateDrivenTerms"},
+      {26, "Employee"}, {27, "Check"}, {28, "SalesRep"}, {29, "PurchaseOrder"}, {30, "CustomerMessage"},
+      {31, "ToDo"}, {32, "VendorCredit"}, {33, "CreditCardCharge"}, {34, "CreditCardCredit"},
+      {35, "TimeTracking"}, {36, "Invoice"}, {37, "PayrollItemWage"}, {38, "SalesReceipt"}, {39, "CreditMemo"},
+      {40, "Estimate"}, {41, "ReceivePayment"}, {42, "BillPayment"}, {43, "Deposit"}, {44, "Items"},
+      {45, "Entity"}, {46, "Terms"}, {47, "Charge"}, {48, "ItemInventoryAssembly"},
+      {49, "InventoryAdjustment"}, {50, "ReceivePaymentToDeposit"}, {51, "SalesTaxPaymentCheck"},
+      {52, "SalesOrder"}, {53, "PayrollItemNonWage"}, {54, "ItemFixedAsset"}, {55, "ItemReceipt"},
+      {56, "Template"}, {57, "PriceLevel"}, {58, "BillPaymentCheck"}, {59, "BillPaymentCreditCard"},
+      {60, "ARRefundCreditCard"}, {61, "BuildAssembly"}, {62, "Vehicle"}, {63, "VehicleMileage"},
+      {64, "CustomFieldDefinitions", "DataExtDef"}, {65, "Currency"}, {66, "UnitOfMeasureSet"},
+      {67, "Company"}, {68, "BillingRate"}, {69, "Transaction"}, {70, "InventorySite"}, {71, "ItemSites"},
+      {72, "TransferInventory"},};
+  for (auto [table, want] : {std::pair{voeObjectType, &objectTypes}, std::pair{voeListType, &listTypes},
+                             std::pair{voeDataBaseTableName, &tableNames}}) {
+    auto t = EnumTable(table);
+    ASSERT_EQ(t->Count(), int(want->size())) << "table " << table;
+    for (std::size_t i = 0; i < want->size(); ++i) {
+      const Row& r = (*want)[i];
+      SCOPED_TRACE("table " + std::to_string(table) + " position " + std::to_string(i + 1));
+      auto v = t->Item(int(i + 1));
+      EXPECT_EQ(v->Code(), r.code);
+      EXPECT_EQ(v->Description(), r.text);
+      std::string key = r.text;
+      std::erase(key, ' ');
+      EXPECT_EQ(v->XMLTag(), *r.storedTag ? std::string(r.storedTag) : key);
+    }
+  }
 }
 
 TEST_F(EnumTables, RowsAtBothEndsAndWherePositionsAndCodesPart) {

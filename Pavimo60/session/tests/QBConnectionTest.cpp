@@ -13,6 +13,8 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "Pavimo60/enums/PVEnum.h"
+#include "Pavimo60/enums/EnumTypes.h"
+#include "Pavimo60/enums/modQBObjLib.h"
 #include "platform/ado/Ado.h"
 #include "qbsim/QbSim.h"
 #include "platform/registry/Registry.h"
@@ -378,10 +380,11 @@ TEST_F(QBConnectionTest, CreatableByClassName) {
 
 TEST_F(QBConnectionTest, TablesAndTheDatabaseConnectionOfTheThread) {
   auto qb = QBConnection::Create();
-  EXPECT_EQ(qb->ObjectTypes()->Count(), 71);
-  EXPECT_EQ(qb->FieldNames()->Count(), 35);
-  EXPECT_EQ(qb->AvailableReports()->Count(), 89);
-  EXPECT_EQ(qb->TxnTypes().As<PVEnum>()->Count(), 29);
+  // Each property hands out the thread's own table of that number.
+  EXPECT_EQ(qb->ObjectTypes(), modQBObjLib::EnumTable(voeObjectType));
+  EXPECT_EQ(qb->FieldNames(), modQBObjLib::EnumTable(voeFieldNames));
+  EXPECT_EQ(qb->AvailableReports(), modQBObjLib::EnumTable(voeReport));
+  EXPECT_EQ(qb->TxnTypes().As<PVEnum>(), modQBObjLib::EnumTable(voeTxnType));
   auto c = qb->adoConnection();
   ASSERT_TRUE(c);
   EXPECT_EQ(c->State(), platform::ado::adStateClosed);

@@ -11,8 +11,10 @@
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/PvDatabaseErrors.h"
 #include "PavimoDB60/QBTable.h"
+#include "PavimoDB60/ServerSchema.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
 namespace {
@@ -60,6 +62,22 @@ class MariaDbCreate : public ::testing::Test {
     return out;
   }
 
+  // The tables the statements of the US template make on MySQL.
+  static std::set<std::string> UsStatementTables() {
+    auto cat = ThreadCatalogue();
+    auto s = ServerSchemaStatements(QbxmlTemplates::QbxmlTemplate::Get(QbxmlTemplates::TemplateEdition::US), MySQL,
+                                    [&](std::string_view base) {
+                                      for (const auto& row : *cat)
+                                        if (platform::IEquals(row->TableName(), base)) return true;
+                                      return false;
+                                    });
+    for (auto& st : SystemTableStatements(MySQL)) s.push_back(st);
+    std::set<std::string> out;
+    for (const auto& st : s)
+      if (st.IsTable()) out.insert(platform::ToLower(st.table));
+    return out;
+  }
+
   std::string base_, name_;
   std::shared_ptr<PvDatabase> db_;
 };
@@ -67,7 +85,7 @@ class MariaDbCreate : public ::testing::Test {
 TEST_F(MariaDbCreate, UsDatabaseHasEveryTable) {
   ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL), 0);
   auto tables = Tables();
-  EXPECT_EQ(tables.size(), 68u + 42 + 6);
+  EXPECT_EQ(tables, UsStatementTables());
   for (const char* t : {"check", "transaction", "invoice", "invoicelinedetail", "earningsdetail", "history",
                         "error_table", "salestaxcode"})
     EXPECT_TRUE(tables.count(t)) << t;
@@ -110,11 +128,11 @@ TEST_F(MariaDbCreate, ExistingDatabaseIsDroppedOnlyWithOverwrite) {
   EXPECT_EQ(rows(), 1) << "the database and its rows stay";
   ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL, true), 0);
   EXPECT_EQ(rows(), 0);
-  EXPECT_EQ(Tables().size(), 116u);
+  EXPECT_EQ(Tables(), UsStatementTables());
 
   // A second table run over a complete database changes nothing.
   EXPECT_EQ(db_->AddTablesToDatabase(name_, Stored()).ToLong(), 0);
-  EXPECT_EQ(Tables().size(), 116u);
+  EXPECT_EQ(Tables(), UsStatementTables());
 }
 
 TEST_F(MariaDbCreate, CanadianDatabaseFollowsItsTemplate) {
