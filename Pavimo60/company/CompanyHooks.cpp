@@ -31,7 +31,8 @@ std::shared_ptr<platform::Object> CompanyCollection(Company& company, Collection
 #define PV_GLOBAL_GETTER_DEF(Name)                                   \
   std::shared_ptr<Pavimo60::Name> PavimoGlobals::Name() {            \
     auto company = Company();                                        \
-    return company ? company->Name() : nullptr;                      \
+    if (!company) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet); \
+    return company->Name();                                          \
   }
 PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER_DEF)
 #undef PV_GLOBAL_GETTER_DEF

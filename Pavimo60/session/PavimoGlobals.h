@@ -81,8 +81,9 @@ class PavimoGlobals : public virtual platform::Object {
   static platform::Variant GetDataPath();
 
   // The Company's collection of that name after RequireSession (so
-  // 0x800403E8 without a session); TaxCodes raises as the Company's does on
-  // a US edition. (company/CompanyHooks.cpp)
+  // 0x800403E8 without a session), or error 91 when the session has no
+  // Company; TaxCodes raises as the Company's does on a US edition.
+  // (company/CompanyHooks.cpp)
 #define PV_GLOBAL_GETTER(Name) static std::shared_ptr<Pavimo60::Name> Name();
   PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER)
 #undef PV_GLOBAL_GETTER

@@ -1,8 +1,6 @@
 #include "Pavimo60/session/QBConnection.h"
 
 #include <chrono>
-#include <fstream>
-#include <optional>
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
@@ -13,12 +11,14 @@
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/RequestTrace.h"
 #include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/modSystem.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ProgramWait.h"
 #include "platform/ado/Ado.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Folders.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60 {
@@ -89,6 +89,13 @@ void EndSessionQuietly(SessionState& s) {
   // The session a client opened with Connect is gone with it.
   s.OpenedByConnect = false;
 }
+
+// A connect replaces the thread's processor and ticket when it makes its
+// own: the old processor is let go without EndSession or CloseConnection (a
+// released processor takes its connection with it), and OpenedByConnect
+// stays as it was. A desktop connect ends the subscription-only state, so the
+// next CloseConnection ends the new session.
+void StartNewConnect(SessionState& s) { s.SubscriptionOnly = false; }
 
 // The end of the session when the last QBConnection of the thread goes, or
 // when the thread's library data is released.
@@ -268,9 +275,7 @@ std::int32_t QBConnection::Connect(const std::string& appID, const std::string& 
                                    qbEnumFileOpenMode openMode, const std::string& companyPath) {
   RequireOwnThread();
   auto& s = SessionState::Current();
-  // A session left open here would stay open in QuickBooks with nobody to
-  // end it.
-  EndSessionQuietly(s);
+  StartNewConnect(s);
   try {
     s.SessionAppName = appName;
     s.IsQBOnline = false;
@@ -369,7 +374,7 @@ std::int32_t QBConnection::ConnectForDB(const std::string& appID, const std::str
                                         const std::string& companyPath) {
   RequireOwnThread();
   auto& s = SessionState::Current();
-  EndSessionQuietly(s);
+  StartNewConnect(s);
   try {
     s.SessionAppName = appName;
     if (!companyPath.empty()) s.CompanyPath = companyPath;
@@ -390,17 +395,24 @@ std::int32_t QBConnection::ConnectForDB(const std::string& appID, const std::str
 
 void QBConnection::FailConnect(const ComponentError& e, Via via) {
   auto& s = SessionState::Current();
-  // No request may go out on the ticket of a connect that failed: the
-  // session it began (if any) is ended and the processor released.
-  EndSessionQuietly(s);
+  // SessionTicket, the version texts and whatever the host query stored keep
+  // their values; no event is raised.
   if (via == Via::Connect) {
     s.CompanyPath.clear();
+    // A missing object (no processor, or an answer without the element
+    // asked for) leaves the processor where it is.
     if (e.Number == platform::vb::kObjectVariableNotSet)
       throw ComponentError(err::kQuickBooksNotInstalled, src::kPavimoLower,
                            "QuickBooks is not installed.");
-    throw ComponentError(e.Number, src::kPavimo, e.Description);
   }
-  throw ComponentError(e.Number, src::kPavimoDB, e.Description);
+  if (s.RequestProcessor) {
+    try {
+      s.RequestProcessor->CloseConnection();
+    } catch (...) {
+    }
+  }
+  s.RequestProcessor.reset();
+  throw ComponentError(e.Number, via == Via::Connect ? src::kPavimo : src::kPavimoDB, e.Description);
 }
 
 // ---------------------------------------------------------------- host, company, preferences
@@ -493,29 +505,16 @@ void QBConnection::LoadPreferences() {
 }
 
 std::string QBConnection::LastOpenCompanyFile() const {
+  // QuickBooks' settings file sits in its program folder, which the platform
+  // layer places with the other machine-level files.
   try {
-    std::ifstream f("c:\\Program Files\\Intuit\\QuickBooks Pro\\qbw.ini", std::ios::binary);
-    if (!f) return {};
-    std::string line;
-    bool inPrefs = false;
-    while (std::getline(f, line)) {
-      std::string_view t = platform::Trim(line);
-      if (!t.empty() && t.front() == '[') {
-        inPrefs = platform::IEquals(t, "[PREFS]");
-        continue;
-      }
-      if (!inPrefs) continue;
-      auto eq = t.find('=');
-      if (eq == std::string_view::npos) continue;
-      if (!platform::IEquals(platform::Trim(t.substr(0, eq)), "DataFile")) continue;
-      std::string value(platform::Trim(t.substr(eq + 1)));
-      auto nul = value.find('\0');
-      if (nul != std::string::npos) value.resize(nul);
-      return platform::Utf8Left(platform::Cp1252ToUtf8(value), 254);
-    }
+    return modSystem::ReadIniValue(
+        platform::shell::JoinPath(platform::shell::ProgramFilesFolder(),
+                                  "Intuit\\QuickBooks Pro\\qbw.ini"),
+        "PREFS", "DataFile");
   } catch (...) {
+    return {};
   }
-  return {};
 }
 
 // ---------------------------------------------------------------- close
@@ -523,34 +522,19 @@ std::string QBConnection::LastOpenCompanyFile() const {
 void QBConnection::CloseConnection() {
   RequireOwnThread();
   auto& s = SessionState::Current();
-  // The processor is released and the event raised even when QuickBooks
-  // refuses to end the session; the first failure is reported afterwards.
-  std::exception_ptr failure;
+  // A failure of QuickBooks here reaches the caller at once: the processor
+  // stays, the remaining steps are not taken and no event is raised, so a
+  // later CloseConnection can try again.
   if (s.RequestProcessor) {
-    if (!s.SubscriptionOnly && !s.SessionTicket.empty()) {
-      try {
-        s.RequestProcessor->EndSession(s.SessionTicket);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
-    try {
-      s.RequestProcessor->CloseConnection();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
+    if (!s.SubscriptionOnly && !s.SessionTicket.empty()) s.RequestProcessor->EndSession(s.SessionTicket);
+    s.RequestProcessor->CloseConnection();
   }
   s.RequestProcessor.reset();
   s.SessionTicket.clear();
-  s.SubscriptionOnly = false;
-  if (!s.SecondSessionTicket.empty() || s.SecondRequestProcessor) {
+  if (!s.SecondSessionTicket.empty()) {
     if (s.SecondRequestProcessor) {
-      try {
-        if (!s.SecondSessionTicket.empty()) s.SecondRequestProcessor->EndSession(s.SecondSessionTicket);
-        s.SecondRequestProcessor->CloseConnection();
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
+      s.SecondRequestProcessor->EndSession(s.SecondSessionTicket);
+      s.SecondRequestProcessor->CloseConnection();
     }
     s.SecondRequestProcessor.reset();
     s.SecondSessionTicket.clear();
@@ -561,7 +545,6 @@ void QBConnection::CloseConnection() {
     ConnectionClosed.Raise();
   }
   s.OpenedByConnect = false;
-  if (failure) std::rethrow_exception(failure);
 }
 
 platform::Variant QBConnection::CloseConnectionDB() {
@@ -642,37 +625,9 @@ std::int32_t QBConnection::RegisterEventGUID(const std::string& guid) {
   return 0;
 }
 
-namespace {
-
-// A GUID in its registry form, {8-4-4-4-12 hexadecimal digits}; the braces
-// may be left out. Anything else would go out as the OwnerID of every custom
-// field the application reads and writes ("0" is QuickBooks' own owner).
-std::optional<std::string> GuidText(std::string_view text) {
-  text = platform::Trim(text);
-  if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
-  if (text.size() != 36) return std::nullopt;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    bool hex = platform::IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (dash ? c != '-' : !hex) return std::nullopt;
-  }
-  return "{" + platform::ToUpper(text) + "}";
-}
-
-}  // namespace
-
 std::int32_t QBConnection::RegisterDataExtensionsGUID(const std::string& guid) {
-  // An empty text withdraws the registration.
-  if (platform::Trim(guid).empty()) {
-    SessionState::Current().DataExtensionOwnerID.clear();
-    return 0;
-  }
-  auto g = GuidText(guid);
-  if (!g)
-    platform::Raise(platform::vb::kInvalidProcedureCall, src::kQBConnection,
-                    "The custom-field owner must be a GUID, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
-  SessionState::Current().DataExtensionOwnerID = *g;
+  // Stored as given: it only ever goes out as element text, escaped there.
+  SessionState::Current().DataExtensionOwnerID = guid;
   return 0;
 }
 

@@ -96,6 +96,8 @@ class QBConnection : public virtual platform::Object,
                                         qbConnectionType connectionPreference);
   std::int32_t ConnectForDB(const std::string& appID, const std::string& appName,
                             qbEnumFileOpenMode openMode, const std::string& companyPath = {});
+  // Ends the session and the connection and raises ConnectionClosed; a
+  // failure of QuickBooks is raised as it is, with the processor kept.
   void CloseConnection();
   platform::Variant CloseConnectionDB();
 
@@ -121,6 +123,8 @@ class QBConnection : public virtual platform::Object,
   bool IsUSProduct() const;
   bool IsAutomaticLogin() const { return isAutomaticLogin_; }
   platform::Variant QBFileMode() const { return platform::Variant(qbFileMode_); }
+  // DataFile of [PREFS] in QuickBooks' qbw.ini, in its folder under the
+  // program-files folder; empty when there is none.
   std::string LastOpenCompanyFile() const;
 
   // Per-thread settings (every QBConnection of the thread sees the same).

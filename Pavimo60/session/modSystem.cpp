@@ -55,6 +55,7 @@ std::string ReadIniValue(std::string_view FileName, std::string_view Section, st
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
       value = value.substr(1, value.size() - 2);
+    value = value.substr(0, value.find('\0'));
     return platform::Utf8Left(value, 254);
   }
   return {};

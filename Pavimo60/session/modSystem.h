@@ -19,7 +19,7 @@ constexpr std::int16_t kRegSz = 1;
 constexpr std::int16_t kRegDword = 4;
 
 // The entry of a section of an INI file (names without regard to case, blanks
-// and enclosing quotes removed, cut to 254 characters); empty when the file,
+// and enclosing quotes removed, cut at a NUL and to 254 characters); empty when the file,
 // section or key is missing. The file name may use either separator.
 std::string ReadIniValue(std::string_view FileName, std::string_view Section, std::string_view Key);
 // Creates or opens the key: true when it existed, false when it was made.

@@ -21,50 +21,14 @@
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
+#include "platform/testing/RecordingProcessor.h"
 #include "platform/xml/Xml.h"
 
 namespace PavimoDB60::testing {
 
 namespace qbxmlrp = platform::qbxmlrp;
 
-// Passes every call to the simulated processor and keeps the request texts;
-// `afterEach` runs after each answer (to change the company between blocks).
-class RecordingProcessor : public qbxmlrp::RequestProcessor {
- public:
-  explicit RecordingProcessor(std::shared_ptr<qbxmlrp::RequestProcessor> inner) : inner_(std::move(inner)) {}
-  std::vector<std::string> requests;
-  std::function<void(const std::string& request)> afterEach;
-
-  void OpenConnection(const std::string& a, const std::string& b) override { inner_->OpenConnection(a, b); }
-  void OpenConnection(const std::string& a, const std::string& b, const std::string& c) override {
-    inner_->OpenConnection(a, b, c);
-  }
-  void OpenConnection2(const std::string& a, const std::string& b, qbxmlrp::ConnectionType t) override {
-    inner_->OpenConnection2(a, b, t);
-  }
-  std::string BeginSession(const std::string& p, qbxmlrp::FileOpenMode m) override {
-    return inner_->BeginSession(p, m);
-  }
-  void EndSession(const std::string& t) override { inner_->EndSession(t); }
-  void CloseConnection() override { inner_->CloseConnection(); }
-  std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-    requests.push_back(request);
-    std::string answer = inner_->ProcessRequest(ticket, request);
-    if (afterEach) afterEach(request);
-    return answer;
-  }
-  std::string ProcessSubscription(const std::string& r) override { return inner_->ProcessSubscription(r); }
-  std::string GetCurrentCompanyFileName(const std::string& t) override { return inner_->GetCurrentCompanyFileName(t); }
-  std::vector<std::string> QBXMLVersionsForSession(const std::string& t) override {
-    return inner_->QBXMLVersionsForSession(t);
-  }
-  std::int16_t MajorVersion() override { return inner_->MajorVersion(); }
-  std::int16_t MinorVersion() override { return inner_->MinorVersion(); }
-  std::shared_ptr<qbxmlrp::AuthPreferences> AuthPreferences() override { return inner_->AuthPreferences(); }
-
- private:
-  std::shared_ptr<qbxmlrp::RequestProcessor> inner_;
-};
+using platform::testing::RecordingProcessor;
 
 // A session of its own on the company file: another user changing the books.
 class OtherUser {

@@ -159,16 +159,6 @@ TEST_F(CustomFieldsTest, DefinitionsByOwnerZeroAndByTheRegisteredGuid) {
   EXPECT_EQ(FirstError(*mine->Errors()), 3260);
 }
 
-TEST_F(CustomFieldsTest, RegisteringAnOwnerTakesOnlyAGuid) {
-  for (const char* bad : {"0", "not-a-guid", "{6F1A2B3C-0000-4D5E-8F90-ABCDEF01234}", "6F1A2B3C+0000-4D5E-8F90-ABCDEF012345"})
-    EXPECT_THROW(qb_->RegisterDataExtensionsGUID(bad), ComponentError) << bad;
-  EXPECT_EQ(SessionState::Current().DataExtensionOwnerID, "");
-  qb_->RegisterDataExtensionsGUID("6f1a2b3c-0000-4d5e-8f90-abcdef012345");
-  EXPECT_EQ(SessionState::Current().DataExtensionOwnerID, kGuid);
-  qb_->RegisterDataExtensionsGUID("");
-  EXPECT_EQ(SessionState::Current().DataExtensionOwnerID, "");
-}
-
 TEST_F(CustomFieldsTest, AddReassignRenameAndDeleteSendTheirRequests) {
   qb_->RegisterDataExtensionsGUID(kGuid);
   auto app = company_->ApplicationFields();

@@ -50,6 +50,20 @@ TEST(PavimoGlobals, AFailedConnectLeavesNoSession) {
   ExpectNotConnected();
 }
 
+TEST(PavimoGlobals, ASessionWithoutACompanyHasNoCollections) {
+  auto path = objmodeltest::OpenCompany();
+  // Request 1 is the host query, 2 the company query.
+  QbSim::SetFaultPlan(path, {{2, QbSim::Fault::Kind::Status, 3250, "", 0}});
+  PavimoGlobals::QBConnect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare);
+  EXPECT_FALSE(PavimoGlobals::Company());
+  try {
+    PavimoGlobals::Accounts();
+    FAIL() << "a collection without a company";
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, platform::vb::kObjectVariableNotSet);
+  }
+}
+
 TEST(PavimoGlobals, ConversionsNeverRaise) {
   PavimoGlobals::Create();
   EXPECT_EQ(PavimoGlobals::EStr(2, voeAccountType), "Accounts Receivable");

@@ -3,6 +3,7 @@
 // the session, and the failure rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
+#include "platform/shell/Folders.h"
+#include "platform/testing/RecordingProcessor.h"
 #include "platform/testing/TestEnv.h"
 
 namespace Pavimo60 {
@@ -184,91 +187,210 @@ TEST_F(QBConnectionTest, CloseConnectionDBLeavesAClientsSessionOpen) {
   EXPECT_EQ(closed, 0);
   EXPECT_EQ(qb->CompanyPath(), path);
 
+  qb->CloseConnection();
+  EXPECT_EQ(closed, 1);
   qb->ConnectForDB("", "App", Mode::DontCare, path);
   EXPECT_FALSE(SessionState::Current().OpenedByConnect);
   qb->CloseConnectionDB();
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(closed, 2);
   EXPECT_EQ(qb->CompanyPath(), "");
   // The facts of the last connect stay readable.
   EXPECT_FLOAT_EQ(qb->qbXMLVersionNumber(), 6.0f);
   EXPECT_NO_THROW(qb->Company());
 }
 
-TEST_F(QBConnectionTest, ANewConnectEndsTheOpenSessionFirst) {
-  auto path = MakeCompany(Host("US", {"6.0"}));
+// Every processor the session makes in these tests: the simulated one,
+// behind a recorder of the calls made on it.
+std::vector<std::shared_ptr<platform::testing::RecordingProcessor>>& Recorders() {
+  static std::vector<std::shared_ptr<platform::testing::RecordingProcessor>> made;
+  return made;
+}
+constexpr const char* kRecorded = "Tests.RecordingProcessor";
+
+// A connected session on a good company (ticket T0, opened by Connect),
+// then one step that fails; each case says what the thread's session holds
+// afterwards.
+struct FailureCase {
+  const char* name;
+  // What fails: a connect on another company (major version, HostRet, file,
+  // processor), or a close whose EndSession is refused.
+  enum Step { ConnectTooOld, ConnectNoHostRet, ConnectMissingFile, DBTooOld, DBNoProcessor, CloseRefused } step;
+  std::int32_t number;
+  const char* source;
+  bool processorKept;        // the failing step's processor is still the thread's
+  bool closedOnFailure;      // CloseConnection was called on it (never EndSession)
+  enum Ticket { T0, NewTicket } ticket;
+  enum Path { Empty, Given, Good } companyPath;
+};
+
+class SessionFailures : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  void SetUp() override {
+    platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+    Recorders().clear();
+    platform::ClassFactory::Instance().Register(kRecorded, [] {
+      auto inner = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
+          "QBXMLRP2.RequestProcessor");
+      Recorders().push_back(std::make_shared<platform::testing::RecordingProcessor>(inner));
+      return std::shared_ptr<platform::Object>(Recorders().back());
+    });
+  }
+  void TearDown() override { Recorders().clear(); }
+};
+
+TEST_P(SessionFailures, LeaveTheSessionAsTheRulesSay) {
+  const auto& c = GetParam();
+  auto good = MakeCompany(Host("US", {"6.0"}), "good.qbw");
+  auto old = MakeCompany(Host("US", {"6.0"}, "9"), "old.qbw");
+  auto noHost = MakeCompany(Host("US", {"6.0"}), "nohost.qbw");
+  auto missing = (platform::testing::TestDir() / "missing.qbw").string();
   auto qb = QBConnection::Create();
-  qb->Connect("", "App", Mode::DontCare, path);
+  qb->SetRequestProcessorProgId(kRecorded);
+  int opened = 0, closed = 0;
+  auto o = qb->ConnectionOpened.Connect([&] { ++opened; });
+  auto cl = qb->ConnectionClosed.Connect([&] { ++closed; });
+  qb->Connect("", "App", Mode::DontCare, good);
   auto& s = SessionState::Current();
-  auto oldProcessor = s.RequestProcessor;
-  auto oldTicket = s.SessionTicket;
-  qb->Connect("", "App", Mode::DontCare, path);
-  EXPECT_NE(s.RequestProcessor, oldProcessor);
-  EXPECT_THROW(oldProcessor->ProcessRequest(oldTicket, "<QBXML/>"), ComponentError);
+  const std::string t0 = s.SessionTicket;
+  auto first = Recorders().back();
+  opened = 0;
+
+  std::string given;
+  auto run = [&] {
+    switch (c.step) {
+      case FailureCase::ConnectTooOld: given = old; qb->Connect("", "App", Mode::DontCare, old); break;
+      case FailureCase::ConnectNoHostRet:
+        given = noHost;
+        QbSim::SetFaultPlan(noHost, {{1, QbSim::Fault::Kind::Status, 3250, "", 0}});
+        qb->Connect("", "App", Mode::DontCare, noHost);
+        break;
+      case FailureCase::ConnectMissingFile: given = missing; qb->Connect("", "App", Mode::DontCare, missing); break;
+      case FailureCase::DBTooOld: given = old; qb->ConnectForDB("", "App", Mode::DontCare, old); break;
+      case FailureCase::DBNoProcessor:
+        given = missing;
+        qb->SetRequestProcessorProgId("No.Such.Processor");
+        qb->ConnectForDB("", "App", Mode::DontCare, missing);
+        break;
+      case FailureCase::CloseRefused:
+        s.SessionTicket = "not-the-ticket";
+        qb->CloseConnection();
+        break;
+    }
+  };
+  try {
+    run();
+    FAIL() << "no failure";
+  } catch (const ComponentError& e) {
+    EXPECT_EQ(e.Number, c.number);
+    EXPECT_EQ(e.Source, c.source);
+    if (c.step == FailureCase::ConnectNoHostRet) EXPECT_EQ(e.Description, "QuickBooks is not installed.");
+    if (c.step == FailureCase::ConnectTooOld)
+      EXPECT_EQ(e.Description, "Pavimo must have QuickBooks Pro 2002 or higher installed");
+  }
+  // A new processor replaces the one before without a word to QuickBooks;
+  // one that could not be made leaves the old one to be closed.
+  auto failing = c.step == FailureCase::CloseRefused || c.step == FailureCase::DBNoProcessor ? first : Recorders().back();
+  if (failing != first) EXPECT_EQ(first->calls, (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+  EXPECT_EQ(s.RequestProcessor == failing, c.processorKept);
+  if (!c.processorKept) EXPECT_FALSE(s.RequestProcessor);
+  if (c.step != FailureCase::CloseRefused) {
+    bool closedIt = !failing->calls.empty() && failing->calls.back() == "CloseConnection";
+    EXPECT_EQ(closedIt, c.closedOnFailure);
+    EXPECT_EQ(std::count(failing->calls.begin(), failing->calls.end(), "EndSession"), 0);
+  }
+  if (c.step == FailureCase::CloseRefused) {
+    EXPECT_EQ(s.SessionTicket, "not-the-ticket");
+  } else if (c.ticket == FailureCase::T0) {
+    EXPECT_EQ(s.SessionTicket, t0);
+  } else {
+    EXPECT_FALSE(s.SessionTicket.empty());
+    EXPECT_NE(s.SessionTicket, t0);
+  }
+  EXPECT_EQ(s.CompanyPath, c.companyPath == FailureCase::Empty ? "" : c.companyPath == FailureCase::Given ? given : good);
+  EXPECT_TRUE(s.OpenedByConnect);
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(closed, 0);
 }
 
-TEST_F(QBConnectionTest, CloseConnectionReleasesAndReportsWhenEndSessionFails) {
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SessionFailures,
+    ::testing::Values(
+        FailureCase{"ConnectTooOld", FailureCase::ConnectTooOld, err::kQuickBooksTooOld, "Pavimo", false, true,
+                    FailureCase::NewTicket, FailureCase::Empty},
+        FailureCase{"ConnectNoHostRet", FailureCase::ConnectNoHostRet, err::kQuickBooksNotInstalled, "pavimo",
+                    true, false, FailureCase::NewTicket, FailureCase::Empty},
+        FailureCase{"ConnectMissingFile", FailureCase::ConnectMissingFile,
+                    platform::qbxmlrp::rperr::kCompanyFileNotFound, "Pavimo", false, true, FailureCase::T0,
+                    FailureCase::Empty},
+        FailureCase{"ForDBTooOld", FailureCase::DBTooOld, err::kQuickBooksTooOld, "PavimoDB", false, true,
+                    FailureCase::NewTicket, FailureCase::Given},
+        FailureCase{"ForDBNoProcessor", FailureCase::DBNoProcessor, platform::vb::kCantCreateObject, "PavimoDB",
+                    false, true, FailureCase::T0, FailureCase::Given},
+        FailureCase{"CloseRefused", FailureCase::CloseRefused, platform::qbxmlrp::rperr::kBadTicket, "QBXMLRP2",
+                    true, false, FailureCase::T0, FailureCase::Good}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionFailures, AReconnectLetsTheOldProcessorGoUntold) {
   auto path = MakeCompany(Host("US", {"6.0"}));
   auto qb = QBConnection::Create();
-  int closed = 0;
-  auto conn = qb->ConnectionClosed.Connect([&] { ++closed; });
+  qb->SetRequestProcessorProgId(kRecorded);
   qb->Connect("", "App", Mode::DontCare, path);
   auto& s = SessionState::Current();
-  s.SessionTicket = "not-the-ticket";
-  EXPECT_THROW(qb->CloseConnection(), ComponentError);
+  std::weak_ptr<platform::qbxmlrp::RequestProcessor> first = s.RequestProcessor;
+  // ConnectForDB after Connect: the client's flag stays, so CloseConnectionDB
+  // still leaves the session alone.
+  qb->ConnectForDB("", "App", Mode::DontCare, path);
+  EXPECT_TRUE(s.OpenedByConnect);
+  qb->Connect("", "App", Mode::DontCare, path);
+  ASSERT_EQ(Recorders().size(), 3u);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(Recorders()[i]->calls, (std::vector<std::string>{"OpenConnection", "BeginSession"})) << i;
+  Recorders().clear();
+  EXPECT_TRUE(first.expired());
+  int closed = 0;
+  auto cl = qb->ConnectionClosed.Connect([&] { ++closed; });
+  qb->CloseConnectionDB();
+  EXPECT_EQ(closed, 0);
+  qb->CloseConnection();
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(s.RequestProcessor);
   EXPECT_TRUE(s.SessionTicket.empty());
-  EXPECT_FALSE(s.OpenedByConnect);
-  // Closing with nothing open still tells the listeners.
-  qb->CloseConnection();
-  EXPECT_EQ(closed, 2);
 }
 
-TEST_F(QBConnectionTest, FailedConnectsLeaveNoSessionBehind) {
-  auto& s = SessionState::Current();
+TEST_F(QBConnectionTest, TheLastOpenCompanyFileComesFromQuickBooksProgramFolder) {
+  auto qb = QBConnection::Create();
+  EXPECT_EQ(qb->LastOpenCompanyFile(), "");
+  // A file of that literal name in the working folder is not QuickBooks'.
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(platform::testing::MakeTempDir("cwd"));
+  { std::ofstream("c:\\Program Files\\Intuit\\QuickBooks Pro\\qbw.ini") << "[PREFS]\nDataFile=C:\\wrong.qbw\n"; }
+  EXPECT_EQ(qb->LastOpenCompanyFile(), "");
+  std::filesystem::current_path(cwd);
+  auto folder = std::filesystem::path(platform::shell::ProgramFilesFolder()) / "Intuit" / "QuickBooks Pro";
+  std::filesystem::create_directories(folder);
   {
-    // QuickBooks older than 2002.
-    auto path = MakeCompany(Host("US", {"1.0"}, "9"), "old.qbw");
-    auto qb = QBConnection::Create();
-    try {
-      qb->Connect("", "App", Mode::DontCare, path);
-      FAIL();
-    } catch (const ComponentError& e) {
-      EXPECT_EQ(e.Number, err::kQuickBooksTooOld);
-      EXPECT_EQ(e.Source, "Pavimo");
-      EXPECT_EQ(e.Description, "Pavimo must have QuickBooks Pro 2002 or higher installed");
-    }
-    EXPECT_FALSE(s.RequestProcessor);
-    EXPECT_TRUE(s.SessionTicket.empty());
-    EXPECT_EQ(s.CompanyPath, "");
-    EXPECT_FALSE(s.OpenedByConnect);
+    std::ofstream out(folder / "qbw.ini", std::ios::binary);
+    out << "[PREFS]\r\nDataFile=C:\\Books\\Sample Co.qbw";
+    out.put('\0');
+    out << "junk\r\n";
   }
-  {
-    // A file that does not exist: the processor's own error, Source "Pavimo".
-    auto qb = QBConnection::Create();
-    auto missing = (platform::testing::TestDir() / "missing.qbw").string();
-    try {
-      qb->Connect("", "App", Mode::DontCare, missing);
-      FAIL();
-    } catch (const ComponentError& e) {
-      EXPECT_EQ(e.Number, platform::qbxmlrp::rperr::kCompanyFileNotFound);
-      EXPECT_EQ(e.Source, "Pavimo");
-    }
-    EXPECT_TRUE(s.SessionTicket.empty());
+  EXPECT_EQ(qb->LastOpenCompanyFile(), "C:\\Books\\Sample Co.qbw");
+}
+
+TEST_F(QBConnectionTest, TheCustomFieldOwnerIsStoredAsGiven) {
+  auto qb = QBConnection::Create();
+  for (const char* owner : {"0", "6f1a2b3c-0000-4d5e-8f90-abcdef012345", "not a guid", ""}) {
+    EXPECT_EQ(qb->RegisterDataExtensionsGUID(owner), 0);
+    EXPECT_EQ(SessionState::Current().DataExtensionOwnerID, owner);
   }
-  {
-    // Through ConnectForDB: Source "PavimoDB", the given path kept.
-    auto qb = QBConnection::Create();
-    qb->SetRequestProcessorProgId("No.Such.Processor");
-    try {
-      qb->ConnectForDB("", "App", Mode::DontCare, "/some/file.qbw");
-      FAIL();
-    } catch (const ComponentError& e) {
-      EXPECT_EQ(e.Number, platform::vb::kCantCreateObject);
-      EXPECT_EQ(e.Source, "PavimoDB");
-    }
-    EXPECT_EQ(qb->CompanyPath(), "/some/file.qbw");
-  }
+  // Whatever it holds goes out as element text.
+  auto path = MakeCompany(Host("US", {"6.0"}));
+  auto trace = platform::testing::TestDir() / "owner.trace";
+  qb->RegisterDataExtensionsGUID("a<b&c");
+  qb->SetDebugLogPath(trace.string());
+  qb->Connect("", "App", Mode::DontCare, path);
+  qb->SetDebugLogPath("");
+  EXPECT_NE(ReadAll(trace).find("<OwnerID>a&lt;b&amp;c</OwnerID>"), std::string::npos);
 }
 
 TEST_F(QBConnectionTest, ACompanyQueryRefusedLeavesNoCompany) {
