@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace controlhost {
 
@@ -25,15 +28,60 @@ QString Lines(std::string_view text) {
 
 namespace {
 
+// The size a push button asks for with its caption in bold, worked out as
+// the button works out its own size, from the bold font's measure.
+QSize BoldSizeHint(QPushButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
+  if (b->menu()) opt.features |= QStyleOptionButton::HasMenu;
+  if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+  if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+  opt.text = b->text();
+  opt.icon = b->icon();
+  opt.iconSize = b->iconSize();
+  QFont bold = b->font();
+  bold.setBold(true);
+  const QFontMetrics fm(bold);
+  opt.fontMetrics = fm;
+  int w = 0, h = 0;
+  if (!opt.icon.isNull()) {
+    w += opt.iconSize.width() + 4;
+    h = std::max(h, opt.iconSize.height());
+  }
+  const bool empty = opt.text.isEmpty();
+  const QSize text = fm.size(Qt::TextShowMnemonic, empty ? QStringLiteral("XXXX") : opt.text);
+  if (!empty || !w) w += text.width();
+  if (!empty || !h) h = std::max(h, text.height());
+  opt.rect.setSize(QSize(w, h));
+  if (b->menu()) w += b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, b);
+  return b->style()->sizeFromContents(QStyle::CT_PushButton, &opt, QSize(w, h), b);
+}
+
+// A button is as wide as its caption needs in bold from the start, so the
+// caption fits when the focus comes and nothing beside it moves. Measured
+// again when it is shown and when it takes the focus, in case the caption
+// changed meanwhile.
+void ReserveBoldWidth(QWidget* w) {
+  auto* b = qobject_cast<QPushButton*>(w);
+  if (!b) return;
+  const int needed = BoldSizeHint(b).width();
+  if (b->minimumWidth() < needed) b->setMinimumWidth(needed);
+}
+
 class BoldOnFocus : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const auto type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::Show) {
       if (auto* w = qobject_cast<QWidget*>(watched)) {
-        QFont f = w->font();
-        f.setBold(event->type() == QEvent::FocusIn);
-        w->setFont(f);
+        if (type != QEvent::FocusOut) ReserveBoldWidth(w);
+        if (type != QEvent::Show) {
+          QFont f = w->font();
+          f.setBold(type == QEvent::FocusIn);
+          w->setFont(f);
+        }
       }
     }
     return false;
@@ -51,9 +99,14 @@ void ScreenHourglass(bool on) {
 }
 
 void BoldWhileFocused(QAbstractButton* button) {
-  if (!button || button->property("kelvaroBoldOnFocus").toBool()) return;
+  if (!button || button->property("kelvaroBoldOnFocus").isValid()) return;
   button->setProperty("kelvaroBoldOnFocus", true);
+  ReserveBoldWidth(button);
   button->installEventFilter(new BoldOnFocus(button));
+}
+
+void KeepNormalWeight(QAbstractButton* button) {
+  if (button) button->setProperty("kelvaroBoldOnFocus", false);
 }
 
 void BoldButtonsWhileFocused(QWidget* window) {

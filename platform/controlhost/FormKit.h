@@ -28,9 +28,13 @@ QColor ToQColor(std::uint32_t colour, QPalette::ColorRole systemRole);
 // Our texts break lines with CR LF; Qt's labels want LF.
 QString Lines(std::string_view text);
 
-// The button shows its caption in bold while it has the keyboard focus. A
-// button whose property "kelvaroBoldOnFocus" is already set is passed over.
+// The button shows its caption in bold while it has the keyboard focus, and
+// is wide enough for it from the start. Its property "kelvaroBoldOnFocus"
+// says it does; a button that has the property already is passed over.
 void BoldWhileFocused(QAbstractButton* button);
+// The button keeps its normal weight whatever has the focus: the rule above
+// passes it over.
+void KeepNormalWeight(QAbstractButton* button);
 // Every push button of the window does.
 void BoldButtonsWhileFocused(QWidget* window);
 

@@ -15,6 +15,7 @@
 #include "Corvalt/CvTask.h"
 #include "cvbrowser/forms/frmAddDB.h"
 #include "cvbrowser/forms/frmOpen.h"
+#include "cvbrowser/forms/frmSelectCols.h"
 #include "cvbrowser/forms/tests/BrowserFixture.h"
 
 namespace cvbrowser::forms::testing {
@@ -189,6 +190,27 @@ TEST_F(ConfiguredTest, TheWizardsChecksAndAddKeepingTheEnginesTask) {
   });
   open->Add();
   EXPECT_EQ(open->List()->topLevelItemCount(), 3);
+}
+
+// Each button of the browser's windows is wide enough for its caption in
+// bold, as it shows it while it has the focus.
+TEST_F(ConfiguredTest, EveryButtonOfTheBrowsersWindowsFitsItsCaptionInBold) {
+  auto config = Corvalt::CvConfig::Create();
+  frmOpen open(*config);
+  frmAddDB wizard(*config);
+  frmSelectCols columns;
+  for (auto [name, window] :
+       {std::pair<const char*, QWidget*>{"open", &open}, {"add-database", &wizard}, {"select-columns", &columns}}) {
+    SCOPED_TRACE(name);
+    ExpectButtonsFitBoldCaptions(window, std::string("bold-captions-cvbrowser-") + name + ".png");
+    window->hide();
+  }
+  OnNextModal([](QWidget* about) {
+    ExpectButtonsFitBoldCaptions(about, "bold-captions-cvbrowser-about.png");
+    ClickButton(about, "Ok");
+  });
+  main_->findChild<QAction*>("mnuAbout")->trigger();
+  EXPECT_EQ(PendingModalHandlers(), 0);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ inline QColor ToQColor(std::uint32_t rgb) { return QColor(int(rgb & 0xFF), int((
 using controlhost::Lines;
 using controlhost::BoldWhileFocused;
 using controlhost::BoldButtonsWhileFocused;
+using controlhost::KeepNormalWeight;
 
 // The control host's message box; an empty title shows the program's title
 // "DunmereRT".

@@ -98,9 +98,8 @@ frmConfig::frmConfig(SettingsModel& settings, QWidget* parent) : QDialog(parent)
   setWindowTitle("Configure Dunmere");
   Build();
   Wire();
-  // These two keep their normal weight whatever has the focus: marked as
-  // handled, the bold caption passes them over.
-  for (QPushButton* b : {cmdCompanyPath, CmdSelectTable}) b->setProperty("kelvaroBoldOnFocus", true);
+  // These two keep their normal weight whatever has the focus.
+  for (QPushButton* b : {cmdCompanyPath, CmdSelectTable}) forms::KeepNormalWeight(b);
   forms::BoldButtonsWhileFocused(this);
   Refresh();
 }

@@ -9,6 +9,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
 
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/items/ItemInventory.h"
@@ -22,7 +25,9 @@
 #include "fennick6/forms/frmCustomize.h"
 #include "fennick6/forms/frmFields.h"
 #include "fennick6/forms/frmNoQty.h"
+#include "fennick6/forms/frmMemReport.h"
 #include "fennick6/forms/frmNotes.h"
+#include "fennick6/forms/uxReportSelect.h"
 #include "fennick6/forms/tests/FennickGuiSupport.h"
 #include "fennick6/forms/uxConnection.h"
 #include "fennick6/forms/uxForms.h"
@@ -301,6 +306,36 @@ TEST_F(Dialogs, TheMainFormIsWhatTheDialogsCentreOver) {
   EXPECT_NEAR(dialog.top, expected.top, 15);
   delete host;
   EXPECT_EQ(MainForm(), nullptr);
+}
+
+// ---- every window's buttons
+
+// Each button of the library's windows and of the report picker is wide
+// enough for its caption in bold, as it shows it while it has the focus.
+TEST(BoldCaptions, EveryButtonOfTheLibrarysWindowsFitsItsCaptionInBold) {
+  struct Window {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+  };
+  const Window windows[] = {
+      {"frmCustomize", [] { return std::make_unique<frmCustomize>(); }},
+      {"frmFields", [] { return std::make_unique<frmFields>(); }},
+      {"frmNoQty", [] { return std::make_unique<frmNoQty>(); }},
+      {"frmNotes", [] { return std::make_unique<frmNotes>(); }},
+      {"frmMemReport", [] { return std::make_unique<frmMemReport>(); }},
+      {"uxReportSelect", [] {
+         auto form = std::make_unique<QWidget>();
+         auto* picker = new uxReportSelect;
+         picker->ReadProperties(controlhost::PropertyBag());
+         (new QVBoxLayout(form.get()))->addWidget(picker);
+         return form;
+       }},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.name);
+    auto window = w.make();
+    ExpectButtonsFitBoldCaptions(window.get(), std::string("bold-captions-fennick6-") + w.name + ".png");
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "mistrel/Paths.h"
 #include "mistrel/forms/Host.h"
 #include "mistrel/forms/MistrelWindows.h"
+#include "mistrel/forms/frmDetail.h"
 #include "mistrel/forms/frmReport.h"
 #include "mistrel/forms/frmView.h"
 #include "mistrel/forms/frmViewer.h"
@@ -311,4 +312,19 @@ TEST_F(MistrelWindows, TheMainProgramReportsAnErrorAndViewsItsLog) {
   dunmere_rt::modMistrel::ViewErrorLog();
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(PendingModalHandlers(), 0);
+}
+
+// Each button of the library's windows is wide enough for its caption in
+// bold, as it shows it while it has the focus.
+TEST(MistrelBoldCaptions, EveryButtonOfTheLibrarysWindowsFitsItsCaptionInBold) {
+  Mistrel::forms::frmReport graphic(false), standard(true);
+  Mistrel::forms::frmView view;
+  Mistrel::forms::frmViewer viewer;
+  Mistrel::forms::frmDetail detail;
+  for (auto [name, window] : {std::pair<const char*, QWidget*>{"report-graphic", &graphic}, {"report", &standard},
+                              {"view", &view}, {"viewer", &viewer}, {"detail", &detail}}) {
+    SCOPED_TRACE(name);
+    ExpectButtonsFitBoldCaptions(window, std::string("bold-captions-mistrel-") + name + ".png");
+    window->hide();
+  }
 }

@@ -13,6 +13,11 @@
 #include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +181,82 @@ void ExpectDroppedListFitsCombo(QComboBox* combo, int controlWidth, const std::s
   EXPECT_LE(combo->view()->width(), std::max(controlWidth, widest + 64)) << "widest row " << widest;
   EXPECT_TRUE(list->grab().save(QString::fromStdString(ScreenshotPath(shot))));
   combo->hidePopup();
+}
+
+namespace {
+// The caption as a button shows it: "&&" is an ampersand, "&" marks the mnemonic.
+QString ShownCaption(QString text) {
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(QChar('&'));
+  text.replace(QChar(1), QChar('&'));
+  return text;
+}
+// The width a button gives its caption: its rectangle less frame and margins.
+int CaptionRoom(QPushButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+  if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+  if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
+  opt.text = b->text();
+  int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+  if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
+  return room;
+}
+int BoldWidth(QPushButton* b) {
+  QFont bold = b->font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(ShownCaption(b->text()));
+}
+}  // namespace
+
+void ExpectButtonsFitBoldCaptions(QWidget* window, const std::string& shot) {
+  window->show();
+  QApplication::processEvents();
+  const QSize opened = window->size();
+  std::vector<std::pair<QTabWidget*, int>> pages{{nullptr, 0}};
+  for (QTabWidget* t : window->findChildren<QTabWidget*>())
+    for (int i = 0; i < t->count(); ++i) pages.emplace_back(t, i);
+  QPushButton* longest = nullptr;
+  int longestPage = 0;
+  int checked = 0;
+  QSet<QPushButton*> seen;  // the buttons below a tab widget show on every page
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (pages[p].first) pages[p].first->setCurrentIndex(pages[p].second);
+    QApplication::processEvents();
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+      if (!b->isVisible() || b->text().isEmpty() || seen.contains(b)) continue;
+      seen.insert(b);
+      SCOPED_TRACE(b->objectName().toStdString() + " \"" + ShownCaption(b->text()).toStdString() + "\"");
+      ++checked;
+      // The rule's buttons: room reserved before the focus comes, so nothing
+      // moves when it does. The others show their caption as it is.
+      const bool boldRule = b->property("kelvaroBoldOnFocus").toBool();
+      const int caption = QFontMetrics(b->font()).horizontalAdvance(ShownCaption(b->text()));
+      EXPECT_GE(CaptionRoom(b), boldRule ? BoldWidth(b) : caption) << "width " << b->width() << " without the focus";
+      if (boldRule && b->isEnabled() && b->focusPolicy() != Qt::NoFocus) {
+        b->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (b->hasFocus()) {
+          EXPECT_TRUE(b->font().bold());
+          EXPECT_GE(CaptionRoom(b), QFontMetrics(b->font()).horizontalAdvance(ShownCaption(b->text())))
+              << "width " << b->width() << " with the focus";
+        }
+      }
+      if (!longest || ShownCaption(b->text()).size() > ShownCaption(longest->text()).size()) {
+        longest = b;
+        longestPage = int(p);
+      }
+    }
+  }
+  EXPECT_GT(checked, 0) << "no button to check";
+  EXPECT_EQ(window->size(), opened) << "the window changed size as the focus moved";
+  if (!longest) return;
+  if (pages[std::size_t(longestPage)].first)
+    pages[std::size_t(longestPage)].first->setCurrentIndex(pages[std::size_t(longestPage)].second);
+  longest->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(QString::fromStdString(ScreenshotPath(shot))));
 }
 
 std::string ScreenshotPath(const std::string& name) {

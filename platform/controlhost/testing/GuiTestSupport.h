@@ -56,6 +56,13 @@ double DrawnShare(const QPixmap& picture);
 // widest row needs. Saves the list's picture as `shot` and closes it.
 void ExpectDroppedListFitsCombo(QComboBox* combo, int controlWidth, const std::string& shot);
 
+// Every shown push button of the window (on every page of its tab widgets)
+// fits its caption: its contents (inside frame and margins) hold the
+// caption's width, and a button of the bold-while-focused rule holds it in
+// bold, before and while it has the focus; the window keeps its size. Saves
+// a picture of the window with its longest caption focused as `shot`.
+void ExpectButtonsFitBoldCaptions(QWidget* window, const std::string& shot);
+
 // A test's form: the controls under test placed one under another and,
 // once Show() made the form active, a plain box ("other") that causes
 // validation, so focus moves between them are real.

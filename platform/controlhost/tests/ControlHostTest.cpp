@@ -1,7 +1,8 @@
 // The control host under Qt's offscreen platform: the property bag keeps
 // only what differs from the defaults, twips follow the logical resolution,
 // the validate-on-leaving rule keeps the focus in a control that cancels,
-// and the numbered message box answers and shows its focused button bold.
+// the numbered message box answers and shows its focused button bold, and
+// a button is wide enough for its bold caption.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/controlhost/FormKit.h"
@@ -104,6 +106,31 @@ TEST(MessageBox, AnswersByTheClickedButtonOrTheStylesDefaultAndBoldsTheFocusedBu
   EXPECT_TRUE(bold);
   OnNextModal([](QWidget* w) { w->close(); });
   EXPECT_EQ(ShowMessageBox(nullptr, "Sure?", mb::kYesNoCancel), MsgResult::Cancel);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+}
+
+// The bold caption never outgrows its button: the room is there before the
+// focus comes, also for a caption set after the rule was applied, and for a
+// message box's buttons.
+TEST(BoldCaption, TheButtonIsWideEnoughForItsCaptionInBoldBeforeTheFocusComes) {
+  QWidget form;
+  auto* row = new QHBoxLayout(&form);
+  auto* early = new QPushButton(QStringLiteral("Remove database"));
+  auto* late = new QPushButton(QStringLiteral("Ok"));
+  row->addWidget(early);
+  row->addWidget(late);
+  row->addStretch();
+  BoldButtonsWhileFocused(&form);
+  late->setText(QStringLiteral("Test Connection"));
+  ExpectButtonsFitBoldCaptions(&form, "bold-captions-controlhost.png");
+  EXPECT_TRUE(late->hasFocus() || early->hasFocus());
+  EXPECT_TRUE((late->hasFocus() ? late : early)->font().bold());
+
+  OnNextModal([](QWidget* box) {
+    ExpectButtonsFitBoldCaptions(box, "bold-captions-message-box.png");
+    box->close();
+  });
+  ShowMessageBox(nullptr, "Go on?", mb::kYesNoCancel | mb::kQuestion, "Question");
   EXPECT_EQ(PendingModalHandlers(), 0);
 }
 

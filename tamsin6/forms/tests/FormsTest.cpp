@@ -237,5 +237,17 @@ TEST_F(Forms, TheTestWindowHoldsTheFourControlsAndItsPictureIsSaved) {
   EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 
+// Each button of the library's windows is wide enough for its caption in
+// bold, as it shows it while it has the focus.
+TEST_F(Forms, EveryButtonOfTheLibrarysWindowsFitsItsCaptionInBold) {
+  frmAddressDetails details;
+  frmDateWarning warning;
+  for (auto [name, window] : {std::pair<const char*, QWidget*>{"address-details", &details}, {"date-warning", &warning}}) {
+    SCOPED_TRACE(name);
+    ExpectButtonsFitBoldCaptions(window, std::string("bold-captions-tamsin6-") + name + ".png");
+    window->hide();
+  }
+}
+
 }  // namespace
 }  // namespace Tamsin6
