@@ -10,7 +10,9 @@
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Entities.h"
 #include "Pavimo60/names/Vendor.h"
+#include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
@@ -33,9 +35,13 @@ void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node r
     if (WrittenTableHas(owner, kNamesNotFollowed)) return;
     std::string id = ref.child("ListID").text().get();
     if (id.empty()) return;
-    st.entities.Add(id + ":" + ref.child("FullName").text().get());
+    st.entities.Add(id + ":" + ref.child("FullName").text().get(), st.callTable);
+    st.callReferred = true;
   } else if (n == "ItemRef") {
-    st.items.Add(ref.child("ListID").text().get());
+    std::string id = ref.child("ListID").text().get();
+    if (id.empty()) return;
+    st.items.Add(id, st.callTable);
+    st.callReferred = true;
   }
 }
 
@@ -45,13 +51,18 @@ void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node r
 void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied) {
   if (!st.collecting) return;
   const RecordType* paid = FindRecordType(std::string_view(applied.child("TxnType").text().get()));
-  if (paid && paid->Has(kRefetchWhenApplied)) st.refetch[paid].Add(applied.child("TxnID").text().get());
+  if (paid && paid->Has(kRefetchWhenApplied)) {
+    st.refetch[paid].Add(applied.child("TxnID").text().get(), st.callTable);
+    st.callReferred = true;
+  }
 }
 
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType) {
   if (!st.collecting) return;
-  if (const RecordType* linked = FindRecordType(txnType); linked && linked->Has(kRefetchWhenLinked))
-    st.refetch[linked].Add(txnId);
+  if (const RecordType* linked = FindRecordType(txnType); linked && linked->Has(kRefetchWhenLinked)) {
+    st.refetch[linked].Add(txnId, st.callTable);
+    st.callReferred = true;
+  }
 }
 
 }  // namespace detail
@@ -109,10 +120,58 @@ void WriteFetched(pugi::xml_node response, const std::string& table) {
   GenMakeDBRecs(response, path, t, date);
 }
 
+// Why a collection's query did not come back whole: the first error it kept
+// (QuickBooks' status, or an answer that did not read); empty when none.
+std::string RefusalOf(const std::shared_ptr<pvErrors>& errors) {
+  if (!errors || errors->Count() == 0) return {};
+  auto e = errors->Item(std::size_t(1));
+  return "QuickBooks answered " + platform::IntToText(e->Number()) + " (" + e->Description() + ")";
+}
+
+// The tables of the pass that a fetch failed, each with the first reason.
+void FailTables(WriterState& st, const std::vector<std::string>& tables, const std::string& what,
+                const std::string& reason) {
+  for (const auto& t : tables) {
+    bool known = false;
+    for (const auto& f : st.passFailures) known = known || f.first == t;
+    if (!known) st.passFailures.emplace_back(t, what + " could not be fetched from QuickBooks: " + reason);
+  }
+}
+
+// One fetch of the pass. Whatever stops it (a status, a transport fault, an
+// answer that did not read, rows that could not be written) fails the tables
+// whose records asked for it; the pass goes on with the next fetch, so the
+// other tables still come level. `fetch` answers the refusal it met, if any.
+template <class F>
+void Attempt(WriterState& st, const std::vector<std::string>& askers, const std::string& what, F&& fetch) {
+  std::string reason;
+  try {
+    reason = fetch();
+  } catch (const platform::ComponentError& e) {
+    reason = e.Description;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  if (!reason.empty()) FailTables(st, askers, what, reason);
+}
+
+// The tables that asked for any of the IDs of a set.
+std::vector<std::string> AskersOf(const WriterState::IdSet& set, const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const auto& id : ids) {
+    auto it = set.askedBy.find(id);
+    if (it == set.askedBy.end()) continue;
+    for (const auto& t : it->second)
+      if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  }
+  return out;
+}
+
 // The transactions of `ids` fetched again by a plain collection of their
 // type (links and custom fields asked for) into `path`; false when there is
 // no path to write into, nothing to fetch, or no collection of the type.
-bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids, const std::string& path,
+                    std::string& refusal) {
   if (ids.empty() || path.empty()) return false;
   auto c = std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(type.collection));
   if (!c) return false;
@@ -122,13 +181,15 @@ bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids,
     c->SetIncludeLinkedTxns(true);
   if (HasCustomFields()) c->SetIncludeDataExtensions(true);
   c->GetMultiple(ids, true, path);
+  refusal = RefusalOf(c->Errors());
   return true;
 }
 
-// One query for the given IDs, its answer written into the table.
-void Fetch(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
-           const std::string& table, bool lines) {
-  if (ids.empty()) return;
+// One query for the given IDs, its answer written into the table; the
+// refusal it met, empty when it was written.
+std::string Fetch(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
+                  const std::string& table, bool lines) {
+  if (ids.empty()) return {};
   auto b = xmlBldr::Create();
   b->NewClear();
   b->OpenAggregateOnly(request);
@@ -140,16 +201,38 @@ void Fetch(const std::string& request, const std::string& idTag, const std::vect
   if (HasCustomFields()) b->CreateElement("OwnerID", "0");
   b->EndAggregate(request);
   auto doc = b->NewSendRequest();
-  if (!doc) return;
+  if (b->ErrNumber() != 0 || !doc)
+    return "QuickBooks answered " + platform::IntToText(b->ErrNumber()) + " (" + b->ErrMsg() + ")";
   auto response = FirstResponseElement(*doc);
-  if (!response || response.attribute("statusCode").as_int() != 0) return;
+  if (!response) return "QuickBooks' answer holds no response";
   WriteFetched(response, table);
+  return {};
 }
 
 // The transactions of `ids` fetched again through their collection, or by one
 // plain query of the type's request and table when that cannot serve.
-void Refetch(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
-  if (!RefetchThrough(type, ids, path)) Fetch(type.request, "TxnID", ids, std::string(type.Key()), true);
+std::string Refetch(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+  std::string refusal;
+  if (!RefetchThrough(type, ids, path, refusal)) return Fetch(type.request, "TxnID", ids, std::string(type.Key()), true);
+  return refusal;
+}
+
+// The history rows that waited for the pass, written for the tables whose
+// fetches all came back; the failed tables keep theirs as they were.
+void WriteHeldHistory(WriterState& st) {
+  auto held = std::move(st.heldHistory);
+  st.heldHistory.clear();
+  for (auto& h : held) {
+    bool failed = false;
+    for (const auto& f : st.passFailures) failed = failed || f.first == h.askedBy;
+    if (failed || !h.conn) continue;
+    try {
+      if (h.conn->State() != platform::ado::adStateOpen) h.conn->Open();
+      WriteHistoryRow(*h.conn, h.table, h.date);
+    } catch (const platform::ComponentError& e) {
+      FailTables(st, {h.askedBy}, "its time of last update", e.Description);
+    }
+  }
 }
 
 }  // namespace
@@ -161,6 +244,9 @@ void InitDynamicRefresh() {
   st.entities.Clear();
   st.items.Clear();
   st.refetch.clear();
+  // Tables of a pass that never completed keep their old history rows.
+  st.heldHistory.clear();
+  st.passFailures.clear();
 }
 
 RememberedIds Remembered() {
@@ -170,12 +256,15 @@ RememberedIds Remembered() {
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> PassFailures() { return State().passFailures; }
+
 void ProcessDynamicRefresh() {
   auto& s = SessionState::Current();
   auto& st = State();
   if (!s.DatabaseRecursiveUpdates || s.DatabaseMode != voDatabaseModeUpdate || st.passRunning || !st.passBegun)
     return;
   st.passRunning = true;
+  st.passFailures.clear();
   s.DatabaseMode = voDatabaseModeResync;
   // Whatever happens, the pass ends and update mode comes back.
   struct Restore {
@@ -207,7 +296,12 @@ void ProcessDynamicRefresh() {
   // are not fetched.
   if (!st.entities.ids.empty()) {
     std::vector<std::string> ids;
-    for (auto& e : st.entities.ids) ids.push_back(e.substr(0, e.find(':')));
+    std::map<std::string, std::vector<std::string>> keysById;  // ListID -> the remembered texts
+    for (auto& e : st.entities.ids) {
+      std::string id = e.substr(0, e.find(':'));
+      ids.push_back(id);
+      keysById[id].push_back(e);
+    }
     auto entities = Entities::Create();
     auto customers = Customers::Create();
     auto vendors = Vendors::Create();
@@ -215,20 +309,33 @@ void ProcessDynamicRefresh() {
       customers->SetIncludeDataExtensions(true);
       vendors->SetIncludeDataExtensions(true);
     }
-    entities->GetByListIDs(ids, std::string());
+    Attempt(st, AskersOf(st.entities, st.entities.ids), "the customers and vendors its records name", [&] {
+      entities->GetByListIDs(ids, std::string());
+      return RefusalOf(entities->Errors());
+    });
     Lend lend(s, st);
     for (const auto& m : *entities) {
+      const auto askers = AskersOf(st.entities, keysById[m->ListID()]);
+      const std::string what = "the name " + m->FullName() + " its records name";
       if (m->ObjectType() == voObjectTypeCustomer) {
-        customers->Clear();
-        customers->GetByListID(m->ListID(), lend.path);
-        auto parts = platform::Split(m->FullName(), ":");
-        std::string ancestor;
-        for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
-          ancestor += (p ? ":" : "") + parts[p];
-          customers->GetByFullName(ancestor, lend.path);
-        }
+        Attempt(st, askers, what, [&] {
+          customers->Clear();
+          customers->GetByListID(m->ListID(), lend.path);
+          std::string refusal = RefusalOf(customers->Errors());
+          auto parts = platform::Split(m->FullName(), ":");
+          std::string ancestor;
+          for (std::size_t p = 0; refusal.empty() && p + 1 < parts.size(); ++p) {
+            ancestor += (p ? ":" : "") + parts[p];
+            customers->GetByFullName(ancestor, lend.path);
+            refusal = RefusalOf(customers->Errors());
+          }
+          return refusal;
+        });
       } else if (m->ObjectType() == voObjectTypeVendor) {
-        vendors->GetByListID(m->ListID(), lend.path);
+        Attempt(st, askers, what, [&] {
+          vendors->GetByListID(m->ListID(), lend.path);
+          return RefusalOf(vendors->Errors());
+        });
       }
     }
   }
@@ -237,11 +344,24 @@ void ProcessDynamicRefresh() {
     auto items = Items::Create();
     if (HasCustomFields()) items->SetIncludeDataExtensions(true);
     Lend lend(s, st);
-    items->GetByListIDs(st.items.ids, lend.path);
+    Attempt(st, AskersOf(st.items, st.items.ids), "the items its records name", [&] {
+      items->GetByListIDs(st.items.ids, lend.path);
+      return RefusalOf(items->Errors());
+    });
   }
   // The paid and linked transactions through a collection of their own, with
   // lines, links and custom fields, into the database the refresh writes.
-  for (const auto& [type, set] : st.refetch) Refetch(*type, set.ids, st.lastPath);
+  for (const auto& [type, set] : st.refetch)
+    Attempt(st, AskersOf(set, set.ids), std::string("the ") + platform::ToLower(type->name) + "s its records refer to",
+            [&] { return Refetch(*type, set.ids, st.lastPath); });
+  WriteHeldHistory(st);
+  if (st.passFailures.empty()) return;
+  std::string text;
+  for (const auto& [table, reason] : st.passFailures) text += (text.empty() ? "" : " ") + table + ": " + reason + ".";
+  if (auto log = s.DBLog) log->LogEntry(kErrRefreshFetchFailed, "ERROR: " + text);
+  platform::Raise(kErrRefreshFetchFailed, "Pavimo:ModAccess",
+                  "The refresh could not fetch every record its tables refer to; these tables keep their time of "
+                  "last update and are read again by the next refresh. " + text);
 }
 
 }  // namespace Pavimo60::modAccess

@@ -36,6 +36,9 @@ class Writer : public DatabaseWriter {
   }
   void EndTableLoad(bool completed) override { modAccess::EndTableLoad(completed); }
   bool LastTableWasEmpty() const override { return modAccess::LastTableWasEmpty(); }
+  std::vector<std::pair<std::string, std::string>> PassFailures() const override {
+    return modAccess::PassFailures();
+  }
 };
 
 }  // namespace

@@ -5,11 +5,13 @@
 // Everything lives in one slot of the thread's context that ends with the
 // session, so a connection the writer holds is released before the logs.
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -201,17 +203,39 @@ struct WriterState {
   // Dynamic refresh.
   bool passRunning = false;
   bool passBegun = false;
+  // The records to fetch, each with the tables whose writes asked for it:
+  // a fetch that fails fails those tables.
   struct IdSet {
     std::vector<std::string> ids;
-    std::unordered_set<std::string> keys;
-    void Add(const std::string& id) {
-      if (!id.empty() && keys.insert(id).second) ids.push_back(id);
+    std::unordered_map<std::string, std::vector<std::string>> askedBy;
+    void Add(const std::string& id, const std::string& table) {
+      if (id.empty()) return;
+      auto [it, added] = askedBy.try_emplace(id);
+      if (added) ids.push_back(id);
+      if (std::find(it->second.begin(), it->second.end(), table) == it->second.end()) it->second.push_back(table);
     }
     void Clear() {
       ids.clear();
-      keys.clear();
+      askedBy.clear();
     }
   };
+  // The table of the call running (lower case), and whether its records
+  // asked for a record of the pass.
+  std::string callTable;
+  bool callReferred = false;
+  // The history row of a table whose records asked for others waits for the
+  // pass to fetch them: written when it did, left as it was when a fetch
+  // failed (or the pass never completed), so the next refresh reads the
+  // table again and asks again. Rows of a table load wait for the load too.
+  struct HeldHistory {
+    std::string table;
+    OleDate date;
+    std::string askedBy;
+    std::shared_ptr<Connection> conn;
+  };
+  std::vector<HeldHistory> heldHistory, loadHeldHistory;
+  // The tables the last pass failed, each with its reason.
+  std::vector<std::pair<std::string, std::string>> passFailures;
   IdSet entities, items;
   // The transactions to fetch again, by their catalogue row (the types it
   // marks as fetched again when applied to or linked), in catalogue order.
@@ -312,6 +336,8 @@ std::string MaskCardNumber(std::string_view text, int keep = 4);
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
 void NoteKey(WriterState& st, const std::string& key);
 void UpdateHistory(std::string table, OleDate modified);
+// Writes (or replaces) the history row of a table on a connection.
+void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified);
 // True when the table exists on the writer's connection.
 bool TableExists(std::string_view table);
 

@@ -213,11 +213,29 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
   }
 }
 
+// The history row of a table whose records asked the pass for others waits
+// for the pass (and, inside a table load, for the load first).
+void HoldHistory(WriterState& st, const std::string& table, OleDate modified) {
+  if (st.inLoad) std::erase_if(st.pendingHistory, [&](const auto& p) { return p.first == table; });
+  auto& held = st.inLoad ? st.loadHeldHistory : st.heldHistory;
+  for (auto& h : held)
+    if (h.table == table) {
+      h = {table, modified, st.callTable, st.conn};
+      return;
+    }
+  held.push_back({table, modified, st.callTable, st.conn});
+}
+
 void UpdateHistory(std::string table, OleDate modified) {
-  auto& s = SessionState::Current();
   auto& st = State();
   if (st.mode == voDatabaseModeResync) return;
   table = Lower(table);
+  const bool heldInLoad = st.inLoad && std::any_of(st.loadHeldHistory.begin(), st.loadHeldHistory.end(),
+                                                     [&](const auto& h) { return h.table == table; });
+  if ((st.collecting && st.callReferred) || heldInLoad) {
+    HoldHistory(st, table, modified);
+    return;
+  }
   if (st.inLoad) {
     for (auto& p : st.pendingHistory)
       if (p.first == table) {
@@ -232,14 +250,18 @@ void UpdateHistory(std::string table, OleDate modified) {
                  "");
     return;
   }
+  WriteHistoryRow(*st.conn, table, modified);
+}
+
+void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified) {
   auto rs = Recordset::Create();
   rs->SetCursorLocation(ado::adUseClient);
   rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable("history") + " WHERE TableName = ?",
-           st.conn, ado::adOpenDynamic, ado::adLockOptimistic, -1, {Variant(table)});
+           conn.shared_from_this(), ado::adOpenDynamic, ado::adLockOptimistic, -1, {Variant(table)});
   if (rs->Eof()) rs->AddNew();
   (*rs)["TableName"].SetValue(Variant(table));
   (*rs)["ModifiedDate"].SetValue(Variant(modified));
-  (*rs)["QBWFile"].SetValue(Variant(s.CompanyPath));
+  (*rs)["QBWFile"].SetValue(Variant(SessionState::Current().CompanyPath));
   rs->Update();
   rs->Close();
 }
@@ -569,6 +591,7 @@ void ClearLoad(WriterState& st) {
   st.loadOwn = false;
   st.loadConn.reset();
   st.pendingHistory.clear();
+  st.loadHeldHistory.clear();
   st.loadWritten = false;
   st.loadOverwrites = false;
   st.ForgetEmptied();
@@ -609,6 +632,7 @@ void EndTableLoad(bool completed) {
   auto pending = std::move(st.pendingHistory);
   st.pendingHistory.clear();
   st.inLoad = false;  // the history rows below are written, not kept
+  st.callReferred = false;  // nor held: the rows held for the pass are apart
   auto conn = st.loadConn;
   bool txn = st.loadTxn;
   bool alive = conn && conn->State() == ado::adStateOpen;
@@ -622,6 +646,12 @@ void EndTableLoad(bool completed) {
     st.UseConnection(conn, st.loadOwn);
     for (auto& [table, date] : pending) UpdateHistory(table, date);
     if (txn) conn->CommitTrans();
+    // The rows the load held for the pass wait for it now.
+    for (auto& h : st.loadHeldHistory) {
+      std::erase_if(st.heldHistory, [&](const WriterState::HeldHistory& o) { return o.table == h.table; });
+      st.heldHistory.push_back(std::move(h));
+    }
+    st.loadHeldHistory.clear();
   } catch (...) {
     RollbackLoad(st);
     ClearLoad(st);
@@ -662,6 +692,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
   st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
   st.collecting = CollectsReferences(st);
+  st.callTable = lower;
+  st.callReferred = false;
   if (st.customFieldColumns) LoadCustomFieldNames();
 
   // Inside a table load the call's transaction is nested in the load's: a

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -30,6 +31,10 @@ namespace Pavimo60::modAccess {
 constexpr platform::ErrNum kErrQuickBooksStatus = platform::HResult(0x80040B60u);
 // Raised when the writer is entered again from one of its own event handlers.
 constexpr platform::ErrNum kErrWriterBusy = platform::HResult(0x80040B61u);
+// Raised at the end of a dynamic refresh when a record it fetched on its own
+// did not come back whole: the tables whose records asked for it keep their
+// history rows (PassFailures names them and why).
+constexpr platform::ErrNum kErrRefreshFetchFailed = platform::HResult(0x80040B62u);
 
 // Writes the records of `responseNode` (a ...QueryRs element). `databasePath`
 // is an Access (SQLite) file path or "ADOCON" for the session's connection;
@@ -70,6 +75,8 @@ struct RememberedIds {
   std::map<std::string, std::vector<std::string>> txns;  // by the type's catalogue key
 };
 RememberedIds Remembered();
+// The tables the last completed pass failed (lower case), each with why.
+std::vector<std::pair<std::string, std::string>> PassFailures();
 
 // The custom-field definitions the numbered CustomField columns follow: each
 // definition's name with the owner kinds it is assigned to (voEnumListObjectType:

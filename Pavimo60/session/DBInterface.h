@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -65,6 +67,9 @@ class DatabaseWriter {
   // Whether the last update-mode write found its table empty and wrote
   // nothing (the caller then loads the table in full).
   virtual bool LastTableWasEmpty() const { return false; }
+  // The tables the last dynamic-refresh pass failed because a record their
+  // records asked for could not be fetched, each with why.
+  virtual std::vector<std::pair<std::string, std::string>> PassFailures() const { return {}; }
 };
 
 // Process-wide; the writer's library installs its entry at registration.

@@ -24,6 +24,9 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/shell/AppendFile.h"
 
+namespace platform {
+class ComponentError;
+}
 namespace platform::ado {
 class Connection;
 }
@@ -181,6 +184,7 @@ class MainOperations {
   // The steps of Refresh after the lock; `local` is the run's own connection.
   void RefreshSteps(std::shared_ptr<platform::ado::Connection>& local);
   void RefreshRows(std::shared_ptr<platform::ado::Connection>& local);
+  bool FailPassTables(const platform::ComponentError& e);
   // Returns false when the table failed.
   bool RefreshOneTable(std::int32_t number, std::string name);
   std::shared_ptr<PavimoDB60::PvDatabase> Database();

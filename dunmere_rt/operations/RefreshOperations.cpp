@@ -8,6 +8,7 @@
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -138,8 +139,40 @@ void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& lo
     // session in overwrite mode, and what the refreshed records point to
     // would never be fetched.
     shared->SetDatabaseMode(Pavimo60::voDatabaseModeUpdate);
-    shared->DBUpdateDynamicRefresh();
+    try {
+      shared->DBUpdateDynamicRefresh();
+    } catch (const ComponentError& e) {
+      if (!FailPassTables(e)) throw;
+    }
   }
+}
+
+// A record the pass fetched on its own did not come back: the tables whose
+// records asked for it were not brought up to date (their history rows
+// stayed), and their rows say so with the reason. False when the error
+// names no table (the caller's handler takes it).
+bool MainOperations::FailPassTables(const ComponentError& e) {
+  const auto failures = Pavimo60::RequireDatabaseWriter()->PassFailures();
+  if (failures.empty()) return false;
+  modMistrel::WriteErrorLog(e.Description, e.Number, "RefreshDatabase dynamic refresh");
+  for (const auto& [table, reason] : failures) {
+    const Pavimo60::RecordType* failed = Pavimo60::FindRecordType(std::string_view(table));
+    for (int r = 1; r <= grid_.RowCount(); ++r) {
+      const auto& row = grid_.Row(r);
+      if (!row.ticked) continue;
+      const Pavimo60::RecordType* shown = Pavimo60::FindRecordType(std::string_view(row.tableName));
+      // A table stands on its own row, on its group's (the bill payments'
+      // kinds), or, for the item index, on each item row refreshed with it.
+      bool same = shown && failed &&
+                  (shown == failed || Pavimo60::ParentOf(*failed) == shown || Pavimo60::ParentOf(*shown) == failed);
+      if (!same && !platform::IEquals(row.tableName, table)) continue;
+      mTableFailure.clear();
+      NoteTableFailure(reason);
+      grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
+    }
+  }
+  mTableFailure.clear();
+  return true;
 }
 
 void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& local) {
