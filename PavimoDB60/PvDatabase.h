@@ -63,8 +63,6 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   void SetStartTxnDate(platform::OleDate v) { startTxnDate_ = v; }
   platform::OleDate EndTxnDate() const { return endTxnDate_; }
   void SetEndTxnDate(platform::OleDate v) { endTxnDate_ = v; }
-  // yyyy-mm-ddThh:mm:ss
-  std::string qbFormatDateTime(platform::OleDate d) const { return d.ToIsoDateTime(); }
   // The thread's catalogue: the same object for every PvDatabase of the thread.
   std::shared_ptr<PavimoDB60::QBTables> QBTables() const;
   static std::string Version() { return "6.0.61"; }
@@ -139,7 +137,6 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   void OpenDBConnection();
   // The exclusive hold of a populate or refresh on the open database.
   std::shared_ptr<DatabaseLock> LockForRun() const;
-  std::string FormatQBDate(platform::OleDate d) const { return d.ToIsoDate(); }
   // The system's data folder, made when missing.
   std::string GetDataPath() const;
   // The object's writer entry, made on first use.

@@ -7,6 +7,7 @@
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/QbxmlRules.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -37,8 +38,8 @@ bool TakesActiveStatus(const QuerySpec& q) { return !q.online && !q.isTxn && Lis
 void WriteTxnDateRange(xmlBldr& b, const QuerySpec& q) {
   if (q.startTxnDate.IsNone() || q.endTxnDate.IsNone()) return;
   b.OpenAggregateOnly("TxnDateRangeFilter");
-  b.CreateElement("FromTxnDate", q.startTxnDate.ToIsoDate());
-  b.CreateElement("ToTxnDate", q.endTxnDate.ToIsoDate());
+  b.CreateElement("FromTxnDate", Pavimo60::ModConvertDtypes::DateToQBDate(q.startTxnDate));
+  b.CreateElement("ToTxnDate", Pavimo60::ModConvertDtypes::DateToQBDate(q.endTxnDate));
   b.EndAggregate("TxnDateRangeFilter");
 }
 
@@ -130,8 +131,8 @@ void WriteRefreshRequest(xmlBldr& b, const QuerySpec& q, OleDate from, OleDate t
     if (ListTakesActiveStatus(q)) {
       // Inactive records change too: a list query would default to active ones only.
       b.CreateElement("ActiveStatus", "All");
-      b.CreateElement("FromModifiedDate", from.ToIsoDateTime());
-      b.CreateElement("ToModifiedDate", to.ToIsoDateTime());
+      b.CreateElement("FromModifiedDate", Pavimo60::ModConvertDtypes::DateToQBDateTime(from));
+      b.CreateElement("ToModifiedDate", Pavimo60::ModConvertDtypes::DateToQBDateTime(to));
     }
   }
   WriteOwnerId(b, q);

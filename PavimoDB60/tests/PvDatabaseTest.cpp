@@ -40,7 +40,6 @@ TEST(PvDatabase, Properties) {
   db->SetRefreshOverlapSeconds(32767);
   EXPECT_EQ(db->RefreshOverlapSeconds(), 32767);
   EXPECT_EQ(PvDatabase::Version(), "6.0.61");
-  EXPECT_EQ(db->qbFormatDateTime(platform::OleDate::FromParts(2009, 3, 5, 14, 7, 9)), "2009-03-05T14:07:09");
   EXPECT_EQ(db->DBVersion(), USVersion);
 }
 
