@@ -128,7 +128,7 @@ void HandleError(std::string_view message, std::int32_t number, std::string_view
   }
   if (!g.gReportErrors) {
     WriteErrorLog(message, number, source);
-    Ui().SetStatusPanel(1, "ERROR(S) LOGGED.");
+    Ui().SetStatusPanel(1, std::string(kErrorsLoggedNotice));
     return;
   }
   try {

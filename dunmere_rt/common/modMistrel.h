@@ -18,6 +18,8 @@ inline constexpr std::string_view kMistrelClass = "Mistrel.Mistrel";
 // The settings value that holds the address receiving error reports, and its default.
 inline constexpr std::string_view kReportAddressValue = "ErrorReportAddress";
 inline constexpr std::string_view kDefaultReportAddress = "support@kelvaro.com";
+// Status panel 1 of the main window after an error was logged without a report.
+inline constexpr std::string_view kErrorsLoggedNotice = "ERROR(S) LOGGED.";
 // "6.0  (6.0.12)": the program's version as the report dialog and the About box show it.
 std::string VersionText();
 

@@ -2,9 +2,14 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFontMetrics>
+#include <algorithm>
 
 #include "dunmere_rt/common/forms/FormKit.h"
+#include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/TableGridModel.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Variant.h"
 
 namespace dunmere_rt {
 
@@ -78,6 +83,31 @@ Qt::ItemFlags TableGridItemModel::flags(const QModelIndex& index) const {
   // itself, so a click on the box toggles it once, not twice.
   if (grid_.Locked()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+int TableGridColumnWidth(int column, const QFontMetrics& fm, int cellMargins) {
+  auto widest = [&](std::initializer_list<std::string_view> texts) {
+    int w = 0;
+    for (auto t : texts) w = std::max(w, fm.horizontalAdvance(Q(t)));
+    return w + cellMargins;
+  };
+  switch (column) {
+    case 0: return 170;
+    case 1: {
+      // A date in the form the cells use, every digit the font's widest.
+      const platform::Variant sample(platform::OleDate::FromParts(2000, 12, 28, 20, 58, 58));
+      QString text = Q(StoredDateCell(sample.ToString()));
+      QChar wide = '0';
+      for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(wide)) wide = QChar(d);
+      for (QChar& c : text)
+        if (c.isDigit()) c = wide;
+      return std::max(fm.horizontalAdvance(text) + cellMargins, widest({kHeaders[1], msg::kNever, msg::kUnknown}));
+    }
+    default:
+      return std::max(80, widest({kHeaders[2], msg::kPopulated, msg::kRefreshed, msg::kSkipped, msg::kError,
+                                  msg::kCancelled}));
+  }
 }
 
 }  // namespace dunmere_rt

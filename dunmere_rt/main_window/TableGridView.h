@@ -5,6 +5,8 @@
 // 4 with its label. The view only shows; clicks go to the grid's handlers.
 #include <QAbstractTableModel>
 
+class QFontMetrics;
+
 #include "platform/runtime/Event.h"
 
 namespace dunmere_rt {
@@ -30,5 +32,11 @@ class TableGridItemModel : public QAbstractTableModel {
   platform::Connection changed_;
   int shownRows_ = 0;
 };
+
+// The width column `column` (0 "Table Name" to 2 "Status") needs for its
+// widest text in the grid's font: "Last modified" a stored date with its mark
+// ("2026-12-18 00:09:14..."), "Status" its longest word; the table names keep
+// their designed width.
+int TableGridColumnWidth(int column, const QFontMetrics& fm, int cellMargins);
 
 }  // namespace dunmere_rt

@@ -21,6 +21,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -208,10 +209,22 @@ void frmMain::BuildControls() {
   vaSpreadDBinfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   vaSpreadDBinfo->horizontalHeader()->setStretchLastSection(true);
   vaSpreadDBinfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  vaSpreadDBinfo->setMinimumWidth(481);  // 7215 twips
-  vaSpreadDBinfo->setColumnWidth(0, 170);
-  vaSpreadDBinfo->setColumnWidth(1, 150);
-  vaSpreadDBinfo->setColumnWidth(2, 80);
+  // Each cell shows whole at the opening size: the columns as wide as their
+  // texts need in this font, and the grid (7215 twips at least) as wide as its
+  // columns, the tick column's label and the scroll bar.
+  {
+    const int margins = 2 * (vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                   vaSpreadDBinfo) + 1) + 1;
+    const QFontMetrics fm = vaSpreadDBinfo->fontMetrics();
+    int widths[3];
+    for (int c = 0; c < 3; ++c) widths[c] = TableGridColumnWidth(c, fm, margins);
+    for (int c = 0; c < 3; ++c) vaSpreadDBinfo->setColumnWidth(c, widths[c]);
+    const int action = fm.horizontalAdvance(Q(msg::kNotSelected)) + 2 * margins +
+                       vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, vaSpreadDBinfo);
+    const int scrollBar = vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vaSpreadDBinfo);
+    const int frame = 2 * vaSpreadDBinfo->frameWidth();
+    vaSpreadDBinfo->setMinimumWidth(std::max(481, widths[0] + widths[1] + widths[2] + action + scrollBar + frame));
+  }
   connect(vaSpreadDBinfo, &QTableView::clicked, this,
           [this](const QModelIndex& i) { Guarded(this, [&] { GridClicked(TableGridItemModel::RowOf(i)); }); });
   connect(vaSpreadDBinfo, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
@@ -539,7 +552,7 @@ void frmMain::ApplyDatabaseState() {
     for (auto* c : {chk2003, chkLineItems, chkSelectAll}) c->setEnabled(true);
     chkSelectAll->setText(Q(grid.SelectAllCaption()));
     chkSelectAll->setChecked(grid.SelectAllCaption() != msg::kSelectAll);
-    if (grid.CurrentRow() > 0) panels_[1]->setText(Q(grid.TableName(grid.CurrentRow())));
+    if (grid.CurrentRow() > 0) ShowInStatusPanel1(Q(grid.TableName(grid.CurrentRow())));
   } else {
     // Not a database this program made: the user decides.
     mnuFile->setEnabled(false);
@@ -600,6 +613,7 @@ void frmMain::DisableDatabaseCommands(bool disable) {
 }
 
 void frmMain::LockForOperation(bool locked) {
+  if (locked) OperationStarting();
   locked_ = locked;
   for (auto* m : {mnuFile, mnuDatabase, mnuTools, mnuHelp}) m->setEnabled(!locked);
   for (auto* c : {chk2003, chkLineItems, chkSelectAll}) c->setEnabled(!locked);
@@ -613,11 +627,22 @@ void frmMain::AfterOperation() {
   ApplyDatabaseState();
 }
 
+void frmMain::OperationStarting() {
+  if (!errorsLoggedShown_) return;
+  errorsLoggedShown_ = false;
+  auto& grid = Grid();
+  panels_[1]->setText(grid.CurrentRow() > 0 ? Q(grid.TableName(grid.CurrentRow())) : QString());
+}
+
+void frmMain::ShowInStatusPanel1(const QString& text) {
+  if (!errorsLoggedShown_) panels_[1]->setText(text);
+}
+
 void frmMain::GridClicked(int row) {
   auto& grid = Grid();
   if (row <= 0 || row > grid.RowCount() || grid.Locked()) return;
   grid.SetCurrentRow(row);
-  panels_[1]->setText(Q(grid.TableName(row)));
+  ShowInStatusPanel1(Q(grid.TableName(row)));
   Operations().CheckFeatureVersion(grid.TableName(row));
   grid.ClickRow(row);
 }
@@ -652,6 +677,7 @@ void frmMain::CustomFieldsClicked() {
 // ---------------------------------------------------------------- commands
 
 void frmMain::CreateDatabaseCommand() {
+  OperationStarting();
   auto& g = G();
   {
     frmSelectDB dialog(Operations(), Settings(), this);
@@ -668,6 +694,7 @@ void frmMain::CreateDatabaseCommand() {
 }
 
 void frmMain::OpenDatabaseCommand() {
+  OperationStarting();
   auto& g = G();
   {
     frmSelectDB dialog(Operations(), Settings(), this);
@@ -682,10 +709,11 @@ void frmMain::OpenDatabaseCommand() {
     AfterOperation();
   }
   SetBrowseState();
-  panels_[1]->clear();
+  ShowInStatusPanel1(QString());
 }
 
 void frmMain::PopulateCommand() {
+  OperationStarting();
   Operations().chkLineItems = chkLineItems->isChecked();
   Operations().chk2003 = chk2003->isChecked();
   Operations().Populate();
@@ -693,6 +721,7 @@ void frmMain::PopulateCommand() {
 }
 
 void frmMain::RefreshCommand() {
+  OperationStarting();
   Operations().Refresh();
   AfterOperation();
 }
@@ -714,6 +743,7 @@ void frmMain::CloseDatabase() {
 }
 
 void frmMain::GetReportData() {
+  OperationStarting();
   auto& g = G();
   Operations().gConnectAttempts = 1;
   if (!g.gIsAccess && !g.gConnection) {
@@ -916,6 +946,9 @@ void frmMain::ScheduleTick() {
 // ---------------------------------------------------------------- what the operations show
 
 void frmMain::SetStatusPanel(int panel, const std::string& text) {
+  // What an operation writes into panel 1 replaces the notice; the notice
+  // itself holds the panel against the window's own writes.
+  if (panel == 1) errorsLoggedShown_ = text == modMistrel::kErrorsLoggedNotice;
   if (panel >= 1 && panel <= 5) panels_[panel]->setText(Q(text));
 }
 

@@ -134,6 +134,11 @@ class frmMain : public QMainWindow, public ScheduleView {
   void SetCaptionForDatabase();
   void LoadDBWithPointer();
   void AfterOperation();
+  // An operation starts: the notice of errors logged by the last one goes.
+  void OperationStarting();
+  // Status panel 1 as the window itself sets it (the selected table), unless
+  // it shows the notice of errors logged.
+  void ShowInStatusPanel1(const QString& text);
   void End();
 
   Program& program_;
@@ -166,6 +171,8 @@ class frmMain : public QMainWindow, public ScheduleView {
           *mnuVisit = nullptr, *mnuWelcome = nullptr;
 
   bool mExiting = false, ended_ = false, continuedUnrecognised_ = false, locked_ = false;
+  // "ERROR(S) LOGGED." stands in status panel 1 until the next operation starts.
+  bool errorsLoggedShown_ = false;
 };
 
 }  // namespace dunmere_rt

@@ -70,7 +70,9 @@ void MainOperations::WriteTrace(const std::string& text) {
   trace_.Append(TracePath(), TraceStamp(platform::Clock::NowDate()) + " " + text + "\r\n");
 }
 
-std::string MainOperations::NowText() const { return platform::Clock::NowDate().ToIsoDateTime(); }
+// The form the grid shows for a table's stored last update (its date as text),
+// so a row just populated or refreshed reads like the others.
+std::string MainOperations::NowText() const { return platform::Variant(platform::Clock::NowDate()).ToString(); }
 
 bool MainOperations::LockDatabaseForRun() {
   auto& g = G();

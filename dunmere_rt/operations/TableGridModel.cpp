@@ -41,6 +41,8 @@ std::string HistoryTable(std::string_view kind) {
 }
 }  // namespace
 
+std::string StoredDateCell(const std::string& storedDate) { return storedDate + "..."; }
+
 std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& connection, std::string_view table,
                              std::string_view databaseKind) {
   std::string result(msg::kNever);
@@ -66,7 +68,7 @@ std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& c
         other = "billpaymentcheck";
       if (other != name) found = lookup(other);
     }
-    if (found) result = *found + "...";
+    if (found) result = StoredDateCell(*found);
   } catch (const std::exception&) {
     // A history table that cannot be read leaves "Never".
   }

@@ -38,6 +38,8 @@ struct GridRow {
 
 // "iteminventory" -> "Iteminventory", "sales order" -> "Sales Order".
 std::string ProperCase(std::string_view name);
+// Column 2 of a table with a history row: its stored date (as text) followed by "...".
+std::string StoredDateCell(const std::string& storedDate);
 // Column 2 of a table: its history row's date followed by "...", or "Never".
 // `databaseKind` is the server kind ("MYSQL" quotes check with back quotes).
 std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& connection, std::string_view table,

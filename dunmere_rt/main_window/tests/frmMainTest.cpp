@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -24,11 +26,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/forms/tests/GuiTestSupport.h"
+#include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/modDB.h"
 #include "dunmere_rt/database/forms/frmSelectDB.h"
@@ -235,6 +240,109 @@ TEST_F(MainWindowTest, SelectAllThenPopulateShowsStatusesAndProgress) {
   // Refresh brings the ticked tables level again.
   Find<QPushButton>("cmdRefreshDB")->click();
   EXPECT_EQ(Status("Customer"), "Refreshed");
+}
+
+// The "Last modified" column after a Populate: the rows just populated show
+// their date in the form a reopened database shows it (the stored date and
+// its mark), and every date and status shows whole at the window's opening
+// size.
+TEST_F(MainWindowTest, LastModifiedHasOneDateFormAndShowsWholeAtTheOpeningSize) {
+  // At the desktop's font and at a larger one a user may have set.
+  const QFont desktop = QApplication::font();
+  for (int grow : {0, 4}) {
+    SCOPED_TRACE("font " + std::to_string(desktop.pointSize() + grow) + " pt");
+    QFont f = desktop;
+    f.setPointSize(desktop.pointSize() + grow);
+    QApplication::setFont(f);
+    window_ = std::make_unique<frmMain>(*program_);
+    db_ = (platform::testing::TestDir() / ("sync" + std::to_string(grow) + ".mdb")).string();
+    OpenNewDatabase();
+    auto& grid = window_->Grid();
+    QTableView* view = window_->GridView();
+    const std::vector<std::string> tables = {"Company", "Customer", "Vendor"};
+    for (const auto& t : tables) grid.SetTicked(grid.FindRow(t), true);
+    Find<QPushButton>("cmdPopulate")->click();
+    std::map<std::string, std::string> written;
+    for (const auto& t : tables) {
+      ASSERT_EQ(Status(t), "Populated") << t;
+      written[t] = grid.Row(grid.FindRow(t)).lastModified;
+    }
+    auto everyCellWhole = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+      for (int r = 0; r < view->model()->rowCount(); ++r)
+        for (int c : {1, 2}) {
+          const QString text = view->model()->index(r, c).data().toString();
+          EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text) + 2 * margin)
+              << text.toStdString();
+        }
+      // The columns fit the grid: nothing scrolls sideways.
+      EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    };
+    window_->show();
+    QApplication::processEvents();
+    everyCellWhole("after the populate");
+    EXPECT_TRUE(window_->grab().save(
+        QString::fromStdString(ScreenshotPath("main-window-populated-" + std::to_string(grow) + ".png"))));
+
+    // The same database opened again shows what the history table holds.
+    window_->CloseDatabase();
+    G().gDatabasePath = db_;
+    window_->StartUp(true);
+    for (const auto& t : tables) {
+      const std::string reopened = grid.Row(grid.FindRow(t)).lastModified;
+      EXPECT_EQ(reopened, StoredDateCell(written[t])) << t;
+      EXPECT_TRUE(std::regex_match(reopened, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\.\.)"))) << reopened;
+    }
+    QApplication::processEvents();
+    everyCellWhole("reopened");
+    EXPECT_TRUE(window_->grab().save(
+        QString::fromStdString(ScreenshotPath("main-window-reopened-" + std::to_string(grow) + ".png"))));
+  }
+  QApplication::setFont(desktop);
+}
+
+// A handled error during Populate with error reporting off: its log entry is
+// written and "ERROR(S) LOGGED." stays in status panel 1 after the run, also
+// when the user clicks a row, until the next operation starts.
+TEST_F(MainWindowTest, TheErrorsLoggedNoticeStaysAfterPopulateUntilTheNextOperation) {
+  G().gReportErrors = false;
+  OpenNewDatabase();
+  {
+    // The company copy finds no table to write to.
+    auto c = platform::ado::Connection::Create();
+    c->Open(modGeneralInfo::GetAccessConnectString(db_));
+    c->Execute("drop table company");
+  }
+  auto& grid = window_->Grid();
+  QTableView* view = window_->GridView();
+  grid.SetTicked(grid.FindRow("Company"), true);
+  grid.SetTicked(grid.FindRow("Customer"), true);
+  Find<QPushButton>("cmdPopulate")->click();
+  EXPECT_EQ(Status("Company"), "ERROR");
+  EXPECT_EQ(Status("Customer"), "Populated");
+  const std::string log = G().gLogFolder + "dunlog.txt";
+  std::ifstream in(log);
+  std::stringstream entries;
+  entries << in.rdbuf();
+  EXPECT_NE(entries.str().find("company"), std::string::npos) << log << ": " << entries.str();
+  EXPECT_EQ(window_->StatusPanel(1), "ERROR(S) LOGGED.");
+  window_->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->grab().save(QString::fromStdString(ScreenshotPath("main-window-errors-logged.png"))));
+
+  // Ticking a row is no operation: the notice stays.
+  const int vendor = grid.FindRow("Vendor");
+  view->clicked(view->model()->index(vendor - 1, 0));
+  EXPECT_TRUE(grid.Row(vendor).ticked);
+  EXPECT_EQ(window_->StatusPanel(1), "ERROR(S) LOGGED.");
+  grid.SetTicked(grid.FindRow("Company"), false);
+
+  // The next Populate starts: the notice goes, and the run ends with the table's name.
+  Find<QPushButton>("cmdPopulate")->click();
+  EXPECT_EQ(Status("Vendor"), "Populated");
+  EXPECT_EQ(window_->StatusPanel(1), grid.TableName(grid.CurrentRow()));
+  EXPECT_NE(window_->StatusPanel(1), "ERROR(S) LOGGED.");
 }
 
 // What a person does: Create Database, choose Access and a file, then
