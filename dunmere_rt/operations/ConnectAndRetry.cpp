@@ -192,7 +192,7 @@ bool MainOperations::CheckDataFileSize() {
     float mbytes = kb / 1024.0f;
     float shown = float(platform::ParseDouble(platform::FormatFixed(mbytes, 2)).value_or(0));
     gFileSizeAlertCancelled = false;
-    if (shown > 50.0f) {
+    if (shown > float(SettingsModel::kFileSizeAlertMegabytes)) {
       std::string stored = modRegistry::GetSetting("ALERTFILESIZE");
       if (stored.empty() || stored == "SHOW") {
         AlertResult a = ui.ShowFileSizeAlert(msg::FileSizeAlert(platform::DoubleToText(double(shown), 7)));

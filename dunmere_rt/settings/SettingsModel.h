@@ -66,6 +66,9 @@ class SettingsModel {
   bool optAccess = true, optSQLServer = false, optMySQL = false, optOracle = false;
   bool optOverwrite = true, optAppend = false;
   // ---- Options
+  // Populate warns before it reads a company file larger than this (in MB);
+  // the settings window's alert box names the same size.
+  static constexpr int kFileSizeAlertMegabytes = 50;
   bool chkFileSizeAlert = true, chkShowTaskBarWin = true, chk2003 = true, chkDiagnostics = false;
   bool ckMistrel = true;
   bool chkAutoQB = false;

@@ -90,8 +90,7 @@ frmSelectDB::frmSelectDB(MainOperations& ops, SettingsModel& settings, QWidget* 
   kinds->addWidget(optOracle, 3, 0);
   Label2 = Named(new QLabel("Database format to use", Frame1), "Label2");
   cmbDbformat = Named(new QComboBox(Frame1), "cmbDbformat");
-  Label3 = Named(new QLabel("NOTE:  Use a US format database for all versions of               QuickBooks later than 2007.",
-                            Frame1),
+  Label3 = Named(new QLabel("NOTE: Use a US format database for all versions of QuickBooks later than 2007.", Frame1),
                  "Label3");
   Label3->setWordWrap(true);
   kinds->addWidget(Label2, 0, 1);
@@ -102,8 +101,7 @@ frmSelectDB::frmSelectDB(MainOperations& ops, SettingsModel& settings, QWidget* 
     w->setEnabled(false);
 
   layout->addWidget(optExistingDB);
-  Label1 = Named(new QLabel(" Database Name                                                   Type", this), "Label1");
-  layout->addWidget(Label1);
+  // The list's own header row names its columns; no second row of titles above it.
   Frame2 = Named(new QGroupBox(this), "Frame2");
   auto* gridLayout = new QVBoxLayout(Frame2);
   vaSpread1 = Named(new QTableWidget(Frame2), "vaSpread1");
@@ -122,12 +120,6 @@ frmSelectDB::frmSelectDB(MainOperations& ops, SettingsModel& settings, QWidget* 
   resize(520, 460);
 
   // Load.
-  Label1->setAutoFillBackground(true);
-  {
-    QPalette p = Label1->palette();
-    p.setColor(QPalette::Window, QColor(225, 225, 252));
-    Label1->setPalette(p);
-  }
   setWindowTitle("Open or create a database");
   SetupDatabaseList();
   {

@@ -63,7 +63,6 @@ class frmSelectDB : public QDialog {
 
  public:
   QRadioButton *optCreateNew = nullptr, *optExistingDB = nullptr;
-  QLabel* Label1 = nullptr;
   QGroupBox* Frame2 = nullptr;
   QTableWidget* vaSpread1 = nullptr;
   QGroupBox* Frame1 = nullptr;

@@ -322,7 +322,9 @@ void frmConfig::BuildOptions(QWidget* page) {
 
   Frame11 = NewGroup(Frame12, "Frame11", "Alerts");
   auto* alerts = new QVBoxLayout(Frame11);
-  chkFileSizeAlert = NewCheck(Frame11, "chkFileSizeAlert", "Alert me of quickBooks file size greater than 10MB.");
+  chkFileSizeAlert = NewCheck(Frame11, "chkFileSizeAlert",
+                              QStringLiteral("Alert me of QuickBooks file size greater than %1 MB.")
+                                  .arg(SettingsModel::kFileSizeAlertMegabytes));
   chkShowTaskBarWin = NewCheck(Frame11, "chkShowTaskBarWin", "Show taskbar notification window.");
   chk2003 = NewCheck(Frame11, "chk2003", "Show Alert on 2003 or higher features.");
   for (auto* c : {chkFileSizeAlert, chkShowTaskBarWin, chk2003}) alerts->addWidget(c);

@@ -3,7 +3,10 @@
 // real registry stand-in and files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -157,6 +160,28 @@ TEST_F(frmSelectDBTest, CancelAndTheCloseBox) {
   d.close();
   EXPECT_FALSE(G().gSelectionCancelled);
   EXPECT_TRUE(G().gNewDatabaseKind.empty());
+}
+
+// What a person reads: the note is one sentence with single blanks, and the
+// list's column titles stand once, in its own header row.
+TEST_F(frmSelectDBTest, TheNoteIsOneSentenceAndTheListHasOneRowOfTitles) {
+  frmSelectDB dialog(ops_, settings_);
+  dialog.SelectCreateNew();
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.Label3->text().toStdString(),
+            "NOTE: Use a US format database for all versions of QuickBooks later than 2007.");
+  EXPECT_EQ(dialog.Label3->text().indexOf(QStringLiteral("  ")), -1);
+  // The titles of the list: its header row, and no label that repeats them.
+  ASSERT_TRUE(dialog.vaSpread1->horizontalHeader()->isVisible());
+  EXPECT_EQ(dialog.vaSpread1->horizontalHeaderItem(0)->text(), "Name");
+  EXPECT_EQ(dialog.vaSpread1->horizontalHeaderItem(1)->text(), "Type");
+  for (QLabel* l : dialog.findChildren<QLabel*>()) {
+    if (!l->isVisible()) continue;
+    EXPECT_FALSE(l->text().contains(QStringLiteral("Name")) && l->text().contains(QStringLiteral("Type")))
+        << l->objectName().toStdString() << ": " << l->text().toStdString();
+  }
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString(ScreenshotPath("select-database.png"))));
 }
 
 }  // namespace

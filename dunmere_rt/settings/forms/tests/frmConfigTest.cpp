@@ -175,6 +175,8 @@ TEST_F(frmConfigTest, LoadTabOpensTheChosenTabAndTheTrayBoxIsReported) {
   ASSERT_EQ(w.SSTab1->count(), 4);
   EXPECT_EQ(w.SSTab1->tabText(1).toStdString(), "Filters");
   EXPECT_EQ(w.Frame4->title().toStdString(), "Startup && System Tray");
+  // The alert box names the size above which Populate warns (50.01 MB warns, 50.00 does not).
+  EXPECT_EQ(w.chkFileSizeAlert->text().toStdString(), "Alert me of QuickBooks file size greater than 50 MB.");
   // Each tab as a picture a person can look at.
   w.show();
   for (int tab = 0; tab < w.SSTab1->count(); ++tab) {
