@@ -24,6 +24,7 @@ frmTxns::frmTxns(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Label1 = new QLabel(QStringLiteral("Transaction Filter"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
   QFont bold = Label1->font();
   bold.setBold(true);
   Label1->setFont(bold);
@@ -32,9 +33,14 @@ frmTxns::frmTxns(QWidget* parent) : QWidget(parent) {
   grid_ = new DataGrid(this);
   grid_->setObjectName(QStringLiteral("fpSpread1"));
   grid_->hide();
+  // The label above its combo at its own height; while the grid is hidden
+  // (no type picked yet) the room below stays empty instead of going to the
+  // label, so label and combo stand together at the top of the pane.
+  Label1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   layout->addWidget(Label1);
   layout->addWidget(Combo1);
   layout->addWidget(grid_, 1);
+  layout->addStretch();
   connect(Combo1, qOverload<int>(&QComboBox::activated), this,
           [this](int index) { controlhost::Guarded(this, [&] { PickType(index); }); });
   connect(grid_, &DataGrid::headerClicked, this, [this](int col) { grid_->ToggleSort(col); });

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -109,6 +110,31 @@ TEST_F(BrowserTest, FromAnInvoiceToItsLinesItsCustomerAndAnItem) {
   // A row with fewer references shows fewer View entries.
   Select(b, "items");
   EXPECT_EQ(RightClick(b->TablePane()->Grid(), 1).size(), 2);
+}
+
+// Before a type is picked the customer pane shows its "Transaction Filter"
+// label at its own height, its combo right below it, at the top of the pane.
+TEST_F(BrowserTest, TheCustomerPaneKeepsItsFilterLabelAboveItsComboBeforeATypeIsPicked) {
+  main_->resize(1000, 900);
+  frmBrowse* b = OpenFromCommandLine();
+  ASSERT_NE(b, nullptr);
+  auto* window = qobject_cast<QWidget*>(b->parentWidget());
+  window->resize(main_->width() - 20, main_->height() - 80);
+  Select(b, "customer");
+  QApplication::processEvents();
+  frmTxns* txns = b->TxnsPane();
+  auto* label = txns->findChild<QLabel*>(QStringLiteral("Label1"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Transaction Filter");
+  ASSERT_FALSE(txns->Grid()->isVisible());
+  QComboBox* combo = txns->Types();
+  ASSERT_GT(txns->height(), 3 * (label->sizeHint().height() + combo->height())) << "a pane with room to spare";
+  EXPECT_LE(label->height(), label->sizeHint().height() + 2);
+  EXPECT_LE(label->y(), 2);
+  const int gap = combo->y() - (label->y() + label->height());
+  EXPECT_GE(gap, 0);
+  EXPECT_LE(gap, txns->layout()->spacing() + 2);
+  EXPECT_TRUE(window->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-customer-pane.png"))));
 }
 
 TEST_F(BrowserTest, ACustomersInvoicesAndAVendorsTypes) {
