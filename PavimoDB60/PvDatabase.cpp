@@ -68,19 +68,12 @@ std::string CheckedDatabaseName(const std::string& databaseName) {
 // server before the database exists.
 std::string WithoutDatabase(const std::string& connectionString) {
   auto pairs = ado::ParseConnectionString(connectionString);
-  bool named = false;
-  std::string out;
-  for (const auto& p : pairs) {
+  const auto before = pairs.size();
+  std::erase_if(pairs, [](const ado::ConnectionPair& p) {
     std::string key = platform::ToLower(platform::ReplaceAll(p.key, " ", ""));
-    if (key == "database" || key == "initialcatalog" || key == "db") {
-      named = true;
-      continue;
-    }
-    bool brace = p.value.find_first_of(";{}=") != std::string::npos || (!p.value.empty() &&
-                 (p.value.front() == ' ' || p.value.back() == ' '));
-    out += p.key + "=" + (brace ? "{" + p.value + "}" : p.value) + ";";
-  }
-  return named ? out : connectionString;
+    return key == "database" || key == "initialcatalog" || key == "db";
+  });
+  return pairs.size() == before ? connectionString : ado::ComposeConnectionString(pairs);
 }
 
 bool ServerDatabaseExists(ado::Connection& conn, DatabaseType kind, const std::string& name) {

@@ -7,7 +7,7 @@
 namespace Pavimo60 {
 
 namespace {
-constexpr std::array<SecretElement, 13> kSecretElements = {{
+constexpr std::array<SecretElement, 14> kSecretElements = {{
     {"CreditCardNumber", SecretKind::CardNumber},
     {"CardNumber", SecretKind::CardNumber},
     {"CardSecurityCode", SecretKind::CardCode},
@@ -17,6 +17,8 @@ constexpr std::array<SecretElement, 13> kSecretElements = {{
     {"TFN", SecretKind::IdentityNumber},
     {"TaxFileNumber", SecretKind::IdentityNumber},
     {"TaxID", SecretKind::IdentityNumber},
+    // A vendor's tax identity number: for a sole proprietor, the owner's SSN.
+    {"VendorTaxIdent", SecretKind::IdentityNumber},
     {"BankAccountNumber", SecretKind::IdentityNumber},
     {"AppLogin", SecretKind::Credential},
     {"ConnectionTicket", SecretKind::Credential},

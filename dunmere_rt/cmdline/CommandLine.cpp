@@ -68,6 +68,10 @@ bool ReadConnect(std::string& line, CommandPlan& plan, std::istream* input) {
   if (line.size() < 10) return false;
   auto close = line.find('"', 10);
   if (close == std::string::npos) return false;
+  // The string ends with its quote: text glued to the quote, or a value left
+  // open inside it, means a quote inside a value (a password's) ended it
+  // early, and the rest of that value would be read as a command and shown.
+  if (close + 1 < line.size() && line[close + 1] != ' ') return false;
   std::string conn = line.substr(10, close - 10);
   if (conn == "-") {
     conn.clear();
@@ -75,6 +79,7 @@ bool ReadConnect(std::string& line, CommandPlan& plan, std::istream* input) {
     if (!conn.empty() && conn.back() == '\r') conn.pop_back();
     if (conn.empty()) return false;
   }
+  if (!platform::ado::ConnectionStringComplete(conn)) return false;
   std::string name;
   bool oracle = false;
   if (conn.rfind("DRIVER=", 0) == 0) {
@@ -203,11 +208,23 @@ void ParseRefreshDatabase(CommandPlan& plan) {
   if (plan.table.empty()) plan.refusal = Box(text::ServerRefreshNeedsComma(p[0]), mb::kExclamation);
 }
 
+// A line that is no command opens a database only when the whole line is one
+// path: quoted whole, or without a blank. A word before a path ("/GETALLX
+// s.mdb", a misspelt command) is refused, so a scheduled job with a typo
+// fails instead of starting the window and syncing nothing.
 void ParseDatabaseFile(std::string_view line, CommandPlan& plan) {
   std::string path(Trim(line));
-  if (!path.empty() && path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : "";
-  if (!IsAccessFile(path)) {
-    plan.refusal = Box(text::UnrecognizedCommand(plan.commandWord), mb::kExclamation);
+  bool onePiece = path.find(' ') == std::string::npos;
+  if (!path.empty() && path.front() == '"') {
+    onePiece = path.size() >= 2 && path.back() == '"' && path.find('"', 1) == path.size() - 1;
+    path = path.size() >= 2 ? path.substr(1, path.size() - 2) : "";
+  }
+  if (!onePiece || !IsAccessFile(path)) {
+    // After /CONNECT= the word may be what is left of a connection string:
+    // it is shown masked, as every password is.
+    plan.refusal = Box(text::UnrecognizedCommand(plan.connectionFromCommandLine ? std::string("********")
+                                                                                : plan.commandWord),
+                       mb::kExclamation);
     return;
   }
   plan.command = Command::OpenDatabase;

@@ -85,11 +85,21 @@ Commands (one per run; words in any case; parameters separated by commas):
   For a server database leave out the path (/REFRESHDATABASE keeps its place: ,Customer).
 
 Before a command:
-  /CONNECT="connection string"           use this server connection (first on the line)
+  /CONNECT="connection string"           use this server connection (first on the line); the
+                                         string ends in ";" (...;DATABASE=books;), and a value
+                                         holding ; { } or a blank stands in braces: PWD={a;b}
   /CONNECT=-                             the same, the string read from standard input, so
                                          no password stands on a command line others can read
 After a command:
-  /QBWFILE path                          use this company file (last on the line)
+  /QBWFILE path                          use this company file (last on the line); without it
+                                         the settings' file, else the one QuickBooks has open
+
+Without a command:
+  path.mdb                               open that database in the main window (alone on the
+                                         line; nothing at all opens the window too); where no
+                                         display is there to show it, status 2
+Anything else (a misspelt command too, whatever follows it) is refused with
+"Unrecognized command" and status 2.
 
 A failed table's line ends with the reason (also kept in the error log).
 One DunmereRT runs at a time for a user: a command started while another one (or the
@@ -219,8 +229,9 @@ int Program::Run(const std::vector<std::string>& args) {
     }
     return kExitOk;
   }
-  Out(g.gAppTitle + ": no display to show the main window on; run a command instead (DunmereRT /HELP).");
-  return kExitOk;
+  // Asked for the window and none can be shown: a failure, not a quiet success.
+  Err(g.gAppTitle + ": no display to show the main window on; run a command instead (DunmereRT /HELP).");
+  return kExitRefused;
 }
 
 // ---------------------------------------------------------------- commands

@@ -62,10 +62,12 @@ std::string ReadValue(std::string_view s, std::size_t& i) {
 
 bool Contains(std::string_view s, std::string_view needle) { return IFind(s, needle) != std::string_view::npos; }
 
-// An ODBC value as the driver manager reads it: braced when it holds characters
-// that would end or confuse it.
+// An ODBC value as the driver manager and the drivers read it: braced (a
+// '}' inside doubled) when it holds a character that would end it, start a
+// braced value or be trimmed away (';', '{', '}', '=', any blank), or when
+// it begins with a quote, which the stored forms read as an opening quote.
 std::string OdbcValue(std::string_view v) {
-  bool plain = v.find_first_of(";{}=") == std::string_view::npos && Trim(v).size() == v.size();
+  bool plain = v.find_first_of(";{}= \t") == std::string_view::npos && (v.empty() || (v[0] != '"' && v[0] != '\''));
   if (plain) return std::string(v);
   return "{" + ReplaceAll(v, "}", "}}") + "}";
 }
@@ -113,6 +115,53 @@ std::vector<ConnectionPair> ParseConnectionString(std::string_view s) {
     while (i < s.size() && IsAsciiSpace(s[i])) ++i;
     p.value = ReadValue(s, i);
     out.push_back(std::move(p));
+  }
+  return out;
+}
+
+bool ConnectionStringComplete(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ';' || IsAsciiSpace(s[i]))) ++i;
+    std::size_t eq = s.find('=', i), semi = s.find(';', i);
+    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+      i = semi == std::string_view::npos ? s.size() : semi + 1;
+      continue;
+    }
+    i = eq + 1;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
+    if (i >= s.size() || (s[i] != '{' && s[i] != '"' && s[i] != '\'')) {
+      ReadValue(s, i);
+      continue;
+    }
+    // A quoted or braced value must find its closing character.
+    const char close = s[i] == '{' ? '}' : s[i];
+    std::size_t j = i + 1;
+    for (;; ++j) {
+      if (j >= s.size()) return false;
+      if (s[j] != close) continue;
+      if (j + 1 < s.size() && s[j + 1] == close) {
+        ++j;
+        continue;
+      }
+      break;
+    }
+    ReadValue(s, i);
+  }
+  return true;
+}
+
+std::string ComposeConnectionString(const std::vector<ConnectionPair>& pairs) {
+  std::string out;
+  for (const auto& p : pairs) {
+    if (NormKey(p.key) == "driver") {
+      out += p.key + "={" + ReplaceAll(p.value, "}", "}}") + "};";
+      continue;
+    }
+    out += p.key;
+    out += '=';
+    out += OdbcValue(p.value);
+    out += ';';
   }
   return out;
 }
@@ -305,13 +354,13 @@ std::string FindMySqlOdbcDriver(std::string_view requested) {
 std::string WithMatchedRowCounts(std::string_view odbc) {
   std::string out;
   std::int64_t option = 0;
+  std::vector<ConnectionPair> pairs;
   for (auto& p : ParseConnectionString(odbc)) {
     if (NormKey(p.key) == NormKey("OPTION")) option = platform::ParseInt(p.value).value_or(0);
-    else if (NormKey(p.key) == NormKey("DRIVER")) out += p.key + "={" + p.value + "};";
-    else AppendPair(out, p.key, p.value);
+    else if (!p.value.empty()) pairs.push_back(std::move(p));
   }
-  AppendPair(out, "OPTION", platform::IntToText(option | 2));
-  return out;
+  pairs.push_back({"OPTION", platform::IntToText(option | 2)});
+  return ComposeConnectionString(pairs);
 }
 
 std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<std::string>& installed) {

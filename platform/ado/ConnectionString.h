@@ -25,6 +25,16 @@ struct ConnectionPair {
 // empty segments are skipped.
 std::vector<ConnectionPair> ParseConnectionString(std::string_view text);
 
+// False when a quoted or braced value has no closing character: the string
+// was cut inside a value (a password holding the character that ended it).
+bool ConnectionStringComplete(std::string_view text);
+
+// The pairs as one string, "key=value;" each, every value written as
+// QuoteConnectionValue(value, true) writes it and the driver always braced.
+// Every string the system composes from parts goes through here, so one
+// quoting rule serves them all.
+std::string ComposeConnectionString(const std::vector<ConnectionPair>& pairs);
+
 // The value of the first key that equals one of `keys` (without regard to case
 // and to blanks inside the key), or "" when none is there.
 std::string ConnectionValue(const std::vector<ConnectionPair>& pairs,
@@ -64,8 +74,9 @@ std::string MaskPasswords(std::string_view text);
 std::string RestoreMaskedPasswords(std::string_view edited, std::string_view original);
 
 // A value as it must stand after "Key=" so that no character of it (a ';', a
-// quote, a brace) can end it or add attributes: unchanged when plain, else in
-// double quotes (OLE DB form) or braces (ODBC form) with the closing
+// quote, a brace, a blank) can end it, be trimmed away or add attributes:
+// unchanged when plain, else in double quotes (OLE DB form) or braces (ODBC
+// form: also for a blank anywhere or a leading quote) with the closing
 // character doubled.
 std::string QuoteConnectionValue(std::string_view value, bool odbcBraces = false);
 

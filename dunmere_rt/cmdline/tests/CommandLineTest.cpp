@@ -174,6 +174,15 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
       {"/REFRESHDATABASE Customer", true, text::ServerRefreshNeedsComma("Customer"), mb::kExclamation},
       {"/GETALL \"/d/x;Mode=Share.mdb\"", true, text::PathWithSemicolon("/d/x;Mode=Share.mdb"), mb::kCritical},
       {"/FETCH a.mdb,b", true, text::UnrecognizedCommand("/FETCH"), mb::kExclamation},
+      // A word before a path is a misspelt command, not a path with a blank.
+      {"/GETALLX a.mdb", true, text::UnrecognizedCommand("/GETALLX"), mb::kExclamation},
+      {"\"/d/a.mdb\" x.mdb", true, text::UnrecognizedCommand("\"/d/a.mdb\""), mb::kExclamation},
+      // A quote inside a value ended the string early: nothing of the rest is read.
+      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD=a\"TAIL;\" /GETALL", true, "Invalid connect string specified.", 0},
+      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD={a\" TAIL};\" /GETALL", true, "Invalid connect string specified.", 0},
+      // After /CONNECT= an unknown word may be what is left of a password.
+      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD=a\" TAIL;\" /GETALL", true, text::UnrecognizedCommand("********"),
+       mb::kExclamation},
       {"/data/books.sqlite", true, text::UnrecognizedCommand("/data/books.sqlite"), mb::kExclamation},
   };
   for (auto& r : refused) {

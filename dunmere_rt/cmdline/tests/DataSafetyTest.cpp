@@ -188,7 +188,8 @@ TEST_F(DataSafetyTest, OneDatabaseFileIsHeldWhicheverNameReachesIt) {
 }
 
 TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly) {
-  const std::string card = "4111222233334444", ssn = "123-45-6789";
+  // A sole proprietor's tax identity number is the owner's SSN.
+  const std::string card = "4111222233334444", ssn = "123-45-6789", vendorTaxId = "987-65-4321";
   auto addReceipt = [&](const std::string& ref) {
     SendToCompany(company_, "<SalesReceiptAddRq><SalesReceiptAdd><CustomerRef><ListID>" +
                                 FirstId("Customer", "ListID") + "</ListID></CustomerRef><RefNumber>" + ref +
@@ -206,7 +207,9 @@ TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly)
   };
   addReceipt("CARD-1");
   SendToCompany(company_, "<EmployeeAddRq><EmployeeAdd><FirstName>Ida</FirstName><LastName>Number</LastName><SSN>" + ssn +
-                              "</SSN></EmployeeAdd></EmployeeAddRq>");
+                              "</SSN></EmployeeAdd></EmployeeAddRq>"
+                              "<VendorAddRq><VendorAdd><Name>Sole Owner</Name><VendorTaxIdent>" + vendorTaxId +
+                              "</VendorTaxIdent></VendorAdd></VendorAddRq>");
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
   ProcResult r = RunProgram({"/GETALL", db_});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -217,9 +220,10 @@ TEST_F(DataSafetyTest, CardAndIdentityNumbersAreStoredByTheirLastFourDigitsOnly)
 
   EXPECT_EQ(Count("salesreceiptlinedetail", "CreditCardTxnInfo like '%xxxxxxxxxxxx4444%'"), 2);
   EXPECT_EQ(Count("employee", "SSN = 'xxx-xx-6789'"), 1);
+  EXPECT_EQ(Count("vendor", "Name = 'Sole Owner' and VendorTaxIdent = 'xxx-xx-4321'"), 1);
   // Nowhere in the database, its logs or traces.
-  EXPECT_EQ(FilesHolding(platform::testing::TestDir(), card), std::vector<std::string>{company_});
-  EXPECT_EQ(FilesHolding(platform::testing::TestDir(), ssn), std::vector<std::string>{company_});
+  for (const std::string& secret : {card, ssn, vendorTaxId})
+    EXPECT_EQ(FilesHolding(platform::testing::TestDir(), secret), std::vector<std::string>{company_}) << secret;
 }
 
 TEST_F(DataSafetyTest, DetailRowsOfCombinedTablesSurviveAFullGetAll) {

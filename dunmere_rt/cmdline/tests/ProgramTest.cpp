@@ -122,11 +122,74 @@ TEST_F(ProgramTest, FailuresEndWithANonZeroStatusAndReachTheErrorLog) {
 
   // What needs nobody: the help, and a start without a command.
   EXPECT_EQ(RunProgram({"/HELP"}).status, 0);
-  // Without a display the start stays headless and says so.
+}
+
+// A scheduled job with a typo must fail, not start the window and sync
+// nothing: only a path alone on the line (or nothing) asks for the window,
+// and without a display that too is refused.
+TEST_F(ProgramTest, OnlyABarePathOrNothingAsksForTheWindowAndWithoutADisplayThatIsRefused) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  const std::string refused = "Unrecognized command. The specified command ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // what standard error and (for a refused line) the error log hold
+  } cases[] = {
+      {{"/REFRESHDATABSE", db_}, refused + "/REFRESHDATABSE is not recognized"},
+      {{"/GETALLX", db_}, refused + "/GETALLX is not recognized"},
+      {{"/FOO", db_ + ",OVERWRITE,Customer"}, refused + "/FOO is not recognized"},
+      {{"/GETALLX"}, refused + "/GETALLX is not recognized"},
+      {{"getall", db_}, refused + "getall is not recognized"},
+  };
+  // With a display the window would open and wait for a person: the run is
+  // bounded, so a fault that comes back fails instead of hanging the suite.
+  auto run = [](const std::vector<std::string>& args, bool display) {
+    std::vector<std::string> all{"60", DUNMERE_RT_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    return platform::testing::RunProcess("/usr/bin/timeout", all,
+                                         RunOptions{{display ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM="}, {}, -1});
+  };
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(v);
-  r = RunProgram({});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("no display to show the main window on"), std::string::npos);
+  for (bool display : {false, true})
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "") + (display ? " (display)" : ""));
+      ProcResult r = run(c.args, display);
+      EXPECT_EQ(r.status, 2) << r.out << r.err;
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_NE(ErrorLog().find(c.err), std::string::npos);
+      EXPECT_EQ(Count("history", "ModifiedDate is not null"), 0) << "nothing was loaded";
+    }
+  // Asking for the window where none can be shown is no success either.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {db_}, {"/DISABLEPOPULATE"}}) {
+    SCOPED_TRACE(args.empty() ? "(nothing)" : args[0]);
+    ProcResult r = run(args, false);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("no display to show the main window on"), std::string::npos) << r.err;
+  }
+  ProcResult r = RunProgram({"/HELP"});
+  EXPECT_NE(r.out.find("\"Unrecognized command\" and status 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the\n                                         string ends in \";\""), std::string::npos) << r.out;
+}
+
+// Whatever came after /CONNECT= is secret, however it was quoted: a quote
+// inside a password ends the quoted string early, and the rest of the
+// password must not come back as an "unrecognized command" on the terminal
+// or in the error log.
+TEST_F(ProgramTest, NoPartOfAConnectStringIsEchoedWhateverItsQuoting) {
+  const std::string secret = "TAILSECRET";
+  const std::string head = "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;DATABASE=d;UID=u;";
+  const std::vector<std::string> lines[] = {
+      {"/CONNECT=\"" + head + "PWD={abc\"" + secret + "};\"", "/GETALL"},  // glued to the closing quote
+      {"/CONNECT=\"" + head + "PWD={abc\" " + secret + "};\"", "/GETALL"},  // a braced value left open
+      {"/CONNECT=" + head + "PWD=ab\" " + secret + ";", "/GETALL"},          // the shell took the quotes
+  };
+  for (const auto& args : lines) {
+    SCOPED_TRACE(args[0]);
+    ProcResult r = RunProgram(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("Dunmere Real Time: "), std::string::npos) << r.err;
+    const std::string trace = ReadWholeFile(platform::shell::NativePath(ops_->TracePath()));
+    EXPECT_EQ((r.out + r.err + ErrorLog() + trace).find(secret), std::string::npos) << r.err;
+  }
 }
 
 // A refresh table list that cannot be used refreshes nothing: refreshing

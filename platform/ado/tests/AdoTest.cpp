@@ -142,7 +142,7 @@ TEST(ConnectionString, ServerStringsReachTheInstalledDrivers) {
             "DRIVER={MariaDB Unicode};SERVER=db;PWD={a;b};CHARSET=utf8mb4;OPTION=3;");
   EXPECT_EQ(WithMatchedRowCounts("DRIVER={MariaDB Unicode};SERVER=db;"), "DRIVER={MariaDB Unicode};SERVER=db;OPTION=2;");
   EXPECT_EQ(odbc("Provider=sqloledb;Data Source=(local);Initial Catalog=qb;User Id=sa;Password=pa ss"),
-            "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1433;DATABASE=qb;UID=sa;PWD=pa ss;ClientCharset=UTF-8;");
+            "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1433;DATABASE=qb;UID=sa;PWD={pa ss};ClientCharset=UTF-8;");
   EXPECT_EQ(odbc("Provider=sqloledb;Data Source=srv,1500;Initial Catalog=qb;User Id=sa;Password=p"),
             "DRIVER={FreeTDS};SERVER=srv;PORT=1500;DATABASE=qb;UID=sa;PWD=p;ClientCharset=UTF-8;");
 
@@ -161,6 +161,31 @@ TEST(ConnectionString, ServerStringsReachTheInstalledDrivers) {
   EXPECT_EQ(oracle.first, err::kProviderNotFound);
   EXPECT_NE(oracle.second.find("Oracle"), std::string::npos);
   EXPECT_EQ(failure("DRIVER={MySQL ODBC 5.1 Driver};SERVER=db", {"FreeTDS"}).first, err::kProviderNotFound);
+}
+
+// Every kind of value a password can be: the stored form (as the settings
+// dialog and the engine write it), the ODBC string built from it, and what
+// the driver reads back from that.
+TEST(ConnectionString, EveryKindOfValueSurvivesTheStoredAndTheOdbcForm) {
+  const std::vector<std::string> installed{"MariaDB Unicode"};
+  for (std::string value : {"plain", "a;b", "x{y", "Zq7Secreta}b", "}{", "pa ss", " lead", "trail ", "\"q", "'q",
+                            "e=q", "a\"b'c"}) {
+    SCOPED_TRACE(value);
+    const std::string stored = "DRIVER={MySQL ODBC 5.1 Driver}; SERVER=db; DATABASE=qb; UID=u;PWD=" +
+                               QuoteConnectionValue(value, true) + "; PORT=3306;";
+    EXPECT_TRUE(ConnectionStringComplete(stored));
+    EXPECT_EQ(ParseTarget(stored).password, value);
+    const std::string odbc = OdbcConnectionString(ParseTarget(stored), installed);
+    EXPECT_EQ(ParseTarget(odbc).password, value) << odbc;
+    // Taking a key out (the database, before it is created) keeps the rest whole.
+    auto pairs = ParseConnectionString(stored);
+    pairs.erase(pairs.begin() + 2);
+    EXPECT_EQ(ParseTarget(ComposeConnectionString(pairs)).password, value);
+    EXPECT_EQ(ParseTarget(ComposeConnectionString(pairs)).database, "");
+  }
+  for (const char* cut : {"PWD={a", "PWD=\"a;", "PWD={a}}", "UID=u;PWD='a"}) EXPECT_FALSE(ConnectionStringComplete(cut)) << cut;
+  for (const char* whole : {"PWD={a}", "PWD=\"a\"\"b\"", "PWD={a}}}", "PWD=a\"b;", "DRIVER=x;", ""})
+    EXPECT_TRUE(ConnectionStringComplete(whole)) << whole;
 }
 
 // ---- opening ----
