@@ -34,6 +34,9 @@ void Runner::ExecuteBackground() {
     links.push_back(tracker->StatusUpdate.Connect([this](std::string& m, std::int32_t& c, std::int32_t& t,
                                                          bool& cancel) { StatusUpdate.Raise(m, c, t, cancel); }));
     links.push_back(tracker->Notice.Connect([this](std::string& text) { Notice.Raise(text); }));
+    links.push_back(tracker->TaskStarted.Connect([this](std::string& name) { TaskStarted.Raise(name); }));
+    links.push_back(tracker->TaskEnded.Connect(
+        [this](std::string& name, std::string& outcome) { TaskEnded.Raise(name, outcome); }));
     tracker->InitTracker();
     // A task that could not be started ends with Error carrying why.
     if (std::string refusal = tracker->RunTaskByName(taskName_); !refusal.empty()) lastError_ = refusal;

@@ -28,6 +28,11 @@ class Runner : public virtual platform::Object, public std::enable_shared_from_t
   // configuration file that does not read, a status file set aside, a task
   // that cannot be started).
   platform::Event<std::string&> Notice;
+  // The task's start and its outcome ("Success", "Canceled", "Failed: ..."),
+  // as the scheduled mode reports them; a task that could not be started
+  // raises neither.
+  platform::Event<std::string&> TaskStarted;
+  platform::Event<std::string&, std::string&> TaskEnded;
 
   const std::string& TaskName() const { return taskName_; }
   void SetTaskName(std::string v) { taskName_ = std::move(v); }

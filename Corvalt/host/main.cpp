@@ -11,9 +11,9 @@
 // --stop-wait says otherwise); a task still running then is recorded as
 // interrupted, so the next start runs it again. One line per event goes to
 // standard error, for the journal; a line about a task names it. Exit
-// status: 0 after a normal end (run: ShutDown; task: Complete), 1 after a
-// failure (run: ErrorExit, or a task that outlived the stop wait; task:
-// Error), 2 for a wrong command line.
+// status: 0 after a normal end (run: ShutDown; task: its Success), 1 after
+// a failure (run: ErrorExit, or a task that outlived the stop wait; task:
+// anything but Success), 2 for a wrong command line.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -167,13 +167,19 @@ int RunOne(const std::string& name) {
   runner->SetTaskName(name);
   StartSignalThread(platform::ThreadContext::Current().Queue(), {});
   int status = 1;
+  // A task that ran is told as the scheduled mode tells it ("task NAME:
+  // Success"); an error before it ran (no such task, a configuration that
+  // does not read) has no such line and is told as the error.
+  bool ended = false;
   std::vector<platform::Connection> links;
-  links.push_back(runner->Complete.Connect([&] {
-    Say("Complete");
-    status = 0;
+  links.push_back(runner->TaskStarted.Connect([](std::string& task) { Say("task " + task + ": started"); }));
+  links.push_back(runner->TaskEnded.Connect([&](std::string& task, std::string& outcome) {
+    Say("task " + task + ": " + outcome);
+    ended = true;
   }));
+  links.push_back(runner->Complete.Connect([&] { status = 0; }));
   links.push_back(runner->Error.Connect([&](std::string& message) {
-    Say("Error: " + message);
+    if (!ended) Say("Error: " + message);
     status = 1;
   }));
   links.push_back(runner->Notice.Connect([](std::string& text) { Say(text); }));

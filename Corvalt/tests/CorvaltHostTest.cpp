@@ -129,10 +129,13 @@ TEST_F(CorvaltHostTest, TaskRunsOneTaskAndRunKeepsTheSchedule) {
   Save();
 
   EXPECT_EQ(Run({"task", "Now"}), 0) << Err();
-  EXPECT_NE(Err().find("CorvaltHost: Complete"), std::string::npos) << Err();
+  // The outcome in the journal's words, as the scheduled mode gives it.
+  EXPECT_TRUE(Said("CorvaltHost: task Now: started\n")) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: task Now: Success\n")) << Err();
   EXPECT_EQ(Status("Now")->LastRunStatus(), "Success");
   EXPECT_EQ(Run({"task", "Nothing"}), 1);
-  EXPECT_NE(Err().find("CorvaltHost: Error: Unknown Operation"), std::string::npos) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: task Nothing: Failed: Unknown Operation")) << Err();
+  EXPECT_FALSE(Said("CorvaltHost: Error: ")) << "told once";
   EXPECT_EQ(Run({"task", "Elsewhere"}), 1);
   EXPECT_NE(Err().find("Database not configured"), std::string::npos) << Err();
   EXPECT_EQ(Run({"task", "Nobody"}), 1);
