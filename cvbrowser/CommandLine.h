@@ -26,4 +26,9 @@ std::string RebuildCommandLine(const std::vector<std::string>& args);
 // line end dropped), and an empty line there is Invalid too.
 CommandLine ParseCommandLine(std::string_view text, std::istream& input);
 
+// The line asks for the usage text ("/HELP", "-h" or "--help", alone).
+bool AsksForHelp(const std::vector<std::string>& args);
+// What the program prints for it.
+std::string UsageText();
+
 }  // namespace cvbrowser

@@ -16,6 +16,11 @@
 #include "platform/runtime/ThreadContext.h"
 
 int main(int argc, char** argv) {
+  // The usage needs no window, and so no display.
+  if (cvbrowser::AsksForHelp(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    std::cout << cvbrowser::UsageText();
+    return 0;
+  }
   auto& factory = platform::ClassFactory::Instance();
   platform::RegisterClasses(factory);
   Pavimo60::RegisterClasses(factory);

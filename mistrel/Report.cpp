@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "mistrel/MailClient.h"
@@ -13,6 +12,7 @@
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/FileVersion.h"
 #include "platform/runtime/Text.h"
+#include "platform/shell/FileReplace.h"
 #include "platform/shell/Folders.h"
 
 namespace Mistrel {
@@ -115,11 +115,10 @@ bool WriteErrorLog(bool standardTemplate) {
   } catch (const std::exception&) {
     return false;
   }
-  std::ofstream out(platform::shell::NativePath(st.LogPath), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << platform::Utf8ToCp1252(ErrorLogText(standardTemplate));
-  out.close();
-  return bool(out);
+  // It names the contact (name, phone, e-mail) and the error: readable by
+  // its owner only, as the program's logs beside it are.
+  return platform::shell::ReplaceFileContent(platform::shell::NativePath(st.LogPath),
+                                             platform::Utf8ToCp1252(ErrorLogText(standardTemplate))) == 0;
 }
 }  // namespace
 

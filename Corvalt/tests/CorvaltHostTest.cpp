@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Corvalt/CvEngine.h"
@@ -36,7 +37,7 @@ namespace {
 
 class CorvaltHostTest : public testing::RunFixture {
  protected:
-  pid_t Start(const std::vector<std::string>& args) {
+  pid_t Start(const std::vector<std::string>& args, const std::string& program = CORVALT_HOST_PROGRAM) {
     auto dir = platform::testing::TestDir();
     errPath_ = (dir / ("stderr-" + std::to_string(++runs_) + ".txt")).string();
     posix_spawn_file_actions_t fa;
@@ -44,13 +45,13 @@ class CorvaltHostTest : public testing::RunFixture {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{CORVALT_HOST_PROGRAM};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, CORVALT_HOST_PROGRAM, &fa, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&fa);
     return pid;
   }
@@ -114,6 +115,47 @@ class CorvaltHostTest : public testing::RunFixture {
   std::string errPath_;
   int runs_ = 0;
 };
+
+#if defined(CORVALT_SAMPLE_CONFIG) && defined(CORVALT_SAMPLE_EXTENSION)
+// The README's sample configuration, laid out by hand over several lines,
+// as a user sets the engine up: every task of it runs through the host, the
+// extension loaded from the folder beside the program.
+TEST_F(CorvaltHostTest, TheSampleConfigurationRunsEveryTask) {
+  namespace fs = std::filesystem;
+  Company();
+  const std::string db = SyncDatabase();
+  // Its files stand below samples/generated/; here they are the test's own.
+  std::string text = testing::ReadFile(CORVALT_SAMPLE_CONFIG);
+  text = platform::ReplaceAll(text, "samples/generated/sample.qbw", company_);
+  text = platform::ReplaceAll(text, "samples/generated/sync.mdb", db);
+  std::ofstream(Config()->ConfigPath(), std::ios::binary | std::ios::trunc) << text;
+  auto read = CvConfig::Create();
+  read->Load();
+  ASSERT_EQ(read->Tasks()->Count(), 4) << "the file reads whole";
+  EXPECT_EQ(read->Extensions()->Count(), 1);
+  EXPECT_EQ(read->Tasks()->Item("Hourly refresh")->RepeatUnits(), cvRptHours);
+
+  const fs::path bin = platform::testing::TestDir() / "bin";
+  fs::create_directories(bin / "extensions");
+  fs::permissions(bin / "extensions", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  fs::copy_file(CORVALT_HOST_PROGRAM, bin / "CorvaltHost");
+  fs::copy_file(CORVALT_SAMPLE_EXTENSION, bin / "extensions" / fs::path(CORVALT_SAMPLE_EXTENSION).filename());
+  const std::string host = (bin / "CorvaltHost").string();
+  for (const char* task : {"Nightly load", "Hourly refresh", "Profit and loss", "Row counts"}) {
+    SCOPED_TRACE(task);
+    EXPECT_EQ(Wait(Start({"task", task}, host)), 0) << Err();
+    EXPECT_TRUE(Said(std::string("CorvaltHost: task ") + task + ": Success\n")) << Err();
+    EXPECT_EQ(StatusText(task), "Success");
+  }
+  const long customers = Rows(db, "SELECT COUNT(*) FROM customer");
+  EXPECT_GT(customers, 0);
+  EXPECT_GT(Rows(db, "SELECT COUNT(*) FROM invoice"), 0);
+  EXPECT_GT(Rows(db, "SELECT COUNT(*) FROM profitandloss"), 3);
+  const std::string counted = testing::ReadFile(Engine().logFolder + "/Row counts.Log");
+  EXPECT_NE(counted.find("customer: " + platform::IntToText(customers) + " rows"), std::string::npos) << counted;
+}
+#endif
 
 TEST_F(CorvaltHostTest, TaskRunsOneTaskAndRunKeepsTheSchedule) {
   Company();

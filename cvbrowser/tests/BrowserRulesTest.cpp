@@ -17,6 +17,7 @@
 #include "cvbrowser/Globals.h"
 #include "cvbrowser/RecentDatabases.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/testing/RunProcess.h"
 #include "platform/testing/TestEnv.h"
 
 namespace cvbrowser {
@@ -55,6 +56,20 @@ TEST(CommandLine, TheSwitchAndItsConnectionString) {
   std::istringstream empty;
   EXPECT_EQ(ParseCommandLine("/CONNECT -", empty).kind, CommandLine::Invalid);
 }
+
+#ifdef CVBROWSER_PROGRAM
+// The usage is printed, without a window and so without a display.
+TEST(CommandLine, HelpPrintsTheUsageAndEnds) {
+  for (const char* word : {"/HELP", "/help", "--help"}) {
+    auto r = platform::testing::RunProcess(CVBROWSER_PROGRAM, {word},
+                                           std::vector<std::string>{"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.status, 0) << word << r.err;
+    EXPECT_EQ(r.out, UsageText()) << word;
+  }
+  EXPECT_NE(UsageText().find("CvBrowser /CONNECT -"), std::string::npos);
+  EXPECT_FALSE(AsksForHelp({"/HELP", "x"}));
+}
+#endif
 
 TEST(RecentDatabases, OrderLimitAndFile) {
   const auto file = platform::testing::TestDir() / "Kelvaro" / "RecentDBS.ini";

@@ -133,6 +133,8 @@ TEST_F(SendFixture, WithoutAMailProgramTheErrorLogIsWrittenAndNamed) {
                               (standard ? " section of the Error Report." :
                                           "to be included with report section of the Error Report.") + "\r\n";
     EXPECT_EQ(ReadFile(log), expectedLog);
+    // It names the contact: the owner's alone, as the logs beside it are.
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     std::string note = standard ? "An Error Log has been created and saved to:\r\n" + log +
                                       "\r\n\r\nIf you wish, please read the report and email it to help@example.test"
                                 : "An Error Log has been created and saved to " + log +

@@ -115,6 +115,9 @@ std::int32_t frmreport::ConnectSession() {
   // non-zero result (a file open in another mode) has been shown by the
   // control already; the dialog then closes before anything is picked or
   // exported.
+  // The company file the program works on (/QBWFILE, the settings), as
+  // populate and refresh use it; empty, the one QuickBooks has open.
+  uxConnection1->SetCompanyPath(G().gCompanyPath);
   const std::int32_t result = uxConnection1->Connect();
   mReportQBConnection = uxConnection1->QBConnection();
   return result;

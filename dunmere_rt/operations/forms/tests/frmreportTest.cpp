@@ -214,9 +214,26 @@ TEST_F(ReportExportTest, AReportMemorizedInThePickerIsReplayedByTheCommandLine) 
   }
   Pavimo60::PavimoGlobals::QBConnection()->CloseConnection();
   ClickOnNextMessageBox("OK");  // the run's closing notice
-  auto plan = cmdline::ParseCommandLine("/REFRESHREPORT \"Yearly P&L\"," + db_ + ",yearly", true);
+  // QuickBooks has no file open: the one the command line names serves.
+  ::unsetenv("QBSIM_COMPANY");
+  auto plan = cmdline::ParseCommandLine("/REFRESHREPORT \"Yearly P&L\"," + db_ + ",yearly /QBWFILE " + company_, true);
   EXPECT_EQ(program_->RunCommandLine(plan), kExitOk);
   EXPECT_GT(Count("yearly"), 3);
+}
+
+// Started with /QBWFILE (or a company file in the settings) and nothing open
+// in QuickBooks, the export reads that file, as populate and refresh do.
+TEST_F(ReportExportTest, TheCompanyFileTheProgramWorksOnServesTheExport) {
+  ::unsetenv("QBSIM_COMPANY");
+  G().gCompanyPath = company_;
+  std::string done;
+  Export([&] {
+    Name("ProfitAndLossStandard");
+    ClickOnNextMessageBox("OK", &done);
+  });
+  G().gCompanyPath.clear();
+  EXPECT_EQ(done, "Profit And Loss Standard has been exported sucessfully.");
+  EXPECT_GT(Count("ProfitAndLossStandard"), 3);
 }
 
 TEST_F(ReportExportTest, NoCompanyFileInQuickBooksIsToldAndTheDialogCloses) {
