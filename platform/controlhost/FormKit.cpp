@@ -26,20 +26,24 @@ QString Lines(std::string_view text) {
   return q;
 }
 
+void InitButtonOption(const QPushButton* b, QStyleOptionButton* opt) {
+  opt->initFrom(b);
+  if (b->isFlat()) opt->features |= QStyleOptionButton::Flat;
+  if (b->menu()) opt->features |= QStyleOptionButton::HasMenu;
+  if (b->autoDefault()) opt->features |= QStyleOptionButton::AutoDefaultButton;
+  if (b->isDefault()) opt->features |= QStyleOptionButton::DefaultButton;
+  opt->text = b->text();
+  opt->icon = b->icon();
+  opt->iconSize = b->iconSize();
+}
+
 namespace {
 
 // The size a push button asks for with its caption in bold, worked out as
 // the button works out its own size, from the bold font's measure.
 QSize BoldSizeHint(QPushButton* b) {
   QStyleOptionButton opt;
-  opt.initFrom(b);
-  if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
-  if (b->menu()) opt.features |= QStyleOptionButton::HasMenu;
-  if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
-  if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
-  opt.text = b->text();
-  opt.icon = b->icon();
-  opt.iconSize = b->iconSize();
+  InitButtonOption(b, &opt);
   QFont bold = b->font();
   bold.setBold(true);
   const QFontMetrics fm(bold);

@@ -16,6 +16,8 @@
 #include "platform/controlhost/MessageStyles.h"
 
 class QAbstractButton;
+class QPushButton;
+class QStyleOptionButton;
 class QWidget;
 
 namespace controlhost {
@@ -35,6 +37,9 @@ void BoldWhileFocused(QAbstractButton* button);
 // The button keeps its normal weight whatever has the focus: the rule above
 // passes it over.
 void KeepNormalWeight(QAbstractButton* button);
+// The style option a push button paints and measures itself with: its
+// features (flat, menu, default), caption and icon.
+void InitButtonOption(const QPushButton* button, QStyleOptionButton* option);
 // Every push button of the window does.
 void BoldButtonsWhileFocused(QWidget* window);
 

@@ -1,5 +1,7 @@
 #include "platform/controlhost/testing/GuiTestSupport.h"
 
+#include "platform/controlhost/FormKit.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -194,11 +196,7 @@ QString ShownCaption(QString text) {
 // The width a button gives its caption: its rectangle less frame and margins.
 int CaptionRoom(QPushButton* b) {
   QStyleOptionButton opt;
-  opt.initFrom(b);
-  if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
-  if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
-  if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
-  opt.text = b->text();
+  InitButtonOption(b, &opt);
   int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
   if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
   return room;
