@@ -8,6 +8,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
@@ -70,6 +71,14 @@ void WriteAddOpenBalanceDate(const Record& r, xmlBldr& b) {
   b.CreateElement("OpenBalanceDate", ModConvertDtypes::DateToQBDate(a.OpeningBalanceDate()));
 }
 
+// The key of the type in the account-type table; a code the table does not
+// hold (0 when never set) is refused by the table itself: 0x800403EB,
+// "Unknown Code".
+void WriteAccountType(const Record& r, xmlBldr& b) {
+  const auto code = static_cast<const Account&>(r).AccountType();
+  b.CreateElement("AccountType", modQBObjLib::EnumTable(voeAccountType)->ItemByCode(std::int16_t(code))->CollectionKey());
+}
+
 // An echo describes the account; it never changes it.
 void WriteRetOpenBalanceDate(const Record& r, xmlBldr& b) {
   auto& a = static_cast<const Account&>(r);
@@ -104,7 +113,7 @@ const Element kAdd[] = {
     {&ListObject::kName},
     {&F(Account::F_IsActive)},
     {&ListObject::kParentRef, When::NotEmpty},
-    {&F(Account::F_AccountType)},
+    {.field = &F(Account::F_AccountType), .write = &WriteAccountType},
     {&F(Account::F_Number)},
     {&F(Account::F_BankNumber)},
     {&F(Account::F_Description)},
@@ -118,7 +127,7 @@ const Element kRet[] = {
     {&ListObject::kName},
     {&F(Account::F_IsActive)},
     {&ListObject::kParentRef, When::NotEmpty},
-    {&F(Account::F_AccountType)},
+    {.field = &F(Account::F_AccountType), .write = &WriteAccountType},
     {&F(Account::F_Number)},
     {&F(Account::F_BankNumber)},
     {&F(Account::F_Description)},
@@ -176,7 +185,6 @@ void LinkAccounts(ListCollection& c) {
     }
     if (path.empty()) continue;
     m->ParentRef().SetFullName(path);
-    m->SetFullName(path + ":" + m->Name());
     rekey = true;
   }
   if (rekey) {
@@ -193,6 +201,7 @@ const RecordSchema Account::kSchema{
     .objectType = voObjectTypeAccount,
     .listType = voListAccounts,
     .hierarchical = true,
+    .fullNameBuilt = true,
     .nameSetter = Setter::InsertOnly,
     .read = kRead,
     .add = {kAdd},
@@ -348,7 +357,7 @@ std::int32_t Accounts::GetByAccountType(qbEnumAccountType AccountType, std::int3
   std::int32_t code = AccountType;
   RequireAccountType(code);
   TypeList t{&code, 1};
-  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath, DefaultTarget());
+  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath, DefaultTarget(), std::nullopt);
 }
 
 std::int32_t Accounts::GetProfitAndLossAccounts(std::int32_t MaxReturned,
@@ -356,7 +365,7 @@ std::int32_t Accounts::GetProfitAndLossAccounts(std::int32_t MaxReturned,
   static const std::int32_t kCodes[] = {qbIncome, qbCostOfGoodsSold, qbExpense, qbOtherIncome,
                                         qbOtherExpense};
   TypeList t{kCodes, std::size(kCodes)};
-  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath, DefaultTarget());
+  return FilteredQuery(&WriteAccountTypes, &t, MaxReturned, sMDBPath, DefaultTarget(), std::nullopt);
 }
 
 Variant Accounts::Invoke(std::string_view member, const platform::DispatchArgs& a) {

@@ -185,6 +185,7 @@ const CollectionProfile PayrollItemNonWages::kProfile{
     .objectType = voObjectTypePayrollItemNonWage,
     .record = &PayrollItemNonWage::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(PayrollItemNonWage::Create()); },
+    .queryOnly = true,
 };
 
 std::shared_ptr<PayrollItemNonWages> PayrollItemNonWages::Create() {

@@ -58,14 +58,13 @@ class PayrollItemNonWage : public ListObject {
   PayrollItemNonWage();
 };
 
-// Query-only: no Add, and Commit sends nothing.
+// Query-only (its profile): no Add, Commit sends nothing, Validate is False.
 class PayrollItemNonWages : public ListCollection {
  public:
   static const schema::CollectionProfile kProfile;
   static std::shared_ptr<PayrollItemNonWages> Create();
   PayrollItemNonWages();
 
-  std::int32_t Commit() override { return 0; }
   std::shared_ptr<PayrollItemNonWage> PayrollItemNonWageAt(const platform::Variant& key) const;
 };
 

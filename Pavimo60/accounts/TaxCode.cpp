@@ -96,7 +96,7 @@ const RecordSchema SalesTaxCode::kSchema{
     .listType = voListSalesTaxCodes,
     .read = kReadS,
     .add = {kAddS},
-    .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
+    .mod = {{}, BoolText::Digit, msg::kXMLModifyNotSupported},
     .ret = {kRetS},
     .rules = kRulesS,
 };
@@ -161,6 +161,7 @@ const CollectionProfile TaxCodes::kProfile{
     .objectType = voObjectTypeTaxCode,
     .record = &TaxCode::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(TaxCode::Create()); },
+    .deleteAlone = true,
 };
 
 std::shared_ptr<TaxCodes> TaxCodes::Create() {

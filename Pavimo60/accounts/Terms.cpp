@@ -221,6 +221,8 @@ const CollectionProfile Terms::kProfile{
     .refusedField = msg::kQuickBooksField,
     // A term read by a lookup whose name is held stays the one held.
     .fullNameKeepsHeld = true,
+    .nameFiltersAll = false,
+    .dateSpanAll = false,
 };
 
 std::shared_ptr<Terms> Terms::Create() {

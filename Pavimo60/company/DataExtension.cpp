@@ -68,9 +68,18 @@ void DataExtension::RequireKnownType() const {
 Variant DataExtension::TextToValue(qbEnumDataExtDataType type, const std::string& text) {
   if (!KnownType(type)) RaiseUnknownType(type);
   if (type == qbDataExtTypeSTR255TYPE || type == qbDataExtTypeSTR1024TYPE) return Variant(text);
-  // An empty number or date in a response is no value: it must not abort
-  // the reading of the whole owner, and unset equals the type's empty value.
-  if (platform::Trim(text).empty()) return Variant();
+  // An empty amount, price or date reads as its zero, as the converters
+  // read it. An empty integer, quantity or percent is no value rather than a
+  // type mismatch: it must not abort the reading of the whole owner, and
+  // unset equals the type's empty value.
+  if (platform::Trim(text).empty()) {
+    switch (type) {
+      case qbDataExtTypeAMTTYPE: return Variant(platform::Currency());
+      case qbDataExtTypePRICETYPE: return Variant(0.0f);
+      case qbDataExtTypeDATETIMETYPE: return Variant(platform::OleDate());
+      default: return Variant();
+    }
+  }
   switch (type) {
     case qbDataExtTypeINTTYPE: return Variant(Variant(text).ToLong());
     case qbDataExtTypeAMTTYPE: return Variant(ModConvertDtypes::TextToCurrency(text));

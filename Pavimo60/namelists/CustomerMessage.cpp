@@ -28,7 +28,8 @@ const RecordSchema CustomerMessage::kSchema{
     .className = "CustomerMessage",
     .objectType = voObjectTypeCustomerMessage,
     .listType = voListCustomerMessages,
-    .nameSetter = Setter::InsertOnly,
+    // Clients may rename a message in any state: no check, no change of state.
+    .nameSetter = Setter::None,
     .read = flat::kRead,
     .add = {kAdd},
     .mod = {{}, BoolText::Digit, msg::kModifyNotAllowed},
@@ -47,6 +48,7 @@ const CollectionProfile CustomerMessages::kProfile{
     .row = "CustomerMessage",
     .record = &CustomerMessage::kSchema,
     .newMember = [] { return std::shared_ptr<ListObject>(CustomerMessage::Create()); },
+    .fullNameNamesMember = true,
 };
 
 std::shared_ptr<CustomerMessages> CustomerMessages::Create() {

@@ -236,7 +236,8 @@ std::int32_t ListCollection::QueryOutcome(const pugi::xml_document& doc, const s
 
 std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml_document& doc,
                                                                  const std::string& sMDBPath,
-                                                                 const schema::QueryTarget& target) {
+                                                                 const schema::QueryTarget& target,
+                                                                 const std::string* askedName) {
   auto& b = Builder();
   if (b.ErrNumber() != 0) {
     AddBuilderError(b);
@@ -257,6 +258,7 @@ std::shared_ptr<pvListObject> ListCollection::SingleQueryOutcome(const pugi::xml
   auto m = NewMemberFor(ret);
   if (!m) return nullptr;
   m->LoadFromDom(ret);
+  if (askedName) m->SetName(*askedName);
   if (profile_->fullNameKeepsHeld) {
     for (const auto& held : members_)
       if (held->ListID() == m->ListID()) return held;
@@ -409,7 +411,7 @@ std::shared_ptr<pvListObject> ListCollection::LookupByFullName(const std::string
     b.EndAggregate(target.request);
     doc = b.NewSendRequest();
   }
-  return SingleQueryOutcome(*doc, sMDBPath, target);
+  return SingleQueryOutcome(*doc, sMDBPath, target, profile_->fullNameNamesMember ? &sFullName : nullptr);
 }
 
 std::shared_ptr<pvListObject> ListCollection::GetByListID(const std::string& sListID,
@@ -587,7 +589,8 @@ std::int32_t ListCollection::DeleteAs(const std::string& ListID, bool bRemove,
                                       voEnumListObjectType objectType) {
   std::string key;
   bool held = false;
-  if (auto found = GetByListID(ListID, {})) {
+  if (profile_->deleteAlone) bRemove = false;
+  else if (auto found = GetByListID(ListID, {})) {
     key = found->FullName();
     held = members_.Exists(key);
   }
@@ -606,6 +609,7 @@ std::int32_t ListCollection::DeleteAs(const std::string& ListID, bool bRemove,
 // ---------------------------------------------------------------- validate and commit
 
 bool ListCollection::Validate() {
+  if (profile_->queryOnly) return false;
   errors_->Clear();
   bool ok = true;
   for (const auto& m : members_)
@@ -716,6 +720,7 @@ void ListCollection::ProcessCommitResponse(pugi::xml_node node) {
 }
 
 std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
+  if (profile_->queryOnly) return 0;
   RequireMaster();
   CommitRun run(*errors_, className_, profile_->refusedField);
   auto& b = run.Builder();

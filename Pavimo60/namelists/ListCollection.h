@@ -203,9 +203,11 @@ class ListCollection : public virtual pvList, public virtual platform::Dispatcha
                           bool withFields = false);
   // Whether queries carry the owner IDs now.
   bool AsksDataExtensions() const { return profile_->dataExtensions && includeDataExtensions_; }
+  // With askedName, the record read takes that name (GetByFullName's).
   std::shared_ptr<pvListObject> SingleQueryOutcome(const pugi::xml_document& doc,
                                                    const std::string& sMDBPath,
-                                                   const schema::QueryTarget& target);
+                                                   const schema::QueryTarget& target,
+                                                   const std::string* askedName = nullptr);
   void AddBuilderError(const xmlBldr& builder);
   // One answer of a commit, matched by its requestID.
   void ProcessCommitResponse(pugi::xml_node node);

@@ -27,7 +27,7 @@ struct ListObjectFields {
   static void SetEditSequence(Record& r, const Variant& v) { L(r).editSequence_ = v.ToString(); }
   static Variant GetName(const Record& r) { return Variant(L(r).name_); }
   static void SetName(Record& r, const Variant& v) { L(r).name_ = v.ToString(); }
-  static Variant GetFullName(const Record& r) { return Variant(L(r).FullName()); }
+  static Variant GetFullName(const Record& r) { return Variant(L(r).FullNameAsRead()); }
   static void SetFullName(Record& r, const Variant& v) { L(r).fullName_ = v.ToString(); }
   static Variant GetParent(const Record& r) { return Variant(L(r).parent_->FullName()); }
   static void SetParent(Record& r, const Variant& v) { L(r).parent_->SetFullName(v.ToString()); }
@@ -111,9 +111,13 @@ std::shared_ptr<pvListObjectRefs> ListObject::Children() {
 
 std::string ListObject::FullName() const {
   if (!Schema().hierarchical) return name_;
-  if (!fullName_.empty()) return fullName_;
+  if (!fullName_.empty() && !Schema().fullNameBuilt) return fullName_;
   const std::string& parent = parent_->FullName();
   return parent.empty() ? name_ : parent + ":" + name_;
+}
+
+std::string ListObject::FullNameAsRead() const {
+  return Schema().fullNameBuilt ? fullName_ : FullName();
 }
 
 bool ListObject::Validate() { return schema::ValidateRecord(*this); }

@@ -50,8 +50,12 @@ class ListObject : public Record, public virtual pvListObject {
   // None in a flat list.
   std::shared_ptr<pvListObjectRefs> Children() override;
   // Name in a flat list; in a hierarchy the full name QuickBooks gave, else
-  // the parent's full name, ":" and Name.
+  // the parent's full name, ":" and Name (always so where the schema builds
+  // it).
   std::string FullName() const override;
+  // What an echo writes as FullName: the element as read where the schema
+  // builds the full name (empty for a record never read), else FullName.
+  std::string FullNameAsRead() const;
   std::int16_t Sublevel() const override { return sublevel_; }
   voEnumObjectState ObjectState() const override { return schema::ReportedState(*this, state_); }
   bool Validate() override;

@@ -18,6 +18,7 @@ using namespace schema;
       .objectType = ObjectType,                                                                            \
       .listType = ListType,                                                                                \
       .hierarchical = true,                                                                                \
+      .fullNameBuilt = true,                                                                               \
       .nameSetter = Setter::None,                                                                          \
       .read = hierarchy::kRead,                                                                            \
       .add = {hierarchy::kAdd},                                                                            \

@@ -244,6 +244,9 @@ struct RecordSchema {
   // Of its own list (its parent reference); none for a transaction or a line.
   voEnumListType listType = voEnumListType(0);
   bool hierarchical = false;
+  // The full name is built from the parent reference's full name, ":" and
+  // Name every time; the FullName element read is kept for the echo alone.
+  bool fullNameBuilt = false;
   Setter nameSetter = Setter::None;  // the rule of SetName
   // The elements the reader accepts besides `fields`: the shared fields of
   // the record's bases it reads.
@@ -322,6 +325,14 @@ struct CollectionProfile {
   // A record read by GetByFullName whose ListID a member already has gives
   // that member instead of a second one.
   bool fullNameKeepsHeld = false;
+  // A record read by GetByFullName takes the name asked for (through its
+  // Name let), so it is keyed by that text whatever QuickBooks' letter case.
+  bool fullNameNamesMember = false;
+  // Delete sends the ListDelRq alone: no lookup first, and the members stay
+  // as they are whatever bRemove says.
+  bool deleteAlone = false;
+  // A list that is only read: Commit sends nothing (0) and Validate is False.
+  bool queryOnly = false;
   // Commit of one member that fails validation names it in Errors by its
   // position (0 when it is no member), not by its key: a nameless member
   // has none.

@@ -136,11 +136,11 @@ TEST_F(AccountsTest, ParentsNamedByListIDAloneAreFoundInTheSameAnswer) {
   EXPECT_EQ(list->AccountAt(Variant(4))->FullName(), "Stray");
 }
 
-TEST_F(AccountsTest, TypedQueriesAskForEveryStatusAndRefuseAnUnknownType) {
+TEST_F(AccountsTest, TypedQueriesNameNoStatusAndRefuseAnUnknownType) {
   auto list = Accounts::Create();
   list->GetProfitAndLossAccounts();
   std::string rq = list->Builder().RequestText();
-  EXPECT_NE(rq.find("<AccountQueryRq><ActiveStatus>All</ActiveStatus><AccountType>Income</AccountType>"
+  EXPECT_NE(rq.find("<AccountQueryRq><AccountType>Income</AccountType>"
                     "<AccountType>CostOfGoodsSold</AccountType><AccountType>Expense</AccountType>"
                     "<AccountType>OtherIncome</AccountType><AccountType>OtherExpense</AccountType>"
                     "</AccountQueryRq>"),
@@ -148,8 +148,7 @@ TEST_F(AccountsTest, TypedQueriesAskForEveryStatusAndRefuseAnUnknownType) {
       << rq;
   list->GetByAccountType(qbCostOfGoodsSold, 5);
   EXPECT_NE(list->Builder().RequestText().find(
-                "<MaxReturned>5</MaxReturned><ActiveStatus>All</ActiveStatus>"
-                "<AccountType>CostOfGoodsSold</AccountType>"),
+                "<MaxReturned>5</MaxReturned><AccountType>CostOfGoodsSold</AccountType>"),
             std::string::npos);
   FailNextRequest();  // nothing may be sent
   for (int code : {0, 17}) {

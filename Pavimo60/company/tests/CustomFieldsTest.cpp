@@ -330,17 +330,40 @@ TEST_F(CustomFieldsTest, AnOwnerReadsItsValuesClean) {
   EXPECT_THROW(custom->Value(Variant(9)), ComponentError);
 }
 
-TEST_F(CustomFieldsTest, AnEmptyNumberInAResponseLeavesTheValueUnset) {
+// An empty DataExtValue: an amount, a price and a date read as their zero;
+// an integer, a quantity and a percent as no value (not a failure that would
+// stop the owner's reading).
+TEST_F(CustomFieldsTest, AnEmptyValueInAResponseReadsAsItsTypeSays) {
+  struct Case {
+    const char* name;
+    const char* type;
+    Variant want;
+  } cases[] = {
+      {"Discount", "AMTTYPE", Variant(platform::Currency())}, {"Price", "PRICETYPE", Variant(0.0f)},
+      {"Since", "DATETIMETYPE", Variant(platform::OleDate())}, {"Priority", "QUANTYPE", Variant()},
+      {"Rank", "INTTYPE", Variant()},           {"Share", "PERCENTTYPE", Variant()},
+  };
+  std::string defs, values;
+  for (const auto& c : cases) {
+    if (std::string_view(c.name) != "Discount" && std::string_view(c.name) != "Priority")
+      defs += Def("0", c.name, c.type, {"Customer"});
+    values += Value("0", c.name, c.type, "");
+  }
+  Import("DataExtDefQueryRs", defs);
   Import("CustomerQueryRs",
          "<CustomerRet><ListID>80000002-1</ListID><EditSequence>1</EditSequence><Name>Bolt</Name>"
          "<FullName>Bolt</FullName>" +
-             Value("0", "Priority", "QUANTYPE", "") + Value("0", "Region", "STR255TYPE", "East") +
-             "</CustomerRet>");
+             values + Value("0", "Region", "STR255TYPE", "East") + "</CustomerRet>");
+  company_->CustomFields()->GetAll();
   CfOwners owners;
   owners.SetIncludeDataExtensions(true);
   ASSERT_EQ(owners.GetAll(), 2);
   auto bolt = owners.At(Variant("Bolt"));
-  EXPECT_TRUE(bolt->CustomFieldValues()->Value(Variant("Priority"))->Value().IsEmpty());
+  for (const auto& c : cases) {
+    Variant v = bolt->CustomFieldValues()->Value(Variant(c.name))->Value();
+    EXPECT_EQ(v.Type(), c.want.Type()) << c.name;
+    if (!c.want.IsEmpty()) EXPECT_EQ(v.ToDouble(), 0.0) << c.name;
+  }
   EXPECT_EQ(bolt->CustomFieldValues()->Value(Variant("Region"))->Value().ToString(), "East");
 }
 

@@ -84,15 +84,12 @@ TEST_F(PaymentMethodsTest, CustomerMessagesKeepTheirNameOnceInQuickBooks) {
   auto master = company_->CustomerMessages();
   ASSERT_EQ(master->GetAll(), 1);
   auto held = master->CustomerMessageAt(Variant(1));
-  // Renaming a message QuickBooks holds could never reach QuickBooks.
-  try {
-    held->SetName(std::string(150, 'm'));
-    FAIL();
-  } catch (const ComponentError& e) {
-    EXPECT_EQ(e.Number, err::kFieldCannotBeModified);
-    EXPECT_EQ(e.Source, "CustomerMessage");
-  }
-  EXPECT_EQ(held->Name(), "Thank you for your business.");
+  // A message QuickBooks holds takes a new name and stays Clean under the key
+  // it was added with: a commit sends nothing for it.
+  held->SetName("Thanks again");
+  EXPECT_EQ(held->ObjectState(), voObjectStateClean);
+  EXPECT_TRUE(master->ItemExists(Variant("Thank you for your business.")));
+  EXPECT_EQ(Sent([&] { EXPECT_EQ(master->Commit(), 0); }).find("CustomerMsgModRq"), std::string::npos);
 
   // A New one can be renamed freely until it is committed.
   auto fresh = master->Add("Draft");
@@ -112,10 +109,13 @@ TEST_F(PaymentMethodsTest, CustomerMessagesKeepTheirNameOnceInQuickBooks) {
   EXPECT_EQ(master->Commit(), 0);
   EXPECT_EQ(fresh->ObjectState(), voObjectStateClean);
 
-  // GetByFullName keeps the name as QuickBooks holds it.
-  auto found = CustomerMessages::Create()->GetByFullName("SEE YOU SOON");
+  // GetByFullName gives the member the name asked for (and keys it so).
+  auto asked = CustomerMessages::Create();
+  auto found = asked->GetByFullName("SEE YOU SOON");
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->Name(), "See you soon");
+  EXPECT_EQ(found->Name(), "SEE YOU SOON");
+  EXPECT_EQ(found->ObjectState(), voObjectStateClean);
+  EXPECT_EQ(asked->Member(Variant(1))->CollectionKey(), "SEE YOU SOON");
 
   // Add clears the collection's errors before it refuses a non-master.
   auto mine = CustomerMessages::Create();

@@ -40,6 +40,7 @@
 #include "Pavimo60/sales/Invoice.h"
 #include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60 {
@@ -142,6 +143,8 @@ const TxnProfile* const kProfiles[] = {
 };
 
 std::string Bodies() {
+  // New documents are dated today: the bodies were pinned on this day.
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1797508800));  // 2026-12-17 12:00 UTC
   std::ostringstream out;
   for (const TxnProfile* p : kProfiles) {
     const TxnTarget target = TargetOf(*p);
