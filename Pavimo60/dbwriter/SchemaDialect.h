@@ -59,17 +59,25 @@ struct SchemaDialect {
 };
 
 // The one table of differences.
+//
+// Amounts are exact to the cent on every kind: the Access kind's currency,
+// DECIMAL(19,4) on MySQL (its FLOAT is 4 bytes: 1234567.89 would be stored as
+// 1234567.875 and no WHERE Balance = 6555.77 would match), SQL Server's FLOAT
+// (8 bytes, 15 significant digits) and NUMBER(19,4) on Oracle, whose older
+// NUMBER(15,6) left 9 whole digits and refused 9,999,999,999.99. FLOATTYPE is
+// DOUBLE on MySQL for the same reason; SQL Server's float is 8 bytes and
+// Oracle's a decimal of 126 bits.
 inline constexpr SchemaDialect kDialects[] = {
     {Access2000, "INTEGER", "LONG", "BOOLEAN", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(255)", "DATETIME",
      "Varchar(255)", "Check", "Transaction", "Desc", "Memo", "Initial", "[", "]", 0, "", "SELECT TOP 1 * FROM ",
      "", 0, 1, ""},
-    {MySQL, "INTEGER", "FLOAT", "VARCHAR(255)", "float", "DATETIME", "VARCHAR(255)", "LONGTEXT", "DATETIME",
+    {MySQL, "INTEGER", "DECIMAL(19,4)", "VARCHAR(255)", "DOUBLE", "DATETIME", "VARCHAR(255)", "LONGTEXT", "DATETIME",
      "Varchar(255)", "`check`", "`transaction`", "Description", "Memo", "Initial", "", "", 0, "Use ",
      "SELECT * FROM ", " LIMIT 1", 65535, 4, "TEXT"},
     {SQLServer, "INTEGER", "FLOAT", "[bit] ", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(2000)", "DATETIME",
      "Varchar(500)", "[check]", "[transaction]", "[Desc]", "[Memo]", "Initial", "", "", 0, "Use ",
      "SELECT TOP 1 * FROM ", "", 0, 1, ""},
-    {Oracle, "NUMBER(9,0)", "NUMBER(15,6)", "VARCHAR(5)", "float", "TIMESTAMP(0)", "VARCHAR(255)",
+    {Oracle, "NUMBER(9,0)", "NUMBER(19,4)", "VARCHAR(5)", "float", "TIMESTAMP(0)", "VARCHAR(255)",
      "VarChar(4000)", "TIMESTAMP(0)", "Varchar(500)", "check", "transaction", "Description", "\"Memo\"",
      "\"Initial\"", "\"", "\"", 30, "", "SELECT * FROM ", " WHERE ROWNUM <= 1", 0, 1, ""},
 };

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,10 @@ class MainOperations {
     std::string itemFrom, itemTo;
     bool includeCustomFields = false;
   };
+  // A MySQL database made before amounts were exact keeps its 4-byte FLOAT
+  // columns; its owner is told once a run, per database, how to mend them.
+  void WarnOfSinglePrecisionAmounts(platform::ado::Connection& c);
+  std::set<std::string> warnedSinglePrecision_;
   void LockWindow(bool lock);
   void ShowRetry();
   void EndConnectStep(bool connected, bool forPopulate);

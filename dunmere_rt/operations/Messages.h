@@ -30,6 +30,9 @@ std::string SkippedTableInfo(std::string_view appTitle, std::string_view table);
 // Start-up and database opening.
 inline constexpr std::string_view kConnecting = "Connecting...";
 std::string NotCreatedByProgram();
+// A MySQL database whose amount columns are single-precision FLOAT.
+std::string SinglePrecisionAmounts(std::string_view database, std::int64_t columns);
+inline constexpr std::string_view kSinglePrecisionSource = "Single-precision amounts";
 inline constexpr std::string_view kConfigureDatabase =
     "Cannot proceed. Please configure the database settings and then try again.";
 inline constexpr std::string_view kCheckServerLogin =

@@ -578,6 +578,15 @@ class OdbcBackend : public Backend {
           row.push_back(ind == SQL_NULL_DATA ? Variant::Null() : Variant(v != 0));
           continue;
         }
+        if (c.cls == TypeClass::Double) {
+          // As the number itself: a driver's text of a float may keep only six
+          // digits (MariaDB's gives 1234567.875 as 1234570).
+          double v = 0;
+          SQLLEN ind = 0;
+          Check(SQLGetData(st, SQLUSMALLINT(i), SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, st);
+          row.push_back(ind == SQL_NULL_DATA ? Variant::Null() : Variant(v));
+          continue;
+        }
         auto t = GetText(st, SQLUSMALLINT(i), c.cls == TypeClass::Binary);
         row.push_back(t ? FromText(std::move(*t), c) : Variant::Null());
       }

@@ -16,10 +16,11 @@ using platform::Variant;
 
 namespace {
 
-std::string TypeOf(const LayoutField& f) {
+std::string TypeOf(const LayoutField& f, platform::ado::DatabaseKind kind) {
   const std::string& p = f.placeholder;
   if (p == "INTTYPE") return "INTEGER";
-  if (p == "AMTTYPE") return "FLOAT";
+  // As the sync database has them: MySQL's FLOAT is single precision.
+  if (p == "AMTTYPE") return kind == platform::ado::DatabaseKind::MySQL ? "DECIMAL(19,4)" : "FLOAT";
   if (p == "DATETYPE") return "DATETIME";
   return "VARCHAR(255)";
 }
@@ -58,7 +59,7 @@ void AddFields(Columns& cols, const LayoutField& rec, bool main) {
       case FieldKind::NoColumn:
         break;
       case FieldKind::Plain: {
-        std::string type = TypeOf(f);
+        std::string type = TypeOf(f, cols.conn->Kind());
         if (f.IsAggregate()) type = "VARCHAR(255)";
         if (main && (f.name == "ListID" || f.name == "TxnID" || f.name == "TimeCreated" || f.name == "TimeModified"))
           type = "VARCHAR(255)";

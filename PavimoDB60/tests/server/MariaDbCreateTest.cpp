@@ -99,7 +99,9 @@ TEST_F(MariaDbCreate, UsDatabaseHasEveryTable) {
   // A table too wide for MariaDB's rows keeps its keys as indexable text.
   EXPECT_EQ(cols["TxnID"].cls, ado::TypeClass::Text);
   EXPECT_EQ(cols["CustomerRef_ListID"].cls, ado::TypeClass::Text);
-  EXPECT_EQ(cols["Subtotal"].cls, ado::TypeClass::Double);
+  // Amounts are exact: MariaDB's FLOAT is single precision.
+  EXPECT_EQ(cols["Subtotal"].cls, ado::TypeClass::Numeric);
+  EXPECT_EQ(cols["Subtotal"].scale, 4);
   EXPECT_EQ(cols["TxnDate"].cls, ado::TypeClass::Date);
   EXPECT_TRUE(cols.count("CustomField10"));
   EXPECT_TRUE(cols.count("Status"));

@@ -101,5 +101,43 @@ TEST_F(MariaDb, ServerSideRejectionsMapToTheLayersNumbers) {
   EXPECT_EQ(ErrorOf([&] { c->Execute("SELECT TOP 1 * FROM  t"); }), err::kStatementFailed);
 }
 
+// The largest amounts books hold and the smallest: a DECIMAL column gives them
+// back as Currency to the cent, a DOUBLE one as the double of the same text,
+// and SQL's SUM and = agree with the books.
+TEST_F(MariaDb, AmountsComeBackExactFromDecimalAndDoubleColumns) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (Amount DECIMAL(19,4) NULL, Rate DOUBLE NULL)");
+  const char* amounts[] = {"1234567.89", "99999999.99", "9999999999.99", "-0.01"};
+  Currency sum;
+  for (const char* a : amounts) {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT * FROM t", c, adOpenStatic, adLockOptimistic);
+    rs->AddNew();
+    rs->Fields()["Amount"].SetValue(Variant(std::string(a)));
+    rs->Fields()["Rate"].SetValue(Variant(std::string(a)));
+    rs->Update();
+    rs->Close();
+    sum += *Currency::Parse(a);
+  }
+  for (const char* a : amounts) {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT Amount, Rate FROM t WHERE Amount = " + std::string(a) + " AND Rate = " + a, c);
+    ASSERT_FALSE(rs->Eof()) << a;
+    EXPECT_EQ(rs->Fields().Item(0L).Value().Type(), VarType::Currency) << a;
+    EXPECT_EQ(rs->Fields().Item(0L).Value().ToCurrency(), *Currency::Parse(a)) << a;
+    EXPECT_EQ(rs->Fields().Item(1L).Value().ToDouble(), *ParseDouble(a)) << a;
+  }
+  auto rs = Recordset::Create();
+  rs->Open("SELECT SUM(Amount) FROM t", c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToCurrency(), sum);
+  rs->Close();
+  // A single-precision column reads as what it holds, not as the driver's
+  // six-digit text of it (1234570).
+  c->Execute("CREATE TABLE f (Amount FLOAT NULL)");
+  c->Execute("INSERT INTO f VALUES (1234567.89)");
+  rs->Open("SELECT Amount FROM f", c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToDouble(), 1234567.875);
+}
+
 }  // namespace
 }  // namespace platform::ado
