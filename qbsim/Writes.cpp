@@ -301,6 +301,35 @@ struct Writer {
     (void)dst;
   }
 
+  // A payment's applications undone, as when it is moved to other
+  // transactions or deleted: each paid transaction gets its balance back and
+  // loses its link to the payment.
+  void Release(pugi::xml_node ret) {
+    const std::string myId = ChildValue(ret, "TxnID");
+    for (auto a : xml::Children(ret, "AppliedToTxnRet")) {
+      double amount = Num(ChildValue(a, "Amount"));
+      auto row = file.ById(ChildValue(a, "TxnID"));
+      if (row) {
+        pugi::xml_document td;
+        xml::Parse(td, row->xml);
+        auto t = td.document_element();
+        const char* balanceName = t.child("BalanceRemaining") ? "BalanceRemaining" : "OpenAmount";
+        double balance = Num(ChildValue(t, balanceName)) + amount;
+        SetChild(t, balanceName, Money(balance));
+        if (auto paid = t.child("IsPaid")) paid.text().set(balance <= 0.004 ? "true" : "false");
+        if (auto applied = t.child("AppliedAmount")) applied.text().set(Money(Num(applied.text().get()) + amount).c_str());
+        std::vector<pugi::xml_node> links;
+        for (auto l : xml::Children(t, "LinkedTxn"))
+          if (ChildValue(l, "TxnID") == myId) links.push_back(l);
+        for (auto l : links) t.remove_child(l);
+        Touch(t);
+        OrderRecord(t, engine.Country());
+        file.Put(t, *FindType(row->type));
+      }
+    }
+    for (auto a : xml::Children(ret, "AppliedToTxnRet")) ret.remove_child(a);
+  }
+
   struct Pending {
     std::string id, balanceName;
     double balance, amount;
@@ -592,7 +621,7 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
 
   Writer w(*this, file_, now_, type);
   std::string oldFullName = ChildValue(ret, "FullName");
-  bool linesGiven = false;
+  bool linesGiven = false, applicationsGiven = false;
   std::vector<pugi::xml_node> newLines;
   // The kinds of lines the request gives ("ItemLine" for item and item group
   // lines, "ExpenseLine"): each kind given replaces that kind, the others stay.
@@ -641,6 +670,17 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
       if (!xml::Child(c, "Amount")) line.remove_child("Amount");
       w.FinishLine(line);
       newLines.push_back(line);
+      continue;
+    }
+    // The transactions a payment is applied to, given anew: the old
+    // applications are undone first, then each given one is made as an
+    // Add makes it.
+    if (n == "AppliedToTxnMod") {
+      if (!applicationsGiven) w.Release(ret);
+      applicationsGiven = true;
+      auto add = holder.append_copy(c);
+      add.set_name("AppliedToTxnAdd");
+      w.CopyInto(ret, add, false);
       continue;
     }
     // A part's changes ("SalesAndPurchaseMod"): each field given replaces
@@ -723,9 +763,11 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
         ret.remove_child("IsPaid");
       }
       w.Totals(ret);
+    } else if (applicationsGiven) {
+      w.Totals(ret);
     }
     // Links a Mod adds are made as an Add's are.
-    if (!w.links.empty()) w.UpdateLinked(ret);
+    if (!w.links.empty() || !w.pending.empty()) w.UpdateLinked(ret);
   }
   w.Touch(ret);
   OrderRecord(ret, country_);
@@ -779,6 +821,11 @@ Answer Engine::TxnDel(pugi::xml_node rq) {
   pugi::xml_document d;
   xml::Parse(d, row->xml);
   std::string ref = ChildValue(d.document_element(), "RefNumber");
+  // A deleted payment no longer pays what it paid.
+  if (xml::Child(d.document_element(), "AppliedToTxnRet") && delType == "ReceivePayment") {
+    Writer w(*this, file_, now_, *type);
+    w.Release(d.document_element());
+  }
   file_.Remove(id);
   file_.LogDeleted(false, delType, id, ref, row->created, now_);
   Answer a;

@@ -347,6 +347,47 @@ TEST(QbSimWrite, TransactionLinesTotalsAndPayments) {
   EXPECT_EQ(Response(c.Send("<InvoiceQueryRq><PaidStatus>NotPaidOnly</PaidStatus></InvoiceQueryRq>")).Status(), 1);
 }
 
+// A payment moved to another invoice gives the first its balance back and
+// pays the second; a deleted payment pays nothing any more.
+TEST(QbSimWrite, APaymentMovedOrDeletedGivesTheInvoiceItsBalanceBack) {
+  auto path = NewCompany();
+  Client c(path);
+  AddCustomer(c, "Buyer");
+  ASSERT_EQ(Response(c.Send("<ItemServiceAddRq><ItemServiceAdd><Name>Fee</Name></ItemServiceAdd></ItemServiceAddRq>")).Status(), 0);
+  auto invoice = [&](const char* amount) {
+    Response r(c.Send(std::string("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Buyer</FullName></CustomerRef>"
+                                  "<InvoiceLineAdd><ItemRef><FullName>Fee</FullName></ItemRef><Amount>") + amount +
+                      "</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"));
+    return ChildText(r.Rs().first_child(), "TxnID");
+  };
+  std::string first = invoice("100.00"), second = invoice("250.00");
+  Response pay(c.Send("<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><FullName>Buyer</FullName></CustomerRef>"
+                      "<TotalAmount>60.00</TotalAmount><AppliedToTxnAdd><TxnID>" + first +
+                      "</TxnID><PaymentAmount>60.00</PaymentAmount></AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>"));
+  ASSERT_EQ(pay.Status(), 0);
+  auto p = pay.Rs().first_child();
+  std::string payId = ChildText(p, "TxnID");
+  auto state = [&](const std::string& id) {
+    auto r = Response(c.Send("<InvoiceQueryRq><TxnID>" + id + "</TxnID><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>"));
+    auto i = r.Rs().first_child();
+    return ChildText(i, "BalanceRemaining") + " " + ChildText(i, "AppliedAmount") + " " +
+           platform::IntToText(int(platform::xml::Children(i, "LinkedTxn").size()));
+  };
+  EXPECT_EQ(state(first), "40.00 -60.00 1");
+  Response moved(c.Send("<ReceivePaymentModRq><ReceivePaymentMod><TxnID>" + payId + "</TxnID><EditSequence>" +
+                        ChildText(p, "EditSequence") + "</EditSequence><AppliedToTxnMod><TxnID>" + second +
+                        "</TxnID><PaymentAmount>60.00</PaymentAmount></AppliedToTxnMod></ReceivePaymentMod></ReceivePaymentModRq>"));
+  ASSERT_EQ(moved.Status(), 0) << moved.Rs().attribute("statusMessage").value();
+  auto m = moved.Rs().first_child();
+  ASSERT_EQ(platform::xml::Children(m, "AppliedToTxnRet").size(), 1u);
+  EXPECT_EQ(ChildText(m.child("AppliedToTxnRet"), "TxnID"), second);
+  EXPECT_EQ(ChildText(m, "UnusedPayment"), "0.00");
+  EXPECT_EQ(state(first), "100.00 0.00 0");
+  EXPECT_EQ(state(second), "190.00 -60.00 1");
+  ASSERT_EQ(Response(c.Send("<TxnDelRq><TxnDelType>ReceivePayment</TxnDelType><TxnID>" + payId + "</TxnID></TxnDelRq>")).Status(), 0);
+  EXPECT_EQ(state(second), "250.00 0.00 0");
+}
+
 TEST(QbSimWrite, DeletedRecordsAppearOnlyInTheDeletedQueries) {
   auto path = NewCompany();
   Client c(path);

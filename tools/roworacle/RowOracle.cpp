@@ -1,9 +1,12 @@
 #include "tools/roworacle/RowOracle.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ado/Ado.h"
 #include "qbsim/QbSim.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/OleDate.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -178,6 +181,227 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
     if (haveTotal != wantTotal || !wrong.empty())
       out.push_back(table + ": the database holds " + std::to_string(haveTotal) + " rows, the company file gives " +
                     std::to_string(wantTotal) + (wrong.empty() ? "" : " (key rows/expected: " + Keys(wrong) + ")"));
+  }
+  return out;
+}
+
+namespace {
+
+bool IsDateName(std::string_view n) {
+  return EndsWith(n, "Date") || n == "TimeCreated" || n == "TimeModified";
+}
+
+using Row = ExpectedValues::Row;
+
+void Put(Row& row, std::string column, pugi::xml_node e) {
+  row.values.emplace_back(std::move(column), xml::Text(e));
+}
+
+// A reference's ListID and FullName, an address's parts and every leaf, in
+// the columns the writer gives them. `line`: a line's children, whose
+// references are written child by child.
+void Fill(Row& row, pugi::xml_node parent, bool main) {
+  for (auto c : xml::ChildElements(parent)) {
+    std::string n = c.name();
+    if (main && (n == "TimeCreated" || n == "TimeModified")) continue;
+    if (EndsWith(n, "Ref")) {
+      for (auto r : xml::ChildElements(c)) {
+        std::string rn = r.name();
+        if (rn == "ListID" || rn == "FullName") Put(row, n + "_" + rn, r);
+      }
+      continue;
+    }
+    if (main && EndsWith(platform::ToUpper(n), "ADDRESS")) {
+      for (auto a : xml::ChildElements(c)) {
+        std::string an = a.name();
+        Put(row, n + "_" + (an == "County" ? std::string("Province") : an), a);
+      }
+      continue;
+    }
+    if (xml::ChildElements(c).empty()) Put(row, n, c);
+  }
+}
+
+void Values(ExpectedValues& e, pugi::xml_node rec) {
+  std::string type(rec.name());
+  if (!EndsWith(type, "Ret")) return;
+  type.resize(type.size() - 3);
+  if (type == "DataExtDef") return;
+  std::string listId = xml::ChildText(rec, "ListID"), txnId = xml::ChildText(rec, "TxnID");
+  const std::string key = listId.empty() ? txnId : listId;
+  if (key.empty()) return;
+  const bool item = IsItemType(type);
+  const bool terms = type == "StandardTerms" || type == "DateDrivenTerms";
+  const bool indexPath = item || terms;
+  Row& row = e.tables[platform::ToLower(type)][key];
+  Fill(row, rec, true);
+  if (type == "ItemSalesTaxGroup")
+    std::erase_if(row.values, [](const auto& v) { return v.first.starts_with("ItemSalesTaxRef_"); });
+  std::string fullName = xml::ChildText(rec, "FullName");
+  if (fullName.empty()) fullName = xml::ChildText(rec, "Name");
+  const char* index = item ? "items" : terms ? "terms"
+                      : (type == "Customer" || type == "Vendor" || type == "Employee" || type == "OtherName")
+                          ? "entity"
+                          : nullptr;
+  if (index) e.tables[index][key].values.emplace_back("FullName", fullName);
+  if (indexPath) return;
+  // Lines by their own IDs; linked and applied-to transactions by theirs.
+  auto line = [&](pugi::xml_node l, const std::string& table) {
+    std::string id = xml::ChildText(l, "TxnLineID");
+    if (id.empty() && (EndsWith(l.name(), "LinkedTxn") || std::string_view(l.name()) == "LinkedTxnRet" ||
+                       std::string_view(l.name()) == "AppliedToTxnRet"))
+      id = xml::ChildText(l, "TxnID");
+    if (id.empty()) return;
+    Fill(e.tables[table][key + "/" + id], l, false);
+  };
+  for (auto c : xml::ChildElements(rec)) {
+    std::string_view n = c.name();
+    if (!IsDetail(n, false) || n == "DataExtRet") continue;
+    if (!EndsWith(n, "Ret") && n != "LinkedTxn") continue;
+    const std::string table = DetailTable(std::string(n), type);
+    line(c, table);
+    const bool group = EndsWith(n, "LineGroupRet") || EndsWith(n, "GroupLineRet");
+    if (group)
+      for (auto l : xml::ChildElements(c))
+        if (EndsWith(l.name(), "LineRet")) line(l, DetailTable(l.name(), type));
+  }
+}
+
+// The database's value in the form the company file writes it, or nothing
+// when the two agree in the column's own terms.
+std::optional<std::string> Differs(const std::string& want, const platform::Variant& v,
+                                   const platform::ado::ColumnInfo& col, std::string_view element) {
+  using platform::VarType;
+  const std::string w(platform::Trim(want));
+  if (v.IsNull() || v.IsEmpty()) {
+    if (w.empty()) return std::nullopt;
+    return std::string("<null>");
+  }
+  switch (v.Type()) {
+    case VarType::Bool: {
+      const char* have = v.ToBool() ? "true" : "false";
+      if (platform::IEquals(w, have) || w == (v.ToBool() ? "1" : "0")) return std::nullopt;
+      return std::string(have);
+    }
+    case VarType::Date: {
+      if (w.size() < 10 || w[4] != '-') {
+        if ((w.empty() || w == "None") && v.ToDate().Value() == 0) return std::nullopt;
+        return v.ToDate().ToIsoDate();
+      }
+      if (v.ToDate().ToIsoDate() == w.substr(0, 10)) return std::nullopt;
+      return v.ToDate().ToIsoDate();
+    }
+    case VarType::Int16: case VarType::Int32: case VarType::Single: case VarType::Double: case VarType::Currency: {
+      auto want = platform::Currency::Parse(w);
+      std::optional<platform::Currency> have;
+      try {
+        have = v.Type() == VarType::Currency ? v.ToCurrency() : platform::Currency::FromDouble(v.ToDouble());
+      } catch (...) {
+      }
+      if (want && have && *want == *have) return std::nullopt;
+      if (!want && w.empty() && have && *have == platform::Currency()) return std::nullopt;
+      return have ? have->ToText() : v.ToString();
+    }
+    default:
+      break;
+  }
+  std::string have(platform::Trim(v.ToString()));
+  if (have == w) return std::nullopt;
+  // qbXML's booleans are true and false, or 1 and 0.
+  if ((w == "1" && have == "true") || (w == "0" && have == "false")) return std::nullopt;
+  // A secret (a card or identity number) stands masked, letter for letter.
+  if (have.size() == w.size() && have.find('x') != std::string::npos) {
+    bool masked = true;
+    for (std::size_t i = 0; i < w.size() && masked; ++i) masked = have[i] == w[i] || have[i] == 'x';
+    if (masked) return std::nullopt;
+  }
+  // Dates written into text columns keep the writer's own form.
+  if (IsDateName(element)) return std::nullopt;
+  // A text longer than its column stands cut.
+  if (col.definedSize > 0 && platform::Utf8Length(w) > std::size_t(col.definedSize) && w.starts_with(have) &&
+      !have.empty())
+    return std::nullopt;
+  return have;
+}
+
+std::string Shown(const std::string& s) {
+  std::string t = s.size() > 80 ? s.substr(0, 77) + "..." : s;
+  return "\"" + t + "\"";
+}
+
+}  // namespace
+
+ExpectedValues ValuesFromDump(const std::string& dumpXml) {
+  pugi::xml_document d;
+  auto parsed = xml::Parse(d, dumpXml);
+  (void)parsed;
+  ExpectedValues e;
+  auto msgs = d.document_element().first_child();
+  for (auto rs : xml::ChildElements(msgs))
+    for (auto rec : xml::ChildElements(rs)) Values(e, rec);
+  return e;
+}
+
+std::vector<std::string> CompareValues(const ExpectedValues& expected, platform::ado::Connection& db,
+                                       const Options& o) {
+  std::vector<std::string> out;
+  std::map<std::string, std::string> present;
+  for (const auto& t : db.TableNames()) present.emplace(platform::ToLower(t), t);
+  for (const auto& [table, rows] : expected.tables) {
+    if (o.skip.count(table) || o.empty.count(table) || !present.count(table)) continue;
+    if (!o.loaded.empty() && !o.loaded.count(table)) continue;
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT * FROM " + db.QuoteIdentifier(present.at(table)), db.shared_from_this());
+    auto& fields = rs->Fields();
+    // Columns by lower-case name; the MySQL kind writes Desc as Description.
+    std::map<std::string, long> at;
+    for (long i = 0; i < fields.Count(); ++i) at.emplace(platform::ToLower(fields.Item(i).Name()), i);
+    if (!at.count("desc") && at.count("description")) at["desc"] = at["description"];
+    auto column = [&](const char* n) { auto it = at.find(n); return it == at.end() ? -1L : it->second; };
+    const long idKey = column("idkey"), lineId = column("txnlineid"), txnId = column("txnid"),
+               listId = column("listid");
+    const bool detail = idKey >= 0;
+    if ((detail && lineId < 0 && txnId < 0) || (!detail && txnId < 0 && listId < 0)) continue;
+    std::vector<platform::ado::ColumnInfo> infos;
+    for (long i = 0; i < fields.Count(); ++i) {
+      platform::ado::ColumnInfo c;
+      c.name = fields.Item(i).Name();
+      c.definedSize = fields.Item(i).DefinedSize();
+      infos.push_back(c);
+    }
+    std::map<std::string, std::vector<platform::Variant>> have;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      auto text = [&](long i) { return i < 0 ? std::string() : fields.Item(i).Value().ToString(); };
+      std::string key;
+      if (detail) {
+        std::string id = text(lineId);
+        if (id.empty()) id = text(txnId);
+        key = text(idKey) + "/" + id;
+      } else {
+        key = text(txnId);
+        if (key.empty()) key = text(listId);
+      }
+      std::vector<platform::Variant> row;
+      for (long i = 0; i < fields.Count(); ++i) row.push_back(fields.Item(i).Value());
+      have.emplace(std::move(key), std::move(row));
+    }
+    rs->Close();
+    std::size_t wrong = 0;
+    for (const auto& [key, want] : rows) {
+      auto h = have.find(key);
+      if (h == have.end()) continue;
+      for (const auto& [col, text] : want.values) {
+        auto c = at.find(platform::ToLower(col));
+        if (c == at.end()) continue;
+        auto d = Differs(text, h->second[std::size_t(c->second)], infos[std::size_t(c->second)], col);
+        if (!d) continue;
+        if (wrong++ < o.keysNamed)
+          out.push_back(table + " " + key + " " + col + ": the database holds " + Shown(*d) +
+                        ", the company file " + Shown(std::string(platform::Trim(text))));
+      }
+    }
+    if (wrong > o.keysNamed)
+      out.push_back(table + ": " + std::to_string(wrong - o.keysNamed) + " more values differ");
   }
   return out;
 }

@@ -57,4 +57,28 @@ struct Options {
 std::vector<std::string> Compare(const Expected& expected, platform::ado::Connection& db,
                                  const Options& options = {});
 
+// The values the rows must hold, read from a dump: of every record, the text
+// of each plain element in the column of its name, a reference's ListID and
+// FullName, an address's parts, and its FullName in the index tables (entity,
+// items, terms); of every line (by IDKEY and TxnLineID) and every linked or
+// applied-to transaction (by IDKEY and TxnID), the same of its children.
+// Left out: the times a record was made and changed (its EditSequence tells
+// a stale row), aggregates the writer flattens by rules of its own, and the
+// lines of items and terms.
+struct ExpectedValues {
+  struct Row {
+    std::vector<std::pair<std::string, std::string>> values;  // column, text
+  };
+  // Table (lower case) -> key -> the row.
+  std::map<std::string, std::map<std::string, Row>> tables;
+};
+ExpectedValues ValuesFromDump(const std::string& dumpXml);
+
+// One line per value that differs (at most keysNamed per table, then a
+// count). A text longer than its column may stand cut; an amount compares as
+// an amount, a yes/no as true or false, a date by its day. Rows the database
+// lacks are the row comparison's business (Compare) and are not named here.
+std::vector<std::string> CompareValues(const ExpectedValues& expected, platform::ado::Connection& db,
+                                       const Options& options = {});
+
 }  // namespace roworacle

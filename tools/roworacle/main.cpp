@@ -1,11 +1,13 @@
-// roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present]
+// roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values]
 // Compares the rows of a sync database with what the company file says it
-// must hold (see RowOracle.h); prints one line per differing table and exits
-// 1 when any differs, 2 on bad use. DATABASE is a file path (the embedded
+// must hold (see RowOracle.h); prints one line per differing table (with
+// --values also one per differing value) and exits 1 when any differs, 2 on
+// bad use. DATABASE is a file path (the embedded
 // kind) or a connection string.
 #include <iostream>
 
 #include "platform/ado/Ado.h"
+#include "qbsim/QbSim.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "tools/roworacle/RowOracle.h"
@@ -13,6 +15,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> positional;
   roworacle::Options o;
+  bool values = false;
   auto list = [](const std::string& s) {
     std::set<std::string> out;
     for (auto& t : platform::Split(s, ",")) out.insert(platform::ToLower(std::string(platform::Trim(t))));
@@ -24,6 +27,8 @@ int main(int argc, char** argv) {
       (a == "--skip" ? o.skip : o.empty) = list(argv[++i]);
     } else if (a == "--present") {
       o.onlyTablesPresent = true;
+    } else if (a == "--values") {
+      values = true;
     } else if (a.rfind("--", 0) == 0) {
       std::cerr << "roworacle: unknown option " << a << "\n";
       return 2;
@@ -32,17 +37,20 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.size() != 2) {
-    std::cerr << "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present]\n";
+    std::cerr << "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values]\n";
     return 2;
   }
   try {
-    auto expected = roworacle::FromCompany(positional[0]);
+    const std::string dump = QbSim::Dump(positional[0]);
+    auto expected = roworacle::FromDump(dump);
     auto db = platform::ado::Connection::Create();
     const std::string& target = positional[1];
     const bool file = target.find('=') == std::string::npos;
     db->Open(file ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(target)
                   : target);
     auto diffs = roworacle::Compare(expected, *db, o);
+    if (values)
+      for (auto& d : roworacle::CompareValues(roworacle::ValuesFromDump(dump), *db, o)) diffs.push_back(d);
     for (const auto& d : diffs) std::cout << d << "\n";
     return diffs.empty() ? 0 : 1;
   } catch (const std::exception& e) {

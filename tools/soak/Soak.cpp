@@ -1,0 +1,549 @@
+#include "tools/soak/Soak.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "platform/ado/Ado.h"
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+#include "qbsim/QbSim.h"
+#include "tools/roworacle/RowOracle.h"
+
+extern char** environ;
+
+namespace soak {
+
+namespace fs = std::filesystem;
+namespace xml = platform::xml;
+
+namespace {
+
+// ---------------------------------------------------------------- the program
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The program as a script runs it: no input, its output kept in files of the
+// soak's folder, the soak's own environment for its machine-level files.
+Ran RunProgram(const Options& o, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  const fs::path out = fs::path(o.work) / "program.out", err = fs::path(o.work) / "program.err";
+  std::vector<std::string> all{o.program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    std::string s(*e);
+    bool replaced = false;
+    for (const auto& n : env) replaced = replaced || s.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
+    if (!replaced) envText.push_back(s);
+  }
+  envText.insert(envText.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int o1 = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int o2 = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o1 < 0 || o2 < 0) _exit(127);
+    dup2(in, 0);
+    dup2(o1, 1);
+    dup2(o2, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  Ran r;
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0) return r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  return r;
+}
+
+// ---------------------------------------------------------------- the company as it stands
+
+struct Name {
+  std::string id, seq, name, fullName, parent;
+  int sublevel = 0;
+  bool active = true;
+};
+struct Txn {
+  std::string id, seq, party, type;
+  double balance = 0;
+  std::vector<std::string> lines;                       // TxnLineIDs of the kind the soak changes
+  std::vector<std::pair<std::string, double>> applied;  // a payment's invoices and amounts
+};
+
+struct Books {
+  std::vector<Name> customers, vendors, items, classes, accounts;
+  std::string incomeAccount, expenseAccount;
+  std::vector<Txn> invoices, payments, bills;
+};
+
+bool IsTrue(const std::string& s) { return s == "true" || s == "1"; }
+
+Books Read(const std::string& company) {
+  Books b;
+  pugi::xml_document d;
+  auto parsed = xml::Parse(d, QbSim::Dump(company));
+  (void)parsed;
+  auto name = [](pugi::xml_node r) {
+    Name n;
+    n.id = xml::ChildText(r, "ListID");
+    n.seq = xml::ChildText(r, "EditSequence");
+    n.name = xml::ChildText(r, "Name");
+    n.fullName = xml::ChildText(r, "FullName");
+    if (n.fullName.empty()) n.fullName = n.name;
+    n.parent = xml::ChildText(xml::Child(r, "ParentRef"), "ListID");
+    n.sublevel = int(platform::ParseInt(xml::ChildText(r, "Sublevel")).value_or(0));
+    n.active = !(xml::Child(r, "IsActive") && !IsTrue(xml::ChildText(r, "IsActive")));
+    return n;
+  };
+  auto txn = [](pugi::xml_node r, const char* party, const char* line) {
+    Txn t;
+    t.id = xml::ChildText(r, "TxnID");
+    t.seq = xml::ChildText(r, "EditSequence");
+    t.type = std::string(r.name()).substr(0, std::string(r.name()).size() - 3);
+    t.party = xml::ChildText(xml::Child(r, party), "ListID");
+    t.balance = platform::ParseDouble(xml::ChildText(r, "BalanceRemaining")).value_or(0);
+    for (auto l : xml::Children(r, line)) t.lines.push_back(xml::ChildText(l, "TxnLineID"));
+    for (auto a : xml::Children(r, "AppliedToTxnRet"))
+      t.applied.push_back({xml::ChildText(a, "TxnID"), platform::ParseDouble(xml::ChildText(a, "Amount")).value_or(0)});
+    return t;
+  };
+  for (auto rs : xml::ChildElements(d.document_element().first_child()))
+    for (auto r : xml::ChildElements(rs)) {
+      std::string_view n = r.name();
+      if (n == "CustomerRet") b.customers.push_back(name(r));
+      else if (n == "VendorRet") b.vendors.push_back(name(r));
+      else if (n == "ItemServiceRet") b.items.push_back(name(r));
+      else if (n == "ClassRet") b.classes.push_back(name(r));
+      else if (n == "AccountRet") {
+        b.accounts.push_back(name(r));
+        std::string type = xml::ChildText(r, "AccountType");
+        if (type == "Income" && b.incomeAccount.empty()) b.incomeAccount = b.accounts.back().id;
+        if (type == "Expense" && b.expenseAccount.empty()) b.expenseAccount = b.accounts.back().id;
+      } else if (n == "InvoiceRet") b.invoices.push_back(txn(r, "CustomerRef", "InvoiceLineRet"));
+      else if (n == "ReceivePaymentRet") b.payments.push_back(txn(r, "CustomerRef", ""));
+      else if (n == "BillRet") b.bills.push_back(txn(r, "VendorRef", "ExpenseLineRet"));
+    }
+  return b;
+}
+
+// ---------------------------------------------------------------- the other user
+
+std::string E(const std::string& s) { return xml::EscapeText(s); }
+std::string Ref(const char* ref, const std::string& id) {
+  return std::string("<") + ref + "><ListID>" + E(id) + "</ListID></" + ref + ">";
+}
+std::string Head(const Name& n) { return "<ListID>" + E(n.id) + "</ListID><EditSequence>" + E(n.seq) + "</EditSequence>"; }
+std::string Head(const Txn& t) { return "<TxnID>" + E(t.id) + "</TxnID><EditSequence>" + E(t.seq) + "</EditSequence>"; }
+std::string Rq(const std::string& what, const std::string& body) {
+  return "<" + what + "Rq><" + what + ">" + body + "</" + what + "></" + what + "Rq>";
+}
+
+class OtherUser {
+ public:
+  OtherUser(std::uint32_t seed) : rng_(seed) {}
+
+  int Pick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+  template <class T>
+  const T* Any(const std::vector<T>& v) { return v.empty() ? nullptr : &v[std::size_t(Pick(int(v.size())))]; }
+
+  // Names as people type them: quotes, accents, ampersands and the longest
+  // names QuickBooks takes, beside plain ones; each one new.
+  std::string NewName(const char* what) {
+    static const char* const kForms[] = {"%s %d", "O'Brien & \"Sons\" %s %d", "Café Müller Ñandú %s %d",
+                                         "Zoë’s <Bistro> %s %d", "%s %d Łódź Straße"};
+    std::string n = kForms[Pick(5)];
+    std::string number = platform::IntToText(++serial_);
+    n = platform::ReplaceAll(platform::ReplaceAll(n, "%s", what), "%d", number);
+    if (Chance(15)) {
+      while (platform::Utf8Length(n) < 200) n += " long";
+      n = n.substr(0, 200);
+      while (platform::Utf8Length(n) > 200 || !platform::Utf8Valid(n)) n.pop_back();
+    }
+    return n;
+  }
+  // Amounts from a cent to millions, to the cent.
+  std::string Amount() {
+    static const double kTop[] = {1, 100, 10000, 1000000, 10000000};
+    double top = kTop[Pick(5)];
+    long long cents = std::uniform_int_distribution<long long>(1, (long long)(top * 100))(rng_);
+    return platform::Currency::FromRaw(cents * 100).ToText();
+  }
+  std::string Lines(const Books& b, const char* add, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      const Name* item = Any(b.items);
+      if (!item) break;
+      out += std::string("<") + add + ">" + Ref("ItemRef", item->id) + "<Desc>" + E(NewName("line")) + "</Desc>";
+      if (Chance(50))
+        out += "<Quantity>" + platform::IntToText(1 + Pick(9)) + "</Quantity><Rate>" + Amount() + "</Rate>";
+      else
+        out += "<Amount>" + Amount() + "</Amount>";
+      out += std::string("</") + add + ">";
+    }
+    return out;
+  }
+  int LineCount() { return Chance(5) ? 100 + Pick(150) : 1 + Pick(40); }
+
+  // One change, as a request; empty when the books offer nothing to change
+  // that way. `what` names it for the findings.
+  std::string Change(const Books& b, std::string& what) {
+    std::vector<const Name*> parents, jobs, withJobs;
+    for (const auto& c : b.customers) (c.sublevel == 0 ? parents : jobs).push_back(&c);
+    for (const auto* p : parents)
+      if (std::any_of(jobs.begin(), jobs.end(), [&](const Name* j) { return j->parent == p->id; }))
+        withJobs.push_back(p);
+    auto anyOf = [&](const std::vector<const Name*>& v) { return v.empty() ? nullptr : v[std::size_t(Pick(int(v.size())))]; };
+    std::vector<const Txn*> open;
+    for (const auto& i : b.invoices)
+      if (i.balance > 0.005) open.push_back(&i);
+    switch (Pick(22)) {
+      case 0:
+        what = "a customer added";
+        return Rq("CustomerAdd", "<Name>" + E(NewName("Customer")) + "</Name><Phone>555-" +
+                                     platform::IntToText(1000 + Pick(9000)) + "</Phone>");
+      case 1: {
+        const Name* p = anyOf(parents);
+        if (!p) return {};
+        what = "a job added under " + p->fullName;
+        return Rq("CustomerAdd", "<Name>" + E(NewName("Job")) + "</Name>" + Ref("ParentRef", p->id));
+      }
+      case 2: case 3: {
+        const Name* p = anyOf(withJobs.empty() || Chance(20) ? parents : withJobs);
+        if (!p) return {};
+        what = "customer " + p->fullName + " renamed";
+        return Rq("CustomerMod", Head(*p) + "<Name>" + E(NewName("Renamed")) + "</Name>");
+      }
+      case 4: {
+        const Name* j = anyOf(jobs);
+        const Name* p = anyOf(parents);
+        if (!j || !p || p->id == j->parent || p->id == j->id) return {};
+        what = "job " + j->fullName + " moved to " + p->fullName;
+        return Rq("CustomerMod", Head(*j) + "<Name>" + E(j->name) + "</Name>" + Ref("ParentRef", p->id));
+      }
+      case 5: {
+        const Name* c = Any(b.customers);
+        if (!c) return {};
+        what = "customer " + c->fullName + " changed";
+        return Rq("CustomerMod", Head(*c) + "<CompanyName>" + E(NewName("Company")) + "</CompanyName><Phone>555-" +
+                                     platform::IntToText(1000 + Pick(9000)) + "</Phone>");
+      }
+      case 6: {
+        const int kind = Pick(3);
+        const Name* n = Any(kind == 0 ? b.customers : kind == 1 ? b.vendors : b.items);
+        if (!n || !n->active) return {};
+        const char* type = kind == 0 ? "CustomerMod" : kind == 1 ? "VendorMod" : "ItemServiceMod";
+        what = std::string(type) + " of " + n->fullName + " made inactive";
+        return Rq(type, Head(*n) + "<IsActive>false</IsActive>");
+      }
+      case 7:
+        what = "a vendor added";
+        return Rq("VendorAdd", "<Name>" + E(NewName("Vendor")) + "</Name>");
+      case 8: {
+        const Name* v = Any(b.vendors);
+        if (!v) return {};
+        what = "vendor " + v->fullName + " renamed";
+        return Rq("VendorMod", Head(*v) + "<Name>" + E(NewName("Vendor")) + "</Name>");
+      }
+      case 9:
+        if (b.incomeAccount.empty()) return {};
+        what = "an item added";
+        return Rq("ItemServiceAdd", "<Name>" + E(NewName("Service").substr(0, 31)) +
+                                        "</Name><SalesOrPurchase><Desc>" + E(NewName("Service")) + "</Desc><Price>" +
+                                        Amount() + "</Price>" + Ref("AccountRef", b.incomeAccount) +
+                                        "</SalesOrPurchase>");
+      case 10: {
+        const Name* i = Any(b.items);
+        if (!i) return {};
+        what = "item " + i->fullName + " renamed";
+        return Rq("ItemServiceMod", Head(*i) + "<Name>" + E(NewName("Item").substr(0, 31)) + "</Name>");
+      }
+      case 11: {
+        const bool cls = Chance(50);
+        const Name* n = Any(cls ? b.classes : b.accounts);
+        if (!n || n->sublevel > 0) return {};
+        what = std::string(cls ? "class " : "account ") + n->fullName + " renamed";
+        return Rq(cls ? "ClassMod" : "AccountMod", Head(*n) + "<Name>" + E(NewName(cls ? "Class" : "Account").substr(0, 31)) + "</Name>");
+      }
+      case 12: case 13: {
+        const Name* c = Any(b.customers);
+        if (!c || !c->active) return {};
+        what = "an invoice added for " + c->fullName;
+        return Rq("InvoiceAdd", Ref("CustomerRef", c->id) + "<Memo>" + E(NewName("memo")) + "</Memo>" +
+                                    Lines(b, "InvoiceLineAdd", LineCount()));
+      }
+      case 14: case 15: {
+        const Txn* t = Any(b.invoices);
+        if (!t) return {};
+        if (Chance(30)) {
+          what = "invoice " + t->id + "'s memo changed";
+          return Rq("InvoiceMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>");
+        }
+        // Some lines kept, some removed, some added.
+        std::string lines;
+        int kept = 0;
+        for (const auto& l : t->lines)
+          if (Chance(70)) {
+            lines += "<InvoiceLineMod><TxnLineID>" + E(l) + "</TxnLineID></InvoiceLineMod>";
+            ++kept;
+          }
+        int added = Pick(4);
+        std::string adds = Lines(b, "InvoiceLineMod", added);
+        adds = platform::ReplaceAll(adds, "<InvoiceLineMod>", "<InvoiceLineMod><TxnLineID>-1</TxnLineID>");
+        if (kept + added == 0) return {};
+        what = "invoice " + t->id + ": " + platform::IntToText(kept) + " of " + platform::IntToText(int(t->lines.size())) +
+               " lines kept, " + platform::IntToText(added) + " added";
+        return Rq("InvoiceMod", Head(*t) + lines + adds);
+      }
+      case 16: {
+        const Txn* t = Any(b.invoices);
+        if (!t) return {};
+        what = "invoice " + t->id + " deleted";
+        return "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + E(t->id) + "</TxnID></TxnDelRq>";
+      }
+      case 17: {
+        const Txn* i = open.empty() ? nullptr : open[std::size_t(Pick(int(open.size())))];
+        if (!i) return {};
+        std::string amount = platform::Currency::FromDouble(std::max(0.01, i->balance * (Chance(50) ? 1.0 : 0.5))).Rounded(2).ToText();
+        what = "a payment of " + amount + " applied to invoice " + i->id;
+        return Rq("ReceivePaymentAdd", Ref("CustomerRef", i->party) + "<TotalAmount>" + amount +
+                                           "</TotalAmount><AppliedToTxnAdd><TxnID>" + E(i->id) +
+                                           "</TxnID><PaymentAmount>" + amount + "</PaymentAmount></AppliedToTxnAdd>");
+      }
+      case 18: {
+        const Txn* p = Any(b.payments);
+        if (!p || p->applied.size() != 1) return {};
+        const Txn* to = nullptr;
+        for (const auto* i : open)
+          if (i->party == p->party && i->id != p->applied[0].first) to = i;
+        if (!to) return {};
+        std::string amount =
+            platform::Currency::FromDouble(std::min(p->applied[0].second, to->balance)).Rounded(2).ToText();
+        what = "payment " + p->id + " moved from invoice " + p->applied[0].first + " to " + to->id;
+        return Rq("ReceivePaymentMod", Head(*p) + "<AppliedToTxnMod><TxnID>" + E(to->id) + "</TxnID><PaymentAmount>" +
+                                           amount + "</PaymentAmount></AppliedToTxnMod>");
+      }
+      case 19: {
+        const Name* v = Any(b.vendors);
+        if (!v || !v->active || b.expenseAccount.empty()) return {};
+        std::string lines;
+        for (int i = 1 + Pick(5); i > 0; --i) {
+          const Name* c = Chance(30) ? Any(b.customers) : nullptr;
+          lines += "<ExpenseLineAdd>" + Ref("AccountRef", b.expenseAccount) + "<Amount>" + Amount() + "</Amount><Memo>" +
+                   E(NewName("expense")) + "</Memo>" + (c ? Ref("CustomerRef", c->id) : std::string()) +
+                   "</ExpenseLineAdd>";
+        }
+        what = "a bill added for " + v->fullName;
+        return Rq("BillAdd", Ref("VendorRef", v->id) + lines + Lines(b, "ItemLineAdd", Pick(4)));
+      }
+      case 20: {
+        const Txn* t = Any(b.bills);
+        if (!t) return {};
+        if (Chance(30)) {
+          what = "bill " + t->id + " deleted";
+          return "<TxnDelRq><TxnDelType>Bill</TxnDelType><TxnID>" + E(t->id) + "</TxnID></TxnDelRq>";
+        }
+        std::string lines;
+        for (const auto& l : t->lines)
+          if (Chance(60)) lines += "<ExpenseLineMod><TxnLineID>" + E(l) + "</TxnLineID></ExpenseLineMod>";
+        if (!b.expenseAccount.empty())
+          lines += "<ExpenseLineMod><TxnLineID>-1</TxnLineID>" + Ref("AccountRef", b.expenseAccount) + "<Amount>" +
+                   Amount() + "</Amount></ExpenseLineMod>";
+        what = "bill " + t->id + "'s expense lines changed";
+        return Rq("BillMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>" + lines);
+      }
+      default: {
+        const Name* c = Any(b.customers);
+        if (!c) return {};
+        what = "customer " + c->fullName + " deleted";
+        return "<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + E(c->id) + "</ListID></ListDelRq>";
+      }
+    }
+  }
+
+ private:
+  std::mt19937 rng_;
+  int serial_ = 0;
+};
+
+// ---------------------------------------------------------------- the soak
+
+class Soak {
+ public:
+  explicit Soak(const Options& o) : o_(o), user_(o.seed) {
+    fs::create_directories(o_.work);
+    company_ = (fs::path(o_.work) / "company.qbw").string();
+    for (auto ext : {"", "-wal", "-shm"}) fs::remove(company_ + ext);
+    env_ = {"KELVARO_ROOT=" + (fs::path(o_.work) / "root").string(), "QBSIM_COMPANY=" + company_,
+            "KELVARO_TEST_SKIP_PROGRAM_WAITS=1"};
+    fs::remove_all(fs::path(o_.work) / "root");
+    if (o_.server.empty()) {
+      db_ = (fs::path(o_.work) / "sync.mdb").string();
+      for (auto ext : {"", "-wal", "-shm", "-journal"}) fs::remove(db_ + ext);
+    } else {
+      name_ = "kelvaro_soak_" + platform::IntToText(getpid()) + "_" + platform::IntToText(std::int64_t(o_.seed));
+      conn_ = o_.server + ";DATABASE=" + name_ + ";";
+    }
+  }
+  ~Soak() {
+    if (name_.empty()) return;
+    try {
+      auto admin = platform::ado::Connection::Create();
+      admin->Open(o_.server);
+      admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
+    } catch (...) {
+    }
+  }
+
+  Result Run() {
+    Result r;
+    QbSim::GenerateOptions g;
+    g.scale = o_.scale;
+    g.seed = o_.seed;
+    QbSim::Generate(company_, {}, g);
+    Say("company of scale " + platform::IntToText(o_.scale) + " generated; seed " +
+        platform::IntToText(std::int64_t(o_.seed)) + "; " + (db_.empty() ? "MariaDB " + name_ : "SQLite " + db_));
+    if (!Program(r, 0, "creating the database", Args("/CREATEDATABASE"))) return r;
+    if (!Program(r, 0, "the first populate", Args("/GETALL"))) return r;
+    Compare(r, 0);
+    if (!r.Held() && !o_.keepGoing) return r;
+    for (int cycle = 1; cycle <= o_.cycles; ++cycle) {
+      std::vector<std::string> done = Change(r, cycle);
+      const std::size_t before = r.findings.size();
+      Program(r, cycle, "the refresh", Args("/REFRESHDATABASE"));
+      Compare(r, cycle);
+      r.cycles = cycle;
+      if (r.findings.size() > before) {
+        std::string list;
+        for (const auto& d : done) list += "\n    " + d;
+        r.findings.push_back("cycle " + platform::IntToText(cycle) + "'s changes were:" + list);
+        Say(r.findings.back());
+        if (!o_.keepGoing) break;
+      }
+      Say("cycle " + platform::IntToText(cycle) + ": " + platform::IntToText(int(done.size())) + " changes, " +
+          (r.findings.size() > before ? "DIFFERS" : "every table as the company file"));
+    }
+    return r;
+  }
+
+ private:
+  void Say(const std::string& s) {
+    if (o_.say) o_.say(s);
+  }
+
+  std::vector<std::string> Args(const std::string& command) {
+    if (!db_.empty()) {
+      if (command == "/CREATEDATABASE") return {command, db_};
+      return {command, db_};
+    }
+    if (command == "/CREATEDATABASE") return {"/CONNECT=" + conn_, command, name_};
+    return {"/CONNECT=" + conn_, command};
+  }
+
+  bool Program(Result& r, int cycle, const std::string& what, const std::vector<std::string>& args) {
+    Ran run = RunProgram(o_, args, env_);
+    if (run.status == 0) return true;
+    std::string tail = run.out + run.err;
+    if (tail.size() > 2000) tail = "..." + tail.substr(tail.size() - 2000);
+    r.findings.push_back("cycle " + platform::IntToText(cycle) + ": " + what + " exited " +
+                         platform::IntToText(run.status) + ":\n" + tail);
+    Say(r.findings.back());
+    return false;
+  }
+
+  // The changes of one cycle, each its own request as another user's would
+  // be, made on the books as they stand after the one before.
+  std::vector<std::string> Change(Result& r, int cycle) {
+    auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
+        "QBXMLRP2.RequestProcessor");
+    rp->OpenConnection("", "soak");
+    std::string ticket = rp->BeginSession(company_, platform::qbxmlrp::FileOpenMode::DontCare);
+    std::vector<std::string> done;
+    int tries = 0;
+    while (int(done.size()) < o_.changesPerCycle && tries++ < o_.changesPerCycle * 20) {
+      Books books = Read(company_);
+      std::string what, rq = user_.Change(books, what);
+      if (rq.empty()) continue;
+      std::string answer = rp->ProcessRequest(
+          ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                      rq + "</QBXMLMsgsRq></QBXML>");
+      pugi::xml_document d;
+      auto parsed = xml::Parse(d, answer);
+      (void)parsed;
+      auto rs = d.document_element().first_child().first_child();
+      std::string status = rs.attribute("statusCode").value();
+      if (status != "0") {
+        ++r.refused;
+        Say("cycle " + platform::IntToText(cycle) + ": refused (" + status + " " + rs.attribute("statusMessage").value() +
+            "): " + what);
+        continue;
+      }
+      ++r.changes;
+      done.push_back(what);
+    }
+    rp->EndSession(ticket);
+    rp->CloseConnection();
+    return done;
+  }
+
+  void Compare(Result& r, int cycle) {
+    auto db = platform::ado::Connection::Create();
+    db->Open(db_.empty() ? conn_
+                         : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(db_));
+    roworacle::Options ro;
+    // Read with the company's connection, not as records; the build-assembly
+    // query asks for no component lines.
+    ro.skip = {"companyactivity", "preferences"};
+    ro.empty = {"componentitemlinedetail"};
+    const std::string dump = QbSim::Dump(company_);
+    auto diffs = roworacle::Compare(roworacle::FromDump(dump), *db, ro);
+    for (auto& d : roworacle::CompareValues(roworacle::ValuesFromDump(dump), *db, ro)) diffs.push_back(d);
+    for (const auto& d : diffs) {
+      r.findings.push_back("cycle " + platform::IntToText(cycle) + ": " + d);
+      Say(r.findings.back());
+    }
+  }
+
+  Options o_;
+  OtherUser user_;
+  std::string company_, db_, name_, conn_;
+  std::vector<std::string> env_;
+};
+
+}  // namespace
+
+Result Run(const Options& options) {
+  Soak s(options);
+  return s.Run();
+}
+
+}  // namespace soak

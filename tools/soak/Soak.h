@@ -1,0 +1,48 @@
+#pragma once
+// The random-change soak: a generated company that looks like real books is
+// loaded into a sync database by the real program, then, cycle after cycle,
+// another user changes the company at random (adds, modifications and
+// deletions across lists and transactions, lines added and removed, records
+// made inactive, parents renamed, jobs moved to other customers, payments
+// moved to other invoices, names with quotes, accents and 200 characters,
+// amounts from a cent to millions) and the program refreshes; after each
+// refresh every table is compared with the company file itself (the row
+// oracle: every row, and the values each row must hold).
+//
+// Seeded, so a finding can be run again: the same seed, scale and cycles
+// make the same changes in the same order.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace soak {
+
+struct Options {
+  std::string program;  // the built DunmereRT
+  std::string work;     // a folder of the soak's own: the company, the database, the program's files
+  // An ODBC connection string to a MariaDB server without a database (the
+  // soak makes one of its own and drops it); empty for the Access kind.
+  std::string server;
+  int scale = 300;
+  int cycles = 30;
+  int changesPerCycle = 10;
+  std::uint32_t seed = 1;
+  // Go on after a cycle that differs (each refresh should still converge);
+  // by default the soak stops at the first.
+  bool keepGoing = false;
+  // Progress and findings, one line at a time.
+  std::function<void(const std::string&)> say;
+};
+
+struct Result {
+  int cycles = 0;          // cycles run
+  int changes = 0;         // changes QuickBooks took
+  int refused = 0;         // changes QuickBooks refused (a name in use, a record still used)
+  std::vector<std::string> findings;  // each with its cycle; empty when every cycle held
+  bool Held() const { return findings.empty(); }
+};
+
+Result Run(const Options& options);
+
+}  // namespace soak

@@ -1,0 +1,64 @@
+// The random-change soak's comparison of values (the row oracle's), on a
+// company the soak loaded through the program.
+#include <gtest/gtest.h>
+
+#include "platform/ado/Ado.h"
+#include "platform/runtime/Clock.h"
+#include "platform/testing/TestEnv.h"
+#include "qbsim/QbSim.h"
+#include "tools/roworacle/RowOracle.h"
+#include "tools/soak/Soak.h"
+
+namespace soak {
+namespace {
+
+std::string Lines(const std::vector<std::string>& v) {
+  std::string out;
+  for (const auto& l : v) out += l + "\n";
+  return out;
+}
+
+Options Short() {
+  platform::Clock::UseReal();  // the program runs on the real clock, so the other user must too
+  Options o;
+  o.program = DUNMERE_RT_PROGRAM;
+  o.work = (platform::testing::TestDir() / "soak").string();
+  o.scale = 30;
+  o.cycles = 4;
+  o.seed = 7;
+  return o;
+}
+
+// The values the soak compares: a name left stale in a row is found, in the
+// row and the index; a text cut to its column and a masked card number are
+// what the writer rightly stores.
+TEST(Soak, TheOracleFindsAStaleNameAndAcceptsACutTextAndAMaskedNumber) {
+  Options o = Short();
+  o.cycles = 0;
+  ASSERT_TRUE(soak::Run(o).Held());
+  const std::string company = o.work + "/company.qbw", file = o.work + "/sync.mdb";
+  auto db = platform::ado::Connection::Create();
+  db->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(file));
+  auto values = roworacle::ValuesFromDump(QbSim::Dump(company));
+  ASSERT_TRUE(roworacle::CompareValues(values, *db).empty());
+
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT ListID, FullName FROM customer WHERE Sublevel = 1", db);
+  ASSERT_FALSE(rs->Eof());
+  const std::string job = rs->Fields().Item(0L).Value().ToString(), name = rs->Fields().Item(1L).Value().ToString();
+  rs->Close();
+  db->Execute("UPDATE customer SET FullName = 'Old Parent:Job', CreditCardNumber = 'x' || substr(CreditCardNumber, 2) "
+              "WHERE ListID = ?", {platform::Variant(job)});
+  db->Execute("UPDATE entity SET FullName = 'Old Parent:Job' WHERE ListID = ?", {platform::Variant(job)});
+  // A text of 300 characters in a column of 255 keeps its first 255.
+  for (auto& [column, text] : values.tables["customer"][job].values)
+    if (column == "Suffix") text = std::string(300, 'S');
+  db->Execute("UPDATE customer SET Suffix = ? WHERE ListID = ?", {platform::Variant(std::string(255, 'S')), platform::Variant(job)});
+  auto d = roworacle::CompareValues(values, *db);
+  EXPECT_EQ(Lines(d), "customer " + job + " FullName: the database holds \"Old Parent:Job\", the company file \"" + name +
+                          "\"\nentity " + job + " FullName: the database holds \"Old Parent:Job\", the company file \"" +
+                          name + "\"\n");
+}
+
+}  // namespace
+}  // namespace soak
