@@ -108,16 +108,21 @@ std::string Keys(const std::vector<std::string>& keys) {
   return out;
 }
 
-}  // namespace
-
-Expected FromDump(const std::string& dumpXml) {
+// Every record of a dump, in its order.
+template <class F>
+void EachRecord(const std::string& dumpXml, F&& f) {
   pugi::xml_document d;
   auto parsed = xml::Parse(d, dumpXml);
   (void)parsed;
+  for (auto rs : xml::ChildElements(d.document_element().first_child()))
+    for (auto rec : xml::ChildElements(rs)) f(rec);
+}
+
+}  // namespace
+
+Expected FromDump(const std::string& dumpXml) {
   Expected e;
-  auto msgs = d.document_element().first_child();
-  for (auto rs : xml::ChildElements(msgs))
-    for (auto rec : xml::ChildElements(rs)) Record(e, rec);
+  EachRecord(dumpXml, [&](pugi::xml_node rec) { Record(e, rec); });
   return e;
 }
 
@@ -332,13 +337,8 @@ std::string Shown(const std::string& s) {
 }  // namespace
 
 ExpectedValues ValuesFromDump(const std::string& dumpXml) {
-  pugi::xml_document d;
-  auto parsed = xml::Parse(d, dumpXml);
-  (void)parsed;
   ExpectedValues e;
-  auto msgs = d.document_element().first_child();
-  for (auto rs : xml::ChildElements(msgs))
-    for (auto rec : xml::ChildElements(rs)) Values(e, rec);
+  EachRecord(dumpXml, [&](pugi::xml_node rec) { Values(e, rec); });
   return e;
 }
 
