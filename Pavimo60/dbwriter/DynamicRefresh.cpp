@@ -297,9 +297,11 @@ void ProcessDynamicRefresh() {
   if (!st.entities.ids.empty()) {
     std::vector<std::string> ids;
     std::map<std::string, std::vector<std::string>> keysById;  // ListID -> the remembered texts
+    // One name may be remembered under two spellings (records written before
+    // and after its rename): it is asked for once.
     for (auto& e : st.entities.ids) {
       std::string id = e.substr(0, e.find(':'));
-      ids.push_back(id);
+      if (keysById[id].empty()) ids.push_back(id);
       keysById[id].push_back(e);
     }
     auto entities = Entities::Create();

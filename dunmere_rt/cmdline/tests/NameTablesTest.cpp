@@ -78,5 +78,35 @@ TEST_F(NameTablesTest, VendorsAndEmployeesLoadThroughTheirCollectionsAndRefreshB
   EXPECT_EQ(Count("vendor", "ListID = '" + vendorId + "' and CustomField1 = 'Gold'"), 1);
 }
 
+// A vendor renamed between two bills that a refresh reads (the older bill
+// written under its old name, the newer under its new one) is remembered
+// under both spellings and fetched once; the refresh does not fail on it.
+TEST_F(NameTablesTest, ANameRememberedUnderTwoSpellingsIsFetchedOnce) {
+  const std::string vendorId = FirstId("Vendor", "ListID"), account = FirstId("Account", "ListID");
+  auto bill = [&](const char* ref) {
+    return std::string("<BillAddRq><BillAdd><VendorRef><ListID>") + vendorId + "</ListID></VendorRef><RefNumber>" + ref +
+           "</RefNumber><ExpenseLineAdd><AccountRef><ListID>" + account +
+           "</ListID></AccountRef><Amount>10.00</Amount></ExpenseLineAdd></BillAdd></BillAddRq>";
+  };
+  SendToCompany(company_, bill("B-OLD"));
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  for (const char* table : {"Vendor", "Bill"}) ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE," + table}).status, 0);
+  std::string oldBill;
+  {
+    pugi::xml_document d;
+    for (auto r : Records(d, "Bill").children())
+      if (platform::xml::ChildText(r, "RefNumber") == "B-OLD") oldBill = platform::xml::ChildText(r, "TxnID");
+  }
+  SendToCompany(company_, "<VendorModRq><VendorMod><ListID>" + vendorId + "</ListID><EditSequence>" +
+                              RecordText("Vendor", "ListID", vendorId, "EditSequence") +
+                              "</EditSequence><Name>Renamed Supply</Name></VendorMod></VendorModRq>" + bill("B-NEW") +
+                              "<BillModRq><BillMod><TxnID>" + oldBill + "</TxnID><EditSequence>" +
+                              RecordText("Bill", "TxnID", oldBill, "EditSequence") +
+                              "</EditSequence><Memo>changed</Memo></BillMod></BillModRq>");
+  ProcResult r = RunProgram({"/REFRESHDATABASE", db_ + ",Bill"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Text("select Name from vendor where ListID = '" + vendorId + "'"), "Renamed Supply");
+}
+
 }  // namespace
 }  // namespace dunmere_rt::testing
