@@ -209,12 +209,43 @@ std::string Fetch(const std::string& request, const std::string& idTag, const st
   return {};
 }
 
+// Whether QuickBooks still holds the transaction: one deleted since another
+// named it answers "not found" (500) when asked for alone. An answer that
+// tells nothing counts as there.
+bool StillThere(const RecordType& type, const std::string& id) {
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly(type.request);
+  b->CreateElement("TxnID", id);
+  b->CreateElement("IncludeRetElement", "TxnID");
+  b->EndAggregate(type.request);
+  auto doc = b->NewSendRequest();
+  if (b->ErrNumber() == 500) return false;
+  if (b->ErrNumber() != 0 || !doc) return true;
+  auto response = FirstResponseElement(*doc);
+  return !response || std::string_view(response.attribute("statusCode").value()) != "500";
+}
+
 // The transactions of `ids` fetched again through their collection, or by one
 // plain query of the type's request and table when that cannot serve.
-std::string Refetch(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+std::string RefetchOnce(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
   std::string refusal;
   if (!RefetchThrough(type, ids, path, refusal)) return Fetch(type.request, "TxnID", ids, std::string(type.Key()), true);
   return refusal;
+}
+
+// The same, where a transaction deleted in QuickBooks since a payment or a
+// link named it is no failure: the deleted-records sweep takes its rows. A
+// "not found" answer is asked again ID by ID; only when some ID is gone are
+// the others fetched once more, so any other refusal stands as it came.
+std::string Refetch(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+  std::string refusal = RefetchOnce(type, ids, path);
+  if (refusal.rfind("QuickBooks answered 500 ", 0) != 0) return refusal;
+  std::vector<std::string> there;
+  for (const auto& id : ids)
+    if (StillThere(type, id)) there.push_back(id);
+  if (there.size() == ids.size()) return refusal;
+  return RefetchOnce(type, there, path);
 }
 
 // The history rows that waited for the pass, written for the tables whose

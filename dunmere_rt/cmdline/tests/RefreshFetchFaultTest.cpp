@@ -179,5 +179,21 @@ TEST_F(RefreshFetchFaultTest, AFailedFetchFailsItsTableKeepsItsHistoryAndTheNext
   }
 }
 
+// A payment whose invoice was deleted since names a record QuickBooks no
+// longer holds: that is no failed fetch, and the invoice's rows go with the
+// sweep of the invoice table.
+TEST_F(RefreshFetchFaultTest, AnInvoiceDeletedSinceItsPaymentIsNoFailedFetch) {
+  const std::string invoice = PayAnOpenInvoice();
+  SendToCompany(company_, "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoice + "</TxnID></TxnDelRq>");
+  ProcResult r = RunProgram({"/REFRESHDATABASE", db_ + ",ReceivePayment"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = RunProgram({"/REFRESHDATABASE", db_ + ",Invoice"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(StoredEditSequence("invoice", invoice), "<none>");
+  roworacle::Options o;
+  o.loaded = {"receivepayment", "invoice"};
+  EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(company_), *Db(), o)), "");
+}
+
 }  // namespace
 }  // namespace dunmere_rt::testing
