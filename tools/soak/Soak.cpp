@@ -214,6 +214,16 @@ class OtherUser {
   }
   int LineCount() { return Chance(5) ? 100 + Pick(150) : 1 + Pick(40); }
 
+  QbSim::Fault AFault(int requests) {
+    QbSim::Fault f;
+    f.atRequest = 1 + Pick(requests);
+    static const QbSim::Fault::Kind kKinds[] = {QbSim::Fault::Kind::Transport, QbSim::Fault::Kind::Truncated,
+                                               QbSim::Fault::Kind::Malformed, QbSim::Fault::Kind::Status};
+    f.kind = kKinds[Pick(4)];
+    if (f.kind == QbSim::Fault::Kind::Status) f.statusCode = Chance(50) ? 500 : 3170;
+    return f;
+  }
+
   // One change, as a request; empty when the books offer nothing to change
   // that way. `what` names it for the findings.
   std::string Change(const Books& b, std::string& what) {
@@ -382,10 +392,21 @@ class OtherUser {
         return Rq("BillMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>" + lines);
       }
       default: {
-        const Name* c = Any(b.customers);
-        if (!c) return {};
-        what = "customer " + c->fullName + " deleted";
-        return "<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + E(c->id) + "</ListID></ListDelRq>";
+        // A name no transaction uses and no job sits under (QuickBooks
+        // refuses to delete one that is used): most are the soak's own.
+        const bool vendor = Chance(40);
+        std::vector<const Name*> unused;
+        for (const auto& n : vendor ? b.vendors : b.customers) {
+          bool used = std::any_of(jobs.begin(), jobs.end(), [&](const Name* j) { return j->parent == n.id; });
+          for (const auto* list : {&b.invoices, &b.payments, &b.bills})
+            used = used || std::any_of(list->begin(), list->end(), [&](const Txn& t) { return t.party == n.id; });
+          if (!used) unused.push_back(&n);
+        }
+        const Name* n = anyOf(unused);
+        if (!n) return {};
+        what = std::string(vendor ? "vendor " : "customer ") + n->fullName + " deleted";
+        return std::string("<ListDelRq><ListDelType>") + (vendor ? "Vendor" : "Customer") + "</ListDelType><ListID>" +
+               E(n->id) + "</ListID></ListDelRq>";
       }
     }
   }
@@ -439,8 +460,26 @@ class Soak {
     for (int cycle = 1; cycle <= o_.cycles; ++cycle) {
       std::vector<std::string> done = Change(r, cycle);
       const std::size_t before = r.findings.size();
-      Program(r, cycle, "the refresh", Args("/REFRESHDATABASE"));
-      Compare(r, cycle);
+      if (o_.faultEvery > 0 && cycle % o_.faultEvery == 0 && requests_ > 0) {
+        // A fault at a random request: the refresh fails, or it took the
+        // fault in its stride and every table is right.
+        QbSim::Fault f = user_.AFault(requests_);
+        done.push_back("the refresh met a fault at its request " + platform::IntToText(f.atRequest));
+        QbSim::SetFaultPlan(company_, {f});
+        Ran run = RunProgram(o_, Args("/REFRESHDATABASE"), env_);
+        QbSim::ClearFaultPlan(company_);
+        if (run.status != 0) ++r.faulted;
+        else Compare(r, cycle);
+      } else {
+        // A plan beyond reach counts the refresh's requests, for the next fault.
+        QbSim::Fault never;
+        never.atRequest = 1000000000;
+        QbSim::SetFaultPlan(company_, {never});
+        Program(r, cycle, "the refresh", Args("/REFRESHDATABASE"));
+        requests_ = int(QbSim::PlannedRequests(company_).size());
+        QbSim::ClearFaultPlan(company_);
+        Compare(r, cycle);
+      }
       r.cycles = cycle;
       if (r.findings.size() > before) {
         std::string list;
@@ -524,6 +563,7 @@ class Soak {
     // query asks for no component lines.
     ro.skip = {"companyactivity", "preferences"};
     ro.empty = {"componentitemlinedetail"};
+    ro.keysNamed = 12;
     const std::string dump = QbSim::Dump(company_);
     auto diffs = roworacle::Compare(roworacle::FromDump(dump), *db, ro);
     for (auto& d : roworacle::CompareValues(roworacle::ValuesFromDump(dump), *db, ro)) diffs.push_back(d);
@@ -537,6 +577,7 @@ class Soak {
   OtherUser user_;
   std::string company_, db_, name_, conn_;
   std::vector<std::string> env_;
+  int requests_ = 0;  // the last clean refresh's requests
 };
 
 }  // namespace

@@ -28,6 +28,11 @@ struct Options {
   int cycles = 30;
   int changesPerCycle = 10;
   std::uint32_t seed = 1;
+  // Every Nth refresh (0: none) meets a fault at a random request of its own
+  // (a transport fault, half an answer, an answer that does not read, a
+  // status): it must fail or leave every table right, and the clean refresh
+  // of the next cycle must bring every table level.
+  int faultEvery = 0;
   // Go on after a cycle that differs (each refresh should still converge);
   // by default the soak stops at the first.
   bool keepGoing = false;
@@ -39,6 +44,7 @@ struct Result {
   int cycles = 0;          // cycles run
   int changes = 0;         // changes QuickBooks took
   int refused = 0;         // changes QuickBooks refused (a name in use, a record still used)
+  int faulted = 0;         // refreshes that met a fault and failed, as they should
   std::vector<std::string> findings;  // each with its cycle; empty when every cycle held
   bool Held() const { return findings.empty(); }
 };

@@ -1,9 +1,10 @@
 // soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S] [--server CONNECTION | --mariadb]
-//      [--program PATH] [--work DIR] [--keep-going]
+//      [--program PATH] [--work DIR] [--keep-going] [--faults N]
 // The random-change soak (see Soak.h) through the built program. Without
 // --long a short one (3 cycles at scale 20); --long is the full one, 30
 // cycles of 10 changes at scale 300. --mariadb takes the server from
-// KELVARO_TEST_MYSQL. Prints its progress and findings; exits 1 when a cycle
+// KELVARO_TEST_MYSQL. --faults N gives every Nth refresh a fault at a random
+// request (it must fail or leave every table right). Prints its progress and findings; exits 1 when a cycle
 // left the database different from the company file, 2 on bad use.
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     else if (a == "--changes") o.changesPerCycle = int(number(i));
     else if (a == "--seed") o.seed = std::uint32_t(number(i));
     else if (a == "--keep-going") o.keepGoing = true;
+    else if (a == "--faults") o.faultEvery = int(number(i));
     else if (a == "--mariadb") {
       const char* s = std::getenv("KELVARO_TEST_MYSQL");
       if (!s || !*s) {
@@ -53,14 +55,15 @@ int main(int argc, char** argv) {
       (a == "--server" ? o.server : a == "--program" ? o.program : o.work) = argv[++i];
     } else {
       std::cerr << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
-                   "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n";
+                   "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
+                   "            [--faults N]\n";
       return 2;
     }
   }
   o.say = [](const std::string& s) { std::cout << s << std::endl; };
   try {
     soak::Result r = soak::Run(o);
-    std::cout << r.cycles << " cycles, " << r.changes << " changes (" << r.refused << " refused), "
+    std::cout << r.cycles << " cycles, " << r.changes << " changes (" << r.refused << " refused), " << r.faulted << " refreshes failed on their fault, "
               << (r.Held() ? "no difference" : platform::IntToText(int(r.findings.size())) + " findings") << "\n";
     return r.Held() ? 0 : 1;
   } catch (const std::exception& e) {
