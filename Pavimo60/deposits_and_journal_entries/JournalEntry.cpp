@@ -429,6 +429,7 @@ const TxnProfile JournalEntries::kProfile{
     .reReadLinks = false,
     .maxOnNameQueries = false,
     .validateField = schema::ValidateField::CollectionKey,
+    .commitAll = true,
     .notMemberField = "Object",
     .commitKeysPositions = false,
     .accountAndEntity = true,

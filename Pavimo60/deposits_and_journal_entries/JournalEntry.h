@@ -163,6 +163,8 @@ class JournalEntries : public TxnCollectionOf<JournalEntries, JournalEntry> {
     return Add(d);
   }
 
+  // Commit of every member, as Commit2.
+  std::int32_t CommitAll() { return Commit(nullptr); }
   platform::Variant Invoke(std::string_view member, const platform::DispatchArgs& args) override;
 };
 

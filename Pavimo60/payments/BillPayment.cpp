@@ -135,7 +135,7 @@ constexpr schema::QueryPass kPasses[] = {
 const TxnProfile BillPayments::kProfile =
     PaymentProfile<BillPayment>(kClassName, "BillPaymentCheck", [](TxnProfile& p) {
       p.getMultiple = false;
-      p.paidStatus = PaidStatusPlace::FilteredOnly;
+      p.paidStatus = PaidStatusPlace::FilteredRefRangeAfterLineItems;
       p.passes = kPasses;
       p.passMember = [](TxnRecord& m, std::int32_t method) { static_cast<BillPayment&>(m).SetPaymentMethod(method); };
       p.memberKind = [](const TxnRecord& m) { return static_cast<const BillPayment&>(m).Kind(); };

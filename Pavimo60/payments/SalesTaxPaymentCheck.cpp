@@ -133,11 +133,9 @@ salesTaxCheckLines& SalesTaxPaymentCheck::Lines() {
   return *lines_;
 }
 
-void SalesTaxPaymentCheck::SetTxnDate(platform::OleDate d) {
-  CheckSetter(Setter::InsertOnly);
-  SetTxnDateValue(d);
-}
+void SalesTaxPaymentCheck::SetTxnDate(platform::OleDate d) { LetChecked(kTxnDate, Variant(d), Setter::InsertOnly); }
 
+// The check number sets no flag: nothing of this check is ever sent.
 void SalesTaxPaymentCheck::SetRefNumber(const std::string& v) {
   CheckSetter(Setter::InsertOnly);
   kRefNumber.set(*this, Variant(v));

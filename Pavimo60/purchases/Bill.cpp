@@ -134,7 +134,11 @@ void Bill::OnLineEvent(voEnumEventTypes id, std::string&) {
 
 // ---------------------------------------------------------------- Bills
 
-const TxnProfile Bills::kProfile = VendorProfile<Bill>(kClassName, [](TxnProfile&) {});
+const TxnProfile Bills::kProfile = VendorProfile<Bill>(kClassName, [](TxnProfile& p) {
+  // A member that fails validation is named as the checks name it.
+  p.validateField = schema::ValidateField::CollectionKey;
+  p.invalidMemberFieldZero = true;
+});
 
 std::shared_ptr<Bill> Bills::Add(const std::string& Vendor, platform::OleDate TxnDate, platform::OleDate DueDate,
                                  const std::string& Terms, const std::string& RefNumber, const std::string& Memo) {

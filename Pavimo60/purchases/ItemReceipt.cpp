@@ -65,6 +65,9 @@ ItemReceipt::~ItemReceipt() = default;
 const TxnProfile ItemReceipts::kProfile = VendorProfile<ItemReceipt>(kClassName, [](TxnProfile& p) {
   p.getMultiple = false;
   p.commit2 = false;
+  // A member that fails validation is named as the checks name it.
+  p.validateField = schema::ValidateField::CollectionKey;
+  p.invalidMemberFieldZero = true;
 });
 
 std::shared_ptr<ItemReceipt> ItemReceipts::Add(const std::string& Vendor, platform::OleDate TxnDate,

@@ -218,8 +218,10 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
   // Enumeration texts are looked up first: a bad code leaves nothing sent.
   using Fl = QueryArgs::Filter;
   const auto place = profile_->paidStatus;
-  const bool sendsPaid = place != schema::PaidStatusPlace::None &&
-                         !(place == schema::PaidStatusPlace::FilteredOnly && q.filter == Fl::None);
+  using Place = schema::PaidStatusPlace;
+  const bool filteredOnly = place == Place::FilteredOnly || place == Place::FilteredRefRangeAfterLineItems;
+  const bool sendsPaid = place != Place::None && !(filteredOnly && q.filter == Fl::None) &&
+                         !(place == Place::FilteredRefRangeAfterLineItems && q.filter == Fl::DateMacro);
   std::string paid = sendsPaid && q.paidStatus != 1 ? modQBObjLib::EnumToXMLTag(q.paidStatus, voePaidStatus)
                                                     : std::string();
   b.OpenAggregateOnly(rq);
@@ -276,7 +278,8 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
   // One order for every query, the one QuickBooks' schema gives: filters,
   // PaidStatus, the Include switches, the field selection, the owner IDs;
   // a type may write the paid status of its reference range after the lines.
-  const bool paidAfterLines = place == schema::PaidStatusPlace::RefRangeAfterLineItems && q.filter == Fl::RefRange;
+  const bool paidAfterLines =
+      (place == Place::RefRangeAfterLineItems || place == Place::FilteredRefRangeAfterLineItems) && q.filter == Fl::RefRange;
   if (!paid.empty() && !paidAfterLines) b.CreateElement("PaidStatus", paid);
   if (q.includeLineItems && profile_->lineItems) b.CreateElement("IncludeLineItems", "true");
   if (!paid.empty() && paidAfterLines) b.CreateElement("PaidStatus", paid);
@@ -574,7 +577,8 @@ std::int32_t TxnCollection::GetBySingleEntity(const std::string& Entity, bool Wi
                                               const std::string& sMDBPath) {
   const std::vector<std::string> one{Entity};
   QueryByNames("EntityFilter", "", one, WithChildren, Args(IncludeLineItems, 0, 1, sMDBPath), false);
-  return Count();
+  // The caller reads Count.
+  return 0;
 }
 
 std::int32_t TxnCollection::GetBySingleAccount(const std::string& Account, bool WithChildren,
@@ -582,7 +586,7 @@ std::int32_t TxnCollection::GetBySingleAccount(const std::string& Account, bool 
                                                std::int32_t PaidStatus) {
   const std::vector<std::string> one{Account};
   QueryByNames("AccountFilter", "", one, WithChildren, Args(IncludeLineItems, 0, PaidStatus, sMDBPath), false);
-  return Count();
+  return 0;
 }
 
 void TxnCollection::GetMe(TxnRecord& member) {
@@ -982,6 +986,10 @@ const platform::DispatchTable<TxnCollection>& Table() {
     });
     t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
+    t.Add("CommitAll", [](C& c, A) {
+      if (!c.Profile().commitAll) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+      return Variant(c.Commit(nullptr));
+    });
     t.Add("Commit2", [](C& c, A) {
       if (!c.Profile().commit2 || c.Profile().queryOnly) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
       return Variant(c.Commit(nullptr));

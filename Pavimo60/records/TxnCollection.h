@@ -46,6 +46,9 @@ enum class PaidStatusPlace : std::uint8_t {
   FilteredOnly,      // the same, but GetAll, which has no filter, sends none
   // As BeforeLineItems, but GetByRefNumber writes it after IncludeLineItems.
   RefRangeAfterLineItems,
+  // As FilteredOnly, but the date macro query sends none either and
+  // GetByRefNumber writes it after IncludeLineItems (the bill payments).
+  FilteredRefRangeAfterLineItems,
 };
 
 // Which queries take a PaidStatus argument by position (by name it is
@@ -135,6 +138,8 @@ struct TxnProfile {
   bool invalidMemberFieldZero = false;
   // Commit2 (a commit of all members) is callable by name.
   bool commit2 = true;
+  // CommitAll (a commit of all members, by another name) exists.
+  bool commitAll = false;
   // A collection that only reads (sales-tax payment checks): Add, Delete,
   // Void, Commit, Commit2 and GetMultiple are missing members (438), and it
   // is never the master, so nothing can reach a commit.
@@ -297,7 +302,7 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   // A member already held (without a database path), else a query.
   std::shared_ptr<TxnRecord> GetByTxnID(const std::string& TxnId, bool IncludeLineItems = true,
                                         const std::string& sMDBPath = {});
-  // Count afterwards, as every list query answers.
+  // 0 whatever they loaded: the caller reads Count.
   std::int32_t GetBySingleEntity(const std::string& Entity, bool WithChildren, bool IncludeLineItems = true,
                                  const std::string& sMDBPath = {});
   // PaidStatus goes out only for a type with a paid status.

@@ -590,10 +590,12 @@ TEST_F(ChecksTest, QueriesAndTheirRequests) {
   log = Sent([&] { EXPECT_EQ(checks->GetByAccount({"Checking"}, false, true, 10), 2); });
   EXPECT_TRUE(Has(log, "<CheckQueryRq><AccountFilter>")) << log;
   EXPECT_FALSE(Has(log, "MaxReturned")) << log;
-  // The single-name queries answer Count like the others.
-  log = Sent([&] { EXPECT_EQ(checks->GetBySingleEntity("Abel", true), 1); });
+  // The single-name queries answer 0; Count tells what they loaded.
+  log = Sent([&] { EXPECT_EQ(checks->GetBySingleEntity("Abel", true), 0); });
   EXPECT_TRUE(Has(log, "<EntityFilter><FullNameWithChildren>Abel</FullNameWithChildren></EntityFilter>")) << log;
-  EXPECT_EQ(checks->GetBySingleAccount("Checking", false), 2);
+  EXPECT_EQ(checks->Count(), 1);
+  EXPECT_EQ(checks->GetBySingleAccount("Checking", false), 0);
+  EXPECT_EQ(checks->Count(), 2);
   // Held already: no request.
   auto held = checks->Item(Variant(1));
   FailNextRequest();

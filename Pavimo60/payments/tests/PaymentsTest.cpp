@@ -564,7 +564,7 @@ TEST_F(PaymentsTest, EveryListQueryRunsAsCheckThenCard) {
   // Both passes carry the filters in one order; a bad list raises before
   // anything is sent and leaves the members.
   log = Sent([&] { payments->GetByRefNumber("1", "9", true, 0, 2); });
-  EXPECT_EQ(Occurrences(log, "<PaidStatus>PaidOnly</PaidStatus><IncludeLineItems>true</IncludeLineItems>"), 2u) << log;
+  EXPECT_EQ(Occurrences(log, "<IncludeLineItems>true</IncludeLineItems><PaidStatus>PaidOnly</PaidStatus>"), 2u) << log;
   log = Sent([&] {
     try {
       payments->GetByEntity({}, false);
