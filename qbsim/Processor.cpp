@@ -53,6 +53,39 @@ std::string FirstRequestName(const std::string& request) {
   return request.substr(p + 1, e == std::string::npos ? std::string::npos : e - p - 1);
 }
 
+// The answer with its first response's first record once more: as a record
+// of no type beside it (its ID made a ghost's), or as itself at the end of
+// the response. An answer without records stays as it is.
+std::string WithRecordAgain(const std::string& out, bool foreign) {
+  auto rs = out.find("QueryRs ", out.find("<QBXMLMsgsRs>"));
+  if (rs == std::string::npos) return out;
+  auto rsOpen = out.rfind('<', rs);
+  std::string rsName = out.substr(rsOpen + 1, rs + 7 - rsOpen - 1);
+  auto begin = out.find('>', rs);
+  if (begin == std::string::npos || out[begin - 1] == '/') return out;
+  begin = out.find('<', begin);
+  if (begin == std::string::npos || out.compare(begin, 2, "</") == 0) return out;
+  auto nameEnd = out.find_first_of(" />", begin + 1);
+  std::string name = out.substr(begin + 1, nameEnd - begin - 1);
+  auto end = out.find("</" + name + ">", begin);
+  if (end == std::string::npos) return out;
+  end += name.size() + 3;
+  std::string record = out.substr(begin, end - begin);
+  if (!foreign) {
+    auto close = out.find("</" + rsName + ">", end);
+    if (close == std::string::npos) return out;
+    return out.substr(0, close) + record + out.substr(close);
+  }
+  std::string ghost = "<MysteryThingRet" + record.substr(name.size() + 1, record.size() - 2 * name.size() - 4) +
+                      "</MysteryThingRet>";
+  for (const char* tag : {"<TxnID>", "<ListID>"})
+    if (auto id = ghost.find(tag); id != std::string::npos) {
+      ghost.insert(id + std::string_view(tag).size(), "GHOST-");
+      break;
+    }
+  return out.substr(0, end) + ghost + out.substr(end);
+}
+
 // The fault planned for this request of the file, if any. The count is kept
 // in the file so that every session and process shares it; while a plan is
 // set, each request's name is kept by its number, so that a test can aim a
@@ -78,6 +111,8 @@ std::optional<Fault> NextFault(CompanyFile& f, const std::string& request) {
                  : k == "Truncated" ? Fault::Kind::Truncated
                  : k == "Status"    ? Fault::Kind::Status
                  : k == "RequestId" ? Fault::Kind::RequestId
+                 : k == "ForeignRecord" ? Fault::Kind::ForeignRecord
+                 : k == "DuplicateRecord" ? Fault::Kind::DuplicateRecord
                                     : Fault::Kind::Delay;
     fault.statusCode = int(s.Int(1));
     fault.statusMessage = s.Text(2);
@@ -244,6 +279,8 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
         out.replace(at, out.find('"', at) - at, platform::xml::EscapeText(fault->statusMessage));
       }
     }
+    if (fault && (fault->kind == Fault::Kind::ForeignRecord || fault->kind == Fault::Kind::DuplicateRecord))
+      out = WithRecordAgain(out, fault->kind == Fault::Kind::ForeignRecord);
     if (fault && fault->kind == Fault::Kind::Malformed) {
       auto p = out.find("<QBXMLMsgsRs>");
       out = out.substr(0, p == std::string::npos ? 0 : p + 13) + "<<QBXMLMsgsRs></QBXML>\n";
@@ -482,6 +519,8 @@ void SetFaultPlan(const std::string& path, const std::vector<Fault>& faults) {
                     : x.kind == Fault::Kind::Truncated ? "Truncated"
                     : x.kind == Fault::Kind::Status    ? "Status"
                     : x.kind == Fault::Kind::RequestId ? "RequestId"
+                    : x.kind == Fault::Kind::ForeignRecord ? "ForeignRecord"
+                    : x.kind == Fault::Kind::DuplicateRecord ? "DuplicateRecord"
                                                        : "Delay";
     s.Bind(1, x.atRequest).Bind(2, k).Bind(3, x.statusCode).Bind(4, x.statusMessage).Bind(5, x.delayMs);
     s.Run();

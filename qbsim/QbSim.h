@@ -93,8 +93,12 @@ void SetReport(const std::string& path, const std::string& requestName,
 // ProcessRequest made on it from now on (1 = the next request).
 struct Fault {
   // RequestId: the first response names the request `statusMessage` instead
-  // of its own (a reply that matches no request sent).
-  enum class Kind { Transport, Malformed, Truncated, Status, Delay, RequestId };
+  // of its own (a reply that matches no request sent). ForeignRecord: the
+  // first response's first record is followed by a copy of it as a record of
+  // no type (MysteryThingRet, its ID made "GHOST-" and the ID).
+  // DuplicateRecord: the first response's first record comes again at the
+  // end of the response.
+  enum class Kind { Transport, Malformed, Truncated, Status, Delay, RequestId, ForeignRecord, DuplicateRecord };
   int atRequest = 1;
   Kind kind = Kind::Transport;
   int statusCode = 0;         // Kind::Status: the status of the first response

@@ -25,12 +25,6 @@ bool SweepAllowed() {
          !State().passRunning;
 }
 
-std::vector<pugi::xml_node> Records(pugi::xml_node response) {
-  std::vector<pugi::xml_node> out;
-  for (auto c = response.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) out.push_back(c);
-  return out;
-}
 
 pugi::xml_node FirstElement(pugi::xml_node record) {
   for (auto c = record.first_child(); c; c = c.next_sibling())
@@ -124,7 +118,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   auto& st = State();
   table = Lower(table);
   RequireKnownTable(table);
-  auto records = Records(response);
+  auto records = RecordsOf(st, response, table);
   std::string keyName;
   if (records.empty()) {
     if (SweepAllowed()) DoDeleteQuery(table, keyName);
@@ -188,7 +182,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
 
 void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate) {
   auto& st = State();
-  auto records = Records(response);
+  auto records = RecordsOf(st, response, indexTable);
   std::int32_t n = std::int32_t(records.size());
   bool withType = indexTable != "entity";
   std::vector<std::string> types;

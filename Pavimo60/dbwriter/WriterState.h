@@ -161,6 +161,11 @@ struct WriterState {
   const Connection* detailSetsConn = nullptr;  // the connection they are open on
   // Per call: record keys written; a key seen twice sends the queued rows first.
   std::unordered_set<std::string> keysWritten;
+  // The records (table and key, hashed) an overwrite or append has written
+  // in the call, or in the whole table load: a record met again replaces its
+  // row, as a refresh does. (A hash shared by two keys only sends a delete
+  // that finds nothing.)
+  HashSet64 recordsWritten;
   // Per call: detail rows to delete by IDKEY, run just before the queued
   // detail rows are sent (one statement per table and batch of keys).
   std::map<std::string, std::vector<std::string>> pendingDeletes;
@@ -340,6 +345,10 @@ void UpdateHistory(std::string table, OleDate modified);
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified);
 // True when the table exists on the writer's connection.
 bool TableExists(std::string_view table);
+// The records of an answer that belong to the table: those of the type its
+// query answers (an index table's member types); a record of another type
+// is logged once per kind and passed over.
+std::vector<pugi::xml_node> RecordsOf(WriterState& st, pugi::xml_node response, std::string_view table);
 
 // --- element rules (RowWriter.cpp) ----------------------------------------
 // The record-level routines take the thread's state from their caller, which

@@ -266,6 +266,40 @@ void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modifie
   rs->Close();
 }
 
+// The record elements an answer to the table's query may hold: its own
+// type's, or, for an index table, its member types'; none known (every
+// element taken) for a table the catalogue has no query of.
+std::vector<std::string> AnswerKindsOf(std::string_view table) {
+  std::vector<std::string> out;
+  const RecordType* r = FindRecordType(table);
+  if (!r || !*r->request) return out;
+  if (r->Has(kIndexTable)) {
+    for (const RecordType* member : ChildrenOf(*r))
+      if (*member->request) out.push_back(std::string(member->RequestTable()) + "Ret");
+  } else {
+    out.push_back(std::string(r->RequestTable()) + "Ret");
+  }
+  return out;
+}
+
+std::vector<pugi::xml_node> RecordsOf(WriterState& st, pugi::xml_node response, std::string_view table) {
+  const auto kinds = AnswerKindsOf(table);
+  std::vector<pugi::xml_node> out;
+  for (auto c = response.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = c.name();
+    if (kinds.empty() || std::find(kinds.begin(), kinds.end(), name) != kinds.end()) {
+      out.push_back(c);
+      continue;
+    }
+    // A record of another type is no row of this table, whatever IDs it holds.
+    if (st.loggedMissing.insert("record:" + std::string(table) + ":" + std::string(name)).second)
+      LogErrorLine(0, "A record of another type in the answer was passed over", "GenMakeDBRecs", table, name, "",
+                   "");
+  }
+  return out;
+}
+
 }  // namespace detail
 
 namespace {
@@ -280,12 +314,6 @@ bool IsIndexTable(std::string_view lower) {
   return r && r->Has(kIndexTable) && platform::ToLower(r->tableName) == lower;
 }
 
-std::vector<pugi::xml_node> Records(pugi::xml_node response) {
-  std::vector<pugi::xml_node> out;
-  for (auto c = response.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) out.push_back(c);
-  return out;
-}
 
 std::string TypeOf(pugi::xml_node record) {
   std::string n = record.name();
@@ -369,6 +397,32 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
   return true;
 }
 
+// A record an overwrite or append meets a second time in one load (twice in
+// one answer, or in two blocks) replaces what was written of it: the rows
+// queued so far are sent, and its earlier row goes from the tables given
+// (its own, and for an index record the index table); its detail rows are
+// replaced as the record is written again.
+// A record is known by its key columns and their values (a fund line of a
+// payment to deposit by its TxnID and its TxnLineID).
+void ReplaceSeenRecord(WriterState& st, const std::vector<std::string>& tables,
+                       const std::vector<std::pair<std::string_view, std::string>>& key,
+                       Recordset* alsoQueued = nullptr) {
+  if (key.empty() || key.front().second.empty()) return;
+  std::string identity = tables.front();
+  std::string where;
+  std::vector<Variant> values;
+  for (const auto& [column, value] : key) {
+    identity += ":" + value;
+    where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
+    values.emplace_back(value);
+  }
+  if (st.recordsWritten.Insert(std::hash<std::string>{}(identity))) return;
+  if (alsoQueued) alsoQueued->UpdateBatch();
+  FlushDetailSets();
+  for (const auto& t : tables)
+    if (TableExists(t)) Exec("DELETE FROM " + QuoteTable(t) + where, values);
+}
+
 void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std::string& lower) {
   // A record met again in one call (two funds of one invoice) stores what
   // was written before it: noted before its own row is begun, so the flush
@@ -376,7 +430,12 @@ void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std
   for (auto f = record.first_child(); f; f = f.next_sibling()) {
     std::string_view name = f.type() == pugi::node_element ? f.name() : "";
     if (name == "TxnID" || name == "ListID") {
-      NoteKey(st, lower + ":" + std::string(platform::Trim(f.text().get())));
+      std::string key(platform::Trim(f.text().get()));
+      NoteKey(st, lower + ":" + key);
+      std::vector<std::pair<std::string_view, std::string>> identity{{name, key}};
+      if (auto line = record.child("TxnLineID"))
+        identity.emplace_back("TxnLineID", std::string(platform::Trim(line.text().get())));
+      ReplaceSeenRecord(st, {lower}, identity);
       break;
     }
   }
@@ -435,6 +494,15 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
       }
     }
   }
+  {
+    // Noted before the record's rows are begun, as in MainStep: the flush of
+    // a record met again must not take its new rows half-written.
+    std::string id = record.child("ListID").text().get();
+    if (!id.empty()) NoteKey(st, cur.typeTable + ":" + id);
+    std::vector<std::string> tables{lower};
+    if (withType) tables.push_back(cur.typeTable);
+    ReplaceSeenRecord(st, tables, {{"ListID", std::string(platform::Trim(id))}}, cur.type.get());
+  }
   if (cur.type) cur.type->AddNew();
   index.AddNew();
   std::string listId, fullName;
@@ -446,7 +514,6 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
     if (name == "ListID") {
       listId = text;
       st.curRecordId = text;
-      NoteKey(st, cur.typeTable + ":" + text);
       // The entity index writes no type rows, so the type's detail rows (an
       // employee's payroll rows) stay as the type's own load left them.
       if (withType) DeleteDetailRows(st, cur.typeTable, text);
@@ -481,7 +548,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   if (lower == "entity") {
     // The index rows of the name types are replaced with the entity response.
   }
-  auto records = Records(response);
+  auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
   Recordset* main = &TableSet(st, lower);
   bool cancel = false;
@@ -592,6 +659,7 @@ void ClearLoad(WriterState& st) {
   st.loadConn.reset();
   st.pendingHistory.clear();
   st.loadHeldHistory.clear();
+  st.recordsWritten.Clear();
   st.loadWritten = false;
   st.loadOverwrites = false;
   st.ForgetEmptied();
@@ -694,6 +762,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   st.collecting = CollectsReferences(st);
   st.callTable = lower;
   st.callReferred = false;
+  if (!st.inLoad) st.recordsWritten.Clear();
   if (st.customFieldColumns) LoadCustomFieldNames();
 
   // Inside a table load the call's transaction is nested in the load's: a

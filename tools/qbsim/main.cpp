@@ -7,7 +7,9 @@
 //   qbsim requests FILE
 //   qbsim dump FILE [--type RecordName]
 // A fault N:KIND happens at the Nth request from then on; KIND is transport,
-// malformed, truncated, status=CODE or delay=MS.
+// malformed, truncated, status=CODE, delay=MS, foreign (a record of no type
+// beside the answer's first) or duplicate (the answer's first record again
+// at its end).
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -37,7 +39,8 @@ const char* const kUsage =
     "  qbsim requests FILE             (the requests counted since the plan was set)\n"
     "  qbsim dump FILE [--type RecordName]\n"
     "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
-    "status=CODE or delay=MS.\n";
+    "status=CODE, delay=MS, foreign (a record of no type beside the answer's first) or\n"
+    "duplicate (the answer's first record again at its end).\n";
 
 struct Usage {
   std::string message;
@@ -140,7 +143,7 @@ void CreateAtomically(const std::string& path, F&& fill) {
 // "3:status=3170": the fault at the third request.
 QbSim::Fault ParseFault(const std::string& spec) {
   auto bad = [&]() { return Usage{"bad fault \"" + spec + "\": give N:transport, N:malformed, N:truncated, "
-                                  "N:status=CODE or N:delay=MS"}; };
+                                  "N:status=CODE, N:delay=MS, N:foreign or N:duplicate"}; };
   auto colon = spec.find(':');
   if (colon == std::string::npos) throw bad();
   auto at = platform::ParseInt(spec.substr(0, colon));
@@ -160,6 +163,8 @@ QbSim::Fault ParseFault(const std::string& spec) {
   if (kind == "transport" && value.empty()) f.kind = QbSim::Fault::Kind::Transport;
   else if (kind == "malformed" && value.empty()) f.kind = QbSim::Fault::Kind::Malformed;
   else if (kind == "truncated" && value.empty()) f.kind = QbSim::Fault::Kind::Truncated;
+  else if (kind == "foreign" && value.empty()) f.kind = QbSim::Fault::Kind::ForeignRecord;
+  else if (kind == "duplicate" && value.empty()) f.kind = QbSim::Fault::Kind::DuplicateRecord;
   else if (kind == "status") { f.kind = QbSim::Fault::Kind::Status; f.statusCode = number(0, 99999); }
   else if (kind == "delay") { f.kind = QbSim::Fault::Kind::Delay; f.delayMs = number(0, 3600000); }
   else throw bad();

@@ -634,5 +634,82 @@ TEST_F(WriterTest, UpdateRemembersTheNamesItsRecordsAndLinesReferToWhereTheirTab
   SessionState::Current().DatabaseRecursiveUpdates = false;
 }
 
+
+// An answer carries only records of the type its query answers: a stranger
+// beside them (an element of no type, a customer among the items) is passed
+// over with one log line per kind, in an overwrite and in an update alike.
+// A record met twice in one load, in one answer or in two blocks, is stored
+// once in its last form, with its lines once.
+TEST_F(WriterTest, AStrangerInAnAnswerIsNoRowAndARecordMetTwiceInALoadIsStoredOnceAsItCameLast) {
+  auto answer = [](const std::string& rs, const std::string& records) {
+    return "<QBXML><QBXMLMsgsRs><" + rs + " statusCode=\"0\">" + records + "</" + rs + "></QBXMLMsgsRs></QBXML>";
+  };
+  const std::string stranger =
+      "<MysteryThingRet><TxnID>GHOST</TxnID><ListID>GHOST</ListID><Name>Ghost</Name><FullName>Ghost</FullName>"
+      "<RefNumber>G</RefNumber></MysteryThingRet>";
+  auto invoice = [](const std::string& id, const std::string& ref, const std::string& line) {
+    return "<InvoiceRet><TxnID>" + id + "</TxnID><RefNumber>" + ref + "</RefNumber><InvoiceLineRet><TxnLineID>" +
+           line + "</TxnLineID><Amount>1.00</Amount></InvoiceLineRet></InvoiceRet>";
+  };
+  auto invoices = [&](voEnumDatabaseMode mode) {
+    Mode(mode);
+    Write(answer("InvoiceQueryRs", invoice("100-1", "first", "L1") + stranger + stranger + invoice("100-2", "x", "L2")),
+          "Invoice");
+  };
+  invoices(voDatabaseModeOverwrite);
+  invoices(voDatabaseModeUpdate);
+  Mode(voDatabaseModeOverwrite);
+  Write(answer("ItemQueryRs", "<ItemServiceRet><ListID>S1</ListID><Name>Hours</Name><FullName>Hours</FullName>"
+                              "</ItemServiceRet><CustomerRet><ListID>C7</ListID><Name>Ann</Name></CustomerRet>"),
+        "Items");
+  Write(answer("EntityQueryRs", "<CustomerRet><ListID>C1</ListID><Name>Ann</Name></CustomerRet>" + stranger),
+        "Entity");
+  auto db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT TxnID FROM invoice ORDER BY TxnID"),
+            (std::vector<std::vector<std::string>>{{"100-1"}, {"100-2"}}));
+  EXPECT_EQ(Rows(*db, "SELECT ListID FROM items"), (std::vector<std::vector<std::string>>{{"S1"}}));
+  EXPECT_EQ(Count(*db, "customer"), 0);
+  EXPECT_EQ(Rows(*db, "SELECT ListID FROM entity"), (std::vector<std::vector<std::string>>{{"C1"}}));
+  std::ifstream in(platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/"));
+  std::stringstream log;
+  log << in.rdbuf();
+  long told = 0;
+  for (auto at = log.str().find("MysteryThingRet in table invoice"); at != std::string::npos;
+       at = log.str().find("MysteryThingRet in table invoice", at + 1))
+    ++told;
+  EXPECT_EQ(told, 2) << "once per kind and call: " << log.str();
+  EXPECT_NE(log.str().find("CustomerRet in table items"), std::string::npos);
+
+  // Twice in one answer, then in two blocks of one load; items and their index too.
+  const std::vector<std::vector<std::string>> lastForm{{"100-1", "last"}, {"100-2", "x"}};
+  Write(answer("InvoiceQueryRs",
+               invoice("100-1", "first", "L1") + invoice("100-2", "x", "L2") + invoice("100-1", "last", "L3")),
+        "Invoice");
+  db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT TxnID, RefNumber FROM invoice ORDER BY TxnID"), lastForm);
+  EXPECT_EQ(Rows(*db, "SELECT IDKEY, TxnLineID FROM invoicelinedetail ORDER BY TxnLineID"),
+            (std::vector<std::vector<std::string>>{{"100-2", "L2"}, {"100-1", "L3"}}));
+  {
+    TableLoad load(modAccess::ConnectionFor(path_), "invoice");
+    Write(answer("InvoiceQueryRs", invoice("100-1", "first", "L1") + invoice("100-2", "x", "L2")), "Invoice");
+    Mode(voDatabaseModeAppend);
+    Write(answer("InvoiceQueryRs", invoice("100-1", "last", "L3")), "Invoice");
+    load.Complete();
+  }
+  db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT TxnID, RefNumber FROM invoice ORDER BY TxnID"), lastForm);
+  EXPECT_EQ(Rows(*db, "SELECT IDKEY, TxnLineID FROM invoicelinedetail ORDER BY TxnLineID"),
+            (std::vector<std::vector<std::string>>{{"100-2", "L2"}, {"100-1", "L3"}}));
+  Mode(voDatabaseModeOverwrite);
+  Write(answer("ItemQueryRs",
+               "<ItemServiceRet><ListID>S1</ListID><Name>Hours</Name><FullName>Hours</FullName></ItemServiceRet>"
+               "<ItemServiceRet><ListID>S1</ListID><Name>Hours 2</Name><FullName>Hours 2</FullName>"
+               "</ItemServiceRet>"),
+        "Items");
+  db = Db();
+  EXPECT_EQ(Rows(*db, "SELECT ListID, FullName FROM items"), (std::vector<std::vector<std::string>>{{"S1", "Hours 2"}}));
+  EXPECT_EQ(Rows(*db, "SELECT FullName FROM itemservice"), (std::vector<std::vector<std::string>>{{"Hours 2"}}));
+}
+
 }  // namespace
 }  // namespace Pavimo60
