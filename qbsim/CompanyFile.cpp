@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -164,6 +165,25 @@ constexpr const char* kFormatTag = "kelvaro-qbsim-company 1";
 [[noreturn]] void NotFound(const std::string& path) {
   platform::Raise(platform::qbxmlrp::rperr::kCompanyFileNotFound, "QBXMLRP2",
                   "Could not open the specified QuickBooks company data file. (" + path + ")");
+}
+
+// Whether the file is a company file of this format, read without writing
+// a byte of it: an SQLite file (by its header) whose meta table names the
+// format.
+bool IsCompanyFile(const std::string& path) {
+  {
+    std::ifstream in(path, std::ios::binary);
+    char header[16] = {};
+    if (!in.read(header, sizeof header) || std::string_view(header, sizeof header) != std::string_view("SQLite format 3\0", 16))
+      return false;
+  }
+  try {
+    Db db(path, false, true);
+    Stmt s(db, "SELECT value FROM meta WHERE key='format'");
+    return s.Step() && s.Text(0) == kFormatTag;
+  } catch (const platform::ComponentError&) {
+    return false;
+  }
 }
 
 void Pad2(std::string& out, int v) {
@@ -590,6 +610,11 @@ std::shared_ptr<CompanyFile> CompanyFile::Open(const std::string& path) {
     if (auto f = it->second.lock()) return f;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(key, ec)) NotFound(path);
+  // A file that is no company file (empty, of another program, another
+  // database) is refused before anything could write it: the journal mode
+  // set below would turn an empty file into a database and rewrite another
+  // database's header.
+  if (!IsCompanyFile(key)) NotFound(path);
   std::unique_ptr<Db> db;
   try {
     db = std::make_unique<Db>(key, false);

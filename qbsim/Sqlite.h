@@ -49,7 +49,9 @@ class Db {
  public:
   // Opens an existing file (create=false) or creates it. Raises
   // ComponentError with the given number when it cannot.
-  Db(const std::string& path, bool create);
+  // `create` makes a missing file; `readOnly` opens an existing one without
+  // ever writing it.
+  Db(const std::string& path, bool create, bool readOnly = false);
   ~Db();
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;

@@ -374,6 +374,17 @@ void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view
                  "GenMakeDBRecs", table, column, "", st.curRecordId);
 }
 
+// An element a rule writes no column for (a reference's child other than its
+// ID and name): logged once per element and table, like a column the table
+// lacks. (What a rule keeps out on purpose, an address block or a payment's
+// card data, is no element without its column.)
+void NotePassedOver(WriterState& st, std::string_view table, std::string_view element, std::string_view why) {
+  std::string key = "passed:" + std::string(table) + "." + std::string(element);
+  if (st.loggedMissing.insert(key).second)
+    LogErrorLine(ado::err::kItemNotFound, "No column holds this element (" + std::string(why) + "); it was passed over",
+                 "GenMakeDBRecs", table, element, "", st.curRecordId);
+}
+
 // The bound column of the row; nullptr (logged) when the table has none.
 ado::Field* Bound(WriterState& st, Recordset& row, ColumnBinding& c, std::string_view table) {
   auto& fields = row.Fields();
@@ -491,7 +502,10 @@ void WriteRefColumns(WriterState& st, pugi::xml_node ref, Recordset& row, std::s
     if (c.type() != pugi::node_element) continue;
     std::string_view cn = c.name();
     ColumnBinding* column = EndsWith(cn, "ID") ? &p.refListId : EndsWith(cn, "FullName") ? &p.refFullName : nullptr;
-    if (column) SetBoundText(st, row, *column, platform::Trim(c.text().get()), false, table);
+    if (column)
+      SetBoundText(st, row, *column, platform::Trim(c.text().get()), false, table);
+    else
+      NotePassedOver(st, table, ref.name(), "a reference keeps only its ID and its name, not " + std::string(cn));
   }
 }
 
@@ -777,7 +791,7 @@ void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::
       if (st.customFieldColumns || path == Path::Update) WriteRecordCustomField(st, e, row, tableName);
       if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(st, e, *p.detail, key, tableName, path);
       return;
-    case ElementKind::Skip: return;
+    case ElementKind::Skip: return;  // kept out on purpose: no column is meant to hold it
     case ElementKind::Detail: WriteDetailRow(st, e, *p.detail, key, tableName, path); return;
     case ElementKind::SalesTaxGroupLine: WriteSalesTaxGroupLine(st, e, key, p); return;
     case ElementKind::Ref:

@@ -149,7 +149,8 @@ struct WriterState {
   std::string curValueOwned;
   bool curSensitive = false;
 
-  // Per call: columns whose texts were cut or that were missing (logged once).
+  // Per call (per table load): columns whose texts were cut or that were
+  // missing, elements passed over (each logged once).
   std::set<std::string> loggedCut, loggedMissing;
   // Recordsets on the tables a call writes (detail tables, and the main table
   // of a call), their queued rows sent at the end of each call. Kept for the
@@ -251,9 +252,10 @@ struct WriterState {
     // The caller's receiver and flag belong to the call that ends.
     progress = nullptr;
     cancel = nullptr;
-    loggedCut.clear();
-    loggedMissing.clear();
     if (!inLoad) {
+      // Told once per table load, not once per block of it.
+      loggedCut.clear();
+      loggedMissing.clear();
       ForgetSets();
       emptiedWhole.clear();
       keysSinceEmptied.Clear();

@@ -660,6 +660,8 @@ void ClearLoad(WriterState& st) {
   st.pendingHistory.clear();
   st.loadHeldHistory.clear();
   st.recordsWritten.Clear();
+  st.loggedCut.clear();
+  st.loggedMissing.clear();
   st.loadWritten = false;
   st.loadOverwrites = false;
   st.ForgetEmptied();

@@ -670,18 +670,38 @@ void QBConnection::SetAdoConnection(std::shared_ptr<platform::ado::Connection> c
 
 // ---------------------------------------------------------------- database pass-throughs
 
+namespace {
+
+// A client's answer handed to the writer. In update mode a table the writer
+// finds empty takes the whole answer instead: written in overwrite mode with
+// its history row stamped at the time of that load, and the session is left
+// in overwrite mode, as a full load leaves it. (The database library loads
+// such a table in full from QuickBooks itself; a client has only its answer.)
+void HandOverToWriter(const pugi::xml_document& doc, const std::string& path, const std::string& table,
+                      platform::OleDate& startDate) {
+  auto& s = SessionState::Current();
+  const bool update = s.DatabaseMode == voDatabaseModeUpdate;
+  HandToDatabaseWriter(doc, path, table, startDate);
+  if (!update || !RequireDatabaseWriter()->LastTableWasEmpty()) return;
+  s.DatabaseMode = voDatabaseModeOverwrite;
+  platform::OleDate load;  // none: the writer stamps the time of the load
+  HandToDatabaseWriter(doc, path, table, load);
+}
+
+}  // namespace
+
 platform::Variant QBConnection::UpdateDatabase(const pugi::xml_document& xmlDom,
                                                const std::string& databasePath,
                                                const std::string& tableName,
                                                platform::OleDate startTime) {
-  HandToDatabaseWriter(xmlDom, databasePath, tableName, startTime);
+  HandOverToWriter(xmlDom, databasePath, tableName, startTime);
   return {};
 }
 
 void QBConnection::SendOutputToDB(const pugi::xml_document& domDoc, const std::string& mdbPath,
                                   const std::string& tableName, std::int32_t, std::int32_t,
                                   bool& cancelRet, platform::OleDate& startDate) {
-  HandToDatabaseWriter(domDoc, mdbPath, tableName, startDate);
+  HandOverToWriter(domDoc, mdbPath, tableName, startDate);
   cancelRet = SessionState::Current().WriterCancel;
 }
 

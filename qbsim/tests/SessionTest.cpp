@@ -2,10 +2,14 @@
 // request processor sees them.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "qbsim/tests/SimTestSupport.h"
 #include "platform/runtime/ComponentError.h"
+#include "qbsim/Sqlite.h"
 
 using namespace QbSimTest;
 namespace rperr = platform::qbxmlrp::rperr;
@@ -44,6 +48,40 @@ TEST(QbSimSession, CallsOutOfOrderFailWithTheProcessorsNumbers) {
   EXPECT_EQ(ErrorOf([&] { rp->ProcessRequest(ticket, Envelope("<HostQueryRq/>")); }), rperr::kBadTicket);
   rp->CloseConnection();
   EXPECT_EQ(ErrorOf([&] { rp->CloseConnection(); }), rperr::kNotConnected);
+}
+
+// A file that is no company file is refused as QuickBooks refuses it, and
+// stays as it was, byte for byte: nothing writes a file it could not open.
+TEST(QbSimSession, AFileThatIsNoCompanyFileIsRefusedAndLeftAsItWas) {
+  namespace fs = std::filesystem;
+  const auto dir = platform::testing::TestDir();
+  auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::vector<fs::path> files{dir / "empty.qbw", dir / "notes.qbw", dir / "other.db"};
+  std::ofstream(files[0]).close();
+  std::ofstream(files[1]) << "not a company";
+  {
+    QbSim::Db other(files[2].string(), true);  // another program's database, rollback journal
+    other.Exec("CREATE TABLE meta(key TEXT, value TEXT); INSERT INTO meta VALUES('format','other')");
+  }
+  auto rp = Make();
+  rp->OpenConnection("", "test");
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.string());
+    const std::string before = bytes(f);
+    std::string message;
+    try {
+      rp->BeginSession(f.string(), FileOpenMode::DontCare);
+    } catch (const platform::ComponentError& e) {
+      EXPECT_EQ(e.Number, rperr::kCompanyFileNotFound);
+      message = e.Description;
+    }
+    EXPECT_NE(message.find("Could not open the specified QuickBooks company data file"), std::string::npos);
+    EXPECT_EQ(bytes(f), before);
+    EXPECT_FALSE(fs::exists(f.string() + "-wal"));
+  }
 }
 
 TEST(QbSimSession, EmptyPathOpensTheCompanyOpenInQuickBooks) {

@@ -711,5 +711,59 @@ TEST_F(WriterTest, AStrangerInAnAnswerIsNoRowAndARecordMetTwiceInALoadIsStoredOn
   EXPECT_EQ(Rows(*db, "SELECT FullName FROM itemservice"), (std::vector<std::vector<std::string>>{{"Hours 2"}}));
 }
 
+
+// A client's answer handed over in update mode to an empty table is no set
+// of changes to a table loaded before: it is loaded whole, its history row
+// stamped at the time of that load, and the session is left in overwrite mode.
+TEST_F(WriterTest, UpdateDatabaseOnAnEmptyTableLoadsTheWholeAnswer) {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  Response r(kInvoices);
+  pugi::xml_document doc;
+  doc.append_copy(r.doc.child("QBXML"));
+  Mode(voDatabaseModeUpdate);
+  qb_->UpdateDatabase(doc, path_, "Invoice", OleDate(45001));
+  auto db = Db();
+  EXPECT_EQ(Count(*db, "invoice"), 2);
+  EXPECT_EQ(Count(*db, "invoicelinedetail"), 4);
+  EXPECT_EQ(SessionState::Current().DatabaseMode, voDatabaseModeOverwrite);
+  Write(kCustomers, "Customer", OleDate());  // stamped at the same (fixed) time
+  EXPECT_EQ(History("invoice"), History("customer"));
+  // A table that holds rows takes the answer as changes, dated as given.
+  Mode(voDatabaseModeUpdate);
+  bool cancelled = true;
+  OleDate given(45002);
+  qb_->SendOutputToDB(doc, path_, "Invoice", 0, 0, cancelled, given);
+  EXPECT_EQ(SessionState::Current().DatabaseMode, voDatabaseModeUpdate);
+  EXPECT_EQ(Count(*Db(), "invoice"), 2);
+  EXPECT_NE(History("invoice"), History("customer"));
+}
+
+
+// An element no column holds is told once per element and table, whatever
+// rule passed it over: a reference's child other than its ID and name (a
+// customer's additional contacts) as well as a plain element. An address
+// block, kept out on purpose, is not.
+TEST_F(WriterTest, AnElementWithNoColumnIsLoggedOncePerElementAndTable) {
+  auto customer = [](const std::string& id) {
+    return "<CustomerRet><ListID>" + id + "</ListID><Name>N" + id + "</Name><BillAddressBlock><Addr1>x</Addr1>"
+           "</BillAddressBlock><AdditionalContactRef><ContactName>Main Phone</ContactName><ContactValue>555"
+           "</ContactValue></AdditionalContactRef><NoSuchColumn>v</NoSuchColumn></CustomerRet>";
+  };
+  Write("<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\">" + customer("C1") + customer("C2") +
+            "</CustomerQueryRs></QBXMLMsgsRs></QBXML>",
+        "Customer");
+  EXPECT_EQ(Count(*Db(), "customer"), 2);
+  std::ifstream in(platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  for (const char* element : {"AdditionalContactRef", "NoSuchColumn", "BillAddressBlock"}) {
+    std::string line = std::string(element) + " in table customer";
+    long n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    EXPECT_EQ(n, std::string_view(element) == "BillAddressBlock" ? 0 : 1) << element << ":\n" << log;
+  }
+}
+
 }  // namespace
 }  // namespace Pavimo60
