@@ -275,6 +275,22 @@ TEST(QbSimTool, FaultOptionHoldsForItsRunAndTheFaultCommandSetsThePlan) {
   EXPECT_EQ(after[0], "");
   EXPECT_EQ(Attr(after[1], "HostQueryRs", "statusCode"), "0");
   ASSERT_EQ(Qbsim({"fault", file}).exit, 0);
+
+  // Answers holding what their query does not ask for: a record of no type
+  // beside the first (its ID a ghost's), and the first record again.
+  auto company = Path("g.qbw");
+  ASSERT_EQ(Qbsim({"generate", company, "--scale", "3"}).exit, 0);
+  ASSERT_EQ(Qbsim({"fault", company, "1:foreign", "2:duplicate"}).exit, 0);
+  std::string classes = Rq("<ClassQueryRq/>") + ".\n" + Rq("<ClassQueryRq/>") + ".\n";
+  auto odd = Responses(Qbsim({"request", company}, classes).out);
+  ASSERT_EQ(odd.size(), 2u);
+  auto at = odd[1].find("<ClassRet><ListID>");
+  ASSERT_NE(at, std::string::npos) << odd[1];
+  const std::string first = odd[1].substr(at, odd[1].find('<', at + 18) - at);
+  EXPECT_NE(odd[0].find("</ClassRet><MysteryThingRet><ListID>GHOST-" + first.substr(18) + "<"), std::string::npos)
+      << odd[0];
+  EXPECT_EQ(odd[1].rfind(first), odd[1].rfind("<ClassRet>")) << "the first record again, last";
+  EXPECT_NE(odd[1].find(first), odd[1].rfind(first));
 }
 
 TEST(QbSimTool, BadArgumentsExitNonZeroAndWriteNothing) {
