@@ -278,6 +278,7 @@ void InitDynamicRefresh() {
   // Tables of a pass that never completed keep their old history rows.
   st.heldHistory.clear();
   st.passFailures.clear();
+  st.passCompleted = false;
 }
 
 RememberedIds Remembered() {
@@ -388,6 +389,7 @@ void ProcessDynamicRefresh() {
     Attempt(st, AskersOf(set, set.ids), std::string("the ") + platform::ToLower(type->name) + "s its records refer to",
             [&] { return Refetch(*type, set.ids, st.lastPath); });
   WriteHeldHistory(st);
+  st.passCompleted = true;
   if (st.passFailures.empty()) return;
   std::string text;
   for (const auto& [table, reason] : st.passFailures) text += (text.empty() ? "" : " ") + table + ": " + reason + ".";

@@ -225,6 +225,10 @@ struct WriterState {
       askedBy.clear();
     }
   };
+  // Set when the pass was completed, until a new one begins: writes after it
+  // still remember (a second completion fetches again), but their history
+  // rows no longer wait for a completion that may never come.
+  bool passCompleted = false;
   // The table of the call running (lower case), and whether its records
   // asked for a record of the pass.
   std::string callTable;

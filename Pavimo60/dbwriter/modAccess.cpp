@@ -232,7 +232,7 @@ void UpdateHistory(std::string table, OleDate modified) {
   table = Lower(table);
   const bool heldInLoad = st.inLoad && std::any_of(st.loadHeldHistory.begin(), st.loadHeldHistory.end(),
                                                      [&](const auto& h) { return h.table == table; });
-  if ((st.collecting && st.callReferred) || heldInLoad) {
+  if ((st.collecting && st.callReferred && !st.passCompleted) || heldInLoad) {
     HoldHistory(st, table, modified);
     return;
   }

@@ -765,5 +765,35 @@ TEST_F(WriterTest, AnElementWithNoColumnIsLoggedOncePerElementAndTable) {
   }
 }
 
+
+// The history row of a table whose records asked the pass for others waits
+// for the pass; a pass whose fetch failed leaves it as it was and names the
+// table. Once a pass has completed, later writes (which still remember, for
+// a second completion) no longer wait for one that may never come.
+TEST_F(WriterTest, AReferringTablesHistoryWaitsForThePassItAskedUntilThatCompletes) {
+  const std::string xml = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0"><InvoiceRet><TxnID>T1</TxnID>
+<CustomerRef><ListID>E1</ListID><FullName>Ann</FullName></CustomerRef></InvoiceRet></InvoiceQueryRs></QBXMLMsgsRs></QBXML>)";
+  Write(xml, "Invoice", OleDate(45000));
+  const std::string loaded = History("invoice");
+  qb_->DBInitDynamicRefresh();
+  Mode(voDatabaseModeUpdate);
+  Write(xml, "Invoice", OleDate(45001));
+  EXPECT_EQ(History("invoice"), loaded) << "waits for the pass";
+  // No QuickBooks session: the customer cannot be fetched.
+  try {
+    modAccess::ProcessDynamicRefresh();
+    ADD_FAILURE() << "a failed fetch is no success";
+  } catch (const platform::ComponentError& e) {
+    EXPECT_EQ(e.Number, modAccess::kErrRefreshFetchFailed);
+  }
+  ASSERT_EQ(modAccess::PassFailures().size(), 1u);
+  EXPECT_EQ(modAccess::PassFailures()[0].first, "invoice");
+  EXPECT_EQ(History("invoice"), loaded) << "a failed pass keeps it";
+  Write(xml, "Invoice", OleDate(45002));
+  EXPECT_EQ(modAccess::Remembered().entities, std::vector<std::string>{"E1:Ann"});
+  EXPECT_NE(History("invoice"), loaded) << "after the pass completed, written at once";
+  SessionState::Current().DatabaseRecursiveUpdates = false;
+}
+
 }  // namespace
 }  // namespace Pavimo60
