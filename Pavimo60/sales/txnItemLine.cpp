@@ -336,7 +336,15 @@ void txnItemLine::AfterRead(Record& r) {
   l.taxabilityPending_ = true;
   if (&l.Schema() != &kGroupSchema) return;
   l.isGroup_ = true;
-  for (const auto& m : l.GroupLines()) static_cast<L&>(*m).isGroup_ = true;
+  // Each member's share of one group, so that a new Quantity of the group
+  // scales the members read with it as it scales those a group item made
+  // (without it they would all be scaled to 0).
+  for (const auto& m : l.GroupLines()) {
+    auto& member = static_cast<L&>(*m);
+    member.isGroup_ = true;
+    if (l.m_Quantity != 0)
+      member.groupUnitQuantity_ = float(static_cast<long double>(member.m_Quantity) / l.m_Quantity);
+  }
 }
 
 const RecordSchema txnItemLine::kSchema{

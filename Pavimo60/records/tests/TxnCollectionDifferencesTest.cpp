@@ -98,7 +98,7 @@ const SwitchCase kCases[] = {
        const auto byAccount = invoices->GetBySingleAccount("Accounts Receivable", false);
        return platform::IntToText(byEntity) + " " + platform::IntToText(loaded) + " " + platform::IntToText(byAccount);
      },
-     "0 1 0", {"<EntityFilter><FullName>Abel</FullName></EntityFilter>", "<AccountFilter>"}},
+     "0 2 0", {"<EntityFilter><FullName>Abel</FullName></EntityFilter>", "<AccountFilter>"}},
     {"BillPaymentsPaidStatus",
      [](Company& c) {
        auto payments = c.BillPayments();
@@ -121,6 +121,19 @@ const SwitchCase kCases[] = {
        return ModConvertDtypes::AmountToQBText(line->Amount()) + " " + ModConvertDtypes::AmountToQBText(members->Amount());
      },
      "150.00 50.00"},
+    // A mend: QuickBooks gives no per-group quantity of a member read with
+    // its group, so the Part's ScaleToGroupQuantity (GroupUnitQuantity 0)
+    // set every member of a loaded group to 0; each takes its share now.
+    {"ALoadedGroupScalesItsMembers",
+     [](Company& c) {
+       auto invoice = std::static_pointer_cast<Invoice>(c.Invoices()->GetByTxnID("D2"));
+       auto line = invoice->ItemLines().Item(1);
+       line->SetQuantity(2);
+       auto& members = static_cast<txnItemLines&>(line->GroupLines());
+       return platform::IntToText(std::int64_t(members.Item(1)->Quantity())) + " " +
+              platform::IntToText(std::int64_t(members.Item(2)->Quantity()));
+     },
+     "2 20"},
 };
 
 class TxnCollectionDifferences : public testing::SessionTest, public ::testing::WithParamInterface<SwitchCase> {
@@ -142,6 +155,16 @@ class TxnCollectionDifferences : public testing::SessionTest, public ::testing::
            "<VendorRet><ListID>V1</ListID><EditSequence>1</EditSequence><Name>Bolt Supply</Name>"
            "<IsActive>true</IsActive></VendorRet>");
     Import("InvoiceQueryRs", testing::LoadedSaleRet("Invoice"));
+    Import("InvoiceQueryRs",
+           "<InvoiceRet><TxnID>D2</TxnID><EditSequence>1</EditSequence><CustomerRef><ListID>C1</ListID>"
+           "<FullName>Abel</FullName></CustomerRef><TxnDate>2023-11-02</TxnDate><Subtotal>75.00</Subtotal>"
+           "<InvoiceLineGroupRet><TxnLineID>G1</TxnLineID><ItemGroupRef><FullName>Kit</FullName></ItemGroupRef>"
+           "<Desc>Kit</Desc><Quantity>1</Quantity><IsPrintItemsInGroup>false</IsPrintItemsInGroup>"
+           "<TotalAmount>75.00</TotalAmount>"
+           "<InvoiceLineRet><TxnLineID>M1</TxnLineID><ItemRef><FullName>Parts</FullName></ItemRef><Quantity>1</Quantity>"
+           "<Rate>25.00</Rate><Amount>25.00</Amount></InvoiceLineRet>"
+           "<InvoiceLineRet><TxnLineID>M2</TxnLineID><ItemRef><FullName>Bolt</FullName></ItemRef><Quantity>10</Quantity>"
+           "<Rate>5.00</Rate><Amount>50.00</Amount></InvoiceLineRet></InvoiceLineGroupRet></InvoiceRet>");
     Connect();
   }
 };
