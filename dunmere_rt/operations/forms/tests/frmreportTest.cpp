@@ -226,12 +226,24 @@ TEST_F(ReportExportTest, AReportMemorizedInThePickerIsReplayedByTheCommandLine) 
 TEST_F(ReportExportTest, TheCompanyFileTheProgramWorksOnServesTheExport) {
   ::unsetenv("QBSIM_COMPANY");
   G().gCompanyPath = company_;
+  struct Cleared {
+    ~Cleared() { G().gCompanyPath.clear(); }
+  } cleared;
+  // The dialog's own connection first: a refusal is told by a message box,
+  // which would otherwise wait for the dialog's handler below.
+  {
+    frmreport dialog(window_->Operations());
+    std::string told;
+    ClickOnNextMessageBox("OK", &told);
+    const bool loaded = dialog.Load();
+    ResetModalHandlers();
+    ASSERT_TRUE(loaded) << told;
+  }
   std::string done;
   Export([&] {
     Name("ProfitAndLossStandard");
     ClickOnNextMessageBox("OK", &done);
   });
-  G().gCompanyPath.clear();
   EXPECT_EQ(done, "Profit And Loss Standard has been exported sucessfully.");
   EXPECT_GT(Count("ProfitAndLossStandard"), 3);
 }
