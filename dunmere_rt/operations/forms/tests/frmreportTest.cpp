@@ -101,19 +101,24 @@ class ReportExportTest : public ::testing::Test {
     EXPECT_EQ(PendingModalHandlers(), 0);
   }
 
+  // The first export of a profit and loss, under the name proposed.
+  void ExportProfitAndLoss() {
+    std::string done;
+    Export([&] {
+      Name("ProfitAndLossStandard");
+      ClickOnNextMessageBox("OK", &done);
+    });
+    EXPECT_EQ(done, "Profit And Loss Standard has been exported sucessfully.");
+    EXPECT_GT(Count("ProfitAndLossStandard"), 3);
+  }
+
   std::string company_, db_;
   std::unique_ptr<Program> program_;
   std::unique_ptr<frmMain> window_;
 };
 
 TEST_F(ReportExportTest, PickOkNameAndTheRowsAreInTheDatabase) {
-  std::string done;
-  Export([&] {
-    Name("ProfitAndLossStandard");
-    ClickOnNextMessageBox("OK", &done);
-  });
-  EXPECT_EQ(done, "Profit And Loss Standard has been exported sucessfully.");
-  EXPECT_GT(Count("ProfitAndLossStandard"), 3);
+  ExportProfitAndLoss();
   // The session ended with the dialog.
   EXPECT_EQ(Pavimo60::PavimoGlobals::QBConnection()->CompanyPath(), "");
 
@@ -239,13 +244,7 @@ TEST_F(ReportExportTest, TheCompanyFileTheProgramWorksOnServesTheExport) {
     ResetModalHandlers();
     ASSERT_TRUE(loaded) << told;
   }
-  std::string done;
-  Export([&] {
-    Name("ProfitAndLossStandard");
-    ClickOnNextMessageBox("OK", &done);
-  });
-  EXPECT_EQ(done, "Profit And Loss Standard has been exported sucessfully.");
-  EXPECT_GT(Count("ProfitAndLossStandard"), 3);
+  ExportProfitAndLoss();
 }
 
 TEST_F(ReportExportTest, NoCompanyFileInQuickBooksIsToldAndTheDialogCloses) {
