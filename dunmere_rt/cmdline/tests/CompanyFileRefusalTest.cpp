@@ -13,13 +13,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class CompanyFileRefusalTest : public OperationsTest {
- protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
-};
+class CompanyFileRefusalTest : public ProgramRunTest {};
 
 TEST_F(CompanyFileRefusalTest, AnEmptyOrForeignFileFailsTheRunAndStaysAsItWas) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);

@@ -20,12 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RefreshFetchFaultTest : public OperationsTest {
+class RefreshFetchFaultTest : public ProgramRunTest {
  protected:
   void SetUp() override {
     host_.productName = QbSim::kFullFeaturedProduct;  // with sales orders
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
     ProcResult r = RunProgram({"/GETALL", db_});
     ASSERT_EQ(r.status, 0) << r.err << r.out;

@@ -8,13 +8,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class StrayRecordTest : public OperationsTest {
- protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
-};
+class StrayRecordTest : public ProgramRunTest {};
 
 TEST_F(StrayRecordTest, NoGhostRowAndOneRowARecord) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);

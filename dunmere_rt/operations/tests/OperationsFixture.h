@@ -110,4 +110,14 @@ class OperationsTest : public ::testing::Test {
   std::unique_ptr<MainOperations> ops_;
 };
 
+// The built program run against the fixture's company and database: the
+// program runs on the real clock, so the fixture does too.
+class ProgramRunTest : public OperationsTest {
+ protected:
+  void SetUp() override {
+    OperationsTest::SetUp();
+    platform::Clock::UseReal();
+  }
+};
+
 }  // namespace dunmere_rt::testing

@@ -29,6 +29,8 @@ class ServerProgramTest : public OperationsTest {
     admin->Open(base_);
     admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
   }
+  // The connection string of the test's own database on the server.
+  std::string Stored() const { return base_ + ";DATABASE=" + name_ + ";"; }
   std::string prefix_, base_, name_;
 };
 

@@ -15,28 +15,25 @@ class StrayRecordServer : public ServerProgramTest {
   StrayRecordServer() : ServerProgramTest("kelvaro_stray_") {}
   void SetUp() override {
     ServerProgramTest::SetUp();
-    if (base_.empty()) return;
-    platform::Clock::UseReal();
-    stored_ = base_ + ";DATABASE=" + name_ + ";";
+    if (!base_.empty()) platform::Clock::UseReal();
   }
-  std::string stored_;
 };
 
 TEST_F(StrayRecordServer, NoGhostRowAndOneRowARecord) {
   {
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect("test", "");
-    ASSERT_EQ(pv->CreateDataBase2(name_, stored_, PavimoDB60::MySQL), 0);
+    ASSERT_EQ(pv->CreateDataBase2(name_, Stored(), PavimoDB60::MySQL), 0);
   }
   ops_.reset();
   StrayRun run;
   run.args = [&](bool refresh, const std::string& table) {
-    return refresh ? std::vector<std::string>{"/CONNECT=" + stored_, "/REFRESHDATABASE", "," + table}
-                   : std::vector<std::string>{"/CONNECT=" + stored_, "/GETALL", "OVERWRITE," + table};
+    return refresh ? std::vector<std::string>{"/CONNECT=" + Stored(), "/REFRESHDATABASE", "," + table}
+                   : std::vector<std::string>{"/CONNECT=" + Stored(), "/GETALL", "OVERWRITE," + table};
   };
   run.differences = [&](const std::string& table) {
     auto c = platform::ado::Connection::Create();
-    c->Open(stored_);
+    c->Open(Stored());
     roworacle::Options o;
     o.loaded = {table};
     return Lines(roworacle::Compare(roworacle::FromCompany(company_), *c, o));
