@@ -329,9 +329,12 @@ std::optional<std::string> Differs(const std::string& want, const platform::Vari
   return have;
 }
 
+// A value as a line shows it: a long one by its head and tail and its length.
 std::string Shown(const std::string& s) {
-  std::string t = s.size() > 80 ? s.substr(0, 77) + "..." : s;
-  return "\"" + t + "\"";
+  const std::size_t n = platform::Utf8Length(s);
+  if (n <= 80) return "\"" + s + "\"";
+  return "\"" + platform::Utf8Left(s, 40) + "..." + platform::Utf8Mid(s, n - 30) + "\" (" + std::to_string(n) +
+         " characters)";
 }
 
 }  // namespace

@@ -184,11 +184,14 @@ class OtherUser {
     std::string n = kForms[Pick(5)];
     std::string number = platform::IntToText(++serial_);
     n = platform::ReplaceAll(platform::ReplaceAll(n, "%s", what), "%d", number);
-    if (Chance(15)) {
-      while (platform::Utf8Length(n) < 200) n += " long";
-      n = n.substr(0, 200);
-      while (platform::Utf8Length(n) > 200 || !platform::Utf8Valid(n)) n.pop_back();
-    }
+    return Chance(15) ? Cut(n, 200, " long") : n;
+  }
+  // A name cut to `length` characters, filled up with `fill` first; never
+  // ending in a blank, which QuickBooks does not keep.
+  static std::string Cut(std::string n, std::size_t length, const std::string& fill = {}) {
+    n = std::string(platform::Trim(n));
+    while (!fill.empty() && platform::Utf8Length(n) < length) n += fill;
+    while (platform::Utf8Length(n) > length || !platform::Utf8Valid(n) || (!n.empty() && n.back() == ' ')) n.pop_back();
     return n;
   }
   // Amounts from a cent to millions, to the cent.
@@ -287,7 +290,7 @@ class OtherUser {
       case 9:
         if (b.incomeAccount.empty()) return {};
         what = "an item added";
-        return Rq("ItemServiceAdd", "<Name>" + E(NewName("Service").substr(0, 31)) +
+        return Rq("ItemServiceAdd", "<Name>" + E(Cut(NewName("Service"), 31)) +
                                         "</Name><SalesOrPurchase><Desc>" + E(NewName("Service")) + "</Desc><Price>" +
                                         Amount() + "</Price>" + Ref("AccountRef", b.incomeAccount) +
                                         "</SalesOrPurchase>");
@@ -295,14 +298,14 @@ class OtherUser {
         const Name* i = Any(b.items);
         if (!i) return {};
         what = "item " + i->fullName + " renamed";
-        return Rq("ItemServiceMod", Head(*i) + "<Name>" + E(NewName("Item").substr(0, 31)) + "</Name>");
+        return Rq("ItemServiceMod", Head(*i) + "<Name>" + E(Cut(NewName("Item"), 31)) + "</Name>");
       }
       case 11: {
         const bool cls = Chance(50);
         const Name* n = Any(cls ? b.classes : b.accounts);
         if (!n || n->sublevel > 0) return {};
         what = std::string(cls ? "class " : "account ") + n->fullName + " renamed";
-        return Rq(cls ? "ClassMod" : "AccountMod", Head(*n) + "<Name>" + E(NewName(cls ? "Class" : "Account").substr(0, 31)) + "</Name>");
+        return Rq(cls ? "ClassMod" : "AccountMod", Head(*n) + "<Name>" + E(Cut(NewName(cls ? "Class" : "Account"), 31)) + "</Name>");
       }
       case 12: case 13: {
         const Name* c = Any(b.customers);
