@@ -320,6 +320,8 @@ RecordIndex IndexRecord(pugi::xml_node ret, const TypeInfo& type) {
     if (ix.name.empty()) ix.name = ChildValue(ret, "Name");
     if (ix.name.empty() && type.name == std::string_view("DataExtDef"))
       ix.name = ChildValue(ret, "DataExtName");
+    // A sales rep is known by its initials: a reference to one carries them.
+    if (ix.name.empty() && type.name == std::string_view("SalesRep")) ix.name = ChildValue(ret, "Initial");
     auto parent = platform::xml::Child(ret, "ParentRef");
     if (parent) ix.parentId = ChildValue(parent, "ListID");
   }

@@ -124,6 +124,25 @@ class Engine {
   std::int64_t now_ = 0;
 };
 
+// Where a modified list record now stands: its full name and level under
+// the parent its ParentRef names (its Name alone at the top), set in `ret`
+// with the parent's current name. `refused` when the parent is the record
+// itself or one of its own sub-records; none when the parent is not found.
+struct Placement {
+  std::string oldFullName, fullName;
+  int oldSublevel = 0, sublevel = 0;
+  bool refused = false;
+};
+std::optional<Placement> PlaceListRecord(CompanyFile& file, pugi::xml_node ret, const CompanyFile::Row& before);
+// Moves the sub-records of a placed record along (their full names, their
+// parents' names and their levels), stores them with their TimeModified as it
+// was, and gives their new names by ID.
+std::map<std::string, std::string> MoveSubRecords(CompanyFile& file, const TypeInfo& type, const Placement& p);
+// Gives every reference to one of the records (by ID) its new name, in the
+// records of the file and in the company and preferences records, leaving
+// their TimeModified as it was.
+void CarryListNames(CompanyFile& file, const std::map<std::string, std::string>& names);
+
 // The first and last day (yyyy-mm-dd) of a qbXML date macro seen from `now`;
 // false for All and names it does not know.
 bool MacroRange(std::string_view macro, std::int64_t now, std::string& from, std::string& to);

@@ -620,7 +620,6 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     return Error(3200, "The provided edit sequence \"" + seq + "\" is out-of-date.");
 
   Writer w(*this, file_, now_, type);
-  std::string oldFullName = ChildValue(ret, "FullName");
   bool linesGiven = false, applicationsGiven = false;
   std::vector<pugi::xml_node> newLines;
   // The kinds of lines the request gives ("ItemLine" for item and item group
@@ -717,35 +716,18 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     for (auto l : oldLines) ret.remove_child(l);
     for (auto l : newLines) ret.append_copy(l);
   }
-  if (!type.txn && xml::Child(mod, "Name")) {
-    std::string name = ChildValue(ret, "Name");
-    std::string full = name;
-    auto p = oldFullName.rfind(':');
-    if (auto parent = xml::Child(ret, "ParentRef")) full = ChildValue(parent, "FullName") + ":" + name;
-    else if (p != std::string::npos && !xml::Child(mod, "ParentRef")) full = oldFullName.substr(0, p + 1) + name;
-    if (NameTaken(file_, type, full, row->id))
-      return Error(3100, "The name \"" + full + "\" of the list element is already in use.");
-    if (ret.child("FullName")) SetChild(ret, "FullName", full);
-    if (full != oldFullName && !oldFullName.empty()) {
-      // Sub-records keep their place under the renamed parent.
-      Stmt kids(file_.db(),
-                "SELECT id, xml FROM records WHERE grp=? AND substr(name,1,length(?)+1)=?||':'");
-      kids.Bind(1, type.nameGroup).Bind(2, oldFullName).Bind(3, oldFullName);
-      std::vector<std::pair<std::string, std::string>> list;
-      while (kids.Step()) list.push_back({kids.Text(0), kids.Text(1)});
-      for (auto& [kid, kidXml] : list) {
-        pugi::xml_document kd;
-        xml::Parse(kd, kidXml);
-        auto k = kd.document_element();
-        std::string kf = ChildValue(k, "FullName");
-        SetChild(k, "FullName", full + kf.substr(oldFullName.size()));
-        if (auto pr = k.child("ParentRef"); pr && ChildValue(pr, "FullName") == oldFullName)
-          SetChild(pr, "FullName", full);
-        else if (pr && platform::IStartsWith(ChildValue(pr, "FullName"), oldFullName + ":"))
-          SetChild(pr, "FullName", full + ChildValue(pr, "FullName").substr(oldFullName.size()));
-        file_.Put(k, *FindType(std::string(k.name()).substr(0, std::strlen(k.name()) - 3)));
-      }
-    }
+  std::map<std::string, std::string> renamed;
+  if (!type.txn && (xml::Child(mod, "Name") || xml::Child(mod, "ParentRef"))) {
+    auto placed = PlaceListRecord(file_, ret, *row);
+    if (!placed)
+      return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) + " in the " +
+                             type.name + ".");
+    if (placed->refused)
+      return Error(3180, "There was an error when saving a " + std::string(type.name) + " list, element \"" +
+                             row->name + "\". QuickBooks error message: A list element cannot be placed under itself.");
+    if (NameTaken(file_, type, placed->fullName, row->id))
+      return Error(3100, "The name \"" + placed->fullName + "\" of the list element is already in use.");
+    renamed = MoveSubRecords(file_, type, *placed);
   }
   if (type.txn) {
     // Totals follow the new lines.
@@ -772,6 +754,10 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
   w.Touch(ret);
   OrderRecord(ret, country_);
   file_.Put(ret, type);
+  if (!type.txn) {
+    if (std::string name = IndexRecord(ret, type).name; name != row->name) renamed[row->id] = name;
+    CarryListNames(file_, renamed);
+  }
   // The answer carries the custom-field values of the owners the request
   // names (OwnerID), none otherwise, as a query's does.
   std::vector<pugi::xml_node> unasked;
