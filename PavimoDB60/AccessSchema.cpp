@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "PavimoDB60/ModResconvert.h"
 #include "PavimoDB60/PvDatabaseErrors.h"
 #include "platform/ado/Dao.h"
@@ -135,17 +136,26 @@ void AddJetExtraColumns(dao::TableDef& td) {
   for (int k = 1; k <= customFields; ++k) AddField(td, "CustomField" + platform::IntToText(k), dao::dbText);
 }
 
-// The table's one index, on its first field named ListID, TxnID or IDKEY.
+// The table's key index, on its first field named ListID, TxnID or IDKEY,
+// and one on the ListID of each reference: a renamed record's name is
+// carried to the rows that name it by that ID.
 void AddJetIndex(dao::TableDef& td) {
   if (StartsWith(td.Name(), "MSys")) return;
+  auto add = [&](const std::string& f, bool ignoreNulls) {
+    auto idx = td.CreateIndex(f);
+    idx->Fields().Append(idx->CreateField(f));
+    idx->SetIgnoreNulls(ignoreNulls);
+    td.Indexes().Append(idx);
+  };
   for (long j = 0; j < td.Fields().Count(); ++j) {
     const std::string& f = td.Fields().Item(j).Name();
     if (f != "ListID" && f != "TxnID" && f != "IDKEY") continue;
-    auto idx = td.CreateIndex(f);
-    idx->Fields().Append(idx->CreateField(f));
-    td.Indexes().Append(idx);
-    return;
+    add(f, false);
+    break;
   }
+  // Most references of a row are empty: those rows are not in the index.
+  for (long j = 0; j < td.Fields().Count(); ++j)
+    if (const std::string& f = td.Fields().Item(j).Name(); IsReferenceIdColumn(f)) add(f, true);
 }
 
 // Makes a table real with every column it will have, in one statement: a

@@ -1,5 +1,6 @@
 #include "PavimoDB60/ServerSchema.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/runtime/Text.h"
@@ -37,7 +38,7 @@ class Builder {
   void Detail(std::string_view response, const LayoutField& line) {
     std::string base = platform::ToLower(DetailTableBase(response, line.name));
     std::string name = platform::ToLower(ShortenName(d_, base, kDetailBaseLimit) + "Detail");
-    std::vector<std::string> cols;
+    std::vector<std::string> cols, refs;
     bool hasTxnLineID = false;
     std::set<std::string, platform::ILess> seen;
     for (const auto& c : line.children) {
@@ -47,6 +48,7 @@ class Builder {
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
         cols.push_back(r + "_ListID  VARCHAR(255)      NULL");
         cols.push_back(r + "_FullName  VARCHAR(255)      NULL");
+        refs.push_back(r);
       } else if (EndsWith(c.name, "Ret")) {
         // Nested line records have tables of their own or none.
       } else {
@@ -68,6 +70,7 @@ class Builder {
     sql += ")";
     out.push_back({Role::DetailTable, name, sql});
     out.push_back({Role::Index, name, IdKeyIndex(name)});
+    for (const auto& r : refs) out.push_back({Role::Index, name, ReferenceIndex(name, r)});
   }
 
   void Main(const LayoutField& rec, bool customFields) {
@@ -79,6 +82,7 @@ class Builder {
       std::string sep, name, gap, type, tail;
     };
     std::vector<Col> cols;
+    std::vector<std::string> refs;
     bool listID = false, txnID = false;
     for (const auto& f : rec.children) {
       if (f.name.empty()) continue;
@@ -102,6 +106,7 @@ class Builder {
           std::string r = ShortenName(d_, f.name, kReferenceLimit);
           cols.push_back({",", r + "_ListID", "  ", d_.textType, "      NULL"});
           cols.push_back({",", r + "_FullName", "  ", d_.textType, "      NULL"});
+          if (std::find(refs.begin(), refs.end(), r) == refs.end()) refs.push_back(r);
           break;
         }
         case FieldKind::LineRecord:  // a detail table, made before this one
@@ -152,6 +157,7 @@ class Builder {
     out.push_back({Role::MainTable, table, sql});
     if (listID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (ListID)"});
     if (txnID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (TxnID)"});
+    for (const auto& r : refs) out.push_back({Role::Index, table, ReferenceIndex(table, r)});
   }
 
   // What a column of that type takes of a row at most, in bytes.
@@ -164,6 +170,14 @@ class Builder {
     return 12;
   }
 
+  // A reference's ListID is indexed: a renamed record's name is carried to
+  // the rows that name it by that ID. Index names are one namespace on some
+  // kinds, so the table's name is part of it.
+  std::string ReferenceIndex(const std::string& table, const std::string& ref) const {
+    return "CREATE INDEX " + ShortenName(d_, table + "_" + ref, kColumnLimit) + " ON " +
+           TableNameInStatements(d_, table) + " (" + ref + "_ListID)";
+  }
+
   std::string IdKeyIndex(const std::string& name) const {
     return "CREATE INDEX " + ShortenName(d_, name, kDetailIndexLimit) + "ID ON " + FormatTableName(d_, name) +
            " (IDKEY)";
@@ -173,6 +187,7 @@ class Builder {
   void SubDetail(const LayoutField& line) {
     std::string name = platform::ToLower(RecordBase(line.name)) + "detail";
     std::string sql = "CREATE TABLE " + FormatTableName(d_, name) + " (";
+    std::vector<std::string> refs;
     bool first = true;
     auto add = [&](const std::string& col) {
       sql += (first ? " " : ",") + col;
@@ -185,6 +200,7 @@ class Builder {
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
         add(r + "_ListID " + type + "    NULL");
         add(r + "_FullName " + type + "    NULL");
+        refs.push_back(r);
       } else {
         add(DetailColumnName(d_, c.name) + " " + type + "    NULL");
       }
@@ -193,6 +209,7 @@ class Builder {
     out.push_back({Role::SubDetailTable, name, sql});
     // Deleting a record's rows by IDKEY must not scan the table.
     out.push_back({Role::Index, name, IdKeyIndex(name)});
+    for (const auto& r : refs) out.push_back({Role::Index, name, ReferenceIndex(name, r)});
   }
 
  private:

@@ -148,6 +148,16 @@ inline std::string ReservedTableName(DatabaseType kind, std::string_view table) 
   return std::string(table);
 }
 
+// A reference's ID column ("CustomerRef_ListID"): every reference of the
+// sync layout is a pair of columns, its ListID and its FullName beside it.
+inline bool IsReferenceIdColumn(std::string_view column) {
+  return column.size() > 7 && platform::IEndsWith(column, "_ListID");
+}
+// The FullName column beside a reference's ID column.
+inline std::string ReferenceNameColumn(std::string_view idColumn) {
+  return std::string(idColumn.substr(0, idColumn.size() - 7)) + "_FullName";
+}
+
 // Limits of the name parts, so that the suffixes still fit.
 inline constexpr std::size_t kColumnLimit = 30;
 inline constexpr std::size_t kReferenceLimit = 21;     // + "_FullName"

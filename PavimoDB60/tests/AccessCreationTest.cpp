@@ -61,14 +61,15 @@ std::vector<std::string> Names(const std::vector<std::pair<std::string, std::str
 }
 
 // The column each index of the file is on, by table.
-std::map<std::string, std::string> IndexedColumns(ado::Connection& c) {
+// The indexed columns of each table, and the statements that made them.
+std::map<std::string, std::map<std::string, std::string>> IndexedColumns(ado::Connection& c) {
   auto rs = ado::Recordset::Create();
   rs->Open("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", c.shared_from_this());
-  std::map<std::string, std::string> out;
+  std::map<std::string, std::map<std::string, std::string>> out;
   for (; !rs->Eof(); rs->MoveNext()) {
     std::string sql = rs->Fields().Item(1L).Value().ToString();
-    auto open = sql.rfind("([");
-    out[rs->Fields().Item(0L).Value().ToString()] = sql.substr(open + 2, sql.rfind("])") - open - 2);
+    auto open = sql.find("([");
+    out[rs->Fields().Item(0L).Value().ToString()][sql.substr(open + 2, sql.find("])") - open - 2)] = sql;
   }
   return out;
 }
@@ -188,13 +189,27 @@ TEST(AccessWalk, ColumnsTypesLengthsAndExtras) {
   }
   EXPECT_EQ(items, 12);
 
+  // The key of each table, the first of ListID, TxnID and IDKEY it has.
   auto idx = IndexedColumns(*c);
-  EXPECT_EQ(idx["Invoice"], "TxnID");
-  EXPECT_EQ(idx["Customer"], "ListID");
-  EXPECT_EQ(idx["InvoiceLineDetail"], "IDKEY");
-  EXPECT_EQ(idx["AppliedToTxnDetail"], "TxnID") << "its own TxnID comes before the IDKEY added last";
-  EXPECT_EQ(idx["terms"], "ListID");
-  for (const char* none : {"History", "error_table", "userconfig", "Company"}) EXPECT_FALSE(idx.count(none)) << none;
+  auto key = [&](const char* table) {
+    std::string out;
+    for (const char* k : {"ListID", "TxnID", "IDKEY"})
+      if (idx[table].count(k)) out += (out.empty() ? "" : ",") + std::string(k);
+    return out;
+  };
+  EXPECT_EQ(key("Invoice"), "TxnID");
+  EXPECT_EQ(key("Customer"), "ListID");
+  EXPECT_EQ(key("InvoiceLineDetail"), "IDKEY");
+  EXPECT_EQ(key("AppliedToTxnDetail"), "TxnID") << "its own TxnID comes before the IDKEY added last";
+  EXPECT_EQ(key("terms"), "ListID");
+  for (const char* none : {"History", "error_table", "userconfig"}) EXPECT_FALSE(idx.count(none)) << none;
+  // Every reference's ListID is indexed, without the rows that name nothing.
+  for (auto [table, column] : {std::pair{"Invoice", "CustomerRef_ListID"}, {"InvoiceLineDetail", "ItemRef_ListID"},
+                               {"Customer", "ParentRef_ListID"}, {"SalesOrPurchaseDetail", "AccountRef_ListID"}}) {
+    ASSERT_TRUE(idx[table].count(column)) << table << "." << column;
+    EXPECT_NE(idx[table][column].find("WHERE [" + std::string(column) + "] IS NOT NULL"), std::string::npos)
+        << idx[table][column];
+  }
 }
 
 TEST(AccessWalk, ExistingFileNeedsOverwrite) {

@@ -29,6 +29,7 @@ struct Columns {
   platform::ado::Connection* conn = nullptr;
   std::vector<std::string> defs;
   std::set<std::string, platform::ILess> names;
+  std::vector<std::string> refIds;  // each reference's ListID column, indexed as the schema indexes it
   void Add(std::string name, const std::string& type) {
     // MySQL and Oracle have no column Desc: theirs is Description.
     if (name == "Desc" && conn->Kind() == platform::ado::DatabaseKind::MySQL) name = "Description";
@@ -52,6 +53,7 @@ void AddFields(Columns& cols, const LayoutField& rec, bool main) {
         for (const auto& c : f.children) cols.Add(f.name + "_" + c.name, "VARCHAR(255)");
         break;
       case FieldKind::Reference:
+        if (!cols.names.count(f.name + "_ListID")) cols.refIds.push_back(f.name + "_ListID");
         cols.Add(f.name + "_ListID", "VARCHAR(255)");
         cols.Add(f.name + "_FullName", "VARCHAR(255)");
         break;
@@ -107,6 +109,9 @@ void CreateSyncTables(platform::ado::Connection& conn, TemplateEdition edition,
     else if (cols.names.count("ListID") || cols.names.count("TxnID"))
       conn.Execute("CREATE INDEX " + conn.QuoteIdentifier(t.name + "IdIndex") + " ON " +
                    conn.QuoteIdentifier(t.name) + " (" + (cols.names.count("TxnID") ? "TxnID" : "ListID") + ")");
+    for (const auto& r : cols.refIds)
+      conn.Execute("CREATE INDEX " + conn.QuoteIdentifier(t.name + "_" + r) + " ON " + conn.QuoteIdentifier(t.name) +
+                   " (" + conn.QuoteIdentifier(r) + ")" + (conn.Kind() == platform::ado::DatabaseKind::Access ? " WHERE " + conn.QuoteIdentifier(r) + " IS NOT NULL" : std::string()));
   }
   for (const char* idx : {"entity", "items", "terms"}) {
     conn.Execute("CREATE TABLE " + std::string(idx) +
