@@ -105,6 +105,12 @@ bool IsSharedDetail(std::string_view detailTable) {
   return it != l.owners.end() && it->second.size() > 1;
 }
 
+bool IsLayoutTable(std::string_view table) {
+  const auto& l = TheLayout();
+  std::string t(table);
+  return l.tables.count(t) > 0 || l.owners.count(t) > 0;
+}
+
 std::vector<std::string> OwnersOfDetail(std::string_view detailTable) {
   const auto& l = TheLayout();
   auto it = l.owners.find(std::string(detailTable));

@@ -24,6 +24,9 @@ bool IsSharedDetail(std::string_view detailTable);
 std::string KeyColumnOf(std::string_view table);
 // The query response a table's records come in ("InvoiceQueryRs"); "" when unknown.
 std::string ResponseNameOf(std::string_view table);
+// Whether a table (lower case) is one the sync layout gives a record type or
+// a detail table of its records.
+bool IsLayoutTable(std::string_view table);
 // Every table (lower case) whose records have this detail table.
 std::vector<std::string> OwnersOfDetail(std::string_view detailTable);
 

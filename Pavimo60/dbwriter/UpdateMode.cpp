@@ -1,6 +1,7 @@
 // Table clearing before an overwrite, update mode (each returned record
 // replaces its row), the index tables in update mode, and the history rows.
 #include <algorithm>
+#include <map>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -111,6 +112,9 @@ void GenDeleteTable(const std::string& tableName) {
       st.emptiedWhole.insert(d);
     }
   }
+  // The names its rows hold go with them: a record written again under
+  // another name is a rename.
+  RememberAllNames(st, table);
   Exec("DELETE FROM " + QuoteTable(table));
 }
 
@@ -136,6 +140,12 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   }
   Recordset* rs = DetailSet(st, table);
   std::int32_t n = std::int32_t(records.size());
+  {
+    std::vector<std::string> ids;
+    for (auto r : records)
+      if (auto f = FirstElement(r); f && std::string_view(f.name()) == "ListID") ids.push_back(f.text().get());
+    RememberNames(st, table, ids);
+  }
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
   if (st.cancel) *st.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -173,6 +183,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
       WriteCustomFieldDefinition(st, record, *rs);
     else
       UpdateEntryDB(st, record, *rs, table, key);
+    if (column == "ListID") NoteWrittenName(st, table, record, key);
   }
   FlushDetailSets();
   if (SweepAllowed()) DoDeleteQuery(table, keyName);
@@ -186,6 +197,19 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   std::int32_t n = std::int32_t(records.size());
   bool withType = indexTable != "entity";
   std::vector<std::string> types;
+  // A record's name is told by its type's row, or by the index where no
+  // type row is written.
+  auto namedIn = [&](pugi::xml_node record) {
+    std::string name = record.name();
+    std::string type = Lower(name.size() > 3 ? name.substr(0, name.size() - 3) : name);
+    return withType && TableExists(type) ? type : indexTable;
+  };
+  {
+    std::map<std::string, std::vector<std::string>> ids;
+    for (auto r : records)
+      if (auto f = FirstElement(r); f && std::string_view(f.name()) == "ListID") ids[namedIn(r)].push_back(f.text().get());
+    for (const auto& [table, list] : ids) RememberNames(st, table, list);
+  }
   if (st.cancel) *st.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (ProgressCancelled(i, n)) {
@@ -220,6 +244,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
       if (indexTable == "terms" && record.child("Notes"))
         SetColumn(st, *idx, "Notes", record.child("Notes").text().get(), true, indexTable);
     }
+    NoteWrittenName(st, namedIn(record), record, listId);
   }
   FlushDetailSets();
   // Deletions are swept from every type table the index covers, and with them

@@ -71,6 +71,8 @@ class HashSet64 {
 
 // How each element of each table is written, worked out once (RowWriter.cpp).
 struct ElementPlans;
+// Which columns of the connection's tables name list records (Renames.cpp).
+struct NameColumns;
 
 struct WriterState {
   // The connection every statement of a call uses, and its kind's rules
@@ -189,6 +191,18 @@ struct WriterState {
   // the table, the path and the database kind alone.
   std::shared_ptr<ElementPlans> plans;
 
+  // Renamed list records (Renames.cpp): the names the rows of a list table
+  // held before the call replaced them (by table, then ListID), and the
+  // records whose name the call changed, carried to every row naming them
+  // before the call commits.
+  struct Renamed {
+    std::string table, listId, name;
+    int sublevel = -1;  // its level, -1 when the record gives none
+  };
+  std::map<std::string, std::unordered_map<std::string, std::string>> namesBefore;
+  std::vector<Renamed> renamed;
+  std::shared_ptr<NameColumns> nameColumns;
+
   // The outcome of the last call, for the caller.
   bool lastTableEmpty = false;
   bool lastCancelled = false;
@@ -264,6 +278,8 @@ struct WriterState {
       emptiedWhole.clear();
       keysSinceEmptied.Clear();
     }
+    if (!inLoad) namesBefore.clear();
+    renamed.clear();
     keysWritten.clear();
     pendingDeletes.clear();
     replacedWhole.clear();
@@ -387,6 +403,19 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
 // The type tables an index table (items, terms, entity) lists; none for
 // another table.
 std::vector<std::string> IndexedTablesOf(std::string_view indexTable);
+
+// --- renames (Renames.cpp) ---------------------------------------------------
+// The names the given records of a list table hold now (update mode), or all
+// its rows' (before an overwrite empties it); nothing for a table without names.
+void RememberNames(WriterState& st, const std::string& table, const std::vector<std::string>& listIds);
+void RememberAllNames(WriterState& st, const std::string& table);
+// A record just written into a table: when its name differs from the one
+// remembered for it, it is renamed (or moved under another parent).
+void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node record, const std::string& listId);
+// Brings every row naming a renamed record up to date (the call's rows all
+// sent): sub-records' full names and levels, the index tables, and every
+// reference that holds its ListID.
+void CarryRenames(WriterState& st);
 
 // --- sweep (DeletedItems.cpp) -------------------------------------------------
 void DoDeleteQuery(const std::string& tableName, std::string& keyName);

@@ -457,6 +457,7 @@ void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std
     WriteElement(st, f, main, lower, Path::Main);
   }
   FillEmptyLongText(st, main);
+  if (!st.namesBefore.empty()) NoteWrittenName(st, lower, record, st.curRecordId);
 }
 
 struct IndexCursor {
@@ -533,6 +534,10 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
   if (!platform::Trim(fullName).empty()) SetColumn(st, index, "FullName", fullName, false, lower);
   if (!cur.typeTable.empty()) SetColumnValue(st, index, "TableName", Variant(cur.typeTable), lower);
   FillEmptyLongText(st, index);
+  if (!st.namesBefore.empty() && !listId.empty()) {
+    if (withType) NoteWrittenName(st, cur.typeTable, record, listId);
+    NoteWrittenName(st, lower, record, listId);
+  }
 }
 
 void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string& callerTable,
@@ -665,6 +670,7 @@ void ClearLoad(WriterState& st) {
   st.loadWritten = false;
   st.loadOverwrites = false;
   st.ForgetEmptied();
+  st.namesBefore.clear();
 }
 
 }  // namespace
@@ -778,6 +784,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     else
       OverwriteAppend(st, responseNode, callerTable, lower, lastUpdate);
     FlushDetailSets();
+    CarryRenames(st);
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {
     // The call's deletes may be rolled back: no table counts as emptied now.

@@ -409,4 +409,102 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
   return out;
 }
 
+ExpectedNames NamesFromDump(const std::string& dumpXml) {
+  ExpectedNames out;
+  EachRecord(dumpXml, [&](pugi::xml_node rec) {
+    std::string id = xml::ChildText(rec, "ListID");
+    if (id.empty()) return;
+    ListName n;
+    n.fullName = xml::ChildText(rec, "FullName");
+    n.name = n.fullName;
+    for (const char* e : {"Name", "Initial"})
+      if (n.name.empty()) n.name = xml::ChildText(rec, e);
+    if (auto s = platform::ParseInt(platform::Trim(xml::ChildText(rec, "Sublevel"))); s && rec.child("Sublevel"))
+      n.sublevel = int(*s);
+    out[id] = std::move(n);
+  });
+  return out;
+}
+
+ExpectedNames NamesFromCompany(const std::string& companyPath) { return NamesFromDump(QbSim::Dump(companyPath)); }
+
+namespace {
+
+// The quote look-alikes a record's own row holds as apostrophes.
+std::string AsRowText(const std::string& text) {
+  std::u32string cps = platform::Utf8Decode(text);
+  for (auto& c : cps)
+    if (c == 0x90 || c == 0x2018 || c == 0xB4) c = U'\'';
+  return platform::Utf8Encode(cps);
+}
+
+std::string Cut(std::string text, long size) {
+  text = std::string(platform::Trim(text));
+  return size > 0 ? platform::Utf8Left(text, std::size_t(size)) : text;
+}
+
+std::string Value(const platform::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+
+}  // namespace
+
+std::vector<std::string> CompareNames(const ExpectedNames& expected, platform::ado::Connection& db,
+                                      const Options& o) {
+  std::vector<std::string> out;
+  auto names = db.TableNames();
+  std::sort(names.begin(), names.end());
+  for (const auto& table : names) {
+    std::string lower = platform::ToLower(table);
+    if (o.skip.count(lower) || lower == "history" || lower == "error_table" || lower == "userconfig") continue;
+    std::map<std::string, long, platform::ILess> columns;
+    for (const auto& c : db.Columns(table)) columns.emplace(c.name, c.cls == platform::ado::TypeClass::Text ? c.definedSize : 0);
+    const bool index = lower == "entity" || lower == "items" || lower == "terms";
+    // (id column, name column, what the name must be, compared as a row's own text)
+    struct Check {
+      std::string id, name;
+      bool own;
+    };
+    std::vector<Check> checks;
+    for (const auto& [c, size] : columns)
+      if (c.size() > 7 && platform::IEndsWith(c, "_ListID") && columns.count(c.substr(0, c.size() - 7) + "_FullName"))
+        checks.push_back({c, c.substr(0, c.size() - 7) + "_FullName", false});
+    if (columns.count("ListID") && columns.count("FullName")) checks.push_back({"ListID", "FullName", true});
+    for (const auto& ch : checks) {
+      const long size = columns.at(ch.name);
+      auto rs = platform::ado::Recordset::Create();
+      std::string sql = "SELECT " + db.QuoteIdentifier(ch.id) + ", " + db.QuoteIdentifier(ch.name);
+      const bool level = ch.own && columns.count("Sublevel");
+      if (level) sql += ", " + db.QuoteIdentifier("Sublevel");
+      rs->Open(sql + " FROM " + db.QuoteIdentifier(table), db.shared_from_this());
+      std::vector<std::string> wrong;
+      long bad = 0;
+      for (; !rs->Eof(); rs->MoveNext()) {
+        auto it = expected.find(Value(rs->Fields().Item(0L).Value()));
+        if (it == expected.end()) continue;  // no list record's ID (a transaction, a deleted record)
+        const ListName& n = it->second;
+        std::string want = ch.own ? n.fullName : n.name;
+        if (ch.own && want.empty()) continue;  // a record without a full name of its own
+        if (ch.own && !index) want = AsRowText(want);
+        want = Cut(want, size);
+        std::string have = Cut(Value(rs->Fields().Item(1L).Value()), size);
+        std::string problem;
+        if (have != want) problem = "\"" + have + "\" for \"" + want + "\"";
+        if (level && n.sublevel) {
+          auto l = platform::ParseInt(Value(rs->Fields().Item(2L).Value()));
+          if (!l || int(*l) != *n.sublevel)
+            problem += (problem.empty() ? "" : ", ") + std::string("level ") + Value(rs->Fields().Item(2L).Value()) +
+                       " for " + std::to_string(*n.sublevel);
+        }
+        if (problem.empty()) continue;
+        ++bad;
+        if (wrong.size() < o.keysNamed) wrong.push_back(it->first + " " + problem);
+      }
+      rs->Close();
+      if (bad)
+        out.push_back(lower + "." + ch.name + ": " + std::to_string(bad) + " rows name a list record otherwise than the company file (" +
+                      Keys(wrong) + ")");
+    }
+  }
+  return out;
+}
+
 }  // namespace roworacle

@@ -9,6 +9,7 @@
 // The rules are the sync database's own naming rules, written here a second
 // time on purpose and kept simple: the writer is what is under test.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,5 +81,26 @@ ExpectedValues ValuesFromDump(const std::string& dumpXml);
 // lacks are the row comparison's business (Compare) and are not named here.
 std::vector<std::string> CompareValues(const ExpectedValues& expected, platform::ado::Connection& db,
                                        const Options& options = {});
+
+// What the company file calls each list record, by ListID: the name a
+// reference to it carries (its FullName, else its Name, else a sales rep's
+// initials), its own FullName where it has one, and its level.
+struct ListName {
+  std::string name, fullName;
+  std::optional<int> sublevel;
+};
+using ExpectedNames = std::map<std::string, ListName>;
+ExpectedNames NamesFromDump(const std::string& dumpXml);
+ExpectedNames NamesFromCompany(const std::string& companyPath);
+
+// Every name the database keeps of a list record, against the company file:
+// each reference (a column X_ListID beside X_FullName, in any table) whose
+// ListID is a list record's holds that record's current name, and each
+// record's own row (a table with ListID and FullName: its type's table and
+// the index tables) holds its FullName and Sublevel. A text longer than its
+// column is compared as far as the column holds it. One line per table and
+// column that differ, naming the first rows; empty when every name agrees.
+std::vector<std::string> CompareNames(const ExpectedNames& expected, platform::ado::Connection& db,
+                                      const Options& options = {});
 
 }  // namespace roworacle

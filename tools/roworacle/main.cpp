@@ -1,8 +1,10 @@
-// roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values]
+// roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values] [--names]
 // Compares the rows of a sync database with what the company file says it
 // must hold (see RowOracle.h); prints one line per differing table (with
-// --values also one per differing value) and exits 1 when any differs, 2 on
-// bad use. DATABASE is a file path (the embedded
+// --values also one per differing value; with --names one per table and
+// column whose names of a list record (references, full names, levels) are
+// not the company file's) and exits 1 when any differs, 2 on bad use.
+// DATABASE is a file path (the embedded
 // kind) or a connection string.
 #include <iostream>
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   roworacle::Options o;
   bool values = false;
+  bool names = false;
   auto list = [](const std::string& s) {
     std::set<std::string> out;
     for (auto& t : platform::Split(s, ",")) out.insert(platform::ToLower(std::string(platform::Trim(t))));
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
       o.onlyTablesPresent = true;
     } else if (a == "--values") {
       values = true;
+    } else if (a == "--names") {
+      names = true;
     } else if (a.rfind("--", 0) == 0) {
       std::cerr << "roworacle: unknown option " << a << "\n";
       return 2;
@@ -37,7 +42,7 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.size() != 2) {
-    std::cerr << "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values]\n";
+    std::cerr << "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values] [--names]\n";
     return 2;
   }
   try {
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     auto diffs = roworacle::Compare(expected, *db, o);
     if (values)
       for (auto& d : roworacle::CompareValues(roworacle::ValuesFromDump(dump), *db, o)) diffs.push_back(d);
+    if (names)
+      for (auto& d : roworacle::CompareNames(roworacle::NamesFromDump(dump), *db, o)) diffs.push_back(d);
     for (const auto& d : diffs) std::cout << d << "\n";
     return diffs.empty() ? 0 : 1;
   } catch (const std::exception& e) {

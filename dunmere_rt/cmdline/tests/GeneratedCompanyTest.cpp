@@ -123,11 +123,7 @@ TEST_F(GeneratedCompanyTest, EveryCatalogueTableIsFilledRowForRowAndARefreshEqua
                               del(false, "Bill") + del(false, "VehicleMileage") + del(false, "TransferInventory") +
                               del(false, "ARRefundCreditCard") + del(true, "PriceLevel") + del(true, "ItemSites") +
                               "<ClassAddRq><ClassAdd><Name>Added later</Name></ClassAdd></ClassAddRq>");
-  std::vector<std::string> all;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);)
-    if (auto tab = line.find('\t'); tab != std::string::npos) all.push_back(line.substr(0, tab));
-  WriteRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()), all);
+  WriteRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()), TablesListed(r.out));
   r = RunProgram({"/REFRESHDATABASE", db_});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;

@@ -84,6 +84,17 @@ inline std::vector<std::string> CompanyDifferences(const std::string& company, p
 inline std::vector<std::string> CompanyDifferences(const std::string& company, const std::string& dbFile) {
   return CompanyDifferences(company, *OpenDb(dbFile));
 }
+// The tables a run's output lists (a line per table: its name, a tab, its status).
+inline std::vector<std::string> TablesListed(const std::string& out) {
+  std::vector<std::string> tables;
+  for (std::size_t at = 0; at < out.size();) {
+    std::size_t end = out.find('\n', at);
+    std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (auto tab = line.find('\t'); tab != std::string::npos) tables.push_back(line.substr(0, tab));
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  return tables;
+}
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\n";

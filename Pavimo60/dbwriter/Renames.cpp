@@ -1,0 +1,295 @@
+// Renamed list records carried through. QuickBooks answers a reference with
+// the referenced record's current name, but renaming a customer (or moving a
+// job under another one) changes nothing else's TimeModified: its jobs, its
+// invoices and every other record naming it never come back in a refresh.
+// So when a call replaces a list record whose name differs from the one its
+// row held, the same call, in the same transaction, gives every row that
+// names it the new name: its sub-records' full names and levels, its rows in
+// the index tables, and every reference column that holds its ListID, in
+// every table of the layout, detail tables included.
+//
+// Which columns name a record is read from the database's own columns (a
+// reference is the pair X_ListID and X_FullName, as the layout makes every
+// reference), once per connection and schema; each reference's ListID is
+// indexed, so a rename costs the rows it changes, not a scan of the tables.
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_set>
+
+#include "Pavimo60/dbwriter/SchemaDialect.h"
+#include "Pavimo60/dbwriter/TableLayout.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess::detail {
+
+using platform::Variant;
+namespace ado = platform::ado;
+
+std::string IndexTableFor(std::string_view type);
+
+struct NameColumns {
+  struct Column {
+    std::string name;
+    long size = 0;  // characters; 0 when the column gives none
+  };
+  struct Reference {
+    Column id, name;
+  };
+  struct Table {
+    std::vector<Reference> references;
+    // The record's own name: its column (FullName, else Name, else the sales
+    // rep's initials) and the element it is written from.
+    Column own;
+    std::string ownElement;
+    Column leaf;  // the Name column: a sub-record's own part of its full name
+    bool listId = false, sublevel = false, parentRef = false;
+    bool cleaned = false;  // its name is written cleaned (a type table; the index tables keep it as sent)
+  };
+  // By table (lower case), read when first asked; none for a table that names nothing.
+  std::map<std::string, std::optional<Table>> tables;
+  const ado::Connection* conn = nullptr;
+  std::uint64_t generation = 0;
+};
+
+namespace {
+
+constexpr std::size_t kChunk = 100;
+
+bool IsIndex(std::string_view table) { return !IndexedTablesOf(table).empty(); }
+
+NameColumns& Cache(WriterState& st) {
+  auto generation = ado::Connection::SchemaGeneration();
+  if (!st.nameColumns || st.nameColumns->conn != st.conn.get() || st.nameColumns->generation != generation) {
+    st.nameColumns = std::make_shared<NameColumns>();
+    st.nameColumns->conn = st.conn.get();
+    st.nameColumns->generation = generation;
+  }
+  return *st.nameColumns;
+}
+
+// What names list records in one table of the layout, read from its columns
+// once; nullptr for a table that names none.
+const NameColumns::Table* ColumnsOf(WriterState& st, const std::string& table) {
+  auto& cache = Cache(st);
+  if (auto it = cache.tables.find(table); it != cache.tables.end()) return it->second ? &*it->second : nullptr;
+  auto& slot = cache.tables[table];
+  if (!TablesOf(*st.conn).count(table) || (!IsLayoutTable(table) && !IsIndex(table))) return nullptr;
+  NameColumns::Table t;
+  std::map<std::string, long, platform::ILess> names;
+  for (const auto& c : st.conn->Columns(table))
+    if (ado::IsValidIdentifier(c.name)) names.emplace(c.name, c.cls == ado::TypeClass::Text ? c.definedSize : 0);
+  auto find = [&](std::string_view n) -> std::optional<NameColumns::Column> {
+    auto it = names.find(std::string(n));
+    if (it == names.end()) return std::nullopt;
+    return NameColumns::Column{it->first, it->second};
+  };
+  for (const auto& [name, size] : names) {
+    if (!PavimoDB60::IsReferenceIdColumn(name)) continue;
+    if (auto full = find(PavimoDB60::ReferenceNameColumn(name))) t.references.push_back({{name, size}, *full});
+  }
+  t.listId = find("ListID").has_value();
+  t.sublevel = find("Sublevel").has_value();
+  t.parentRef = find("ParentRef_ListID").has_value();
+  t.cleaned = !IsIndex(table);
+  const std::string initial = PavimoDB60::FieldName(st.dialect->initialColumn);
+  for (auto [column, element] :
+       {std::pair<std::string, const char*>{"FullName", "FullName"}, {"Name", "Name"}, {initial, "Initial"}})
+    if (auto c = find(column)) {
+      t.own = *c;
+      t.ownElement = element;
+      break;
+    }
+  if (auto c = find("Name")) t.leaf = *c;
+  if (t.references.empty() && !(t.listId && !t.own.name.empty())) return nullptr;
+  slot = std::move(t);
+  return &*slot;
+}
+
+// Every table of the layout that names list records.
+std::vector<std::pair<std::string, const NameColumns::Table*>> AllColumns(WriterState& st) {
+  std::vector<std::pair<std::string, const NameColumns::Table*>> out;
+  for (const auto& table : TablesOf(*st.conn))
+    if (const auto* t = ColumnsOf(st, table)) out.emplace_back(table, t);
+  return out;
+}
+
+const NameColumns::Table* Named(WriterState& st, const std::string& table) {
+  const auto* t = ColumnsOf(st, table);
+  return t && t->listId && !t->own.name.empty() ? t : nullptr;
+}
+
+// A name as a column holds it: cut to its size, and cleaned where the
+// writer cleans it.
+std::string AsStored(std::string text, const NameColumns::Column& c, bool cleaned) {
+  if (cleaned) text = CleanText(std::move(text));
+  if (c.size > 0) text = platform::Utf8Left(text, std::size_t(c.size));
+  return text;
+}
+
+std::string Text(const Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+
+void ReadNames(WriterState& st, const std::string& table, const NameColumns::Table& t, const std::string& where,
+               const std::vector<Variant>& params) {
+  auto rs = Recordset::Create();
+  rs->Open("SELECT ListID, " + t.own.name + " FROM " + QuoteTable(table) + where, st.conn, ado::adOpenForwardOnly,
+           ado::adLockReadOnly, -1, params);
+  auto& names = st.namesBefore[table];
+  for (; !rs->Eof(); rs->MoveNext())
+    names[Text(rs->Fields().Item(0L).Value())] = Text(rs->Fields().Item(1L).Value());
+  rs->Close();
+}
+
+// The records placed under a renamed one: their tables are those of its kind
+// (every item table for an item, the customers for a name).
+std::vector<std::string> HierarchyTables(WriterState& st, const std::string& table) {
+  std::vector<std::string> candidates = IndexedTablesOf(table);
+  if (candidates.empty()) {
+    std::string index = IndexTableFor(table);
+    candidates = index.empty() ? std::vector<std::string>{table} : IndexedTablesOf(index);
+  }
+  std::vector<std::string> out;
+  for (const auto& c : candidates)
+    if (const auto* t = Named(st, c); t && t->parentRef) out.push_back(c);
+  return out;
+}
+
+// Sets `column` of the rows whose `key` is one of the renamed IDs to their
+// new names, in statements of up to kChunk names; the number of rows changed.
+long SetByKey(const std::string& table, const std::string& column, const std::string& key,
+              const std::vector<std::pair<std::string, std::string>>& names) {
+  long changed = 0;
+  for (std::size_t from = 0; from < names.size(); from += kChunk) {
+    std::size_t to = std::min(names.size(), from + kChunk);
+    std::string sql = "UPDATE " + QuoteTable(table) + " SET " + column + " = CASE " + key;
+    std::vector<Variant> params;
+    std::string in;
+    for (std::size_t i = from; i < to; ++i) {
+      sql += " WHEN ? THEN ?";
+      params.emplace_back(names[i].first);
+      params.emplace_back(names[i].second);
+      in += i > from ? ",?" : "?";
+    }
+    sql += " END WHERE " + key + " IN (" + in + ")";
+    for (std::size_t i = from; i < to; ++i) params.emplace_back(names[i].first);
+    changed += Exec(sql, params);
+  }
+  return changed;
+}
+
+}  // namespace
+
+void RememberNames(WriterState& st, const std::string& table, const std::vector<std::string>& listIds) {
+  if (listIds.empty() || !st.conn) return;
+  const auto* t = Named(st, table);
+  if (!t) return;
+  for (std::size_t from = 0; from < listIds.size(); from += kChunk) {
+    std::size_t to = std::min(listIds.size(), from + kChunk);
+    std::string in;
+    std::vector<Variant> params;
+    for (std::size_t i = from; i < to; ++i) {
+      in += i > from ? ",?" : "?";
+      params.emplace_back(listIds[i]);
+    }
+    ReadNames(st, table, *t, " WHERE ListID IN (" + in + ")", params);
+  }
+}
+
+void RememberAllNames(WriterState& st, const std::string& table) {
+  if (!st.conn) return;
+  if (const auto* t = Named(st, table)) ReadNames(st, table, *t, "", {});
+}
+
+void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node record, const std::string& listId) {
+  auto before = st.namesBefore.find(table);
+  if (before == st.namesBefore.end()) return;
+  auto old = before->second.find(listId);
+  if (old == before->second.end()) return;  // a new record: nothing names it yet
+  const auto* t = Named(st, table);
+  std::string stored = std::move(old->second);
+  before->second.erase(old);
+  if (!t) return;
+  // The name a reference to it carries: its full name, else (a record of an
+  // older qbXML version may give only its name) its name when it stands at
+  // the top, where the two are one.
+  std::string name(platform::Trim(record.child(t->ownElement.c_str()).text().get()));
+  if (name.empty() && !record.child("ParentRef"))
+    for (const char* e : {"FullName", "Name", "Initial"})
+      if (name.empty()) name = platform::Trim(record.child(e).text().get());
+  if (name.empty() || AsStored(name, t->own, t->cleaned) == AsStored(stored, t->own, t->cleaned)) return;
+  int sublevel = -1;
+  if (auto s = record.child("Sublevel")) sublevel = int(platform::ParseInt(platform::Trim(s.text().get())).value_or(-1));
+  st.renamed.push_back({table, listId, std::move(name), sublevel});
+}
+
+void CarryRenames(WriterState& st) {
+  if (st.renamed.empty()) return;
+  auto renamed = std::move(st.renamed);
+  st.renamed.clear();
+  // The records renamed, with the ones placed under them (level by level):
+  // a sub-record's full name is its parent's and its own name.
+  std::vector<WriterState::Renamed> all;
+  std::unordered_set<std::string> seen;
+  for (auto& r : renamed)
+    if (seen.insert(r.listId).second) all.push_back(std::move(r));
+  for (std::size_t next = 0; next < all.size(); ++next) {
+    const WriterState::Renamed parent = all[next];
+    for (const auto& table : HierarchyTables(st, parent.table)) {
+      const auto& t = *Named(st, table);
+      auto rs = Recordset::Create();
+      rs->Open("SELECT ListID, " + (t.leaf.name.empty() ? t.own.name : t.leaf.name) + ", " + t.own.name +
+                   (t.sublevel ? ", Sublevel" : "") + " FROM " + QuoteTable(table) + " WHERE ParentRef_ListID = ?",
+               st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {Variant(parent.listId)});
+      struct Child {
+        std::string id, name;
+      };
+      std::vector<Child> children;
+      for (; !rs->Eof(); rs->MoveNext()) {
+        std::string id = Text(rs->Fields().Item(0L).Value());
+        std::string leaf = t.leaf.name.empty() ? std::string() : Text(rs->Fields().Item(1L).Value());
+        if (leaf.empty()) {
+          // No name of its own in the row: the last part of its full name.
+          std::string full = Text(rs->Fields().Item(t.leaf.name.empty() ? 1L : 2L).Value());
+          leaf = full.substr(full.rfind(':') == std::string::npos ? 0 : full.rfind(':') + 1);
+        }
+        if (!id.empty() && seen.insert(id).second) children.push_back({id, leaf});
+      }
+      rs->Close();
+      for (const auto& c : children) {
+        WriterState::Renamed child{table, c.id, parent.name + ":" + c.name,
+                                   parent.sublevel >= 0 ? parent.sublevel + 1 : -1};
+        std::string sql = "UPDATE " + QuoteTable(table) + " SET " + t.own.name + " = ?";
+        std::vector<Variant> params{Variant(AsStored(child.name, t.own, t.cleaned))};
+        if (t.sublevel && child.sublevel >= 0) {
+          sql += ", Sublevel = ?";
+          params.emplace_back(std::int32_t(child.sublevel));
+        }
+        params.emplace_back(c.id);
+        Exec(sql + " WHERE ListID = ?", params);
+        all.push_back(std::move(child));
+      }
+    }
+  }
+  // Every reference to one of them, and their rows in the index tables.
+  long changed = 0;
+  for (const auto& [table, columns] : AllColumns(st)) {
+    const auto& t = *columns;
+    for (const auto& ref : t.references) {
+      std::vector<std::pair<std::string, std::string>> names;
+      for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, ref.name, false));
+      changed += SetByKey(table, ref.name.name, ref.id.name, names);
+    }
+    if (IsIndex(table) && t.listId && !t.own.name.empty()) {
+      std::vector<std::pair<std::string, std::string>> names;
+      for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, t.own, false));
+      changed += SetByKey(table, t.own.name, "ListID", names);
+    }
+  }
+  LogInfoLine("Renamed " + platform::IntToText(std::int64_t(all.size())) + " list records (" +
+              platform::IntToText(std::int64_t(renamed.size())) + " written, the others placed under them): " +
+              platform::IntToText(std::int64_t(changed)) + " rows naming them brought up to date");
+}
+
+}  // namespace Pavimo60::modAccess::detail

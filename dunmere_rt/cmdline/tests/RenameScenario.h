@@ -1,0 +1,115 @@
+#pragma once
+// Renames in the company file between a populate and a refresh: a customer
+// with jobs, sub-jobs and invoices renamed, a job with its sub-job and
+// invoices moved to another customer, a parent account whose sub-account the
+// items name, an item, a vendor and a class renamed. QuickBooks changes the
+// TimeModified of none of the records that name them, so only the renamed
+// records come back in the refresh; every other row naming them must follow.
+#include <string>
+#include <vector>
+
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "tools/roworacle/RowOracle.h"
+
+namespace dunmere_rt::testing {
+
+struct RenameScenario {
+  std::string company;
+
+  std::string ListId(const std::string& type, const std::string& fullName) {
+    pugi::xml_document d;
+    platform::xml::Parse(d, QbSim::Dump(company, type));
+    for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child())) {
+      std::string name = platform::xml::ChildText(r, "FullName");
+      if ((name.empty() ? platform::xml::ChildText(r, "Name") : name) == fullName)
+        return platform::xml::ChildText(r, "ListID");
+    }
+    ADD_FAILURE() << "no " << type << " " << fullName;
+    return {};
+  }
+  std::string EditSequence(const std::string& type, const std::string& id) {
+    pugi::xml_document d;
+    platform::xml::Parse(d, QbSim::Dump(company, type));
+    for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child()))
+      if (platform::xml::ChildText(r, "ListID") == id) return platform::xml::ChildText(r, "EditSequence");
+    return {};
+  }
+  std::string Mod(const std::string& type, const std::string& fullName, const std::string& change) {
+    std::string id = ListId(type, fullName);
+    return "<" + type + "ModRq><" + type + "Mod><ListID>" + id + "</ListID><EditSequence>" + EditSequence(type, id) +
+           "</EditSequence>" + change + "</" + type + "Mod></" + type + "ModRq>";
+  }
+  static std::string Customer(const std::string& name, const std::string& parent = "") {
+    return "<CustomerAddRq><CustomerAdd><Name>" + name + "</Name>" +
+           (parent.empty() ? "" : "<ParentRef><FullName>" + parent + "</FullName></ParentRef>") +
+           "</CustomerAdd></CustomerAddRq>";
+  }
+  static std::string Invoices(const std::string& customer, int count) {
+    std::string rq;
+    for (int i = 0; i < count; ++i)
+      rq += "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>" + customer +
+            "</FullName></CustomerRef><ClassRef><FullName>West</FullName></ClassRef><RefNumber>RN-" +
+            platform::IntToText(i) + "</RefNumber><InvoiceLineAdd><ItemRef><FullName>Consulting</FullName></ItemRef>"
+            "<Quantity>2</Quantity><ClassRef><FullName>West</FullName></ClassRef></InvoiceLineAdd></InvoiceAdd>"
+            "</InvoiceAddRq>";
+    return rq;
+  }
+
+  // The records the renames are about, added to the generated company.
+  void Build() {
+    SendToCompany(company, "<ClassAddRq><ClassAdd><Name>West</Name></ClassAdd></ClassAddRq>" +
+                               Customer("Design Moreau 13") + Customer("Job 13", "Design Moreau 13") +
+                               Customer("Phase 2", "Design Moreau 13:Job 13") + Customer("Alder") + Customer("Birch") +
+                               Customer("Kitchen", "Alder") + Customer("Tiles", "Alder:Kitchen"));
+    SendToCompany(company, Invoices("Design Moreau 13", 3) + Invoices("Design Moreau 13:Job 13", 3) +
+                               Invoices("Design Moreau 13:Job 13:Phase 2", 2) + Invoices("Alder:Kitchen", 2) +
+                               Invoices("Alder:Kitchen:Tiles", 2));
+  }
+
+  // The renames and the move, in the company file only.
+  void Change() {
+    // The vendor of a bill.
+    pugi::xml_document bills;
+    platform::xml::Parse(bills, QbSim::Dump(company, "Bill"));
+    std::string vendor =
+        platform::xml::ChildText(bills.document_element().first_child().first_child().first_child().child("VendorRef"),
+                                 "FullName");
+    SendToCompany(company, Mod("Customer", "Design Moreau 13", "<Name>Renamed Parent</Name>") +
+                               Mod("Customer", "Alder:Kitchen",
+                                   "<ParentRef><ListID>" + ListId("Customer", "Birch") + "</ListID></ParentRef>") +
+                               Mod("Account", "Sales", "<Name>Revenue</Name>") +
+                               Mod("ItemService", "Consulting", "<Name>Advice</Name>") +
+                               Mod("Vendor", vendor, "<Name>Renamed Vendor</Name>") +
+                               Mod("Class", "West", "<Name>Pacific</Name>"));
+  }
+
+  // The tables whose names of list records differ from the company file's.
+  std::vector<std::string> TablesNamingOtherwise(platform::ado::Connection& db) const {
+    roworacle::Options o;
+    o.skip = {"companyactivity", "preferences"};
+    std::vector<std::string> out;
+    for (const auto& line : roworacle::CompareNames(roworacle::NamesFromCompany(company), db, o))
+      out.push_back(line.substr(0, line.find(':')));
+    return out;
+  }
+  std::string NameDifferences(platform::ado::Connection& db) const {
+    roworacle::Options o;
+    o.skip = {"companyactivity", "preferences"};
+    std::string out;
+    for (const auto& line : roworacle::CompareNames(roworacle::NamesFromCompany(company), db, o)) out += line + "\n";
+    return out;
+  }
+};
+
+// What a stale database shows once the company file has changed: the rows
+// naming each renamed record, each kind of them in its own table.
+inline const std::vector<std::string>& StaleAfterTheRenames() {
+  static const std::vector<std::string> tables = {
+      "customer.FullName",  "customer.ParentRef_FullName", "entity.FullName",
+      "invoice.CustomerRef_FullName", "invoice.ClassRef_FullName", "invoicelinedetail.ItemRef_FullName",
+      "invoicelinedetail.ClassRef_FullName", "account.FullName", "salesorpurchasedetail.AccountRef_FullName",
+      "items.FullName", "bill.VendorRef_FullName"};
+  return tables;
+}
+
+}  // namespace dunmere_rt::testing
