@@ -1,5 +1,7 @@
-// The random-change soak's comparison of values (the row oracle's), on a
-// company the soak loaded through the program.
+// The random-change soak, short, on the Access kind: a few cycles of random
+// changes at a small scale, each refresh leaving every table as the company
+// file says (the row oracle, rows and values). The long one is the tool's
+// (build/bin/soak --long).
 #include <gtest/gtest.h>
 
 #include "platform/ado/Ado.h"
@@ -26,7 +28,15 @@ Options Short() {
   o.scale = 30;
   o.cycles = 4;
   o.seed = 7;
+  o.faultEvery = 3;  // the third refresh meets a fault; the fourth must converge
   return o;
+}
+
+TEST(Soak, RandomChangesBetweenRefreshesLeaveEveryTableAsTheCompanyFile) {
+  Result r = soak::Run(Short());
+  EXPECT_TRUE(r.Held()) << Lines(r.findings);
+  EXPECT_EQ(r.cycles, 4);
+  EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
 }
 
 // The values the soak compares: a name left stale in a row is found, in the
@@ -35,6 +45,7 @@ Options Short() {
 TEST(Soak, TheOracleFindsAStaleNameAndAcceptsACutTextAndAMaskedNumber) {
   Options o = Short();
   o.cycles = 0;
+  o.faultEvery = 0;
   ASSERT_TRUE(soak::Run(o).Held());
   const std::string company = o.work + "/company.qbw", file = o.work + "/sync.mdb";
   auto db = platform::ado::Connection::Create();
