@@ -31,10 +31,8 @@
 
 namespace Fennick6 {
 
-using controlhost::Q;
 using controlhost::S;
 using Pavimo60::PavimoGlobals;
-namespace mb = controlhost::mb;
 
 namespace {
 
