@@ -249,10 +249,13 @@ void CarryRenames(WriterState& st) {
       for (; !rs->Eof(); rs->MoveNext()) {
         std::string id = Text(rs->Fields().Item(0L).Value());
         std::string leaf = t.leaf.name.empty() ? std::string() : Text(rs->Fields().Item(1L).Value());
-        if (leaf.empty()) {
-          // No name of its own in the row: the last part of its full name.
-          std::string full = Text(rs->Fields().Item(t.leaf.name.empty() ? 1L : 2L).Value());
-          leaf = full.substr(full.rfind(':') == std::string::npos ? 0 : full.rfind(':') + 1);
+        // The last part of its full name: the whole name where the row has
+        // none of its own, and the longer text where the name column cut it
+        // (the full-name column is the wider one).
+        std::string full = Text(rs->Fields().Item(t.leaf.name.empty() ? 1L : 2L).Value());
+        if (auto colon = full.rfind(':'); colon != std::string::npos || leaf.empty()) {
+          std::string last = full.substr(colon == std::string::npos ? 0 : colon + 1);
+          if (leaf.empty() || (last.size() > leaf.size() && last.compare(0, leaf.size(), leaf) == 0)) leaf = last;
         }
         if (!id.empty() && seen.insert(id).second) children.push_back({id, leaf});
       }

@@ -55,11 +55,14 @@ struct RenameScenario {
     return rq;
   }
 
+  static constexpr const char* kLongJob = "Extension of the north wing and its loading bays, phase one";
   // The records the renames are about, added to the generated company.
   void Build() {
     SendToCompany(company, "<ClassAddRq><ClassAdd><Name>West</Name></ClassAdd></ClassAddRq>" +
                                Customer("Design Moreau 13") + Customer("Job 13", "Design Moreau 13") +
-                               Customer("Phase 2", "Design Moreau 13:Job 13") + Customer("Alder") + Customer("Birch") +
+                               Customer("Phase 2", "Design Moreau 13:Job 13") +
+                               // Longer than the name column: its full name keeps what the name column cut.
+                               Customer(kLongJob, "Design Moreau 13") + Customer("Alder") + Customer("Birch") +
                                Customer("Kitchen", "Alder") + Customer("Tiles", "Alder:Kitchen"));
     SendToCompany(company, Invoices("Design Moreau 13", 3) + Invoices("Design Moreau 13:Job 13", 3) +
                                Invoices("Design Moreau 13:Job 13:Phase 2", 2) + Invoices("Alder:Kitchen", 2) +
