@@ -19,7 +19,7 @@
 namespace Corvalt {
 
 namespace {
-std::string Two(int v) { return (v < 10 ? "0" : "") + platform::IntToText(v); }
+std::string Two(int v) { return platform::ZeroPadded(v, 2); }
 
 std::string TimeStamp() {
   auto p = platform::Clock::NowDate().Parts();

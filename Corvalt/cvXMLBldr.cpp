@@ -5,6 +5,7 @@
 #include "Corvalt/CvFile.h"
 #include "Pavimo60/session/XmlEscape.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
 namespace Corvalt {
@@ -40,15 +41,15 @@ void cvXMLBldr::CreateElement(std::string_view TagName, std::string_view Value) 
   Append("<" + tag + ">" + CvEscapeXml(Value) + "</" + tag + ">");
 }
 
-void cvXMLBldr::CreateBlankTag(std::string_view TagName) { Append("<" + std::string(TagName) + "/>"); }
+void cvXMLBldr::CreateBlankTag(std::string_view TagName) { Append(platform::Concat({"<", TagName, "/>"})); }
 
 void cvXMLBldr::OpenAggregate(std::string_view TagName, std::string_view Attrib, std::string_view Value) {
-  Append("<" + std::string(TagName) + " " + std::string(Attrib) + " = \"" + CvEscapeXml(Value) + "\">");
+  Append(platform::Concat({"<", TagName, " ", Attrib, " = \"", CvEscapeXml(Value), "\">"}));
   lastOpened_ = std::string(TagName);
 }
 
 void cvXMLBldr::OpenAggregateOnly(std::string_view TagName) {
-  Append("<" + std::string(TagName) + ">");
+  Append(platform::Concat({"<", TagName, ">"}));
   lastOpened_ = std::string(TagName);
 }
 

@@ -115,7 +115,7 @@ std::int32_t SaveResourceToFile(std::int16_t id, std::string_view resourceType, 
   fs::path target(path);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tmpl = (dir / platform::Concat({".", target.filename().string(), ".XXXXXX"})).string();
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // new, private (0600), never a link
   if (fd < 0) return ErrnoToVb(errno);
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;

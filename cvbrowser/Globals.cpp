@@ -21,7 +21,7 @@ std::string RefName(std::string_view field) { return std::string(field.substr(0,
 std::string QuoteReservedName(std::string_view name, std::int32_t dbType) {
   if (dbType == kOracle) return PavimoDB60::ReservedTableName(PavimoDB60::Oracle, name);
   if (name == "check" || name == "currency" || name == "transaction")
-    return dbType == kMySQL ? "`" + std::string(name) + "`" : "[" + std::string(name) + "]";
+    return dbType == kMySQL ? platform::Concat({"`", name, "`"}) : platform::Concat({"[", name, "]"});
   return std::string(name);
 }
 

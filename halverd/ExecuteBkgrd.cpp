@@ -36,7 +36,7 @@ namespace {
 constexpr int kMajor = 6, kMinor = 0, kRevision = 22;
 constexpr const char* kAppName = "Dunmere Real Time";
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + IntToText(v); }
+std::string Two(int v) { return platform::ZeroPadded(v, 2); }
 
 // "mm-dd-yyyy HH-MM-SS" of the current local time.
 std::string LogStamp() {

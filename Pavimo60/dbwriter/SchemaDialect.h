@@ -138,7 +138,7 @@ inline std::string ReservedTableName(DatabaseType kind, std::string_view table) 
     bool detail = table.size() >= 6 && table.substr(table.size() - 6) == "detail";
     std::int16_t max = detail ? 24 : 30;
     std::string base = ShortenColumnName(Oracle, detail ? table.substr(0, table.size() - 6) : table, max);
-    return "\"" + platform::ToLower(base) + (detail ? "detail" : "") + "\"";
+    return platform::Concat({"\"", platform::ToLower(base), detail ? "detail" : "", "\""});
   }
   std::string lower = platform::ToLower(table);
   bool mySql = kind == MySQL;

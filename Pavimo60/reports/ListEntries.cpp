@@ -240,7 +240,7 @@ void ListEntries::ParseQueryRs(std::string_view s) {
       std::size_t ce = ls::Find(s, close, cb, rec.end);
       if (ce == ls::npos) break;
       const std::string_view name = child.text.substr(1, child.text.size() - 2);
-      auto inside = [&](std::string_view elem) { return ls::Inside(s, "<" + std::string(elem) + ">", cb, ce, ce); };
+      auto inside = [&](std::string_view elem) { return ls::Inside(s, platform::Concat({"<", elem, ">"}), cb, ce, ce); };
       const ls::Span whole = cb < ce ? ls::Span{cb, ce} : ls::Span{};
       int taker = -1;
       for (std::size_t i = 0; i < n && taker < 0; ++i) {

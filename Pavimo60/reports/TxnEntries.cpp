@@ -61,7 +61,7 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
   statusCode_ = 0;
   statusMessage_.clear();
   std::vector<std::string> open;
-  for (auto code : fields_) open.push_back("<" + FieldTag(code) + ">");
+  for (auto code : fields_) open.push_back(platform::Concat({"<", FieldTag(code), ">"}));
 
   // 1. Declarations inside the answer are dropped.
   static constexpr std::string_view kDecl = "<?xml version=\"1.0\" ?>";
@@ -78,7 +78,7 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
     s = cleaned;
   }
   // 2. The response element; a refusal is kept, "no match" is an empty list.
-  const std::string rsTag = "<" + TxnTag() + "QueryRs";
+  const std::string rsTag = platform::Concat({"<", TxnTag(), "QueryRs"});
   std::size_t rsAt = s.find(rsTag);
   if (rsAt == ls::npos) return;
   auto status = ls::ReadStatus(s, rsAt);

@@ -222,7 +222,7 @@ void xmlBldr::CreateDateElement(std::string_view tag, OleDate d, Currency minVer
 
 void xmlBldr::CreateBlankTag(std::string_view tag) {
   RequireName(tag);
-  AppendFragment("<" + std::string(tag) + "/>");
+  AppendFragment(platform::Concat({"<", tag, "/>"}));
 }
 
 void xmlBldr::EnterValueOnly(std::string_view value) { AppendFragment(EscapeXml(value)); }
@@ -232,15 +232,14 @@ void xmlBldr::EnterValueOnly(std::string_view value) { AppendFragment(EscapeXml(
 void xmlBldr::OpenAggregate(std::string_view tag, std::string_view attrib, std::string_view value) {
   RequireName(tag);
   RequireName(attrib);
-  AppendFragment("<" + std::string(tag) + " " + std::string(attrib) + " = \"" + EscapeXml(value) +
-                 "\">");
+  AppendFragment(platform::Concat({"<", tag, " ", attrib, " = \"", EscapeXml(value), "\">"}));
   lastAggregate_ = std::string(tag);
 }
 
 void xmlBldr::OpenAggregateOnly(std::string_view tag, std::string_view metaData,
                                 std::string_view iterator, std::string_view iteratorId) {
   RequireName(tag);
-  std::string f = "<" + std::string(tag);
+  std::string f = platform::Concat({"<", tag});
   if (!metaData.empty()) {
     // The iterator ID comes from a response: escaped like every other value.
     f += " metaData=\"" + EscapeXml(metaData) + "\" iterator=\"" + EscapeXml(iterator) + "\"";

@@ -52,7 +52,7 @@ std::vector<Row> MakeRows() {
     Row& r = rows[i];
     std::string n = IntToText(i);
     r.text = {"80000" + n + "-1234567890", "", "", "1234567890", "Customer " + n, "Parent:Customer " + n, "true",
-              IntToText(i % 3), "Company " + n + " Ltd", n + " Main Street", "Springfield", "CA", "9" + n.substr(0, 4),
+              IntToText(i % 3), "Company " + n + " Ltd", n + " Main Street", "Springfield", "CA", platform::Concat({"9", std::string_view(n).substr(0, 4)}),
               "555-0100", "c" + n + "@example.com", IntToText(i % 1000) + ".25", IntToText(i % 5000) + ".75",
               "A-" + n, "Notes of customer " + n + " with a little more text in them", "Awarded"};
     r.created = OleDate::FromParts(2009, 1 + i % 12, 1 + i % 28, 8, i % 60, (i * 7) % 60);

@@ -115,7 +115,7 @@ double RawInsert(const std::string& path, int invoices) {
     sqlite3_reset(inv);
     for (int l = 0; l < kLines; ++l) {
       text(line, 1, n + "-" + IntToText(l));
-      text(line, 2, "I" + IntToText(l));
+      text(line, 2, platform::Concat({"I", IntToText(l)}));
       text(line, 3, "Item " + IntToText(l));
       text(line, 4, "Line " + IntToText(l));
       text(line, 5, "2");

@@ -213,7 +213,7 @@ void frmMain::BuildRecentMenu() {
   mnuDBsSep->setVisible(!names.empty());
   for (std::size_t n = 1; n <= names.size(); ++n) {
     const std::string name = names[n - 1];
-    auto* a = new QAction(Q("&" + platform::IntToText(std::int64_t(n)) + " " + name), mnuFile);
+    auto* a = new QAction(Q(platform::Concat({"&", platform::IntToText(std::int64_t(n)), " ", name})), mnuFile);
     a->setObjectName(QStringLiteral("mnuDBs_%1").arg(n));
     mnuFile->insertAction(sep2, a);
     connect(a, &QAction::triggered, this, [this, name] { controlhost::Guarded(this, [&] { OpenRecent(name); }); });

@@ -23,7 +23,7 @@ namespace {
 
 bool HasAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return platform::Concat({"\"", s, "\""}); }
 
 // A piece the grammar reads whole: quoted when it holds one of `breakers`.
 std::string Piece(std::string_view s, std::string_view breakers) {

@@ -36,7 +36,7 @@ void Store(std::string_view name, const std::string& value) {
   modRegistry::SetRegValue(platform::Variant(value), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
 }
 
-std::string TwoDigits(int v) { return v < 10 ? "0" + IntToText(v) : IntToText(v); }
+std::string TwoDigits(int v) { return platform::ZeroPadded(v, 2); }
 // "hh:mm" of a time, 24-hour: the schedule compares these texts.
 std::string HourMinute(OleDate t) {
   auto p = t.Parts();

@@ -41,7 +41,7 @@ bool IsItemTable(const std::string& name) {
   return u.rfind("ITEM", 0) == 0 && u != "ITEMRECEIPT" && u != "ITEMSITES";
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + platform::IntToText(v); }
+std::string Two(int v) { return platform::ZeroPadded(v, 2); }
 
 std::string TraceStamp(platform::OleDate d) {
   auto p = d.Parts();

@@ -31,7 +31,7 @@ const std::string& Key() {
   return k;
 }
 
-std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + platform::IntToText(v); }
+std::string TwoDigits(int v) { return platform::ZeroPadded(v, 2); }
 
 std::string TimeText(OleDate t) {
   auto p = t.Parts();

@@ -69,7 +69,7 @@ bool Contains(std::string_view s, std::string_view needle) { return IFind(s, nee
 std::string OdbcValue(std::string_view v) {
   bool plain = v.find_first_of(";{}= \t") == std::string_view::npos && (v.empty() || (v[0] != '"' && v[0] != '\''));
   if (plain) return std::string(v);
-  return "{" + ReplaceAll(v, "}", "}}") + "}";
+  return Concat({"{", ReplaceAll(v, "}", "}}"), "}"});
 }
 
 std::string FirstDriver(const std::vector<std::string>& installed, std::initializer_list<std::string_view> parts) {
@@ -245,7 +245,7 @@ std::string QuoteConnectionValue(std::string_view value, bool odbcBraces) {
   if (odbcBraces) return OdbcValue(value);
   if (value.find_first_of(";\"'") == std::string_view::npos && Trim(value).size() == value.size())
     return std::string(value);
-  return "\"" + ReplaceAll(value, "\"", "\"\"") + "\"";
+  return Concat({"\"", ReplaceAll(value, "\"", "\"\""), "\""});
 }
 
 namespace {

@@ -97,16 +97,8 @@ std::int64_t OleDate::SecondsUntil(OleDate other) const {
   return abs(other) - abs(*this);
 }
 
-static std::string Two(int v) {
-  std::string s = IntToText(v);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-static std::string Four(int v) {
-  std::string s = IntToText(v);
-  while (s.size() < 4) s.insert(0, "0");
-  return s;
-}
+static std::string Two(int v) { return ZeroPadded(v, 2); }
+static std::string Four(int v) { return ZeroPadded(v, 4); }
 
 std::string OleDate::ToIsoDate() const {
   DateParts p = Parts();

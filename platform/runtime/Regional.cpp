@@ -19,10 +19,7 @@ RegionalSettings& SettingsSlot() {
   return s;
 }
 
-std::string Padded(int v, std::size_t width) {
-  std::string s = IntToText(v);
-  return s.size() < width ? std::string(width - s.size(), '0') + s : s;
-}
+std::string Padded(int v, std::size_t width) { return ZeroPadded(v, width); }
 
 std::optional<int> Digits(std::string_view s, std::size_t maxLen) {
   if (s.empty() || s.size() > maxLen) return std::nullopt;
@@ -124,7 +121,7 @@ std::string ShortDateText(OleDate d) {
 std::string LongTimeText(OleDate d) {
   RegionalSettings rs = Regional();
   DateParts p = d.Parts();
-  std::string tail = ":" + Padded(p.minute, 2) + ":" + Padded(p.second, 2);
+  std::string tail = Concat({":", Padded(p.minute, 2), ":", Padded(p.second, 2)});
   if (!rs.twelveHour) return Padded(p.hour, 2) + tail;
   int h = p.hour % 12;
   return IntToText(h == 0 ? 12 : h) + tail + " " + (p.hour < 12 ? rs.amSymbol : rs.pmSymbol);

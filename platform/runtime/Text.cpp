@@ -261,10 +261,27 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t n = 0;
+  for (auto p : pieces) n += p.size();
+  std::string out;
+  out.reserve(n);
+  for (auto p : pieces) out.append(p);
+  return out;
+}
+
 std::string IntToText(std::int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+}
+
+std::string ZeroPadded(std::int64_t v, std::size_t width) {
+  std::string digits = IntToText(v < 0 ? -v : v);
+  std::string out = v < 0 ? "-" : "";
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out.append(digits);
+  return out;
 }
 
 std::optional<std::int64_t> ParseInt(std::string_view s) {

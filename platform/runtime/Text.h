@@ -2,6 +2,7 @@
 // Locale-free text helpers. Qt changes the C locale when a window starts, so
 // nothing here uses <cctype>, printf or streams.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,15 @@ char32_t Cp1252CodePoint(unsigned char b);
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// The pieces one after another, in one allocation. Text built from a literal
+// and a temporary goes through here rather than through operator+, whose
+// inlined copy GCC 12 misreads as overlapping (-Wrestrict) at -O2 and above.
+std::string Concat(std::initializer_list<std::string_view> pieces);
+
 // Numbers, without the C locale.
 std::string IntToText(std::int64_t v);
+// At least `width` digits, led by zeros: ZeroPadded(7, 2) == "07".
+std::string ZeroPadded(std::int64_t v, std::size_t width);
 std::optional<std::int64_t> ParseInt(std::string_view s);
 std::optional<double> ParseDouble(std::string_view s);
 // Shortest text that reads back as the same double (VB's CStr of a Double uses

@@ -79,7 +79,7 @@ std::filesystem::path NativePath(std::string_view stored) {
   if (s.size() >= 2 && s[1] == ':' &&
       ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
     s.erase(0, 2);
-    if (s.empty() || !IsPathSeparator(s[0])) s.insert(0, "/");
+    if (s.empty() || !IsPathSeparator(s[0])) s.insert(s.begin(), '/');
   }
   for (auto& c : s)
     if (c == '\\') c = '/';

@@ -283,16 +283,23 @@ TEST_P(SessionFailures, LeaveTheSessionAsTheRulesSay) {
   } catch (const ComponentError& e) {
     EXPECT_EQ(e.Number, c.number);
     EXPECT_EQ(e.Source, c.source);
-    if (c.step == FailureCase::ConnectNoHostRet) EXPECT_EQ(e.Description, "QuickBooks is not installed.");
-    if (c.step == FailureCase::ConnectTooOld)
+    if (c.step == FailureCase::ConnectNoHostRet) {
+      EXPECT_EQ(e.Description, "QuickBooks is not installed.");
+    }
+    if (c.step == FailureCase::ConnectTooOld) {
       EXPECT_EQ(e.Description, "Pavimo must have QuickBooks Pro 2002 or higher installed");
+    }
   }
   // A new processor replaces the one before without a word to QuickBooks;
   // one that could not be made leaves the old one to be closed.
   auto failing = c.step == FailureCase::CloseRefused || c.step == FailureCase::DBNoProcessor ? first : Recorders().back();
-  if (failing != first) EXPECT_EQ(first->calls, (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+  if (failing != first) {
+    EXPECT_EQ(first->calls, (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+  }
   EXPECT_EQ(s.RequestProcessor == failing, c.processorKept);
-  if (!c.processorKept) EXPECT_FALSE(s.RequestProcessor);
+  if (!c.processorKept) {
+    EXPECT_FALSE(s.RequestProcessor);
+  }
   if (c.step != FailureCase::CloseRefused) {
     bool closedIt = !failing->calls.empty() && failing->calls.back() == "CloseConnection";
     EXPECT_EQ(closedIt, c.closedOnFailure);

@@ -556,8 +556,8 @@ bool frmAdvanced::SaveConnectionSettings() {
   s.Port = shown(txtport);
   s.UserName = shown(txtUserName);
   s.Password = shown(txtPassword);
-  s.UseWin = chkWin->isChecked() ? "1" : "0";
-  s.DBDefaultConn = chkDefault->isChecked() ? "1" : "0";
+  s.UseWin = std::string(1, chkWin->isChecked() ? '1' : '0');
+  s.DBDefaultConn = std::string(1, chkDefault->isChecked() ? '1' : '0');
   s.Database = mDatabaseKind;
   if (!chkDefault->isChecked()) {
     std::string t = connection_;

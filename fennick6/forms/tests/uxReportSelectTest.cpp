@@ -586,7 +586,9 @@ TEST_F(Picker, TheKindColumnsShowTheirLongestKindWhole) {
       const int needs = list->fontMetrics().horizontalAdvance(item->text(1)) + 2 * margin;
       EXPECT_GE(list->columnWidth(1), needs) << item->text(1).toStdString();
     }
-    if (tab == 3) EXPECT_EQ(longest, "InventoryAssembly");
+    if (tab == 3) {
+      EXPECT_EQ(longest, "InventoryAssembly");
+    }
     EXPECT_GT(list->columnWidth(0), list->columnWidth(1));
   }
   EXPECT_TRUE(form_.grab().save(QString::fromStdString(ScreenshotPath("report-picker-items-kinds.png"))));
