@@ -543,7 +543,7 @@ void xmlBldr::ReadStatus(const pugi::xml_document& doc, bool parsed, const std::
       errNumberText_ = a.value();
       haveCode = true;
       // "No match" is a success: the caller sees an empty answer, no error.
-      if (ErrNumber() != 0 && StatusSucceeded(ErrNumber())) errNumberText_ = "0";
+      if (ErrNumber() != 0 && StatusSucceeded(ErrNumber())) errNumberText_.assign(1, '0');
     } else if (name == "statusMessage") {
       errMessage_ = a.value();
     }

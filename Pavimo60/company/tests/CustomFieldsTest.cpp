@@ -362,7 +362,9 @@ TEST_F(CustomFieldsTest, AnEmptyValueInAResponseReadsAsItsTypeSays) {
   for (const auto& c : cases) {
     Variant v = bolt->CustomFieldValues()->Value(Variant(c.name))->Value();
     EXPECT_EQ(v.Type(), c.want.Type()) << c.name;
-    if (!c.want.IsEmpty()) EXPECT_EQ(v.ToDouble(), 0.0) << c.name;
+    if (!c.want.IsEmpty()) {
+      EXPECT_EQ(v.ToDouble(), 0.0) << c.name;
+    }
   }
   EXPECT_EQ(bolt->CustomFieldValues()->Value(Variant("Region"))->Value().ToString(), "East");
 }
