@@ -1,5 +1,6 @@
 #include "Pavimo60/items/ItemAssembly.h"
 
+#include "Pavimo60/items/InventoryParts.h"
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/pvListObjectRef.h"
 
@@ -18,106 +19,38 @@ RecordLines& ItemAssembly::ComponentLines() const {
 
 namespace {
 using IA = ItemAssembly;
-const Field& F(IA::FieldIndex i) { return IA::kFields[i]; }
-const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
-const platform::Currency kV7 = platform::Currency::FromInt(7);
 }  // namespace
 
-// The references a US session has and those of the other editions' (never
-// both), after the unit-of-measure set (qbXML 7.0, an assembly made for it).
-#define PV_ASSEMBLY_SET_AND_TAX_CODES                                                                   \
-  {.field = &F(IA::F_UnitOfMeasureSetRef), .when = When::Hook, .minVersion = kV7,                     \
-   .whenHook = &ItemBase::WritesUnitOfMeasureSet},                                                      \
-      {.field = &F(IA::F_TaxCodeForPurchase), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes}, \
-      {.field = &F(IA::F_TaxCodeForSale), .when = When::Hook, .whenHook = &ItemBase::WritesTaxCodes},     \
-      {.field = &F(IA::F_SalesTaxCode), .when = When::Hook, .whenHook = &ItemBase::IsUS}
-
-// The sales and purchase sides; the income account where the body has it
-// (a Mod has none).
-#define PV_ASSEMBLY_SIDES(...)                                                                          \
-  {&F(IA::F_SalesDesc)}, {&F(IA::F_SalesPrice)}, __VA_ARGS__ __VA_OPT__(, ){&F(IA::F_PurchaseDesc)}, \
-      {&F(IA::F_Cost)}, {&F(IA::F_COGSAccount), When::NotEmpty}, {&F(IA::F_Vendor), When::NotEmpty},  \
-      {&F(IA::F_AssetAccount), When::NotEmpty}
-
 const Element ItemAssembly::kAdd[] = {
-    {&ListObject::kName},
-    {&kIsActive},
-    {&ListObject::kParentRef, When::NotEmpty},
-    PV_ASSEMBLY_SET_AND_TAX_CODES,
-    PV_ASSEMBLY_SIDES({&F(IA::F_IncomeAccount), When::NotEmpty}),
-    {&F(IA::F_BuildPointQuantity)},
-    {&F(IA::F_QuantityOnHand)},
-    {&F(IA::F_TotalValue)},
-    {&F(IA::F_InventoryDate), When::NotEmpty},
-    {&F(IA::F_ComponentLines)},
+    PV_INVENTORY_ADD_HEAD,
+    PV_INVENTORY_SET_AND_TAX_CODES(IA),
+    PV_INVENTORY_SIDES(IA, NotEmpty, PV_INVENTORY_INCOME(IA)),
+    {&kFields[F_BuildPointQuantity]},
+    PV_INVENTORY_OPENING(IA),
+    {&kFields[F_ComponentLines]},
 };
 
 const Element ItemAssembly::kMod[] = {
-    {.write = &ItemBase::ModNeedsV2},
-    {&ListObject::kListID},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
-    {&kIsActive},
-    {&ListObject::kParentRef, When::NotEmpty},
-    PV_ASSEMBLY_SET_AND_TAX_CODES,
-    PV_ASSEMBLY_SIDES(),
-    {&F(IA::F_BuildPointQuantity)},
-    {&F(IA::F_ComponentLines)},
+    PV_INVENTORY_MOD_HEAD,
+    PV_INVENTORY_SET_AND_TAX_CODES(IA),
+    PV_INVENTORY_SIDES(IA, NotEmpty),
+    {&kFields[F_BuildPointQuantity]},
+    {&kFields[F_ComponentLines]},
 };
 
 const Element ItemAssembly::kRet[] = {
-    PV_ITEM_RET_HEAD,
-    {&ListObject::kFullName},
-    {&kIsActive},
-    {&ListObject::kParentRef, When::NotEmpty},
-    {&ListObject::kSublevel},
-    {&F(IA::F_SalesTaxCode), When::NotEmpty},
-    PV_ASSEMBLY_SIDES({&F(IA::F_IncomeAccount), When::NotEmpty}),
-    {&F(IA::F_QuantityOnHand)},
-    {&F(IA::F_AverageCost)},
-    {&F(IA::F_QuantityOnOrder)},
-    {&ListObject::kUserData},
-};
-#undef PV_ASSEMBLY_SIDES
-#undef PV_ASSEMBLY_SET_AND_TAX_CODES
-
-const Rule ItemAssembly::kRules[] = {
-    PV_ITEM_NAME_RULES,
-    {Check::ValidRef, &F(IA::F_SalesTaxCode), 0, err::kBadSalesTaxCode, "SalesTaxCode", msg::kBadSalesTaxCode},
-    {Check::Resolves, &F(IA::F_COGSAccount), 0, err::kBadAccount, "COGSAccount", msg::kBadAccount},
-    {Check::Resolves, &F(IA::F_IncomeAccount), 0, err::kBadAccount, "Income", msg::kBadAccount},
-    {Check::Resolves, &F(IA::F_AssetAccount), 0, err::kBadAccount, "AssetAccount", msg::kBadAccount},
-    PV_ITEM_PARENT_RULES,
-    {Check::ValidRef, &F(IA::F_Vendor), 0, err::kBadVendor, "Vendor", msg::kBadVendor},
+    PV_INVENTORY_RET_HEAD(IA),
+    PV_INVENTORY_SIDES(IA, NotEmpty, PV_INVENTORY_INCOME(IA)),
+    PV_INVENTORY_RET_TAIL(IA),
 };
 
-const RecordSchema ItemAssembly::kSchema = {
-    .className = "ItemInventoryAssembly",
-    .objectType = voObjectTypeItemAssembly,
-    .listType = voListItems,
-    .hierarchical = true,
-    .read = ItemBase::kTreeRead,
-    .add = {kAdd, BoolText::Digit},
-    .mod = {kMod, BoolText::Word},
-    .ret = {kRet, BoolText::Word},
-    .rules = kRules,
-    .readHook = &ItemBase::PassOverAbsentRefs,
-    .fields = kFields,
-    // Its components changed: the assembly goes out as a Mod.
-    .partsState = PartsState::AnyPart,
-    .make = [] { return std::shared_ptr<Record>(ItemAssembly::Create()); },
-};
+const Rule ItemAssembly::kRules[] = {PV_INVENTORY_RULES(IA)};
 
-const ItemFacts ItemAssembly::kFacts = {
-    .itemType = qbItemAssembly,
-    .answers = {.salesDescription = &F(IA::F_SalesDesc),
-                .purchaseDescription = &F(IA::F_PurchaseDesc),
-                .salesCost = &F(IA::F_SalesPrice),
-                .purchaseCost = &F(IA::F_Cost)},
-    .salesTaxCode = &F(IA::F_SalesTaxCode),
-    .hasSalesAndPurchase = true,
-    .isActiveRule = Setter::MarkFromV2,
-};
+// Its components changed: the assembly goes out as a Mod.
+const RecordSchema ItemAssembly::kSchema =
+    PV_INVENTORY_SCHEMA(IA, "ItemInventoryAssembly", voObjectTypeItemAssembly, nullptr, AnyPart);
+
+const ItemFacts ItemAssembly::kFacts = PV_INVENTORY_FACTS(IA, qbItemAssembly, MarkFromV2);
 
 std::shared_ptr<ItemAssembly> ItemAssembly::Create() { return std::make_shared<ItemAssembly>(); }
 ItemAssembly::ItemAssembly() : ItemBase(kSchema, kFacts) {}
