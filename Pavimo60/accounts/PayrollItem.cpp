@@ -67,11 +67,7 @@ const Element kAddW[] = {
     {.write = &WriteExpenseAccount},
 };
 const Element kRetW[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&W::kFields[W::F_IsActive]},
     {&W::kFields[W::F_WageType]},
     {&ListObject::kUserData},
@@ -85,11 +81,7 @@ const Field* const kReadN[] = {
     &N::kFields[N::F_LiabilityAccount],  &ListObject::kUserData,
 };
 const Element kRetN[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&N::kFields[N::F_IsActive]},
     {&N::kFields[N::F_NonWageType]},
     {&ListObject::kUserData},

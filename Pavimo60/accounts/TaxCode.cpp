@@ -25,20 +25,14 @@ using S = SalesTaxCode;
 using T = TaxCode;
 
 // Both kinds of code share their checks.
-const Rule kRulesS[] = {
-    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
-    {Check::MaxLength, &ListObject::kName, 3, err::kTaxCodeNameLength, "Name",
-     msg::kTaxCodeNameLength},
-    {Check::MaxLength, &S::kFields[S::F_Description], 31, err::kTaxCodeDescLength, "Description",
-     msg::kTaxCodeDescLength},
-};
-const Rule kRulesT[] = {
-    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
-    {Check::MaxLength, &ListObject::kName, 3, err::kTaxCodeNameLength, "Name",
-     msg::kTaxCodeNameLength},
-    {Check::MaxLength, &T::kFields[T::F_Description], 31, err::kTaxCodeDescLength, "Description",
-     msg::kTaxCodeDescLength},
-};
+#define PV_TAX_CODE_RULES(C)                                                                            \
+  PV_LIST_NAME_REQUIRED,                                                                                \
+      {Check::MaxLength, &ListObject::kName, 3, err::kTaxCodeNameLength, "Name", msg::kTaxCodeNameLength}, \
+      {Check::MaxLength, &C::kFields[C::F_Description], 31, err::kTaxCodeDescLength, "Description",       \
+       msg::kTaxCodeDescLength}
+const Rule kRulesS[] = {PV_TAX_CODE_RULES(S)};
+const Rule kRulesT[] = {PV_TAX_CODE_RULES(T)};
+#undef PV_TAX_CODE_RULES
 
 const Field* const kReadS[] = {
     &ListObject::kListID,       &ListObject::kTimeCreated,  &ListObject::kTimeModified,
@@ -52,11 +46,7 @@ const Element kAddS[] = {
     {&S::kFields[S::F_Description]},
 };
 const Element kRetS[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&S::kFields[S::F_IsActive]},
     {&S::kFields[S::F_IsTaxable]},
     {&S::kFields[S::F_Description]},
@@ -76,11 +66,7 @@ const Element kAddT[] = {
     {&T::kFields[T::F_Description]},
 };
 const Element kRetT[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&T::kFields[T::F_IsActive]},
     {&T::kFields[T::F_Description]},
     {&ListObject::kUserData},

@@ -35,7 +35,7 @@ bool Positive(const Record& r) {
 }
 
 const Rule kRules[] = {
-    {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
+    PV_LIST_NAME_REQUIRED,
     {Check::MaxLength, &ListObject::kName, 31, err::kNameTooLong, "Name", msg::kNameTooLong},
 };
 
@@ -51,11 +51,7 @@ const Element kStandardAdd[] = {
 };
 
 const Element kStandardRet[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&S::kFields[S::F_IsActive]},
     {&S::kFields[S::F_DueDays]},
     {&S::kFields[S::F_DiscountDays]},
@@ -78,11 +74,7 @@ const Element kDateDrivenAdd[] = {
 };
 
 const Element kDateDrivenRet[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&D::kFields[D::F_IsActive]},
     {&D::kFields[D::F_DayOfMonthDue]},
     {&D::kFields[D::F_DueNextMonthDays]},

@@ -113,18 +113,13 @@ class ItemBase : public ListObject, public virtual pvItem, public DataExtensions
 
 // The name rules every item class starts its validation with.
 #define PV_ITEM_NAME_RULES                                                                                       \
-  {::Pavimo60::schema::Check::Required, &::Pavimo60::ListObject::kName, 0, ::Pavimo60::err::kNameNull, "Name",  \
-   ::Pavimo60::msg::kNameNull},                                                                                 \
+  PV_LIST_NAME_REQUIRED,                                                                                         \
   {::Pavimo60::schema::Check::MaxLength, &::Pavimo60::ListObject::kName, 31, ::Pavimo60::err::kNameTooLong,     \
    "Name", ::Pavimo60::msg::kNameTooLong}
 #define PV_ITEM_PARENT_RULES                                                                                     \
   {::Pavimo60::schema::Check::Hook, nullptr, 0, 0, nullptr, "", &::Pavimo60::ItemBase::CheckParentType}
 
 // The head of every item's Ret echo (times as dates).
-#define PV_ITEM_RET_HEAD                                                                 \
-  {&::Pavimo60::ListObject::kListID},                                                    \
-      {.field = &::Pavimo60::ListObject::kTimeCreated, .dateOnly = true},                \
-      {.field = &::Pavimo60::ListObject::kTimeModified, .dateOnly = true},               \
-      {&::Pavimo60::ListObject::kEditSequence}, {&::Pavimo60::ListObject::kName}
+#define PV_ITEM_RET_HEAD PV_LIST_RET_HEAD
 
 }  // namespace Pavimo60

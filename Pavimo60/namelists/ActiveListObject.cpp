@@ -28,11 +28,7 @@ const Field* const kReadFields[] = {
 };
 
 const Element kRetElements[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&ActiveListObject::kFields[0]},
     {&ListObject::kUserData},
 };

@@ -119,14 +119,22 @@ class ListObject : public Record, public virtual pvListObject {
   friend struct ListObjectFields;
 };
 
-// The head of a hierarchical list's Ret echo (times as dates), with the
-// type's active flag.
-#define PV_HIERARCHY_RET_HEAD(activeField)                                              \
+// The head every list's Ret echo starts with: identity, times as dates, name.
+#define PV_LIST_RET_HEAD                                                                \
   {&::Pavimo60::ListObject::kListID},                                                   \
       {.field = &::Pavimo60::ListObject::kTimeCreated, .dateOnly = true},               \
       {.field = &::Pavimo60::ListObject::kTimeModified, .dateOnly = true},              \
-      {&::Pavimo60::ListObject::kEditSequence}, {&::Pavimo60::ListObject::kName},        \
-      {&::Pavimo60::ListObject::kFullName}, {activeField},                              \
+      {&::Pavimo60::ListObject::kEditSequence}, {&::Pavimo60::ListObject::kName}
+
+// The name rule every list type's validation starts with.
+#define PV_LIST_NAME_REQUIRED                                                            \
+  {::Pavimo60::schema::Check::Required, &::Pavimo60::ListObject::kName, 0, ::Pavimo60::err::kNameNull, "Name", \
+   ::Pavimo60::msg::kNameNull}
+
+// The head of a hierarchical list's Ret echo (times as dates), with the
+// type's active flag.
+#define PV_HIERARCHY_RET_HEAD(activeField)                                              \
+  PV_LIST_RET_HEAD, {&::Pavimo60::ListObject::kFullName}, {activeField},                \
       {&::Pavimo60::ListObject::kParentRef, ::Pavimo60::schema::When::NotEmpty},        \
       {&::Pavimo60::ListObject::kSublevel}
 

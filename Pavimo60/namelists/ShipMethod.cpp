@@ -21,11 +21,7 @@ const Element kAdd[] = {
 };
 
 const Element kRet[] = {
-    {&ListObject::kListID},
-    {.field = &ListObject::kTimeCreated, .dateOnly = true},
-    {.field = &ListObject::kTimeModified, .dateOnly = true},
-    {&ListObject::kEditSequence},
-    {&ListObject::kName},
+    PV_LIST_RET_HEAD,
     {&ShipMethod::kFields[ShipMethod::F_IsActive]},
     {&ListObject::kUserData},
 };

@@ -88,11 +88,7 @@ class NameEntity : public ListObject, public DataExtensionsOwner {
   PV_NAME_RULE(AccountNumber, 99, kCustomerAccountNumberLength, "Account Number", kCustomerAccountNumberLength)
 
 // The head every Ret echo starts with (times as dates).
-#define PV_NAME_RET_HEAD                                                       \
-  {&::Pavimo60::ListObject::kListID},                                          \
-      {.field = &::Pavimo60::ListObject::kTimeCreated, .dateOnly = true},      \
-      {.field = &::Pavimo60::ListObject::kTimeModified, .dateOnly = true},     \
-      {&::Pavimo60::ListObject::kEditSequence}, {&::Pavimo60::ListObject::kName}, \
-      {&::Pavimo60::NameEntity::NF(::Pavimo60::NameEntity::F_IsActive)}
+#define PV_NAME_RET_HEAD \
+  PV_LIST_RET_HEAD, {&::Pavimo60::NameEntity::NF(::Pavimo60::NameEntity::F_IsActive)}
 
 }  // namespace Pavimo60
