@@ -44,6 +44,19 @@ std::int32_t detail::ArgLong(const platform::DispatchArgs& a, std::size_t pos, s
 
 bool detail::IsLet(const platform::DispatchArgs& a) { return !a.Get(0, "value").IsMissing(); }
 
+bool detail::OpenResponse(std::string_view s, const std::string& rsTag, std::size_t& rsAt, std::int32_t& code,
+                          std::string& message) {
+  rsAt = s.find(rsTag);
+  if (rsAt == ls::npos) return false;
+  auto status = ls::ReadStatus(s, rsAt);
+  if (status.code == 0) return true;
+  if (!StatusSucceeded(status.code)) {
+    code = status.code;
+    message = std::move(status.message);
+  }
+  return false;
+}
+
 std::vector<std::int32_t> FieldCodesFrom(const Variant& v) {
   std::vector<std::int32_t> codes;
   if (v.Type() == platform::VarType::Array) {
@@ -171,17 +184,8 @@ void ListEntries::ParseQueryRs(std::string_view s) {
 
   // 2. The response element and its status: 1 is an empty answer, any other
   // refusal is kept so that no caller takes it for an empty list.
-  const std::string rsTag = "<" + ListTag() + "QueryRs";
-  std::size_t rsAt = s.find(rsTag);
-  if (rsAt == ls::npos) return;
-  auto status = ls::ReadStatus(s, rsAt);
-  if (status.code != 0) {
-    if (!StatusSucceeded(status.code)) {
-      statusCode_ = status.code;
-      statusMessage_ = std::move(status.message);
-    }
-    return;
-  }
+  std::size_t rsAt = 0;
+  if (!detail::OpenResponse(s, platform::Concat({"<", ListTag(), "QueryRs"}), rsAt, statusCode_, statusMessage_)) return;
   const auto first = ls::NextTag(s, rsAt + 1);
 
   // 3. Pass 1: the records, each by its tag and content.
@@ -336,11 +340,7 @@ const platform::DispatchTable<ListEntries>& Table() {
   using A = const platform::DispatchArgs&;
   static const auto table = [] {
     platform::DispatchTable<ListEntries> t;
-    t.Add("ListType", [](ListEntries& e, A a) {
-      if (IsLet(a)) e.SetListType(a.Get(0, "value").ToLong());
-      return Variant(e.ListType());
-    });
-    detail::AddEntryMembers(t);
+    detail::AddEntryMembers(t, "ListType", &ListEntries::ListType, &ListEntries::SetListType);
     t.Add("IncludeCustomFields", [](ListEntries& e, A a) {
       if (IsLet(a)) e.SetIncludeCustomFields(a.Get(0, "value").ToBool());
       return Variant(e.IncludeCustomFields());

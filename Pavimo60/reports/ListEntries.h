@@ -36,10 +36,22 @@ namespace detail {
 std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name);
 // A property called with a value is set, then read.
 bool IsLet(const platform::DispatchArgs& a);
-// The members ListEntries and TxnEntries share by name.
+// Finds the response element `rsTag` ("<CustomerQueryRs") in an answer and
+// reads its status: true with its place when records follow; false for no
+// element or a status other than 0, a refusal (anything but "no match") kept
+// in code and message so that no caller takes it for an empty list.
+bool OpenResponse(std::string_view s, const std::string& rsTag, std::size_t& rsAt, std::int32_t& code,
+                  std::string& message);
+// The members ListEntries and TxnEntries share by name, after their record
+// type's property (ListType, TxnType).
 template <class T>
-void AddEntryMembers(platform::DispatchTable<T>& t) {
+void AddEntryMembers(platform::DispatchTable<T>& t, std::string_view typeName, std::int32_t (T::*typeGet)() const,
+                     void (T::*typeSet)(std::int32_t)) {
   using A = const platform::DispatchArgs&;
+  t.Add(typeName, [typeGet, typeSet](T& e, A a) {
+    if (IsLet(a)) (e.*typeSet)(a.Get(0, "value").ToLong());
+    return platform::Variant((e.*typeGet)());
+  });
   t.Add("Fields", [](T& e, A a) {
     if (IsLet(a)) e.SetFields(FieldCodesFrom(a.Get(0, "value")));
     return FieldCodesTo(e.Fields());

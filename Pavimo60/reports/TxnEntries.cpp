@@ -6,7 +6,6 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/reports/LightScan.h"
-#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -78,17 +77,9 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
     s = cleaned;
   }
   // 2. The response element; a refusal is kept, "no match" is an empty list.
-  const std::string rsTag = platform::Concat({"<", TxnTag(), "QueryRs"});
-  std::size_t rsAt = s.find(rsTag);
-  if (rsAt == ls::npos) return;
-  auto status = ls::ReadStatus(s, rsAt);
-  if (status.code != 0) {
-    if (!StatusSucceeded(status.code)) {
-      statusCode_ = status.code;
-      statusMessage_ = std::move(status.message);
-    }
+  std::size_t rsAt = 0;
+  if (!detail::OpenResponse(s, platform::Concat({"<", TxnTag(), "QueryRs"}), rsAt, statusCode_, statusMessage_))
     return;
-  }
   pugi::xml_document doc;
   // 3. Record by record, one row each.
   auto tag = ls::NextTag(s, rsAt + 1);
@@ -117,17 +108,12 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
 namespace {
 
 using detail::ArgLong;
-using detail::IsLet;
 
 const platform::DispatchTable<TxnEntries>& Table() {
   using A = const platform::DispatchArgs&;
   static const auto table = [] {
     platform::DispatchTable<TxnEntries> t;
-    t.Add("TxnType", [](TxnEntries& e, A a) {
-      if (IsLet(a)) e.SetTxnType(a.Get(0, "value").ToLong());
-      return Variant(e.TxnType());
-    });
-    detail::AddEntryMembers(t);
+    detail::AddEntryMembers(t, "TxnType", &TxnEntries::TxnType, &TxnEntries::SetTxnType);
     t.Add("GetAll", [](TxnEntries& e, A a) { return Variant(e.GetAll(ArgLong(a, 0, "MaxReturned"))); });
     return t;
   }();
