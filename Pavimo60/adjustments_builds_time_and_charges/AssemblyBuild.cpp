@@ -1,5 +1,7 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/AssemblyBuild.h"
 
+#include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
+
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -83,24 +85,11 @@ bool AssemblyBuild::Validate() { return Errors()->Count() == 0; }
 
 // ---------------------------------------------------------------- AssemblyBuilds
 
-const TxnProfile AssemblyBuilds::kProfile{
-    .className = kClassName,
-    .row = "BuildAssembly",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(AssemblyBuild::Create()); },
-    .linkedTxns = false,
-    .getMultiple = false,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .cleanSends = schema::CleanSends::Nothing,
-    .reReadLinks = false,
-    .lineItems = false,
-    .validateField = schema::ValidateField::CollectionKey,
-    .cutsErrorLead = false,
-    .fullTableGetAll = true,
-    .dataExtensions = false,
-    // A changed build stops the whole commit.
-    .refusedMod = schema::RefusedMod::Raises,
-};
+const TxnProfile AssemblyBuilds::kProfile =
+    SingleRecordProfile<AssemblyBuild>(kClassName, "BuildAssembly", [](TxnProfile& p) {
+      // A changed build stops the whole commit.
+      p.refusedMod = schema::RefusedMod::Raises;
+    });
 
 std::shared_ptr<AssemblyBuild> AssemblyBuilds::Add(const std::string& Item, platform::OleDate& TxnDate,
                                                    const std::string& RefNumber, const std::string& Memo,

@@ -1,5 +1,7 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
 
+#include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
+
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -249,19 +251,11 @@ void InventoryAdjustment::SetClass(const std::string& name) {
 
 // ---------------------------------------------------------------- InventoryAdjustments
 
-const TxnProfile InventoryAdjustments::kProfile{
-    .className = kClassName,
-    .row = "InventoryAdjustment",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(InventoryAdjustment::Create()); },
-    .linkedTxns = false,
-    .getMultiple = true,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .cleanSends = schema::CleanSends::Nothing,
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-    .cutsErrorLead = false,
-};
+const TxnProfile InventoryAdjustments::kProfile =
+    AdjustmentProfile<InventoryAdjustment>(kClassName, "InventoryAdjustment", [](TxnProfile& p) {
+      p.reReadLinks = false;
+      p.maxOnNameQueries = false;
+    });
 
 std::shared_ptr<InventoryAdjustment> InventoryAdjustments::Add(const std::string& Account, const std::string& Class,
                                                                const std::string& Customer, const std::string& Memo,

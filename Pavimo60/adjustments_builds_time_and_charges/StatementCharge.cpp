@@ -1,5 +1,7 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
 
+#include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
+
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -203,21 +205,14 @@ void StatementCharge::SetOverrideItemAccount(const std::string& name) {
 
 // ---------------------------------------------------------------- StatementCharges
 
-const TxnProfile StatementCharges::kProfile{
-    .className = kClassName,
-    .row = "Charge",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(StatementCharge::Create()); },
-    .linkedTxns = true,
-    .getMultiple = true,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .cleanSends = schema::CleanSends::Nothing,
-    .reReadLinksAsQueries = true,
-    .maxOnNameQueries = false,
-    .lineItems = false,
-    .linkedTxnsLetFrom = 3,
-    .cutsErrorLead = false,
-};
+const TxnProfile StatementCharges::kProfile =
+    AdjustmentProfile<StatementCharge>(kClassName, "Charge", [](TxnProfile& p) {
+      p.linkedTxns = true;
+      p.reReadLinksAsQueries = true;
+      p.maxOnNameQueries = false;
+      p.lineItems = false;
+      p.linkedTxnsLetFrom = 3;
+    });
 
 std::shared_ptr<StatementCharge> StatementCharges::Add(const std::string& ARAccount, const std::string& Customer,
                                                        const std::string& RefNumber, const std::string& Item,

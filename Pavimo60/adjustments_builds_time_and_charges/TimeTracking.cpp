@@ -1,5 +1,7 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
 
+#include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
+
 #include <cmath>
 
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -263,24 +265,11 @@ void TimeTracking::SetPayrollItemWage(const std::string& name) {
 
 // ---------------------------------------------------------------- TimeTrackings
 
-const TxnProfile TimeTrackings::kProfile{
-    .className = kClassName,
-    .row = "TimeTracking",
-    .newMember = [] { return std::shared_ptr<TxnRecord>(TimeTracking::Create()); },
-    .linkedTxns = false,
-    .getMultiple = false,
-    .voidable = false,
-    .entityOnDateQueries = false,
-    .cleanSends = schema::CleanSends::Nothing,
-    .reReadLinks = false,
-    .maxOnNameQueries = false,
-    .lineItems = false,
-    .entityFilter = "TimeTrackingEntityFilter",
-    .validateField = schema::ValidateField::CollectionKey,
-    .cutsErrorLead = false,
-    .fullTableGetAll = true,
-    .dataExtensions = false,
-};
+const TxnProfile TimeTrackings::kProfile =
+    SingleRecordProfile<TimeTracking>(kClassName, "TimeTracking", [](TxnProfile& p) {
+      p.maxOnNameQueries = false;
+      p.entityFilter = "TimeTrackingEntityFilter";
+    });
 
 std::shared_ptr<TimeTracking> TimeTrackings::Add(std::int16_t DurationHours, std::int16_t DurationMinutes,
                                                  const std::string& Entity, platform::OleDate* TxnDate,
