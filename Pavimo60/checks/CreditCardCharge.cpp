@@ -249,32 +249,4 @@ Variant CardTransactions::Invoke(std::string_view member, const platform::Dispat
   return TxnCollection::Invoke(member, a);
 }
 
-std::shared_ptr<CreditCardCharges> CreditCardCharges::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<CreditCardCharges>();
-}
-CreditCardCharges::CreditCardCharges() : CardTransactions(kProfile) {}
-std::shared_ptr<CreditCardCharge> CreditCardCharges::Item(const Variant& key) const {
-  return std::static_pointer_cast<CreditCardCharge>(Member(key));
-}
-std::shared_ptr<CreditCardCharge> CreditCardCharges::Add(const std::string& Account, const std::string& PayeeEntity,
-                                                         platform::OleDate TxnDate, const std::string& RefNumber,
-                                                         const std::string& Memo) {
-  return std::static_pointer_cast<CreditCardCharge>(AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
-}
-
-std::shared_ptr<CreditCardCredits> CreditCardCredits::Create() {
-  EnsureLibraryStarted();
-  return std::make_shared<CreditCardCredits>();
-}
-CreditCardCredits::CreditCardCredits() : CardTransactions(kProfile) {}
-std::shared_ptr<CreditCardCredit> CreditCardCredits::Item(const Variant& key) const {
-  return std::static_pointer_cast<CreditCardCredit>(Member(key));
-}
-std::shared_ptr<CreditCardCredit> CreditCardCredits::Add(const std::string& Account, const std::string& PayeeEntity,
-                                                         platform::OleDate TxnDate, const std::string& RefNumber,
-                                                         const std::string& Memo) {
-  return std::static_pointer_cast<CreditCardCredit>(AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
-}
-
 }  // namespace Pavimo60

@@ -95,28 +95,36 @@ class CardTransactions : public TxnCollection {
   using TxnCollection::TxnCollection;
 };
 
-class CreditCardCharges : public CardTransactions {
+// The collection `Self` of one kind of card transaction (Self::kProfile),
+// whose members are of the class `Doc`.
+template <class Self, class Doc>
+class CardCollectionOf : public CardTransactions {
  public:
-  static const schema::TxnProfile kProfile;
-  static std::shared_ptr<CreditCardCharges> Create();
-  CreditCardCharges();
+  static std::shared_ptr<Self> Create() {
+    EnsureLibraryStarted();
+    return std::make_shared<Self>();
+  }
+  std::shared_ptr<Doc> Item(const platform::Variant& vntIndexKey) const {
+    return std::static_pointer_cast<Doc>(Member(vntIndexKey));
+  }
+  std::shared_ptr<Doc> Add(const std::string& Account = {}, const std::string& PayeeEntity = {},
+                           platform::OleDate TxnDate = {}, const std::string& RefNumber = {},
+                           const std::string& Memo = {}) {
+    return std::static_pointer_cast<Doc>(AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
+  }
 
-  std::shared_ptr<CreditCardCharge> Item(const platform::Variant& vntIndexKey) const;
-  std::shared_ptr<CreditCardCharge> Add(const std::string& Account = {}, const std::string& PayeeEntity = {},
-                                        platform::OleDate TxnDate = {}, const std::string& RefNumber = {},
-                                        const std::string& Memo = {});
+ protected:
+  CardCollectionOf() : CardTransactions(Self::kProfile) {}
 };
 
-class CreditCardCredits : public CardTransactions {
+class CreditCardCharges : public CardCollectionOf<CreditCardCharges, CreditCardCharge> {
  public:
   static const schema::TxnProfile kProfile;
-  static std::shared_ptr<CreditCardCredits> Create();
-  CreditCardCredits();
+};
 
-  std::shared_ptr<CreditCardCredit> Item(const platform::Variant& vntIndexKey) const;
-  std::shared_ptr<CreditCardCredit> Add(const std::string& Account = {}, const std::string& PayeeEntity = {},
-                                        platform::OleDate TxnDate = {}, const std::string& RefNumber = {},
-                                        const std::string& Memo = {});
+class CreditCardCredits : public CardCollectionOf<CreditCardCredits, CreditCardCredit> {
+ public:
+  static const schema::TxnProfile kProfile;
 };
 
 }  // namespace Pavimo60
