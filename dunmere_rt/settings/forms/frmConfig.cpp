@@ -63,6 +63,13 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text) {
 QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title) {
   return Named(new QGroupBox(title, parent), name);
 }
+// A tab page's one group filling the page; the group's own column layout.
+QVBoxLayout* PageGroup(QWidget* page, QGroupBox*& group, const char* name, const QString& title) {
+  auto* pageLayout = new QVBoxLayout(page);
+  group = NewGroup(page, name, title);
+  pageLayout->addWidget(group);
+  return new QVBoxLayout(group);
+}
 
 // Options of one group set from the model: Qt's exclusive buttons cannot all
 // be cleared, so the exclusivity waits until every button has its state.
@@ -140,10 +147,7 @@ void frmConfig::Build() {
 }
 
 void frmConfig::BuildScheduler(QWidget* page) {
-  auto* pageLayout = new QVBoxLayout(page);
-  frDBRefresh = NewGroup(page, "frDBRefresh", QString());
-  pageLayout->addWidget(frDBRefresh);
-  auto* l = new QVBoxLayout(frDBRefresh);
+  auto* l = PageGroup(page, frDBRefresh, "frDBRefresh", QString());
   chkDBRefresh = NewCheck(frDBRefresh, "chkDBRefresh", "Schedule Database Refresh");
   l->addWidget(chkDBRefresh);
 
@@ -208,10 +212,7 @@ void frmConfig::BuildScheduler(QWidget* page) {
 }
 
 void frmConfig::BuildFilters(QWidget* page) {
-  auto* pageLayout = new QVBoxLayout(page);
-  Frame1 = NewGroup(page, "Frame1", "Filters");
-  pageLayout->addWidget(Frame1);
-  auto* l = new QVBoxLayout(Frame1);
+  auto* l = PageGroup(page, Frame1, "Frame1", "Filters");
 
   Frame5 = NewGroup(Frame1, "Frame5", "Transaction filter");
   auto* f5 = new QGridLayout(Frame5);
@@ -277,10 +278,7 @@ void frmConfig::BuildFilters(QWidget* page) {
 }
 
 void frmConfig::BuildDatabase(QWidget* page) {
-  auto* pageLayout = new QVBoxLayout(page);
-  Frame3 = NewGroup(page, "Frame3", "Database Connection");
-  pageLayout->addWidget(Frame3);
-  auto* l = new QVBoxLayout(Frame3);
+  auto* l = PageGroup(page, Frame3, "Frame3", "Database Connection");
   frDB = NewGroup(Frame3, "frDB", "Database");
   auto* db = new QGridLayout(frDB);
   optAccess = NewOption(frDB, "optAccess", "Microsoft Access");
@@ -315,10 +313,7 @@ void frmConfig::BuildDatabase(QWidget* page) {
 }
 
 void frmConfig::BuildOptions(QWidget* page) {
-  auto* pageLayout = new QVBoxLayout(page);
-  Frame12 = NewGroup(page, "Frame12", "Options");
-  pageLayout->addWidget(Frame12);
-  auto* l = new QVBoxLayout(Frame12);
+  auto* l = PageGroup(page, Frame12, "Frame12", "Options");
 
   Frame11 = NewGroup(Frame12, "Frame11", "Alerts");
   auto* alerts = new QVBoxLayout(Frame11);
