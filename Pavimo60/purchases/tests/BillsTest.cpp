@@ -76,17 +76,10 @@ class BillsTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Rent</Name><FullName>Rent</FullName>"
-           "<IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>Expense</AccountType></AccountRet>"
-           "<AccountRet><ListID>A2</ListID><EditSequence>1</EditSequence><Name>Accounts Payable</Name><FullName>"
-           "Accounts Payable</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>"
-           "AccountsPayable</AccountType></AccountRet>"
-           "<AccountRet><ListID>A3</ListID><EditSequence>1</EditSequence><Name>Checking</Name><FullName>Checking"
-           "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>Bank</AccountType></AccountRet>"
-           "<AccountRet><ListID>A4</ListID><EditSequence>1</EditSequence><Name>Purchase Orders</Name><FullName>"
-           "Purchase Orders</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>NonPosting"
-           "</AccountType></AccountRet>");
+    Import("AccountQueryRs", testing::AccountRet("A1", "Rent", "Expense") +
+                                 testing::AccountRet("A2", "Accounts Payable", "AccountsPayable") +
+                                 testing::AccountRet("A3", "Checking", "Bank") +
+                                 testing::AccountRet("A4", "Purchase Orders", "NonPosting"));
     Import("TermsQueryRs",
            "<StandardTermsRet><ListID>T1</ListID><EditSequence>1</EditSequence><Name>Net 30</Name>"
            "<IsActive>true</IsActive><StdDueDays>30</StdDueDays><StdDiscountDays>10</StdDiscountDays>"

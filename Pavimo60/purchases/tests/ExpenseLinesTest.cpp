@@ -63,12 +63,8 @@ class ExpenseLinesTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Rent</Name><FullName>Rent</FullName>"
-           "<IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>Expense</AccountType></AccountRet>"
-           "<AccountRet><ListID>A2</ListID><EditSequence>1</EditSequence><Name>Orders</Name><FullName>Orders"
-           "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>NonPosting</AccountType>"
-           "</AccountRet>");
+    Import("AccountQueryRs", testing::AccountRet("A1", "Rent", "Expense") +
+                                 testing::AccountRet("A2", "Orders", "NonPosting"));
     Import("CustomerQueryRs",
            "<CustomerRet><ListID>C1</ListID><EditSequence>1</EditSequence><Name>Abel</Name><FullName>Abel</FullName>"
            "<IsActive>true</IsActive></CustomerRet>");

@@ -242,10 +242,7 @@ class PurchaseOrdersTest : public testing::SessionTest {
            "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
            "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Spare part</Desc><Price>10.00</Price>"
            "</SalesOrPurchase></ItemServiceRet>");
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Accounts Payable</Name>"
-           "<FullName>Accounts Payable</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel>"
-           "<AccountType>AccountsPayable</AccountType></AccountRet>");
+    Import("AccountQueryRs", testing::AccountRet("A1", "Accounts Payable", "AccountsPayable"));
     Import("PurchaseOrderQueryRs", kLoaded);
     Connect();
     company_ = SessionState::Current().Company;
@@ -567,10 +564,7 @@ class CanadianPurchasesTest : public testing::SessionTest {
            "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
            "</FullName><IsActive>true</IsActive><SalesOrPurchase><Price>10.00</Price></SalesOrPurchase>"
            "</ItemServiceRet>");
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A2</ListID><EditSequence>1</EditSequence><Name>Supplies</Name>"
-           "<FullName>Supplies</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel>"
-           "<AccountType>Expense</AccountType></AccountRet>");
+    Import("AccountQueryRs", testing::AccountRet("A2", "Supplies", "Expense"));
     Connect();
     ASSERT_TRUE(SessionState::Current().IsNonUSEdition);
   }

@@ -190,13 +190,8 @@ class VendorCreditsTest : public testing::SessionTest {
     Import("VendorQueryRs",
            "<VendorRet><ListID>V1</ListID><EditSequence>1</EditSequence><Name>Acme</Name><IsActive>true</IsActive>"
            "</VendorRet>");
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Accounts Payable</Name>"
-           "<FullName>Accounts Payable</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel>"
-           "<AccountType>AccountsPayable</AccountType></AccountRet>"
-           "<AccountRet><ListID>A2</ListID><EditSequence>1</EditSequence><Name>Supplies</Name>"
-           "<FullName>Supplies</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel>"
-           "<AccountType>Expense</AccountType></AccountRet>");
+    Import("AccountQueryRs", testing::AccountRet("A1", "Accounts Payable", "AccountsPayable") +
+                                 testing::AccountRet("A2", "Supplies", "Expense"));
     Import("ItemServiceQueryRs",
            "<ItemServiceRet><ListID>I1</ListID><EditSequence>1</EditSequence><Name>Parts</Name><FullName>Parts"
            "</FullName><IsActive>true</IsActive><SalesOrPurchase><Price>5.00</Price></SalesOrPurchase>"

@@ -47,12 +47,8 @@ class TxnProfileSwitchesTest : public testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    Import("AccountQueryRs",
-           "<AccountRet><ListID>B1</ListID><EditSequence>1</EditSequence><Name>Checking</Name><FullName>Checking"
-           "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>Bank</AccountType></AccountRet>"
-           "<AccountRet><ListID>A1</ListID><EditSequence>1</EditSequence><Name>Rent</Name><FullName>Rent"
-           "</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel><AccountType>Expense</AccountType>"
-           "</AccountRet>");
+    Import("AccountQueryRs", testing::AccountRet("B1", "Checking", "Bank") +
+                                 testing::AccountRet("A1", "Rent", "Expense"));
     Import("CheckQueryRs",
            "<CheckRet><TxnID>T1</TxnID><EditSequence>7</EditSequence><AccountRef><FullName>Checking</FullName>"
            "</AccountRef><TxnDate>2023-11-01</TxnDate><Amount>20.00</Amount><Memo>first</Memo>"
