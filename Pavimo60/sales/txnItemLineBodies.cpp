@@ -146,7 +146,7 @@ struct ItemLineBody {
   }
   static void PurchaseCost(const Record& r, xmlBldr& b) {
     float c = Line(r).Cost();
-    b.CreateElement("Cost", (c >= 0 ? " " : "") + platform::DoubleToText(c, 7));
+    b.CreateElement("Cost", platform::Concat({c >= 0 ? " " : "", platform::DoubleToText(c, 7)}));
   }
   static void Markup(const Record& r, xmlBldr& b) {
     const L& l = Line(r);

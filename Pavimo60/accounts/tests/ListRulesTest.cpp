@@ -70,7 +70,7 @@ struct RuleCase {
   const char* name;
   std::function<std::string(Company&)> step;
   std::string want;
-  std::vector<const char*> sent, notSent;
+  std::vector<const char*> sent = {}, notSent = {};
 };
 
 const RuleCase kCases[] = {

@@ -65,7 +65,7 @@ struct SwitchCase {
   const char* name;
   std::function<std::string(Company&)> step;
   std::string want;
-  std::vector<const char*> sent, notSent;
+  std::vector<const char*> sent = {}, notSent = {};
 };
 
 const SwitchCase kCases[] = {
