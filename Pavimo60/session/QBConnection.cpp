@@ -1,6 +1,8 @@
 #include "Pavimo60/session/QBConnection.h"
 
 #include <chrono>
+#include <mutex>
+#include <set>
 
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
@@ -36,6 +38,30 @@ constexpr const char* kLibraryVersion = "6.0.1";
 // A QuickBooks that answered nothing must not pass as connected: before a
 // named file opens, the processor is given time to start QuickBooks.
 constexpr std::chrono::milliseconds kOpenFileWait{3000};
+
+// The named company files a session of the current run has begun on, for
+// every thread of the process; `runs` counts the QuickBooksRun objects alive.
+struct RunWaits {
+  std::mutex lock;
+  int runs = 0;
+  std::set<std::string> opened;
+};
+RunWaits& Waits() {
+  static RunWaits w;
+  return w;
+}
+
+bool OpenedInThisRun(const std::string& path) {
+  auto& w = Waits();
+  std::lock_guard g(w.lock);
+  return w.runs > 0 && w.opened.count(path) > 0;
+}
+
+void NoteOpenedInThisRun(const std::string& path) {
+  auto& w = Waits();
+  std::lock_guard g(w.lock);
+  if (w.runs > 0) w.opened.insert(path);
+}
 
 std::shared_ptr<RequestProcessor> MakeProcessor(const std::string& className) {
   return platform::ClassFactory::Instance().CreateAs<RequestProcessor>(className);
@@ -254,8 +280,9 @@ void QBConnection::OpenSession(const std::string& appID, const std::string& appN
     rp.OpenConnection(appID, appName);
   }
   if (!companyPath.empty()) {
-    platform::ProgramWait(kOpenFileWait);
+    if (!OpenedInThisRun(companyPath)) platform::ProgramWait(kOpenFileWait);
     s.SessionTicket = rp.BeginSession(companyPath, openMode);
+    NoteOpenedInThisRun(companyPath);
     ReadAuthPreferences();
     s.CompanyPath = companyPath;
   } else {
@@ -269,6 +296,18 @@ void QBConnection::ReadVersionsForSession() {
   auto versions = s.RequestProcessor->QBXMLVersionsForSession(s.SessionTicket);
   if (versions.empty()) platform::vb::RaiseVb(platform::vb::kSubscriptOutOfRange);
   s.SessionQBXMLVersion = versions.back();
+}
+
+QuickBooksRun::QuickBooksRun() {
+  auto& w = Waits();
+  std::lock_guard g(w.lock);
+  ++w.runs;
+}
+
+QuickBooksRun::~QuickBooksRun() {
+  auto& w = Waits();
+  std::lock_guard g(w.lock);
+  if (--w.runs == 0) w.opened.clear();
 }
 
 std::int32_t QBConnection::Connect(const std::string& appID, const std::string& appName,

@@ -229,6 +229,20 @@ class QBConnection : public virtual platform::Object,
   std::shared_ptr<Pavimo60::UIExtensionSubscriptions> uiExtensionSubscriptions_;
 };
 
+// One run of the program's work (a command-line command, a task of the
+// engine): while one of these lives, anywhere in the process, the wait before
+// a session begins on a named company file is made once per file. QuickBooks
+// has the file open after the run's first session on it, so the sessions that
+// follow (a loader's on its own thread) begin at once. Without a run every
+// connect to a named file waits.
+class QuickBooksRun {
+ public:
+  QuickBooksRun();
+  ~QuickBooksRun();
+  QuickBooksRun(const QuickBooksRun&) = delete;
+  QuickBooksRun& operator=(const QuickBooksRun&) = delete;
+};
+
 // The numeric value of the longest leading decimal number of a text (digits
 // with at most one point), 0 when there is none, held to four places.
 platform::Currency LeadingDecimal(std::string_view text);

@@ -22,6 +22,7 @@
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "Pavimo60/session/QBConnection.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/registry/Registry.h"
@@ -245,6 +246,9 @@ int Program::RunCommandLine(const CommandPlan& plan) {
   }
   if (plan.companyPath) g.gCompanyPath = *plan.companyPath;
   if (plan.connectionFromCommandLine) UseCommandLineConnection(plan);
+  // The command's sessions (the connection step's, the loaders') wait for
+  // the company file once.
+  Pavimo60::QuickBooksRun run;
   int status = kExitFailed;
   try {
     switch (plan.command) {

@@ -56,16 +56,21 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
       dbaccess::EnsureOpen(c);
     }
     connection = c;
-    // The company record of the company file in use now: a session closed by
-    // the connection step is opened again on the configured file.
+    // The company record of the company file in use now. The operation's
+    // connection step has just read it, also when it ended its session again
+    // (a populate's): the copy takes that record, and opens a session of its
+    // own only when no connection step has read one.
     session = Pavimo60::PavimoGlobals::QBConnection();
-    if (session->CompanyPath().empty()) {
+    std::string companyPath = session->CompanyPath();
+    if (companyPath.empty() && mCompanyRead && !mCompanyPath.empty()) {
+      companyPath = mCompanyPath;
+    } else if (companyPath.empty()) {
       session->Connect("", kAppName, platform::qbxmlrp::FileOpenMode::DontCare, g.gCompanyPath);
       openedSession = true;
+      companyPath = session->CompanyPath();
     }
     auto company = session->Company();
     if (!company) platform::Raise(91, "CopyCompanyTable", "QuickBooks gave no company record.");
-    std::string companyPath = session->CompanyPath();
     const std::string table = modDB::QuoteTableName("company");
     std::int16_t max = 19;
     const std::string prefix = modDB::AbbreviateName("CompanyAddressForCustomer", max);

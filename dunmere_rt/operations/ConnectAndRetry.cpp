@@ -46,6 +46,7 @@ int MainOperations::ConnectQuickBooks(bool forPopulate) {
       return 1;
     }
     ++gConnectAttempts;
+    mCompanyRead = false;
     bool again = false;
     try {
       mQBConn = Pavimo60::PavimoGlobals::QBConnection();
@@ -144,6 +145,7 @@ int MainOperations::ConnectFailed(int number, const std::string& description, bo
 
 void MainOperations::EndConnectStep(bool connected, bool forPopulate) {
   if (mQBConn) mCompanyPath = mQBConn->CompanyPath();
+  mCompanyRead = connected && mQBConn;
   // Populate's loaders open sessions of their own.
   if (forPopulate && connected && mQBConn) mQBConn->CloseConnection();
   CancelRetry();

@@ -84,8 +84,10 @@ class MainOperations {
   bool gNewAccessDatabase = true;   // create Access files through CreateDataBase2
   // The main window's own check boxes.
   bool chkLineItems = true, chk2003 = true;
-  // What the last connection step learnt.
+  // What the last connection step learnt; mCompanyRead: it connected, so the
+  // thread's session holds the company record of mCompanyPath.
   std::string mQBXMLVersion, mCompanyPath;
+  bool mCompanyRead = false;
   // Running flags.
   bool mLoaderBusy = false, mPopulating = false, mRefreshing = false, mCreating = false;
   bool mCancelLoader = false, mStopRequested = false, mOperationRunning = false;

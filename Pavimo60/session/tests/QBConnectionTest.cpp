@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -148,6 +150,40 @@ TEST_F(QBConnectionTest, NamedFileWaitsThroughTheClockOpenFileDoesNot) {
   qb->Connect("", "App", Mode::DontCare, "");
   EXPECT_LT(platform::Clock::Now() - t1, std::chrono::milliseconds(3000));
   EXPECT_EQ(qb->CompanyPath(), path);
+}
+
+// Within one run a named file is waited for once, whichever thread's
+// session opens it first; another file, and the same file after the run,
+// are waited for again. A connect that failed to begin waits again.
+TEST_F(QBConnectionTest, ARunWaitsForEachNamedFileOnceOnEveryThread) {
+  auto path = MakeCompany(Host("US", {"6.0"}));
+  auto other = (platform::testing::TestDir() / "other.qbw").string();
+  std::filesystem::copy_file(path, other);
+  auto waited = [](const std::function<void()>& connect) {
+    auto t0 = platform::Clock::Now();
+    connect();
+    return platform::Clock::Now() - t0 >= std::chrono::milliseconds(3000);
+  };
+  auto qb = QBConnection::Create();
+  auto connectTo = [&](const std::string& file) { return [&qb, file] { qb->Connect("", "App", Mode::DontCare, file); }; };
+  {
+    QuickBooksRun run;
+    EXPECT_THROW(qb->Connect("", "App", Mode::DontCare, path + ".missing"), platform::ComponentError);
+    EXPECT_TRUE(waited([&] {
+      EXPECT_THROW(qb->Connect("", "App", Mode::DontCare, path + ".missing"), platform::ComponentError);
+    }));
+    EXPECT_TRUE(waited(connectTo(path)));
+    qb->CloseConnection();
+    EXPECT_FALSE(waited(connectTo(path)));
+    bool loaderWaited = true;
+    std::thread([&] {
+      loaderWaited = waited([&] { QBConnection::Create()->Connect("", "Loader", Mode::DontCare, path); });
+      platform::ThreadContext::EndCurrent();
+    }).join();
+    EXPECT_FALSE(loaderWaited);
+    EXPECT_TRUE(waited(connectTo(other)));
+  }
+  EXPECT_TRUE(waited(connectTo(path)));
 }
 
 TEST_F(QBConnectionTest, ObjectsOfAThreadShareTheSessionButNotTheHostFacts) {
