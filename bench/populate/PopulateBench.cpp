@@ -4,15 +4,18 @@
 // transaction, and a refresh of 5 changed records at scale 20,000 against the
 // fixed cost of a run (a refresh of a company of 10 with nothing changed).
 //
-// The marginal populate at a scale is its time less the populate of the
-// company of 10 (start-up, connecting, creating nothing, one request per
-// table). Each populate and refresh runs KELVARO_BENCH_RUNS times (3 unless
-// set; each populate into a new empty database, each refresh after five new
-// changes) and counts by its median, so a machine shared with other work
-// gives figures that hold; the program's CPU seconds are shown beside.
+// The marginal populate at a scale is its CPU time less that of the populate
+// of the company of 10 (start-up, connecting, creating nothing, one request
+// per table). Each populate and refresh runs KELVARO_BENCH_RUNS times (3
+// unless set; each populate into a new empty database, each refresh after
+// five new changes) and counts by its median. The raw anchors bind texts in
+// place as the program does, and, a second anchor, copy them; both ratios are
+// printed. Where callgrind is installed, one populate at each scale and the
+// raw anchors run once more under it, and the ratios are printed in
+// instructions too: those hold on a machine shared with other work.
 // Goals, printed after the runs:
-//   - the marginal populate at most twice the raw C insert, at both scales
-//     (so the cost per row stays flat as the company grows), the ratio printed;
+//   - the marginal populate at most twice the raw C insert bound in place, at
+//     both scales (so the cost per row stays flat as the company grows);
 //   - the refresh at most the fixed cost plus one second;
 //   - the program's peak memory (its maximum resident set) in a populate at
 //     50,000 within a quarter of that at 5,000: every table that QuickBooks
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Instructions.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
@@ -146,7 +151,9 @@ struct Loaded {
   std::int64_t rows = 0;
 };
 std::map<int, Loaded> g_loaded;
-std::map<int, double> g_raw, g_rawPython, g_refresh;
+std::map<int, double> g_raw, g_rawCopy, g_rawPython, g_refresh;
+// Instructions, where callgrind counts them.
+std::map<int, std::uint64_t> g_rawCount, g_rawCopyCount, g_populateCount;
 
 // The same inserts by Python's sqlite3 (executemany per table, one
 // transaction), as the goals were first measured; only the inserts and the
@@ -230,6 +237,14 @@ void Populate(benchmark::State& state) {
     l.run = MedianRun(runs);
     state.SetIterationTime(l.run.seconds);
   }
+  if (bench::CountingWanted()) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
+    fs::copy_file(empty, l.db);
+    const char* other = std::getenv("KELVARO_BENCH_PROGRAM");
+    auto c = bench::RunCounted({other && *other ? other : DUNMERE_RT_PROGRAM, "/GETALL", l.db.string()}, true);
+    if (c.count("total")) g_populateCount[scale] = c["total"];
+  }
   l.rows = CountRows(l.db);
   state.counters["rows"] = double(l.rows);
   state.counters["cpu_s"] = l.run.cpuSeconds;
@@ -237,9 +252,104 @@ void Populate(benchmark::State& state) {
   g_loaded[scale] = l;
 }
 
-// The rows of the populated database inserted into an empty one of the same
-// schema, bound one row at a time as a script with sqlite3 would, in one
-// transaction; only the inserts and the commit are timed.
+// The rows of a populated database, held as the program holds them before it
+// binds them: typed values, texts in storage of their own.
+struct RawValue {
+  int type = SQLITE_NULL;
+  sqlite3_int64 i = 0;
+  double d = 0;
+  std::string s;  // text or blob
+};
+struct RawTable {
+  std::string name, create;
+  std::vector<std::vector<RawValue>> rows;
+};
+struct RawRows {
+  std::vector<RawTable> tables;
+  std::vector<std::string> indexes;
+};
+
+RawRows ReadRows(const fs::path& db) {
+  RawRows out;
+  sqlite3* src = nullptr;
+  sqlite3_open_v2(db.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(src, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1, &s,
+                     nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+    if (type == "table") out.tables.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sql, {}});
+    else if (type == "index") out.indexes.push_back(sql);
+  }
+  sqlite3_finalize(s);
+  for (auto& t : out.tables) {
+    sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t.name + "\"").c_str(), -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::vector<RawValue> row(std::size_t(sqlite3_column_count(s)));
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        RawValue& v = row[std::size_t(c)];
+        v.type = sqlite3_column_type(s, c);
+        if (v.type == SQLITE_INTEGER) v.i = sqlite3_column_int64(s, c);
+        else if (v.type == SQLITE_FLOAT) v.d = sqlite3_column_double(s, c);
+        else if (v.type != SQLITE_NULL)
+          v.s.assign(static_cast<const char*>(sqlite3_column_blob(s, c)), std::size_t(sqlite3_column_bytes(s, c)));
+      }
+      t.rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(src);
+  return out;
+}
+
+// The rows into a new database of the same schema by prepared inserts in one
+// transaction: texts bound in place (SQLITE_STATIC), as the program's backend
+// binds them, or copied by SQLite (SQLITE_TRANSIENT), the second anchor. Only
+// the inserts and the commit are timed (CPU seconds) and counted.
+double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dest.string() + suffix, ec);
+  sqlite3* db = nullptr;
+  sqlite3_open(dest.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  for (auto& t : rows.tables) sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
+  for (auto& i : rows.indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);
+  std::clock_t t0 = std::clock();
+  {
+    bench::CountedRegion counted(copy ? "raw-copy" : "raw");
+    sqlite3_destructor_type how = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (auto& t : rows.tables) {
+      if (t.rows.empty()) continue;
+      std::string marks;
+      for (std::size_t c = 0; c < t.rows.front().size(); ++c) marks += c ? ",?" : "?";
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, ("INSERT INTO \"" + t.name + "\" VALUES(" + marks + ")").c_str(), -1, &s, nullptr);
+      for (auto& row : t.rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+          const RawValue& v = row[c];
+          int k = int(c + 1);
+          switch (v.type) {
+            case SQLITE_INTEGER: sqlite3_bind_int64(s, k, v.i); break;
+            case SQLITE_FLOAT: sqlite3_bind_double(s, k, v.d); break;
+            case SQLITE_TEXT: sqlite3_bind_text(s, k, v.s.data(), int(v.s.size()), how); break;
+            case SQLITE_BLOB: sqlite3_bind_blob(s, k, v.s.data(), int(v.s.size()), how); break;
+            default: sqlite3_bind_null(s, k); break;
+          }
+        }
+        if (sqlite3_step(s) != SQLITE_DONE) Fail(std::string("raw insert: ") + sqlite3_errmsg(db));
+        sqlite3_reset(s);
+      }
+      sqlite3_finalize(s);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  double seconds = double(std::clock() - t0) / CLOCKS_PER_SEC;
+  sqlite3_close(db);
+  return seconds;
+}
+
 void RawInsert(benchmark::State& state) {
   const int scale = int(state.range(0));
   auto it = g_loaded.find(scale);
@@ -247,75 +357,27 @@ void RawInsert(benchmark::State& state) {
     state.SkipWithError("no populate at this scale ran before");
     return;
   }
-  sqlite3* src = nullptr;
-  sqlite3_open_v2(it->second.db.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
-  struct Table {
-    std::string name, create;
-    std::vector<std::vector<sqlite3_value*>> rows;
-  };
-  std::vector<Table> tables;
-  std::vector<std::string> indexes;
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(src, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1, &s,
-                     nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-    if (type == "table") tables.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sql, {}});
-    else if (type == "index") indexes.push_back(sql);
-  }
-  sqlite3_finalize(s);
-  for (auto& t : tables) {
-    sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t.name + "\"").c_str(), -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      std::vector<sqlite3_value*> row;
-      for (int c = 0; c < sqlite3_column_count(s); ++c) row.push_back(sqlite3_value_dup(sqlite3_column_value(s, c)));
-      t.rows.push_back(std::move(row));
-    }
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(src);
-
+  const RawRows rows = ReadRows(it->second.db);
   fs::path dest = it->second.folder / "raw.sqlite";
-  auto insertOnce = [&] {
-    fs::remove(dest);
-    fs::remove(dest.string() + "-wal");
-    sqlite3* db = nullptr;
-    sqlite3_open(dest.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    for (auto& t : tables) sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
-    for (auto& i : indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);
-    auto t0 = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (auto& t : tables) {
-      if (t.rows.empty()) continue;
-      std::string marks;
-      for (std::size_t c = 0; c < t.rows.front().size(); ++c) marks += c ? ",?" : "?";
-      sqlite3_prepare_v2(db, ("INSERT INTO \"" + t.name + "\" VALUES(" + marks + ")").c_str(), -1, &s, nullptr);
-      for (auto& row : t.rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) sqlite3_bind_value(s, int(c + 1), row[c]);
-        if (sqlite3_step(s) != SQLITE_DONE) Fail(std::string("raw insert: ") + sqlite3_errmsg(db));
-        sqlite3_reset(s);
-      }
-      sqlite3_finalize(s);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    sqlite3_close(db);
-    return seconds;
-  };
   for (auto _ : state) {
-    std::vector<double> times;
-    for (int run = 0; run < Runs(); ++run) times.push_back(insertOnce());
-    g_raw[scale] = Median(times);
+    std::vector<double> inPlace, copied;
+    for (int run = 0; run < Runs(); ++run) {
+      inPlace.push_back(InsertRows(rows, dest, false));
+      copied.push_back(InsertRows(rows, dest, true));
+    }
+    g_raw[scale] = Median(inPlace);
+    g_rawCopy[scale] = Median(copied);
     state.SetIterationTime(g_raw[scale]);
   }
-  for (auto& t : tables)
-    for (auto& row : t.rows)
-      for (auto v : row) sqlite3_value_free(v);
   state.counters["rows"] = double(it->second.rows);
+  state.counters["copying_s"] = g_rawCopy[scale];
   g_rawPython[scale] = PythonInsert(it->second.db, it->second.folder / "raw-python.sqlite");
   state.counters["python_s"] = g_rawPython[scale];
+  if (bench::CountingWanted()) {
+    auto c = bench::RunCounted({bench::SelfPath(), "--raw-insert", it->second.db.string(), dest.string()}, false);
+    if (c.count("raw")) g_rawCount[scale] = c["raw"];
+    if (c.count("raw-copy")) g_rawCopyCount[scale] = c["raw-copy"];
+  }
 }
 
 std::string Column(const fs::path& db, const std::string& sql, int col = 0) {
@@ -457,20 +519,35 @@ void PrintGoals() {
     return;
   }
   std::printf("  (medians of %d runs each)\n", Runs());
-  const double fixed = g_loaded[kFixed].run.seconds, fixedCpu = g_loaded[kFixed].run.cpuSeconds;
+  const double fixedCpu = g_loaded[kFixed].run.cpuSeconds;
   for (int scale : {kSmall, kLarge}) {
     if (!g_loaded.count(scale) || !g_raw.count(scale)) continue;
     const Loaded& l = g_loaded[scale];
-    double marginal = l.run.seconds - fixed, raw = g_raw[scale], python = g_rawPython[scale];
-    double marginalCpu = l.run.cpuSeconds - fixedCpu;
+    // The program's CPU time (every thread) against the raw inserts' CPU
+    // time: a wall-clock figure would count the program's wait for the
+    // company file and whatever else the machine runs.
+    double marginalCpu = l.run.cpuSeconds - fixedCpu, raw = g_raw[scale], copy = g_rawCopy[scale];
+    double python = g_rawPython[scale];
     double rows = double(l.rows - g_loaded[kFixed].rows);
-    std::string text = "scale " + std::to_string(scale) + ": marginal populate " + Fixed(marginal) + " s (" +
-                       Fixed(1e6 * marginal / rows, 1) + " us a row; " + Fixed(marginalCpu) +
-                       " s of CPU); raw C sqlite3 inserts the rows in " + Fixed(raw) + " s, Python's sqlite3 in " +
-                       Fixed(python) + " s: " + Fixed(marginal / raw) + " x and " + Fixed(marginal / python) +
-                       " x; goal at most " + Fixed(kRawRatioGoal, 0) + " x the C inserts";
-    // Judged against the C inserts, the stricter of the two.
-    line(marginal <= kRawRatioGoal * raw, text);
+    std::string text = "scale " + std::to_string(scale) + ", CPU: marginal populate " + Fixed(marginalCpu) + " s (" +
+                       Fixed(1e6 * marginalCpu / rows, 1) + " us a row; " + Fixed(l.run.seconds) +
+                       " s of wall time in all); raw C sqlite3 inserts the rows in " + Fixed(raw) +
+                       " s bound in place, " + Fixed(copy) + " s copying, Python's sqlite3 in " + Fixed(python) +
+                       " s: " + Fixed(marginalCpu / raw) + " x in place, " + Fixed(marginalCpu / copy) +
+                       " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place";
+    line(marginalCpu <= kRawRatioGoal * raw, text);
+    if (g_populateCount.count(scale) && g_populateCount.count(kFixed) && g_rawCount.count(scale) &&
+        g_rawCopyCount.count(scale)) {
+      double marginal = double(g_populateCount[scale]) - double(g_populateCount[kFixed]);
+      double in = double(g_rawCount[scale]), cp = double(g_rawCopyCount[scale]);
+      line(marginal <= kRawRatioGoal * in,
+           "scale " + std::to_string(scale) + ", instructions (callgrind): marginal populate " +
+               bench::Giga(std::uint64_t(marginal)) + "; raw C " + bench::Giga(std::uint64_t(in)) + " in place, " +
+               bench::Giga(std::uint64_t(cp)) + " copying: " + Fixed(marginal / in) + " x in place, " +
+               Fixed(marginal / cp) + " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place");
+    } else if (bench::CountingWanted()) {
+      std::printf("  scale %d: no instruction counts (callgrind did not run)\n", scale);
+    }
   }
   if (g_refresh.count(kFixed) && g_refresh.count(kLarge)) {
     double fixedRefresh = g_refresh[kFixed], refresh = g_refresh[kLarge];
@@ -483,6 +560,13 @@ void PrintGoals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--raw-insert") {
+    // The raw anchors alone, for a count under callgrind.
+    const RawRows rows = ReadRows(argv[2]);
+    InsertRows(rows, argv[3], false);
+    InsertRows(rows, argv[3], true);
+    return 0;
+  }
   QbSim::RegisterClasses(platform::ClassFactory::Instance());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

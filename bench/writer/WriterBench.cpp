@@ -1,19 +1,23 @@
 // 20,000 invoices with 5 lines each, as response blocks of 100, written by the
 // writer (parsing included) into an SQLite sync database, beside the same rows
-// inserted with raw sqlite3 prepared statements in one transaction. Prints
-// records per second, the ratio (goal: at most 3) and peak memory after the
-// first blocks and at the end (it must not grow with the number of blocks).
+// inserted with raw sqlite3 prepared statements in one transaction, texts
+// bound in place as the program binds them and, a second anchor, copied.
+// Prints CPU time and, where callgrind is installed, instructions, with both
+// ratios (goal: at most 1.3 times the in-place inserts), and peak memory after
+// the first blocks and at the end (it must not grow with the number of blocks).
 //
 //   bench_writer [invoices]
 #include <sqlite3.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/Instructions.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -27,6 +31,7 @@ namespace {
 using platform::IntToText;
 constexpr int kLines = 5;
 constexpr int kBlock = 100;
+constexpr double kGoal = 1.3;  // the writer at most this many times the in-place raw inserts
 
 std::string Id(int i) { return IntToText(10000 + i) + "-1700000000"; }
 
@@ -59,10 +64,6 @@ long PeakKb() {
   return u.ru_maxrss;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
-
 void Check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
     std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
@@ -70,10 +71,16 @@ void Check(int rc, sqlite3* db) {
   }
 }
 
-double RawInsert(const std::string& path, int invoices) {
+double Cpu() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+// The same rows by raw sqlite3 prepared statements in one transaction, texts
+// bound in place as the program's backend binds them (SQLITE_STATIC), or
+// copied by SQLite (SQLITE_TRANSIENT), the second anchor. CPU seconds.
+double RawInsert(const std::string& path, int invoices, bool copy) {
   sqlite3* db = nullptr;
   Check(sqlite3_open(path.c_str(), &db), db);
-  auto start = std::chrono::steady_clock::now();
+  double start = Cpu();
+  bench::CountedRegion counted(copy ? "raw-copy" : "raw");
   sqlite3_stmt* inv = nullptr;
   sqlite3_stmt* line = nullptr;
   Check(sqlite3_prepare_v2(db,
@@ -89,68 +96,62 @@ double RawInsert(const std::string& path, int invoices) {
                            -1, &line, nullptr),
         db);
   Check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
-  auto text = [](sqlite3_stmt* s, int k, const std::string& v) {
-    sqlite3_bind_text(s, k, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+  // Every text bound lives until its row is stepped.
+  auto text = [copy](sqlite3_stmt* s, int k, const std::string& v) {
+    sqlite3_bind_text(s, k, v.c_str(), int(v.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
   };
+  const std::string created = "2024-03-10 10:00:00", seq = "1700000000", cust = "80000001-1",
+                    txnDate = "2024-03-10 00:00:00", addr = "1 Main St", city = "Storrs", state = "CT",
+                    zip = "06268", pending = "false", due = "2024-04-09 00:00:00", two = "2", rate = "25.00";
   for (int i = 0; i < invoices; ++i) {
-    std::string n = IntToText(i);
-    text(inv, 1, Id(i));
-    text(inv, 2, "2024-03-10 10:00:00");
-    text(inv, 3, "2024-03-10 10:00:00");
-    text(inv, 4, "1700000000");
+    const std::string n = IntToText(i), id = Id(i), custName = "Customer " + IntToText(i % 50), memo = "Invoice " + n;
+    text(inv, 1, id);
+    text(inv, 2, created);
+    text(inv, 3, created);
+    text(inv, 4, seq);
     sqlite3_bind_int(inv, 5, i);
-    text(inv, 6, "80000001-1");
-    text(inv, 7, "Customer " + IntToText(i % 50));
-    text(inv, 8, "2024-03-10 00:00:00");
+    text(inv, 6, cust);
+    text(inv, 7, custName);
+    text(inv, 8, txnDate);
     text(inv, 9, n);
-    text(inv, 10, "1 Main St");
-    text(inv, 11, "Storrs");
-    text(inv, 12, "CT");
-    text(inv, 13, "06268");
-    text(inv, 14, "false");
-    text(inv, 15, "2024-04-09 00:00:00");
+    text(inv, 10, addr);
+    text(inv, 11, city);
+    text(inv, 12, state);
+    text(inv, 13, zip);
+    text(inv, 14, pending);
+    text(inv, 15, due);
     sqlite3_bind_double(inv, 16, 250.0);
-    text(inv, 17, "Invoice " + n);
+    text(inv, 17, memo);
     Check(sqlite3_step(inv), db);
     sqlite3_reset(inv);
     for (int l = 0; l < kLines; ++l) {
-      text(line, 1, n + "-" + IntToText(l));
-      text(line, 2, platform::Concat({"I", IntToText(l)}));
-      text(line, 3, "Item " + IntToText(l));
-      text(line, 4, "Line " + IntToText(l));
-      text(line, 5, "2");
-      text(line, 6, "25.00");
+      const std::string lineId = n + "-" + IntToText(l), item = platform::Concat({"I", IntToText(l)}), itemName = "Item " + IntToText(l),
+                        desc = "Line " + IntToText(l);
+      text(line, 1, lineId);
+      text(line, 2, item);
+      text(line, 3, itemName);
+      text(line, 4, desc);
+      text(line, 5, two);
+      text(line, 6, rate);
       sqlite3_bind_double(line, 7, 50.0);
-      text(line, 8, Id(i));
+      text(line, 8, id);
       Check(sqlite3_step(line), db);
       sqlite3_reset(line);
     }
   }
   Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-  double s = Seconds(start);
+  double s = Cpu() - start;
   sqlite3_finalize(inv);
   sqlite3_finalize(line);
   sqlite3_close(db);
   return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int invoices = argc > 1 ? int(platform::ParseInt(argv[1]).value_or(20000)) : 20000;
-  auto dir = std::filesystem::temp_directory_path() / ("bench_writer_" + IntToText(long(::getpid())));
-  std::filesystem::create_directories(dir);
-  std::string writerDb = (dir / "writer.mdb").string(), rawDb = (dir / "raw.mdb").string();
-  Pavimo60::writertest::CreateSyncFile(writerDb);
-  Pavimo60::writertest::CreateSyncFile(rawDb);
-
-  Pavimo60::EnsureLibraryStarted();
+// The writer (parsing included) writes the invoices as blocks; CPU seconds.
+double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int* blockCount) {
   auto& s = Pavimo60::SessionState::Current();
-  s.SessionQBXMLVersionNumber = platform::Currency::FromRaw(130000);
-  Pavimo60::modAccess::SetCustomFieldSource([] { return std::vector<Pavimo60::modAccess::CustomFieldDefinition>{}; });
-
-  long peakEarly = 0;
-  auto start = std::chrono::steady_clock::now();
+  double start = Cpu();
+  bench::CountedRegion counted("writer");
   int blocks = 0;
   for (int first = 0; first < invoices; first += kBlock, ++blocks) {
     s.DatabaseMode = first == 0 ? Pavimo60::voDatabaseModeOverwrite : Pavimo60::voDatabaseModeAppend;
@@ -159,19 +160,67 @@ int main(int argc, char** argv) {
     std::string path = writerDb, table = "Invoice";
     platform::OleDate when(45000);
     Pavimo60::modAccess::GenMakeDBRecs(doc.child("QBXML").child("QBXMLMsgsRs").first_child(), path, table, when);
-    if (blocks == 19) peakEarly = PeakKb();
+    if (blocks == 19 && peakEarly) *peakEarly = PeakKb();
   }
-  double writer = Seconds(start);
+  if (blockCount) *blockCount = blocks;
+  return Cpu() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool counted = argc > 1 && std::string(argv[1]) == "--counted";
+  const int argAt = counted ? 2 : 1;
+  int invoices = argc > argAt ? int(platform::ParseInt(argv[argAt]).value_or(20000)) : 20000;
+  auto dir = std::filesystem::temp_directory_path() / ("bench_writer_" + IntToText(long(::getpid())));
+  std::filesystem::create_directories(dir);
+  std::string writerDb = (dir / "writer.mdb").string(), rawDb = (dir / "raw.mdb").string(),
+              copyDb = (dir / "raw-copy.mdb").string();
+  Pavimo60::writertest::CreateSyncFile(writerDb);
+  Pavimo60::writertest::CreateSyncFile(rawDb);
+  Pavimo60::writertest::CreateSyncFile(copyDb);
+
+  Pavimo60::EnsureLibraryStarted();
+  auto& s = Pavimo60::SessionState::Current();
+  s.SessionQBXMLVersionNumber = platform::Currency::FromRaw(130000);
+  Pavimo60::modAccess::SetCustomFieldSource([] { return std::vector<Pavimo60::modAccess::CustomFieldDefinition>{}; });
+
+  long peakEarly = 0;
+  int blocks = 0;
+  double writer = WriterRun(writerDb, invoices, &peakEarly, &blocks);
   long peakEnd = PeakKb();
-  double raw = RawInsert(rawDb, invoices);
+  double raw = RawInsert(rawDb, invoices, false);
+  double rawCopy = RawInsert(copyDb, invoices, true);
+  std::filesystem::remove_all(dir);
+  if (counted) return 0;
 
   double records = double(invoices);
   std::printf("invoices: %d (%d lines each), blocks of %d: %d\n", invoices, kLines, kBlock, blocks);
-  std::printf("writer:  %.3f s, %.0f records/s (%.0f rows/s)\n", writer, records / writer,
+  std::printf("CPU time:\n");
+  std::printf("  writer:              %.3f s, %.0f records/s (%.0f rows/s)\n", writer, records / writer,
               records * (1 + kLines) / writer);
-  std::printf("raw:     %.3f s, %.0f records/s (%.0f rows/s)\n", raw, records / raw, records * (1 + kLines) / raw);
-  std::printf("ratio:   %.2f (goal: at most 3)\n", writer / raw);
+  std::printf("  raw, bound in place: %.3f s, %.0f records/s\n", raw, records / raw);
+  std::printf("  raw, texts copied:   %.3f s, %.0f records/s\n", rawCopy, records / rawCopy);
+  std::printf("  ratio: %.2f to in place (goal: at most %.1f), %.2f to copying\n", writer / raw, kGoal,
+              writer / rawCopy);
+  if (bench::CountingWanted()) {
+    // A quarter of the invoices: callgrind runs some 50 times slower, and
+    // the ratio does not depend on the count.
+    int n = std::max(kBlock, invoices / 4);
+    auto c = bench::RunCounted({bench::SelfPath(), "--counted", IntToText(n)}, false);
+    if (c.count("writer") && c.count("raw") && c.count("raw-copy")) {
+      std::printf("instructions (callgrind, %d invoices):\n", n);
+      std::printf("  writer %s, raw in place %s, raw copying %s\n", bench::Giga(c["writer"]).c_str(),
+                  bench::Giga(c["raw"]).c_str(), bench::Giga(c["raw-copy"]).c_str());
+      double ratio = double(c["writer"]) / double(c["raw"]);
+      std::printf("  ratio: %.2f to in place (goal: at most %.1f), %.2f to copying\n", ratio, kGoal,
+                  double(c["writer"]) / double(c["raw-copy"]));
+      std::printf("goal (instructions): %s\n", ratio <= kGoal ? "met" : "MISS");
+    } else {
+      std::printf("instructions: callgrind did not run\n");
+    }
+  }
+  std::printf("goal (CPU): %s\n", writer / raw <= kGoal ? "met" : "MISS");
   std::printf("peak memory: %ld KB after 20 blocks, %ld KB at the end\n", peakEarly, peakEnd);
-  std::filesystem::remove_all(dir);
   return 0;
 }
