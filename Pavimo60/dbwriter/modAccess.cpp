@@ -132,12 +132,21 @@ bool TableExists(std::string_view table) {
   return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
 }
 
+// On a server every statement is a round trip: the sync tables' columns
+// have no defaults, so each row names them all and a table's rows go a few
+// hundred to a statement, however their elements vary. SQLite takes a row
+// per step anyway, and binds fewer values with only the set columns.
+void SendInFewStatements(const WriterState& st, Recordset& rs) {
+  if (st.conn && st.conn->Kind() != ado::DatabaseKind::Access) rs.SetInsertEveryColumn(true);
+}
+
 Recordset& TableSet(WriterState& st, const std::string& table) {
   auto it = st.detailSets.find(table);
   if (it != st.detailSets.end() && it->second) return *it->second;
   auto rs = Recordset::Create();
   rs->SetCursorLocation(ado::adUseClient);
   rs->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+  SendInFewStatements(st, *rs);
   // The recordset sends its rows in parts when they are many; a record's old
   // detail rows must be gone before any of its new rows reach the table, so
   // the deferred deletes run first, whenever the rows go.
@@ -489,6 +498,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
         cur.type = Recordset::Create();
         cur.type->SetCursorLocation(ado::adUseClient);
         cur.type->Open(FirstRow(cur.typeTable), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
+        SendInFewStatements(st, *cur.type);
       } else if (st.loggedMissing.insert("table:" + cur.typeTable).second) {
         LogErrorLine(ado::err::kNoSuchTable, "No table named '" + cur.typeTable + "' was found.",
                      "GenMakeDBRecs", cur.typeTable, "", "", "");

@@ -257,6 +257,11 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   // A caller that defers statements which must precede its rows (deleting a
   // record's old rows before its new ones) runs them here.
   void SetBeforeSend(std::function<void()> beforeSend) { beforeSend_ = std::move(beforeSend); }
+  // A batch recordset on a table whose columns have no defaults may name every
+  // column in each row's INSERT (a column not set is NULL, as left out): rows
+  // whose set columns differ then share one statement, which a server takes
+  // a few hundred rows at a time.
+  void SetInsertEveryColumn(bool on) { insertEveryColumn_ = on; }
 
   const std::shared_ptr<Connection>& ActiveConnection() const { return conn_; }
   // The table AddNew writes to: the single table of the query, "" for other queries.
@@ -313,6 +318,7 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   struct Queued;
   std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
   bool newQueueEntry_ = true;  // the column set changed since the last row queued
+  bool insertEveryColumn_ = false;
   std::size_t queuedRows_ = 0;
   std::function<void()> beforeSend_;
   // The INSERT of the column set last added (the writer's rows mostly share one).

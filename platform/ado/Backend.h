@@ -82,9 +82,11 @@ class Backend {
   virtual PreparedStatement& Prepare(const std::string& sql) = 0;
   // Binds value i = indices[k] to parameter k+1 and runs: texts[i] when isText[i], else values[i].
   virtual void Exec(PreparedStatement& stmt, const RowView& row) = 0;
-  // Rows [from, to) of the queue through the same statement (parameter arrays
-  // where the engine has them).
-  virtual void ExecBatch(PreparedStatement& stmt, const QueuedRows& rows, std::size_t from, std::size_t to) = 0;
+  // Every row of the queue through the single-row INSERT `sql`, in the
+  // engine's fastest way: several rows a statement on a server (a multi-row
+  // INSERT or parameter arrays), one prepared statement stepped row by row on
+  // SQLite. A row the database refuses raises that row's own error.
+  virtual void ExecBatch(const std::string& sql, const QueuedRows& rows) = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -368,26 +369,36 @@ class OdbcBackend : public Backend {
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
     ParamBuffers b(row.count);
-    for (std::size_t k = 0; k < row.count; ++k) {
-      std::size_t i = row.Index(k);
-      SQLRETURN rc;
-      if (row.IsText(i)) {
-        std::string_view s = row.Text(i);
-        b.inds.push_back(SQLLEN(s.size()));
-        rc = SQLBindParameter(st, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                              s.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR, std::max<SQLULEN>(1, s.size()), 0,
-                              const_cast<char*>(s.data()), SQLLEN(s.size()), &b.inds.back());
-      } else {
-        rc = BindOne(st, SQLUSMALLINT(k + 1), row.values[i], b);
-      }
-      Check(rc, SQL_HANDLE_STMT, st);
-    }
+    BindRow(st, 1, row, b);
     SQLRETURN rc = SQLExecute(st);
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
     SQLFreeStmt(st, SQL_CLOSE);
   }
 
-  void ExecBatch(PreparedStatement& ps, const QueuedRows& queued, std::size_t from, std::size_t to) override {
+  // Parameter arrays: a hundred rows a statement, one round trip each (the
+  // MariaDB, FreeTDS and Oracle drivers send an array whole). An array the
+  // server refuses is sent again row by row, so the row it refuses raises its
+  // own error, as when each row was sent alone; the rows before it are
+  // stored, and when none is refused the work goes on.
+  void ExecBatch(const std::string& sql, const QueuedRows& queued) override {
+    if (queued.count == 0) return;
+    auto& ps = Prepare(sql);
+    if (queued.width == 0) {
+      for (std::size_t r = 0; r < queued.count; ++r) Exec(ps, queued.Row(r));
+      return;
+    }
+    for (std::size_t at = 0; at < queued.count; at += kArrayRows) {
+      const std::size_t to = std::min(queued.count, at + kArrayRows);
+      try {
+        ExecArray(ps, queued, at, to);
+      } catch (const ComponentError&) {
+        for (std::size_t r = at; r < to; ++r) Exec(ps, queued.Row(r));
+      }
+    }
+  }
+
+  // Rows [from, to) through the single-row statement as parameter arrays.
+  void ExecArray(PreparedStatement& ps, const QueuedRows& queued, std::size_t from, std::size_t to) {
     if (from >= to) return;
     std::vector<std::vector<Variant>> rows;
     rows.reserve(to - from);
@@ -547,6 +558,26 @@ class OdbcBackend : public Backend {
   }
 
  private:
+  static constexpr std::size_t kArrayRows = 100;  // parameter-array size
+  // Binds one row's values to parameters first, first + 1, ...; texts in place.
+  void BindRow(SQLHSTMT st, std::size_t first, const RowView& row, ParamBuffers& b) {
+    for (std::size_t k = 0; k < row.count; ++k) {
+      std::size_t i = row.Index(k);
+      auto pos = SQLUSMALLINT(first + k);
+      SQLRETURN rc;
+      if (row.IsText(i)) {
+        std::string_view t = row.Text(i);
+        b.inds.push_back(SQLLEN(t.size()));
+        rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, t.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                              std::max<SQLULEN>(1, t.size()), 0, const_cast<char*>(t.data()), SQLLEN(t.size()),
+                              &b.inds.back());
+      } else {
+        rc = BindOne(st, pos, row.values[i], b);
+      }
+      Check(rc, SQL_HANDLE_STMT, st);
+    }
+  }
+
   void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h) {
     if (!SQL_SUCCEEDED(rc)) RaiseOdbc(type, h, kind_, secret_);
   }

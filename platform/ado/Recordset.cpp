@@ -10,7 +10,9 @@ namespace platform::ado {
 namespace {
 
 constexpr const char* kSource = "ADODB.Recordset";
-constexpr std::size_t kBatchRows = 100;  // parameter-array size; measured sweet spot on MariaDB
+// Rows queued inside a transaction before they are sent: bounds the memory a
+// long load holds, and is several statements' worth on a server.
+constexpr std::size_t kQueuedRowsToSend = 1000;
 
 [[noreturn]] void NoCurrentRecord() {
   Raise(err::kNoCurrentRecord, kSource,
@@ -367,8 +369,13 @@ void Recordset::StoreNew() {
   conn_->CheckThread();
   // The changed columns in the table's order.
   std::vector<int>& cols = cols_;
-  cols.assign(changedList_.begin(), changedList_.end());
-  std::sort(cols.begin(), cols.end());
+  if (insertEveryColumn_ && lock_ == adLockBatchOptimistic) {
+    cols.resize(fields_.fields_.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) cols[i] = int(i);
+  } else {
+    cols.assign(changedList_.begin(), changedList_.end());
+    std::sort(cols.begin(), cols.end());
+  }
   // The INSERT is prepared once per column set; callers give the same set row
   // after row, or alternate between a few (records with and without an
   // optional element), whose texts are kept.
@@ -422,7 +429,7 @@ void Recordset::StoreNew() {
     }
     ++q.count;
     // Inside the caller's transaction the queue goes out in parts, so memory stays bounded.
-    if (++queuedRows_ >= 10 * kBatchRows && conn_->InTransaction()) FlushQueue();
+    if (++queuedRows_ >= kQueuedRowsToSend && conn_->InTransaction()) FlushQueue();
     return;
   }
   RowView row;
@@ -504,11 +511,7 @@ void Recordset::FlushQueue() {
   queuedRows_ = 0;
   if (own) conn_->BeginTrans();
   try {
-    for (auto& q : work) {
-      auto& stmt = backend.Prepare(q.sql);
-      for (std::size_t at = 0; at < q.rows.count; at += kBatchRows)
-        backend.ExecBatch(stmt, q.rows, at, std::min(q.rows.count, at + kBatchRows));
-    }
+    for (auto& q : work) backend.ExecBatch(q.sql, q.rows);
   } catch (...) {
     if (own) {
       try {

@@ -394,8 +394,9 @@ class SqliteBackend : public Backend {
     sqlite3_reset(st);
   }
 
-  void ExecBatch(PreparedStatement& ps, const QueuedRows& rows, std::size_t from, std::size_t to) override {
-    for (std::size_t r = from; r < to; ++r) Exec(ps, rows.Row(r));
+  void ExecBatch(const std::string& sql, const QueuedRows& rows) override {
+    auto& ps = Prepare(sql);
+    for (std::size_t r = 0; r < rows.count; ++r) Exec(ps, rows.Row(r));
   }
 
   void Begin() override {

@@ -139,5 +139,54 @@ TEST_F(MariaDb, AmountsComeBackExactFromDecimalAndDoubleColumns) {
   EXPECT_EQ(rs->Fields().Item(0L).Value().ToDouble(), 1234567.875);
 }
 
+// Queued rows go a hundred to a statement; a statement the server refuses
+// is sent again row by row, so the rows before the refused one are stored
+// and that row raises its own error.
+TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, Name VARCHAR(20) NULL, UNIQUE KEY (ID)) ENGINE=InnoDB");
+  auto statements = [&] {
+    auto rs = Recordset::Create();
+    rs->Open("SHOW SESSION STATUS LIKE 'Com_insert'", c);
+    return ParseInt(rs->Fields().Item(1L).Value().ToString()).value_or(-1);
+  };
+  auto count = [&] {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT count(*) FROM t", c);
+    return rs->Fields().Item(0L).Value().ToLong();
+  };
+  auto queue = [&](int rows, int duplicateAt) {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT * FROM t LIMIT 0,1", c, adOpenForwardOnly, adLockBatchOptimistic);
+    for (int i = 0; i < rows; ++i) {
+      rs->AddNew();
+      rs->Fields()["ID"].SetText("r" + IntToText(i == duplicateAt ? 3 : i));
+      rs->Fields()["Name"].SetText("name " + IntToText(i));
+    }
+    return rs;
+  };
+
+  const long before = statements();
+  c->BeginTrans();
+  queue(1200, -1)->UpdateBatch();
+  c->CommitTrans();
+  EXPECT_EQ(count(), 1200);
+  EXPECT_EQ(statements() - before, 12) << "arrays of 100 rows";
+
+  c->Execute("DELETE FROM t");
+  c->BeginTrans();
+  ComponentError refused(0, "", "");
+  try {
+    // The first thousand rows go while the rest are queued.
+    queue(1200, 750)->UpdateBatch();
+  } catch (const ComponentError& e) {
+    refused = e;
+  }
+  EXPECT_EQ(refused.Number, err::kIntegrityViolation);
+  EXPECT_NE(refused.Description.find("'r3'"), std::string::npos) << refused.Description;
+  EXPECT_EQ(count(), 750) << "seven arrays and the 50 rows before the refused one";
+  c->RollbackTrans();
+}
+
 }  // namespace
 }  // namespace platform::ado
