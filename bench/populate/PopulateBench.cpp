@@ -101,12 +101,14 @@ ProcRun MedianRun(std::vector<ProcRun> runs) {
 // The program as a script starts it, its output thrown away: the one built
 // beside the benchmark, or another build named by KELVARO_BENCH_PROGRAM (to
 // set one build against another).
-ProcRun RunProgram(const std::vector<std::string>& args) {
+// `input` names a file for its standard input (a connection string, which
+// stays off the command line).
+ProcRun RunProgram(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
   const char* other = std::getenv("KELVARO_BENCH_PROGRAM");
   const std::string program = other && *other ? other : DUNMERE_RT_PROGRAM;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> all{program};
@@ -467,6 +469,7 @@ void Refresh(benchmark::State& state) {
 // at their most, heap and libraries together; the libraries' share is the
 // same at every scale, so growth in it is growth in what a populate holds.
 std::map<int, long> g_peakKB;
+std::map<int, double> g_sqliteSeconds, g_serverSeconds;
 void PopulateMemory(benchmark::State& state) {
   const int scale = int(state.range(0));
   const fs::path folder = Dir() / ("memory-" + std::to_string(scale));
@@ -482,15 +485,53 @@ void PopulateMemory(benchmark::State& state) {
     if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
     state.SetIterationTime(r.seconds);
     g_peakKB[scale] = r.peakKB;
+    g_sqliteSeconds[scale] = r.seconds;
     state.counters["peak_MB"] = double(r.peakKB) / 1024;
   }
   state.counters["rows"] = double(CountRows(db));
   fs::remove_all(folder);
 }
 
+// The same /GETALL into a MariaDB database (KELVARO_TEST_MYSQL, as
+// scripts/run-tests or scripts/mariadb-test-server set it: a connection
+// string without a database), created anew for each scale; wall time, set
+// against the SQLite populate of PopulateMemory at the same scale.
+void PopulateServer(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  const char* server = std::getenv("KELVARO_TEST_MYSQL");
+  if (!server || !*server) {
+    state.SkipWithError("KELVARO_TEST_MYSQL is not set: no MariaDB to populate");
+    return;
+  }
+  const fs::path folder = Dir() / ("server-" + std::to_string(scale));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path company = folder / "company.qbw", input = folder / "connection";
+  fs::copy_file(Company(scale), company);
+  const std::string name = "kelvaro_bench_" + std::to_string(scale);
+  {
+    std::ofstream(input) << server << ";DATABASE=" << name << ";\n";
+    fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
+  ::setenv("QBSIM_COMPANY", company.c_str(), 1);
+  if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0) Fail("server /CREATEDATABASE failed");
+  for (auto _ : state) {
+    ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
+    if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+    state.SetIterationTime(r.seconds);
+    g_serverSeconds[scale] = r.seconds;
+    state.counters["cpu_s"] = r.cpuSeconds;
+  }
+  fs::remove_all(folder);
+}
+
 constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
 constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 BENCHMARK(PopulateMemory)->Arg(2000)->Arg(kMemorySmall)->Arg(kLarge)->Arg(kMemoryLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// MariaDB against SQLite, at most twice its time.
+constexpr double kServerRatioGoal = 2;
+BENCHMARK(PopulateServer)->Arg(2000)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The marginal populate against the raw C inserts of the same rows.
 constexpr double kRawRatioGoal = 2;
 BENCHMARK(Populate)->Arg(kFixed)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -514,6 +555,12 @@ void PrintGoals() {
     line(ratio <= 1.25, "peak memory of a populate: " + scales + "; " + std::to_string(kMemoryLarge) + " to " +
                             std::to_string(kMemorySmall) + " is " + Fixed(ratio) + " x; goal at most 1.25 x");
   }
+  for (auto& [scale, seconds] : g_serverSeconds)
+    if (g_sqliteSeconds.count(scale))
+      line(seconds <= kServerRatioGoal * g_sqliteSeconds[scale],
+           "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
+               Fixed(g_sqliteSeconds[scale]) + " s: " + Fixed(seconds / g_sqliteSeconds[scale]) +
+               " x; goal at most " + Fixed(kServerRatioGoal, 0) + " x");
   if (!g_loaded.count(kFixed)) {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;
