@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench/Instructions.h"
+#include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
@@ -515,6 +516,12 @@ void PopulateServer(benchmark::State& state) {
   }
   ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", company.c_str(), 1);
+  auto drop = [&] {
+    auto c = platform::ado::Connection::Create();
+    c->Open(server);
+    c->Execute("DROP DATABASE IF EXISTS " + name);
+  };
+  drop();  // a database left by an earlier run would be kept, not created
   if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0) Fail("server /CREATEDATABASE failed");
   for (auto _ : state) {
     ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
@@ -523,6 +530,7 @@ void PopulateServer(benchmark::State& state) {
     g_serverSeconds[scale] = r.seconds;
     state.counters["cpu_s"] = r.cpuSeconds;
   }
+  drop();
   fs::remove_all(folder);
 }
 
