@@ -418,14 +418,15 @@ void ReplaceSeenRecord(WriterState& st, const std::vector<std::string>& tables,
                        Recordset* alsoQueued = nullptr) {
   if (key.empty() || key.front().second.empty()) return;
   std::string identity = tables.front();
+  for (const auto& kv : key) identity.append(1, ':').append(kv.second);
+  if (st.recordsWritten.Insert(std::hash<std::string>{}(identity))) return;
+  // Met before: rare, so the statement is built only now.
   std::string where;
   std::vector<Variant> values;
   for (const auto& [column, value] : key) {
-    identity += ":" + value;
     where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
     values.emplace_back(value);
   }
-  if (st.recordsWritten.Insert(std::hash<std::string>{}(identity))) return;
   if (alsoQueued) alsoQueued->UpdateBatch();
   FlushDetailSets();
   for (const auto& t : tables)
