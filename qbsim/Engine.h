@@ -66,6 +66,11 @@ struct Answer {
 Answer Error(int code, std::string message);
 Answer NoMatch();
 std::string StatusMessageFor(int code);
+// Refuses the whole request as QuickBooks does text that its DTD does not
+// take (kRequestParseFailed).
+[[noreturn]] void ParseFailed();
+// Whether a query asks to continue or stop an iterator it started.
+bool IsContinue(pugi::xml_node rq);
 
 class Engine {
  public:

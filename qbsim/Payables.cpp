@@ -9,8 +9,6 @@
 
 #include "qbsim/Engine.h"
 #include "qbsim/Sqlite.h"
-#include "platform/qbxmlrp/RequestProcessor.h"
-#include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -19,12 +17,6 @@ namespace QbSim {
 namespace xml = platform::xml;
 
 namespace {
-
-// QuickBooks refuses a request outside its DTD as a whole.
-[[noreturn]] void ParseFailedAnswer() {
-  platform::Raise(platform::qbxmlrp::rperr::kRequestParseFailed, "QBXMLRP2",
-                  "QuickBooks found an error when parsing the provided XML text stream.");
-}
 
 // An amount's text in cents (two decimals, as QuickBooks writes them); none
 // for text that is no amount.
@@ -70,7 +62,7 @@ void FilterByTotalBalance(CompanyFile& file, pugi::xml_node rq, std::vector<std:
   static const char* const kOperators[] = {"LessThan", "LessThanEqual", "Equal", "GreaterThan",
                                            "GreaterThanEqual"};
   if (!amount || std::find(std::begin(kOperators), std::end(kOperators), op) == std::end(kOperators))
-    ParseFailedAnswer();
+    ParseFailed();
   std::vector<std::int64_t> kept;
   for (auto id : rowids) {
     pugi::xml_document d;
@@ -87,7 +79,7 @@ void FilterByTotalBalance(CompanyFile& file, pugi::xml_node rq, std::vector<std:
 // each in its own BillToPayRet; with an AP account only that account's.
 Answer BillToPayQuery(CompanyFile& file, pugi::xml_node rq) {
   auto payee = xml::Child(rq, "PayeeEntityRef");
-  if (!payee) ParseFailedAnswer();
+  if (!payee) ParseFailed();
   std::string id(platform::Trim(ChildValue(payee, "ListID")));
   std::string name = ChildValue(payee, "FullName");
   auto ap = xml::Child(rq, "APAccountRef");

@@ -4,9 +4,7 @@
 // does; an ordinary request for them is refused by the dispatch.
 #include <sqlite3.h>
 
-#include "platform/qbxmlrp/RequestProcessor.h"
 #include "qbsim/Engine.h"
-#include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -15,11 +13,6 @@ namespace QbSim {
 namespace xml = platform::xml;
 
 namespace {
-
-[[noreturn]] void ParseFailed() {
-  platform::Raise(platform::qbxmlrp::rperr::kRequestParseFailed, "QBXMLRP2",
-                  "QuickBooks found an error when parsing the provided XML text stream.");
-}
 
 // The stored kind of a delete's SubscriptionType; empty for an unknown one.
 std::string KindOfType(std::string_view type) {

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/qbxmlrp/RequestProcessor.h"
 #include "qbsim/Engine.h"
-#include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -17,11 +15,6 @@ using platform::IEquals;
 namespace xml = platform::xml;
 
 namespace {
-
-[[noreturn]] void ParseFailed() {
-  platform::Raise(platform::qbxmlrp::rperr::kRequestParseFailed, "QBXMLRP2",
-                  "QuickBooks found an error when parsing the provided XML text stream.");
-}
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;

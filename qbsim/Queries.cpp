@@ -1,0 +1,526 @@
+// The queries the simulated QuickBooks answers in pages: list and
+// transaction queries with their filters, the deleted-records and the
+// every-transaction queries, and the iterators, MaxReturned and metaData that
+// page their answers.
+#include "qbsim/Engine.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <variant>
+
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace QbSim {
+
+using platform::IEquals;
+namespace xml = platform::xml;
+
+namespace {
+
+std::string NewGuid() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  static const char* hex = "0123456789abcdef";
+  std::string g = "{";
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) g += '-';
+    g += hex[rng() & 15];
+  }
+  return g + "}";
+}
+
+using Param = std::variant<std::string, std::int64_t>;
+
+void BindAll(Stmt& s, const std::vector<Param>& ps) {
+  int i = 1;
+  for (auto& p : ps) {
+    if (auto str = std::get_if<std::string>(&p)) s.Bind(i++, *str);
+    else s.Bind(i++, std::get<std::int64_t>(p));
+  }
+}
+
+std::optional<std::int64_t> MaxReturned(pugi::xml_node rq) {
+  auto m = xml::Child(rq, "MaxReturned");
+  if (!m) return std::nullopt;
+  auto v = platform::ParseInt(platform::Trim(NodeText(m)));
+  if (!v || *v < 0) ParseFailed();
+  return v;
+}
+
+std::string DeletedSummary(bool list, Stmt& s) {
+  std::string b = list ? "<ListDeletedRet><ListDelType>" : "<TxnDeletedRet><TxnDelType>";
+  b += xml::EscapeText(s.Text(0));
+  b += list ? "</ListDelType><ListID>" : "</TxnDelType><TxnID>";
+  b += xml::EscapeText(s.Text(1));
+  b += list ? "</ListID>" : "</TxnID>";
+  b += "<TimeCreated>" + FormatDateTime(s.Int(3)) + "</TimeCreated>";
+  b += "<TimeDeleted>" + FormatDateTime(s.Int(4)) + "</TimeDeleted>";
+  if (!s.IsNull(2) && !s.Text(2).empty()) {
+    b += list ? "<FullName>" : "<RefNumber>";
+    b += xml::EscapeText(s.Text(2));
+    b += list ? "</FullName>" : "</RefNumber>";
+  }
+  b += list ? "</ListDeletedRet>" : "</TxnDeletedRet>";
+  return b;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// List and transaction queries.
+
+Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& types) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
+  std::string iterator = xml::Attr(rq, "iterator");
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  std::string metaData = xml::Attr(rq, "metaData");
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+  if (!iterator.empty() && iterator != "Start") ParseFailed();
+
+  bool txn = types.front()->txn;
+  Shape shape;
+  shape.txn = txn;
+  shape.fullNames = types.size() > 1 && std::string_view(types.front()->nameGroup) == "entity";
+  shape.includeLines = IEquals(platform::Trim(ChildValue(rq, "IncludeLineItems")), "true") ||
+                       platform::Trim(ChildValue(rq, "IncludeLineItems")) == "1";
+  shape.includeLinked = IEquals(platform::Trim(ChildValue(rq, "IncludeLinkedTxns")), "true") ||
+                        platform::Trim(ChildValue(rq, "IncludeLinkedTxns")) == "1";
+  for (auto o : xml::Children(rq, "OwnerID")) shape.owners.push_back(std::string(platform::Trim(NodeText(o))));
+  for (auto e : xml::Children(rq, "IncludeRetElement"))
+    shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
+
+  std::string where;
+  std::vector<Param> ps;
+  auto add = [&](const std::string& clause) {
+    where += where.empty() ? " WHERE " : " AND ";
+    where += clause;
+  };
+  {
+    std::string in = "type IN (";
+    for (size_t i = 0; i < types.size(); ++i) {
+      in += i ? ",?" : "?";
+      ps.push_back(std::string(types[i]->name));
+    }
+    add(in + ")");
+  }
+
+  // Asked for by ID or name: those records, in the order asked, whatever
+  // their status; the ones QuickBooks cannot find make the answer partial.
+  std::vector<std::string> ids, names;
+  for (auto c : xml::Children(rq, txn ? "TxnID" : "ListID")) ids.push_back(std::string(platform::Trim(NodeText(c))));
+  if (!txn)
+    for (auto c : xml::Children(rq, "FullName")) names.push_back(NodeText(c));
+  if (!ids.empty() || !names.empty()) {
+    std::vector<std::int64_t> rowids;
+    std::string missing;
+    Stmt byId(file_.db(), "SELECT rowid FROM records" + where + " AND id=?");
+    for (auto& id : ids) {
+      auto p = ps;
+      p.push_back(id);
+      BindAll(byId, p);
+      if (byId.Step()) rowids.push_back(byId.Int(0));
+      else if (missing.empty()) missing = id;
+      byId.Reset();
+    }
+    Stmt byName(file_.db(), "SELECT rowid FROM records" + where + " AND name=? COLLATE NOCASE");
+    for (auto& nm : names) {
+      auto p = ps;
+      p.push_back(nm);
+      BindAll(byName, p);
+      if (byName.Step()) rowids.push_back(byName.Int(0));
+      else if (missing.empty()) missing = nm;
+      byName.Reset();
+    }
+    Answer a;
+    if (maxReturned && rowids.size() > std::size_t(*maxReturned)) rowids.resize(std::size_t(*maxReturned));
+    if (!metaOnly) Emit(a, rowids, 0, rowids.size(), shape, Render::Record);
+    if (withMeta) a.retCount = std::int64_t(rowids.size());
+    if (!missing.empty()) {
+      a.code = 500;
+      a.severity = "Warn";
+      a.message = "The query request has not been fully completed. There was a required element (\"" +
+                  missing + "\") that could not be found in QuickBooks.";
+    }
+    return a;
+  }
+
+  // Filters.
+  // Templates have no active status to filter on: a template query answers
+  // every template.
+  if (!txn && types.front()->hasActive && std::string_view(types.front()->name) != "Template") {
+    std::string status = std::string(platform::Trim(ChildValue(rq, "ActiveStatus")));
+    if (status.empty() || status == "ActiveOnly") add("active=1");
+    else if (status == "InactiveOnly") add("active=0");
+    else if (status != "All") ParseFailed();
+  }
+  auto modifiedRange = [&](pugi::xml_node holder) {
+    auto f = xml::Child(holder, "FromModifiedDate");
+    auto t = xml::Child(holder, "ToModifiedDate");
+    if (f) {
+      auto v = ParseDateTime(NodeText(f));
+      if (!v) ParseFailed();
+      add("modified >= ?");
+      ps.emplace_back(*v);
+    }
+    if (t) {
+      auto v = ParseDateTime(NodeText(t), true);
+      if (!v) ParseFailed();
+      add("modified <= ?");
+      ps.emplace_back(*v);
+    }
+  };
+  modifiedRange(rq);
+  if (auto m = xml::Child(rq, "ModifiedDateRangeFilter")) modifiedRange(m);
+  if (auto d = xml::Child(rq, "TxnDateRangeFilter")) {
+    std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
+    std::string macro = ChildValue(d, "DateMacro");
+    if (!macro.empty()) MacroRange(platform::Trim(macro), now_, from, to);
+    if (!from.empty()) {
+      if (!ParseDateTime(from)) ParseFailed();
+      add("txn_date >= ?");
+      ps.push_back(std::string(platform::Trim(from)).substr(0, 10));
+    }
+    if (!to.empty()) {
+      if (!ParseDateTime(to)) ParseFailed();
+      add("txn_date <= ?");
+      ps.push_back(std::string(platform::Trim(to)).substr(0, 10));
+    }
+  }
+  auto refFilter = [&](pugi::xml_node f, const char* idCol, const char* nameCol) {
+    if (!f) return;
+    std::string clause;
+    auto orAdd = [&](const std::string& c) { clause += clause.empty() ? c : " OR " + c; };
+    for (auto c : xml::Children(f, "ListID")) {
+      orAdd(std::string(idCol) + "=?");
+      ps.push_back(std::string(platform::Trim(NodeText(c))));
+    }
+    for (auto c : xml::Children(f, "FullName")) {
+      orAdd(std::string(nameCol) + "=? COLLATE NOCASE");
+      ps.push_back(NodeText(c));
+    }
+    std::string withChildren = ChildValue(f, "FullNameWithChildren");
+    if (auto lc = xml::Child(f, "ListIDWithChildren")) {
+      if (auto row = file_.ById(platform::Trim(NodeText(lc)))) withChildren = row->name;
+      else withChildren = "\x01no such record";
+    }
+    if (!withChildren.empty()) {
+      orAdd(std::string("(") + nameCol + "=? COLLATE NOCASE OR substr(" + nameCol + ",1,length(?)+1)=?||':' COLLATE NOCASE)");
+      ps.push_back(withChildren);
+      ps.push_back(withChildren);
+      ps.push_back(withChildren);
+    }
+    if (!clause.empty()) add("(" + clause + ")");
+  };
+  refFilter(xml::Child(rq, "EntityFilter"), "entity_id", "entity_name");
+  refFilter(xml::Child(rq, "AccountFilter"), "account_id", "account_name");
+  auto textFilter = [&](pugi::xml_node f, const char* valueName, const char* col) {
+    if (!f) return;
+    std::string crit = std::string(platform::Trim(ChildValue(f, "MatchCriterion")));
+    std::string v = ChildValue(f, valueName);
+    std::string c = col;
+    if (crit == "StartsWith") add("substr(" + c + ",1,length(?))=? COLLATE NOCASE");
+    else if (crit == "Contains") add("instr(lower(" + c + "),lower(?))>0");
+    else if (crit == "EndsWith") add("substr(" + c + ",-length(?))=? COLLATE NOCASE");
+    else ParseFailed();
+    ps.push_back(v);
+    if (crit != "Contains") ps.push_back(v);
+  };
+  textFilter(xml::Child(rq, "NameFilter"), "Name", "name");
+  textFilter(xml::Child(rq, "RefNumberFilter"), "RefNumber", "ref_number");
+  auto rangeFilter = [&](pugi::xml_node f, const char* fromName, const char* toName, const char* col) {
+    if (!f) return;
+    if (auto fr = xml::Child(f, fromName)) {
+      add(std::string(col) + ">=? COLLATE NOCASE");
+      ps.push_back(NodeText(fr));
+    }
+    if (auto to = xml::Child(f, toName)) {
+      add(std::string(col) + "<=? COLLATE NOCASE");
+      ps.push_back(NodeText(to));
+    }
+  };
+  rangeFilter(xml::Child(rq, "NameRangeFilter"), "FromName", "ToName", "name");
+  rangeFilter(xml::Child(rq, "RefNumberRangeFilter"), "FromRefNumber", "ToRefNumber", "ref_number");
+  {
+    auto refs = xml::Children(rq, "RefNumber");
+    auto refsCase = xml::Children(rq, "RefNumberCaseSensitive");
+    if (!refs.empty() || !refsCase.empty()) {
+      std::string clause;
+      for (auto r : refs) {
+        clause += clause.empty() ? "ref_number=? COLLATE NOCASE" : " OR ref_number=? COLLATE NOCASE";
+        ps.push_back(NodeText(r));
+      }
+      for (auto r : refsCase) {
+        clause += clause.empty() ? "ref_number=?" : " OR ref_number=?";
+        ps.push_back(NodeText(r));
+      }
+      add("(" + clause + ")");
+    }
+  }
+  {
+    // AccountType is not an indexed column: it is matched in the stored
+    // record, where it stands once, at the top level.
+    static const char* const kAccountTypes[] = {
+        "AccountsPayable", "AccountsReceivable", "Bank", "CostOfGoodsSold", "CreditCard", "Equity",
+        "Expense", "FixedAsset", "Income", "LongTermLiability", "NonPosting", "OtherAsset",
+        "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome"};
+    auto accountTypes = xml::Children(rq, "AccountType");
+    if (!accountTypes.empty() && std::string_view(types.front()->name) == "Account") {
+      std::string clause;
+      for (auto t : accountTypes) {
+        std::string v(platform::Trim(NodeText(t)));
+        if (std::find(std::begin(kAccountTypes), std::end(kAccountTypes), v) == std::end(kAccountTypes))
+          ParseFailed();
+        clause += clause.empty() ? "instr(xml, ?) > 0" : " OR instr(xml, ?) > 0";
+        ps.push_back("<AccountType>" + v + "</AccountType>");
+      }
+      add("(" + clause + ")");
+    }
+  }
+  std::string paid = std::string(platform::Trim(ChildValue(rq, "PaidStatus")));
+  if (paid == "PaidOnly") add("paid=1");
+  else if (paid == "NotPaidOnly") add("(paid IS NULL OR paid=0)");
+
+  std::string order = txn ? " ORDER BY rowid" : " ORDER BY name COLLATE NOCASE, rowid";
+  std::vector<std::int64_t> rowids;
+  {
+    Stmt s(file_.db(), "SELECT rowid FROM records" + where + order);
+    BindAll(s, ps);
+    while (s.Step()) rowids.push_back(s.Int(0));
+  }
+  FilterByTotalBalance(file_, rq, rowids);
+
+  return Page(rq, std::move(rowids), shape, Render::Record);
+}
+
+Answer Engine::ContinueIterator(pugi::xml_node rq) {
+  std::string iterator = xml::Attr(rq, "iterator");
+  std::string iteratorID = xml::Attr(rq, "iteratorID");
+  std::string metaData = xml::Attr(rq, "metaData");
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  auto it = session_.iterators.find(iteratorID);
+  if (it == session_.iterators.end())
+    return Error(3391, "The iterator \"" + iteratorID +
+                           "\" is not valid. It may have expired or been stopped.");
+  Answer a;
+  if (iterator == "Stop") {
+    session_.iterators.erase(it);
+    a.remaining = 0;
+    a.iteratorID = iteratorID;
+    return a;
+  }
+  Iterator& iter = it->second;
+  std::size_t left = iter.rowids.size() - iter.pos;
+  std::size_t n = maxReturned ? std::min<std::size_t>(left, std::size_t(*maxReturned)) : left;
+  if (!metaOnly) Emit(a, iter.rowids, iter.pos, n, iter.shape, iter.render);
+  iter.pos += n;
+  if (withMeta) a.retCount = std::int64_t(n);
+  a.remaining = std::int64_t(iter.rowids.size() - iter.pos);
+  a.iteratorID = iteratorID;
+  if (iter.pos >= iter.rowids.size()) session_.iterators.erase(it);
+  if (n == 0 && !metaOnly) {
+    Answer none = NoMatch();
+    none.remaining = a.remaining;
+    none.iteratorID = a.iteratorID;
+    if (withMeta) none.retCount = 0;
+    return none;
+  }
+  return a;
+}
+
+Answer Engine::Page(pugi::xml_node rq, std::vector<std::int64_t> rowids, const Shape& shape,
+                    Render render) {
+  std::string metaData = xml::Attr(rq, "metaData");
+  std::string iterator = xml::Attr(rq, "iterator");
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  if (!iterator.empty() && iterator != "Start") ParseFailed();
+
+  if (iterator == "Start") {
+    Answer a;
+    std::size_t n = maxReturned ? std::min<std::size_t>(rowids.size(), std::size_t(*maxReturned))
+                                : rowids.size();
+    if (metaOnly) {
+      a.retCount = std::int64_t(rowids.size());
+      if (rowids.empty()) {
+        Answer none = NoMatch();
+        none.retCount = 0;
+        return none;
+      }
+      return a;
+    }
+    if (rowids.empty()) {
+      Answer none = NoMatch();
+      if (withMeta) none.retCount = 0;
+      none.remaining = 0;
+      none.iteratorID = NewGuid();
+      return none;
+    }
+    Emit(a, rowids, 0, n, shape, render);
+    if (withMeta) a.retCount = std::int64_t(n);
+    a.remaining = std::int64_t(rowids.size() - n);
+    a.iteratorID = NewGuid();
+    if (n < rowids.size()) {
+      Iterator it;
+      it.rowids = std::move(rowids);
+      it.pos = n;
+      it.shape = shape;
+      it.render = render;
+      session_.iterators[a.iteratorID] = std::move(it);
+    }
+    return a;
+  }
+
+  if (maxReturned && rowids.size() > std::size_t(*maxReturned)) rowids.resize(std::size_t(*maxReturned));
+  if (rowids.empty()) {
+    Answer none = NoMatch();
+    if (withMeta) none.retCount = 0;
+    return none;
+  }
+  Answer a;
+  if (withMeta) a.retCount = std::int64_t(rowids.size());
+  if (!metaOnly) Emit(a, rowids, 0, rowids.size(), shape, render);
+  return a;
+}
+
+void Engine::Emit(Answer& a, const std::vector<std::int64_t>& rowids, std::size_t from,
+                  std::size_t count, const Shape& shape, Render render) {
+  AnswerRecords r;
+  if (from < rowids.size())
+    r.rowids.assign(rowids.begin() + std::ptrdiff_t(from),
+                    rowids.begin() + std::ptrdiff_t(std::min(rowids.size(), from + count)));
+  r.shape = shape;
+  r.render = render;
+  a.records = std::move(r);
+}
+
+void Engine::WriteRecords(std::string& out, const AnswerRecords& records) {
+  const Render render = records.render;
+  const Shape& shape = records.shape;
+  const char* sql = "SELECT type, xml FROM records WHERE rowid=?";
+  if (render == Render::Transaction) sql = "SELECT '', summary FROM txn_summary WHERE rowid=?";
+  if (render == Render::ToDeposit) sql = "SELECT '', summary FROM to_deposit WHERE rowid=?";
+  if (render == Render::ListDeleted || render == Render::TxnDeleted)
+    sql = "SELECT del_type,id,name,created,deleted FROM deleted WHERE rowid=?";
+  Stmt s(file_.db(), sql);
+  const std::size_t start = out.size();
+  for (std::size_t i = 0; i < records.rowids.size(); ++i) {
+    s.Bind(1, records.rowids[i]);
+    if (s.Step()) {
+      switch (render) {
+        case Render::Record: ShapeRecord(out, s.View(1), shape); break;
+        case Render::Transaction:
+        case Render::ToDeposit: out.append(s.View(1)); break;
+        case Render::ListDeleted:
+        case Render::TxnDeleted: out += DeletedSummary(render == Render::ListDeleted, s); break;
+        case Render::DataExtDef: {
+          pugi::xml_document d;
+          if (!xml::Parse(d, s.View(1)).ok) break;
+          auto r = d.document_element();
+          // The ID is the simulator's own key; QuickBooks' record has none.
+          if (auto id = xml::Child(r, "ListID")) r.remove_child(id);
+          out += Serialize(r);
+          break;
+        }
+      }
+    }
+    s.Reset();
+    // Room for the rest, by the average of the first few: a block grows its
+    // response once or twice rather than by doubling all the way.
+    constexpr std::size_t kSample = 8;
+    if (i + 1 == kSample && records.rowids.size() > kSample)
+      out.reserve(start + (out.size() - start) / kSample * records.rowids.size() * 9 / 8);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Deleted records.
+
+Answer Engine::DeletedQuery(pugi::xml_node rq, bool list) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
+  const char* typeTag = list ? "ListDelType" : "TxnDelType";
+  std::string where = " WHERE kind=?";
+  std::vector<Param> ps{std::string(list ? "List" : "Txn")};
+  auto types = xml::Children(rq, typeTag);
+  if (types.empty()) ParseFailed();
+  where += " AND del_type IN (";
+  for (size_t i = 0; i < types.size(); ++i) {
+    where += i ? ",?" : "?";
+    ps.push_back(std::string(platform::Trim(NodeText(types[i]))));
+  }
+  where += ")";
+  if (auto f = xml::Child(rq, "DeletedDateRangeFilter")) {
+    if (auto fr = xml::Child(f, "FromDeletedDate")) {
+      auto v = ParseDateTime(NodeText(fr));
+      if (!v) ParseFailed();
+      where += " AND deleted >= ?";
+      ps.emplace_back(*v);
+    }
+    if (auto to = xml::Child(f, "ToDeletedDate")) {
+      auto v = ParseDateTime(NodeText(to), true);
+      if (!v) ParseFailed();
+      where += " AND deleted <= ?";
+      ps.emplace_back(*v);
+    }
+  }
+  Stmt s(file_.db(), "SELECT rowid FROM deleted" + where + " ORDER BY rowid");
+  BindAll(s, ps);
+  std::vector<std::int64_t> rowids;
+  while (s.Step()) rowids.push_back(s.Int(0));
+  return Page(rq, std::move(rowids), Shape{}, list ? Render::ListDeleted : Render::TxnDeleted);
+}
+
+// ---------------------------------------------------------------------------
+// Every transaction in its summary form.
+
+Answer Engine::TransactionQuery(pugi::xml_node rq) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
+  // Transactions are the records without a name group.
+  std::string where = " WHERE grp IS NULL";
+  std::vector<Param> ps;
+  auto f = xml::Child(rq, "TransactionModifiedDateRangeFilter");
+  if (f) {
+    if (auto fr = xml::Child(f, "FromModifiedDate")) {
+      auto v = ParseDateTime(NodeText(fr));
+      if (!v) ParseFailed();
+      where += " AND modified >= ?";
+      ps.emplace_back(*v);
+    }
+    if (auto to = xml::Child(f, "ToModifiedDate")) {
+      auto v = ParseDateTime(NodeText(to), true);
+      if (!v) ParseFailed();
+      where += " AND modified <= ?";
+      ps.emplace_back(*v);
+    }
+  }
+  if (auto d = xml::Child(rq, "TransactionDateRangeFilter")) {
+    std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
+    std::string macro = ChildValue(d, "DateMacro");
+    if (!macro.empty()) MacroRange(platform::Trim(macro), now_, from, to);
+    if (!from.empty()) { where += " AND txn_date >= ?"; ps.push_back(from.substr(0, 10)); }
+    if (!to.empty()) { where += " AND txn_date <= ?"; ps.push_back(to.substr(0, 10)); }
+  }
+  std::set<std::string> typeFilter;
+  if (auto t = xml::Child(rq, "TransactionTypeFilter"))
+    for (auto n : xml::Children(t, "TxnTypeFilter")) typeFilter.insert(std::string(platform::Trim(NodeText(n))));
+  if (!typeFilter.empty() && !typeFilter.count("All")) {
+    where += " AND type IN (";
+    bool first = true;
+    for (auto& t : typeFilter) {
+      where += first ? "?" : ",?";
+      first = false;
+      ps.push_back(t);
+    }
+    where += ")";
+  }
+  Stmt s(file_.db(), "SELECT rowid FROM records" + where + " ORDER BY rowid");
+  BindAll(s, ps);
+  std::vector<std::int64_t> rowids;
+  while (s.Step()) rowids.push_back(s.Int(0));
+  return Page(rq, std::move(rowids), Shape{}, Render::Transaction);
+}
+
+}  // namespace QbSim
