@@ -16,7 +16,6 @@ using platform::IEquals;
 using platform::IEndsWith;
 using platform::IFind;
 using platform::IStartsWith;
-using platform::ToUpper;
 using platform::Trim;
 
 namespace {
@@ -313,8 +312,8 @@ std::string BuildCommandLine(const std::vector<std::string>& args) {
     std::string piece;
     if (afterCompany) {
       piece = Piece(a, " \t,;");
-    } else if (IStartsWith(a, "/CONNECT=") && a.size() > 9 && a[9] != '"') {
-      piece = a.substr(0, 9) + Quoted(std::string_view(a).substr(9));
+    } else if (IStartsWith(a, word::kConnect) && a.size() > word::kConnect.size() && a[word::kConnect.size()] != '"') {
+      piece = a.substr(0, word::kConnect.size()) + Quoted(std::string_view(a).substr(word::kConnect.size()));
     } else if (args.size() == 1 && !a.empty() && a[0] != '/') {
       piece = Piece(a, " \t,;");  // a lone database file, as a shortcut passes it
     } else {
@@ -325,11 +324,17 @@ std::string BuildCommandLine(const std::vector<std::string>& args) {
         first = false;
       }
     }
-    afterCompany = IEquals(a, "/QBWFILE");
+    afterCompany = IEquals(a, word::kCompanyFile);
     if (!line.empty()) line += ' ';
     line += piece;
   }
   return line;
+}
+
+Command CommandOfWord(std::string_view text) {
+  for (const Switch& s : kSwitches)
+    if (IEquals(text, s.word)) return s.command;
+  return Command::None;
 }
 
 bool CommandPlan::ConnectsQuickBooks() const {
@@ -353,17 +358,17 @@ bool CommandPlan::RunsCommand() const {
 CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std::istream* standardInput) {
   CommandPlan plan;
   plan.isAccess = configuredAccess;
-  if (ToUpper(input) == "/DISABLEPOPULATE") {
+  if (CommandOfWord(input) == Command::DisablePopulate) {
     plan.command = Command::DisablePopulate;
     return plan;
   }
   std::string line(Trim(input));
-  if (IStartsWith(line, "/CONNECT=") && !ReadConnect(line, plan, standardInput)) {
+  if (IStartsWith(line, word::kConnect) && !ReadConnect(line, plan, standardInput)) {
     plan.refusal = Box(std::string(text::kInvalidConnect), mb::kOkOnly);
     return plan;
   }
   // The word stands on its own: a folder named qbwfile inside a path is not it.
-  std::size_t at = IStartsWith(line, "/QBWFILE") ? 0 : IFind(line, " /QBWFILE");
+  std::size_t at = IStartsWith(line, word::kCompanyFile) ? 0 : IFind(line, " " + std::string(word::kCompanyFile));
   if (at != std::string::npos && at > 0) ++at;
   if (at != std::string::npos) {
     std::string company = line.substr(at);
@@ -394,15 +399,12 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     plan.commandWord.pop_back();
     plan.parameterText = "," + plan.parameterText;
   }
-  std::string word = ToUpper(plan.commandWord);
-  if (word == "/GETALL") {
-    plan.command = Command::GetAll;
+  plan.command = CommandOfWord(plan.commandWord);
+  if (plan.command == Command::GetAll) {
     ParseGetAll(plan);
-  } else if (word == "/GETBYDATE") {
-    plan.command = Command::GetByDate;
+  } else if (plan.command == Command::GetByDate) {
     ParseGetByDate(plan);
-  } else if (word == "/CREATEDATABASE") {
-    plan.command = Command::CreateDatabase;
+  } else if (plan.command == Command::CreateDatabase) {
     std::string param(Trim(plan.parameterText));
     if (param.empty()) {
       plan.refusal = Box(std::string(text::kNeedDatabasePath), mb::kExclamation);
@@ -416,17 +418,13 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     plan.databaseParameter = param;
     plan.databasePath = StripQuotes(param);
     plan.isAccess = plan.isAccess || IsAccessFile(plan.databasePath);
-  } else if (word == "/REFRESHDATABASE") {
-    plan.command = Command::RefreshDatabase;
+  } else if (plan.command == Command::RefreshDatabase) {
     ParseRefreshDatabase(plan);
-  } else if (word == "/HELP") {
-    plan.command = Command::Help;
-  } else if (word == "/REFRESHUSERREPORT" || word == "/REFRESHREPORT") {
-    plan.command = word == "/REFRESHREPORT" ? Command::RefreshReport : Command::RefreshUserReport;
+  } else if (plan.command == Command::RefreshReport || plan.command == Command::RefreshUserReport) {
     plan.reportName = std::string(Trim(plan.parameterText));
-  } else if (word == "/VIEWLOG") {
-    plan.command = Command::ViewLog;
-  } else {
+  } else if (plan.command == Command::None || plan.command == Command::DisablePopulate) {
+    // Not a command here (/DISABLEPOPULATE counts only as the whole line).
+    plan.command = Command::None;
     ParseDatabaseFile(line, plan);
   }
   // The path goes into a connection string, where a semicolon would start

@@ -3,21 +3,10 @@
 // over, then read into one plan of what to do. Reading does no work beyond
 // looking for the company file; the runner carries the plan out.
 //
-// Grammar (commands and modifiers in any case, parameters split at commas,
-// a parameter may be quoted):
-//   /DISABLEPOPULATE                    the whole line: the window, Populate off
-//   /CONNECT="conn" [command]           first: use this server connection
-//   /CONNECT=- [command]                the same, the string on standard input
-//   ... /QBWFILE path                   last: use this company file
-//   /GETALL [database],[mode],[table]
-//   /GETBYDATE from,to,[database],[mode],[table]
-//   /CREATEDATABASE database[,OVERWRITE]   an existing one is replaced only so
-//   /REFRESHDATABASE [database],[table]
-//   /REFRESHREPORT name  /REFRESHUSERREPORT name
-//   /VIEWLOG  /HELP
-//   path.mdb                            open that database in the window
-// The database parameter exists for an Access file only; a server database
-// comes from /CONNECT= or the settings (/REFRESHDATABASE keeps its place empty).
+// Its grammar, word by word, is the usage text in help/command-line.html,
+// which /HELP prints and the help page shows. The database parameter exists
+// for an Access file only; a server database comes from /CONNECT= or the
+// settings (/REFRESHDATABASE keeps its place empty).
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -57,6 +46,32 @@ enum class Command {
   ViewLog,
   Help,
 };
+
+// The words of the command line, in upper case (they are read in any case).
+// A command runs what it names; a word with Command::None goes with one.
+struct Switch {
+  std::string_view word;
+  Command command;
+};
+namespace word {
+inline constexpr std::string_view kConnect = "/CONNECT=";    // first on the line
+inline constexpr std::string_view kCompanyFile = "/QBWFILE";  // last on the line
+}  // namespace word
+inline constexpr Switch kSwitches[] = {
+    {word::kConnect, Command::None},
+    {word::kCompanyFile, Command::None},
+    {"/DISABLEPOPULATE", Command::DisablePopulate},
+    {"/GETALL", Command::GetAll},
+    {"/GETBYDATE", Command::GetByDate},
+    {"/CREATEDATABASE", Command::CreateDatabase},
+    {"/REFRESHDATABASE", Command::RefreshDatabase},
+    {"/REFRESHREPORT", Command::RefreshReport},
+    {"/REFRESHUSERREPORT", Command::RefreshUserReport},
+    {"/VIEWLOG", Command::ViewLog},
+    {"/HELP", Command::Help},
+};
+// The command a word names (any case); Command::None for any other word.
+Command CommandOfWord(std::string_view word);
 
 // What the command line was refused for: a message (shown, or on the
 // command line written to standard error) or an error-log entry.

@@ -67,48 +67,6 @@ constexpr std::string_view kConfigureDatabase = "Please configure your database 
 
 }  // namespace
 
-std::string CommandLineHelp() {
-  return R"(DunmereRT: keeps a database in step with a QuickBooks company file.
-
-Commands (one per run; words in any case; parameters separated by commas):
-  /CREATEDATABASE path.mdb[,OVERWRITE]   create a sync database with every table
-                                         (an existing file is replaced only with OVERWRITE)
-  /CREATEDATABASE name                   create a server database (the configured server)
-  /GETALL path.mdb[,mode][,table]        load every record of every table, or of one
-  /GETBYDATE from,to,path.mdb[,mode][,table]
-                                         load the records of a date range (yyyy-mm-dd or mm/dd/yyyy)
-  /REFRESHDATABASE path.mdb[,table]      bring the tables chosen for refresh (or one) up to date
-  /REFRESHREPORT name[,path.mdb][,table]  run a memorized report into a table (a free name by
-                                         default); /REFRESHUSERREPORT reads the user's own reports
-  /VIEWLOG                               print the error log
-  /HELP                                  this text
-  mode: OVERWRITE (default) or APPEND.
-  For a server database leave out the path (/REFRESHDATABASE keeps its place: ,Customer).
-
-Before a command:
-  /CONNECT="connection string"           use this server connection (first on the line); the
-                                         string ends in ";" (...;DATABASE=books;), and a value
-                                         holding ; { } or a blank stands in braces: PWD={a;b}
-  /CONNECT=-                             the same, the string read from standard input, so
-                                         no password stands on a command line others can read
-After a command:
-  /QBWFILE path                          use this company file (last on the line); without it
-                                         the settings' file, else the one QuickBooks has open
-
-Without a command:
-  path.mdb                               open that database in the main window (alone on the
-                                         line; nothing at all opens the window too); where no
-                                         display is there to show it, status 2
-Anything else (a misspelt command too, whatever follows it) is refused with
-"Unrecognized command" and status 2.
-
-A failed table's line ends with the reason (also kept in the error log).
-One DunmereRT runs at a time for a user: a command started while another one (or the
-refresh schedule) runs is refused with status 1.
-Exit status: 0 done, 1 failed (see the message and the error log), 2 command line refused.
-)";
-}
-
 Program::Program()
     : settings_(std::make_unique<SettingsModel>()),
       grid_(std::make_unique<TableGridModel>()),

@@ -119,7 +119,8 @@ class Program : public ScheduleHost {
 // /REFRESHUSERREPORT or the PrivateUserReports setting, else the shared one.
 std::string MemorizedReportsPath();
 
-// The usage text /HELP prints.
+// The usage text /HELP prints: the one of the help page on the command line,
+// built into the program from the page.
 std::string CommandLineHelp();
 
 }  // namespace dunmere_rt

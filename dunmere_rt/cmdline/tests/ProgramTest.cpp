@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dunmere_rt/cmdline/CommandLine.h"
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/common/FileSafety.h"
@@ -168,6 +169,26 @@ TEST_F(ProgramTest, OnlyABarePathOrNothingAsksForTheWindowAndWithoutADisplayThat
   ProcResult r = RunProgram({"/HELP"});
   EXPECT_NE(r.out.find("\"Unrecognized command\" and status 2"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("the\n                                         string ends in \";\""), std::string::npos) << r.out;
+}
+
+// The usage text stands once, in the help page: /HELP prints the page's
+// block as the build installs it, and both name every word the command line
+// reads.
+TEST_F(ProgramTest, HelpPrintsTheUsageBlockOfTheInstalledPageAndBothNameEveryWordOfTheLine) {
+  ProcResult r = RunProgram({"/HELP"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ReadWholeFile(std::filesystem::path(DUNMERE_RT_HELP_DIR) / "command-line.html");
+  const std::string open = "<pre id=\"usage\">";
+  const auto from = page.find(open), to = page.find("</pre>", from);
+  ASSERT_NE(to, std::string::npos) << page;
+  std::string usage = page.substr(from + open.size(), to - from - open.size());
+  for (auto [escaped, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    usage = platform::ReplaceAll(usage, escaped, plain);
+  EXPECT_EQ(r.out, usage + "\n\n");
+  for (const cmdline::Switch& s : cmdline::kSwitches) {
+    EXPECT_NE(r.out.find(s.word), std::string::npos) << s.word;
+    EXPECT_NE(page.find(s.word), std::string::npos) << s.word;
+  }
 }
 
 // Whatever came after /CONNECT= is secret, however it was quoted: a quote
