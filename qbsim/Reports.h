@@ -216,6 +216,15 @@ Answer JobReport(const Books& b, const Query& q, const ReportDef& d);
 Answer TimeReport(const Books& b, const Query& q, const ReportDef& d);
 Answer BudgetReport(const Books& b, const Query& q, const ReportDef& d);
 Answer PayrollReport(const Books& b, const Query& q, const ReportDef& d);
+// The summaries of their own shape (ReportShaped.cpp), which the summary
+// family hands on: the trial balance, items with their quantities (sold or
+// bought), the inventory stock and valuation, and sales tax.
+Answer TrialBalanceReport(const Books& b, const Query& q, const ReportDef& d);
+Answer ItemSummaryReport(const Books& b, const Query& q, const ReportDef& d, bool sales);
+Answer InventoryReport(const Books& b, const Query& q, const ReportDef& d);
+Answer SalesTaxReport(const Books& b, const Query& q, const ReportDef& d);
+// The first day ("yyyy-01-01") of a date's year; empty for no date.
+std::string YearStart(const std::string& d);
 
 // The variants of each family, named by the reports that use them.
 namespace detail {
