@@ -3,7 +3,6 @@
 // blocks.
 #include "Pavimo60/namelists/ListCollection.h"
 
-
 #include <limits>
 
 #include "Pavimo60/company/Company.h"
