@@ -146,36 +146,34 @@ const Rule kCardRules[] = {
     {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CardTransaction::CheckAccount},
     {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &CardTransaction::CheckLines},
 };
+
+// The charge and the credit read, check and finish a record alike; each has
+// its own class, bodies and Create, and the charge fields of its own.
+template <class Card>
+constexpr RecordSchema CardSchema(const char* className, voEnumListObjectType objectType, ElementList add,
+                                  ElementList mod, ElementList ret, std::span<const Field> fields = {}) {
+  return {
+      .className = className,
+      .objectType = objectType,
+      .read = CardTransaction::kReadFields,
+      .add = add,
+      .mod = mod,
+      .ret = ret,
+      .rules = kCardRules,
+      .readHook = &CardTransaction::ReadHook,
+      .afterRead = &CardTransaction::AfterRead,
+      .fields = fields,
+      .validatesClean = true,
+      .make = [] { return std::shared_ptr<Record>(Card::Create()); },
+  };
+}
+
 }  // namespace
 
-const RecordSchema CreditCardCharge::kSchema{
-    .className = "CreditCardCharge",
-    .objectType = voObjectTypeCreditCardCharge,
-    .read = CardTransaction::kReadFields,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {kRet},
-    .rules = kCardRules,
-    .readHook = &CardTransaction::ReadHook,
-    .afterRead = &CardTransaction::AfterRead,
-    .fields = CreditCardCharge::kFields,
-    .validatesClean = true,
-    .make = [] { return std::shared_ptr<Record>(CreditCardCharge::Create()); },
-};
-
-const RecordSchema CreditCardCredit::kSchema{
-    .className = "CreditCardCredit",
-    .objectType = voObjectTypeCreditCardCredit,
-    .read = CardTransaction::kReadFields,
-    .add = {kAdd},
-    .mod = {kMod},
-    .ret = {kRet},
-    .rules = kCardRules,
-    .readHook = &CardTransaction::ReadHook,
-    .afterRead = &CardTransaction::AfterRead,
-    .validatesClean = true,
-    .make = [] { return std::shared_ptr<Record>(CreditCardCredit::Create()); },
-};
+const RecordSchema CreditCardCharge::kSchema = CardSchema<CreditCardCharge>(
+    "CreditCardCharge", voObjectTypeCreditCardCharge, {kAdd}, {kMod}, {kRet}, CreditCardCharge::kFields);
+const RecordSchema CreditCardCredit::kSchema =
+    CardSchema<CreditCardCredit>("CreditCardCredit", voObjectTypeCreditCardCredit, {kAdd}, {kMod}, {kRet});
 
 // ---------------------------------------------------------------- the transaction
 
