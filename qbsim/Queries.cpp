@@ -40,6 +40,26 @@ void BindAll(Stmt& s, const std::vector<Param>& ps) {
   }
 }
 
+// The clauses of a time range (`holder`'s From and To elements) on `column`,
+// after the clauses already in `where`: a date alone in the To element stands
+// for its last second. A time that is none is refused.
+void TimeRange(pugi::xml_node holder, const char* fromName, const char* toName, const char* column,
+               std::string& where, std::vector<Param>& ps) {
+  if (!holder) return;
+  if (auto f = xml::Child(holder, fromName)) {
+    auto v = ParseDateTime(NodeText(f));
+    if (!v) ParseFailed();
+    where += std::string(" AND ") + column + " >= ?";
+    ps.emplace_back(*v);
+  }
+  if (auto t = xml::Child(holder, toName)) {
+    auto v = ParseDateTime(NodeText(t), true);
+    if (!v) ParseFailed();
+    where += std::string(" AND ") + column + " <= ?";
+    ps.emplace_back(*v);
+  }
+}
+
 std::optional<std::int64_t> MaxReturned(pugi::xml_node rq) {
   auto m = xml::Child(rq, "MaxReturned");
   if (!m) return std::nullopt;
@@ -154,24 +174,8 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
     else if (status == "InactiveOnly") add("active=0");
     else if (status != "All") ParseFailed();
   }
-  auto modifiedRange = [&](pugi::xml_node holder) {
-    auto f = xml::Child(holder, "FromModifiedDate");
-    auto t = xml::Child(holder, "ToModifiedDate");
-    if (f) {
-      auto v = ParseDateTime(NodeText(f));
-      if (!v) ParseFailed();
-      add("modified >= ?");
-      ps.emplace_back(*v);
-    }
-    if (t) {
-      auto v = ParseDateTime(NodeText(t), true);
-      if (!v) ParseFailed();
-      add("modified <= ?");
-      ps.emplace_back(*v);
-    }
-  };
-  modifiedRange(rq);
-  if (auto m = xml::Child(rq, "ModifiedDateRangeFilter")) modifiedRange(m);
+  TimeRange(rq, "FromModifiedDate", "ToModifiedDate", "modified", where, ps);
+  TimeRange(xml::Child(rq, "ModifiedDateRangeFilter"), "FromModifiedDate", "ToModifiedDate", "modified", where, ps);
   if (auto d = xml::Child(rq, "TxnDateRangeFilter")) {
     std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
     std::string macro = ChildValue(d, "DateMacro");
@@ -452,20 +456,7 @@ Answer Engine::DeletedQuery(pugi::xml_node rq, bool list) {
     ps.push_back(std::string(platform::Trim(NodeText(types[i]))));
   }
   where += ")";
-  if (auto f = xml::Child(rq, "DeletedDateRangeFilter")) {
-    if (auto fr = xml::Child(f, "FromDeletedDate")) {
-      auto v = ParseDateTime(NodeText(fr));
-      if (!v) ParseFailed();
-      where += " AND deleted >= ?";
-      ps.emplace_back(*v);
-    }
-    if (auto to = xml::Child(f, "ToDeletedDate")) {
-      auto v = ParseDateTime(NodeText(to), true);
-      if (!v) ParseFailed();
-      where += " AND deleted <= ?";
-      ps.emplace_back(*v);
-    }
-  }
+  TimeRange(xml::Child(rq, "DeletedDateRangeFilter"), "FromDeletedDate", "ToDeletedDate", "deleted", where, ps);
   Stmt s(file_.db(), "SELECT rowid FROM deleted" + where + " ORDER BY rowid");
   BindAll(s, ps);
   std::vector<std::int64_t> rowids;
@@ -481,21 +472,8 @@ Answer Engine::TransactionQuery(pugi::xml_node rq) {
   // Transactions are the records without a name group.
   std::string where = " WHERE grp IS NULL";
   std::vector<Param> ps;
-  auto f = xml::Child(rq, "TransactionModifiedDateRangeFilter");
-  if (f) {
-    if (auto fr = xml::Child(f, "FromModifiedDate")) {
-      auto v = ParseDateTime(NodeText(fr));
-      if (!v) ParseFailed();
-      where += " AND modified >= ?";
-      ps.emplace_back(*v);
-    }
-    if (auto to = xml::Child(f, "ToModifiedDate")) {
-      auto v = ParseDateTime(NodeText(to), true);
-      if (!v) ParseFailed();
-      where += " AND modified <= ?";
-      ps.emplace_back(*v);
-    }
-  }
+  TimeRange(xml::Child(rq, "TransactionModifiedDateRangeFilter"), "FromModifiedDate", "ToModifiedDate", "modified",
+            where, ps);
   if (auto d = xml::Child(rq, "TransactionDateRangeFilter")) {
     std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
     std::string macro = ChildValue(d, "DateMacro");
