@@ -98,23 +98,16 @@ class CardTransactions : public TxnCollection {
 // The collection `Self` of one kind of card transaction (Self::kProfile),
 // whose members are of the class `Doc`.
 template <class Self, class Doc>
-class CardCollectionOf : public CardTransactions {
+class CardCollectionOf : public TxnCollectionOf<Self, Doc, CardTransactions> {
  public:
-  static std::shared_ptr<Self> Create() {
-    EnsureLibraryStarted();
-    return std::make_shared<Self>();
-  }
-  std::shared_ptr<Doc> Item(const platform::Variant& vntIndexKey) const {
-    return std::static_pointer_cast<Doc>(Member(vntIndexKey));
-  }
   std::shared_ptr<Doc> Add(const std::string& Account = {}, const std::string& PayeeEntity = {},
                            platform::OleDate TxnDate = {}, const std::string& RefNumber = {},
                            const std::string& Memo = {}) {
-    return std::static_pointer_cast<Doc>(AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
+    return std::static_pointer_cast<Doc>(this->AddCard(Account, PayeeEntity, TxnDate, RefNumber, Memo));
   }
 
  protected:
-  CardCollectionOf() : CardTransactions(Self::kProfile) {}
+  CardCollectionOf() = default;
 };
 
 class CreditCardCharges : public CardCollectionOf<CreditCardCharges, CreditCardCharge> {

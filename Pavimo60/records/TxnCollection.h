@@ -408,20 +408,22 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
 };
 
 // A type's collection: the collection `Self` of its profile (Self::kProfile),
-// made by Create, whose members are of the class `Doc`.
-template <class Self, class Doc>
-class TxnCollectionOf : public TxnCollection {
+// made by Create, whose members are of the class `Doc`. `Base` is a
+// TxnCollection of a family that adds members of its own (the card
+// transactions' Add).
+template <class Self, class Doc, class Base = TxnCollection>
+class TxnCollectionOf : public Base {
  public:
   static std::shared_ptr<Self> Create() {
     EnsureLibraryStarted();
     return std::make_shared<Self>();
   }
   std::shared_ptr<Doc> Item(const platform::Variant& vntIndexKey) const {
-    return std::static_pointer_cast<Doc>(Member(vntIndexKey));
+    return std::static_pointer_cast<Doc>(this->Member(vntIndexKey));
   }
 
  protected:
-  TxnCollectionOf() : TxnCollection(Self::kProfile) {}
+  TxnCollectionOf() : Base(Self::kProfile) {}
 };
 
 }  // namespace Pavimo60
