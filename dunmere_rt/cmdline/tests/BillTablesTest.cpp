@@ -11,11 +11,10 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class BillTablesTest : public OperationsTest {
+class BillTablesTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     // Two bills with item and expense lines, one part paid and received.
     std::string bills;
     for (const char* ref : {"T-1", "T-2"})

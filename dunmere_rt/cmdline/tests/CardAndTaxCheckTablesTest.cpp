@@ -10,11 +10,10 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class CardAndTaxCheckTablesTest : public OperationsTest {
+class CardAndTaxCheckTablesTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     // At least one of each, whatever the generated company holds.
     QbSim::ImportResponse(
         company_,

@@ -23,13 +23,9 @@ struct Edition {
   const char* region;  // the element of an address's region
 };
 
-class CountryCompanyTest : public OperationsTest, public ::testing::WithParamInterface<Edition> {
+class CountryCompanyTest : public ProgramRunTest, public ::testing::WithParamInterface<Edition> {
  protected:
   CountryCompanyTest() { host_.country = GetParam().country; }
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   std::string Value(const std::string& sql) {
     auto rs = platform::ado::Recordset::Create();
     rs->Open(sql, Db());

@@ -48,12 +48,8 @@ bool SetImmutable(const fs::path& p, bool on) {
   return ok;
 }
 
-class DataSafetyTest : public OperationsTest {
+class DataSafetyTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   long CompanyCount(const std::string& type, const std::string& element) {
     return long(Occurrences(QbSim::Dump(company_, type), "<" + element + ">"));
   }

@@ -21,11 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OleDate;
 
-class DeletedSweepWindowTest : public OperationsTest {
+class DeletedSweepWindowTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
     ProcResult r = RunProgram({"/GETALL", db_ + ",class"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;

@@ -13,11 +13,10 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class EveryRowTest : public OperationsTest {
+class EveryRowTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     MakeOrdinaryCompany(company_);
   }
 };

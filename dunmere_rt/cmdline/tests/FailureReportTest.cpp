@@ -28,12 +28,8 @@ std::string ReasonOf(const std::string& out, const std::string& table) {
   return out.substr(at, out.find('\n', at) - at);
 }
 
-class FailureReportTest : public OperationsTest {
+class FailureReportTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   std::string IntegrityOf(const std::string& path) {
     auto c = platform::ado::Connection::Create();
     c->Open(modGeneralInfo::GetAccessConnectString(path));

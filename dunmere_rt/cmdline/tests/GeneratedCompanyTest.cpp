@@ -22,12 +22,8 @@ namespace {
 
 namespace xml = platform::xml;
 
-class GeneratedCompanyTest : public OperationsTest {
+class GeneratedCompanyTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   // The fixture's company replaced by one of the given scale and edition.
   void Regenerate(int scale, const std::string& product = QbSim::kFullFeaturedProduct) {
     for (auto ext : {"", "-wal", "-shm"}) std::filesystem::remove(company_ + ext);

@@ -11,13 +11,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class InvoiceTablesTest : public OperationsTest {
- protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
-};
+class InvoiceTablesTest : public ProgramRunTest {};
 
 TEST_F(InvoiceTablesTest, GetByDateLoadsThroughInvoicesAndARefusedQueryFailsTheRun) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);

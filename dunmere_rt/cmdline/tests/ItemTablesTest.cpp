@@ -9,12 +9,8 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class ItemTablesTest : public OperationsTest {
+class ItemTablesTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   std::string Text(const std::string& sql) {
     auto rs = platform::ado::Recordset::Create();
     rs->Open(sql, Db());

@@ -19,11 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = QbSim::Fault::Kind;
 
-class ListingTest : public OperationsTest {
+class ListingTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     // 150 services named to come first in the listing: the generated items
     // of every other type are first met in the second chunk.
     std::string xml = "<?xml version=\"1.0\"?><QBXML><QBXMLMsgsRs><ItemServiceQueryRs statusCode=\"0\">";

@@ -21,11 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LoadFaultTest : public OperationsTest {
+class LoadFaultTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     // Enough invoices for three blocks, and a customer that will go.
     QbSim::GenerateOptions o;
     o.scale = 1000;

@@ -10,12 +10,8 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class NameTablesTest : public OperationsTest {
+class NameTablesTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   // The records of one type in the company file (the Ret elements of its dump).
   pugi::xml_node Records(pugi::xml_document& d, const std::string& type) {
     platform::xml::Parse(d, QbSim::Dump(company_, type));

@@ -15,11 +15,10 @@ namespace {
 
 constexpr const char* kCardNumber = "4556737586899855";
 
-class PaymentTablesTest : public OperationsTest {
+class PaymentTablesTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     QbSim::ImportResponse(
         company_,
         std::string("<QBXML><QBXMLMsgsRs><ReceivePaymentQueryRs statusCode=\"0\" statusSeverity=\"Info\" "

@@ -9,13 +9,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class PriceLevelTableTest : public OperationsTest {
- protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
-};
+class PriceLevelTableTest : public ProgramRunTest {};
 
 TEST_F(PriceLevelTableTest, LoadedWholeThenByDateSpan) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);

@@ -25,12 +25,8 @@ namespace {
 
 std::string ErrorLog() { return platform::Cp1252ToUtf8(ReadWholeFile(platform::shell::NativePath(modMistrel::ErrorLogPath()))); }
 
-class ProgramTest : public OperationsTest {
+class ProgramTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   long CompanyCount(const std::string& type) {
     std::string dump = QbSim::Dump(company_, type);
     long n = 0;

@@ -23,12 +23,8 @@ const std::string kTxnList =
     "<ReportPeriod><FromReportDate>1990-01-01</FromReportDate><ToReportDate>2100-12-31</ToReportDate></ReportPeriod>"
     "</GeneralDetailReportQueryRq>";
 
-class ReportExportTest : public OperationsTest {
+class ReportExportTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();
-  }
   static void Memorize(const std::string& folder, const std::string& name, const std::string& xml) {
     fs::create_directories(platform::shell::NativePath(folder));
     auto list = Fennick6::MemorizedReports::Create();

@@ -27,15 +27,11 @@ struct DocumentCase {
   const char* country;
 };
 
-class SalesDocumentTablesTest : public OperationsTest, public ::testing::WithParamInterface<DocumentCase> {
+class SalesDocumentTablesTest : public ProgramRunTest, public ::testing::WithParamInterface<DocumentCase> {
  protected:
   SalesDocumentTablesTest() {
     if (GetParam().product) host_.productName = GetParam().product;
     host_.country = GetParam().country;
-  }
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
   }
   std::vector<std::string> Tables() const {
     const std::string t = GetParam().table;

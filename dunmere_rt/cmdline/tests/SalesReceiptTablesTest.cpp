@@ -11,13 +11,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class SalesReceiptTablesTest : public OperationsTest {
- protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
-};
+class SalesReceiptTablesTest : public ProgramRunTest {};
 
 TEST_F(SalesReceiptTablesTest, GetAllLoadsEveryReceiptOfTheCompanyFile) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);

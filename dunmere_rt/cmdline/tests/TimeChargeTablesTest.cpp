@@ -11,11 +11,10 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class TimeChargeTablesTest : public OperationsTest {
+class TimeChargeTablesTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
+    ProgramRunTest::SetUp();
     // A small generated company has none of these records of its own yet.
     Import("TimeTrackingQueryRs",
            "<TimeTrackingRet><TxnID>TT-1</TxnID><EditSequence>1</EditSequence><TxnDate>2023-11-01</TxnDate>"

@@ -12,12 +12,8 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class UnreadableAnswerTest : public OperationsTest {
+class UnreadableAnswerTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    OperationsTest::SetUp();
-    platform::Clock::UseReal();  // the program runs on the real clock
-  }
   // A customer's stored record changed behind QuickBooks' back.
   void ReplaceInRecord(const std::string& id, const std::string& from, const std::string& to) {
     auto f = QbSim::CompanyFile::Open(company_);
