@@ -25,7 +25,6 @@
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
-#include "Pavimo60/session/xmlBldr.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
@@ -39,7 +38,6 @@ using platform::Currency;
 using platform::Variant;
 using testing::Has;
 using testing::Occurrences;
-using testing::Session;
 using testing::Use;
 
 constexpr const char* kLoaded =
@@ -68,13 +66,19 @@ std::shared_ptr<Estimate> Loaded(const char* ret = kLoaded) {
 // The three bodies of one estimate by session. The New estimate is filled
 // on a session that accepts every let, then written on the one of the case.
 TEST(EstimateBodies, AddModAndRetBySession) {
-  EnsureLibraryStarted();
-  struct Case {
-    const char* name;
-    Session session;
-    testing::AddBodyExpectations body;
+  auto make = [] {
+    auto e = Estimate::Create();
+    testing::FillHeaderForBodies(*e, "Quote");
+    e->SetTax1TotalTotal(Currency::FromRaw(25000));
+    // No company here: the item is named once the arithmetic is done.
+    auto line = e->ItemLines().Add("", 0, "Part");
+    line->SetQuantity(2);
+    line->SetMarkupIsPercent(true);
+    line->SetMarkup(10);
+    line->ItemRef().SetFullName("Parts");
+    return e;
   };
-  const Case cases[] = {
+  testing::ForEachBodyCase({
       {"US 6.0", {Currency::FromInt(6)}, {
        {"<IsActive>1</IsActive>", "<CustomerSalesTaxCodeRef><FullName>Tax</FullName>",
         "<IsToBeEmailed>1</IsToBeEmailed>", "<Other>o</Other>", "<TemplateRef><FullName>Quote</FullName>",
@@ -104,60 +108,29 @@ TEST(EstimateBodies, AddModAndRetBySession) {
        {"IsActive", "TemplateRef", "IsToBeEmailed", "<Other>", "ShipAddress", "Other1"},
        {"<CustomerRef>", "<BillAddress>", "<PONumber>", "<Memo>", "<EstimateLineAdd>"},
        0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Use({Currency::FromInt(13), true, false, "CA"});
-    auto e = Estimate::Create();
-    e->CustomerRef().SetFullName("Abel");
-    e->SetTemplate("Quote");
-    e->BillTo().SetLine1("1 Main St");
-    e->ShipTo().SetLine1("2 Dock Rd");
-    e->SetIsToBeEmailed(true);
-    e->SetOther("o");
-    e->SetIsTaxIncluded(Variant(true));
-    e->SetTax1TotalTotal(Currency::FromRaw(25000));
-    e->SalesTaxCodeRef().SetFullName("Tax");
-    e->CDNCustomerTaxCodeRef().SetFullName("G");
-    // No company here: the item is named once the arithmetic is done.
-    auto line = e->ItemLines().Add("", 0, "Part");
-    line->SetQuantity(2);
-    line->SetMarkupIsPercent(true);
-    line->SetMarkup(10);
-    line->ItemRef().SetFullName("Parts");
-    Use(c.session);
-    auto b = xmlBldr::Create();
-    b->InsertAddRq(*e, 1);
-    const std::string add = b->GetXML().ToString();
-    testing::ExpectAddBody(add, c.body);
-
+  }, make, [](const testing::BodyCase& c) {
     // The Mod of a loaded estimate: its ID and edit sequence first, the
     // template sent empty (it clears what QuickBooks holds), lines as Mods.
     auto loaded = Loaded();
     if (c.session.version < Currency::FromInt(3)) {
       EXPECT_THROW(loaded->SetMemo(Variant("changed")), ComponentError);
-      continue;
+      return;
     }
     loaded->SetMemo(Variant("changed"));
-    auto m = xmlBldr::Create();
-    m->InsertModRq(*loaded, 1);
-    const std::string mod = m->GetXML().ToString();
+    const std::string mod = testing::Body(*loaded, true);
     EXPECT_TRUE(Has(mod, "<EstimateMod><TxnID>E1</TxnID><EditSequence>7</EditSequence><CustomerRef>")) << mod;
     EXPECT_TRUE(Has(mod, "<TemplateRef><FullName></FullName></TemplateRef>")) << mod;
     EXPECT_TRUE(Has(mod, "<EstimateLineMod><TxnLineID>L1</TxnLineID>")) << mod;
     EXPECT_FALSE(Has(mod, "LinkedTxn")) << mod;
 
     // The echo: what QuickBooks reports, without the add-only elements.
-    auto r = xmlBldr::Create();
-    r->InsertQueryRs(*loaded, 1);
-    const std::string ret = r->GetXML().ToString();
+    const std::string ret = testing::Echo(*loaded);
     EXPECT_TRUE(Has(ret, "<TimeCreated>2023-11-01</TimeCreated>")) << ret;
     EXPECT_TRUE(Has(ret, "<TotalAmount>110.00</TotalAmount>")) << ret;
     EXPECT_TRUE(Has(ret, "<EstimateLineRet><ItemRef><FullName>Parts</FullName>")) << ret;
     for (const char* a : {"TemplateRef", "IsActive", "ShipAddress", "IsToBeEmailed", "LinkedTxn"})
       EXPECT_FALSE(Has(ret, a)) << a << " in " << ret;
-  }
-  Use({});
+  });
 }
 
 // The change rule of a loaded estimate by version, the lets without it, and

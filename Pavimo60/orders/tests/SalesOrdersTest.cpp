@@ -73,13 +73,23 @@ std::shared_ptr<SalesOrder> LoadedOrder() { return Loaded<SalesOrder>(kLoaded); 
 // The three bodies of one order by session. The New order is filled on a
 // session that accepts every let, then written on the one of the case.
 TEST(SalesOrderBodies, AddModAndRetBySession) {
-  EnsureLibraryStarted();
-  struct Case {
-    const char* name;
-    Session session;
-    testing::AddBodyExpectations body;
+  auto make = [] {
+    auto o = SalesOrder::Create();
+    testing::FillHeaderForBodies(*o, "Form");
+    o->SetTxnDate(platform::OleDate());
+    o->BillTo().SetLine5("five");
+    o->SetFOB(Variant("Dock"));
+    o->SetDueDate(Variant(platform::OleDate::FromParts(2024, 3, 4)));
+    o->SetShipDate(Variant(platform::OleDate::FromParts(2024, 3, 5)));
+    o->ShipMethodRef().SetFullName("UPS");
+    o->SetIsManuallyClosed(Variant(true));
+    o->SetIsFullyInvoiced(Variant(true));
+    // No company here: the item and tax item are named once the arithmetic is done.
+    o->ItemLines().Add("", 0, "Part")->ItemRef().SetFullName("Parts");
+    o->SalesTaxItemRef().SetFullName("State");
+    return o;
   };
-  const Case cases[] = {
+  testing::ForEachBodyCase({
       {"US 6.0", {Currency::FromInt(6)}, {
        {"<IsManuallyClosed>true</IsManuallyClosed>", "<IsToBePrinted>false</IsToBePrinted>",
         "<IsToBeEmailed>true</IsToBeEmailed>", "<Other>o</Other>", "<TemplateRef><FullName>Form</FullName>",
@@ -111,35 +121,7 @@ TEST(SalesOrderBodies, AddModAndRetBySession) {
        {"TemplateRef", "IsToBeEmailed", "<Other>", "IsTaxIncluded"},
        {"<CustomerRef>", "<TxnDate>", "<BillAddress>", "<ShipAddress>", "<FOB>", "<SalesOrderLineAdd>"},
        0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Use({Currency::FromInt(13), true, false, "CA"});
-    auto o = SalesOrder::Create();
-    o->CustomerRef().SetFullName("Abel");
-    o->SetTemplate(Variant("Form"));
-    o->SetTxnDate(platform::OleDate());
-    o->BillTo().SetLine1("1 Main St");
-    o->BillTo().SetLine5("five");
-    o->ShipTo().SetLine1("2 Dock Rd");
-    o->SetFOB(Variant("Dock"));
-    o->SetDueDate(Variant(platform::OleDate::FromParts(2024, 3, 4)));
-    o->SetShipDate(Variant(platform::OleDate::FromParts(2024, 3, 5)));
-    o->ShipMethodRef().SetFullName("UPS");
-    o->SetIsManuallyClosed(Variant(true));
-    o->SetIsFullyInvoiced(Variant(true));
-    o->SetIsToBeEmailed(true);
-    o->SetOther("o");
-    o->SetIsTaxIncluded(Variant(true));
-    o->SalesTaxCodeRef().SetFullName("Tax");
-    o->CDNCustomerTaxCodeRef().SetFullName("G");
-    // No company here: the item and tax item are named once the arithmetic is done.
-    o->ItemLines().Add("", 0, "Part")->ItemRef().SetFullName("Parts");
-    o->SalesTaxItemRef().SetFullName("State");
-    Use(c.session);
-    const std::string add = Body(*o);
-    testing::ExpectAddBody(add, c.body);
-
+  }, make, [](const testing::BodyCase& c) {
     // The Mod of a loaded order: its ID and edit sequence first, the
     // template only when set, lines as Mods, no links, no Addr5. A session
     // older than 3.0 lets only RefNumber change it.
@@ -168,8 +150,7 @@ TEST(SalesOrderBodies, AddModAndRetBySession) {
     ExpectInOrder(ret, {"<FOB>", "<ShipDate>", "<Subtotal>", "<ItemSalesTaxRef>", "<IsManuallyClosed>",
                       "<IsFullyInvoiced>", "<Memo>", "<CustomerSalesTaxCodeRef>", "<LinkedTxn>",
                       "<SalesOrderLineRet>"});
-  }
-  Use({});
+  });
 }
 
 // The change rule of a loaded order by version and its exceptions, the

@@ -25,7 +25,6 @@
 #include "Pavimo60/session/pvError.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
-#include "Pavimo60/session/xmlBldr.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
@@ -41,7 +40,6 @@ using platform::Currency;
 using platform::Variant;
 using testing::Has;
 using testing::Occurrences;
-using testing::Session;
 using testing::Use;
 
 constexpr const char* kLoaded =
@@ -64,13 +62,15 @@ std::shared_ptr<CreditMemo> Loaded() { return testing::Loaded<CreditMemo>(kLoade
 // The three bodies of one memo by session. The New memo is filled on a
 // session that accepts every let, then written on the one of the case.
 TEST(CreditMemoBodies, AddModAndRetBySession) {
-  EnsureLibraryStarted();
-  struct Case {
-    const char* name;
-    Session session;
-    testing::AddBodyExpectations body;
+  auto make = [] {
+    auto m = CreditMemo::Create();
+    testing::FillHeaderForBodies(*m, "Credit");
+    m->SetTax1TotalTotal(Currency::FromRaw(25000));
+    m->SetTax2TotalTotal(Currency::FromRaw(12500));
+    m->ItemLines().Add("", 0, "Part")->ItemRef().SetFullName("Parts");
+    return m;
   };
-  const Case cases[] = {
+  testing::ForEachBodyCase({
       {"US 6.0", {Currency::FromInt(6)}, {
        {"<CustomerSalesTaxCodeRef><FullName>Tax</FullName>", "<IsToBeEmailed>1</IsToBeEmailed>", "<Other>o</Other>",
         "<TemplateRef><FullName>Credit</FullName>", "<ShipAddress><Addr1>2 Dock Rd</Addr1>"},
@@ -97,27 +97,7 @@ TEST(CreditMemoBodies, AddModAndRetBySession) {
        {"TemplateRef", "IsToBeEmailed", "<Other>", "IsTaxIncluded"},
        {"<CustomerRef>", "<BillAddress>", "<PONumber>", "<Memo>", "<CreditMemoLineAdd>"},
        0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Use({Currency::FromInt(13), true, false, "CA"});
-    auto m = CreditMemo::Create();
-    m->CustomerRef().SetFullName("Abel");
-    m->SetTemplate("Credit");
-    m->BillTo().SetLine1("1 Main St");
-    m->ShipTo().SetLine1("2 Dock Rd");
-    m->SetIsToBeEmailed(true);
-    m->SetOther("o");
-    m->SetIsTaxIncluded(Variant(true));
-    m->SetTax1TotalTotal(Currency::FromRaw(25000));
-    m->SetTax2TotalTotal(Currency::FromRaw(12500));
-    m->SalesTaxCodeRef().SetFullName("Tax");
-    m->CDNCustomerTaxCodeRef().SetFullName("G");
-    m->ItemLines().Add("", 0, "Part")->ItemRef().SetFullName("Parts");
-    Use(c.session);
-    const std::string add = testing::Body(*m);
-    testing::ExpectAddBody(add, c.body);
-
+  }, make, [](const testing::BodyCase& c) {
     // A loaded memo with a link: on 2.0 it refuses the change; later its Mod
     // starts with its ID and edit sequence, sends the template empty (which
     // clears it), its lines as Mods, and never a link.
@@ -126,7 +106,7 @@ TEST(CreditMemoBodies, AddModAndRetBySession) {
     EXPECT_FALSE(Has(testing::Body(*loaded), "TemplateRef"));  // an Add sends only a template that is set
     if (c.session.version <= Currency::FromInt(2)) {
       EXPECT_THROW(loaded->SetMemo(Variant("changed")), ComponentError);
-      continue;
+      return;
     }
     loaded->SetMemo(Variant("changed"));
     const std::string mod = testing::Body(*loaded, true);
@@ -145,8 +125,7 @@ TEST(CreditMemoBodies, AddModAndRetBySession) {
     EXPECT_LT(ret.find("<LinkedTxn>"), ret.find("<CreditMemoLineRet>")) << ret;
     for (const char* a : {"CreditRemaining", "TemplateRef", "IsToBeEmailed"})
       EXPECT_FALSE(Has(ret, a)) << a << " in " << ret;
-  }
-  Use({});
+  });
 }
 
 // The change rule of a loaded memo by version, the lets without it, and a

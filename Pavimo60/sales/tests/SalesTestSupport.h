@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Variant.h"
 
 namespace Pavimo60::testing {
 
@@ -93,6 +95,47 @@ inline void ExpectAddBody(const std::string& add, const AddBodyExpectations& wan
   for (const char* a : want.notAdd) EXPECT_FALSE(Has(add, a)) << a << " in " << add;
   ExpectInOrder(add, want.order);
   EXPECT_EQ(Occurrences(add, "<IsTaxIncluded>"), want.taxIncluded) << add;
+}
+
+// One session a document's bodies are written on, and what its Add body
+// holds there.
+struct BodyCase {
+  const char* name;
+  Session session;
+  AddBodyExpectations body;
+};
+
+// The header lets a sales document's body tests give a New document: the
+// customer Abel, the template, each address's first line, the e-mail flag,
+// Other, the tax-included flag and both tax codes (the US and the Canadian).
+template <class Doc>
+void FillHeaderForBodies(Doc& d, const char* templateName) {
+  d.CustomerRef().SetFullName("Abel");
+  d.SetTemplate(templateName);
+  d.BillTo().SetLine1("1 Main St");
+  d.ShipTo().SetLine1("2 Dock Rd");
+  d.SetIsToBeEmailed(true);
+  d.SetOther("o");
+  d.SetIsTaxIncluded(platform::Variant(true));
+  d.SalesTaxCodeRef().SetFullName("Tax");
+  d.CDNCustomerTaxCodeRef().SetFullName("G");
+}
+
+// For each case: a New document made by `make` on a session that accepts
+// every let, its Add body written on the case's session and checked; then
+// `more(case)` runs on that session (a type's Mod and echo).
+template <class Make, class More>
+void ForEachBodyCase(std::initializer_list<BodyCase> cases, Make&& make, More&& more) {
+  EnsureLibraryStarted();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use({platform::Currency::FromInt(13), true, false, "CA"});
+    auto d = make();
+    Use(c.session);
+    ExpectAddBody(Body(*d), c.body);
+    more(c);
+  }
+  Use({});
 }
 
 // The committed document `txnId` of the master collection `documents`: read
