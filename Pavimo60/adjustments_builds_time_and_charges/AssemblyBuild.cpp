@@ -116,18 +116,9 @@ Variant AssemblyBuilds::Invoke(std::string_view member, const platform::Dispatch
     a.SetByRef(1, "TxnDate", Variant(date));
     return Variant(std::shared_ptr<platform::Object>(b));
   }
-  // The four queries in this collection's argument order.
-  if (IEquals(member, "GetAll")) return Variant(GetAll(false, Long(a, 0, "MaxReturned"), 1, Text(a, 1, "sMDBPath")));
-  if (IEquals(member, "GetByDateSpan"))
-    return Variant(GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
-                                 false, Long(a, 3, "MaxReturned"), 1, Text(a, 4, "sMDBPath")));
-  if (IEquals(member, "GetByDateMacro"))
-    return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), false, Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath"),
-                                  {}, false, Bool(a, 1, "UseModifiedDate", false)));
-  for (const char* absent : {"GetByEntity", "GetByAccount", "GetBySingleEntity", "GetBySingleAccount",
-                             "GetByRefNumber", "GetByRefNumberMatch"})
-    if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-  return TxnCollection::Invoke(member, a);
+  return InvokeWithoutLines(member, a,
+                            {"GetByEntity", "GetByAccount", "GetBySingleEntity", "GetBySingleAccount", "GetByRefNumber",
+                             "GetByRefNumberMatch"});
 }
 
 }  // namespace Pavimo60

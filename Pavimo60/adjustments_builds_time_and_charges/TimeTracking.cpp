@@ -314,19 +314,9 @@ Variant TimeTrackings::Invoke(std::string_view member, const platform::DispatchA
     a.SetByRef(3, "TxnDate", Variant(date));
     return Variant(std::shared_ptr<platform::Object>(t));
   }
-  // The queries in this collection's argument order: no line items.
-  if (IEquals(member, "GetAll")) return Variant(GetAll(false, Long(a, 0, "MaxReturned"), 1, Text(a, 1, "sMDBPath")));
-  if (IEquals(member, "GetByDateSpan"))
-    return Variant(GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
-                                 false, Long(a, 3, "MaxReturned"), 1, Text(a, 4, "sMDBPath")));
-  if (IEquals(member, "GetByDateMacro"))
-    return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), false, Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath"),
-                                  {}, false, Bool(a, 1, "UseModifiedDate", false)));
   if (IEquals(member, "GetByEntity"))
     return Variant(GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false), Text(a, 2, "sMDBPath")));
-  for (const char* absent : {"GetByAccount", "GetBySingleAccount", "GetByRefNumber", "GetByRefNumberMatch"})
-    if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-  return TxnCollection::Invoke(member, a);
+  return InvokeWithoutLines(member, a, {"GetByAccount", "GetBySingleAccount", "GetByRefNumber", "GetByRefNumberMatch"});
 }
 
 }  // namespace Pavimo60

@@ -582,4 +582,20 @@ Variant TxnCollection::Invoke(std::string_view member, const platform::DispatchA
   return Table().Invoke(*this, member, args);
 }
 
+Variant TxnCollection::InvokeWithoutLines(std::string_view member, const platform::DispatchArgs& a,
+                                          std::initializer_list<std::string_view> absent) {
+  using namespace byname;
+  using platform::IEquals;
+  if (IEquals(member, "GetAll")) return Variant(GetAll(false, Long(a, 0, "MaxReturned"), 1, Text(a, 1, "sMDBPath")));
+  if (IEquals(member, "GetByDateSpan"))
+    return Variant(GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
+                                 false, Long(a, 3, "MaxReturned"), 1, Text(a, 4, "sMDBPath")));
+  if (IEquals(member, "GetByDateMacro"))
+    return Variant(GetByDateMacro(Long(a, 0, "DateMacro"), false, Long(a, 2, "MaxReturned"), 1, Text(a, 3, "sMDBPath"),
+                                  {}, false, Bool(a, 1, "UseModifiedDate", false)));
+  for (std::string_view name : absent)
+    if (IEquals(member, name)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+  return TxnCollection::Invoke(member, a);
+}
+
 }  // namespace Pavimo60

@@ -14,6 +14,7 @@
 // typed Add. The queries are also callable by name with the parameter names
 // the loader and the database library use (sMDBPath, FromDate, ...).
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -345,6 +346,14 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
 
  protected:
   explicit TxnCollection(const schema::TxnProfile& profile);
+
+  // By name, for a type whose records have no lines: its three date queries
+  // without IncludeLineItems, as GetAll(MaxReturned, sMDBPath),
+  // GetByDateSpan(FromDate, ToDate, UseModifiedDate, MaxReturned, sMDBPath)
+  // and GetByDateMacro(DateMacro, UseModifiedDate, MaxReturned, sMDBPath);
+  // the `absent` members raise 438; any other member goes to Invoke.
+  platform::Variant InvokeWithoutLines(std::string_view member, const platform::DispatchArgs& args,
+                                       std::initializer_list<std::string_view> absent);
 
   // The typed Add's frame: clears Errors, makes the member with the defaults
   // of a new document, raises 0x800403FD unless master.
