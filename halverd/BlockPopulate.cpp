@@ -121,7 +121,7 @@ bool ExecuteBkgrd::WriteAnswer(const pugi::xml_document& doc, const std::string&
   call.progress = [this](std::int32_t cur, std::int32_t total, bool& c) { Session().RaiseRecordProcessed2(cur, total, c); };
   call.cancel = &cancel;
   writer->Write(Pavimo60::RequireFirstResponseElement(doc), table, startDate, call);
-  return cancel;
+  return Cancelled() || cancel;
 }
 
 bool ExecuteBkgrd::DoBlockPopulate(const PavimoDB60::QuerySpec& spec, OleDate startDate) {
@@ -155,7 +155,7 @@ bool ExecuteBkgrd::PopulateInBlocks(const Pavimo60::RecordType& row) {
     if (GetQBXMLVersion() < 5.0f) return false;
     for (const Pavimo60::RecordType* member : Pavimo60::LoadedThrough(row)) {
       PopulateInBlocks(*member);
-      if (cancel_) break;
+      if (Cancelled()) break;
     }
     return true;
   }
@@ -237,12 +237,12 @@ void ExecuteBkgrd::LoadInChunks(const std::string& table, const std::vector<std:
     chunk.clear();
   };
   for (const auto& id : ids) {
-    if (cancel_) break;
+    if (Cancelled()) break;
     chunk.push_back(Variant(id));
     if (chunk.size() == std::size_t(Pavimo60::kBlockRecords)) flush();
   }
-  if (!chunk.empty() && !cancel_) flush();
-  if (!cancel_) load.Complete();
+  if (!chunk.empty() && !Cancelled()) flush();
+  if (!Cancelled()) load.Complete();
   load.End();
 }
 
@@ -264,7 +264,7 @@ void ExecuteBkgrd::PlainTableQuery(const PavimoDB60::QuerySpec& spec, OleDate st
   if (a.statusCode == 0) {
     Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), spec.tableName);
     cancel_ = WriteAnswer(*doc, spec.tableName, Pavimo60::voDatabaseModeOverwrite, startTime);
-    if (!cancel_) load.Complete();
+    if (!Cancelled()) load.Complete();
     load.End();
   }
   qb.SetDatabaseMode(Pavimo60::voDatabaseModeOverwrite);

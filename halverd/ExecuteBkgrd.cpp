@@ -14,6 +14,7 @@
 
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "halverd/LoaderState.h"
@@ -23,6 +24,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
+#include "platform/threads/CallProgress.h"
 
 namespace Halverd {
 
@@ -90,6 +92,7 @@ void ExecuteBkgrd::ExecuteBackground() {
   if (std::this_thread::get_id() != thread_)
     platform::Raise(platform::HResult(0x8001010Eu), "Halverd", "The object belongs to another thread.");
   cancel_ = false;
+  shownCurrent_ = shownTotal_ = 0;
   try {
     logsFolder_ = LogsFolder();
     if (shutDown_) {
@@ -131,6 +134,7 @@ void ExecuteBkgrd::Run() {
   GetTableCollection();
   if (LoadsThroughDatabase() || (!collection_ && QueryNeedsCollection())) {
     DoDBPopulate();
+    ShowTableEnd();
     WorkDone.Raise();
     return;
   }
@@ -150,6 +154,7 @@ void ExecuteBkgrd::Run() {
                         " on this QuickBooks; nothing was loaded.");
   EndTrace();
   WriteLog("Complete");
+  ShowTableEnd();
   WorkDone.Raise();
 }
 
@@ -232,13 +237,41 @@ void ExecuteBkgrd::CloseQBConnection() {
 void ExecuteBkgrd::OnRecordProcessed2(std::int32_t& current, std::int32_t& total, bool& cancel) {
   if (blockTotal_ == 0) {
     RecordProcessed.Raise(current, total, cancel);
+    shownCurrent_ = current;
+    shownTotal_ = total;
   } else {
     auto cur = std::int32_t(std::uint32_t(blockOffset_) + std::uint32_t(current));
     auto tot = blockTotal_;
     RecordProcessed.Raise(cur, tot, cancel);
+    shownCurrent_ = cur;
+    shownTotal_ = tot;
   }
+  // A creator on another thread may have cancelled since the last report.
+  if (platform::CallCancelled()) cancel = true;
   cancel_ = cancel;
   if (cancel) TryWriteLog("Canceled");
+  // A creator on another thread hears of each block as it begins (the
+  // writer's reports in between are held back, crossing threads costs).
+  if (current % Pavimo60::kBlockRecords == 1) platform::SendProgress();
+}
+
+bool ExecuteBkgrd::Cancelled() {
+  // The writer stopped between two reports for a cancel of the creator's.
+  if (!cancel_ && platform::CallCancelled()) {
+    cancel_ = true;
+    TryWriteLog("Canceled");
+  }
+  return cancel_;
+}
+
+void ExecuteBkgrd::ShowTableEnd() {
+  // The writer reports every tenth record: the count shown at the end of a
+  // table loaded whole is its total all the same.
+  if (Cancelled() || shownTotal_ <= 0 || shownCurrent_ == shownTotal_) return;
+  std::int32_t cur = shownTotal_, tot = shownTotal_;
+  bool cancel = false;
+  RecordProcessed.Raise(cur, tot, cancel);
+  shownCurrent_ = cur;
 }
 
 // ---------------------------------------------------------------- log and errors

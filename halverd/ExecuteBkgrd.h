@@ -125,6 +125,11 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   void TryWriteLog(std::string_view text) noexcept;
   void RaiseWorkError(const platform::ComponentError& e);
   void OnRecordProcessed2(std::int32_t& current, std::int32_t& total, bool& cancel);
+  // Whether the run was cancelled: by a receiver's answer, or by the creator
+  // on another thread (the writer then stops between two reports).
+  bool Cancelled();
+  // After a table loaded whole: the last count shown becomes its total.
+  void ShowTableEnd();
   void DoDBPopulate();
   // Closes the database library's database of earlier runs; never raises.
   void CloseLibraryDatabase() noexcept;
@@ -183,6 +188,8 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   std::shared_ptr<platform::Object> collection_;
   bool cancel_ = false;
   std::int32_t blockTotal_ = 0, blockOffset_ = 0;
+  // The last count RecordProcessed reported in this run.
+  std::int32_t shownCurrent_ = 0, shownTotal_ = 0;
   // Whether the current run has sent a query for its table.
   bool queried_ = false;
   bool traceOpen_ = false;

@@ -19,6 +19,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
+#include "platform/threads/CallProgress.h"
 
 namespace Pavimo60::modAccess {
 
@@ -578,6 +579,12 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     if (i % 10 == 0) {
       cancel = ReportProgress(i, n);
       platform::DoEvents();
+    }
+    // A creator on another thread hears the progress a block at a time; its
+    // cancel is read here for every record all the same.
+    if (!cancel && platform::CallCancelled()) {
+      cancel = true;
+      if (st.cancel) *st.cancel = true;
     }
     if (cancel) {
       // The rows of the records before stay (the call's transaction is

@@ -63,6 +63,10 @@ class HalverdLoader : public TableLoader {
     return running_.Wait(deadline);
   }
 
+  void Cancel() override {
+    if (obj_) obj_->CancelCall();
+  }
+
   void ShutDown() override {
     if (!obj_) return;
     if (!running_.Done()) running_.Wait(platform::Clock::Now() + kShutDownLimit);

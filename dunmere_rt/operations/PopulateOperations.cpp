@@ -400,6 +400,9 @@ void MainOperations::OnWorkError(const std::string& errorText) {
 
 void MainOperations::CancelPopulate() {
   mCancelLoader = true;
+  // The load stops at its next record: its progress reports cross threads
+  // a block at a time, so the answer to the next would come late.
+  if (loader_) loader_->Cancel();
   if (mPopulateStarted) {
     OpsUi().SetPanelText(Panel::Populate, std::string(msg::kShuttingDown), std::string(msg::kPleaseWait));
     mStopRequested = true;

@@ -40,6 +40,9 @@ class TableLoader {
   // Runs the thread's events until the running load has reported or the
   // Clock reaches the deadline; true when it reported (or none runs).
   virtual bool Wait(platform::Clock::time_point deadline) = 0;
+  // Stops the running load at its next record, without waiting for its next
+  // progress report (a loader on this thread is stopped by the report's flag).
+  virtual void Cancel() {}
   // Ends the loader's QuickBooks session; waits for a running load to stop first.
   virtual void ShutDown() = 0;
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
+#include "platform/threads/CallProgress.h"
 #include "platform/threads/ThreadLauncher.h"
 
 extern "C" void KelvaroRegisterTestClasses() {
@@ -227,11 +229,9 @@ TEST_F(LoaderTest, HostedLoaderLoads250InvoicesInBlocksWithProgressOnTheCreators
     EXPECT_LE(cur, 250);
     EXPECT_EQ(total, 250);
   }
-  EXPECT_TRUE(std::is_sorted(h.progress.begin(), h.progress.end()));
-  std::vector<int> firsts;
-  for (auto& p : h.progress)
-    if (p.first % 100 == 1) firsts.push_back(p.first);
-  EXPECT_EQ(firsts, (std::vector<int>{1, 101, 201}));
+  // The reports cross threads a block at a time: each block's first record,
+  // then the table's end, its count exact (the writer reports every tenth).
+  EXPECT_EQ(h.progress, (std::vector<std::pair<int, int>>{{1, 250}, {101, 250}, {201, 250}, {250, 250}}));
   for (auto id : h.progressThreads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Populate Begin: " + db_ + " Table: Invoice CustomFields: False",
                                                   "Connection Opened", "Complete"}));
@@ -343,6 +343,52 @@ TEST_F(LoaderTest, ACancelInTheFirstBlockStopsTheLoadAndLeavesHistoryAlone) {
   EXPECT_EQ(lines[lines.size() - 2], "Canceled");
   EXPECT_EQ(lines.back(), "Complete");
   EXPECT_EQ(Pavimo60::SessionState::Current().DatabaseMode, Pavimo60::voDatabaseModeOverwrite);
+}
+
+// The creator on another thread cancels after the first report has crossed
+// and while the writer is already past it: the writer reads the cancel at
+// its next record and writes no more, without waiting for the next report.
+// The creator answers only once the worker is past its report, and the
+// worker goes on only once the answer is in: no clock decides the order.
+TEST_F(LoaderTest, AHostedLoadStopsAtTheRecordItReadTheCreatorsCancelAt) {
+  QbSim::ImportResponse(company_, Invoices(250));
+  Heard h;
+  auto loader = Hosted(h);
+  loader->Run<ExecuteBkgrd>([this](ExecuteBkgrd& l) { Configure(l, "Invoice"); });
+  std::atomic<bool> pastReport{false};
+  std::vector<int> raised;  // on the worker's thread
+  platform::Connection answer = loader->Connect(
+      &ExecuteBkgrd::RecordProcessed,
+      std::function<void(std::int32_t&, std::int32_t&, bool&)>([&](std::int32_t&, std::int32_t&, bool& cancel) {
+        pastReport.wait(false);
+        cancel = true;
+      }));
+  loader->Run<ExecuteBkgrd>([&](ExecuteBkgrd& l) {
+    keep_.push_back(l.RecordProcessed.Connect([&](std::int32_t& c, std::int32_t&, bool&) {
+      raised.push_back(c);
+      if (raised.size() > 1) return;
+      // Runs in the writer's next yield, after the report came back uncancelled.
+      platform::ThreadContext::Current().Queue()->Post([&] {
+        pastReport.store(true);
+        pastReport.notify_all();
+        while (!platform::CallCancelled()) std::this_thread::yield();
+      });
+    }));
+  });
+  auto run = loader->Start<ExecuteBkgrd>([](ExecuteBkgrd& l) { l.ExecuteBackground(); });
+  ASSERT_TRUE(run.WaitFor(std::chrono::minutes(2)));
+  run.Get();
+
+  EXPECT_EQ(raised, (std::vector<int>{1}));
+  EXPECT_EQ(h.progress, (std::vector<std::pair<int, int>>{{1, 250}}));
+  EXPECT_TRUE(h.errors.empty());
+  EXPECT_EQ(h.done, 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM invoice"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'invoice'"), 0);
+  auto lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Canceled");
+  EXPECT_EQ(lines.back(), "Complete");
 }
 
 TEST_F(LoaderTest, AnUnknownTableEndsInWorkErrorWithTheNumberApart) {

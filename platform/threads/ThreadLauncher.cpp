@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <vector>
 
 #include "platform/runtime/ClassFactory.h"
 
@@ -42,6 +43,10 @@ bool CallStateBase::Wait(Clock::time_point deadline) {
   }
 }
 
+struct Core;
+// The core of the object whose thread this is (none on other threads).
+thread_local Core* t_core = nullptr;
+
 struct Core {
   std::mutex mu;
   std::condition_variable cv;
@@ -49,7 +54,9 @@ struct Core {
   bool endRequested = false;
   std::atomic<bool> ended{false};
   std::atomic<std::thread::id> id{};
-  std::shared_ptr<std::atomic<std::uint64_t>> callSeq = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::shared_ptr<CallFlags> flags = std::make_shared<CallFlags>();
+  // The object's progress relays; touched on its thread only.
+  std::vector<std::weak_ptr<HeldRaise>> held;
   // Finished when the thread has destroyed its object and ended its context.
   std::shared_ptr<CallStateBase> endState = std::make_shared<CallStateBase>();
 
@@ -63,6 +70,7 @@ struct Core {
 
   void Main(const std::string& className, const std::shared_ptr<CallStateBase>& created) {
     id.store(std::this_thread::get_id());
+    t_core = this;
     std::shared_ptr<Object> object;
     {
       std::exception_ptr error;
@@ -84,7 +92,7 @@ struct Core {
           item = std::move(work.front());
           work.pop_front();
         }
-        callSeq->fetch_add(1);
+        flags->current.fetch_add(1);
         item(*object);  // catches its own errors
         // Events posted to this thread while it worked run between calls.
         try {
@@ -98,14 +106,33 @@ struct Core {
       ThreadContext::EndCurrent();
     } catch (...) {
     }
+    held.clear();
+    t_core = nullptr;
     ended.store(true);
     endState->Finish(nullptr);
   }
 };
 
+void KeepHeldRaise(const std::shared_ptr<HeldRaise>& relay) {
+  if (!t_core) return;
+  auto& held = t_core->held;
+  held.erase(std::remove_if(held.begin(), held.end(), [](auto& w) { return w.expired(); }), held.end());
+  held.push_back(relay);
+}
+
+void SendHeldRaises(bool callEnds) {
+  if (!t_core) return;
+  for (auto& w : t_core->held)
+    if (auto r = w.lock()) r->Send(callEnds);
+}
+
 }  // namespace threads_detail
 
 using threads_detail::Core;
+
+bool CallCancelled() { return threads_detail::t_core && threads_detail::t_core->flags->Cancelled(); }
+
+void SendProgress() { threads_detail::SendHeldRaises(); }
 
 // ---------------------------------------------------------------- ThreadObject
 
@@ -129,7 +156,9 @@ void ThreadObject::Enqueue(std::function<void(Object&)> work) {
   core_->cv.notify_all();
 }
 
-std::shared_ptr<std::atomic<std::uint64_t>> ThreadObject::CallCounter() const { return core_->callSeq; }
+std::shared_ptr<threads_detail::CallFlags> ThreadObject::Flags() const { return core_->flags; }
+
+void ThreadObject::CancelCall() { core_->flags->cancelled.store(core_->flags->current.load()); }
 
 void ThreadObject::RaiseTimeout() {
   Raise(kComponentErrorBase, "ThreadLauncher", "The object's thread did not answer in time.");

@@ -12,10 +12,17 @@
 // Events: Connect() relays an event of the object to the creator's thread.
 // The relay posts each raise to the queue of the thread that connected, where
 // the handler runs when that thread calls DoEvents() or waits. Arguments are
-// copied; a by-reference bool argument is a cancel flag: when the creator's
-// handler sets it, an atomic flag records the answer, and the object sees it
-// as set in its next raise of that event during the same call. The object's
-// thread never waits for the creator.
+// copied. An event with a by-reference bool argument is a progress event and
+// that argument its cancel flag: crossing threads costs a wake-up of the
+// creator, so only the first raise of a call is posted at once; later ones
+// are held, each replacing the one before, and the latest goes when the
+// object's thread sends its progress (SendProgress, CallProgress.h), before
+// any other event of the object, and when the call ends. When the creator's
+// handler sets the flag, the call is cancelled: the object sees the flag set
+// in each later raise of the call, and CallCancelled() is true on its thread,
+// which long work reads
+// per record. ThreadObject::CancelCall cancels the running call directly.
+// The object's thread never waits for the creator.
 //
 // Waiting for a call (PendingCall::Wait) blocks on the waiting thread's event
 // queue, running its events meanwhile, until the call ends or a deadline
@@ -47,6 +54,7 @@
 #include "platform/runtime/Event.h"
 #include "platform/runtime/ThreadContext.h"
 #include "platform/runtime/Variant.h"
+#include "platform/threads/CallProgress.h"
 
 namespace platform {
 
@@ -73,17 +81,29 @@ struct CallState : CallStateBase {
 template <>
 struct CallState<void> : CallStateBase {};
 
-// A relay of one event to one handler on the connecting thread.
-struct Relay {
-  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
-  std::weak_ptr<EventQueue> queue;
-  // The object's call counter, and the call whose raise was last answered
-  // with a cancel (0: none).
-  std::shared_ptr<std::atomic<std::uint64_t>> callSeq;
-  std::atomic<std::uint64_t> cancelledCall{0};
+// The object's calls as its thread and its creator share them: the number
+// of the call running (counted from 1) and the last call the creator
+// cancelled (0: none).
+struct CallFlags {
+  std::atomic<std::uint64_t> current{0};
+  std::atomic<std::uint64_t> cancelled{0};
+  bool Cancelled() const {
+    const std::uint64_t c = current.load(std::memory_order_relaxed);
+    return c != 0 && cancelled.load(std::memory_order_relaxed) == c;
+  }
 };
 
-struct Core;
+// A relay whose raises may be held on the object's thread until it sends
+// its progress.
+struct HeldRaise {
+  virtual ~HeldRaise() = default;
+  // On the object's thread: posts the raise held, if any. At the end of a
+  // call the next call's first raise will be posted at once.
+  virtual void Send(bool callEnds) = 0;
+};
+// On the object's thread: its relays of progress events, sent together.
+void KeepHeldRaise(const std::shared_ptr<HeldRaise>& relay);
+void SendHeldRaises(bool callEnds = false);
 
 template <class A>
 constexpr bool kIsCancelFlag = std::is_same_v<A, bool&>;
@@ -103,6 +123,71 @@ bool IsSetCancelFlag(const V& v) {
   else
     return false;
 }
+
+// A relay of one event to one handler on the connecting thread. Raised and
+// sent on the object's thread; the handler runs on the creator's.
+template <class... A>
+struct Relay : HeldRaise, std::enable_shared_from_this<Relay<A...>> {
+  static constexpr bool kProgress = (kIsCancelFlag<A> || ...);
+  using Copy = std::tuple<std::decay_t<A>...>;
+
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+  std::weak_ptr<EventQueue> queue;
+  std::shared_ptr<CallFlags> flags;
+  std::function<void(A...)> handler;
+  // The object's thread's side of a progress relay.
+  std::optional<Copy> held;
+  std::uint64_t heldCall = 0;
+  bool sentOne = false;
+
+  void Raised(A... args) {
+    if (!alive->load()) return;
+    const std::uint64_t call = flags->current.load();
+    if constexpr (kProgress) {
+      // An answer the creator gave to an earlier raise of this call.
+      const bool cancelled = flags->Cancelled();
+      auto refs = std::forward_as_tuple(args...);
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (SetIfCancelFlag<A>(std::get<I>(refs), cancelled), ...);
+      }(std::index_sequence_for<A...>{});
+      if (sentOne) {
+        held.emplace(args...);
+        heldCall = call;
+        return;
+      }
+      sentOne = true;
+    } else {
+      // Progress held back goes first: the creator hears the events in order.
+      SendHeldRaises();
+    }
+    Post(Copy(args...), call);
+  }
+
+  void Send(bool callEnds) override {
+    if (callEnds) sentOne = false;
+    if (!held) return;
+    Post(std::move(*held), heldCall);
+    held.reset();
+  }
+
+  void Post(Copy copy, std::uint64_t call) {
+    auto q = queue.lock();
+    if (!q) return;
+    q->Post([self = this->shared_from_this(), copy = std::move(copy), call]() mutable {
+      if (!self->alive->load()) return;
+      std::apply([&](auto&... a) { self->handler(a...); }, copy);
+      if constexpr (kProgress) {
+        bool answered = false;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+          ((answered = IsSetCancelFlag<A>(std::get<I>(copy)) || answered), ...);
+        }(std::index_sequence_for<A...>{});
+        if (answered) self->flags->cancelled.store(call);
+      }
+    });
+  }
+};
+
+struct Core;
 
 }  // namespace threads_detail
 
@@ -162,6 +247,8 @@ class ThreadObject {
       } catch (...) {
         error = std::current_exception();
       }
+      // Everything the call raised reaches the creator before its end does.
+      threads_detail::SendHeldRaises(true);
       state->Finish(error);
     });
     return PendingCall<R>(std::move(state));
@@ -186,6 +273,10 @@ class ThreadObject {
   template <class T, class... A>
   [[nodiscard]] Connection Connect(Event<A...> T::*event, std::function<void(A...)> handler);
 
+  // Cancels the call running on the object's thread (CallCancelled() turns
+  // true there); the calls after it start uncancelled.
+  void CancelCall();
+
   // Ends the object now: queued calls run, the object is destroyed on its
   // thread, and this returns once that is done (false after the deadline).
   bool Release(std::chrono::milliseconds timeout = std::chrono::minutes(10));
@@ -194,7 +285,7 @@ class ThreadObject {
   friend class ThreadLauncher;
   ThreadObject(std::shared_ptr<threads_detail::Core> core, std::string className);
   void Enqueue(std::function<void(Object&)> work);
-  std::shared_ptr<std::atomic<std::uint64_t>> CallCounter() const;
+  std::shared_ptr<threads_detail::CallFlags> Flags() const;
   [[noreturn]] static void RaiseTimeout();
 
   std::shared_ptr<threads_detail::Core> core_;
@@ -226,37 +317,19 @@ class ThreadLauncher {
 
 template <class T, class... A>
 Connection ThreadObject::Connect(Event<A...> T::*event, std::function<void(A...)> handler) {
-  auto relay = std::make_shared<threads_detail::Relay>();
+  using R = threads_detail::Relay<A...>;
+  auto relay = std::make_shared<R>();
   relay->queue = ThreadContext::Current().Queue();
-  relay->callSeq = CallCounter();
-  auto shared = std::make_shared<std::function<void(A...)>>(std::move(handler));
-  Run<T>([event, relay, shared](T& obj) {
-    Connection c = (obj.*event).Connect([relay, shared](A... args) {
-      if (!relay->alive->load()) return;
-      const std::uint64_t call = relay->callSeq->load();
-      // An answer the creator gave to an earlier raise of this call.
-      const bool cancelled = relay->cancelledCall.load() == call;
-      auto refs = std::forward_as_tuple(args...);
-      [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (threads_detail::SetIfCancelFlag<A>(std::get<I>(refs), cancelled), ...);
-      }(std::index_sequence_for<A...>{});
-      auto copy = std::make_tuple(std::decay_t<A>(args)...);
-      auto q = relay->queue.lock();
-      if (!q) return;
-      q->Post([relay, shared, copy, call]() mutable {
-        if (!relay->alive->load()) return;
-        std::apply([&](auto&... a) { (*shared)(a...); }, copy);
-        bool answered = false;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-          ((answered = threads_detail::IsSetCancelFlag<A>(std::get<I>(copy)) || answered), ...);
-        }(std::index_sequence_for<A...>{});
-        if (answered) relay->cancelledCall.store(call);
-      });
-    });
+  relay->flags = Flags();
+  relay->handler = std::move(handler);
+  auto alive = relay->alive;
+  Run<T>([event, relay](T& obj) {
+    if constexpr (R::kProgress) threads_detail::KeepHeldRaise(relay);
+    Connection c = (obj.*event).Connect([relay](A... args) { relay->Raised(args...); });
     // The relay's own flag stops it; the slot goes with the object.
     c.Release();
   });
-  return Connection(relay->alive);
+  return Connection(std::move(alive));
 }
 
 }  // namespace platform

@@ -67,6 +67,13 @@ TEST_F(OperationsTest, PopulateCompanyCustomersAndItems) {
   // Populated rows carry the time of their load.
   EXPECT_NE(grid_.Row(grid_.FindRow("Customer")).lastModified, "Never");
 
+  // The last count shown is the table's, though the loader reports every
+  // tenth record and the window hears of it a block at a time.
+  ASSERT_TRUE(ops_->PopulateTables({"Customer"}).Succeeded());
+  ASSERT_NE(customers % 10, 1) << "the writer's own last report would be exact";
+  EXPECT_EQ(ui_->lastRecordsDone, customers);
+  EXPECT_EQ(ui_->lastRecordsTotal, customers);
+
   // A second copy replaces the company row and stamps the same history row.
   ops_->PopulateTables({"Company"});
   EXPECT_EQ(Status("Company"), "Populated");

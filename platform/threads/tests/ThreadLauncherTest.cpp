@@ -76,6 +76,32 @@ class Worker : public Dispatchable {
     }
     return max;
   }
+  // Raises Progress for `blocks` blocks of `size` records, sending the
+  // progress after each block; then an event of another kind between two
+  // more raises, and one raise left for the call's end.
+  void Blocks(int blocks, int size) {
+    bool cancel = false;
+    int n = 0;
+    for (int b = 0; b < blocks; ++b) {
+      for (int i = 0; i < size; ++i) Progress.Raise(++n, cancel);
+      SendProgress();
+    }
+    Say("said");
+    for (int i = 0; i < 4; ++i) {
+      Progress.Raise(++n, cancel);
+      if (i == 1) Say("late");
+    }
+  }
+  // Raises Progress once, then reads the cancel of its call per round, as
+  // the writer does per record; the round it saw the cancel at, or 0.
+  long RunUntilCancelled(long bound) {
+    bool cancel = false;
+    std::int32_t first = 1;
+    Progress.Raise(first, cancel);
+    for (long i = 1; i <= bound; ++i)
+      if (CallCancelled()) return i;
+    return 0;
+  }
   // A long step that keeps its thread's events running.
   void Busy(int rounds) {
     g_trace->Add("busy begins");
@@ -183,11 +209,60 @@ TEST_F(ThreadLauncherTest, ACancelAnswerReachesTheWorkerWithinTheCallItAnswered)
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), 1);
 
-  // An answer given to the last call does not cancel the next one.
+  // An answer given to the last call does not cancel the next one. Its
+  // progress crosses as the first raise and, at the call's end, the last.
   cancelNow = false;
   seen.clear();
   EXPECT_EQ(obj->Run<Worker>([](Worker& w) { return w.Count(50); }), 50);
-  EXPECT_EQ(seen.size(), 50u);
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 50}));
+  EXPECT_FALSE(obj->Run<Worker>([](Worker&) { return CallCancelled(); }));
+  EXPECT_FALSE(CallCancelled());
+}
+
+// The cancel is there for the worker to read between raises: the answer to
+// the one raise it made stops a loop that raises nothing more, and so does a
+// cancel of the creator's own, given while the call runs.
+TEST_F(ThreadLauncherTest, TheWorkerReadsTheCreatorsCancelWithoutARaise) {
+  ThreadLauncher launcher;
+  auto obj = launcher.Launch("LauncherTest.Worker");
+  const long bound = 4000000000L;
+  bool answer = true;
+  int heard = 0;
+  auto c = obj->Connect(&Worker::Progress, std::function<void(std::int32_t&, bool&)>([&](std::int32_t&, bool& cancel) {
+                          ++heard;
+                          cancel = answer;
+                        }));
+  EXPECT_GT(obj->Run<Worker>([bound](Worker& w) { return w.RunUntilCancelled(bound); }), 0);
+  EXPECT_EQ(heard, 1);
+
+  answer = false;
+  auto call = obj->Start<Worker>([bound](Worker& w) { return w.RunUntilCancelled(bound); });
+  auto q = ThreadContext::Current().Queue();
+  while (heard < 2) q->WaitAndRun(Clock::Now() + std::chrono::seconds(1));
+  obj->CancelCall();
+  ASSERT_TRUE(call.WaitFor(std::chrono::minutes(1)));
+  EXPECT_GT(call.Get(), 0);
+}
+
+TEST_F(ThreadLauncherTest, ProgressCrossesABlockAtATimeInOrderWithTheOtherEvents) {
+  ThreadLauncher launcher;
+  auto obj = launcher.Launch("LauncherTest.Worker");
+  std::vector<std::string> heard;
+  auto p = obj->Connect(&Worker::Progress, std::function<void(std::int32_t&, bool&)>([&](std::int32_t& n, bool&) {
+                          heard.push_back(std::to_string(n));
+                        }));
+  auto s = obj->Connect(&Worker::Said, std::function<void(std::string)>([&](std::string t) { heard.push_back(t); }));
+  obj->Run<Worker>([](Worker& w) { w.Blocks(3, 10); });
+  // The call's first raise at once, then the latest at each send; a raise
+  // held goes before a later event of another kind, the last at the call's
+  // end. The next call's first raise crosses at once again.
+  EXPECT_EQ(heard, (std::vector<std::string>{"1", "10", "20", "30", "said", "32", "late", "34"}));
+  heard.clear();
+  auto next = obj->Start<Worker>([](Worker& w) { w.Count(3); });
+  while (heard.empty()) ThreadContext::Current().Queue()->WaitAndRun(Clock::Now() + std::chrono::seconds(1));
+  EXPECT_EQ(heard.front(), "1");
+  next.Get();
+  EXPECT_EQ(heard, (std::vector<std::string>{"1", "3"}));
 }
 
 TEST_F(ThreadLauncherTest, ACallNeverRunsInsideTheObjectsDoEvents) {
