@@ -181,18 +181,26 @@ void RunPendingDeletes(WriterState& st) {
   if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   auto pending = std::move(st.pendingDeletes);
   st.pendingDeletes.clear();
-  constexpr std::size_t kChunk = 200;
+  // A few sizes of key list, the last key repeated to fill one: a handful of
+  // statement texts per table, each prepared once.
+  constexpr std::size_t kSizes[] = {1, 4, 16, 64, 200};
   for (auto& [table, keys] : pending) {
-    for (std::size_t i = 0; i < keys.size(); i += kChunk) {
-      std::size_t n = std::min(kChunk, keys.size() - i);
+    for (std::size_t i = 0; i < keys.size();) {
+      const std::size_t left = keys.size() - i;
+      std::size_t size = kSizes[0];
+      for (std::size_t s : kSizes)
+        if (size < left) size = s;
+      const std::size_t n = std::min(size, left);
       std::string sql = "DELETE FROM " + QuoteTable(table) + " WHERE IDKEY IN (";
       std::vector<Variant> params;
-      params.reserve(n);
-      for (std::size_t k = 0; k < n; ++k) {
+      params.reserve(size);
+      for (std::size_t k = 0; k < size; ++k) {
         sql += k ? ",?" : "?";
-        params.emplace_back(keys[i + k]);
+        params.emplace_back(keys[i + std::min(k, n - 1)]);
       }
-      st.conn->Execute(sql + ")", params);
+      // Sent with the rows, in order: no wait for the rows sent before it.
+      st.conn->ExecuteInOrder(sql + ")", params);
+      i += n;
     }
   }
 }

@@ -120,6 +120,11 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   // number of rows it changed. SQL in Access syntax runs in its SQLite form on
   // the Access kind ("SELECT TOP n", "DELETE * FROM").
   long Execute(std::string_view sql, const std::vector<Variant>& params = {});
+  // A statement whose count nobody reads (no DDL): inside a transaction on a
+  // server it goes with the rows the connection is sending, in order, and
+  // may still be running when this returns; its error is raised by the next
+  // UpdateBatch or by CommitTrans, which then rolls back.
+  void ExecuteInOrder(std::string_view sql, const std::vector<Variant>& params);
 
   // adSchemaTables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE; the
   // fourth restriction "TABLE" keeps user tables only. adSchemaColumns:
@@ -284,7 +289,9 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   Variant Pending(std::size_t index) const;
   void StoreNew();
   void StoreEdit();
-  void FlushQueue();
+  // Sends the queued rows; `wait`: and waits until they are stored (a refused
+  // row raises its error here), else a server may still be taking them.
+  void FlushQueue(bool wait);
   std::string WhereForRow(std::size_t row, std::vector<Variant>& params) const;
 
   bool open_ = false;
@@ -320,6 +327,7 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   bool newQueueEntry_ = true;  // the column set changed since the last row queued
   bool insertEveryColumn_ = false;
   std::size_t queuedRows_ = 0;
+  bool sentUnwaited_ = false;  // rows sent inside the transaction that may not be stored yet
   std::function<void()> beforeSend_;
   // The INSERT of the column set last added (the writer's rows mostly share one).
   std::vector<int> lastCols_, cols_;

@@ -87,6 +87,16 @@ class Backend {
   // INSERT or parameter arrays), one prepared statement stepped row by row on
   // SQLite. A row the database refuses raises that row's own error.
   virtual void ExecBatch(const std::string& sql, const QueuedRows& rows) = 0;
+  // ExecBatch inside the caller's transaction that may return before the
+  // rows reach the database: a server takes them while the caller goes on.
+  // Every other call waits for them first. A refused row's error is raised
+  // by the next SendBatch, ExecBatch or Sync, or by Commit, which then rolls
+  // the transaction back; the rows sent after the refused one are dropped.
+  virtual void SendBatch(std::string sql, QueuedRows&& rows) { ExecBatch(sql, rows); }
+  // Waits for the rows sent; raises the error of a refused one.
+  virtual void Sync() {}
+  // How many rows a recordset queues inside a transaction before it sends them.
+  virtual std::size_t RowsPerSend() const { return 1000; }
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

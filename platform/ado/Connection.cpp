@@ -124,6 +124,21 @@ long Connection::Execute(std::string_view sql, const std::vector<Variant>& param
   return n;
 }
 
+void Connection::ExecuteInOrder(std::string_view sql, const std::vector<Variant>& params) {
+  if (kind_ == DatabaseKind::Access || transDepth_ == 0 || ChangesSchema(sql)) {
+    Execute(sql, params);
+    return;
+  }
+  CheckThread();
+  QueuedRows one;
+  one.width = params.size();
+  one.count = 1;
+  one.values = params;
+  one.slices.resize(params.size());
+  one.isText.assign(params.size(), 0);
+  backend().SendBatch(std::string(sql), std::move(one));
+}
+
 std::vector<std::string> Connection::TableNames() {
   CheckThread();
   return backend().Tables();

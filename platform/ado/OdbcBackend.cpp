@@ -9,8 +9,12 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/ado/Backend.h"
 #include "platform/runtime/Text.h"
@@ -319,6 +323,8 @@ class OdbcBackend : public Backend {
   }
 
   ~OdbcBackend() override {
+    StopSender();
+    runCache_.clear();
     prepared_.clear();
     if (connected_) {
       if (inTrans_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -330,29 +336,53 @@ class OdbcBackend : public Backend {
   void SetTimeout(int seconds) override { timeout_ = seconds; }
 
   long Run(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) override {
-    std::string sql = StripTrailingSemicolons(sqlIn);
-    StmtHandle s;
-    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s.h), SQL_HANDLE_DBC, dbc_);
-    if (timeout_ > 0)
-      SQLSetStmtAttr(s.h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
-    Check(SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQLINTEGER(sql.size())), SQL_HANDLE_STMT, s.h);
+    Idle();
+    // A statement with parameters is mostly one a caller runs again and
+    // again (a history row, a key's deletes): it stays prepared, so the
+    // server parses it once and each run is one round trip, not three.
+    OdbcPrepared* kept = params.empty() ? nullptr : KeptForRun(sqlIn);
+    StmtHandle own;
+    SQLHSTMT st = kept ? kept->st : SQL_NULL_HSTMT;
+    if (!kept) {
+      std::string sql = StripTrailingSemicolons(sqlIn);
+      Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &own.h), SQL_HANDLE_DBC, dbc_);
+      st = own.h;
+      if (timeout_ > 0)
+        SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
+      Check(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(sql.data()), SQLINTEGER(sql.size())), SQL_HANDLE_STMT, st);
+    }
+    struct Reset {
+      SQLHSTMT st;
+      bool kept;
+      ~Reset() {
+        if (!kept) return;
+        SQLFreeStmt(st, SQL_CLOSE);
+        SQLFreeStmt(st, SQL_RESET_PARAMS);
+      }
+    } reset{st, kept != nullptr};
     ParamBuffers b(params.size());
     for (std::size_t i = 0; i < params.size(); ++i)
-      Check(BindOne(s.h, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, s.h);
-    SQLRETURN rc = SQLExecute(s.h);
-    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, s.h);
+      Check(BindOne(st, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, st);
+    SQLRETURN rc = SQLExecute(st);
+    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
     SQLSMALLINT ncol = 0;
-    SQLNumResultCols(s.h, &ncol);
+    SQLNumResultCols(st, &ncol);
     if (ncol > 0) {
-      if (out) Fetch(s.h, ncol, *out);
+      if (out) Fetch(st, ncol, *out);
       return 0;
     }
     SQLLEN count = 0;
-    SQLRowCount(s.h, &count);
+    SQLRowCount(st, &count);
     return long(count < 0 ? 0 : count);
   }
 
   PreparedStatement& Prepare(const std::string& sql) override {
+    Idle();
+    return PrepareHere(sql);
+  }
+
+  // Prepare on whichever thread owns the handles now.
+  PreparedStatement& PrepareHere(const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it != prepared_.end()) return *it->second;
     auto p = std::make_unique<OdbcPrepared>();
@@ -366,6 +396,11 @@ class OdbcBackend : public Backend {
   }
 
   void Exec(PreparedStatement& ps, const RowView& row) override {
+    Idle();
+    ExecHere(ps, row);
+  }
+
+  void ExecHere(PreparedStatement& ps, const RowView& row) {
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
     ParamBuffers b(row.count);
@@ -381,10 +416,15 @@ class OdbcBackend : public Backend {
   // own error, as when each row was sent alone; the rows before it are
   // stored, and when none is refused the work goes on.
   void ExecBatch(const std::string& sql, const QueuedRows& queued) override {
+    Sync();
+    ExecBatchHere(sql, queued);
+  }
+
+  void ExecBatchHere(const std::string& sql, const QueuedRows& queued) {
     if (queued.count == 0) return;
-    auto& ps = Prepare(sql);
+    auto& ps = PrepareHere(sql);
     if (queued.width == 0) {
-      for (std::size_t r = 0; r < queued.count; ++r) Exec(ps, queued.Row(r));
+      for (std::size_t r = 0; r < queued.count; ++r) ExecHere(ps, queued.Row(r));
       return;
     }
     for (std::size_t at = 0; at < queued.count; at += kArrayRows) {
@@ -392,10 +432,37 @@ class OdbcBackend : public Backend {
       try {
         ExecArray(ps, queued, at, to);
       } catch (const ComponentError&) {
-        for (std::size_t r = at; r < to; ++r) Exec(ps, queued.Row(r));
+        for (std::size_t r = at; r < to; ++r) ExecHere(ps, queued.Row(r));
       }
     }
   }
+
+  // The rows go to a thread of the connection's own, which sends them while
+  // the caller parses and queues the next: the server's work on one part and
+  // the program's on the next overlap, instead of each waiting for the
+  // other. The caller's thread touches the connection's handles only when
+  // that thread has nothing left to send (Idle), so they are never used by
+  // two threads at once.
+  void SendBatch(std::string sql, QueuedRows&& rows) override {
+    if (!inTrans_) {
+      ExecBatch(sql, rows);
+      return;
+    }
+    std::unique_lock lock(sendMutex_);
+    if (!sender_.joinable()) sender_ = std::jthread([this] { SendLoop(); });
+    spaceFree_.wait(lock, [&] { return sendError_ || sendJobs_.size() < kJobsAhead; });
+    RaiseSendError(lock);
+    sendJobs_.push_back({std::move(sql), std::move(rows)});
+    workReady_.notify_one();
+  }
+
+  void Sync() override {
+    std::unique_lock lock(sendMutex_);
+    idle_.wait(lock, [&] { return sendJobs_.empty() && !sending_; });
+    RaiseSendError(lock);
+  }
+
+  std::size_t RowsPerSend() const override { return kArrayRows; }
 
   // Rows [from, to) through the single-row statement as parameter arrays.
   void ExecArray(PreparedStatement& ps, const QueuedRows& queued, std::size_t from, std::size_t to) {
@@ -518,16 +585,32 @@ class OdbcBackend : public Backend {
   }
 
   void Begin() override {
+    Idle();
     Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           SQL_HANDLE_DBC, dbc_);
     inTrans_ = true;
   }
-  void Commit() override { End(SQL_COMMIT); }
+  // Rows sent and refused: nothing of the transaction is kept.
+  void Commit() override {
+    try {
+      Sync();
+    } catch (...) {
+      if (inTrans_) End(SQL_ROLLBACK);
+      throw;
+    }
+    End(SQL_COMMIT);
+  }
   void Rollback() override {
+    Idle();
+    {
+      std::lock_guard lock(sendMutex_);
+      sendError_ = nullptr;
+    }
     if (inTrans_) End(SQL_ROLLBACK);
   }
 
   std::vector<std::string> Tables() override {
+    Idle();
     const char* sql = nullptr;
     switch (kind_) {
       case DatabaseKind::MySQL:
@@ -559,6 +642,84 @@ class OdbcBackend : public Backend {
 
  private:
   static constexpr std::size_t kArrayRows = 100;  // parameter-array size
+  static constexpr std::size_t kJobsAhead = 4;    // parts queued for the sender at most
+  static constexpr std::size_t kRunKept = 128;    // statements Run keeps prepared at most
+
+  OdbcPrepared* KeptForRun(std::string_view sqlIn) {
+    auto it = runCache_.find(sqlIn);
+    if (it != runCache_.end()) return it->second.get();
+    // Texts that name literals would fill it; it starts again when full.
+    if (runCache_.size() >= kRunKept) runCache_.clear();
+    auto p = std::make_unique<OdbcPrepared>();
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &p->st), SQL_HANDLE_DBC, dbc_);
+    if (timeout_ > 0)
+      SQLSetStmtAttr(p->st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
+    std::string text = StripTrailingSemicolons(sqlIn);
+    Check(SQLPrepare(p->st, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())), SQL_HANDLE_STMT,
+          p->st);
+    auto* raw = p.get();
+    runCache_.emplace(std::string(sqlIn), std::move(p));
+    return raw;
+  }
+
+  struct SendJob {
+    std::string sql;
+    QueuedRows rows;
+  };
+
+  void SendLoop() {
+    std::unique_lock lock(sendMutex_);
+    for (;;) {
+      workReady_.wait(lock, [&] { return stopSender_ || !sendJobs_.empty(); });
+      // Rows still queued when the connection goes are in a transaction it
+      // rolls back: none is sent.
+      if (stopSender_) return;
+      SendJob job = std::move(sendJobs_.front());
+      sendJobs_.pop_front();
+      sending_ = true;
+      lock.unlock();
+      std::exception_ptr failed;
+      try {
+        ExecBatchHere(job.sql, job.rows);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lock.lock();
+      sending_ = false;
+      if (failed) {
+        // The rows after a refused one are not sent, as when the caller sent them itself.
+        sendError_ = failed;
+        sendJobs_.clear();
+      }
+      spaceFree_.notify_all();
+      if (sendJobs_.empty()) idle_.notify_all();
+    }
+  }
+
+  // Waits until the sender has nothing in hand; its error stays for Sync.
+  void Idle() {
+    if (!sender_.joinable()) return;
+    std::unique_lock lock(sendMutex_);
+    idle_.wait(lock, [&] { return sendJobs_.empty() && !sending_; });
+  }
+
+  void RaiseSendError(std::unique_lock<std::mutex>& lock) {
+    if (!sendError_) return;
+    auto e = sendError_;
+    sendError_ = nullptr;
+    lock.unlock();
+    std::rethrow_exception(e);
+  }
+
+  void StopSender() {
+    if (!sender_.joinable()) return;
+    {
+      std::lock_guard lock(sendMutex_);
+      stopSender_ = true;
+    }
+    workReady_.notify_all();
+    sender_.join();
+  }
   // Binds one row's values to parameters first, first + 1, ...; texts in place.
   void BindRow(SQLHSTMT st, std::size_t first, const RowView& row, ParamBuffers& b) {
     for (std::size_t k = 0; k < row.count; ++k) {
@@ -632,6 +793,13 @@ class OdbcBackend : public Backend {
   bool connected_ = false;
   bool inTrans_ = false;
   std::map<std::string, std::unique_ptr<OdbcPrepared>, std::less<>> prepared_;
+  std::map<std::string, std::unique_ptr<OdbcPrepared>, std::less<>> runCache_;
+  std::mutex sendMutex_;
+  std::condition_variable workReady_, spaceFree_, idle_;
+  std::deque<SendJob> sendJobs_;
+  bool sending_ = false, stopSender_ = false;
+  std::exception_ptr sendError_;
+  std::jthread sender_;  // last: stopped before the members it uses go
 };
 
 }  // namespace

@@ -10,10 +10,6 @@ namespace platform::ado {
 namespace {
 
 constexpr const char* kSource = "ADODB.Recordset";
-// Rows queued inside a transaction before they are sent: bounds the memory a
-// long load holds, and is several statements' worth on a server.
-constexpr std::size_t kQueuedRowsToSend = 1000;
-
 [[noreturn]] void NoCurrentRecord() {
   Raise(err::kNoCurrentRecord, kSource,
         "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
@@ -428,8 +424,9 @@ void Recordset::StoreNew() {
       }
     }
     ++q.count;
-    // Inside the caller's transaction the queue goes out in parts, so memory stays bounded.
-    if (++queuedRows_ >= kQueuedRowsToSend && conn_->InTransaction()) FlushQueue();
+    // Inside the caller's transaction the queue goes out in parts, so memory
+    // stays bounded; a server takes each part while the next is queued.
+    if (++queuedRows_ >= conn_->backend().RowsPerSend() && conn_->InTransaction()) FlushQueue(false);
     return;
   }
   RowView row;
@@ -501,40 +498,54 @@ void Recordset::Delete() {
   if (!rowids_.empty()) rowids_.erase(rowids_.begin() + pos_);
 }
 
-void Recordset::FlushQueue() {
-  if (queue_.empty()) return;
+void Recordset::FlushQueue(bool wait) {
+  auto& backend = conn_->backend();
+  if (queue_.empty()) {
+    // Rows sent earlier without waiting: stored, or their error raised.
+    if (wait && sentUnwaited_) {
+      sentUnwaited_ = false;
+      backend.Sync();
+    }
+    return;
+  }
   if (beforeSend_) beforeSend_();
   bool own = !conn_->InTransaction();
-  auto& backend = conn_->backend();
   std::vector<Queued> work;
   work.swap(queue_);
   queuedRows_ = 0;
-  if (own) conn_->BeginTrans();
+  if (!own) {
+    sentUnwaited_ = true;
+    for (auto& q : work) backend.SendBatch(std::move(q.sql), std::move(q.rows));
+    if (wait) {
+      sentUnwaited_ = false;
+      backend.Sync();
+    }
+    return;
+  }
+  conn_->BeginTrans();
   try {
     for (auto& q : work) backend.ExecBatch(q.sql, q.rows);
   } catch (...) {
-    if (own) {
-      try {
-        conn_->RollbackTrans();
-      } catch (...) {
-      }
+    try {
+      conn_->RollbackTrans();
+    } catch (...) {
     }
     throw;
   }
-  if (own) conn_->CommitTrans();
+  conn_->CommitTrans();
 }
 
 void Recordset::UpdateBatch() {
   CheckOpen();
   Update();
-  if (conn_) FlushQueue();
+  if (conn_) FlushQueue(true);
 }
 
 void Recordset::Requery() {
   CheckOpen();
   Update();
   if (conn_) {
-    FlushQueue();
+    FlushQueue(true);
     Load(params_);
   }
   pos_ = 0;
@@ -546,7 +557,7 @@ void Recordset::Close() {
   // queue is sent before the recordset lets go of its connection.
   try {
     Update();
-    if (conn_) FlushQueue();
+    if (conn_) FlushQueue(true);
   } catch (...) {
     open_ = false;
     queue_.clear();

@@ -186,6 +186,28 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   EXPECT_NE(refused.Description.find("'r3'"), std::string::npos) << refused.Description;
   EXPECT_EQ(count(), 750) << "seven arrays and the 50 rows before the refused one";
   c->RollbackTrans();
+
+  // Inside a transaction a part goes while the next is queued: a read on
+  // the connection comes after the rows sent before it, and a refused row
+  // that no UpdateBatch waited for fails the commit, which keeps nothing.
+  c->BeginTrans();
+  auto sent = queue(101, 20);  // the 101st row stores the hundredth: a part of 100 goes
+  sent->CancelUpdate();
+  EXPECT_EQ(count(), 20) << "the rows before the refused one, read after them";
+  refused = ComponentError(0, "", "");
+  try {
+    c->CommitTrans();
+  } catch (const ComponentError& e) {
+    refused = e;
+  }
+  EXPECT_EQ(refused.Number, err::kIntegrityViolation) << refused.Description;
+  EXPECT_FALSE(c->InTransaction());
+  EXPECT_EQ(count(), 0) << "the failed transaction is rolled back";
+  sent->Close();
+  c->BeginTrans();
+  queue(250, -1)->UpdateBatch();
+  c->CommitTrans();
+  EXPECT_EQ(count(), 250) << "the connection goes on after the refused part";
 }
 
 }  // namespace
