@@ -57,18 +57,9 @@ const Element invAdjLine::kBody[] = {
 const Field* const invAdjLine::kReadFields[] = {&LineRecord::kTxnLineID, &LF(L::F_Item),
                                                 &LF(L::F_QuantityDifference), &LF(L::F_ValueDifference)};
 
-const RecordSchema invAdjLine::kSchema{
-    .className = kLineName,
-    .objectType = voEnumListObjectType(0),
-    .read = kReadFields,
-    .add = {kBody},
-    .mod = {kBody},
-    .ret = {kBody},
-    .rules = {},
-    .fields = invAdjLine::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(invAdjLine::Create()); },
-};
+const RecordSchema invAdjLine::kSchema = LineSchema(
+    kLineName, kBody, invAdjLine::kFields, [] { return std::shared_ptr<Record>(invAdjLine::Create()); }, nullptr,
+    kReadFields);
 
 const schema::LinesSpec invAdjLine::kLinesSpec{&invAdjLine::kSchema, nullptr, kLineNames};
 

@@ -96,18 +96,9 @@ constexpr LineNames kLineNames[] = {
 
 }  // namespace
 
-const RecordSchema txnExpenseLine::kSchema{
-    .className = kLineName,
-    .objectType = voEnumListObjectType(0),
-    .read = kReadFields,
-    .add = {kBody},
-    .mod = {kBody},
-    .ret = {kBody},
-    .rules = {},
-    .fields = txnExpenseLine::kFields,
-    .readOwnFields = false,
-    .make = [] { return std::shared_ptr<Record>(txnExpenseLine::Create()); },
-};
+const RecordSchema txnExpenseLine::kSchema = LineSchema(
+    kLineName, kBody, txnExpenseLine::kFields, [] { return std::shared_ptr<Record>(txnExpenseLine::Create()); },
+    nullptr, kReadFields);
 
 const LinesSpec txnExpenseLine::kLinesSpec{&txnExpenseLine::kSchema, nullptr, kLineNames};
 

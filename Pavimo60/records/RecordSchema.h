@@ -375,22 +375,25 @@ struct CollectionProfile {
 };
 
 // The schema of a line record: one body for Add, Mod and Ret, no list of
-// its own, no names or rules.
+// its own, no names or rules. A line that reads only some of its fields
+// (and shared ones, its TxnLineID) names them in `readOnly`; otherwise it
+// reads all of its own.
 constexpr RecordSchema LineSchema(const char* className, std::span<const Element> body,
                                   std::span<const Field> fields, std::shared_ptr<Record> (*make)(),
-                                  ReadHook readHook = nullptr) {
+                                  ReadHook readHook = nullptr, std::span<const Field* const> readOnly = {}) {
   return {.className = className,
           .objectType = voEnumListObjectType(0),
           .listType = voEnumListType(0),
           .hierarchical = false,
           .nameSetter = Setter::None,
-          .read = {},
+          .read = readOnly,
           .add = {body},
           .mod = {body},
           .ret = {body},
           .rules = {},
           .readHook = readHook,
           .fields = fields,
+          .readOwnFields = readOnly.empty(),
           .make = make};
 }
 
