@@ -21,10 +21,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::FirstError;
+using namespace testing;
 
 std::string AccountRet(const std::string& id, const std::string& name, const std::string& full,
                        int sublevel, const std::string& type, const std::string& number,

@@ -17,10 +17,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::FirstError;
+using namespace testing;
 
 class SalesTaxCodesTest : public testing::SessionTest {
  protected:

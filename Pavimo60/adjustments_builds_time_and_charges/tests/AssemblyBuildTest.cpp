@@ -17,8 +17,6 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::Currency;
-using platform::Variant;
 using namespace testing;
 
 constexpr const char* kLoaded =

@@ -15,8 +15,6 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::Currency;
-using platform::Variant;
 using namespace testing;
 
 class CanadianRecordsTest : public TimeChargesTest {

@@ -15,7 +15,6 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::Variant;
 using namespace testing;
 
 class TablesByNameTest : public TimeChargesTest {};

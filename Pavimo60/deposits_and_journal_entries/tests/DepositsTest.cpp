@@ -31,13 +31,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::FirstError;
-using testing::FirstField;
-using testing::Has;
-using testing::Occurrences;
+using namespace testing;
 
 ComponentError Raised(const std::function<void()>& f) {
   try {

@@ -33,16 +33,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::FirstError;
-using testing::FirstField;
-using testing::Has;
-using testing::Occurrences;
-using testing::Raised;
-using testing::Session;
-using testing::Use;
+using namespace testing;
 
 std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
   std::size_t at = 0;

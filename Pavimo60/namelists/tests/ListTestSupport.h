@@ -14,10 +14,20 @@
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Variant.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
 namespace Pavimo60::testing {
+
+// The runtime's value types, named here once: a test's
+// `using namespace testing;` brings them with the helpers.
+using platform::ComponentError;
+using platform::Currency;
+using platform::OleDate;
+using platform::Variant;
 
 // The records of one response, wrapped as QuickBooks answers them.
 inline std::string Response(const std::string& rsName, const std::string& records) {

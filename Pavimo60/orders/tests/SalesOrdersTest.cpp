@@ -45,9 +45,6 @@ namespace Pavimo60 {
 namespace {
 
 using namespace testing;
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
 
 constexpr const char* kLoaded =
     "<SalesOrderRet><TxnID>SO1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"

@@ -30,10 +30,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::Has;
+using namespace testing;
 
 struct Raise {
   ErrNum number = 0;

@@ -37,10 +37,6 @@ namespace Pavimo60 {
 namespace {
 
 using namespace testing;
-using platform::ComponentError;
-using platform::Currency;
-using platform::OleDate;
-using platform::Variant;
 
 OleDate D(int y, int m, int d) { return OleDate::FromParts(y, m, d); }
 

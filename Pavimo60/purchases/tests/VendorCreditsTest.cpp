@@ -33,10 +33,6 @@ namespace Pavimo60 {
 namespace {
 
 using namespace testing;
-using platform::ComponentError;
-using platform::Currency;
-using platform::OleDate;
-using platform::Variant;
 
 constexpr const char* kLoaded =
     "<VendorCreditRet><TxnID>VC1</TxnID><TimeCreated>2024-01-15T10:00:00</TimeCreated>"

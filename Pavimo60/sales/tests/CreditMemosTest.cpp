@@ -35,12 +35,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::Has;
-using testing::Occurrences;
-using testing::Use;
+using namespace testing;
 
 constexpr const char* kLoaded =
     "<CreditMemoRet><TxnID>CM1</TxnID><TimeCreated>2023-11-01T10:00:00</TimeCreated>"

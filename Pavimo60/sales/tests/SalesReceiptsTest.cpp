@@ -30,11 +30,7 @@
 namespace Pavimo60 {
 namespace {
 
-using platform::ComponentError;
-using platform::Currency;
-using platform::Variant;
-using testing::Has;
-using testing::Occurrences;
+using namespace testing;
 
 std::size_t At(const std::string& text, const std::string& what) { return text.find(what); }
 
