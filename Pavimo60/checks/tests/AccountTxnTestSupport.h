@@ -31,16 +31,8 @@
 // helper that writes an Add body.
 namespace Pavimo60::testing::account {
 
-// Each part after the one before it; the first missing one, or empty.
-inline std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
-  std::size_t at = 0;
-  for (const auto& p : parts) {
-    auto found = text.find(p, at);
-    if (found == std::string::npos) return p;
-    at = found + p.size();
-  }
-  return {};
-}
+using ::Pavimo60::testing::MissingInOrder;
+
 // What `f` raised: its number and source, or 0.
 struct Raise {
   ErrNum number = 0;

@@ -35,16 +35,6 @@ namespace {
 
 using namespace testing;
 
-std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
-  std::size_t at = 0;
-  for (const auto& p : parts) {
-    auto found = text.find(p, at);
-    if (found == std::string::npos) return p;
-    at = found + p.size();
-  }
-  return {};
-}
-
 const Session kUS13{Currency::FromInt(13)};
 const Session kCA5{Currency::FromInt(5), true, false, "CA"};
 const Session kCA6{Currency::FromInt(6), true, false, "CA"};

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -34,6 +35,17 @@ inline std::size_t Occurrences(const std::string& text, const std::string& what)
   std::size_t n = 0;
   for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
+}
+
+// Each part after the one before it; the first missing one, or empty.
+inline std::string MissingInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const auto& p : parts) {
+    auto found = text.find(p, at);
+    if (found == std::string::npos) return p;
+    at = found + p.size();
+  }
+  return {};
 }
 
 // Requests sent straight to the session's QuickBooks, as another program
