@@ -54,10 +54,8 @@ class TimeChargesTest : public GeneratedCompanyTest {
     Import("EmployeeQueryRs",
            "<EmployeeRet><ListID>E1</ListID><EditSequence>1</EditSequence><Name>Ed Worker</Name>"
            "<IsActive>true</IsActive><FirstName>Ed</FirstName><LastName>Worker</LastName></EmployeeRet>");
-    company_ = SessionState::Current().Company;
   }
   std::string Dump(const std::string& type) { return QbSim::Dump(path_, type); }
-  std::shared_ptr<Company> company_;
 };
 
 // A name let that the record refuses with the number `error`.

@@ -158,7 +158,6 @@ class AccountTxnTest : public SessionTest {
   }
   void ConnectToCompany() {
     Connect();
-    company_ = SessionState::Current().Company;
   }
   // The company's multicurrency preference, on or off.
   void MultiCurrency(bool on) {
@@ -168,7 +167,6 @@ class AccountTxnTest : public SessionTest {
                           .c_str());
     company_->Preferences()->LoadFromDom(prefs.document_element());
   }
-  std::shared_ptr<Company> company_;
 };
 
 }  // namespace Pavimo60::testing::account

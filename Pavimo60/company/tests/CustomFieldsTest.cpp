@@ -120,9 +120,7 @@ class CustomFieldsTest : public testing::SessionTest {
                Value("0", "Region", "STR255TYPE", "North") + Value("0", "Discount", "AMTTYPE", "2.50") +
                Value(kGuid, "Score", "INTTYPE", "7") + "</CustomerRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 // ---------------------------------------------------------------- definitions

@@ -146,7 +146,6 @@ class DataExtensionSaveTest : public testing::GeneratedCompanyTest {
     }
   }
 
-  std::shared_ptr<Company> company_;
 };
 
 // The first line of `record` that carries values; none when no line does.

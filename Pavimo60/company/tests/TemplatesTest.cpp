@@ -30,9 +30,7 @@ class TemplatesTest : public testing::SessionTest {
            "<TemplateRet><ListID>T3</ListID><Name>Packing Slip</Name><IsActive>true</IsActive>"
            "<TemplateType>PackingSlip</TemplateType></TemplateRet>");
     Connect();
-    company_ = qb_->Company();
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(TemplatesTest, TheWholeListIsReadOnceAndLookupsAnswerFromIt) {

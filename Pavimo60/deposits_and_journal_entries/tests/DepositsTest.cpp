@@ -97,14 +97,12 @@ class DepositsTest : public testing::SessionTest {
                "<TxnLineID>DL1</TxnLineID>" + Ref("AccountRef", "Owner's Equity") +
                "<Amount>100.00</Amount></DepositLineRet></DepositRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
   std::shared_ptr<Deposit> LoadedDeposit() {
     auto d = std::static_pointer_cast<Deposit>(company_->Deposits()->GetByTxnID("D1"));
     EXPECT_TRUE(d);
     return d;
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(DepositsTest, BodiesAndReading) {

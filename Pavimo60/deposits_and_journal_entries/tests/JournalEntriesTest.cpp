@@ -75,7 +75,6 @@ class JournalEntriesTest : public testing::SessionTest {
     Import("ClassQueryRs", Name("ClassRet", "K1", "East"));
     Import("JournalEntryQueryRs", kEntries);
     Connect();
-    company_ = SessionState::Current().Company;
   }
   // A New entry entered credit, debit, credit.
   std::shared_ptr<JournalEntry> Entered() {
@@ -88,7 +87,6 @@ class JournalEntriesTest : public testing::SessionTest {
     e->Lines().Item(1)->SalesTaxItemRef().SetFullName("GST");
     return e;
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(JournalEntriesTest, BodiesBySession) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
@@ -92,9 +93,16 @@ class CompanyFileTest : public ::testing::Test {
   }
   // The requests (and answers) sent while `step` runs, as the trace keeps them.
   std::string Sent(const std::function<void()>& step) { return SentBy(*qb_, step); }
+  // Connects to the file; the session's company is then `company_`.
+  void Connect() {
+    qb_ = QBConnection::Create();
+    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+    company_ = SessionState::Current().Company;
+  }
 
   std::string path_;
   std::shared_ptr<QBConnection> qb_;
+  std::shared_ptr<Company> company_;
 };
 
 class SessionTest : public CompanyFileTest {
@@ -107,10 +115,6 @@ class SessionTest : public CompanyFileTest {
     host.supportedVersions = {"2.0", "6.0", "13.0"};
     QbSim::CreateCompany(path_, host, "Kelvaro Test Co");
     ::setenv("QBSIM_COMPANY", path_.c_str(), 1);
-  }
-  void Connect() {
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
   }
 };
 
@@ -127,8 +131,7 @@ class GeneratedCompanyTest : public CompanyFileTest {
     QbSim::GenerateOptions o;
     o.scale = Scale();
     QbSim::Generate(path_, host, o);
-    qb_ = QBConnection::Create();
-    qb_->Connect("", "Kelvaro Test", qbEnumFileOpenMode::DontCare, path_);
+    Connect();
   }
   void TearDown() override { qb_->CloseConnection(); }
   // About the number of transactions generated; 40 writes every kind twice.

@@ -36,9 +36,7 @@ class PaymentMethodsTest : public testing::SessionTest {
            "<CustomerMsgRet><ListID>M1</ListID><EditSequence>1</EditSequence>"
            "<Name>Thank you for your business.</Name><IsActive>true</IsActive></CustomerMsgRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 ErrNum ValidationError(ListObject& o) {

@@ -34,9 +34,7 @@ class VendorTypesTest : public testing::SessionTest {
            "<VendorTypeRet><ListID>V1</ListID><EditSequence>1</EditSequence><Name>Supplier</Name>"
            "<FullName>Supplier</FullName><IsActive>true</IsActive><Sublevel>0</Sublevel></VendorTypeRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(VendorTypesTest, EachListLooksForParentsInItselfOnly) {

@@ -283,9 +283,7 @@ class CustomersTest : public testing::SessionTest {
     Import("OtherNameQueryRs", "<OtherNameRet><ListID>O1</ListID><EditSequence>1</EditSequence><Name>Owner</Name>"
                                "<IsActive>true</IsActive></OtherNameRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(CustomersTest, ACustomerAndItsJobAreCommittedInOneMessageBesideATakenName) {

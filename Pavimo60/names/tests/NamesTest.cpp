@@ -211,9 +211,7 @@ class NamesTest : public testing::SessionTest {
            "<DataExtDefRet><ListID>DEF-0-Region</ListID><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
            "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject></DataExtDefRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(NamesTest, ACleanMemberSavesItsChangedCustomFieldsAtCommit) {

@@ -174,7 +174,6 @@ class EstimatesTest : public testing::SessionTest {
     Import("EstimateQueryRs", kLoaded + testing::SecondSaleRet("Estimate", "E2", "Q-2"));
     Import("DataExtDefQueryRs", testing::ColourDefinition({"Estimate"}));
     Connect();
-    company_ = SessionState::Current().Company;
   }
   std::string Colour(const std::string& txnId, std::size_t line) {
     auto readBack = Estimates::Create();
@@ -183,7 +182,6 @@ class EstimatesTest : public testing::SessionTest {
     if (!e || e->ItemLines().Count() < line) return "<none>";
     return e->ItemLines().Item(line)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString();
   }
-  std::shared_ptr<Company> company_;
 };
 
 // The queries write their elements in their order; the links only from

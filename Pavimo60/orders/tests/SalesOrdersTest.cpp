@@ -270,7 +270,6 @@ class SalesOrdersTest : public testing::SessionTest {
                                                                  "</Amount></LinkedTxn>"));
     Import("DataExtDefQueryRs", testing::ColourDefinition({"SalesOrder"}));
     Connect();
-    company_ = SessionState::Current().Company;
     trace_ = (platform::testing::TestDir() / "trace.txt").string();
   }
   std::string Colour(const std::string& txnId, std::size_t line) {
@@ -280,7 +279,6 @@ class SalesOrdersTest : public testing::SessionTest {
     if (!o || o->ItemLines().Count() < line) return "<none>";
     return o->ItemLines().Item(line)->CustomFieldValues()->Value(Variant("Colour"))->Value().ToString();
   }
-  std::shared_ptr<Company> company_;
   std::string trace_;
 };
 
@@ -524,7 +522,6 @@ class LineCustomFieldsTest : public testing::SessionTest {
     }
     Import("DataExtDefQueryRs", testing::ColourDefinition({"Estimate", "SalesOrder"}));
     Connect();
-    company_ = SessionState::Current().Company;
   }
   static std::string Document(const std::string& type, const std::string& id, const std::string& memo) {
     return "<" + type + "Ret><TxnID>" + id + "</TxnID><EditSequence>7</EditSequence><CustomerRef><FullName>Abel"
@@ -533,7 +530,6 @@ class LineCustomFieldsTest : public testing::SessionTest {
            "<Desc>Part</Desc><Quantity>4</Quantity><Rate>25.00</Rate><Amount>100.00</Amount></" + type +
            "LineRet></" + type + "Ret>";
   }
-  std::shared_ptr<Company> company_;
 };
 
 // A batch with an accepted and a refused member: the accepted one keeps its

@@ -140,7 +140,6 @@ class PaymentsTest : public testing::SessionTest {
     Import("BillPaymentCreditCardQueryRs",
            BillPaymentRet("BillPaymentCreditCard", "BPCC1", "CreditCardAccountRef", "Visa", "B2", "5.00"));
     Connect();
-    company_ = SessionState::Current().Company;
   }
   void TearDown() override { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(13); }
   void UseVersion(Currency v) { SessionState::Current().SessionQBXMLVersionNumber = v; }
@@ -165,7 +164,6 @@ class PaymentsTest : public testing::SessionTest {
     return p;
   }
 
-  std::shared_ptr<Company> company_;
 };
 
 // ---------------------------------------------------------------- applied-to lines

@@ -67,9 +67,7 @@ class SalesTaxPaymentChecksTest : public testing::SessionTest {
     SessionTest::SetUp();
     Import("SalesTaxPaymentCheckQueryRs", CheckRet("P1", true) + CheckRet("P2", true, "SalesTaxPaymentCheckLine"));
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 TEST_F(SalesTaxPaymentChecksTest, ReadingUnderEitherLineName) {

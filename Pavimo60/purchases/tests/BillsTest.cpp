@@ -112,7 +112,6 @@ class BillsTest : public testing::SessionTest {
            "<FullName>Widget</FullName></ItemRef><Quantity>1</Quantity><Amount>20.00</Amount></ItemLineRet>"
            "</ItemReceiptRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
   void TearDown() override {
     auto& s = SessionState::Current();
@@ -121,7 +120,6 @@ class BillsTest : public testing::SessionTest {
   }
   void UseVersion(int major) { SessionState::Current().SessionQBXMLVersionNumber = Currency::FromInt(major); }
   std::shared_ptr<Bill> Loaded(const char* ret = kBill1) { return testing::Loaded<Bill>(ret); }
-  std::shared_ptr<Company> company_;
 };
 
 // The due date follows TxnDate and Terms; a vendor's terms replace the ones

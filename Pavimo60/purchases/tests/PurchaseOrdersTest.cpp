@@ -241,9 +241,7 @@ class PurchaseOrdersTest : public testing::SessionTest {
     Import("AccountQueryRs", testing::AccountRet("A1", "Accounts Payable", "AccountsPayable"));
     Import("PurchaseOrderQueryRs", kLoaded);
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 // Due dates from the vendor's terms and from Add's own terms; an order

@@ -194,9 +194,7 @@ class VendorCreditsTest : public testing::SessionTest {
            "</ItemServiceRet>");
     Import("VendorCreditQueryRs", kLoaded);
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 // The resolving lets against the company file.

@@ -176,13 +176,11 @@ class CreditMemosTest : public testing::SessionTest {
            "</FullName><IsActive>true</IsActive><AccountType>Bank</AccountType></AccountRet>");
     Import("CreditMemoQueryRs", kLoaded + testing::SecondSaleRet("CreditMemo", "CM2", "CR-2"));
     Connect();
-    company_ = SessionState::Current().Company;
   }
   // The number at the end of a temporary key ("CreditMemo12" gives 12).
   static long Number(const std::string& key) {
     return std::stol(key.substr(std::string("CreditMemo").size()));
   }
-  std::shared_ptr<Company> company_;
 };
 
 // Two Adds get consecutive temporary keys (an Add that raises takes none);

@@ -70,9 +70,7 @@ class InvoicesTest : public SessionTest {
                                  "<InvoiceLineRet><TxnLineID>L2</TxnLineID><ItemRef><FullName>Parts</FullName>"
                                  "</ItemRef><Desc>Parts</Desc><Amount>15.00</Amount></InvoiceLineRet></InvoiceRet>");
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 }  // namespace Pavimo60::testing

@@ -179,9 +179,7 @@ class SalesReceiptsTest : public testing::SessionTest {
            "</SalesOrPurchase></ItemServiceRet>");
     Import("SalesReceiptQueryRs", kLoaded);
     Connect();
-    company_ = SessionState::Current().Company;
   }
-  std::shared_ptr<Company> company_;
 };
 
 // A New and a Dirty loaded receipt in one commit: the new one is added with
