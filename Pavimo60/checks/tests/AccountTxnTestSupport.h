@@ -32,20 +32,7 @@
 namespace Pavimo60::testing::account {
 
 using ::Pavimo60::testing::MissingInOrder;
-
-// What `f` raised: its number and source, or 0.
-struct Raise {
-  ErrNum number = 0;
-  std::string source;
-};
-inline Raise Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::ComponentError& e) {
-    return {e.Number, e.Source};
-  }
-  return {};
-}
+using ::Pavimo60::testing::Thrown;
 using ::Pavimo60::testing::FirstError;
 using ::Pavimo60::testing::FirstField;
 

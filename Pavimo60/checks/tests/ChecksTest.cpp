@@ -285,13 +285,13 @@ TEST_F(AccountTxnHeaderTest, TheLetsAndWhatTheyMarkByChangeRule) {
     } else {
       record = LoadedCard(c.type == Type::Charge ? Kind::Charge : Kind::Credit);
     }
-    auto raised = Raised([&] { c.let(*record); });
-    EXPECT_EQ(raised.number, c.error);
+    auto raised = Thrown([&] { c.let(*record); });
+    EXPECT_EQ(raised.Number, c.error);
     if (c.error == err::kFieldCannotBeModified) {
-      EXPECT_EQ(raised.source, type.name);
+      EXPECT_EQ(raised.Source, type.name);
     }
     if (c.error == err::kSalesTaxCodeMissing && c.type != Type::Check) {
-      EXPECT_EQ(raised.source, std::string("Pavimo:") + type.name);
+      EXPECT_EQ(raised.Source, std::string("Pavimo:") + type.name);
     }
     EXPECT_EQ(record->ObjectState(), c.state);
     if (c.holds) {
@@ -480,7 +480,7 @@ TEST_F(AccountTxnHeaderTest, BodiesBySession) {
   // QuickBooks takes a check's Mod from qbXML 6.0 on.
   auto check = Edited(true);
   Use(kUS5);
-  EXPECT_EQ(Raised([&] { Write(*check, Body::Mod); }).number, err::kInternal);
+  EXPECT_EQ(Thrown([&] { Write(*check, Body::Mod); }).Number, err::kInternal);
   Use(saved);
 }
 
@@ -618,7 +618,7 @@ TEST_F(ChecksTest, QueriesAndTheirRequests) {
 // number with the default print flag fails Validate; a wrong account adds
 // nothing.
 TEST_F(ChecksTest, Add) {
-  EXPECT_EQ(Raised([] { Checks::Create()->Add("Checking"); }).number, err::kMasterOnly);
+  EXPECT_EQ(Thrown([] { Checks::Create()->Add("Checking"); }).Number, err::kMasterOnly);
   auto checks = company_->Checks();
   auto c = checks->Add("Checking", "Abel", {}, "", true, "rent", "1 Main St", "", "", "Springfield", "IL", "62701",
                        "USA");
@@ -630,7 +630,7 @@ TEST_F(ChecksTest, Add) {
   EXPECT_FALSE(c->Address().IsListAddress());
   EXPECT_EQ(c->TxnDate(), platform::Clock::NowDate().DatePart());
   EXPECT_EQ(checks->Count(), 1);
-  EXPECT_EQ(Raised([&] { checks->Add("Visa Card"); }).number, err::kInvalidTxnAccount);
+  EXPECT_EQ(Thrown([&] { checks->Add("Visa Card"); }).Number, err::kInvalidTxnAccount);
   EXPECT_EQ(checks->Count(), 1);
   // By name, with its own default.
   auto target = Variant(std::shared_ptr<platform::Object>(checks));
@@ -704,7 +704,7 @@ TEST_F(ChecksTest, ARefusedMemberLeavesTheOthersAndTheirCustomFields) {
   auto added = checks->Add("Checking", "Abel", {}, "", false);
   added->ExpenseLines().Add("Rent", Currency::FromInt(5));
   added->ApplicationFields()->Value(Variant("Audit"))->SetValue(Variant("added"));
-  EXPECT_EQ(Raised([&] { checks->Commit(); }).number, err::kCommitErrors);
+  EXPECT_EQ(Thrown([&] { checks->Commit(); }).Number, err::kCommitErrors);
   EXPECT_EQ(dirty->ObjectState(), voObjectStateDirty);
   EXPECT_EQ(FirstError(*dirty->Errors()), err::kQuickBooksRefused);
   ASSERT_EQ(checks->Errors()->Count(), 1);
@@ -750,7 +750,7 @@ TEST_F(ChecksTest, DeleteAndVoid) {
   EXPECT_EQ(checks->Count(), 1);
   EXPECT_EQ(checks->Delete("T1", false), 0);
   EXPECT_EQ(checks->Count(), 1);
-  EXPECT_EQ(Raised([&] { checks->Delete("T1"); }).number, err::kDeleteRefused);
+  EXPECT_EQ(Thrown([&] { checks->Delete("T1"); }).Number, err::kDeleteRefused);
 }
 
 // The check table by name into SQLite, as the loader calls it: the rows

@@ -173,15 +173,15 @@ TEST_F(CreditCardChargesTest, QueriesAddDeleteAndVoid) {
   EXPECT_EQ(FirstField(*charges->Errors()), "CreditCardCharge");
   // No GetMultiple and no IncludeLinkedTxns by name.
   auto target = Variant(std::shared_ptr<platform::Object>(charges));
-  EXPECT_EQ(Raised([&] { platform::CallByName(target, "IncludeLinkedTxns", platform::DispatchArgs({Variant(true)})); })
-                .number,
+  EXPECT_EQ(Thrown([&] { platform::CallByName(target, "IncludeLinkedTxns", platform::DispatchArgs({Variant(true)})); })
+                .Number,
             platform::vb::kObjectDoesntSupport);
-  EXPECT_EQ(Raised([&] { charges->GetMultiple({"CH1"}); }).number, platform::vb::kObjectDoesntSupport);
+  EXPECT_EQ(Thrown([&] { charges->GetMultiple({"CH1"}); }).Number, platform::vb::kObjectDoesntSupport);
 
   // Add: master only; no account error; its values by name.
-  auto raised = Raised([] { CreditCardCredits::Create()->Add("Visa Card"); });
-  EXPECT_EQ(raised.number, err::kMasterOnly);
-  EXPECT_EQ(raised.source, "CreditCardCredit");
+  auto raised = Thrown([] { CreditCardCredits::Create()->Add("Visa Card"); });
+  EXPECT_EQ(raised.Number, err::kMasterOnly);
+  EXPECT_EQ(raised.Source, "CreditCardCredit");
   auto bank = charges->Add("Checking", "Abel", {}, "", "on the bank");
   EXPECT_EQ(bank->ObjectState(), voObjectStateNew);
   EXPECT_EQ(bank->TxnDate(), platform::Clock::NowDate().DatePart());
@@ -201,9 +201,9 @@ TEST_F(CreditCardChargesTest, QueriesAddDeleteAndVoid) {
   EXPECT_TRUE(Has(log, "<TxnDelType>CreditCardCredit</TxnDelType><TxnID>CR1</TxnID>")) << log;
   log = Sent([&] { EXPECT_EQ(charges->Void("CH2"), 0); });
   EXPECT_TRUE(Has(log, "<TxnVoidType>CreditCardCharge</TxnVoidType><TxnID>CH2</TxnID>")) << log;
-  raised = Raised([&] { credits->Delete("CR1"); });
-  EXPECT_EQ(raised.number, err::kDeleteRefused);
-  EXPECT_EQ(raised.source, "CreditCardCredit");
+  raised = Thrown([&] { credits->Delete("CR1"); });
+  EXPECT_EQ(raised.Number, err::kDeleteRefused);
+  EXPECT_EQ(raised.Source, "CreditCardCredit");
   // Made by class name.
   auto& factory = platform::ClassFactory::Instance();
   EXPECT_TRUE(std::dynamic_pointer_cast<CreditCardCharges>(factory.Create("Pavimo60.CreditCardCharges")));

@@ -33,14 +33,6 @@ namespace {
 
 using namespace testing;
 
-ComponentError Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return e;
-  }
-  return ComponentError{0, "", ""};
-}
 
 std::string Ref(const char* tag, const char* name) {
   return std::string("<") + tag + "><FullName>" + name + "</FullName></" + tag + ">";
@@ -138,7 +130,7 @@ TEST_F(DepositsTest, BodiesAndReading) {
   EXPECT_FALSE(Has(text, "CashBackInfoAdd")) << text;
   EXPECT_TRUE(Has(text, "<TxnDate>None</TxnDate>")) << text;
   EXPECT_EQ(testing::Echo(*plain).find("<DepositRet></DepositRet>") != std::string::npos, true);
-  EXPECT_EQ(Raised([&] { testing::Body(*plain, true); }).Number, err::kInternal);
+  EXPECT_EQ(Thrown([&] { testing::Body(*plain, true); }).Number, err::kInternal);
 
   // Read: QuickBooks' total, the cash back, a line of no known type.
   auto loaded = LoadedDeposit();
@@ -152,26 +144,26 @@ TEST_F(DepositsTest, BodiesAndReading) {
 
 TEST_F(DepositsTest, TheLetsOfAReadDeposit) {
   auto d = LoadedDeposit();
-  auto refused = Raised([&] { d->SetMemo("x"); });
+  auto refused = Thrown([&] { d->SetMemo("x"); });
   EXPECT_EQ(refused.Number, err::kFieldCannotBeModified);
   EXPECT_EQ(refused.Source, "Deposit");
-  EXPECT_EQ(Raised([&] { d->SetDepositToAccount("Nowhere"); }).Number, err::kInvalidTxnAccount);
-  EXPECT_EQ(Raised([&] { d->SetDepositToAccount("Savings"); }).Number, err::kFieldCannotBeModified);
+  EXPECT_EQ(Thrown([&] { d->SetDepositToAccount("Nowhere"); }).Number, err::kInvalidTxnAccount);
+  EXPECT_EQ(Thrown([&] { d->SetDepositToAccount("Savings"); }).Number, err::kFieldCannotBeModified);
   d->SetDepositToAccount("");
   d->SetCashBackTotal(Currency::FromInt(3));
   EXPECT_EQ(d->DepositToAccount(), "Checking");
   EXPECT_EQ(d->ObjectState(), voObjectStateClean);
-  auto lines = Raised([&] { d->Lines().Add("RP1"); });
+  auto lines = Thrown([&] { d->Lines().Add("RP1"); });
   EXPECT_EQ(lines.Number, err::kFieldCannotBeModified);
   EXPECT_EQ(lines.Source, "DepositLines");
   auto line = d->Lines().Item(1);
-  EXPECT_EQ(Raised([&] { line->SetMemo("x"); }).Source, "DepositLine");
+  EXPECT_EQ(Thrown([&] { line->SetMemo("x"); }).Source, "DepositLine");
   line->SetAmount(line->Amount());  // the same amount changes nothing
   line->SetTxnId("RP1");            // the payment's names stay settable
   // The lines' own refusals on a new deposit.
   auto fresh = company_->Deposits()->Add("Checking");
-  EXPECT_EQ(Raised([&] { fresh->Lines().Add("", "", "Orders"); }).Number, err::kNonPostingAccount);
-  EXPECT_EQ(Raised([&] { fresh->Lines().Add("", "", "Checking", {}, "", "", "", "", "Barter"); }).Number,
+  EXPECT_EQ(Thrown([&] { fresh->Lines().Add("", "", "Orders"); }).Number, err::kNonPostingAccount);
+  EXPECT_EQ(Thrown([&] { fresh->Lines().Add("", "", "Checking", {}, "", "", "", "", "Barter"); }).Number,
             err::kInvalidPaymentMethod);
   EXPECT_EQ(fresh->Lines().Count(), 0u);
 }
@@ -311,12 +303,12 @@ TEST_F(DepositsTest, TheFundsAndTheirSources) {
   EXPECT_EQ(first->Amount(), Currency::FromInt(20));
   EXPECT_TRUE(first->Validate());
   EXPECT_EQ(first->ObjectType(), voObjectTypeUndepositedFund);
-  EXPECT_EQ(Raised([&] { testing::Body(*first, true); }).Source, "Pavimo: ReceivePayment");
+  EXPECT_EQ(Thrown([&] { testing::Body(*first, true); }).Source, "Pavimo: ReceivePayment");
   // Funds are only read: the company's collection is no master and has no
   // commit.
   EXPECT_FALSE(company_->UndepositedFunds()->IsMaster());
   auto byName = Variant(std::shared_ptr<platform::Object>(funds));
-  EXPECT_EQ(Raised([&] { platform::CallByName(byName, "Commit", platform::DispatchArgs()); }).Number,
+  EXPECT_EQ(Thrown([&] { platform::CallByName(byName, "Commit", platform::DispatchArgs()); }).Number,
             platform::vb::kObjectDoesntSupport);
   // Without IncludeTxns nothing is looked up.
   log = Sent([&] { funds->GetAll(false); });

@@ -53,6 +53,16 @@ inline ErrNum Raised(const std::function<void()>& call) {
   }
   return 0;
 }
+// What `call` raised, its source and description with it; number 0 when
+// it raised none.
+inline ComponentError Thrown(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ComponentError& e) {
+    return e;
+  }
+  return ComponentError{0, "", ""};
+}
 // The number and the field of the first error a Validate or a commit filed;
 // 0 and "?" when there is none.
 inline ErrNum FirstError(pvErrors& e) { return e.Count() ? e.Item(std::size_t(1))->Number() : 0; }

@@ -44,6 +44,7 @@ using platform::OleDate;
 using platform::Variant;
 using testing::Has;
 using testing::Occurrences;
+using testing::Raised;
 using testing::SendDirect;
 
 Currency C(int v) { return Currency::FromInt(v); }
@@ -55,16 +56,6 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& orde
     ASSERT_NE(p, std::string::npos) << e << " (in order) in " << text;
     at = p + e.size();
   }
-}
-// The number raised by `f`, 0 when nothing is.
-template <class F>
-std::int64_t Raised(F&& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return e.Number;
-  }
-  return 0;
 }
 
 // A card number in full: it must never reach a table, a log or an object.

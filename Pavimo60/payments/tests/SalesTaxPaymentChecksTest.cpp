@@ -32,19 +32,6 @@ namespace {
 
 using namespace testing;
 
-struct Raise {
-  ErrNum number = 0;
-  std::string source, description;
-};
-Raise Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComponentError& e) {
-    return {e.Number, e.Source, e.Description};
-  }
-  return {};
-}
-
 // Two lines, once as QuickBooks names them and once by the bare name.
 std::string CheckRet(const std::string& id, bool lines, const char* lineName = "SalesTaxPaymentCheckLineRet") {
   std::string r = "<SalesTaxPaymentCheckRet><TxnID>" + id +
@@ -94,14 +81,14 @@ TEST_F(SalesTaxPaymentChecksTest, ReadingUnderEitherLineName) {
     EXPECT_TRUE(lines.ItemExists(Variant(2)));
     EXPECT_FALSE(lines.ItemExists(Variant(3)));
     // Read lines cannot be removed, nor written; Clear always works.
-    auto removed = Raised([&] { lines.Remove(Variant(1)); });
-    EXPECT_EQ(removed.number, err::kFieldCannotBeModified);
-    EXPECT_EQ(removed.source, "SalesTaxCheckLines");
+    auto removed = Thrown([&] { lines.Remove(Variant(1)); });
+    EXPECT_EQ(removed.Number, err::kFieldCannotBeModified);
+    EXPECT_EQ(removed.Source, "SalesTaxCheckLines");
     EXPECT_EQ(lines.Count(), 2u);
-    auto written = Raised([&] { lines.BuildLinesXml(*xmlBldr::Create()); });
-    EXPECT_EQ(written.number, err::kInternal);
-    EXPECT_EQ(written.source, "Pavimo: SalesTaxPaymentCheckLine");
-    EXPECT_EQ(written.description, "Insert not supported");
+    auto written = Thrown([&] { lines.BuildLinesXml(*xmlBldr::Create()); });
+    EXPECT_EQ(written.Number, err::kInternal);
+    EXPECT_EQ(written.Source, "Pavimo: SalesTaxPaymentCheckLine");
+    EXPECT_EQ(written.Description, "Insert not supported");
     lines.Clear();
     EXPECT_EQ(lines.Count(), 0u);
   }
@@ -137,9 +124,9 @@ TEST_F(SalesTaxPaymentChecksTest, ReadOnlyOnceRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto check = testing::Loaded<C>(CheckRet("P1", true).c_str());
-    auto raised = Raised([&] { c.let(*check); });
-    EXPECT_EQ(raised.number, err::kFieldCannotBeModified);
-    EXPECT_EQ(raised.source, "SalesTaxPaymentCheck");
+    auto raised = Thrown([&] { c.let(*check); });
+    EXPECT_EQ(raised.Number, err::kFieldCannotBeModified);
+    EXPECT_EQ(raised.Source, "SalesTaxPaymentCheck");
     EXPECT_TRUE(c.kept(*check));
     EXPECT_EQ(check->ObjectState(), voObjectStateClean);
   }
@@ -154,10 +141,10 @@ TEST_F(SalesTaxPaymentChecksTest, ReadOnlyOnceRead) {
   EXPECT_EQ(read->XMLInsert(*b), 0);
   EXPECT_EQ(read->XMLQueryRs(*b), 0);
   EXPECT_EQ(b->GetXML().ToString(), xmlBldr::Create()->GetXML().ToString());
-  auto mod = Raised([&] { read->XMLModify(*b); });
-  EXPECT_EQ(mod.number, err::kInternal);
-  EXPECT_EQ(mod.source, "Pavimo: SalesTaxPaymentCheck");
-  EXPECT_EQ(mod.description, "ModRq not supported");
+  auto mod = Thrown([&] { read->XMLModify(*b); });
+  EXPECT_EQ(mod.Number, err::kInternal);
+  EXPECT_EQ(mod.Source, "Pavimo: SalesTaxPaymentCheck");
+  EXPECT_EQ(mod.Description, "ModRq not supported");
 
   // New: any value, any account name, and still New; no request for lines.
   auto fresh = C::Create();
@@ -208,7 +195,7 @@ TEST_F(SalesTaxPaymentChecksTest, TheQueryOnlyCollection) {
   auto target = Variant(std::shared_ptr<platform::Object>(checks));
   for (const char* member : {"Add", "Delete", "Void", "Commit", "Commit2"}) {
     SCOPED_TRACE(member);
-    EXPECT_EQ(Raised([&] { platform::CallByName(target, member, platform::DispatchArgs({Variant("P1")})); }).number,
+    EXPECT_EQ(Thrown([&] { platform::CallByName(target, member, platform::DispatchArgs({Variant("P1")})); }).Number,
               platform::vb::kObjectDoesntSupport);
   }
   EXPECT_EQ(checks->Count(), 2);
