@@ -42,71 +42,75 @@ enum class RecordKind : std::uint8_t {
 // "AGGREGATE" (a collection of several record kinds) or the empty text.
 enum class LoaderKind : std::uint8_t { Plain, Txn, Aggregate };
 
-// Flags of a row, written as letters in the catalogue's table.
+// Flags of a row, named in the catalogue's rows.
 enum RecordFlag : std::uint32_t {
-  kAggregateRow = 1u << 0,           // A: a group row (bill payments, terms, names, items)
-  kTxnRequests = 1u << 1,            // T: its requests get the transaction handling
-  kLineItems = 1u << 2,              // L: its queries ask for line items
-  kLinkedTxns = 1u << 3,             // K: its queries ask for linked transactions
-  kQueryCustomFields = 1u << 4,      // X: its queries ask for custom fields (OwnerID 0)
-  kSelectChildren = 1u << 5,         // C: a group whose members are tables of their own
-  kCollectionCustomFields = 1u << 6, // F: its collection is switched to read custom fields
-  kLoadInBlocks = 1u << 7,           // B: the loader reads a full load of it in iterator blocks
-  kLoadAsItems = 1u << 8,            // I: the loader's full load goes through item population
-  kRefreshInFull = 1u << 9,          // R: no modified date to filter on: a refresh loads it whole
-  kUSOnly = 1u << 10,                // U: US editions only
-  kPremier = 1u << 11,               // P: needs the Premier product
-  kIndexTable = 1u << 12,            // N: an index table listing its members' records (items, terms, names)
-  kListable = 1u << 13,              // M: before the iterator, its IDs are listed and fetched by multiple IDs
-  kLoadThroughGroup = 1u << 14,      // G: the loader loads it as its group's table (the bill payment kinds)
-  kNameRangeQuery = 1u << 15,        // Q: its collection answers a name-range load (items go by member type)
-  kIteratorFallback = 1u << 16,      // W: a failed iterator load goes on by listing its IDs, that listing
-                                     //    traced and every chunk asking for custom fields
-  kPacedListing = 1u << 17,          // V: its ID listing is timed afresh, waited out when it crossed a
-                                     //    minute, and its count logged
-  kWholeAnswer = 1u << 18,           // O: QuickBooks answers its query whole; it has no iterator
-  kDeletedWithEvery = 1u << 19,      // D: its deletions are among those asked for when no type is given
-  kDeletedWithCombined = 1u << 20,   // E: its deletions are asked for only with the combined transaction table's
-  kRefetchWhenApplied = 1u << 21,    // Y: a payment written in an update that applies to one fetches it again
-  kRefetchWhenLinked = 1u << 22,     // Z: a record written in an update that links to one fetches it again
-  kNoActiveStatus = 1u << 23,        // S: a list whose queries take no ActiveStatus filter
-  kLoadThroughDatabase = 1u << 24,   // H: the loader hands its load to the database library (the names,
-                                     //    whose collection holds several record kinds)
-  kLoaderNamed = 1u << 25,           // J: a table of the loader's own table of names (the first 57), which
-                                     //    the database library also finds a collection for; the later
-                                     //    tables the loader does not know and the database loads them alone
-  kLibraryTxnType = 1u << 26,        // t: its object type is one of the library's own transaction types
-                                     //    (modQBObjLib's test); time tracking, vendor credits, item receipts
-                                     //    and the later transaction kinds are not
-  kFreshCollection = 1u << 27,       // f: its loads query a collection made for them, never the company's
-  kSavesAppFieldsOnly = 1u << 28,    // a: a save of its record commits the application's fields alone, never
-                                     //    its QuickBooks custom fields nor its lines'
-  kCommitLeavesValues = 1u << 29,    // n: a commit through its collection saves none of its records' values
-                                     //    (custom or application fields); only their own save does
-  kNamesNotFollowed = 1u << 30,      // e: the customers and vendors its rows name are not fetched again by a
-                                     //    refresh that wrote them
+  kAggregateRow = 1u << 0,           // a group row (bill payments, terms, names, items)
+  kTxnRequests = 1u << 1,            // its requests get the transaction handling
+  kLineItems = 1u << 2,              // its queries ask for line items
+  kLinkedTxns = 1u << 3,             // its queries ask for linked transactions
+  kQueryCustomFields = 1u << 4,      // its queries ask for custom fields (OwnerID 0)
+  kSelectChildren = 1u << 5,         // a group whose members are tables of their own
+  kCollectionCustomFields = 1u << 6, // its collection is switched to read custom fields
+  kLoadInBlocks = 1u << 7,           // the loader reads a full load of it in iterator blocks
+  kLoadAsItems = 1u << 8,            // the loader's full load goes through item population
+  kRefreshInFull = 1u << 9,          // no modified date to filter on: a refresh loads it whole
+  kUSOnly = 1u << 10,                // US editions only
+  kPremier = 1u << 11,               // needs the Premier product
+  kIndexTable = 1u << 12,            // an index table listing its members' records (items, terms, names)
+  kListable = 1u << 13,              // before the iterator, its IDs are listed and fetched by multiple IDs
+  kLoadThroughGroup = 1u << 14,      // the loader loads it as its group's table (the bill payment kinds)
+  kNameRangeQuery = 1u << 15,        // its collection answers a name-range load (items go by member type)
+  kIteratorFallback = 1u << 16,      // a failed iterator load goes on by listing its IDs, that listing
+                                     // traced and every chunk asking for custom fields
+  kPacedListing = 1u << 17,          // its ID listing is timed afresh, waited out when it crossed a
+                                     // minute, and its count logged
+  kWholeAnswer = 1u << 18,           // QuickBooks answers its query whole; it has no iterator
+  kDeletedWithEvery = 1u << 19,      // its deletions are among those asked for when no type is given
+  kDeletedWithCombined = 1u << 20,   // its deletions are asked for only with the combined transaction table's
+  kRefetchWhenApplied = 1u << 21,    // a payment written in an update that applies to one fetches it again
+  kRefetchWhenLinked = 1u << 22,     // a record written in an update that links to one fetches it again
+  kNoActiveStatus = 1u << 23,        // a list whose queries take no ActiveStatus filter
+  kLoadThroughDatabase = 1u << 24,   // the loader hands its load to the database library (the names,
+                                     // whose collection holds several record kinds)
+  kLoaderNamed = 1u << 25,           // a table of the loader's own table of names (the first 57), which
+                                     // the database library also finds a collection for; the later
+                                     // tables the loader does not know and the database loads them alone
+  kLibraryTxnType = 1u << 26,        // its object type is one of the library's own transaction types
+                                     // (modQBObjLib's test); time tracking, vendor credits, item receipts
+                                     // and the later transaction kinds are not
+  kFreshCollection = 1u << 27,       // its loads query a collection made for them, never the company's
+  kSavesAppFieldsOnly = 1u << 28,    // a save of its record commits the application's fields alone, never
+                                     // its QuickBooks custom fields nor its lines'
+  kCommitLeavesValues = 1u << 29,    // a commit through its collection saves none of its records' values
+                                     // (custom or application fields); only their own save does
+  kNamesNotFollowed = 1u << 30,      // the customers and vendors its rows name are not fetched again by a
+                                     // refresh that wrote them
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.
 inline constexpr std::int32_t kBlockRecords = 100;
 
+// One row of the catalogue. The rows are written with their fields named
+// (RecordTypeRows.inc); a field left out takes the default given here.
 struct RecordType {
-  std::int16_t number;        // its value in the table-name enumeration; 0 for a shared detail table
-  const char* name;           // display name, "Sales Order"
-  const char* tableName;      // the sync database's table, "salesorder"
-  const char* spellings;      // further names it is known by, "; "-separated ("Item" for Items)
-  std::int16_t objectType;    // its value in the object-type enumeration; 0 none
-  const char* request;        // its query request, "SalesOrderQueryRq"; empty: none of its own
-  CollectionSlot collection;  // the Company's collection of its records
-  RecordKind kind;
-  LoaderKind loaderKind;
-  std::int32_t minVersion;    // the qbXML version it needs, times 10,000; 0 and below: never selectable
-  std::int32_t onlineVersion; // the same with the online edition; 0: not available online
-  std::uint32_t flags;        // RecordFlag bits
-  std::int16_t deletedType;   // the object type its deletions are asked for by; 0: by its name
-  std::int16_t customFieldOwner;  // the owner kind whose custom-field list numbers its values; 0 none
-  const char* parentName;     // the group or owner row's name; "Multiple" for shared detail tables
-  const char* children;       // its child tables' names in order, "; "-separated
+  std::int16_t number = 0;      // its value in the table-name enumeration; 0 for a shared detail table
+  std::int16_t objectType = 0;  // its value in the object-type enumeration; 0 none
+  const char* name = "";        // display name, "Sales Order"
+  const char* tableName = "";   // the sync database's table, "salesorder"
+  const char* spellings = "";   // further names it is known by, "; "-separated ("Item" for Items)
+  const char* request = "";     // its query request, "SalesOrderQueryRq"; empty: none of its own
+  CollectionSlot collection = CollectionSlot::None;  // the Company's collection of its records
+  RecordKind kind = RecordKind::List;
+  LoaderKind loaderKind = LoaderKind::Plain;
+  std::int32_t minVersion = 0;    // the qbXML version it needs, times 10,000; 0 and below: never selectable
+  std::int32_t onlineVersion = 0; // the same with the online edition; 0: not available online
+  std::uint32_t flags = 0;        // RecordFlag bits
+  // The object type its deletions are asked for by (its own unless the row
+  // says otherwise); 0: by its name.
+  std::int16_t deletedType = objectType;
+  std::int16_t customFieldOwner = 0;  // the owner kind whose custom-field list numbers its values; 0 none
+  const char* parentName = "";  // the group or owner row's name; "Multiple" for shared detail tables
+  const char* children = "";    // its child tables' names in order, "; "-separated
   std::int16_t txnListType = 0;  // its value in the transaction-type enumeration of the ID listing; 0 none
   // Its value in the member-type enumeration of its group's collection (the
   // item type of an item table, the terms type of a terms table); 0 for the

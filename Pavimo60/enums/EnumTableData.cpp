@@ -6,10 +6,26 @@
 // Keep both as they are.
 #include "Pavimo60/enums/EnumTableData.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace Pavimo60::detail {
 namespace {
+
+// The rows of an enumeration the catalogue gives, in the order clients see:
+// by code, except that Customer (14) comes before Class (13), as the
+// object-type and table-name tables always had them.
+template <std::size_t N>
+constexpr std::array<EnumRow, N> InClientOrder(const EnumRow (&rows)[N]) {
+  std::array<EnumRow, N> out{};
+  std::copy(std::begin(rows), std::end(rows), out.begin());
+  std::sort(out.begin(), out.end(), [](const EnumRow& a, const EnumRow& b) {
+    auto place = [](std::int16_t code) { return code == 14 ? 12.5 : double(code); };
+    return place(a.code) < place(b.code);
+  });
+  return out;
+}
 
 // 1: voEnumObjectState
 constexpr EnumRow kRowsObjectState[] = {
@@ -18,80 +34,15 @@ constexpr EnumRow kRowsObjectState[] = {
     {3, "Dirty"},
 };
 
-// 2: voEnumListObjectType
-constexpr EnumRow kRowsObjectType[] = {
-    {1, "Account"},
-    {2, "SalesTaxCode"},
-    {3, "ItemService"},
-    {4, "ItemInventory"},
-    {5, "ItemNonInventory"},
-    {6, "ItemOtherCharge"},
-    {7, "ItemSubtotal"},
-    {8, "ItemGroup"},
-    {9, "ItemDiscount"},
-    {10, "ItemPayment"},
-    {11, "ItemSalesTax"},
-    {12, "ItemSalesTaxGroup"},
-    {14, "Customer"},
-    {13, "Class"},
-    {15, "PaymentMethod"},
-    {16, "CustomerType"},
-    {17, "JobType"},
-    {18, "VendorType"},
-    {19, "ShipMethod"},
-    {20, "Vendor"},
-    {21, "OtherName"},
-    {22, "JournalEntry"},
-    {23, "Bill"},
-    {24, "StandardTerms"},
-    {25, "DateDrivenTerms"},
-    {26, "Employee"},
-    {27, "Check"},
-    {28, "SalesRep"},
-    {29, "PurchaseOrder"},
-    {30, "CustomerMsg"},
-    {31, "ToDo"},
-    {32, "VendorCredit"},
-    {33, "CreditCardCharge"},
-    {34, "CreditCardCredit"},
-    {35, "TimeTracking"},
-    {36, "Invoice"},
-    {37, "PayrollItemWage"},
-    {38, "SalesReceipt"},
-    {39, "CreditMemo"},
-    {40, "Estimate"},
-    {41, "ReceivePayment"},
-    {42, "BillPayment", "BillPaymentCheck"},
-    {43, "ReceivePaymentToDeposit"},
-    {44, "Deposit"},
-    {45, "Item"},
-    {46, "DataExtDef"},
-    {47, "DataExt"},
-    {48, "Charge"},
-    {49, "ItemInventoryAssembly"},
-    {50, "InventoryAdjustment"},
-    {51, "SalesTaxPaymentCheck"},
-    {52, "SalesOrder"},
-    {53, "Currency"},
-    {54, "TaxCodes"},
-    {55, "Template"},
-    {56, "Company"},
-    {57, "Entity"},
-    {58, "Terms"},
-    {59, "ItemReceipt"},
-    {60, "PayrollItemNonWage"},
-    {61, "ItemFixedAsset"},
-    {62, "UIExtensionSubscription"},
-    {63, "UIEventSubscription"},
-    {64, "PriceLevel"},
-    {65, "DataEventSubscription"},
-    {66, "ARRefundCreditCard"},
-    {67, "Vehicle"},
-    {68, "VehicleMileage"},
-    {69, "BuildAssembly"},
-    {70, "UnitOfMeasureSet"},
-    {71, "BillingRate"},
-};
+// 2: voEnumListObjectType, from the catalogue's rows
+constexpr auto kRowsObjectType = InClientOrder({
+#define PV_RECORD(table, object, ...) object
+#define PV_OBJECT(member, code, text, ...) EnumRow{code, text __VA_OPT__(, ) __VA_ARGS__},
+#define PV_SHARED_OBJECT(member)
+#define PV_NO_OBJECT
+#define PV_OBJECT_TYPE(member, code, text, ...) EnumRow{code, text __VA_OPT__(, ) __VA_ARGS__},
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
+});
 
 // 3: voEnumListType
 constexpr EnumRow kRowsListType[] = {
@@ -756,81 +707,12 @@ constexpr EnumRow kRowsPayrollItemsNonWage[] = {
     {5, "Direct Deposit"},
 };
 
-// 53: voEnumTableName
-constexpr EnumRow kRowsDatabaseTableName[] = {
-    {1, "Account"},
-    {2, "SalesTaxCode"},
-    {3, "ItemService"},
-    {4, "ItemInventory"},
-    {5, "ItemNonInventory"},
-    {6, "ItemOtherCharge"},
-    {7, "ItemSubtotal"},
-    {8, "ItemGroup"},
-    {9, "ItemDiscount"},
-    {10, "ItemPayment"},
-    {11, "ItemSalesTax"},
-    {12, "ItemSalesTaxGroup"},
-    {14, "Customer"},
-    {13, "Class"},
-    {15, "PaymentMethod"},
-    {16, "CustomerType"},
-    {17, "JobType"},
-    {18, "VendorType"},
-    {19, "ShipMethod"},
-    {20, "Vendor"},
-    {21, "OtherName"},
-    {22, "JournalEntry"},
-    {23, "Bill"},
-    {24, "StandardTerms"},
-    {25, "DateDrivenTerms"},
-    {26, "Employee"},
-    {27, "Check"},
-    {28, "SalesRep"},
-    {29, "PurchaseOrder"},
-    {30, "CustomerMessage"},
-    {31, "ToDo"},
-    {32, "VendorCredit"},
-    {33, "CreditCardCharge"},
-    {34, "CreditCardCredit"},
-    {35, "TimeTracking"},
-    {36, "Invoice"},
-    {37, "PayrollItemWage"},
-    {38, "SalesReceipt"},
-    {39, "CreditMemo"},
-    {40, "Estimate"},
-    {41, "ReceivePayment"},
-    {42, "BillPayment"},
-    {43, "Deposit"},
-    {44, "Items"},
-    {45, "Entity"},
-    {46, "Terms"},
-    {47, "Charge"},
-    {48, "ItemInventoryAssembly"},
-    {49, "InventoryAdjustment"},
-    {50, "ReceivePaymentToDeposit"},
-    {51, "SalesTaxPaymentCheck"},
-    {52, "SalesOrder"},
-    {53, "PayrollItemNonWage"},
-    {54, "ItemFixedAsset"},
-    {55, "ItemReceipt"},
-    {56, "Template"},
-    {57, "PriceLevel"},
-    {58, "BillPaymentCheck"},
-    {59, "BillPaymentCreditCard"},
-    {60, "ARRefundCreditCard"},
-    {61, "BuildAssembly"},
-    {62, "Vehicle"},
-    {63, "VehicleMileage"},
-    {64, "CustomFieldDefinitions", "DataExtDef"},
-    {65, "Currency"},
-    {66, "UnitOfMeasureSet"},
-    {67, "Company"},
-    {68, "BillingRate"},
-    {69, "Transaction"},
-    {70, "InventorySite"},
-    {71, "ItemSites"},
-    {72, "TransferInventory"},
-};
+// 53: voEnumTableName, from the catalogue's rows
+constexpr auto kRowsDatabaseTableName = InClientOrder({
+#define PV_RECORD(table, object, ...) table
+#define PV_TABLE(member, code, text, ...) EnumRow{code, text __VA_OPT__(, ) __VA_ARGS__},
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
+});
 
 // 54: qbMnuConditions
 constexpr EnumRow kRowsMenuConditions[] = {
