@@ -1,5 +1,6 @@
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,38 @@ constexpr RecordType kRows[] = {
 #define PV_DETAIL_ROW(...) RecordType{__VA_ARGS__},
 #include "Pavimo60/catalogue/RecordTypeRows.inc"
 };
+
+using E = Emptying;
+
+constexpr CollectionRow kCollections[] = {
+#define PV_SLOT(slotName, list, ...) CollectionRow{.slot = S::slotName, list .property = #slotName, __VA_ARGS__},
+#define PV_COMPANY_SLOT(property, list, ...) PV_SLOT(property, list, __VA_ARGS__, .global = false)
+#define PV_KEPT_SLOT(property, list, ...) PV_SLOT(property, list, __VA_ARGS__, .global = false, .kept = true)
+#define PV_LIST(member, code, text) .listType = code, .listText = text,
+#define PV_LIST_NO_ROW(member, code) .listType = code,
+#define PV_NO_LIST
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
+};
+
+constexpr bool InSlotOrder() {
+  for (std::size_t i = 0; i < std::size(kCollections); ++i)
+    if (std::size_t(kCollections[i].slot) != i) return false;
+  return std::size(kCollections) == std::size_t(S::Count_);
+}
+static_assert(InSlotOrder(), "the collections are looked up by their slot");
+
+// The places in Lists run 1, 2, ... with none twice.
+constexpr bool ListsPlacesRunOn() {
+  std::size_t places = 0;
+  for (const auto& c : kCollections) places += c.listsPlace > 0;
+  for (std::size_t place = 1; place <= places; ++place) {
+    std::size_t holders = 0;
+    for (const auto& c : kCollections) holders += std::size_t(c.listsPlace) == place;
+    if (holders != 1) return false;
+  }
+  return true;
+}
+static_assert(ListsPlacesRunOn(), "each place in Lists is held by one collection");
 
 constexpr DetailTable kDetails[] = {
     {"Credit Memo", "Credit Memo Line Detail", "creditmemolinedetail", V(0), kTxnRequests, "Credit Memo"},
@@ -136,6 +169,32 @@ std::string_view RecordType::RequestTable() const {
   constexpr std::string_view kQuery = "QueryRq";
   if (r.ends_with(kQuery)) r.remove_suffix(kQuery.size());
   return r;
+}
+
+std::string_view CollectionRow::ListsKey() const {
+  if (listsPlace <= 0) return {};
+  if (*listsKey) return listsKey;
+  static const auto keys = [] {
+    std::array<std::string, std::size(kCollections)> out;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = WithoutSpaces(kCollections[i].listText);
+    return out;
+  }();
+  return keys[std::size_t(slot)];
+}
+
+std::span<const CollectionRow> CollectionRows() { return kCollections; }
+
+const CollectionRow* RowOf(CollectionSlot slot) {
+  if (slot == S::None || slot == S::Count_) return nullptr;
+  return &kCollections[std::size_t(slot)];
+}
+
+std::vector<const CollectionRow*> ListsOrder() {
+  std::vector<const CollectionRow*> out;
+  for (const auto& c : kCollections)
+    if (c.listsPlace > 0) out.push_back(&c);
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->listsPlace < b->listsPlace; });
+  return out;
 }
 
 std::span<const RecordType> RecordTypes() { return kRows; }

@@ -17,18 +17,35 @@
 
 namespace Pavimo60 {
 
-// The Company's collection properties, in the order of its interface.
+// The Company's collection properties, in the order of its interface
+// (RecordTypeRows.inc).
 enum class CollectionSlot : std::int8_t {
   None = -1,
-  SalesOrders, Customers, Accounts, Classes, SalesTaxCodes, Items, PaymentMethods,
-  CustomerTypes, JournalEntries, Vendors, OtherNames, Bills, Terms, Employees, Checks,
-  SalesReps, PurchaseOrders, CustomerMessages, ToDoList, VendorCredits, CreditCardCharges,
-  CreditCardCredits, Invoices, TimeTrackings, ShipMethods, JobTypes, VendorTypes,
-  SalesReceipts, CreditMemos, Estimates, Entities, PayrollItemWages, ReceivePayments,
-  BillPayments, UndepositedFunds, Deposits, CustomFields, ApplicationFields, StatementCharges,
-  InventoryAdjustments, SalesTaxPaymentChecks, Templates, ItemReceipts, PayrollItemNonWages,
-  TaxCodes, PriceLevels, AssemblyBuilds, UnitOfMeasureSets, CurrencyTypes,
+#define PV_SLOT(property, list, ...) property,
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
   Count_
+};
+
+// When a collection's queries empty its members (records/MemberEmptying.h
+// tells each rule).
+enum class Emptying : std::uint8_t { LoadReplaces, WholeListFirst, TxnFill, TxnFillBadListRaises };
+
+// One collection of the Company.
+struct CollectionRow {
+  CollectionSlot slot = CollectionSlot::None;
+  std::int16_t listType = 0;    // its member of the list-type enumeration; 0 none
+  const char* listText = "";    // that member's text in the list-type table; empty: no row there
+  const char* property = "";    // "ShipMethods"
+  std::int8_t listsPlace = 0;   // its place in the Company's Lists, 1 first; 0: not in Lists
+  const char* listsKey = "";    // its key in Lists when not its list text without blanks
+  bool made = true;             // made when the Company is; otherwise on first use
+  bool master = true;           // the Company flags it as the master collection
+  Emptying emptying = Emptying::LoadReplaces;
+  bool global = true;           // the global object has a getter for it
+  bool kept = false;            // held by the Company itself, not made by a factory of the slot
+
+  // The key it stands under in Lists; empty when it is not in Lists.
+  std::string_view ListsKey() const;
 };
 
 // What the records of a table are.
@@ -141,6 +158,13 @@ struct DetailTable {
   std::uint32_t flags;     // kTxnRequests, kLinkedTxns, kQueryCustomFields, kNamesNotFollowed
   const char* parentName;
 };
+
+// Every collection of the Company, in slot order, and the one of a slot
+// (none for None).
+std::span<const CollectionRow> CollectionRows();
+const CollectionRow* RowOf(CollectionSlot slot);
+// The collections that stand in Lists, in their order there.
+std::vector<const CollectionRow*> ListsOrder();
 
 // Every row, in the catalogue's order.
 std::span<const RecordType> RecordTypes();

@@ -66,6 +66,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/pvList.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -79,94 +80,22 @@ namespace {
 
 using Factory = std::shared_ptr<platform::Object> (*)();
 
-// One row per collection property. A type the library does not model yet
-// has no factory; it joins by getting one.
-struct CollectionRow {
-  Slot slot;
-  const char* property;
-  const char* listsKey;  // null: not in Lists
-  bool madeAtConstruction;
-  bool master;
-  Factory make;
-};
-
 template <class T>
 std::shared_ptr<platform::Object> Make() {
   return T::Create();
 }
 
-constexpr CollectionRow kCollections[] = {
-    {Slot::SalesOrders, "SalesOrders", nullptr, true, true, &Make<SalesOrders>},
-    {Slot::Customers, "Customers", "Customer", true, true, &Make<Customers>},
-    {Slot::Accounts, "Accounts", "Account", true, true, &Make<Accounts>},
-    {Slot::Classes, "Classes", "Class", true, true, &Make<Classes>},
-    {Slot::SalesTaxCodes, "SalesTaxCodes", "SalesTaxCode", true, true, &Make<SalesTaxCodes>},
-    {Slot::Items, "Items", "Item", true, true, &Make<Items>},
-    {Slot::PaymentMethods, "PaymentMethods", "PaymentMethod", true, true, &Make<PaymentMethods>},
-    {Slot::CustomerTypes, "CustomerTypes", "CustomerType", true, true, &Make<CustomerTypes>},
-    {Slot::JournalEntries, "JournalEntries", nullptr, true, true, &Make<JournalEntries>},
-    {Slot::Vendors, "Vendors", "Vendor", true, true, &Make<Vendors>},
-    {Slot::OtherNames, "OtherNames", "OtherName", true, true, &Make<OtherNames>},
-    {Slot::Bills, "Bills", nullptr, true, true, &Make<Bills>},
-    {Slot::Terms, "Terms", "Terms", true, true, &Make<Terms>},
-    {Slot::Employees, "Employees", "Employee", true, true, &Make<Employees>},
-    {Slot::Checks, "Checks", nullptr, true, true, &Make<Checks>},
-    {Slot::SalesReps, "SalesReps", "SalesRep", true, true, &Make<SalesReps>},
-    {Slot::PurchaseOrders, "PurchaseOrders", nullptr, true, true, &Make<PurchaseOrders>},
-    {Slot::CustomerMessages, "CustomerMessages", "CustomerMessage", true, true, &Make<CustomerMessages>},
-    {Slot::ToDoList, "ToDoList", "ToDo", true, true, &Make<ToDoList>},
-    {Slot::VendorCredits, "VendorCredits", nullptr, true, true, &Make<VendorCredits>},
-    {Slot::CreditCardCharges, "CreditCardCharges", nullptr, true, true, &Make<CreditCardCharges>},
-    {Slot::CreditCardCredits, "CreditCardCredits", nullptr, true, true, &Make<CreditCardCredits>},
-    {Slot::Invoices, "Invoices", nullptr, true, true, &Make<Invoices>},
-    {Slot::TimeTrackings, "TimeTrackings", nullptr, true, true, &Make<TimeTrackings>},
-    {Slot::ShipMethods, "ShipMethods", "ShipMethod", true, true, &Make<ShipMethods>},
-    {Slot::JobTypes, "JobTypes", "JobType", true, true, &Make<JobTypes>},
-    {Slot::VendorTypes, "VendorTypes", "VendorType", true, true, &Make<VendorTypes>},
-    {Slot::SalesReceipts, "SalesReceipts", nullptr, true, true, &Make<SalesReceipts>},
-    {Slot::CreditMemos, "CreditMemos", nullptr, true, true, &Make<CreditMemos>},
-    {Slot::Estimates, "Estimates", nullptr, true, true, &Make<Estimates>},
-    {Slot::Entities, "Entities", "Entity", true, true, &Make<Entities>},
-    {Slot::PayrollItemWages, "PayrollItemWages", "PayrollItemWage", true, true, &Make<PayrollItemWages>},
-    {Slot::ReceivePayments, "ReceivePayments", nullptr, true, true, &Make<ReceivePayments>},
-    {Slot::BillPayments, "BillPayments", nullptr, true, true, &Make<BillPayments>},
-    {Slot::UndepositedFunds, "UndepositedFunds", nullptr, true, true, &Make<UndepositedFunds>},
-    {Slot::Deposits, "Deposits", nullptr, true, true, &Make<Deposits>},
-    {Slot::CustomFields, "CustomFields", nullptr, true, true, nullptr},
-    {Slot::ApplicationFields, "ApplicationFields", nullptr, true, true, nullptr},
-    {Slot::StatementCharges, "StatementCharges", nullptr, true, true, &Make<StatementCharges>},
-    {Slot::InventoryAdjustments, "InventoryAdjustments", nullptr, true, true, &Make<InventoryAdjustments>},
-    // Made on first use and never a master: it only reads.
-    {Slot::SalesTaxPaymentChecks, "SalesTaxPaymentChecks", nullptr, false, false, &Make<SalesTaxPaymentChecks>},
-    {Slot::Templates, "Templates", "Template", true, false, &Make<Templates>},
-    {Slot::ItemReceipts, "ItemReceipts", nullptr, true, true, &Make<ItemReceipts>},
-    {Slot::PayrollItemNonWages, "PayrollItemNonWages", nullptr, false, false, &Make<PayrollItemNonWages>},
-    {Slot::TaxCodes, "TaxCodes", "TaxCodes", true, false, &Make<TaxCodes>},
-    {Slot::PriceLevels, "PriceLevels", "PriceLevels", true, true, &Make<PriceLevels>},
-    {Slot::AssemblyBuilds, "AssemblyBuilds", nullptr, true, true, &Make<AssemblyBuilds>},
-    {Slot::UnitOfMeasureSets, "UnitOfMeasureSets", nullptr, false, false, &Make<UnitOfMeasureSets>},
-    // Made on first use, and the master then, so currencies can be added.
-    {Slot::CurrencyTypes, "CurrencyTypes", nullptr, false, true, &Make<CurrencyTypes>},
+// The factory of each slot; none for the custom-field definitions, which
+// the Company holds itself.
+constexpr Factory kMake[] = {
+#define PV_SLOT(property, list, ...) &Make<Pavimo60::property>,
+#define PV_KEPT_SLOT(property, list, ...) nullptr,
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
 };
-static_assert(std::size(kCollections) == std::size_t(Slot::Count_));
-constexpr bool InSlotOrder() {
-  for (std::size_t i = 0; i < std::size(kCollections); ++i)
-    if (std::size_t(kCollections[i].slot) != i) return false;
-  return true;
-}
-static_assert(InSlotOrder(), "rows are looked up by their slot");
+static_assert(std::size(kMake) == std::size_t(Slot::Count_));
 
-// The order in which the collections stand in Lists (and ValidateAll walks them).
-constexpr Slot kListsOrder[] = {
-    Slot::Accounts,   Slot::Customers,        Slot::SalesTaxCodes, Slot::Items,
-    Slot::Vendors,    Slot::OtherNames,       Slot::Terms,         Slot::Employees,
-    Slot::SalesReps,  Slot::CustomerMessages, Slot::ToDoList,      Slot::Classes,
-    Slot::PaymentMethods, Slot::CustomerTypes, Slot::JobTypes,     Slot::VendorTypes,
-    Slot::ShipMethods, Slot::Templates,       Slot::Entities,      Slot::PayrollItemWages,
-    Slot::TaxCodes,   Slot::PriceLevels,
-};
-
-const CollectionRow& Row(Slot s) { return kCollections[int(s)]; }
+const CollectionRow& Row(Slot s) { return *RowOf(s); }
+Factory MakerOf(Slot s) { return kMake[int(s)]; }
 
 // The collection's master flag, for the collection types of the engine.
 void FlagMaster(const std::shared_ptr<platform::Object>& c) {
@@ -246,16 +175,15 @@ Company::Company()
       legalAddress_(Address::Create()),
       address_(Address::Create()),
       lists_(Lists::Create()) {
-  for (Slot s : kListsOrder) {
-    const auto& row = Row(s);
-    if (!row.make) continue;
-    collections_[int(s)] = row.make();
-    lists_->AddObject(std::dynamic_pointer_cast<pvList>(collections_[int(s)]), row.listsKey);
+  for (const CollectionRow* row : ListsOrder()) {
+    auto& c = collections_[int(row->slot)];
+    c = MakerOf(row->slot)();
+    lists_->AddObject(std::dynamic_pointer_cast<pvList>(c), std::string(row->ListsKey()));
   }
-  for (const auto& row : kCollections) {
-    if (!row.make || !row.madeAtConstruction) continue;
+  for (const auto& row : CollectionRows()) {
+    if (!MakerOf(row.slot) || !row.made) continue;
     auto& c = collections_[int(row.slot)];
-    if (!c) c = row.make();
+    if (!c) c = MakerOf(row.slot)();
     if (row.master) FlagMaster(c);
   }
   customFields_ = DataExtensionDefinitions::Create();
@@ -337,11 +265,10 @@ std::shared_ptr<platform::Object> Company::Collection(Slot slot) {
   if (slot == Slot::TaxCodes) modQBObjLib::RequireNonUSVersion(true);
   if (slot == Slot::CustomFields) return CustomFields();
   if (slot == Slot::ApplicationFields) return ApplicationFields();
-  const auto& row = Row(slot);
   auto& c = collections_[int(slot)];
-  if (!c && row.make) {
-    c = row.make();
-    if (row.master) FlagMaster(c);
+  if (!c && MakerOf(slot)) {
+    c = MakerOf(slot)();
+    if (Row(slot).master) FlagMaster(c);
   }
   return c;
 }
@@ -352,161 +279,28 @@ std::string_view Company::PropertyName(Slot slot) {
 }
 
 std::shared_ptr<platform::Object> Company::NewCollection(Slot slot) {
-  if (slot == Slot::None || slot == Slot::Count_ || !Row(slot).make) return nullptr;
-  return Row(slot).make();
+  if (slot == Slot::None || slot == Slot::Count_ || !MakerOf(slot)) return nullptr;
+  return MakerOf(slot)();
+}
+
+void Company::RegisterCollections(platform::ClassFactory& factory) {
+  for (const auto& row : CollectionRows())
+    if (Factory make = MakerOf(row.slot)) factory.Register(platform::Concat({"Pavimo60.", row.property}), make);
 }
 
 std::shared_ptr<platform::Object> Company::Collection(std::string_view propertyName) {
-  for (const auto& row : kCollections)
+  for (const auto& row : CollectionRows())
     if (platform::IEquals(row.property, propertyName)) return Collection(row.slot);
   return nullptr;
 }
 
-std::shared_ptr<Pavimo60::Templates> Company::Templates() {
-  return std::dynamic_pointer_cast<Pavimo60::Templates>(Collection(Slot::Templates));
-}
-
-std::shared_ptr<Pavimo60::ShipMethods> Company::ShipMethods() {
-  return std::dynamic_pointer_cast<Pavimo60::ShipMethods>(Collection(Slot::ShipMethods));
-}
-
-std::shared_ptr<Pavimo60::Classes> Company::Classes() {
-  return std::dynamic_pointer_cast<Pavimo60::Classes>(Collection(Slot::Classes));
-}
-std::shared_ptr<Pavimo60::PaymentMethods> Company::PaymentMethods() {
-  return std::dynamic_pointer_cast<Pavimo60::PaymentMethods>(Collection(Slot::PaymentMethods));
-}
-std::shared_ptr<Pavimo60::CustomerTypes> Company::CustomerTypes() {
-  return std::dynamic_pointer_cast<Pavimo60::CustomerTypes>(Collection(Slot::CustomerTypes));
-}
-std::shared_ptr<Pavimo60::SalesReps> Company::SalesReps() {
-  return std::dynamic_pointer_cast<Pavimo60::SalesReps>(Collection(Slot::SalesReps));
-}
-std::shared_ptr<Pavimo60::CustomerMessages> Company::CustomerMessages() {
-  return std::dynamic_pointer_cast<Pavimo60::CustomerMessages>(Collection(Slot::CustomerMessages));
-}
-std::shared_ptr<Pavimo60::ToDoList> Company::ToDoList() {
-  return std::dynamic_pointer_cast<Pavimo60::ToDoList>(Collection(Slot::ToDoList));
-}
-std::shared_ptr<Pavimo60::JobTypes> Company::JobTypes() {
-  return std::dynamic_pointer_cast<Pavimo60::JobTypes>(Collection(Slot::JobTypes));
-}
-std::shared_ptr<Pavimo60::VendorTypes> Company::VendorTypes() {
-  return std::dynamic_pointer_cast<Pavimo60::VendorTypes>(Collection(Slot::VendorTypes));
-}
-
-std::shared_ptr<Pavimo60::Accounts> Company::Accounts() {
-  return std::dynamic_pointer_cast<Pavimo60::Accounts>(Collection(Slot::Accounts));
-}
-std::shared_ptr<Pavimo60::Terms> Company::Terms() {
-  return std::dynamic_pointer_cast<Pavimo60::Terms>(Collection(Slot::Terms));
-}
-std::shared_ptr<Pavimo60::SalesTaxCodes> Company::SalesTaxCodes() {
-  return std::dynamic_pointer_cast<Pavimo60::SalesTaxCodes>(Collection(Slot::SalesTaxCodes));
-}
-std::shared_ptr<Pavimo60::TaxCodes> Company::TaxCodes() {
-  return std::dynamic_pointer_cast<Pavimo60::TaxCodes>(Collection(Slot::TaxCodes));
-}
-std::shared_ptr<Pavimo60::PayrollItemWages> Company::PayrollItemWages() {
-  return std::dynamic_pointer_cast<Pavimo60::PayrollItemWages>(Collection(Slot::PayrollItemWages));
-}
-std::shared_ptr<Pavimo60::Customers> Company::Customers() {
-  return std::dynamic_pointer_cast<Pavimo60::Customers>(Collection(Slot::Customers));
-}
-std::shared_ptr<Pavimo60::Entities> Company::Entities() {
-  return std::dynamic_pointer_cast<Pavimo60::Entities>(Collection(Slot::Entities));
-}
-std::shared_ptr<Pavimo60::Invoices> Company::Invoices() {
-  return std::dynamic_pointer_cast<Pavimo60::Invoices>(Collection(Slot::Invoices));
-}
-std::shared_ptr<Pavimo60::SalesReceipts> Company::SalesReceipts() {
-  return std::dynamic_pointer_cast<Pavimo60::SalesReceipts>(Collection(Slot::SalesReceipts));
-}
-std::shared_ptr<Pavimo60::CreditMemos> Company::CreditMemos() {
-  return std::dynamic_pointer_cast<Pavimo60::CreditMemos>(Collection(Slot::CreditMemos));
-}
-std::shared_ptr<Pavimo60::Estimates> Company::Estimates() {
-  return std::dynamic_pointer_cast<Pavimo60::Estimates>(Collection(Slot::Estimates));
-}
-std::shared_ptr<Pavimo60::SalesOrders> Company::SalesOrders() {
-  return std::dynamic_pointer_cast<Pavimo60::SalesOrders>(Collection(Slot::SalesOrders));
-}
-std::shared_ptr<Pavimo60::PurchaseOrders> Company::PurchaseOrders() {
-  return std::dynamic_pointer_cast<Pavimo60::PurchaseOrders>(Collection(Slot::PurchaseOrders));
-}
-std::shared_ptr<Pavimo60::VendorCredits> Company::VendorCredits() {
-  return std::dynamic_pointer_cast<Pavimo60::VendorCredits>(Collection(Slot::VendorCredits));
-}
-std::shared_ptr<Pavimo60::Checks> Company::Checks() {
-  return std::dynamic_pointer_cast<Pavimo60::Checks>(Collection(Slot::Checks));
-}
-std::shared_ptr<Pavimo60::ReceivePayments> Company::ReceivePayments() {
-  return std::dynamic_pointer_cast<Pavimo60::ReceivePayments>(Collection(Slot::ReceivePayments));
-}
-std::shared_ptr<Pavimo60::BillPayments> Company::BillPayments() {
-  return std::dynamic_pointer_cast<Pavimo60::BillPayments>(Collection(Slot::BillPayments));
-}
-std::shared_ptr<Pavimo60::CreditCardCharges> Company::CreditCardCharges() {
-  return std::dynamic_pointer_cast<Pavimo60::CreditCardCharges>(Collection(Slot::CreditCardCharges));
-}
-std::shared_ptr<Pavimo60::CreditCardCredits> Company::CreditCardCredits() {
-  return std::dynamic_pointer_cast<Pavimo60::CreditCardCredits>(Collection(Slot::CreditCardCredits));
-}
-std::shared_ptr<Pavimo60::SalesTaxPaymentChecks> Company::SalesTaxPaymentChecks() {
-  return std::dynamic_pointer_cast<Pavimo60::SalesTaxPaymentChecks>(Collection(Slot::SalesTaxPaymentChecks));
-}
-std::shared_ptr<Pavimo60::Bills> Company::Bills() {
-  return std::dynamic_pointer_cast<Pavimo60::Bills>(Collection(Slot::Bills));
-}
-std::shared_ptr<Pavimo60::ItemReceipts> Company::ItemReceipts() {
-  return std::dynamic_pointer_cast<Pavimo60::ItemReceipts>(Collection(Slot::ItemReceipts));
-}
-std::shared_ptr<Pavimo60::TimeTrackings> Company::TimeTrackings() {
-  return std::dynamic_pointer_cast<Pavimo60::TimeTrackings>(Collection(Slot::TimeTrackings));
-}
-std::shared_ptr<Pavimo60::StatementCharges> Company::StatementCharges() {
-  return std::dynamic_pointer_cast<Pavimo60::StatementCharges>(Collection(Slot::StatementCharges));
-}
-std::shared_ptr<Pavimo60::InventoryAdjustments> Company::InventoryAdjustments() {
-  return std::dynamic_pointer_cast<Pavimo60::InventoryAdjustments>(Collection(Slot::InventoryAdjustments));
-}
-std::shared_ptr<Pavimo60::AssemblyBuilds> Company::AssemblyBuilds() {
-  return std::dynamic_pointer_cast<Pavimo60::AssemblyBuilds>(Collection(Slot::AssemblyBuilds));
-}
-std::shared_ptr<Pavimo60::JournalEntries> Company::JournalEntries() {
-  return std::dynamic_pointer_cast<Pavimo60::JournalEntries>(Collection(Slot::JournalEntries));
-}
-std::shared_ptr<Pavimo60::Deposits> Company::Deposits() {
-  return std::dynamic_pointer_cast<Pavimo60::Deposits>(Collection(Slot::Deposits));
-}
-std::shared_ptr<Pavimo60::UndepositedFunds> Company::UndepositedFunds() {
-  return std::dynamic_pointer_cast<Pavimo60::UndepositedFunds>(Collection(Slot::UndepositedFunds));
-}
-std::shared_ptr<Pavimo60::Vendors> Company::Vendors() {
-  return std::dynamic_pointer_cast<Pavimo60::Vendors>(Collection(Slot::Vendors));
-}
-std::shared_ptr<Pavimo60::Items> Company::Items() {
-  return std::dynamic_pointer_cast<Pavimo60::Items>(Collection(Slot::Items));
-}
-std::shared_ptr<Pavimo60::Employees> Company::Employees() {
-  return std::dynamic_pointer_cast<Pavimo60::Employees>(Collection(Slot::Employees));
-}
-std::shared_ptr<Pavimo60::OtherNames> Company::OtherNames() {
-  return std::dynamic_pointer_cast<Pavimo60::OtherNames>(Collection(Slot::OtherNames));
-}
-std::shared_ptr<Pavimo60::PriceLevels> Company::PriceLevels() {
-  return std::dynamic_pointer_cast<Pavimo60::PriceLevels>(Collection(Slot::PriceLevels));
-}
-std::shared_ptr<Pavimo60::CurrencyTypes> Company::CurrencyTypes() {
-  return std::dynamic_pointer_cast<Pavimo60::CurrencyTypes>(Collection(Slot::CurrencyTypes));
-}
-std::shared_ptr<Pavimo60::UnitOfMeasureSets> Company::UnitOfMeasureSets() {
-  return std::dynamic_pointer_cast<Pavimo60::UnitOfMeasureSets>(Collection(Slot::UnitOfMeasureSets));
-}
-std::shared_ptr<Pavimo60::PayrollItemNonWages> Company::PayrollItemNonWages() {
-  return std::dynamic_pointer_cast<Pavimo60::PayrollItemNonWages>(
-      Collection(Slot::PayrollItemNonWages));
-}
+// The getter of each collection the Company makes.
+#define PV_SLOT(property, list, ...)                                                    \
+  std::shared_ptr<Pavimo60::property> Company::property() {                            \
+    return std::dynamic_pointer_cast<Pavimo60::property>(Collection(Slot::property)); \
+  }
+#define PV_KEPT_SLOT(property, list, ...)
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
 
 // ---------------------------------------------------------------- the record
 
@@ -683,13 +477,13 @@ bool Company::ValidateAll() {
   auto errors = Errors();
   errors->Clear();
   bool ok = true;
-  for (Slot s : kListsOrder) {
-    auto list = std::dynamic_pointer_cast<pvList>(collections_[int(s)]);
+  for (const CollectionRow* row : ListsOrder()) {
+    auto list = std::dynamic_pointer_cast<pvList>(collections_[int(row->slot)]);
     if (!list || list->Validate()) continue;
     ok = false;
     // A collection outside the list-type table is named by its key in Lists,
     // so one such collection cannot stop the others from being checked.
-    std::string field = Row(s).listsKey;
+    std::string field(row->ListsKey());
     if (auto* v = modQBObjLib::EnumTable(voeListType)->FindByCode(std::int16_t(list->ListType())))
       field = v->CollectionKey();
     errors->Add(err::kValidateFailed, field, msg::kValidateFailed);

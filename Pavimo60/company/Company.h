@@ -7,8 +7,8 @@
 //
 // Making a Company sends nothing: the collections are made and the masters
 // flagged; preferences, default accounts and the builder come on first use.
-// A collection type joins by filling its row of the collection table in
-// Company.cpp (and adding its typed getter here).
+// A collection type joins by its row among the catalogue's collections
+// (catalogue/RecordTypeRows.inc), which gives its slot, getter and place.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,59 +22,19 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Variant.h"
 
+namespace platform {
+class ClassFactory;
+}
+
 namespace Pavimo60 {
 
-class Accounts;
 class Address;
 class DataExtensionDefinitions;
 class DataExtensions;
 class Lists;
-class PayrollItemNonWages;
-class PayrollItemWages;
-class SalesTaxCodes;
-class TaxCodes;
-class Terms;
-class ShipMethods;
-class Classes;
-class PaymentMethods;
-class CustomerTypes;
-class SalesReps;
-class CustomerMessages;
-class ToDoList;
-class JobTypes;
-class VendorTypes;
-class Templates;
-class Customers;
-class Entities;
-class Vendors;
-class Invoices;
-class SalesReceipts;
-class CreditMemos;
-class Estimates;
-class SalesOrders;
-class PurchaseOrders;
-class VendorCredits;
-class Checks;
-class CreditCardCharges;
-class CreditCardCredits;
-class SalesTaxPaymentChecks;
-class Bills;
-class ReceivePayments;
-class BillPayments;
-class ItemReceipts;
-class TimeTrackings;
-class StatementCharges;
-class InventoryAdjustments;
-class AssemblyBuilds;
-class JournalEntries;
-class Deposits;
-class UndepositedFunds;
-class Employees;
-class Items;
-class OtherNames;
-class PriceLevels;
-class CurrencyTypes;
-class UnitOfMeasureSets;
+#define PV_SLOT(property, list, ...) class property;
+#define PV_KEPT_SLOT(property, list, ...)
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
 class pvErrors;
 class pvList;
 class xmlBldr;
@@ -133,61 +93,11 @@ class Company : public virtual platform::Object {
   std::shared_ptr<Pavimo60::Lists> Lists() const { return lists_; }
   std::shared_ptr<pvErrors> Errors();
 
-  // Collections.
-  std::shared_ptr<Pavimo60::ShipMethods> ShipMethods();
-  std::shared_ptr<Pavimo60::Classes> Classes();
-  std::shared_ptr<Pavimo60::PaymentMethods> PaymentMethods();
-  std::shared_ptr<Pavimo60::CustomerTypes> CustomerTypes();
-  std::shared_ptr<Pavimo60::SalesReps> SalesReps();
-  std::shared_ptr<Pavimo60::CustomerMessages> CustomerMessages();
-  std::shared_ptr<Pavimo60::ToDoList> ToDoList();
-  std::shared_ptr<Pavimo60::JobTypes> JobTypes();
-  std::shared_ptr<Pavimo60::VendorTypes> VendorTypes();
-  std::shared_ptr<Pavimo60::Accounts> Accounts();
-  std::shared_ptr<Pavimo60::Terms> Terms();
-  std::shared_ptr<Pavimo60::SalesTaxCodes> SalesTaxCodes();
-  // Raises 0x80040408 on a US edition: tax codes belong to the other editions.
-  std::shared_ptr<Pavimo60::TaxCodes> TaxCodes();
-  std::shared_ptr<Pavimo60::PayrollItemWages> PayrollItemWages();
-  // Not a master and not in Lists: nothing of it is ever committed.
-  std::shared_ptr<Pavimo60::PayrollItemNonWages> PayrollItemNonWages();
-  std::shared_ptr<Pavimo60::Customers> Customers();
-  std::shared_ptr<Pavimo60::Entities> Entities();
-  std::shared_ptr<Pavimo60::Vendors> Vendors();
-  std::shared_ptr<Pavimo60::Invoices> Invoices();
-  std::shared_ptr<Pavimo60::SalesReceipts> SalesReceipts();
-  std::shared_ptr<Pavimo60::CreditMemos> CreditMemos();
-  std::shared_ptr<Pavimo60::Estimates> Estimates();
-  std::shared_ptr<Pavimo60::SalesOrders> SalesOrders();
-  std::shared_ptr<Pavimo60::PurchaseOrders> PurchaseOrders();
-  std::shared_ptr<Pavimo60::VendorCredits> VendorCredits();
-  std::shared_ptr<Pavimo60::Checks> Checks();
-  std::shared_ptr<Pavimo60::CreditCardCharges> CreditCardCharges();
-  std::shared_ptr<Pavimo60::CreditCardCredits> CreditCardCredits();
-  // Made on first use; not a master (it neither adds nor commits).
-  std::shared_ptr<Pavimo60::SalesTaxPaymentChecks> SalesTaxPaymentChecks();
-  std::shared_ptr<Pavimo60::Bills> Bills();
-  std::shared_ptr<Pavimo60::ReceivePayments> ReceivePayments();
-  std::shared_ptr<Pavimo60::BillPayments> BillPayments();
-  std::shared_ptr<Pavimo60::ItemReceipts> ItemReceipts();
-  std::shared_ptr<Pavimo60::TimeTrackings> TimeTrackings();
-  std::shared_ptr<Pavimo60::StatementCharges> StatementCharges();
-  std::shared_ptr<Pavimo60::InventoryAdjustments> InventoryAdjustments();
-  // The Company's only: the global object has no getter for it.
-  std::shared_ptr<Pavimo60::AssemblyBuilds> AssemblyBuilds();
-  std::shared_ptr<Pavimo60::JournalEntries> JournalEntries();
-  std::shared_ptr<Pavimo60::Deposits> Deposits();
-  std::shared_ptr<Pavimo60::UndepositedFunds> UndepositedFunds();
-  std::shared_ptr<Pavimo60::Employees> Employees();
-  std::shared_ptr<Pavimo60::Items> Items();
-  std::shared_ptr<Pavimo60::OtherNames> OtherNames();
-  std::shared_ptr<Pavimo60::PriceLevels> PriceLevels();
-  // Made on first use; the currencies are the master then (Add and Commit
-  // work), the units of measure are read only.
-  std::shared_ptr<Pavimo60::CurrencyTypes> CurrencyTypes();
-  std::shared_ptr<Pavimo60::UnitOfMeasureSets> UnitOfMeasureSets();
-  // Not a master: templates are never added or committed.
-  std::shared_ptr<Pavimo60::Templates> Templates();
+  // Collections: one getter for each the Company makes (what each is, the
+  // catalogue's rows say).
+#define PV_SLOT(property, list, ...) std::shared_ptr<Pavimo60::property> property();
+#define PV_KEPT_SLOT(property, list, ...)
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
   // Any collection by its slot: made first if it is made on first use; none
   // for a type the library does not model yet.
   std::shared_ptr<platform::Object> Collection(Slot slot);
@@ -198,6 +108,9 @@ class Company : public virtual platform::Object {
   // A new collection of a slot's kind, of no company and no master; none for
   // None and for a type the library does not model yet.
   static std::shared_ptr<platform::Object> NewCollection(Slot slot);
+  // Registers every collection a slot's factory makes under the class name
+  // "Pavimo60.<property>".
+  static void RegisterCollections(platform::ClassFactory& factory);
 
   // Full names of the default accounts, asked of QuickBooks until found.
   std::string DefaultARAccount();

@@ -28,13 +28,13 @@ std::shared_ptr<platform::Object> CompanyCollection(Company& company, Collection
   return company.Collection(slot);
 }
 
-#define PV_GLOBAL_GETTER_DEF(Name)                                   \
-  std::shared_ptr<Pavimo60::Name> PavimoGlobals::Name() {            \
-    auto company = Company();                                        \
+#define PV_SLOT(property, list, ...)                                            \
+  std::shared_ptr<Pavimo60::property> PavimoGlobals::property() {              \
+    auto company = Company();                                                  \
     if (!company) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet); \
-    return company->Name();                                          \
+    return company->property();                                                \
   }
-PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER_DEF)
-#undef PV_GLOBAL_GETTER_DEF
+#define PV_COMPANY_SLOT(property, list, ...)
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
 
 }  // namespace Pavimo60

@@ -1,12 +1,9 @@
 #include "Pavimo60/company/RegisterCompany.h"
 
-#include "Pavimo60/company/Template.h"
-#include "platform/runtime/ClassFactory.h"
+#include "Pavimo60/company/Company.h"
 
 namespace Pavimo60 {
 
-void RegisterCompanyClasses(platform::ClassFactory& factory) {
-  factory.Register("Pavimo60.Templates", [] { return std::shared_ptr<platform::Object>(Templates::Create()); });
-}
+void RegisterCompanyClasses(platform::ClassFactory& factory) { Company::RegisterCollections(factory); }
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #pragma once
-// The company folder's creatable classes ("Pavimo60.Templates").
+// The company folder's creatable classes: every collection the Company
+// makes, by the class name "Pavimo60.<property>" ("Pavimo60.Templates").
 namespace platform {
 class ClassFactory;
 }

@@ -14,16 +14,16 @@ namespace Pavimo60::detail {
 namespace {
 
 // The rows of an enumeration the catalogue gives, in the order clients see:
-// by code, except that Customer (14) comes before Class (13), as the
-// object-type and table-name tables always had them.
+// by code, except that one code stands just before another it would follow
+// (Customer, 14, before Class, 13, in the object-type and table-name tables;
+// Tax Codes, 54, before Currencies, 26, in the list-type table), as those
+// tables always had them.
 template <std::size_t N>
-constexpr std::array<EnumRow, N> InClientOrder(const EnumRow (&rows)[N]) {
+constexpr std::array<EnumRow, N> InClientOrder(const EnumRow (&rows)[N], std::int16_t moved, std::int16_t before) {
   std::array<EnumRow, N> out{};
   std::copy(std::begin(rows), std::end(rows), out.begin());
-  std::sort(out.begin(), out.end(), [](const EnumRow& a, const EnumRow& b) {
-    auto place = [](std::int16_t code) { return code == 14 ? 12.5 : double(code); };
-    return place(a.code) < place(b.code);
-  });
+  auto place = [&](std::int16_t code) { return code == moved ? before - 0.5 : double(code); };
+  std::sort(out.begin(), out.end(), [&](const EnumRow& a, const EnumRow& b) { return place(a.code) < place(b.code); });
   return out;
 }
 
@@ -42,36 +42,17 @@ constexpr auto kRowsObjectType = InClientOrder({
 #define PV_NO_OBJECT
 #define PV_OBJECT_TYPE(member, code, text, ...) EnumRow{code, text __VA_OPT__(, ) __VA_ARGS__},
 #include "Pavimo60/catalogue/RecordTypeRows.inc"
-});
+}, 14, 13);
 
-// 3: voEnumListType
-constexpr EnumRow kRowsListType[] = {
-    {1, "Account"},
-    {2, "Sales Tax Code"},
-    {3, "Vendor"},
-    {4, "Item"},
-    {5, "Customer"},
-    {6, "Customer Type"},
-    {7, "Job Type"},
-    {8, "Vendor Type"},
-    {9, "Ship Method"},
-    {10, "Class"},
-    {11, "Payment Method"},
-    {13, "Entity"},
-    {14, "Journal Entry"},
-    {15, "Terms"},
-    {16, "Sales Rep"},
-    {17, "Other Name"},
-    {18, "Bill"},
-    {19, "Employee"},
-    {20, "Customer Message"},
-    {21, "ToDo"},
-    {22, "Payroll Item Wage"},
-    {23, "Template"},
-    {24, "Payroll Item Non Wage"},
-    {54, "Tax Codes"},
-    {26, "Currencies"},
-};
+// 3: voEnumListType, from the catalogue's collections; the members without
+// a row (price levels, units of measure) are left out.
+constexpr auto kRowsListType = InClientOrder({
+#define PV_SLOT(property, list, ...) list
+#define PV_LIST(member, code, text) EnumRow{code, text},
+#define PV_LIST_NO_ROW(member, code)
+#define PV_NO_LIST
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
+}, 54, 26);
 
 // 4: qbEnumJobStatus
 constexpr EnumRow kRowsJobStatus[] = {
@@ -302,147 +283,6 @@ constexpr EnumRow kRowsTxnType[] = {
     {22, "ItemReceipt"},
     {23, "SalesOrder"},
     {24, "ARRefundCreditCard"},
-};
-
-// 31: qbEnumReportFields
-constexpr EnumRow kRowsReportFields[] = {
-    {1, "Account"},
-    {2, "Addr1"},
-    {3, "Addr2"},
-    {4, "Addr3"},
-    {5, "Addr4"},
-    {6, "Addr5"},
-    {7, "Aging"},
-    {8, "Amount"},
-    {9, "Billed Date"},
-    {10, "Billing Status"},
-    {11, "Blank"},
-    {12, "Class"},
-    {13, "Clear"},
-    {14, "Credit"},
-    {15, "Custom Field"},
-    {16, "Date"},
-    {17, "Debit"},
-    {104, "Delivery Date"},
-    {18, "Due Date"},
-    {19, "FOB"},
-    {20, "Income Subject To Tax"},
-    {21, "Item"},
-    {22, "Item Desc"},
-    {23, "Label1"},
-    {24, "Memo"},
-    {25, "Modified Time"},
-    {26, "Last Modified By"},
-    {108, "Latest Or Prior State"},
-    {27, "Name"},
-    {109, "Name Account Number"},
-    {110, "Name Address"},
-    {111, "Name City"},
-    {112, "Name Contact"},
-    {113, "Name Email"},
-    {114, "Name Fax"},
-    {115, "Name Phone"},
-    {116, "Name State"},
-    {117, "Name Zip"},
-    {28, "Open Balance"},
-    {29, "Original Amount"},
-    {30, "Paid Amount"},
-    {31, "Paid Status"},
-    {118, "Paid Through Date"},
-    {32, "Payroll Item"},
-    {33, "Payment Method"},
-    {34, "Percent"},
-    {35, "Percent Change"},
-    {36, "Print Status"},
-    {37, "Quantity"},
-    {38, "Receive Date"},
-    {39, "Ref Doc"},
-    {40, "Ref Number"},
-    {41, "Running Balance"},
-    {42, "Sales Rep"},
-    {126, "Sales Tax Code"},
-    {43, "Ship Date"},
-    {44, "Ship Method"},
-    {45, "Ship To Addr1"},
-    {46, "Ship To Addr2"},
-    {47, "Ship To Addr3"},
-    {48, "Ship To Addr4"},
-    {49, "Ship To Addr5"},
-    {50, "Source Name"},
-    {51, "Split Account"},
-    {52, "SSN Or Tax ID"},
-    {200, "Tax Line"},
-    {53, "Terms"},
-    {54, "Thru Date"},
-    {55, "Total"},
-    {56, "Fld Txn Line"},
-    {57, "Txn Number"},
-    {58, "Txn Type"},
-    {59, "Unit Price"},
-    {60, "Wage Base"},
-    {61, "Wage Base Tips"},
-    {62, "Cleared Status"},
-    {63, "Estimate Active"},
-    {64, "Cost Price"},
-    {65, "Quantity On Hand"},
-    {66, "Average Cost"},
-    {67, "Value On Hand"},
-    {68, "Progress Amount"},
-    {69, "Progress Percent"},
-    {70, "PO Number"},
-    {71, "Received Quantity"},
-    {72, "ItemVendor"},
-    {73, "ReorderPoint"},
-    {74, "Label"},
-    {75, "Quantity On Sales Order"},
-    {76, "Quantity Available"},
-    {77, "Quantity On Order"},
-    {78, "Suggested Reorder"},
-    {79, "Earliest Receipt Date"},
-    {80, "Sales Per Week"},
-    {81, "Amount Difference"},
-    {82, "Duration"},
-    {83, "Percent Of Total Value"},
-    {84, "Retail Value On Hand"},
-    {85, "Percent Of Total Retail"},
-    {86, "Physical Count"},
-    {87, "Txn ID"},
-    {88, "Tax Table Version"},
-    {89, "User Edit"},
-    {90, "Calculated Amount"},
-    {91, "Is Adjustment"},
-    {92, "Quantity On Pending Build"},
-    {93, "Invoiced"},
-    {94, "Unit Of Measure Unit"},
-};
-
-// 32: qbEnumReportDateMacro
-constexpr EnumRow kRowsReportDateMacros[] = {
-    {1, "All"},
-    {2, "Today"},
-    {3, "This Week"},
-    {4, "This Week To Date"},
-    {5, "This Month"},
-    {6, "This Month To Date"},
-    {7, "This Quarter"},
-    {8, "This Quarter To Date"},
-    {9, "This Year"},
-    {10, "This Year To Date"},
-    {11, "Yesterday"},
-    {12, "Last Week"},
-    {13, "Last Week To Date"},
-    {14, "Last Month"},
-    {15, "Last Month To Date"},
-    {16, "Last Quarter"},
-    {17, "Last Quarter To Date"},
-    {18, "Last Year"},
-    {19, "Last Year To Date"},
-    {20, "Next Week"},
-    {21, "Next Four Weeks"},
-    {22, "Next Month"},
-    {23, "Next Quarter"},
-    {24, "Next Year"},
-    {25, "Custom"},
 };
 
 // 33: qbEnumTxnType
@@ -712,7 +552,7 @@ constexpr auto kRowsDatabaseTableName = InClientOrder({
 #define PV_RECORD(table, object, ...) table
 #define PV_TABLE(member, code, text, ...) EnumRow{code, text __VA_OPT__(, ) __VA_ARGS__},
 #include "Pavimo60/catalogue/RecordTypeRows.inc"
-});
+}, 14, 13);
 
 // 54: qbMnuConditions
 constexpr EnumRow kRowsMenuConditions[] = {
@@ -788,7 +628,9 @@ constexpr EnumRow kRowsDoneStatus[] = {
     {3, "NotDoneOnly"},
 };
 
-constexpr EnumTableDef kTables[] = {
+// Filled before main: the report tables it points into are constant data of
+// their own file.
+const EnumTableDef kTables[] = {
     {"ObjectState", kRowsObjectState},
     {"ObjectType", kRowsObjectType},
     {"ListType", kRowsListType},
@@ -819,8 +661,8 @@ constexpr EnumTableDef kTables[] = {
     {"FirstDayOfWeek", kRowsFirstDayOfWeek},
     {"TxnType", kRowsTxnType},
     {"ReportTypes", {}},  // 30: filled by the report catalogue
-    {"ReportFields", kRowsReportFields},
-    {"Report Date Macros", kRowsReportDateMacros},
+    {"ReportFields", ReportFieldRows()},
+    {"Report Date Macros", ReportDateMacroRows()},
     {"Txn Types", kRowsTxnTypes},
     {"Entity Types", kRowsEntityTypes},
     {"Billable Status", kRowsBillableStatus},
@@ -848,105 +690,9 @@ constexpr EnumTableDef kTables[] = {
 };
 static_assert(std::size(kTables) == 56);
 
-// Code, display name, query family, group, NeedAccount, NeedEntity,
-// NoCalendarAllowed, NoDateAllowed, HasTxns, stored tag.
-constexpr ReportRow kReports[] = {
-    {1, "1099 Detail", 6, 5, false, false, false, false, true},
-    {2, "Audit Trail", 6, 10, false, false, false, false, true},
-    {3, "Balance Sheet Detail", 6, 1, false, false, false, false, true},
-    {4, "Check Detail", 6, 9, false, false, false, false, true},
-    {5, "Customer Balance Detail", 6, 2, false, false, false, false, true},
-    {6, "Deposit Detail", 6, 9, false, false, false, false, true},
-    {7, "Estimates By Job", 6, 4, false, false, false, false, true},
-    {8, "Expense By Vendor Detail", 6, 1, false, false, false, false, true},
-    {9, "General Ledger", 6, 10, false, false, false, false, true},
-    {10, "Income By Customer Detail", 6, 1, false, false, false, false, true},
-    {11, "Income Tax Detail", 6, 10, false, false, false, false, true},
-    {12, "Inventory Valuation Detail", 6, 7, false, false, false, false, true},
-    {13, "Job Progress Invoices Vs Estimates", 6, 4, false, false, false, false, true},
-    {14, "Journal", 6, 10, false, false, false, false, true},
-    {15, "Missing Checks", 6, 9, true, false, false, false, true},
-    {16, "Open Invoices", 6, 2, false, false, false, false, true},
-    {17, "Open Purchase Orders", 6, 6, false, false, false, false, true, "OpenPOs"},
-    {18, "Open Purchase Orders By Job", 6, 6, false, false, false, false, true, "OpenPOsByJob"},
-    {19, "Pending Sales", 6, 3, false, false, false, false, true},
-    {20, "Profit And Loss Detail", 6, 1, false, false, false, false, true},
-    {21, "Purchase By Item Detail", 6, 6, false, false, false, false, true},
-    {22, "Purchase By Vendor Detail", 6, 6, false, false, false, false, true},
-    {23, "Sales By Customer Detail", 6, 3, false, false, false, false, true},
-    {24, "Sales By Item Detail", 6, 3, false, false, false, false, true},
-    {25, "Sales By Rep Detail", 6, 3, false, false, false, false, true},
-    {26, "Transaction Detail By Account", 6, 10, false, false, false, false, true, "TxnDetailByAccount"},
-    {27, "Transaction List By Customer", 6, 2, false, false, false, false, true, "TxnListByCustomer"},
-    {28, "Transaction List By Date", 6, 10, false, false, false, false, true, "TxnListByDate"},
-    {29, "Transaction List By Vendor", 6, 5, false, false, false, false, true, "TxnListByVendor"},
-    {30, "Unpaid Bills Detail", 6, 5, false, false, false, false, true},
-    {31, "Unbilled Costs By Job", 6, 4, false, false, false, false, true},
-    {32, "Vendor Balance Detail", 6, 5, false, false, false, false, true},
-    {33, "AP Aging Detail", 1, 5, false, false, false, false, true, "APAgingDetail"},
-    {34, "AP Aging Summary", 1, 5, false, false, false, false, false, "APAgingSummary"},
-    {35, "AR Aging Detail", 1, 2, false, false, false, false, true, "ARAgingDetail"},
-    {36, "AR Aging Summary", 1, 2, false, false, false, false, false, "ARAgingSummary"},
-    {37, "Collections Report", 1, 2, false, false, false, false, true},
-    {38, "Balance Sheet Prev Year Comp", 5, 1, false, false, false, false, false},
-    {39, "Balance Sheet Standard", 5, 1, false, false, false, false, false},
-    {40, "Balance Sheet Summary", 5, 1, false, false, false, false, false},
-    {41, "Customer Balance Summary", 5, 2, false, false, false, false, false},
-    {42, "Expense By Vendor Summary", 5, 1, false, false, false, false, false},
-    {43, "Income By Customer Summary", 5, 1, false, false, false, false, false},
-    {44, "Inventory Stock Status By Item", 5, 7, false, false, true, false, false},
-    {45, "Inventory Stock Status By Vendor", 5, 7, false, false, true, false, false},
-    {46, "Income Tax Summary", 5, 10, false, false, false, false, false},
-    {47, "Inventory Valuation Summary", 5, 7, false, false, true, false, false},
-    {48, "Physical Inventory Worksheet", 5, 7, false, false, true, true, false},
-    {49, "Profit And Loss By Class", 5, 1, false, false, false, false, false},
-    {50, "Profit And Loss By Job", 5, 1, false, false, false, false, false},
-    {51, "Profit And Loss Prev Year Comp", 5, 1, false, false, false, false, false},
-    {52, "Profit And Loss Standard", 5, 1, false, false, false, false, false},
-    {53, "Profit And Loss YTD Comp", 5, 1, false, false, false, false, false},
-    {54, "Purchase By Item Summary", 5, 6, false, false, false, false, false},
-    {55, "Purchase By Vendor Summary", 5, 6, false, false, false, false, false},
-    {56, "Sales By Customer Summary", 5, 3, false, false, false, false, false},
-    {57, "Sales By Item Summary", 5, 3, false, false, false, false, false},
-    {58, "Sales By Rep Summary", 5, 3, false, false, false, false, false},
-    {59, "Sales Tax Liability", 5, 5, false, false, false, false, false},
-    {60, "Sales Tax Revenue Summary", 5, 5, false, false, false, false, false},
-    {61, "Trial Balance", 5, 10, false, false, false, false, false},
-    {62, "Vendor Balance Summary", 5, 5, false, false, false, false, false},
-    {63, "Job Estimates Vs Actuals Detail", 7, 4, false, true, false, false, true},
-    {64, "Job Estimates Vs Actuals Summary", 7, 4, false, false, false, false, false},
-    {65, "Job Profitability Detail", 7, 4, false, true, false, false, true},
-    {66, "Job Profitability Summary", 7, 4, false, false, false, false, false},
-    {67, "Item Estimates Vs Actuals", 7, 4, false, false, false, false, false},
-    {68, "Item Profitability", 7, 4, false, false, false, false, false},
-    {69, "Time By Item", 8, 4, false, false, false, false, false},
-    {70, "Time By Job Detail", 8, 4, false, false, false, false, false},
-    {71, "Time By Job Summary", 8, 4, false, false, false, false, false},
-    {72, "Time By Name", 8, 4, false, false, false, false, false},
-    {73, "Balance Sheet Budget Overview", 2, 11, false, false, false, false, false},
-    {74, "Balance Sheet Budget Vs Actual", 2, 11, false, false, false, false, false},
-    {75, "Profit And Loss Budget Overview", 2, 11, false, false, false, false, false},
-    {76, "Profit And Loss Budget Performance", 2, 11, false, false, false, false, false},
-    {77, "Profit And Loss Budget Vs Actual", 2, 11, false, false, false, false, false},
-    {78, "Employee State Taxes Detail", 9, 8, false, false, false, false, false},
-    {79, "Payroll Item Detail", 9, 8, false, false, false, false, false},
-    {80, "Payroll Review Detail", 9, 8, false, false, false, false, false},
-    {81, "Payroll Transaction Detail", 9, 8, false, false, false, false, false},
-    {82, "Payroll Transactions By Payee", 9, 8, false, false, false, false, false},
-    {83, "Employee Earnings Summary", 10, 8, false, false, false, false, false},
-    {84, "Payroll Liability Balances", 10, 8, false, false, false, false, false},
-    {85, "Payroll Summary", 10, 8, false, false, false, false, false},
-    {86, "Open Sales Order By Customer", 6, 3, false, false, false, false, true},
-    {87, "Open Sales Order By Item", 6, 3, false, false, false, false, true},
-    {88, "Transaction Detail", 4, 13, false, false, false, false, true, "CustomTxnDetail"},
-    {89, "Transaction Summary", 3, 13, false, false, false, false, false, "CustomSummary"},
-};
-static_assert(std::size(kReports) == 89);
-
 }  // namespace
 
 std::span<const EnumTableDef> BuiltInTables() { return kTables; }
 std::span<const EnumRow> DoneStatusRows() { return kRowsDoneStatus; }
-std::span<const ReportRow> ReportCatalogueRows() { return kReports; }
 
 }  // namespace Pavimo60::detail

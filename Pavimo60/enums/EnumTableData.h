@@ -35,6 +35,9 @@ struct ReportRow {
 // The 56 numbered tables; element n - 1 is table n.
 std::span<const EnumTableDef> BuiltInTables();
 std::span<const EnumRow> DoneStatusRows();
+// Tables 31 and 32, the report fields and date macros.
+std::span<const EnumRow> ReportFieldRows();
+std::span<const EnumRow> ReportDateMacroRows();
 // The 89 reports in code order.
 std::span<const ReportRow> ReportCatalogueRows();
 

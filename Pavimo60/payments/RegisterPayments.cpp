@@ -8,12 +8,7 @@
 namespace Pavimo60 {
 
 void RegisterPaymentClasses(platform::ClassFactory& factory) {
-  factory.Register("Pavimo60.ReceivePayments",
-                   [] { return std::shared_ptr<platform::Object>(ReceivePayments::Create()); });
-  factory.Register("Pavimo60.BillPayments", [] { return std::shared_ptr<platform::Object>(BillPayments::Create()); });
   factory.Register("Pavimo60.txnDetailLine", [] { return std::shared_ptr<platform::Object>(txnDetailLine::Create()); });
-  factory.Register("Pavimo60.SalesTaxPaymentChecks",
-                   [] { return std::shared_ptr<platform::Object>(SalesTaxPaymentChecks::Create()); });
 }
 
 }  // namespace Pavimo60

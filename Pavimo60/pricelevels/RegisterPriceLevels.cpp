@@ -15,11 +15,7 @@ void Add(platform::ClassFactory& f, const char* name) {
 }  // namespace
 
 void RegisterPriceLevelClasses(platform::ClassFactory& factory) {
-  // The loader makes a collection of its own for every price-level run.
-  Add<PriceLevels>(factory, "Pavimo60.PriceLevels");
-  Add<CurrencyTypes>(factory, "Pavimo60.CurrencyTypes");
   Add<CurrencyType>(factory, "Pavimo60.CurrencyType");
-  Add<UnitOfMeasureSets>(factory, "Pavimo60.UnitOfMeasureSets");
   Add<UnitOfMeasureSet>(factory, "Pavimo60.UnitOfMeasureSet");
 }
 

@@ -1,77 +1,39 @@
 #include "Pavimo60/records/MemberEmptying.h"
 
-#include <iterator>
+#include <vector>
 
 namespace Pavimo60::schema {
 
 namespace {
 
-using S = CollectionSlot;
+const EmptyingRule& RuleOf(Emptying e) {
+  switch (e) {
+    case Emptying::WholeListFirst: return kWholeListFirst;
+    case Emptying::TxnFill: return kTxnFill;
+    case Emptying::TxnFillBadListRaises: return kTxnFillBadListRaises;
+    case Emptying::LoadReplaces: break;
+  }
+  return kLoadReplaces;
+}
 
-constexpr CollectionEmptying kRows[] = {
-    {S::SalesOrders, kTxnFill},
-    {S::Customers, kWholeListFirst},
-    {S::Accounts, kLoadReplaces},
-    {S::Classes, kWholeListFirst},
-    {S::SalesTaxCodes, kWholeListFirst},
-    {S::Items, kWholeListFirst},
-    {S::PaymentMethods, kWholeListFirst},
-    {S::CustomerTypes, kWholeListFirst},
-    {S::JournalEntries, kTxnFill},
-    {S::Vendors, kWholeListFirst},
-    {S::OtherNames, kWholeListFirst},
-    {S::Bills, kTxnFill},
-    {S::Terms, kWholeListFirst},
-    {S::Employees, kWholeListFirst},
-    {S::Checks, kTxnFill},
-    {S::SalesReps, kWholeListFirst},
-    {S::PurchaseOrders, kTxnFill},
-    {S::CustomerMessages, kWholeListFirst},
-    {S::ToDoList, kWholeListFirst},
-    {S::VendorCredits, kTxnFill},
-    {S::CreditCardCharges, kTxnFill},
-    {S::CreditCardCredits, kTxnFill},
-    {S::Invoices, kTxnFill},
-    {S::TimeTrackings, kTxnFill},
-    {S::ShipMethods, kWholeListFirst},
-    {S::JobTypes, kWholeListFirst},
-    {S::VendorTypes, kWholeListFirst},
-    {S::SalesReceipts, kTxnFill},
-    {S::CreditMemos, kTxnFill},
-    {S::Estimates, kTxnFill},
-    {S::Entities, kWholeListFirst},
-    {S::PayrollItemWages, kWholeListFirst},
-    {S::ReceivePayments, kTxnFill},
-    {S::BillPayments, kTxnFillBadListRaises},
-    {S::UndepositedFunds, kTxnFill},
-    {S::Deposits, kTxnFill},
-    {S::CustomFields, kLoadReplaces},
-    {S::ApplicationFields, kLoadReplaces},
-    {S::StatementCharges, kTxnFill},
-    {S::InventoryAdjustments, kTxnFill},
-    {S::SalesTaxPaymentChecks, kTxnFill},
-    {S::Templates, kWholeListFirst},
-    {S::ItemReceipts, kTxnFill},
-    {S::PayrollItemNonWages, kWholeListFirst},
-    {S::TaxCodes, kWholeListFirst},
-    {S::PriceLevels, kWholeListFirst},
-    {S::AssemblyBuilds, kTxnFill},
-    {S::UnitOfMeasureSets, kWholeListFirst},
-    {S::CurrencyTypes, kWholeListFirst},
-};
+// One row per slot, in slot order, from the catalogue's collections.
+const std::vector<CollectionEmptying>& Rows() {
+  static const auto rows = [] {
+    std::vector<CollectionEmptying> out;
+    for (const auto& c : CollectionRows()) out.push_back({c.slot, RuleOf(c.emptying)});
+    return out;
+  }();
+  return rows;
+}
 
 }  // namespace
 
-std::span<const CollectionEmptying> CollectionEmptyings() { return kRows; }
-
-// The rows stand in the order of the slots, one each.
-static_assert(std::size(kRows) == std::size_t(CollectionSlot::Count_));
+std::span<const CollectionEmptying> CollectionEmptyings() { return Rows(); }
 
 const EmptyingRule& EmptyingFor(CollectionSlot collection) {
   const auto i = std::size_t(collection);
-  if (collection == CollectionSlot::None || i >= std::size(kRows) || kRows[i].collection != collection)
-    return kLoadReplaces;
-  return kRows[i].rule;
+  if (collection == CollectionSlot::None || i >= Rows().size()) return kLoadReplaces;
+  return Rows()[i].rule;
 }
 
 }  // namespace Pavimo60::schema

@@ -31,19 +31,11 @@ class UIExtensionSubscriptions;
 class UISubscriptions;
 class Enumerations;
 
-// Every master collection the Company holds, one getter each on the global
-// object.
-#define PV_GLOBAL_COLLECTIONS(X)                                                                          \
-  X(ShipMethods) X(PaymentMethods) X(CustomerMessages) X(Classes) X(CustomerTypes) X(VendorTypes)         \
-  X(JobTypes) X(SalesReps) X(ToDoList) X(Templates) X(Accounts) X(Terms) X(SalesTaxCodes) X(TaxCodes)     \
-  X(PayrollItemWages) X(PayrollItemNonWages) X(Vendors) X(Employees) X(OtherNames) X(Items) X(Customers) \
-  X(Entities) X(Invoices) X(PriceLevels) X(CurrencyTypes) X(UnitOfMeasureSets) X(SalesReceipts) X(CreditMemos) \
-  X(SalesOrders) X(Estimates) X(PurchaseOrders) X(VendorCredits) X(Checks) X(Bills) X(ItemReceipts)             \
-  X(ReceivePayments) X(BillPayments) X(CreditCardCharges) X(CreditCardCredits) X(SalesTaxPaymentChecks)      \
-  X(TimeTrackings) X(StatementCharges) X(InventoryAdjustments) X(JournalEntries) X(Deposits) X(UndepositedFunds)
-#define PV_GLOBAL_FORWARD(Name) class Name;
-PV_GLOBAL_COLLECTIONS(PV_GLOBAL_FORWARD)
-#undef PV_GLOBAL_FORWARD
+// Every collection the Company makes has a getter on the global object too,
+// except those the catalogue's rows give the Company only.
+#define PV_SLOT(property, list, ...) class property;
+#define PV_COMPANY_SLOT(property, list, ...)
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
 
 class PavimoGlobals : public virtual platform::Object {
  public:
@@ -84,9 +76,9 @@ class PavimoGlobals : public virtual platform::Object {
   // 0x800403E8 without a session), or error 91 when the session has no
   // Company; TaxCodes raises as the Company's does on a US edition.
   // (company/CompanyHooks.cpp)
-#define PV_GLOBAL_GETTER(Name) static std::shared_ptr<Pavimo60::Name> Name();
-  PV_GLOBAL_COLLECTIONS(PV_GLOBAL_GETTER)
-#undef PV_GLOBAL_GETTER
+#define PV_SLOT(property, list, ...) static std::shared_ptr<Pavimo60::property> property();
+#define PV_COMPANY_SLOT(property, list, ...)
+#include "Pavimo60/catalogue/RecordTypeRows.inc"
 
   // Raises 0x800403E8 ("Pavimo", "QBConnect has not been called, or it
   // failed") while the thread has no session ticket. Nothing else is tested.

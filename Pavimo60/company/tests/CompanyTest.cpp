@@ -19,6 +19,7 @@
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/pvList.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/shell/Folders.h"
@@ -125,6 +126,39 @@ TEST_F(CompanyTest, CollectionsStandInListsAndTheMastersAreFlagged) {
   EXPECT_TRUE(c->Invoices()->IsMaster());
   // TaxCodes is for non-US editions only.
   EXPECT_THROW(c->Collection(Company::Slot::TaxCodes), ComponentError);
+}
+
+TEST_F(CompanyTest, ListsHoldsTheListCollectionsInTheirOrderUnderTheirKeys) {
+  // Construction adds them in this order, each under its key, and ValidateAll
+  // walks them so.
+  const std::pair<const char*, const char*> kOrder[] = {
+      {"Accounts", "Account"},         {"Customers", "Customer"},
+      {"SalesTaxCodes", "SalesTaxCode"}, {"Items", "Item"},
+      {"Vendors", "Vendor"},           {"OtherNames", "OtherName"},
+      {"Terms", "Terms"},              {"Employees", "Employee"},
+      {"SalesReps", "SalesRep"},       {"CustomerMessages", "CustomerMessage"},
+      {"ToDoList", "ToDo"},            {"Classes", "Class"},
+      {"PaymentMethods", "PaymentMethod"}, {"CustomerTypes", "CustomerType"},
+      {"JobTypes", "JobType"},         {"VendorTypes", "VendorType"},
+      {"ShipMethods", "ShipMethod"},   {"Templates", "Template"},
+      {"Entities", "Entity"},          {"PayrollItemWages", "PayrollItemWage"},
+      {"TaxCodes", "TaxCodes"},        {"PriceLevels", "PriceLevels"},
+  };
+  auto c = ConnectedCompany();
+  auto lists = c->Lists();
+  ASSERT_EQ(lists->Count(), int(std::size(kOrder)));
+  std::int32_t position = 0;
+  for (auto [property, key] : kOrder) {
+    SCOPED_TRACE(property);
+    auto held = lists->Item(Variant(++position));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(lists->Item(Variant(std::string(key))), held);
+    // The very object the property returns (the tax codes' getter refuses a
+    // US edition, so they are found by their key alone).
+    if (std::string_view(property) != "TaxCodes") {
+      EXPECT_EQ(std::dynamic_pointer_cast<pvList>(c->Collection(property)), held);
+    }
+  }
 }
 
 TEST_F(CompanyTest, ValidateAllNamesEachFailingList) {

@@ -1,8 +1,0 @@
-#pragma once
-namespace platform {
-class ClassFactory;
-}
-namespace Pavimo60 {
-// "Pavimo60.Checks".
-void RegisterCheckClasses(platform::ClassFactory& factory);
-}  // namespace Pavimo60
