@@ -156,7 +156,7 @@ struct DetailPlan {
   ColumnBinding idKey{"IDKEY"}, ownerType{"OwnerType"}, groupIdKey{"GroupIDKEY"};
   std::unique_ptr<PlanTable> children;
   // The recordset on the table, found once for the call's recordsets.
-  Recordset* set = nullptr;
+  RowInserter* set = nullptr;
   std::uint64_t setEpoch = 0;
   // A group's lines: their own table and children, and the group's own
   // elements after them (which go to the group's row).
@@ -385,22 +385,15 @@ void NotePassedOver(WriterState& st, std::string_view table, std::string_view el
                  "GenMakeDBRecs", table, element, "", st.curRecordId);
 }
 
-// The bound column of the row; nullptr (logged) when the table has none.
-ado::Field* Bound(WriterState& st, Recordset& row, ColumnBinding& c, std::string_view table) {
-  auto& fields = row.Fields();
-  if (c.index >= 0 && c.layout == fields.Layout()) return &fields.Item(c.index);
-  if (c.index >= 0 && c.index < fields.Count()) {
-    ado::Field& f = fields.Item(c.index);
-    if (f.Name().size() == c.name.size() && (f.Name() == c.name || platform::IEquals(f.Name(), c.name))) {
-      c.layout = fields.Layout();
-      return &f;
-    }
-  }
-  ado::Field* f = fields.Find(c.name);
-  c.index = f ? f->Index() : -1;
-  c.layout = f ? fields.Layout() : 0;
-  if (!f) NoteMissingColumn(st, table, c.name);
-  return f;
+// The bound column's position in the row; -1 when the table has none
+// (logged once, and known missing while the row's layout is the same).
+int Bound(WriterState& st, RowInserter& row, ColumnBinding& c, std::string_view table) {
+  if (c.layout == row.Layout()) return c.index;
+  int i = c.index >= 0 && c.index < row.ColumnCount() && row.Column(c.index).name == c.name ? c.index : row.Find(c.name);
+  c.index = i;
+  c.layout = row.Layout();
+  if (i < 0) NoteMissingColumn(st, table, c.name);
+  return i;
 }
 
 // A value the column refuses (0x80040E21) is logged and passed over.
@@ -421,63 +414,85 @@ bool IsPlainAscii(std::string_view text) {
   return true;
 }
 
-void StoreValue(WriterState& st, ado::Field& f, const Variant& value, std::string_view table) {
+void StoreValue(WriterState& st, RowInserter& row, int column, const Variant& value, std::string_view table) {
   try {
-    f.SetValue(value);
+    row.SetValue(column, value);
   } catch (platform::ComponentError& e) {
     if (e.Number != ado::err::kValueRejected) throw;
-    LogRejectedValue(st, e, table, f.Name(), value.IsString() ? value.ToString() : std::string());
+    LogRejectedValue(st, e, table, row.Column(column).name, value.IsString() ? value.ToString() : std::string());
   }
 }
 
-void StoreText(WriterState& st, ado::Field& f, std::string_view text, bool clean, std::string_view table) {
+// Where a text lies: in the call's answer, which outlives the row's send
+// (the row keeps a view of it), or anywhere else (the row copies it).
+enum class Lies { InAnswer, Elsewhere };
+
+void StoreText(WriterState& st, RowInserter& row, int column, std::string_view text, bool clean,
+               std::string_view table, Lies lies) {
+  const ado::ColumnInfo& c = row.Column(column);
   std::string owned;
   // A text has at most as many characters as bytes: only a longer one is counted.
-  if (f.Class() == ado::TypeClass::Text && f.DefinedSize() > 0 && text.size() > std::size_t(f.DefinedSize()) &&
-      platform::Utf8Length(text) > std::size_t(f.DefinedSize())) {
-    owned = platform::Utf8Left(text, std::size_t(f.DefinedSize()));
+  if (c.cls == ado::TypeClass::Text && c.definedSize > 0 && text.size() > std::size_t(c.definedSize) &&
+      platform::Utf8Length(text) > std::size_t(c.definedSize)) {
+    owned = platform::Utf8Left(text, std::size_t(c.definedSize));
     text = owned;
-    std::string key = std::string(table) + "." + f.Name();
+    std::string key = std::string(table) + "." + c.name;
     if (st.loggedCut.insert(key).second)
-      LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(f.DefinedSize()) +
-                          " characters", "GenMakeDBRecs", table, f.Name(), "", st.curRecordId);
+      LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(c.definedSize) +
+                          " characters", "GenMakeDBRecs", table, c.name, "", st.curRecordId);
   }
   if (clean && !IsPlainAscii(text)) {
     owned = CleanText(std::string(text));
     text = owned;
   }
   try {
-    f.SetText(text);
+    if (lies == Lies::InAnswer && owned.empty()) row.SetText(column, text);
+    else row.SetTextCopy(column, text);
   } catch (platform::ComponentError& e) {
     if (e.Number != ado::err::kValueRejected) throw;
-    LogRejectedValue(st, e, table, f.Name(), text);
+    LogRejectedValue(st, e, table, c.name, text);
   }
 }
 
-void SetBoundText(WriterState& st, Recordset& row, ColumnBinding& c, std::string_view text, bool clean,
-                  std::string_view table) {
-  if (ado::Field* f = Bound(st, row, c, table)) StoreText(st, *f, text, clean, table);
+void SetBoundText(WriterState& st, RowInserter& row, ColumnBinding& c, std::string_view text, bool clean,
+                  std::string_view table, Lies lies = Lies::Elsewhere) {
+  if (int i = Bound(st, row, c, table); i >= 0) StoreText(st, row, i, text, clean, table, lies);
 }
 
-void SetBoundValue(WriterState& st, Recordset& row, ColumnBinding& c, const Variant& value, std::string_view table) {
-  if (ado::Field* f = Bound(st, row, c, table)) StoreValue(st, *f, value, table);
+void SetBoundValue(WriterState& st, RowInserter& row, ColumnBinding& c, const Variant& value, std::string_view table) {
+  if (int i = Bound(st, row, c, table); i >= 0) StoreValue(st, row, i, value, table);
 }
 
 // ---- the rules ------------------------------------------------------------
 
-// The plan's detail recordset (nullptr when the table is missing, logged).
-Recordset* SetOf(WriterState& st, DetailPlan& d) {
+// The plan's detail inserter (nullptr when the table is missing, logged).
+RowInserter* SetOf(WriterState& st, DetailPlan& d) {
   if (d.set && d.setEpoch == st.detailSetsEpoch) return d.set;
   d.set = DetailSet(st, d.table);
   d.setEpoch = st.detailSetsEpoch;
   return d.set;
 }
 
-void SetIdKey(WriterState& st, Recordset& row, DetailPlan& d, const std::string& key) {
-  if (!key.empty()) SetBoundValue(st, row, d.idKey, Variant(key), d.table);
+// A text stored as it is, without a cut or clean-up (a key): a text longer
+// than its column is refused, logged and passed over.
+void SetBoundExact(WriterState& st, RowInserter& row, ColumnBinding& c, std::string_view text, std::string_view table,
+                   Lies lies) {
+  int i = Bound(st, row, c, table);
+  if (i < 0) return;
+  try {
+    if (lies == Lies::InAnswer) row.SetText(i, text);
+    else row.SetTextCopy(i, text);
+  } catch (platform::ComponentError& e) {
+    if (e.Number != ado::err::kValueRejected) throw;
+    LogRejectedValue(st, e, table, c.name, text);
+  }
 }
 
-void SetDate(WriterState& st, Recordset& row, ColumnBinding& column, std::string_view text, std::string_view table) {
+void SetIdKey(WriterState& st, RowInserter& row, DetailPlan& d, const std::string& key) {
+  if (!key.empty()) SetBoundExact(st, row, d.idKey, key, d.table, Lies::Elsewhere);
+}
+
+void SetDate(WriterState& st, RowInserter& row, ColumnBinding& column, std::string_view text, std::string_view table) {
   auto t = platform::Trim(text);
   if (t.empty() || t == "None") {
     SetBoundValue(st, row, column, Variant::Null(), table);
@@ -488,7 +503,7 @@ void SetDate(WriterState& st, Recordset& row, ColumnBinding& column, std::string
     d = ModConvertDtypes::TextToDate(t);
   } catch (platform::ComponentError&) {
     // Not a date after all: stored as its text, which the column may take.
-    SetBoundText(st, row, column, t, false, table);
+    SetBoundText(st, row, column, t, false, table, Lies::InAnswer);
     return;
   }
   SetBoundValue(st, row, column, d.IsNone() ? Variant::Null() : Variant(d), table);
@@ -497,13 +512,13 @@ void SetDate(WriterState& st, Recordset& row, ColumnBinding& column, std::string
 // Reference columns by the reference's child names (ListID, FullName), never
 // by splitting its text at blanks, so a FullName with blanks stays whole and a
 // reference without a FullName writes its ListID alone.
-void WriteRefColumns(WriterState& st, pugi::xml_node ref, Recordset& row, std::string_view table, ElementPlan& p) {
+void WriteRefColumns(WriterState& st, pugi::xml_node ref, RowInserter& row, std::string_view table, ElementPlan& p) {
   for (auto c = ref.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     std::string_view cn = c.name();
     ColumnBinding* column = EndsWith(cn, "ID") ? &p.refListId : EndsWith(cn, "FullName") ? &p.refFullName : nullptr;
     if (column)
-      SetBoundText(st, row, *column, platform::Trim(c.text().get()), false, table);
+      SetBoundText(st, row, *column, platform::Trim(c.text().get()), false, table, Lies::InAnswer);
     else
       NotePassedOver(st, table, ref.name(), "a reference keeps only its ID and its name, not " + std::string(cn));
   }
@@ -511,13 +526,15 @@ void WriteRefColumns(WriterState& st, pugi::xml_node ref, Recordset& row, std::s
 
 // An address (one column per part) or a parts element (one per child, a
 // secret child masked).
-void WriteParts(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, ElementPlan& p) {
+void WriteParts(WriterState& st, pugi::xml_node e, RowInserter& row, std::string_view table, ElementPlan& p) {
   const bool address = p.kind == ElementKind::Address;
   for (auto c = e.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     PartPlan& part = PartOf(p, c.name());
     if (address)
-      SetBoundText(st, row, part.column, c.text().get(), true, table);
+      SetBoundText(st, row, part.column, c.text().get(), true, table, Lies::InAnswer);
+    else if (part.secret == SecretKind::None)
+      SetBoundText(st, row, part.column, c.text().get(), false, table, Lies::InAnswer);
     else
       SetBoundText(st, row, part.column, StorableAs(part.secret, c.text().get()), false, table);
   }
@@ -539,7 +556,7 @@ const std::vector<std::string>* CustomFieldList(WriterState& st, bool& items) {
 }
 
 void WriteCustomFieldByName(WriterState& st, const std::vector<std::string>& names, pugi::xml_node dataExt,
-                            Recordset& row, std::string_view table, bool items) {
+                            RowInserter& row, std::string_view table, bool items) {
   auto owner = dataExt.child("OwnerID");
   if (owner && std::string_view(owner.text().get()) != "0") return;  // another application's field
   std::string name = dataExt.child("DataExtName").text().get();
@@ -552,13 +569,13 @@ void WriteCustomFieldByName(WriterState& st, const std::vector<std::string>& nam
   SetColumn(st, row, column, value.text().get(), false, table);
 }
 
-void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, Recordset& row, std::string_view table) {
+void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
   bool items = false;
   const auto* names = CustomFieldList(st, items);
   if (names) WriteCustomFieldByName(st, *names, dataExt, row, table, items);
 }
 
-void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, Recordset& row, std::string_view table) {
+void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
   WriteCustomFieldByName(st, st.cfItems, dataExt, row, table, true);
 }
 
@@ -573,8 +590,15 @@ void NoteValue(WriterState& st, std::string_view v, const std::string& scratch) 
   }
 }
 
+// Whether a text StorableText gave lies in the answer or in its scratch.
+Lies LiesOf(std::string_view v, const std::string& scratch) {
+  if (!scratch.empty() && v.data() >= scratch.data() && v.data() <= scratch.data() + scratch.size())
+    return Lies::Elsewhere;
+  return Lies::InAnswer;
+}
+
 // A plain or date child of a detail row.
-void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::string_view table, bool clean,
+void WriteDetailValue(WriterState& st, pugi::xml_node e, RowInserter& row, std::string_view table, bool clean,
                       ElementPlan& p) {
   st.curElement = e.name();
   if (p.kind == ElementKind::Date) {
@@ -584,7 +608,7 @@ void WriteDetailValue(WriterState& st, pugi::xml_node e, Recordset& row, std::st
   std::string scratch;
   std::string_view v = StorableText(e, p.secret, scratch);
   NoteValue(st, v, scratch);
-  SetBoundText(st, row, p.column, clean ? v : platform::Trim(v), clean, table);
+  SetBoundText(st, row, p.column, clean ? v : platform::Trim(v), clean, table, LiesOf(v, scratch));
 }
 
 // A payroll aggregate (Earnings, SickHours, VacationHours) with two or more
@@ -594,7 +618,7 @@ void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key, 
   for (auto c = e.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) ++children;
   if (children < 2) return;
-  Recordset* rs = SetOf(st, d);
+  RowInserter* rs = SetOf(st, d);
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
@@ -617,8 +641,8 @@ void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key, 
 }
 
 void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::string& key, const std::string& groupKey,
-                     Recordset& groupRow, const std::string& groupTable, Path path, DetailPlan& lines) {
-  Recordset* rs = SetOf(st, lines);
+                     RowInserter& groupRow, const std::string& groupTable, Path path, DetailPlan& lines) {
+  RowInserter* rs = SetOf(st, lines);
   const bool clean = path != Path::Index;
   for (auto e = firstLine; e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
@@ -636,7 +660,7 @@ void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::strin
     if (!rs) continue;
     rs->AddNew();
     SetIdKey(st, *rs, lines, key);
-    if (!groupKey.empty()) SetBoundValue(st, *rs, lines.groupIdKey, Variant(groupKey), lines.table);
+    if (!groupKey.empty()) SetBoundExact(st, *rs, lines.groupIdKey, groupKey, lines.table, Lies::Elsewhere);
     for (auto c = e.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view cn = c.name();
@@ -674,7 +698,7 @@ bool WritesCustomFieldRows(std::string_view tableName, Path path) {
 void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const std::string& key,
                     const std::string& tableName, Path path) {
   if (d.dataExt && !WritesCustomFieldRows(tableName, path)) return;  // its value went to the record's CustomField column
-  Recordset* rs = SetOf(st, d);
+  RowInserter* rs = SetOf(st, d);
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
@@ -705,7 +729,7 @@ void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const st
 // An item sales-tax group's tax items: one row each.
 void WriteSalesTaxGroupLine(WriterState& st, pugi::xml_node ref, const std::string& key, ElementPlan& p) {
   DetailPlan& d = *p.detail;
-  Recordset* rs = SetOf(st, d);
+  RowInserter* rs = SetOf(st, d);
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
@@ -761,19 +785,19 @@ std::string CleanText(std::string text) {
   return platform::Utf8Encode(cps);
 }
 
-void SetColumnValue(WriterState& st, Recordset& row, std::string_view column, const Variant& value,
+void SetColumnValue(WriterState& st, RowInserter& row, std::string_view column, const Variant& value,
                     std::string_view table) {
-  if (ado::Field* f = row.Fields().Find(column)) StoreValue(st, *f, value, table);
+  if (int i = row.Find(column); i >= 0) StoreValue(st, row, i, value, table);
   else NoteMissingColumn(st, table, column);
 }
 
-void SetColumn(WriterState& st, Recordset& row, std::string_view column, std::string_view text, bool clean,
+void SetColumn(WriterState& st, RowInserter& row, std::string_view column, std::string_view text, bool clean,
                std::string_view table) {
-  if (ado::Field* f = row.Fields().Find(column)) StoreText(st, *f, text, clean, table);
+  if (int i = row.Find(column); i >= 0) StoreText(st, row, i, text, clean, table, Lies::Elsewhere);
   else NoteMissingColumn(st, table, column);
 }
 
-void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::string& tableName, Path path) {
+void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path) {
   std::string_view n = e.name();
   st.curElement = n;
   const std::string& key = st.curRecordId;
@@ -808,21 +832,20 @@ void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::
   if (path == Path::Main) v = platform::Trim(v);
   NoteValue(st, v, scratch);
   if (p.kind == ElementKind::ListId)
-    SetBoundValue(st, row, p.column, Variant(std::string(v)), tableName);
+    SetBoundExact(st, row, p.column, v, tableName, LiesOf(v, scratch));
   else
-    SetBoundText(st, row, p.column, v, true, tableName);
+    SetBoundText(st, row, p.column, v, true, tableName, LiesOf(v, scratch));
 }
 
-void FillEmptyLongText(const WriterState& st, Recordset& row) {
+void FillEmptyLongText(const WriterState& st, RowInserter& row) {
   if (!st.isMySQL) return;
-  for (auto& f : row.Fields()) {
-    if (f.Class() != ado::TypeClass::LongText) continue;
-    Variant v = f.Value();
-    if (v.IsNull() || v.IsEmpty()) f.SetValue(Variant(std::string()));
+  for (int i = 0; i < row.ColumnCount(); ++i) {
+    if (row.Column(i).cls != ado::TypeClass::LongText) continue;
+    if (!row.IsSet(i) || row.Value(i).IsNull()) row.SetText(i, "");
   }
 }
 
-void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, Recordset& row) {
+void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, RowInserter& row) {
   std::string assigned;
   for (auto c = record.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;

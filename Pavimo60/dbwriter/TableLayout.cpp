@@ -99,6 +99,14 @@ const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, 
   return st.detailCache.emplace(table, std::move(out)).first->second;
 }
 
+const std::vector<platform::ado::ColumnInfo>& ColumnsOf(platform::ado::Connection& conn, const std::string& table) {
+  auto& st = State();
+  TablesOf(conn);  // the cache goes with the tables'
+  auto it = st.columnCache.find(table);
+  if (it != st.columnCache.end()) return it->second;
+  return st.columnCache.emplace(table, conn.Columns(table)).first->second;
+}
+
 bool IsSharedDetail(std::string_view detailTable) {
   const auto& l = TheLayout();
   auto it = l.owners.find(std::string(detailTable));

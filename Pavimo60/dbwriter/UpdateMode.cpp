@@ -49,7 +49,7 @@ void RequireKnownTable(const std::string& table) {
 
 // One record in update mode: its old detail rows go, then every element is
 // written into the new row.
-void UpdateEntryDB(WriterState& st, pugi::xml_node record, Recordset& row, const std::string& table,
+void UpdateEntryDB(WriterState& st, pugi::xml_node record, RowInserter& row, const std::string& table,
                    const std::string& key) {
   st.curRecordId = key;
   st.curName.clear();
@@ -138,7 +138,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     // it in full, and nothing (history included) is written here.
     if (v.ToLong() == 0) return false;
   }
-  Recordset* rs = DetailSet(st, table);
+  RowInserter* rs = DetailSet(st, table);
   std::int32_t n = std::int32_t(records.size());
   {
     std::vector<std::string> ids;
@@ -149,7 +149,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
   if (st.cancel) *st.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
-    LogInfoLine("Processing record " + platform::IntToText(i + 1));
+    if (LogsDetail()) LogInfoLine("Processing record " + platform::IntToText(i + 1));
     if (ProgressCancelled(i, n)) {
       FlushDetailSets();
       st.lastCancelled = true;
@@ -230,13 +230,13 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     NoteKey(st, type + ":" + listId);
     if (withType && TableExists(type)) {
       Exec("DELETE FROM " + QuoteTable(type) + " WHERE ListID = ?", {Variant(listId)});
-      Recordset* rs = DetailSet(st, type);
+      RowInserter* rs = DetailSet(st, type);
       rs->AddNew();
       UpdateEntryDB(st, record, *rs, type, listId);
     }
     if (TableExists(indexTable)) {
       Exec("DELETE FROM " + QuoteTable(indexTable) + " WHERE ListID = ?", {Variant(listId)});
-      Recordset* idx = DetailSet(st, indexTable);
+      RowInserter* idx = DetailSet(st, indexTable);
       idx->AddNew();
       SetColumnValue(st, *idx, "ListID", Variant(listId), indexTable);
       if (!platform::Trim(fullName).empty()) SetColumn(st, *idx, "FullName", fullName, false, indexTable);

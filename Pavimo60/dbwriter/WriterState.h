@@ -22,6 +22,7 @@
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/RowInserter.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ThreadContext.h"
 
@@ -30,6 +31,7 @@ namespace Pavimo60::modAccess::detail {
 using platform::OleDate;
 using platform::ado::Connection;
 using platform::ado::Recordset;
+using platform::ado::RowInserter;
 
 enum class Path { Main, Index, Update };
 
@@ -154,12 +156,14 @@ struct WriterState {
   // Per call (per table load): columns whose texts were cut or that were
   // missing, elements passed over (each logged once).
   std::set<std::string> loggedCut, loggedMissing;
-  // Recordsets on the tables a call writes (detail tables, and the main table
-  // of a call), their queued rows sent at the end of each call. Kept for the
-  // whole of a table load, so its blocks read each table's columns once.
-  std::map<std::string, std::shared_ptr<Recordset>> detailSets;
-  // Counts the times the recordsets were let go: a plan that keeps the
-  // recordset of its table keeps this count beside it.
+  // The row inserters of the tables a call writes (detail tables, and the
+  // main table of a call), their queued rows sent at the end of each call:
+  // a queued row holds views of the call's answer, so none outlives it.
+  // Kept for the whole of a table load, so its blocks read each table's
+  // columns once.
+  std::map<std::string, std::unique_ptr<RowInserter>> detailSets;
+  // Counts the times the inserters were let go: a plan that keeps the
+  // inserter of its table keeps this count beside it.
   std::uint64_t detailSetsEpoch = 1;
   const Connection* detailSetsConn = nullptr;  // the connection they are open on
   // Per call: record keys written; a key seen twice sends the queued rows first.
@@ -187,6 +191,7 @@ struct WriterState {
   std::weak_ptr<Connection> tablesConn;
   std::uint64_t tablesGeneration = 0;
   std::map<std::string, std::vector<std::string>> detailCache;
+  std::map<std::string, std::vector<platform::ado::ColumnInfo>> columnCache;
   // The plans of the tables met: kept for the thread, as they follow from
   // the table, the path and the database kind alone.
   std::shared_ptr<ElementPlans> plans;
@@ -301,6 +306,7 @@ struct WriterState {
     tablesLoaded = false;
     tablesConn.reset();
     detailCache.clear();
+    columnCache.clear();
   }
   static void CloseQuietly(const std::shared_ptr<Connection>& c) {
     if (!c) return;
@@ -343,17 +349,25 @@ void LogErrorLine(platform::ErrNum number, std::string_view description, std::st
                   std::string_view table, std::string_view element, std::string_view value,
                   std::string_view recordId);
 void LogInfoLine(std::string_view text);
+// Whether info lines are written (so a caller builds one only then).
+bool LogsDetail();
 // Reports record i of n to the call's progress receiver; true when it
 // cancelled (the call's cancel flag holds the answer too).
 bool ReportProgress(std::int32_t i, std::int32_t n);
 // The by-name callers' progress receiver: the session's RecordProcessed2.
 WriterProgress SessionProgress();
-// A recordset on a table for the rest of the call (of the table load);
+// The table's name as the database has it (validated, and shortened where
+// the kind limits names), unquoted.
+std::string TableInDatabase(std::string_view name);
+// A row inserter on a table for the rest of the call (of the table load);
 // raises when the table does not exist.
-Recordset& TableSet(WriterState& st, const std::string& table);
+RowInserter& TableSet(WriterState& st, const std::string& table);
+// A new inserter on a table, on the writer's connection, its rows sent as
+// the kind sends them best.
+std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table);
 // The same for a detail table; nullptr when the table does not exist (logged once).
-Recordset* DetailSet(WriterState& st, const std::string& table);
-// Sends the rows queued on every detail recordset.
+RowInserter* DetailSet(WriterState& st, const std::string& table);
+// Sends the rows queued on every detail inserter.
 void FlushDetailSets();
 // Deletes the old detail rows of the records begun since the last send.
 void RunPendingDeletes(WriterState& st);
@@ -376,16 +390,17 @@ std::vector<pugi::xml_node> RecordsOf(WriterState& st, pugi::xml_node response, 
 // The record-level routines take the thread's state from their caller, which
 // looks it up once per call: a record has dozens of fields.
 // Writes one field of a record into the row (Main, Index or Update path).
-void WriteElement(WriterState& st, pugi::xml_node e, Recordset& row, const std::string& tableName, Path path);
+void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path);
 // MySQL: empty long-text columns get the empty text.
-void FillEmptyLongText(const WriterState& st, Recordset& row);
-void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, Recordset& row);
+void FillEmptyLongText(const WriterState& st, RowInserter& row);
+void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, RowInserter& row);
 void LoadCustomFieldNames();
 // Assigns a value to a column of the row: missing columns and rejected
-// values are logged and passed over. Texts are cut to the column's size.
-void SetColumn(WriterState& st, Recordset& row, std::string_view column, std::string_view text, bool clean,
+// values are logged and passed over. Texts are cut to the column's size and
+// copied (the row keeps views only of the answer's own texts).
+void SetColumn(WriterState& st, RowInserter& row, std::string_view column, std::string_view text, bool clean,
                std::string_view table);
-void SetColumnValue(WriterState& st, Recordset& row, std::string_view column, const platform::Variant& value,
+void SetColumnValue(WriterState& st, RowInserter& row, std::string_view column, const platform::Variant& value,
                     std::string_view table);
 std::string CleanText(std::string text);
 std::string ShortenOracleName(const WriterState& st, std::string_view name, std::size_t maxLength);

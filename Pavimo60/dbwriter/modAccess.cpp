@@ -40,7 +40,7 @@ constexpr const char* kSource = "Pavimo:ModAccess";
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 }  // namespace
 
-std::string QuoteTable(std::string_view name) {
+std::string TableInDatabase(std::string_view name) {
   auto& st = State();
   std::string lower = Lower(name);
   // Names from the templates only; anything else is refused before it reaches SQL.
@@ -55,9 +55,13 @@ std::string QuoteTable(std::string_view name) {
     else
       lower = PavimoDB60::ShortenName(d, lower, d.identifierLimit);
   }
+  return Lower(lower);
+}
+
+std::string QuoteTable(std::string_view name) {
   // Reserved names (check, transaction) take the kind's own form; a kind
   // that quotes no table names writes every other one bare.
-  return PavimoDB60::TableNameInStatements(d, Lower(lower));
+  return PavimoDB60::TableNameInStatements(*State().dialect, TableInDatabase(name));
 }
 
 std::string FirstRow(std::string_view name) {
@@ -103,6 +107,11 @@ void LogErrorLine(platform::ErrNum number, std::string_view description, std::st
   log->LogEntry(number, ado::MaskPasswords(text));
 }
 
+bool LogsDetail() {
+  auto& s = SessionState::Current();
+  return s.DBLogDetail && s.DBLog;
+}
+
 void LogInfoLine(std::string_view text) {
   auto& s = SessionState::Current();
   if (!s.DBLogDetail || !s.DBLog) return;
@@ -133,32 +142,32 @@ bool TableExists(std::string_view table) {
   return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
 }
 
-// On a server every statement is a round trip: the sync tables' columns
-// have no defaults, so each row names them all and a table's rows go a few
-// hundred to a statement, however their elements vary. SQLite takes a row
-// per step anyway, and binds fewer values with only the set columns.
-void SendInFewStatements(const WriterState& st, Recordset& rs) {
-  if (st.conn && st.conn->Kind() != ado::DatabaseKind::Access) rs.SetInsertEveryColumn(true);
+std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
+  std::string name = TableInDatabase(table);
+  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(*st.conn, name));
+  // On a server every statement is a round trip: the sync tables' columns
+  // have no defaults, so each row names them all and a table's rows go a few
+  // hundred to a statement, however their elements vary. SQLite takes a row
+  // per step anyway, and binds fewer values with only the set columns.
+  if (st.conn->Kind() != ado::DatabaseKind::Access) rows->SetEveryColumn(true);
+  return rows;
 }
 
-Recordset& TableSet(WriterState& st, const std::string& table) {
+RowInserter& TableSet(WriterState& st, const std::string& table) {
   auto it = st.detailSets.find(table);
   if (it != st.detailSets.end() && it->second) return *it->second;
-  auto rs = Recordset::Create();
-  rs->SetCursorLocation(ado::adUseClient);
-  rs->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
-  SendInFewStatements(st, *rs);
-  // The recordset sends its rows in parts when they are many; a record's old
+  auto rows = NewInserter(st, table);
+  // The inserter sends its rows in parts when they are many; a record's old
   // detail rows must be gone before any of its new rows reach the table, so
   // the deferred deletes run first, whenever the rows go.
-  rs->SetBeforeSend([&st] { RunPendingDeletes(st); });
-  auto& ref = *rs;
-  st.detailSets[table] = std::move(rs);
+  rows->SetBeforeSend([&st] { RunPendingDeletes(st); });
+  auto& ref = *rows;
+  st.detailSets[table] = std::move(rows);
   st.detailSetsConn = st.conn.get();
   return ref;
 }
 
-Recordset* DetailSet(WriterState& st, const std::string& table) {
+RowInserter* DetailSet(WriterState& st, const std::string& table) {
   auto it = st.detailSets.find(table);
   if (it != st.detailSets.end()) {
     if (!it->second && st.loggedMissing.insert("table:" + table).second)
@@ -210,8 +219,8 @@ void FlushDetailSets() {
   // Old detail rows of the records go first (each set runs them before it
   // sends), then the new rows are sent.
   RunPendingDeletes(st);
-  for (auto& [name, rs] : st.detailSets)
-    if (rs) rs->UpdateBatch();
+  for (auto& [name, rows] : st.detailSets)
+    if (rows) rows->Send();
 }
 
 void NoteKey(WriterState& st, const std::string& key) {
@@ -424,7 +433,7 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
 // payment to deposit by its TxnID and its TxnLineID).
 void ReplaceSeenRecord(WriterState& st, const std::vector<std::string>& tables,
                        const std::vector<std::pair<std::string_view, std::string>>& key,
-                       Recordset* alsoQueued = nullptr) {
+                       RowInserter* alsoQueued = nullptr) {
   if (key.empty() || key.front().second.empty()) return;
   std::string identity = tables.front();
   for (const auto& kv : key) identity.append(1, ':').append(kv.second);
@@ -436,13 +445,13 @@ void ReplaceSeenRecord(WriterState& st, const std::vector<std::string>& tables,
     where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
     values.emplace_back(value);
   }
-  if (alsoQueued) alsoQueued->UpdateBatch();
+  if (alsoQueued) alsoQueued->Send();
   FlushDetailSets();
   for (const auto& t : tables)
     if (TableExists(t)) Exec("DELETE FROM " + QuoteTable(t) + where, values);
 }
 
-void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std::string& lower) {
+void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const std::string& lower) {
   // A record met again in one call (two funds of one invoice) stores what
   // was written before it: noted before its own row is begun, so the flush
   // never takes the new row with it.
@@ -480,12 +489,12 @@ void MainStep(WriterState& st, pugi::xml_node record, Recordset& main, const std
 }
 
 struct IndexCursor {
-  std::shared_ptr<Recordset> type;
+  std::unique_ptr<RowInserter> type;
   std::string typeTable;
   std::string previousElement;
 };
 
-void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const std::string& lower,
+void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const std::string& lower,
                IndexCursor& cur, OleDate lastUpdate) {
   if (!st.historyWritten) {
     UpdateHistory(lower, lastUpdate);
@@ -494,7 +503,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
   bool withType = lower != "entity";
   if (record.name() != cur.previousElement) {
     if (withType && cur.type) {
-      cur.type->UpdateBatch();
+      cur.type->Send();
       cur.type.reset();
       UpdateHistory(cur.typeTable, lastUpdate);
     }
@@ -505,10 +514,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, Recordset& index, const s
       // Each type table is emptied once per call, however the types alternate.
       GenDeleteTable(cur.typeTable);
       if (TableExists(cur.typeTable)) {
-        cur.type = Recordset::Create();
-        cur.type->SetCursorLocation(ado::adUseClient);
-        cur.type->Open(FirstRow(cur.typeTable), st.conn, ado::adOpenForwardOnly, ado::adLockBatchOptimistic);
-        SendInFewStatements(st, *cur.type);
+        cur.type = NewInserter(st, cur.typeTable);
       } else if (st.loggedMissing.insert("table:" + cur.typeTable).second) {
         LogErrorLine(ado::err::kNoSuchTable, "No table named '" + cur.typeTable + "' was found.",
                      "GenMakeDBRecs", cur.typeTable, "", "", "");
@@ -575,7 +581,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   }
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
-  Recordset* main = &TableSet(st, lower);
+  RowInserter* main = &TableSet(st, lower);
   bool cancel = false;
   if (st.cancel) *st.cancel = false;
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + callerTable);
@@ -583,7 +589,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   bool index = IsIndexTable(lower);
   for (std::int32_t i = 0; i < n; ++i) {
     platform::DoEvents();
-    LogInfoLine("Processing record " + platform::IntToText(i + 1));
+    if (LogsDetail()) LogInfoLine("Processing record " + platform::IntToText(i + 1));
     if (i % 10 == 0) {
       cancel = ReportProgress(i, n);
       platform::DoEvents();
@@ -597,8 +603,8 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     if (cancel) {
       // The rows of the records before stay (the call's transaction is
       // committed); no history row, and the session's connection is cleared.
-      main->UpdateBatch();
-      if (cur.type) cur.type->UpdateBatch();
+      main->Send();
+      if (cur.type) cur.type->Send();
       FlushDetailSets();
       st.lastCancelled = true;
       return;
@@ -613,9 +619,9 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
       MainStep(st, record, *main, lower);
     }
   }
-  main->UpdateBatch();
+  main->Send();
   if (cur.type) {
-    cur.type->UpdateBatch();
+    cur.type->Send();
     cur.type.reset();
   }
   FlushDetailSets();

@@ -89,6 +89,7 @@ bool IsValidIdentifier(std::string_view name);
 std::string QuoteIdentifier(DatabaseKind kind, std::string_view name);
 
 class Recordset;
+class RowInserter;
 class Backend;
 class PreparedStatement;
 
@@ -261,7 +262,7 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   // or the recordset itself when its queue grows long inside a transaction.
   // A caller that defers statements which must precede its rows (deleting a
   // record's old rows before its new ones) runs them here.
-  void SetBeforeSend(std::function<void()> beforeSend) { beforeSend_ = std::move(beforeSend); }
+  void SetBeforeSend(std::function<void()> beforeSend);
   // A batch recordset on a table whose columns have no defaults may name every
   // column in each row's INSERT (a column not set is NULL, as left out): rows
   // whose set columns differ then share one statement, which a server takes
@@ -289,9 +290,9 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   Variant Pending(std::size_t index) const;
   void StoreNew();
   void StoreEdit();
-  // Sends the queued rows; `wait`: and waits until they are stored (a refused
-  // row raises its error here), else a server may still be taking them.
-  void FlushQueue(bool wait);
+  // Sends the queued rows and waits until they are stored (a refused row
+  // raises its error here).
+  void FlushQueue();
   std::string WhereForRow(std::size_t row, std::vector<Variant>& params) const;
 
   bool open_ = false;
@@ -322,20 +323,11 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   std::vector<int> changedList_;
   bool bufferClean_ = false;
   void ResetBuffers(std::size_t n);
-  struct Queued;
-  std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
-  bool newQueueEntry_ = true;  // the column set changed since the last row queued
+  // The add path: rows go through one inserter (queued for UpdateBatch
+  // with a batch lock, sent at once otherwise).
+  std::unique_ptr<RowInserter> inserter_;
   bool insertEveryColumn_ = false;
-  std::size_t queuedRows_ = 0;
-  bool sentUnwaited_ = false;  // rows sent inside the transaction that may not be stored yet
   std::function<void()> beforeSend_;
-  // The INSERT of the column set last added (the writer's rows mostly share one).
-  std::vector<int> lastCols_, cols_;
-  std::string lastSql_;
-  PreparedStatement* lastStmt_ = nullptr;
-  // The INSERT texts of the column sets met, a bounded number.
-  static constexpr std::size_t kInsertTexts = 64;
-  std::map<std::vector<int>, std::string> insertSql_;
 };
 
 }  // namespace platform::ado

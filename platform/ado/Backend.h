@@ -1,6 +1,6 @@
 #pragma once
 // The layer's inside: one backend per kind of engine (SQLite, ODBC). Not for
-// use outside platform/ado.
+// use outside platform/ado (callers queue rows through RowInserter.h).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +15,10 @@ struct ResultData {
   std::vector<std::vector<Variant>> rows;
 };
 
-// Where a text of a queued row sits in its queue's bytes.
+// Where a text of a queued row sits: in place, where its caller keeps it
+// until the row is sent (`data`), or else in its queue's bytes (at `at`).
 struct TextSlice {
+  const char* data = nullptr;
   std::size_t at = 0, size = 0;
 };
 
@@ -33,13 +35,15 @@ struct RowView {
   std::size_t Index(std::size_t k) const { return indices ? std::size_t(indices[k]) : k; }
   bool IsText(std::size_t i) const { return (texts || slices) && isText[i]; }
   std::string_view Text(std::size_t i) const {
-    return texts ? std::string_view(texts[i]) : std::string_view(textBytes + slices[i].at, slices[i].size);
+    if (texts) return texts[i];
+    const TextSlice& s = slices[i];
+    return std::string_view(s.data ? s.data : textBytes + s.at, s.size);
   }
 };
 
 // Rows queued for one statement, `width` values each, row after row, kept
-// flat: a text is a slice of one buffer (its value slot stays empty), so
-// queueing a row costs no allocation of its own.
+// flat: a text is a view of where it lies or a slice of one buffer (its
+// value slot stays empty), so queueing a row costs no allocation of its own.
 struct QueuedRows {
   std::size_t width = 0, count = 0;
   std::vector<Variant> values;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/ado/Backend.h"
+#include "platform/ado/RowInserter.h"
 #include "platform/runtime/Text.h"
 
 namespace platform::ado {
@@ -10,6 +11,7 @@ namespace platform::ado {
 namespace {
 
 constexpr const char* kSource = "ADODB.Recordset";
+
 [[noreturn]] void NoCurrentRecord() {
   Raise(err::kNoCurrentRecord, kSource,
         "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
@@ -94,11 +96,6 @@ void Field::SetText(std::string_view text) {
 
 // ---- Recordset ----
 
-struct Recordset::Queued {
-  std::string sql;
-  QueuedRows rows;
-};
-
 std::shared_ptr<Recordset> Recordset::Create() { return std::shared_ptr<Recordset>(new Recordset()); }
 
 Recordset::Recordset() = default;
@@ -172,7 +169,14 @@ void Recordset::Open(std::string_view source, const std::shared_ptr<Connection>&
   open_ = true;
 }
 
+void Recordset::SetBeforeSend(std::function<void()> beforeSend) {
+  beforeSend_ = std::move(beforeSend);
+  if (inserter_) inserter_->SetBeforeSend(beforeSend_);
+}
+
 void Recordset::Load(const std::vector<Variant>& params) {
+  // Rows are added by the columns read now.
+  inserter_.reset();
   ResultData r;
   conn_->backend().Run(sql_, params, &r);
   rowids_.clear();
@@ -363,79 +367,23 @@ void Recordset::Update() {
 
 void Recordset::StoreNew() {
   conn_->CheckThread();
-  // The changed columns in the table's order.
-  std::vector<int>& cols = cols_;
-  if (insertEveryColumn_ && lock_ == adLockBatchOptimistic) {
-    cols.resize(fields_.fields_.size());
-    for (std::size_t i = 0; i < cols.size(); ++i) cols[i] = int(i);
-  } else {
-    cols.assign(changedList_.begin(), changedList_.end());
-    std::sort(cols.begin(), cols.end());
+  if (!inserter_) {
+    std::vector<ColumnInfo> columns;
+    columns.reserve(fields_.fields_.size());
+    for (const auto& f : fields_.fields_) columns.push_back(f.Info());
+    inserter_ = std::make_unique<RowInserter>(conn_, table_, std::move(columns));
+    inserter_->SetBeforeSend(beforeSend_);
   }
-  // The INSERT is prepared once per column set; callers give the same set row
-  // after row, or alternate between a few (records with and without an
-  // optional element), whose texts are kept.
-  if (lastSql_.empty() || cols != lastCols_) {
-    auto known = insertSql_.find(cols);
-    if (known == insertSql_.end()) {
-      std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
-      if (cols.empty()) {
-        sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
-      } else {
-        std::string names, marks;
-        for (int i : cols) {
-          if (!names.empty()) {
-            names += ", ";
-            marks += ", ";
-          }
-          names += conn_->QuoteIdentifier(fields_.fields_[std::size_t(i)].Name());
-          marks += "?";
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
-      }
-      if (insertSql_.size() >= kInsertTexts) insertSql_.clear();
-      known = insertSql_.emplace(cols, std::move(sql)).first;
-    }
-    lastStmt_ = lock_ == adLockBatchOptimistic ? nullptr : &conn_->backend().Prepare(known->second);
-    lastSql_ = known->second;
-    lastCols_ = cols;
-    newQueueEntry_ = true;
+  inserter_->SetEveryColumn(insertEveryColumn_ && lock_ == adLockBatchOptimistic);
+  // The values were converted as they were assigned.
+  inserter_->AddNew();
+  for (int i : changedList_) {
+    auto k = std::size_t(i);
+    if (isText_[k]) inserter_->SetTextCopy(i, textBuf_[k]);
+    else inserter_->SetConverted(i, buffer_[k]);
   }
-  if (lock_ == adLockBatchOptimistic) {
-    if (queue_.empty() || newQueueEntry_) {
-      queue_.emplace_back();
-      queue_.back().sql = lastSql_;
-      queue_.back().rows.width = cols.size();
-      newQueueEntry_ = false;
-    }
-    QueuedRows& q = queue_.back().rows;
-    for (int i : cols) {
-      auto k = std::size_t(i);
-      if (isText_[k]) {
-        const std::string& t = textBuf_[k];
-        q.slices.push_back({q.textBytes.size(), t.size()});
-        q.textBytes.append(t);
-        q.values.emplace_back();
-        q.isText.push_back(1);
-      } else {
-        q.slices.emplace_back();
-        q.values.push_back(buffer_[k]);
-        q.isText.push_back(0);
-      }
-    }
-    ++q.count;
-    // Inside the caller's transaction the queue goes out in parts, so memory
-    // stays bounded; a server takes each part while the next is queued.
-    if (++queuedRows_ >= conn_->backend().RowsPerSend() && conn_->InTransaction()) FlushQueue(false);
-    return;
-  }
-  RowView row;
-  row.values = buffer_.data();
-  row.texts = textBuf_.data();
-  row.isText = isText_.data();
-  row.indices = cols.data();
-  row.count = cols.size();
-  conn_->backend().Exec(*lastStmt_, row);
+  if (lock_ == adLockBatchOptimistic) inserter_->Update();
+  else inserter_->Send();
 }
 
 std::string Recordset::WhereForRow(std::size_t row, std::vector<Variant>& params) const {
@@ -498,54 +446,21 @@ void Recordset::Delete() {
   if (!rowids_.empty()) rowids_.erase(rowids_.begin() + pos_);
 }
 
-void Recordset::FlushQueue(bool wait) {
-  auto& backend = conn_->backend();
-  if (queue_.empty()) {
-    // Rows sent earlier without waiting: stored, or their error raised.
-    if (wait && sentUnwaited_) {
-      sentUnwaited_ = false;
-      backend.Sync();
-    }
-    return;
-  }
-  if (beforeSend_) beforeSend_();
-  bool own = !conn_->InTransaction();
-  std::vector<Queued> work;
-  work.swap(queue_);
-  queuedRows_ = 0;
-  if (!own) {
-    sentUnwaited_ = true;
-    for (auto& q : work) backend.SendBatch(std::move(q.sql), std::move(q.rows));
-    if (wait) {
-      sentUnwaited_ = false;
-      backend.Sync();
-    }
-    return;
-  }
-  conn_->BeginTrans();
-  try {
-    for (auto& q : work) backend.ExecBatch(q.sql, q.rows);
-  } catch (...) {
-    try {
-      conn_->RollbackTrans();
-    } catch (...) {
-    }
-    throw;
-  }
-  conn_->CommitTrans();
+void Recordset::FlushQueue() {
+  if (inserter_) inserter_->Send();
 }
 
 void Recordset::UpdateBatch() {
   CheckOpen();
   Update();
-  if (conn_) FlushQueue(true);
+  if (conn_) FlushQueue();
 }
 
 void Recordset::Requery() {
   CheckOpen();
   Update();
   if (conn_) {
-    FlushQueue(true);
+    FlushQueue();
     Load(params_);
   }
   pos_ = 0;
@@ -557,18 +472,15 @@ void Recordset::Close() {
   // queue is sent before the recordset lets go of its connection.
   try {
     Update();
-    if (conn_) FlushQueue(true);
+    if (conn_) FlushQueue();
   } catch (...) {
     open_ = false;
-    queue_.clear();
+    inserter_.reset();
     conn_.reset();
     throw;
   }
   open_ = false;
-  lastSql_.clear();
-  lastCols_.clear();
-  lastStmt_ = nullptr;
-  insertSql_.clear();
+  inserter_.reset();
   rows_.clear();
   rowids_.clear();
   fields_.fields_.clear();

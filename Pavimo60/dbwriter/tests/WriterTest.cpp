@@ -422,6 +422,21 @@ TEST_F(WriterTest, FailedCallRollsBackAndLongTextIsCutToTheColumn) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A call that fails part-way, its rows still queued, stores none of them:
+// the rows queued before the failure went with its rollback, not after it.
+TEST_F(WriterTest, ACallThatFailsPartWayLeavesTheTableAsItWasWithNoneOfItsQueuedRows) {
+  Write(ManyCustomers(2), "Customer");
+  const std::string history = History("customer");
+  auto c = qb_->RecordProcessed2.Connect([&](std::int32_t& cur, std::int32_t&, bool&) {
+    if (cur == 11) platform::Raise(platform::HResult(0x80040B99u), "test", "the handler failed");
+  });
+  EXPECT_THROW(Write(ManyCustomers(30), "Customer", OleDate(45001)), platform::ComponentError);
+  auto db = Db();
+  EXPECT_EQ(Count(*db, "customer"), 2);
+  EXPECT_EQ(Scalar(*db, "SELECT group_concat(ListID) FROM customer"), "K1,K2");
+  EXPECT_EQ(History("customer"), history);
+}
+
 TEST_F(WriterTest, HistoryWaitsForTheCallerToCompleteTheLoad) {
   Write(kCustomers, "Customer");
   const long customers = Count(*Db(), "customer");

@@ -1,0 +1,271 @@
+#include "platform/ado/RowInserter.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/ado/Backend.h"
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+namespace {
+
+// The INSERT texts of the column sets met, a bounded number.
+constexpr std::size_t kInsertTexts = 64;
+
+std::atomic<std::uint64_t> g_layouts{1ull << 62};
+
+}  // namespace
+
+struct RowInserter::Queued {
+  const std::string* sql = nullptr;
+  QueuedRows rows;
+};
+
+RowInserter::RowInserter(std::shared_ptr<Connection> connection, std::string table)
+    : conn_(std::move(connection)), table_(std::move(table)) {
+  columns_ = conn_->Columns(table_);
+  Init();
+}
+
+RowInserter::RowInserter(std::shared_ptr<Connection> connection, std::string table, std::vector<ColumnInfo> columns)
+    : conn_(std::move(connection)), table_(std::move(table)), columns_(std::move(columns)) {
+  Init();
+}
+
+RowInserter::~RowInserter() = default;
+
+void RowInserter::Init() {
+  layout_ = g_layouts.fetch_add(1, std::memory_order_relaxed) + 1;
+  slots_.assign(columns_.size(), Slot{});
+  values_.assign(columns_.size(), Variant::Null());
+  set_.reserve(columns_.size());
+}
+
+int RowInserter::Find(std::string_view name) const {
+  std::size_t n = columns_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t i = hint_ + k < n ? hint_ + k : hint_ + k - n;
+    const std::string& cn = columns_[i].name;
+    // Callers nearly always spell the name as the table does: the exact bytes first.
+    if (cn.size() == name.size() && (cn.compare(name) == 0 || IEquals(cn, name))) {
+      hint_ = i + 1 < n ? i + 1 : 0;
+      return int(i);
+    }
+  }
+  return -1;
+}
+
+void RowInserter::AddNew() {
+  Update();
+  begun_ = true;
+}
+
+void RowInserter::Mark(int column, Slot::Kind kind) {
+  Slot& s = slots_[std::size_t(column)];
+  if (s.kind == Slot::Unset) set_.push_back(column);
+  s.kind = kind;
+}
+
+void RowInserter::StoreText(int column, std::string_view text, bool copy) {
+  const ColumnInfo& c = columns_[std::size_t(column)];
+  const bool textColumn = c.cls == TypeClass::Text || c.cls == TypeClass::LongText;
+  // A text that fits its text column is kept as it is; any other goes
+  // through the conversion table, which also refuses one that does not fit.
+  // (A text has at most as many characters as bytes: only a longer one is counted.)
+  if (!textColumn || (c.cls == TypeClass::Text && c.definedSize > 0 && text.size() > std::size_t(c.definedSize) &&
+                      Utf8Length(text) > std::size_t(c.definedSize))) {
+    SetConverted(column, ConvertForColumn(Variant(text), c));
+    return;
+  }
+  Slot& s = slots_[std::size_t(column)];
+  if (copy) {
+    s.at = rowBytes_.size();
+    rowBytes_.append(text);
+  } else {
+    s.data = text.data();
+  }
+  s.size = text.size();
+  Mark(column, copy ? Slot::Copied : Slot::InPlace);
+}
+
+void RowInserter::SetText(int column, std::string_view text) { StoreText(column, text, false); }
+
+void RowInserter::SetTextCopy(int column, std::string_view text) { StoreText(column, text, true); }
+
+void RowInserter::SetValue(int column, const Variant& value) {
+  const ColumnInfo& c = columns_[std::size_t(column)];
+  if (const std::string* s = value.StringPtr()) {
+    StoreText(column, *s, true);
+    return;
+  }
+  SetConverted(column, ConvertForColumn(value, c));
+}
+
+void RowInserter::SetConverted(int column, Variant value) {
+  values_[std::size_t(column)] = std::move(value);
+  Mark(column, Slot::Value);
+}
+
+Variant RowInserter::Value(int column) const {
+  const Slot& s = slots_[std::size_t(column)];
+  switch (s.kind) {
+    case Slot::Unset: return Variant::Null();
+    case Slot::InPlace: return Variant(std::string_view(s.data, s.size));
+    case Slot::Copied: return Variant(std::string_view(rowBytes_).substr(s.at, s.size));
+    case Slot::Value: break;
+  }
+  return values_[std::size_t(column)];
+}
+
+void RowInserter::CancelRow() {
+  for (int i : set_) {
+    slots_[std::size_t(i)].kind = Slot::Unset;
+    Variant& v = values_[std::size_t(i)];
+    if (!v.IsNull()) v = Variant::Null();
+  }
+  set_.clear();
+  rowBytes_.clear();
+  begun_ = false;
+}
+
+void RowInserter::Update() {
+  if (!begun_) return;
+  // The row's columns in the table's order.
+  if (everyColumn_) {
+    if (cols_.size() != columns_.size()) {
+      cols_.resize(columns_.size());
+      for (std::size_t i = 0; i < cols_.size(); ++i) cols_[i] = int(i);
+    }
+  } else {
+    cols_.assign(set_.begin(), set_.end());
+    std::sort(cols_.begin(), cols_.end());
+  }
+  // One INSERT text per column set; callers give the same set row after
+  // row, or alternate between a few (records with and without an optional
+  // element), whose texts are kept.
+  if (!lastSql_ || cols_ != lastCols_) {
+    auto known = sqlByColumns_.find(cols_);
+    if (known == sqlByColumns_.end()) {
+      std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
+      if (cols_.empty()) {
+        sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
+      } else {
+        std::string names, marks;
+        for (int i : cols_) {
+          if (!names.empty()) {
+            names += ", ";
+            marks += ", ";
+          }
+          names += conn_->QuoteIdentifier(columns_[std::size_t(i)].name);
+          marks += "?";
+        }
+        sql += " (" + names + ") VALUES (" + marks + ")";
+      }
+      // Texts still queued point into the map: it is cleared only when the queue is empty.
+      if (sqlByColumns_.size() >= kInsertTexts && queue_.empty()) sqlByColumns_.clear();
+      known = sqlByColumns_.emplace(cols_, std::move(sql)).first;
+    }
+    lastSql_ = &known->second;
+    lastCols_ = cols_;
+    newEntry_ = true;
+  }
+  if (queue_.empty() || newEntry_) {
+    queue_.emplace_back();
+    queue_.back().sql = lastSql_;
+    queue_.back().rows.width = cols_.size();
+    newEntry_ = false;
+  }
+  QueuedRows& q = queue_.back().rows;
+  for (int i : cols_) {
+    const Slot& s = slots_[std::size_t(i)];
+    switch (s.kind) {
+      case Slot::Unset:
+        q.slices.emplace_back();
+        q.values.emplace_back(Variant::Null());
+        q.isText.push_back(0);
+        break;
+      case Slot::InPlace:
+        q.slices.push_back({s.data, 0, s.size});
+        q.values.emplace_back();
+        q.isText.push_back(1);
+        break;
+      case Slot::Copied:
+        q.slices.push_back({nullptr, q.textBytes.size(), s.size});
+        q.textBytes.append(rowBytes_, s.at, s.size);
+        q.values.emplace_back();
+        q.isText.push_back(1);
+        break;
+      case Slot::Value:
+        q.slices.emplace_back();
+        q.values.push_back(std::move(values_[std::size_t(i)]));
+        q.isText.push_back(0);
+        break;
+    }
+  }
+  ++q.count;
+  CancelRow();
+  // Inside the caller's transaction the queue goes out in parts, so memory
+  // stays bounded; a server takes each part while the next is queued.
+  if (++queuedRows_ >= conn_->backend().RowsPerSend() && conn_->InTransaction()) FlushQueue(false);
+}
+
+void RowInserter::Send() {
+  Update();
+  FlushQueue(true);
+}
+
+void RowInserter::Discard() {
+  CancelRow();
+  queue_.clear();
+  queuedRows_ = 0;
+}
+
+void RowInserter::FlushQueue(bool wait) {
+  auto& backend = conn_->backend();
+  if (queue_.empty()) {
+    // Rows sent earlier without waiting: stored, or their error raised.
+    if (wait && sentUnwaited_) {
+      sentUnwaited_ = false;
+      backend.Sync();
+    }
+    return;
+  }
+  if (beforeSend_) beforeSend_();
+  conn_->CheckThread();
+  const bool inTransaction = conn_->InTransaction();
+  std::vector<Queued> work;
+  work.swap(queue_);
+  const std::size_t rows = queuedRows_;
+  queuedRows_ = 0;
+  newEntry_ = true;
+  if (inTransaction) {
+    // A server may still be taking them when this returns: texts kept in
+    // place stay alive until a wait (Send, or any other call of the
+    // connection, waits for them first).
+    sentUnwaited_ = true;
+    for (auto& q : work) backend.SendBatch(*q.sql, std::move(q.rows));
+    if (wait) {
+      sentUnwaited_ = false;
+      backend.Sync();
+    }
+    return;
+  }
+  // One row is one statement, whole or not at all by itself.
+  const bool own = rows > 1;
+  if (own) conn_->BeginTrans();
+  try {
+    for (auto& q : work) backend.ExecBatch(*q.sql, q.rows);
+  } catch (...) {
+    if (own) {
+      try {
+        conn_->RollbackTrans();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (own) conn_->CommitTrans();
+}
+
+}  // namespace platform::ado
