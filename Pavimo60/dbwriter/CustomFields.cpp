@@ -1,8 +1,10 @@
 // The lists of custom-field names by owner kind, from which the numbered
 // CustomField columns take their positions.
+#include <algorithm>
 #include <mutex>
 
 #include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/session/SessionState.h"
@@ -90,6 +92,45 @@ void LoadCustomFieldNames() {
       if (kind == voObjectTypeVendor) st.cfVendors.push_back(d.name);
       if (kind == voObjectTypeEmployee) st.cfEmployees.push_back(d.name);
     }
+}
+
+// The owner kind's list of custom-field names for the caller's table.
+const std::vector<std::string>* CustomFieldList(WriterState& st, bool& items) {
+  items = false;
+  const RecordType* type = FindRecordType(st.lastTable);
+  switch (type ? type->customFieldOwner : 0) {
+    case voObjectTypeItem:
+      items = true;
+      return &st.cfItems;
+    case voObjectTypeCustomer: return &st.cfCustomers;
+    case voObjectTypeVendor: return &st.cfVendors;
+    case voObjectTypeEmployee: return &st.cfEmployees;
+    default: return nullptr;
+  }
+}
+
+void WriteCustomFieldByName(WriterState& st, const std::vector<std::string>& names, pugi::xml_node dataExt,
+                            RowInserter& row, std::string_view table, bool items) {
+  auto owner = dataExt.child("OwnerID");
+  if (owner && std::string_view(owner.text().get()) != "0") return;  // another application's field
+  std::string name = dataExt.child("DataExtName").text().get();
+  if (name == "Other1" || name == "Other2" || (!items && name == "Other")) return;
+  auto value = dataExt.child("DataExtValue");
+  if (!value) return;
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) return;
+  std::string column = "CustomField" + platform::IntToText(std::int64_t(it - names.begin()) + 1);
+  SetColumn(st, row, column, value.text().get(), false, table);
+}
+
+void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
+  bool items = false;
+  const auto* names = CustomFieldList(st, items);
+  if (names) WriteCustomFieldByName(st, *names, dataExt, row, table, items);
+}
+
+void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
+  WriteCustomFieldByName(st, st.cfItems, dataExt, row, table, true);
 }
 
 }  // namespace detail

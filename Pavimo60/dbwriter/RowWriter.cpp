@@ -540,45 +540,6 @@ void WriteParts(WriterState& st, pugi::xml_node e, RowInserter& row, std::string
   }
 }
 
-// The owner kind's list of custom-field names for the caller's table.
-const std::vector<std::string>* CustomFieldList(WriterState& st, bool& items) {
-  items = false;
-  const RecordType* type = FindRecordType(st.lastTable);
-  switch (type ? type->customFieldOwner : 0) {
-    case voObjectTypeItem:
-      items = true;
-      return &st.cfItems;
-    case voObjectTypeCustomer: return &st.cfCustomers;
-    case voObjectTypeVendor: return &st.cfVendors;
-    case voObjectTypeEmployee: return &st.cfEmployees;
-    default: return nullptr;
-  }
-}
-
-void WriteCustomFieldByName(WriterState& st, const std::vector<std::string>& names, pugi::xml_node dataExt,
-                            RowInserter& row, std::string_view table, bool items) {
-  auto owner = dataExt.child("OwnerID");
-  if (owner && std::string_view(owner.text().get()) != "0") return;  // another application's field
-  std::string name = dataExt.child("DataExtName").text().get();
-  if (name == "Other1" || name == "Other2" || (!items && name == "Other")) return;
-  auto value = dataExt.child("DataExtValue");
-  if (!value) return;
-  auto it = std::find(names.begin(), names.end(), name);
-  if (it == names.end()) return;
-  std::string column = "CustomField" + platform::IntToText(std::int64_t(it - names.begin()) + 1);
-  SetColumn(st, row, column, value.text().get(), false, table);
-}
-
-void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
-  bool items = false;
-  const auto* names = CustomFieldList(st, items);
-  if (names) WriteCustomFieldByName(st, *names, dataExt, row, table, items);
-}
-
-void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
-  WriteCustomFieldByName(st, st.cfItems, dataExt, row, table, true);
-}
-
 // Notes the text being written for the log: a view of the answer, or a copy
 // of a text made in `scratch`, which goes before the log line is written.
 void NoteValue(WriterState& st, std::string_view v, const std::string& scratch) {
@@ -737,35 +698,6 @@ void WriteSalesTaxGroupLine(WriterState& st, pugi::xml_node ref, const std::stri
 }
 
 }  // namespace
-
-bool IsDateElement(std::string_view n) {
-  return n == "TimeCreated" || n == "TimeModified" || n == "DueDate" || n == "TxnDate" || n == "ShipDate" ||
-         n == "SuggestedDiscountDate" || n == "BirthDate" || n == "HiredDate" || EndsWith(n, "Date");
-}
-
-bool IsDetailAggregate(std::string_view n, Path path) {
-  if (EndsWith(n, "Ret") || EndsWith(n, "Line")) return true;
-  if (n == "SalesOrPurchase" || n == "SalesAndPurchase" || n == "LinkedTxn" || n == "EmployeePayrollInfo" ||
-      n == "FixedAssetSalesInfo")
-    return true;
-  if (path != Path::Index && (n == "RelatedUnit" || n == "DefaultUnit")) return true;
-  return false;
-}
-
-std::string DetailBaseFor(std::string_view responseName, std::string_view agg, std::string_view tableName) {
-  std::string ret(agg);
-  if (!EndsWith(ret, "Ret")) ret += "Ret";
-  std::string response(responseName);
-  if (Lower(tableName) == "itemgroup") response = "ItemGroupQueryRs";
-  return QbxmlTemplates::DetailTableBase(response, ret);
-}
-
-std::string ShortenOracleName(const WriterState& st, std::string_view name, std::size_t maxLength) {
-  // The schema's own rule (a reference keeps room for its "_FullName"
-  // column), so the writer names exactly the columns that database creation made.
-  auto max = std::int16_t(maxLength > 0x7fff ? 0x7fff : maxLength);
-  return PavimoDB60::ShortenColumnName(st.dialect->kind, name, max);
-}
 
 std::string CleanText(std::string text) {
   // Quote look-alikes (U+0090, U+2018, U+00B4) become apostrophes, as users'

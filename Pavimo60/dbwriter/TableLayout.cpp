@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
@@ -123,6 +124,35 @@ std::vector<std::string> OwnersOfDetail(std::string_view detailTable) {
   const auto& l = TheLayout();
   auto it = l.owners.find(std::string(detailTable));
   return it == l.owners.end() ? std::vector<std::string>{} : it->second;
+}
+
+bool IsDateElement(std::string_view n) {
+  return n == "TimeCreated" || n == "TimeModified" || n == "DueDate" || n == "TxnDate" || n == "ShipDate" ||
+         n == "SuggestedDiscountDate" || n == "BirthDate" || n == "HiredDate" || n.ends_with("Date");
+}
+
+bool IsDetailAggregate(std::string_view n, Path path) {
+  if (n.ends_with("Ret") || n.ends_with("Line")) return true;
+  if (n == "SalesOrPurchase" || n == "SalesAndPurchase" || n == "LinkedTxn" || n == "EmployeePayrollInfo" ||
+      n == "FixedAssetSalesInfo")
+    return true;
+  if (path != Path::Index && (n == "RelatedUnit" || n == "DefaultUnit")) return true;
+  return false;
+}
+
+std::string DetailBaseFor(std::string_view responseName, std::string_view agg, std::string_view tableName) {
+  std::string ret(agg);
+  if (!ret.ends_with("Ret")) ret += "Ret";
+  std::string response(responseName);
+  if (platform::ToLower(tableName) == "itemgroup") response = "ItemGroupQueryRs";
+  return QbxmlTemplates::DetailTableBase(response, ret);
+}
+
+std::string ShortenOracleName(const WriterState& st, std::string_view name, std::size_t maxLength) {
+  // The schema's own rule (a reference keeps room for its "_FullName"
+  // column), so the writer names exactly the columns that database creation made.
+  auto max = std::int16_t(maxLength > 0x7fff ? 0x7fff : maxLength);
+  return PavimoDB60::ShortenColumnName(st.dialect->kind, name, max);
 }
 
 std::string KeyColumnOf(std::string_view table) {

@@ -170,7 +170,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
       if (keyName.empty()) keyName = column;
     }
     if (!column.empty()) {
-      NoteKey(st, table + ":" + key);
+      NoteKey(st, table, key);
       Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " = ?", {Variant(key)});
     } else if (st.replacedWhole.insert(table).second) {
       // Records without an ID (the company record, the custom-field
@@ -227,7 +227,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     if (listId.empty()) continue;
     std::string fullName = record.child("FullName").text().get();
     if (fullName.empty()) fullName = record.child("Name").text().get();
-    NoteKey(st, type + ":" + listId);
+    NoteKey(st, type, listId);
     if (withType && TableExists(type)) {
       Exec("DELETE FROM " + QuoteTable(type) + " WHERE ListID = ?", {Variant(listId)});
       RowInserter* rs = DetailSet(st, type);

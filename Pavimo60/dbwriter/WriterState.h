@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -166,8 +167,9 @@ struct WriterState {
   // inserter of its table keeps this count beside it.
   std::uint64_t detailSetsEpoch = 1;
   const Connection* detailSetsConn = nullptr;  // the connection they are open on
-  // Per call: record keys written; a key seen twice sends the queued rows first.
-  std::unordered_set<std::string> keysWritten;
+  // Per call: record keys written (by table, hashed); a key seen twice sends
+  // the queued rows first.
+  HashSet64 keysWritten;
   // The records (table and key, hashed) an overwrite or append has written
   // in the call, or in the whole table load: a record met again replaces its
   // row, as a refresh does. (A hash shared by two keys only sends a delete
@@ -285,7 +287,7 @@ struct WriterState {
     }
     if (!inLoad) namesBefore.clear();
     renamed.clear();
-    keysWritten.clear();
+    keysWritten.Clear();
     pendingDeletes.clear();
     replacedWhole.clear();
     curValue = {};
@@ -375,7 +377,19 @@ bool IsSensitiveField(std::string_view name);
 // A card number with all but its last `keep` digits replaced (0: all of them).
 std::string MaskCardNumber(std::string_view text, int keep = 4);
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
-void NoteKey(WriterState& st, const std::string& key);
+void NoteKey(WriterState& st, std::string_view table, std::string_view key);
+// A record an overwrite or append meets a second time in one load (twice in
+// one answer, or in two blocks) replaces what was written of it: the rows
+// queued so far are sent (those of `alsoQueued` too), and its earlier row
+// goes from the tables given (its own, and for an index record the index
+// table); its detail rows are replaced as the record is written again. A
+// record is known by its key columns and their values.
+void ReplaceSeenRecord(WriterState& st, std::span<const std::string_view> tables,
+                       std::span<const std::pair<std::string_view, std::string_view>> key,
+                       RowInserter* alsoQueued = nullptr);
+// A hash of a table's record key (and of further parts of it).
+std::uint64_t KeyHash(std::string_view table, std::string_view key);
+std::uint64_t KeyHash(std::uint64_t seed, std::string_view text);
 void UpdateHistory(std::string table, OleDate modified);
 // Writes (or replaces) the history row of a table on a connection.
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified);
@@ -395,6 +409,10 @@ void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std
 void FillEmptyLongText(const WriterState& st, RowInserter& row);
 void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, RowInserter& row);
 void LoadCustomFieldNames();
+// A custom-field aggregate's value in its numbered CustomField column, by the
+// owner kind of the call's table or, for a line, of the items (CustomFields.cpp).
+void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table);
+void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table);
 // Assigns a value to a column of the row: missing columns and rejected
 // values are logged and passed over. Texts are cut to the column's size and
 // copied (the row keeps views only of the answer's own texts).

@@ -142,104 +142,6 @@ bool TableExists(std::string_view table) {
   return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
 }
 
-std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
-  std::string name = TableInDatabase(table);
-  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(*st.conn, name));
-  // On a server every statement is a round trip: the sync tables' columns
-  // have no defaults, so each row names them all and a table's rows go a few
-  // hundred to a statement, however their elements vary. SQLite takes a row
-  // per step anyway, and binds fewer values with only the set columns.
-  if (st.conn->Kind() != ado::DatabaseKind::Access) rows->SetEveryColumn(true);
-  return rows;
-}
-
-RowInserter& TableSet(WriterState& st, const std::string& table) {
-  auto it = st.detailSets.find(table);
-  if (it != st.detailSets.end() && it->second) return *it->second;
-  auto rows = NewInserter(st, table);
-  // The inserter sends its rows in parts when they are many; a record's old
-  // detail rows must be gone before any of its new rows reach the table, so
-  // the deferred deletes run first, whenever the rows go.
-  rows->SetBeforeSend([&st] { RunPendingDeletes(st); });
-  auto& ref = *rows;
-  st.detailSets[table] = std::move(rows);
-  st.detailSetsConn = st.conn.get();
-  return ref;
-}
-
-RowInserter* DetailSet(WriterState& st, const std::string& table) {
-  auto it = st.detailSets.find(table);
-  if (it != st.detailSets.end()) {
-    if (!it->second && st.loggedMissing.insert("table:" + table).second)
-      LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
-                   table, "", "", st.curRecordId);
-    return it->second.get();
-  }
-  if (!TableExists(table)) {
-    if (st.loggedMissing.insert("table:" + table).second)
-      LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
-                   table, "", "", st.curRecordId);
-    st.detailSets[table] = nullptr;
-    return nullptr;
-  }
-  return &TableSet(st, table);
-}
-
-void RunPendingDeletes(WriterState& st) {
-  if (st.pendingDeletes.empty()) return;
-  if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
-  auto pending = std::move(st.pendingDeletes);
-  st.pendingDeletes.clear();
-  // A few sizes of key list, the last key repeated to fill one: a handful of
-  // statement texts per table, each prepared once.
-  constexpr std::size_t kSizes[] = {1, 4, 16, 64, 200};
-  for (auto& [table, keys] : pending) {
-    for (std::size_t i = 0; i < keys.size();) {
-      const std::size_t left = keys.size() - i;
-      std::size_t size = kSizes[0];
-      for (std::size_t s : kSizes)
-        if (size < left) size = s;
-      const std::size_t n = std::min(size, left);
-      std::string sql = "DELETE FROM " + QuoteTable(table) + " WHERE IDKEY IN (";
-      std::vector<Variant> params;
-      params.reserve(size);
-      for (std::size_t k = 0; k < size; ++k) {
-        sql += k ? ",?" : "?";
-        params.emplace_back(keys[i + std::min(k, n - 1)]);
-      }
-      // Sent with the rows, in order: no wait for the rows sent before it.
-      st.conn->ExecuteInOrder(sql + ")", params);
-      i += n;
-    }
-  }
-}
-
-void FlushDetailSets() {
-  auto& st = State();
-  // Old detail rows of the records go first (each set runs them before it
-  // sends), then the new rows are sent.
-  RunPendingDeletes(st);
-  for (auto& [name, rows] : st.detailSets)
-    if (rows) rows->Send();
-}
-
-void NoteKey(WriterState& st, const std::string& key) {
-  // A record met twice in one call: its earlier rows must be stored before
-  // its old detail rows are deleted again.
-  if (!st.keysWritten.insert(key).second) FlushDetailSets();
-}
-
-void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
-  if (recordId.empty() || !st.conn) return;
-  // A populate empties most detail tables whole and then meets each key
-  // once: deletes there would find nothing, and cost as much as the rows.
-  const bool keyNew = st.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
-  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
-    if (keyNew && st.emptiedWhole.count(d)) continue;
-    st.pendingDeletes[d].push_back(recordId);
-  }
-}
-
 // The history row of a table whose records asked the pass for others waits
 // for the pass (and, inside a table load, for the load first).
 void HoldHistory(WriterState& st, const std::string& table, OleDate modified) {
@@ -424,33 +326,6 @@ bool OpenConnection(WriterState& st, std::string& path, const std::string& table
   return true;
 }
 
-// A record an overwrite or append meets a second time in one load (twice in
-// one answer, or in two blocks) replaces what was written of it: the rows
-// queued so far are sent, and its earlier row goes from the tables given
-// (its own, and for an index record the index table); its detail rows are
-// replaced as the record is written again.
-// A record is known by its key columns and their values (a fund line of a
-// payment to deposit by its TxnID and its TxnLineID).
-void ReplaceSeenRecord(WriterState& st, const std::vector<std::string>& tables,
-                       const std::vector<std::pair<std::string_view, std::string>>& key,
-                       RowInserter* alsoQueued = nullptr) {
-  if (key.empty() || key.front().second.empty()) return;
-  std::string identity = tables.front();
-  for (const auto& kv : key) identity.append(1, ':').append(kv.second);
-  if (st.recordsWritten.Insert(std::hash<std::string>{}(identity))) return;
-  // Met before: rare, so the statement is built only now.
-  std::string where;
-  std::vector<Variant> values;
-  for (const auto& [column, value] : key) {
-    where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
-    values.emplace_back(value);
-  }
-  if (alsoQueued) alsoQueued->Send();
-  FlushDetailSets();
-  for (const auto& t : tables)
-    if (TableExists(t)) Exec("DELETE FROM " + QuoteTable(t) + where, values);
-}
-
 void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const std::string& lower) {
   // A record met again in one call (two funds of one invoice) stores what
   // was written before it: noted before its own row is begun, so the flush
@@ -458,12 +333,12 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
   for (auto f = record.first_child(); f; f = f.next_sibling()) {
     std::string_view name = f.type() == pugi::node_element ? f.name() : "";
     if (name == "TxnID" || name == "ListID") {
-      std::string key(platform::Trim(f.text().get()));
-      NoteKey(st, lower + ":" + key);
-      std::vector<std::pair<std::string_view, std::string>> identity{{name, key}};
-      if (auto line = record.child("TxnLineID"))
-        identity.emplace_back("TxnLineID", std::string(platform::Trim(line.text().get())));
-      ReplaceSeenRecord(st, {lower}, identity);
+      std::string_view key = platform::Trim(f.text().get());
+      NoteKey(st, lower, key);
+      const std::string_view tables[] = {lower};
+      const std::pair<std::string_view, std::string_view> identity[] = {
+          {name, key}, {"TxnLineID", platform::Trim(record.child("TxnLineID").text().get())}};
+      ReplaceSeenRecord(st, tables, std::span(identity, record.child("TxnLineID") ? 2 : 1));
       break;
     }
   }
@@ -475,9 +350,9 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
     std::string_view name = f.name();
     if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
       if (st.curRecordId.empty() || name != "TxnLineID") {
-        st.curRecordId = std::string(platform::Trim(f.text().get()));
+        st.curRecordId.assign(platform::Trim(f.text().get()));
         // A record keyed by its line alone is noted here, as before.
-        if (name == "TxnLineID") NoteKey(st, lower + ":" + st.curRecordId);
+        if (name == "TxnLineID") NoteKey(st, lower, st.curRecordId);
         DeleteDetailRows(st, lower, st.curRecordId);
       }
     }
@@ -525,10 +400,10 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
     // Noted before the record's rows are begun, as in MainStep: the flush of
     // a record met again must not take its new rows half-written.
     std::string id = record.child("ListID").text().get();
-    if (!id.empty()) NoteKey(st, cur.typeTable + ":" + id);
-    std::vector<std::string> tables{lower};
-    if (withType) tables.push_back(cur.typeTable);
-    ReplaceSeenRecord(st, tables, {{"ListID", std::string(platform::Trim(id))}}, cur.type.get());
+    if (!id.empty()) NoteKey(st, cur.typeTable, id);
+    const std::string_view tables[] = {lower, cur.typeTable};
+    const std::pair<std::string_view, std::string_view> identity[] = {{"ListID", platform::Trim(id)}};
+    ReplaceSeenRecord(st, std::span(tables, withType ? 2 : 1), identity, cur.type.get());
   }
   if (cur.type) cur.type->AddNew();
   index.AddNew();

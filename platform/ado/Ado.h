@@ -74,6 +74,10 @@ ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared);
 // column in characters, a number out of range, a text that is no number or
 // date).
 Variant ConvertForColumn(const Variant& value, const ColumnInfo& column);
+// The text a date is in a text column: "yyyy-mm-dd", and " hh:mm:ss" when it
+// has a time of day; its length (at most kDateTextSize) is returned.
+constexpr std::size_t kDateTextSize = 24;
+std::size_t DateText(OleDate date, char* out);
 
 // The check for a plain name, one a caller may also put where no quoting
 // helps (a connection string, a file name): 1 to 128 characters, no control

@@ -1,5 +1,6 @@
 // Column types, the conversion table, identifiers and the Access-to-SQLite
 // statement forms: the pieces every backend shares.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -206,13 +207,42 @@ std::optional<OleDate> DateOf(const Variant& v) {
 
 std::string TextOf(const Variant& v) {
   if (v.Type() == VarType::Date) {
-    OleDate d = v.ToDate();
-    return d.TimePart().Value() == 0 ? d.ToIsoDate() : ReplaceAll(d.ToIsoDateTime(), "T", " ");
+    char buf[kDateTextSize];
+    return std::string(buf, DateText(v.ToDate(), buf));
   }
   return v.ToString();
 }
 
 }  // namespace
+
+std::size_t DateText(OleDate d, char* out) {
+  DateParts p = d.Parts();
+  if (p.year < 0 || p.year > 9999) {
+    std::string t = p.hour == 0 && p.minute == 0 && p.second == 0 ? d.ToIsoDate() : ReplaceAll(d.ToIsoDateTime(), "T", " ");
+    std::size_t n = std::min(t.size(), kDateTextSize);
+    t.copy(out, n);
+    return n;
+  }
+  auto put = [&](std::size_t at, int v, int width) {
+    for (int k = width - 1; k >= 0; --k) {
+      out[at + std::size_t(k)] = char('0' + v % 10);
+      v /= 10;
+    }
+  };
+  put(0, p.year, 4);
+  out[4] = '-';
+  put(5, p.month, 2);
+  out[7] = '-';
+  put(8, p.day, 2);
+  if (p.hour == 0 && p.minute == 0 && p.second == 0) return 10;
+  out[10] = ' ';
+  put(11, p.hour, 2);
+  out[13] = ':';
+  put(14, p.minute, 2);
+  out[16] = ':';
+  put(17, p.second, 2);
+  return 19;
+}
 
 Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
   switch (v.Type()) {

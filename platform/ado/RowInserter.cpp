@@ -99,6 +99,13 @@ void RowInserter::SetValue(int column, const Variant& value) {
     StoreText(column, *s, true);
     return;
   }
+  // A date in a text column is its text, made without a string of its own.
+  if (value.Type() == VarType::Date && (c.cls == TypeClass::Text || c.cls == TypeClass::LongText)) {
+    char text[kDateTextSize];
+    std::size_t n = DateText(value.ToDate(), text);
+    StoreText(column, std::string_view(text, n), true);
+    return;
+  }
   SetConverted(column, ConvertForColumn(value, c));
 }
 
@@ -119,11 +126,8 @@ Variant RowInserter::Value(int column) const {
 }
 
 void RowInserter::CancelRow() {
-  for (int i : set_) {
-    slots_[std::size_t(i)].kind = Slot::Unset;
-    Variant& v = values_[std::size_t(i)];
-    if (!v.IsNull()) v = Variant::Null();
-  }
+  // A value slot is read only while its slot says so, and set anew before.
+  for (int i : set_) slots_[std::size_t(i)].kind = Slot::Unset;
   set_.clear();
   rowBytes_.clear();
   begun_ = false;
@@ -176,30 +180,30 @@ void RowInserter::Update() {
     queue_.back().rows.width = cols_.size();
     newEntry_ = false;
   }
+  // The row's values go in at the end of the queue's arrays, grown once a row.
   QueuedRows& q = queue_.back().rows;
-  for (int i : cols_) {
-    const Slot& s = slots_[std::size_t(i)];
+  const std::size_t base = q.slices.size(), width = cols_.size();
+  q.slices.resize(base + width);
+  q.isText.resize(base + width);
+  q.values.resize(base + width);
+  for (std::size_t k = 0; k < width; ++k) {
+    const std::size_t i = std::size_t(cols_[k]);
+    const Slot& s = slots_[i];
     switch (s.kind) {
       case Slot::Unset:
-        q.slices.emplace_back();
-        q.values.emplace_back(Variant::Null());
-        q.isText.push_back(0);
+        q.values[base + k] = Variant::Null();
         break;
       case Slot::InPlace:
-        q.slices.push_back({s.data, 0, s.size});
-        q.values.emplace_back();
-        q.isText.push_back(1);
+        q.slices[base + k] = {s.data, 0, s.size};
+        q.isText[base + k] = 1;
         break;
       case Slot::Copied:
-        q.slices.push_back({nullptr, q.textBytes.size(), s.size});
+        q.slices[base + k] = {nullptr, q.textBytes.size(), s.size};
         q.textBytes.append(rowBytes_, s.at, s.size);
-        q.values.emplace_back();
-        q.isText.push_back(1);
+        q.isText[base + k] = 1;
         break;
       case Slot::Value:
-        q.slices.emplace_back();
-        q.values.push_back(std::move(values_[std::size_t(i)]));
-        q.isText.push_back(0);
+        q.values[base + k] = std::move(values_[i]);
         break;
     }
   }

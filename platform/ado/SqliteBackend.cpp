@@ -375,7 +375,7 @@ class SqliteBackend : public Backend {
   void Exec(PreparedStatement& ps, const RowView& row) override {
     sqlite3_stmt* st = static_cast<SqlitePrepared&>(ps).st;
     if (!sqlite3_stmt_readonly(st)) BeforeWrite();
-    sqlite3_reset(st);
+    // A kept statement is always left reset (below), so it binds at once.
     std::vector<std::string> scratch;
     DateSlots dates;
     for (std::size_t k = 0; k < row.count; ++k) {

@@ -422,6 +422,35 @@ TEST_F(WriterTest, FailedCallRollsBackAndLongTextIsCutToTheColumn) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// Each value goes in as its column's declared type has it (here, as the test
+// tables have them: amounts and numbers as such, a yes/no value in a text
+// column as its text, dates as dates); a value its column refuses is logged
+// and passed over while the rest of the record, its lines included, is written.
+TEST_F(WriterTest, ValuesGoInByTheirColumnsTypeAndARefusedOneIsPassedOverAndLogged) {
+  Write(R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0">
+<InvoiceRet><TxnID>T1</TxnID><TimeCreated>2024-03-10T10:11:12-08:00</TimeCreated><TxnNumber>7</TxnNumber>
+<TxnDate>2024-03-10</TxnDate><RefNumber>R1</RefNumber><IsPending>false</IsPending><Subtotal>12.34</Subtotal>
+<InvoiceLineRet><TxnLineID>L1</TxnLineID><Quantity>2.5</Quantity><Amount>not an amount</Amount><Desc>first</Desc></InvoiceLineRet>
+<InvoiceLineRet><TxnLineID>L2</TxnLineID><Quantity>x</Quantity><Amount>-0.01</Amount><Desc>second</Desc></InvoiceLineRet>
+<InvoiceLineRet><TxnLineID>L3</TxnLineID><Amount>1e400</Amount><Desc>third</Desc></InvoiceLineRet>
+</InvoiceRet></InvoiceQueryRs></QBXMLMsgsRs></QBXML>)",
+        "Invoice");
+  auto db = Db();
+  const std::string types = "typeof(TxnNumber) || ' ' || typeof(IsPending) || ' ' || typeof(Subtotal)";
+  EXPECT_EQ(Scalar(*db, "SELECT " + types + " FROM invoice"), "integer text real");
+  EXPECT_EQ(Scalar(*db, "SELECT TxnNumber || ' ' || IsPending || ' ' || Subtotal || ' ' || RefNumber FROM invoice"),
+            "7 false 12.34 R1");
+  EXPECT_EQ(Scalar(*db, "SELECT TimeCreated || ' ' || TxnDate FROM invoice"), "2024-03-10 10:11:12 2024-03-10 00:00:00");
+  EXPECT_EQ(Scalar(*db, "SELECT group_concat(TxnLineID || ':' || ifnull(Quantity, '-') || ':' || ifnull(Amount, '-') || ':' || "
+                        "typeof(Amount) || ':' || Desc || ':' || IDKEY, ' ') FROM (SELECT * FROM invoicelinedetail ORDER BY TxnLineID)"),
+            "L1:2.5:-:null:first:T1 L2:x:-0.01:real:second:T1 L3:-:-:null:third:T1");
+  std::ifstream f(platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/"));
+  std::stringstream log;
+  log << f.rdbuf();
+  EXPECT_NE(log.str().find("Amount in table invoicelinedetail not an amount"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("Amount in table invoicelinedetail 1e400"), std::string::npos) << log.str();
+}
+
 // A call that fails part-way, its rows still queued, stores none of them:
 // the rows queued before the failure went with its rollback, not after it.
 TEST_F(WriterTest, ACallThatFailsPartWayLeavesTheTableAsItWasWithNoneOfItsQueuedRows) {

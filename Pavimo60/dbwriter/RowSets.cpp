@@ -1,0 +1,149 @@
+// The writer's row inserters (one per table a call or a table load
+// writes), the deletes of a record's old detail rows deferred until its new
+// ones are sent, and the records met a second time in one load.
+#include <algorithm>
+
+#include "Pavimo60/dbwriter/TableLayout.h"
+#include "Pavimo60/dbwriter/WriterState.h"
+#include "platform/runtime/Text.h"
+
+namespace Pavimo60::modAccess::detail {
+
+using platform::Variant;
+namespace ado = platform::ado;
+
+namespace {
+constexpr const char* kSource = "Pavimo:ModAccess";
+std::string Lower(std::string_view s) { return platform::ToLower(s); }
+}  // namespace
+
+std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
+  std::string name = TableInDatabase(table);
+  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(*st.conn, name));
+  // On a server every statement is a round trip: the sync tables' columns
+  // have no defaults, so each row names them all and a table's rows go a few
+  // hundred to a statement, however their elements vary. SQLite takes a row
+  // per step anyway, and binds fewer values with only the set columns.
+  if (st.conn->Kind() != ado::DatabaseKind::Access) rows->SetEveryColumn(true);
+  return rows;
+}
+
+RowInserter& TableSet(WriterState& st, const std::string& table) {
+  auto it = st.detailSets.find(table);
+  if (it != st.detailSets.end() && it->second) return *it->second;
+  auto rows = NewInserter(st, table);
+  // The inserter sends its rows in parts when they are many; a record's old
+  // detail rows must be gone before any of its new rows reach the table, so
+  // the deferred deletes run first, whenever the rows go.
+  rows->SetBeforeSend([&st] { RunPendingDeletes(st); });
+  auto& ref = *rows;
+  st.detailSets[table] = std::move(rows);
+  st.detailSetsConn = st.conn.get();
+  return ref;
+}
+
+RowInserter* DetailSet(WriterState& st, const std::string& table) {
+  auto it = st.detailSets.find(table);
+  if (it != st.detailSets.end()) {
+    if (!it->second && st.loggedMissing.insert("table:" + table).second)
+      LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
+                   table, "", "", st.curRecordId);
+    return it->second.get();
+  }
+  if (!TableExists(table)) {
+    if (st.loggedMissing.insert("table:" + table).second)
+      LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
+                   table, "", "", st.curRecordId);
+    st.detailSets[table] = nullptr;
+    return nullptr;
+  }
+  return &TableSet(st, table);
+}
+
+void RunPendingDeletes(WriterState& st) {
+  if (st.pendingDeletes.empty()) return;
+  if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
+  auto pending = std::move(st.pendingDeletes);
+  st.pendingDeletes.clear();
+  // A few sizes of key list, the last key repeated to fill one: a handful of
+  // statement texts per table, each prepared once.
+  constexpr std::size_t kSizes[] = {1, 4, 16, 64, 200};
+  for (auto& [table, keys] : pending) {
+    for (std::size_t i = 0; i < keys.size();) {
+      const std::size_t left = keys.size() - i;
+      std::size_t size = kSizes[0];
+      for (std::size_t s : kSizes)
+        if (size < left) size = s;
+      const std::size_t n = std::min(size, left);
+      std::string sql = "DELETE FROM " + QuoteTable(table) + " WHERE IDKEY IN (";
+      std::vector<Variant> params;
+      params.reserve(size);
+      for (std::size_t k = 0; k < size; ++k) {
+        sql += k ? ",?" : "?";
+        params.emplace_back(keys[i + std::min(k, n - 1)]);
+      }
+      // Sent with the rows, in order: no wait for the rows sent before it.
+      st.conn->ExecuteInOrder(sql + ")", params);
+      i += n;
+    }
+  }
+}
+
+void FlushDetailSets() {
+  auto& st = State();
+  // Old detail rows of the records go first (each set runs them before it
+  // sends), then the new rows are sent.
+  RunPendingDeletes(st);
+  for (auto& [name, rows] : st.detailSets)
+    if (rows) rows->Send();
+}
+
+std::uint64_t KeyHash(std::uint64_t seed, std::string_view text) {
+  std::uint64_t h = std::hash<std::string_view>{}(text);
+  return seed ^ (h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+std::uint64_t KeyHash(std::string_view table, std::string_view key) {
+  return KeyHash(std::hash<std::string_view>{}(table), key);
+}
+
+void NoteKey(WriterState& st, std::string_view table, std::string_view key) {
+  // A record met twice in one call: its earlier rows must be stored before
+  // its old detail rows are deleted again. (Two keys of one hash only send
+  // the rows a little early.)
+  if (!st.keysWritten.Insert(KeyHash(table, key))) FlushDetailSets();
+}
+
+void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
+  if (recordId.empty() || !st.conn) return;
+  // A populate empties most detail tables whole and then meets each key
+  // once: deletes there would find nothing, and cost as much as the rows.
+  const bool keyNew = st.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
+  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
+    if (keyNew && st.emptiedWhole.count(d)) continue;
+    st.pendingDeletes[d].push_back(recordId);
+  }
+}
+
+// (A fund line of a payment to deposit is known by its TxnID and its TxnLineID.)
+void ReplaceSeenRecord(WriterState& st, std::span<const std::string_view> tables,
+                       std::span<const std::pair<std::string_view, std::string_view>> key,
+                       RowInserter* alsoQueued) {
+  if (key.empty() || key.front().second.empty()) return;
+  std::uint64_t identity = KeyHash(tables.front(), key.front().second);
+  for (std::size_t i = 1; i < key.size(); ++i) identity = KeyHash(identity, key[i].second);
+  if (st.recordsWritten.Insert(identity)) return;
+  // Met before: rare, so the statement is built only now.
+  std::string where;
+  std::vector<Variant> values;
+  for (const auto& [column, value] : key) {
+    where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
+    values.emplace_back(value);
+  }
+  if (alsoQueued) alsoQueued->Send();
+  FlushDetailSets();
+  for (const auto& t : tables)
+    if (TableExists(t)) Exec("DELETE FROM " + QuoteTable(t) + where, values);
+}
+
+}  // namespace Pavimo60::modAccess::detail
