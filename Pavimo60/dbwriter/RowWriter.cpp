@@ -559,9 +559,9 @@ Lies LiesOf(std::string_view v, const std::string& scratch) {
 }
 
 // A plain or date child of a detail row.
-void WriteDetailValue(WriterState& st, pugi::xml_node e, RowInserter& row, std::string_view table, bool clean,
-                      ElementPlan& p) {
-  st.curElement = e.name();
+void WriteDetailValue(WriterState& st, pugi::xml_node e, std::string_view name, RowInserter& row,
+                      std::string_view table, bool clean, ElementPlan& p) {
+  st.curElement = name;
   if (p.kind == ElementKind::Date) {
     SetDate(st, row, p.column, e.text().get(), table);
     return;
@@ -597,7 +597,7 @@ void WritePayrollRow(WriterState& st, pugi::xml_node e, const std::string& key, 
     if (p.kind == ElementKind::Ref)
       WriteRefColumns(st, c, *rs, d.table, p);
     else
-      WriteDetailValue(st, c, *rs, d.table, false, p);
+      WriteDetailValue(st, c, cn, *rs, d.table, false, p);
   }
 }
 
@@ -615,7 +615,7 @@ void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::strin
         PlanValue(st, v, en);
         return v;
       });
-      WriteDetailValue(st, e, groupRow, groupTable, clean, p);
+      WriteDetailValue(st, e, en, groupRow, groupTable, clean, p);
       continue;
     }
     if (!rs) continue;
@@ -641,7 +641,7 @@ void WriteGroupLines(WriterState& st, pugi::xml_node firstLine, const std::strin
         WriteRefColumns(st, c, *rs, lines.table, p);
         RememberReference(st, lines.aggLower, c);
       } else {
-        WriteDetailValue(st, c, *rs, lines.table, clean, p);
+        WriteDetailValue(st, c, cn, *rs, lines.table, clean, p);
       }
     }
   }
@@ -681,7 +681,7 @@ void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const st
         if (p.linkedTxnId) RememberLinkedOrder(st, e.text().get(), e.next_sibling().text().get());
         if (p.groupLineId) groupKey = e.text().get();
         if (p.appliedTxnId) RememberAppliedToTxn(st, agg);
-        WriteDetailValue(st, e, *rs, d.table, path != Path::Index, p);
+        WriteDetailValue(st, e, n, *rs, d.table, path != Path::Index, p);
         break;
     }
   }

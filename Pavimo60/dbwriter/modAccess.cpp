@@ -336,9 +336,10 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
       std::string_view key = platform::Trim(f.text().get());
       NoteKey(st, lower, key);
       const std::string_view tables[] = {lower};
+      const pugi::xml_node line = record.child("TxnLineID");
       const std::pair<std::string_view, std::string_view> identity[] = {
-          {name, key}, {"TxnLineID", platform::Trim(record.child("TxnLineID").text().get())}};
-      ReplaceSeenRecord(st, tables, std::span(identity, record.child("TxnLineID") ? 2 : 1));
+          {name, key}, {"TxnLineID", platform::Trim(line.text().get())}};
+      ReplaceSeenRecord(st, tables, std::span(identity, line ? 2 : 1));
       break;
     }
   }

@@ -89,8 +89,6 @@ void RowInserter::StoreText(int column, std::string_view text, bool copy) {
   Mark(column, copy ? Slot::Copied : Slot::InPlace);
 }
 
-void RowInserter::SetText(int column, std::string_view text) { StoreText(column, text, false); }
-
 void RowInserter::SetTextCopy(int column, std::string_view text) { StoreText(column, text, true); }
 
 void RowInserter::SetValue(int column, const Variant& value) {

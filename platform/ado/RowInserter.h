@@ -61,7 +61,20 @@ class RowInserter {
   void AddNew();
   bool RowBegun() const { return begun_; }
   // A text kept where it is until the rows are sent.
-  void SetText(int column, std::string_view text);
+  void SetText(int column, std::string_view text) {
+    // Nearly every text fits its text column: kept at once (see StoreText).
+    const ColumnInfo& c = columns_[std::size_t(column)];
+    if (c.cls == TypeClass::LongText ||
+        (c.cls == TypeClass::Text && (c.definedSize <= 0 || text.size() <= std::size_t(c.definedSize)))) {
+      Slot& s = slots_[std::size_t(column)];
+      if (s.kind == Slot::Unset) set_.push_back(column);
+      s.kind = Slot::InPlace;
+      s.data = text.data();
+      s.size = text.size();
+      return;
+    }
+    StoreText(column, text, false);
+  }
   // A text copied first.
   void SetTextCopy(int column, std::string_view text);
   // A value converted by the column's type.
