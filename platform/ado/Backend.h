@@ -130,6 +130,10 @@ struct SelectShape {
 };
 SelectShape ParseSelect(std::string_view sql);
 
+// A date as "yyyy-mm-dd hh:mm:ss" (and a NUL): sortable, and what SQLite's
+// date functions read.
+void DateTimeText(OleDate date, char out[20]);
+
 // The error of a value that does not fit a column.
 [[noreturn]] void RaiseValueRejected(const ColumnInfo& column, std::string_view why);
 

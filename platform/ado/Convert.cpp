@@ -215,14 +215,8 @@ std::string TextOf(const Variant& v) {
 
 }  // namespace
 
-std::size_t DateText(OleDate d, char* out) {
+void DateTimeText(OleDate d, char out[20]) {
   DateParts p = d.Parts();
-  if (p.year < 0 || p.year > 9999) {
-    std::string t = p.hour == 0 && p.minute == 0 && p.second == 0 ? d.ToIsoDate() : ReplaceAll(d.ToIsoDateTime(), "T", " ");
-    std::size_t n = std::min(t.size(), kDateTextSize);
-    t.copy(out, n);
-    return n;
-  }
   auto put = [&](std::size_t at, int v, int width) {
     for (int k = width - 1; k >= 0; --k) {
       out[at + std::size_t(k)] = char('0' + v % 10);
@@ -234,14 +228,26 @@ std::size_t DateText(OleDate d, char* out) {
   put(5, p.month, 2);
   out[7] = '-';
   put(8, p.day, 2);
-  if (p.hour == 0 && p.minute == 0 && p.second == 0) return 10;
   out[10] = ' ';
   put(11, p.hour, 2);
   out[13] = ':';
   put(14, p.minute, 2);
   out[16] = ':';
   put(17, p.second, 2);
-  return 19;
+  out[19] = 0;
+}
+
+std::size_t DateText(OleDate d, char* out) {
+  DateParts p = d.Parts();
+  const bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
+  if (p.year < 0 || p.year > 9999) {
+    std::string t = midnight ? d.ToIsoDate() : ReplaceAll(d.ToIsoDateTime(), "T", " ");
+    std::size_t n = std::min(t.size(), kDateTextSize);
+    t.copy(out, n);
+    return n;
+  }
+  DateTimeText(d, out);
+  return midnight ? 10 : 19;
 }
 
 Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {

@@ -84,29 +84,6 @@ struct Stmt {
   ~Stmt() { sqlite3_finalize(st); }
 };
 
-// "yyyy-mm-dd hh:mm:ss": sortable, and what SQLite's date functions read.
-void FormatDate(OleDate d, char out[20]) {
-  DateParts p = d.Parts();
-  auto put = [&](int pos, int v, int width) {
-    for (int k = width - 1; k >= 0; --k) {
-      out[pos + k] = char('0' + v % 10);
-      v /= 10;
-    }
-  };
-  put(0, p.year, 4);
-  out[4] = '-';
-  put(5, p.month, 2);
-  out[7] = '-';
-  put(8, p.day, 2);
-  out[10] = ' ';
-  put(11, p.hour, 2);
-  out[13] = ':';
-  put(14, p.minute, 2);
-  out[16] = ':';
-  put(17, p.second, 2);
-  out[19] = 0;
-}
-
 int Digits(const unsigned char* s, int n) {
   int v = 0;
   for (int i = 0; i < n; ++i) {
@@ -230,11 +207,11 @@ int BindValue(sqlite3_stmt* st, int pos, const Variant& v, std::vector<std::stri
     case VarType::Date: {
       if (dates.used < 16) {
         char* buf = dates.text[dates.used++];
-        FormatDate(v.ToDate(), buf);
+        DateTimeText(v.ToDate(), buf);
         return sqlite3_bind_text(st, pos, buf, 19, SQLITE_STATIC);
       }
       char buf[20];
-      FormatDate(v.ToDate(), buf);
+      DateTimeText(v.ToDate(), buf);
       return sqlite3_bind_text(st, pos, buf, 19, SQLITE_TRANSIENT);
     }
     case VarType::String: {
