@@ -466,6 +466,23 @@ TEST_F(WriterTest, ACallThatFailsPartWayLeavesTheTableAsItWasWithNoneOfItsQueued
   EXPECT_EQ(History("customer"), history);
 }
 
+// A row the database refuses fails the call, and the call leaves nothing:
+// the rows still queued for other tables (the records' lines, their linked
+// transactions) go with the rolled-back transaction instead of being sent
+// when their recordsets are let go.
+TEST_F(WriterTest, ARowTheDatabaseRefusesLeavesTheTablesAndTheirDetailRowsAsTheyWere) {
+  const OleDate first = Write(kInvoices, "Invoice");
+  Db()->Execute("CREATE TRIGGER refuse BEFORE INSERT ON invoice WHEN NEW.RefNumber = '1002' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(Write(kInvoices, "Invoice", OleDate(45001.5)), platform::ComponentError);
+  auto db = Db();
+  EXPECT_EQ(Count(*db, "invoice"), 2);
+  EXPECT_EQ(Count(*db, "invoicelinedetail"), 4);
+  EXPECT_EQ(Count(*db, "invoicelinegroupdetail"), 1);
+  EXPECT_EQ(Count(*db, "linkedtxndetail"), 1);
+  EXPECT_EQ(History("invoice"), Scalar(*db, "SELECT ?", {platform::Variant(first)}));
+}
+
 TEST_F(WriterTest, HistoryWaitsForTheCallerToCompleteTheLoad) {
   Write(kCustomers, "Customer");
   const long customers = Count(*Db(), "customer");
