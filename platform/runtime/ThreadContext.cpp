@@ -15,15 +15,19 @@ void EventQueue::PostMerging(const void* key, std::function<void()> fn) {
       items_.back().fn = std::move(fn);
     else
       items_.push_back(Item{key, std::move(fn)});
+    queued_.store(true, std::memory_order_release);
   }
   cv_.notify_all();
 }
 
 int EventQueue::RunPending() {
+  // A post that comes after this look is run by the next call.
+  if (!queued_.load(std::memory_order_acquire)) return 0;
   std::deque<Item> batch;
   {
     std::lock_guard<std::mutex> lock(mu_);
     batch.swap(items_);
+    queued_.store(false, std::memory_order_relaxed);
   }
   int n = 0;
   for (auto& it : batch) {
@@ -129,7 +133,7 @@ void SetPumpHook(std::function<void()> pump) {
 }
 
 void DoEvents() {
-  ThreadContext::Current().Queue()->RunPending();
+  ThreadContext::Current().OwnQueue().RunPending();
   thread_local auto last = std::chrono::steady_clock::time_point();
   auto now = std::chrono::steady_clock::now();
   if (now - last < std::chrono::milliseconds(5)) return;

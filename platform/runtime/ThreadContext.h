@@ -6,6 +6,7 @@
 // launcher, a test fixture) ends it with EndCurrent(), which destroys the slots
 // in ascending end order (session first, then the company, then the logs),
 // never relying on the order of thread_local destructors.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -47,6 +48,9 @@ class EventQueue {
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Item> items_;
+  // Whether items_ may hold something: DoEvents runs for every record a
+  // long loop handles, and most of its calls find nothing to run.
+  std::atomic<bool> queued_{false};
 };
 
 // End orders of the slots the system keeps.
@@ -65,6 +69,7 @@ class ThreadContext {
   // library's start-up has run here) holds while it stays the same.
   std::uint64_t Serial() const { return serial_; }
   std::shared_ptr<EventQueue> Queue() const { return queue_; }
+  EventQueue& OwnQueue() const { return *queue_; }
 
   // The slot of type T, made with T's default constructor on first use.
   // Looked up by the type's name as it stands (the map compares transparently):
