@@ -189,6 +189,17 @@ class LoaderTest : public ::testing::Test {
     }
     return out;
   }
+  // A load of the invoices that was cancelled: it ended as any other, its
+  // history untouched, the cancel logged just before its end.
+  void ExpectCancelledInvoiceLoad(const Heard& h) {
+    EXPECT_TRUE(h.errors.empty());
+    EXPECT_EQ(h.done, 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'invoice'"), 0);
+    auto lines = LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Canceled");
+    EXPECT_EQ(lines.back(), "Complete");
+  }
   bool Logged(const std::string& entry) {
     for (auto& l : LogLines())
       if (l == entry) return true;
@@ -332,16 +343,10 @@ TEST_F(LoaderTest, ACancelInTheFirstBlockStopsTheLoadAndLeavesHistoryAlone) {
   auto cancel = loader->RecordProcessed.Connect([](std::int32_t&, std::int32_t&, bool& c) { c = true; });
   loader->ExecuteBackground();
 
-  EXPECT_TRUE(h.errors.empty());
-  EXPECT_EQ(h.done, 1);
+  ExpectCancelledInvoiceLoad(h);
   ASSERT_EQ(h.progress.size(), 1u);  // no continuing block was asked for
   EXPECT_EQ(h.progress.front(), std::make_pair(1, 250));
   EXPECT_LT(Count("SELECT count(*) FROM invoice"), 100);
-  EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'invoice'"), 0);
-  auto lines = LogLines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Canceled");
-  EXPECT_EQ(lines.back(), "Complete");
   EXPECT_EQ(Pavimo60::SessionState::Current().DatabaseMode, Pavimo60::voDatabaseModeOverwrite);
 }
 
@@ -379,16 +384,10 @@ TEST_F(LoaderTest, AHostedLoadStopsAtTheRecordItReadTheCreatorsCancelAt) {
   ASSERT_TRUE(run.WaitFor(std::chrono::minutes(2)));
   run.Get();
 
+  ExpectCancelledInvoiceLoad(h);
   EXPECT_EQ(raised, (std::vector<int>{1}));
   EXPECT_EQ(h.progress, (std::vector<std::pair<int, int>>{{1, 250}}));
-  EXPECT_TRUE(h.errors.empty());
-  EXPECT_EQ(h.done, 1);
   EXPECT_EQ(Count("SELECT count(*) FROM invoice"), 0);
-  EXPECT_EQ(Count("SELECT count(*) FROM history WHERE TableName = 'invoice'"), 0);
-  auto lines = LogLines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Canceled");
-  EXPECT_EQ(lines.back(), "Complete");
 }
 
 TEST_F(LoaderTest, AnUnknownTableEndsInWorkErrorWithTheNumberApart) {
