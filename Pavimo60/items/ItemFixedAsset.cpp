@@ -53,11 +53,7 @@ const Element ItemFixedAsset::kSale[] = {
 };
 
 // The sale is a qbXML 3.0 aggregate: below 3.0 it would go out empty.
-void ItemFixedAsset::WriteSale(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("FixedAssetSalesInfo");
-  WriteBody(r, ElementList{kSale}, b);
-  b.EndAggregate("FixedAssetSalesInfo");
-}
+const ElementGroup ItemFixedAsset::kSaleInfo{"FixedAssetSalesInfo", {kSale}};
 
 // The details, left out while empty (Add) or always written (Mod).
 #define PV_FA_DETAIL(Field, When_) {.field = &F(FA::F_##Field), .when = When::When_, .minVersion = kV3}
@@ -70,8 +66,8 @@ void ItemFixedAsset::WriteSale(const Record& r, xmlBldr& b) {
   {&ListObject::kName}, {&kIsActive}, {.write = &ItemFixedAsset::WriteAcquiredAs}, {&F(FA::F_PurchaseDesc)}, \
       PV_FA_DETAIL(PurchaseDate, NotEmpty), {&F(FA::F_Cost)}, PV_FA_DETAIL(VendorOrPayeeName, When_), \
       {&F(FA::F_AssetAccount), When::NotEmpty},                                                              \
-      {.when = When::Hook, .minVersion = kV3, .write = &ItemFixedAsset::WriteSale,                           \
-       .whenHook = &ItemFixedAsset::HasSale},                                                                \
+      {.when = When::Hook, .minVersion = kV3, .whenHook = &ItemFixedAsset::HasSale,                          \
+       .group = &ItemFixedAsset::kSaleInfo},                                                                 \
       PV_FA_DETAILS(When_)
 
 const Element ItemFixedAsset::kAdd[] = {PV_FA_BODY(NotEmpty)};

@@ -48,10 +48,10 @@ class ItemFixedAsset : public ItemBase {
   static bool ReadHook(Record& r, pugi::xml_node child);
   static void WriteAcquiredAs(const Record& r, xmlBldr& b);
   static bool HasSale(const Record& r);
-  static void WriteSale(const Record& r, xmlBldr& b);
   static const schema::Element kAdd[];
   static const schema::Element kMod[];
   static const schema::Element kSale[];
+  static const schema::ElementGroup kSaleInfo;
   static const schema::Rule kRules[];
 };
 

@@ -264,17 +264,8 @@ const Element Employee::kPayrollMod[] = {
     {.field = &E(EF::F_VacationTime), .when = When::Hook, .whenHook = &Employee::VacationChanged},
 };
 
-void Employee::WritePayrollAdd(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("EmployeePayrollInfo");
-  WriteBody(r, ElementList{kPayrollAdd, BoolText::Word}, b);
-  b.EndAggregate("EmployeePayrollInfo");
-}
-
-void Employee::WritePayrollMod(const Record& r, xmlBldr& b) {
-  b.OpenAggregateOnly("EmployeePayrollInfoMod");
-  WriteBody(r, ElementList{kPayrollMod, BoolText::Word}, b);
-  b.EndAggregate("EmployeePayrollInfoMod");
-}
+const ElementGroup Employee::kPayrollInfoAdd{"EmployeePayrollInfo", {kPayrollAdd, BoolText::Word}};
+const ElementGroup Employee::kPayrollInfoMod{"EmployeePayrollInfoMod", {kPayrollMod, BoolText::Word}};
 
 // Below qbXML 2.0 the bodies end before the payroll data.
 const Element Employee::kAdd[] = {
@@ -301,7 +292,7 @@ const Element Employee::kAdd[] = {
     {.field = &E(EF::F_BirthDate), .when = When::NotEmpty, .minVersion = kV2},
     {&N(NE::F_AccountNumber), When::NotEmpty},
     {.field = &E(EF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
-    {.minVersion = kV2, .write = &Employee::WritePayrollAdd},
+    {.minVersion = kV2, .group = &Employee::kPayrollInfoAdd},
 };
 
 const Element Employee::kMod[] = {
@@ -323,7 +314,7 @@ const Element Employee::kMod[] = {
     {.field = &E(EF::F_BirthDate), .when = When::NotEmpty, .minVersion = kV2},
     {&N(NE::F_AccountNumber), When::NotEmpty},
     {.field = &E(EF::F_Notes), .when = When::Hook, .minVersion = kV3, .whenHook = &Employee::NotesSentInMod},
-    {.minVersion = kV2, .write = &Employee::WritePayrollMod},
+    {.minVersion = kV2, .group = &Employee::kPayrollInfoMod},
 };
 
 // The identity number, birth date, notes and payroll data are not echoed.

@@ -142,8 +142,6 @@ class Employee : public NameEntity {
   static bool ReadHook(Record& r, pugi::xml_node child);
   static void AfterRead(Record& r);
   static void WriteIdentity(const Record& r, xmlBldr& b);
-  static void WritePayrollAdd(const Record& r, xmlBldr& b);
-  static void WritePayrollMod(const Record& r, xmlBldr& b);
   static void WriteTimeDataMod(const Record& r, xmlBldr& b);
   static bool WritesName(const Record& r);
   static bool AccrualChanged(const Record& r, const Record& part);
@@ -161,6 +159,8 @@ class Employee : public NameEntity {
   static const schema::Element kRet[];
   static const schema::Element kPayrollAdd[];
   static const schema::Element kPayrollMod[];
+  static const schema::ElementGroup kPayrollInfoAdd;
+  static const schema::ElementGroup kPayrollInfoMod;
   static const schema::Rule kRules[];
   static const schema::LinesSpec kEarningsLines;
 };

@@ -496,6 +496,12 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
       e.write(record, builder);
       continue;
     }
+    if (e.group) {
+      builder.OpenAggregateOnly(e.group->element);
+      WriteBody(record, e.group->body, builder);
+      builder.EndAggregate(e.group->element);
+      continue;
+    }
     const Field& f = *e.field;
     if (e.when == When::Changed) {
       bool part = f.kind == Kind::Aggregate || f.kind == Kind::Lines;

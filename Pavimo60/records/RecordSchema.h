@@ -136,6 +136,8 @@ enum class When : std::uint8_t {
 using WriteHook = void (*)(const Record&, xmlBldr&);
 using WhenHook = bool (*)(const Record&);
 
+struct ElementGroup;
+
 struct Element {
   const Field* field = nullptr;  // the field written; none for a hook entry
   When when = When::Always;
@@ -151,6 +153,10 @@ struct Element {
   // A reference written under a hook still goes out when empty (an empty
   // FullName, which clears it in QuickBooks), as an Always one does.
   bool forceRef = false;
+  // An aggregate of the record's own fields (a fixed asset's sale, an
+  // employee's payroll data): its element around its own body, written from
+  // this record.
+  const ElementGroup* group = nullptr;
 };
 
 // How Booleans are spelled in one body: "1"/"0" or "true"/"false".
@@ -168,6 +174,11 @@ struct ElementList {
 };
 // The refusal text of a body on this session; none when it may be written.
 const char* RefusalNow(const ElementList& body);
+
+struct ElementGroup {
+  const char* element;  // "FixedAssetSalesInfo"
+  ElementList body;
+};
 
 // The element names of lines for one owner type (0: any owner).
 struct LineNames {
