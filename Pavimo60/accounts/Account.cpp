@@ -120,7 +120,8 @@ const Element kAdd[] = {
     // A credit opening balance (an overdrawn bank, a liability) is as real as
     // a debit one: every balance but zero is sent.
     {.field = &F(Account::F_OpeningBalance), .when = When::Hook, .whenHook = &HasOpeningBalance},
-    {.when = When::Hook, .write = &WriteAddOpenBalanceDate, .whenHook = &HasOpeningBalance},
+    {.field = &F(Account::F_OpeningBalanceDate), .when = When::Hook, .write = &WriteAddOpenBalanceDate,
+     .whenHook = &HasOpeningBalance},
 };
 
 const Element kRet[] = {
@@ -132,7 +133,7 @@ const Element kRet[] = {
     {&F(Account::F_BankNumber)},
     {&F(Account::F_Description)},
     {&F(Account::F_OpeningBalance)},
-    {.write = &WriteRetOpenBalanceDate},
+    {.field = &F(Account::F_OpeningBalanceDate), .write = &WriteRetOpenBalanceDate},
     {&ListObject::kSublevel},
     {&F(Account::F_LastCheckNumber)},
     {&F(Account::F_Balance)},
@@ -196,6 +197,11 @@ void LinkAccounts(ListCollection& c) {
 
 }  // namespace
 
+namespace {
+// QuickBooks keeps the last check number itself: it is read, never sent.
+const Field* const kUnsent[] = {&Account::kFields[Account::F_LastCheckNumber]};
+}  // namespace
+
 const RecordSchema Account::kSchema{
     .className = "Account",
     .objectType = voObjectTypeAccount,
@@ -209,6 +215,7 @@ const RecordSchema Account::kSchema{
     .ret = {kRet},
     .rules = kRules,
     .readHook = &ReadAccountHook,
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<Account> Account::Create() { return std::make_shared<Account>(); }

@@ -63,7 +63,7 @@ const Field* const kReadW[] = {
 const Element kAddW[] = {
     {&ListObject::kName},
     {&W::kFields[W::F_IsActive]},
-    {.write = &WriteWageType},
+    {.field = &W::kFields[W::F_WageType], .write = &WriteWageType},
     {.write = &WriteExpenseAccount},
 };
 const Element kRetW[] = {

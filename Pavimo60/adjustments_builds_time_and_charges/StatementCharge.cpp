@@ -80,6 +80,11 @@ bool StatementCharge::ReadHook(Record& r, pugi::xml_node child) {
   return true;
 }
 
+namespace {
+// Whether a charge is paid is QuickBooks' to say: read, never sent.
+const Field* const kUnsent[] = {&StatementCharge::kFields[StatementCharge::F_IsPaid]};
+}  // namespace
+
 const RecordSchema StatementCharge::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeStatementCharge,
@@ -93,6 +98,7 @@ const RecordSchema StatementCharge::kSchema{
     .fields = StatementCharge::kFields,
     .readOwnFields = false,
     .make = [] { return std::shared_ptr<Record>(StatementCharge::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<StatementCharge> StatementCharge::Create() {

@@ -50,12 +50,16 @@ bool IsCustomer(const platform::Object& o) { return dynamic_cast<const Customer*
 bool IsServiceItem(const platform::Object& o) { return dynamic_cast<const ItemService*>(&o) != nullptr; }
 }  // namespace
 
+// Hours and Minutes go out together as one Duration.
+#define PV_TIMETRACKING_DURATION \
+  {.field = &F(T::F_Hours), .write = &WriteDuration, .alsoSends = &F(T::F_Minutes)}
+
 // The Add body; the Mod body is TxnID, EditSequence and the same list.
 // References go ListID first; Notes always, an empty one too.
 #define PV_TIMETRACKING_BODY                                                                          \
   {&TxnRecord::kTxnDate}, {.field = &F(T::F_Entity), .listIdFirst = true},                            \
       {.field = &F(T::F_Customer), .listIdFirst = true},                                              \
-      {.field = &F(T::F_ItemService), .listIdFirst = true}, {.write = &WriteDuration},                \
+      {.field = &F(T::F_ItemService), .listIdFirst = true}, PV_TIMETRACKING_DURATION,                 \
       {.field = &F(T::F_Class), .listIdFirst = true},                                                 \
       {.field = &F(T::F_PayrollItemWage), .listIdFirst = true}, {&F(T::F_Notes)},                     \
       {.field = &F(T::F_IsBillable), .when = When::Hook, .whenHook = &UpToV5},                        \
@@ -74,7 +78,7 @@ const Element TimeTracking::kRet[] = {
     {.field = &F(T::F_Entity), .listIdFirst = true},
     {.field = &F(T::F_Customer), .listIdFirst = true},
     {.field = &F(T::F_ItemService), .listIdFirst = true},
-    {.write = &WriteDuration},
+    PV_TIMETRACKING_DURATION,
     {.field = &F(T::F_Class), .listIdFirst = true},
     {.field = &F(T::F_PayrollItemWage), .listIdFirst = true},
     {&F(T::F_Notes)},
@@ -82,6 +86,7 @@ const Element TimeTracking::kRet[] = {
     {&F(T::F_IsBilled)},
     {&TxnRecord::kUserData},
 };
+#undef PV_TIMETRACKING_DURATION
 
 // Hours and Minutes have no element of their own: the duration holds them.
 const Field* const TimeTracking::kReadFields[] = {
@@ -124,6 +129,12 @@ const Rule TimeTracking::kRules[] = {
     {schema::Check::Resolves, &F(T::F_Entity), 0, err::kEntityMissing, "Entity", msg::kEntityMissing},
 };
 
+namespace {
+// The rate is read and kept, never sent: QuickBooks takes it from the
+// service item or the payroll item.
+const Field* const kUnsent[] = {&TimeTracking::kFields[TimeTracking::F_Rate]};
+}  // namespace
+
 const RecordSchema TimeTracking::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeTimeTracking,
@@ -136,6 +147,7 @@ const RecordSchema TimeTracking::kSchema{
     .fields = TimeTracking::kFields,
     .readOwnFields = false,
     .make = [] { return std::shared_ptr<Record>(TimeTracking::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<TimeTracking> TimeTracking::Create() {

@@ -60,13 +60,15 @@ void WriteAddress(const Record& r, xmlBldr& b) {
   {&F(C::F_Account), When::NotEmpty}, {&F(C::F_PayeeEntity), When::NotEmpty},                           \
       {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {&TxnRecord::kTxnDate}, {&F(C::F_Memo)}, \
       {.write = &ADDRESS}, {&F(C::F_IsToBePrinted)},                                                    \
-      {.when = When::Hook, .write = &sb::WriteExchangeRate<C>, .whenHook = &sb::Exchanged<C>},          \
+      {.field = &F(C::F_ExchangeRate), .when = When::Hook, .write = &sb::WriteExchangeRate<C>,          \
+       .whenHook = &sb::Exchanged<C>},                                                                  \
       {.field = &F(C::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},       \
       {.field = &F(C::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
       {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                  \
       PV_TXN_TAX_TOTAL_ELEMENTS(C),                     \
   {                                                                                                     \
-    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<C>, .whenHook = &TxnRecord::IsUKOrAustralian \
+    .field = &F(C::F_AmountIncludesVAT), .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<C>,     \
+    .whenHook = &TxnRecord::IsUKOrAustralian                                                            \
   }
 
 const Element Check::kAdd[] = {PV_CHECK_BODY(WriteAddress<true>)};
@@ -131,6 +133,11 @@ const Rule Check::kRules[] = {
     {schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Check::CheckLines},
 };
 
+namespace {
+// The amount is QuickBooks' sum of the lines: read, never sent.
+const Field* const kUnsent[] = {&Check::kFields[Check::F_Amount]};
+}  // namespace
+
 const RecordSchema Check::kSchema{
     .className = kClassName,
     .objectType = voObjectTypeCheck,
@@ -147,6 +154,7 @@ const RecordSchema Check::kSchema{
     .partsState = PartsState::AnyPart,
     .validatesClean = true,
     .make = [] { return std::shared_ptr<Record>(Check::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<Check> Check::Create() {

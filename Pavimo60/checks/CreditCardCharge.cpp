@@ -66,7 +66,7 @@ void WriteVATFlag(const Record& r, xmlBldr& b) {
 #define PV_CARD_HEAD                                                                                   \
   {&F(T::F_Account), When::NotEmpty}, {&F(T::F_PayeeEntity), When::NotEmpty}, {&TxnRecord::kTxnDate}, \
       {.field = &TxnRecord::kRefNumber, .when = When::Changed}, {&F(T::F_Memo)},                      \
-      {.when = When::Hook, .write = &WriteExchangeRate, .whenHook = &Exchanged}
+      {.field = &F(T::F_ExchangeRate), .when = When::Hook, .write = &WriteExchangeRate, .whenHook = &Exchanged}
 #define PV_CARD_TAIL                                                                                    \
   {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                      \
       PV_TXN_TAX_TOTAL_ELEMENTS(T)
@@ -75,7 +75,8 @@ void WriteVATFlag(const Record& r, xmlBldr& b) {
       {.field = &G(Ch::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
       PV_CARD_TAIL,                                                                                       \
   {                                                                                                       \
-    .when = When::Hook, .write = &WriteChargeTaxAtEnd, .whenHook = &TxnRecord::IsUKOrAustralian          \
+    .field = &F(T::F_AmountIncludesVAT), .when = When::Hook, .write = &WriteChargeTaxAtEnd,              \
+    .whenHook = &TxnRecord::IsUKOrAustralian                                                             \
   }
 #define PV_CARD_RET                                                                                \
   PV_TXN_RET_IDENTITY, {&F(T::F_Account), When::NotEmpty},                                        \
@@ -151,7 +152,8 @@ const Rule kCardRules[] = {
 // its own class, bodies and Create, and the charge fields of its own.
 template <class Card>
 constexpr RecordSchema CardSchema(const char* className, voEnumListObjectType objectType, ElementList add,
-                                  ElementList mod, ElementList ret, std::span<const Field> fields = {}) {
+                                  ElementList mod, ElementList ret, std::span<const Field* const> unsent,
+                                  std::span<const Field> fields = {}) {
   return {
       .className = className,
       .objectType = objectType,
@@ -165,15 +167,21 @@ constexpr RecordSchema CardSchema(const char* className, voEnumListObjectType ob
       .fields = fields,
       .validatesClean = true,
       .make = [] { return std::shared_ptr<Record>(Card::Create()); },
+      .unsent = unsent,
   };
 }
+
+// The amount is QuickBooks' sum of the lines; the credit's tax-included
+// flag goes in its echo only.
+const Field* const kChargeUnsent[] = {&F(T::F_Amount)};
+const Field* const kCreditUnsent[] = {&F(T::F_Amount), &F(T::F_AmountIncludesVAT)};
 
 }  // namespace
 
 const RecordSchema CreditCardCharge::kSchema = CardSchema<CreditCardCharge>(
-    "CreditCardCharge", voObjectTypeCreditCardCharge, {kAdd}, {kMod}, {kRet}, CreditCardCharge::kFields);
-const RecordSchema CreditCardCredit::kSchema =
-    CardSchema<CreditCardCredit>("CreditCardCredit", voObjectTypeCreditCardCredit, {kAdd}, {kMod}, {kRet});
+    "CreditCardCharge", voObjectTypeCreditCardCharge, {kAdd}, {kMod}, {kRet}, kChargeUnsent, CreditCardCharge::kFields);
+const RecordSchema CreditCardCredit::kSchema = CardSchema<CreditCardCredit>(
+    "CreditCardCredit", voObjectTypeCreditCardCredit, {kAdd}, {kMod}, {kRet}, kCreditUnsent);
 
 // ---------------------------------------------------------------- the transaction
 

@@ -63,7 +63,8 @@ const ElementGroup ItemFixedAsset::kSaleInfo{"FixedAssetSalesInfo", {kSale}};
       PV_FA_DETAIL(AssetNumber, When_), PV_FA_DETAIL(CostBasis, When_),                                   \
       PV_FA_DETAIL(YearEndAccumulatedDepreciation, When_), PV_FA_DETAIL(YearEndBookValue, When_)
 #define PV_FA_BODY(When_)                                                                                    \
-  {&ListObject::kName}, {&kIsActive}, {.write = &ItemFixedAsset::WriteAcquiredAs}, {&F(FA::F_PurchaseDesc)}, \
+  {&ListObject::kName}, {&kIsActive},                                                                      \
+      {.field = &F(FA::F_AcquiredAsNew), .write = &ItemFixedAsset::WriteAcquiredAs}, {&F(FA::F_PurchaseDesc)}, \
       PV_FA_DETAIL(PurchaseDate, NotEmpty), {&F(FA::F_Cost)}, PV_FA_DETAIL(VendorOrPayeeName, When_), \
       {&F(FA::F_AssetAccount), When::NotEmpty},                                                              \
       {.when = When::Hook, .minVersion = kV3, .whenHook = &ItemFixedAsset::HasSale,                          \

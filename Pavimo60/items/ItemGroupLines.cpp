@@ -35,7 +35,7 @@ void itemGroupLine::WriteRef(const Record& r, xmlBldr& b) {
 }
 
 const Element itemGroupLine::kBody[] = {
-    {.write = &itemGroupLine::WriteRef},
+    {.field = &itemGroupLine::kFields[itemGroupLine::F_Item], .write = &itemGroupLine::WriteRef},
     {&itemGroupLine::kFields[itemGroupLine::F_Quantity], When::NotEmpty},
 };
 

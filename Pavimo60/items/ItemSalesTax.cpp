@@ -57,7 +57,7 @@ const Element ItemSalesTax::kAdd[] = {
     {&ListObject::kName},
     {&kIsActive},
     {&T(ST::F_Description)},
-    {.write = &ItemSalesTax::WriteRate},
+    {.field = &T(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
     {&T(ST::F_Vendor), When::NotEmpty},
 };
 
@@ -69,7 +69,7 @@ const Element ItemSalesTax::kMod[] = {
     {&ListObject::kName},
     {&kIsActive},
     {&T(ST::F_Description)},
-    {.write = &ItemSalesTax::WriteRate},
+    {.field = &T(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
     {&T(ST::F_Vendor), When::NotEmpty},
 };
 
@@ -77,7 +77,7 @@ const Element ItemSalesTax::kRet[] = {
     PV_ITEM_RET_HEAD,
     {&kIsActive},
     {&T(ST::F_Description)},
-    {.write = &ItemSalesTax::WriteRate},
+    {.field = &T(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
     {&T(ST::F_Vendor), When::NotEmpty},
     {&ListObject::kUserData},
 };

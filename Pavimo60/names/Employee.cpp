@@ -259,7 +259,7 @@ const Element Employee::kPayrollMod[] = {
     {&E(EF::F_Class), When::NotEmpty},
     {&E(EF::F_EarningsLines)},
     {.field = &E(EF::F_UseTimeDataForPaychecks), .when = When::Hook, .whenHook = &NameEntity::BelowV3},
-    {.minVersion = kV3, .write = &Employee::WriteTimeDataMod},
+    {.field = &E(EF::F_UseTimeDataToCreatePayChecks), .minVersion = kV3, .write = &Employee::WriteTimeDataMod},
     {.field = &E(EF::F_SickTime), .when = When::Hook, .whenHook = &Employee::SickChanged},
     {.field = &E(EF::F_VacationTime), .when = When::Hook, .whenHook = &Employee::VacationChanged},
 };
@@ -360,6 +360,11 @@ const Rule Employee::kRules[] = {
     PV_NAME_RULE_ACCOUNTNUMBER,
 };
 
+namespace {
+// An employee's fax number is read and echoed, never sent.
+const Field* const kUnsent[] = {&Employee::kFields[Employee::F_Fax]};
+}  // namespace
+
 const RecordSchema Employee::kSchema{
     .className = "Employee",
     .objectType = voObjectTypeEmployee,
@@ -374,6 +379,7 @@ const RecordSchema Employee::kSchema{
     .fields = Employee::kFields,
     .partsState = PartsState::AnyPart,
     .make = [] { return std::shared_ptr<Record>(Employee::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<Employee> Employee::Create() {

@@ -160,6 +160,12 @@ const Rule Vendor::kRules[] = {
 };
 #undef PV_VENDOR_RULE
 
+namespace {
+// The balance is QuickBooks' sum and the appended notes its own: both read,
+// never sent.
+const Field* const kUnsent[] = {&Vendor::kFields[Vendor::F_AppendNotes], &Vendor::kFields[Vendor::F_Balance]};
+}  // namespace
+
 const RecordSchema Vendor::kSchema{
     .className = "Vendor",
     .objectType = voObjectTypeVendor,
@@ -174,6 +180,7 @@ const RecordSchema Vendor::kSchema{
     .fields = Vendor::kFields,
     .partsState = PartsState::AnyPart,
     .make = [] { return std::shared_ptr<Record>(Vendor::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<Vendor> Vendor::Create() {

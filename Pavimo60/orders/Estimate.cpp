@@ -25,7 +25,12 @@ const RecordSchema Estimate::kSchema = SalesSchema<Estimate>(
     kClassName, voObjectTypeEstimate,
     {.addr5InAdd = false, .shipAddressFrom = kV7, .shipAddressInRet = false, .modClearsTemplate = true,
      .sendsPrinted = false},
-    [](RecordSchema& s) { s.partsState = PartsState::AnyPart; });
+    [](RecordSchema& s) {
+      // The printing flag goes in the echo only.
+      static const Field* const kUnsent[] = {&Estimate::kFields[Estimate::F_IsToBePrinted]};
+      s.partsState = PartsState::AnyPart;
+      s.unsent = kUnsent;
+    });
 
 std::shared_ptr<Estimate> Estimate::Create() {
   EnsureLibraryStarted();

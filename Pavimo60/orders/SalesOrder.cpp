@@ -45,8 +45,12 @@ const RecordSchema SalesOrder::kSchema = SalesSchema<SalesOrder>(
     {.txnDateAlways = true, .addr5InAdd = false, .taxItemWhen = &sb::CompanyTaxItem,
      .taxIncludedWriter = &WriteTaxIncluded, .echoesLinks = true, .boolText = BoolText::Word},
     [](RecordSchema& s) {
+      // Whether the order is fully invoiced is QuickBooks' to say: read
+      // and echoed, never sent.
+      static const Field* const kUnsent[] = {&SalesOrder::kFields[SalesOrder::F_IsFullyInvoiced]};
       s.readHook = &SalesOrder::ReadHook;
       s.partsState = PartsState::AnyPart;
+      s.unsent = kUnsent;
     });
 
 std::shared_ptr<SalesOrder> SalesOrder::Create() {

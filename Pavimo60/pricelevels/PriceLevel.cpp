@@ -129,7 +129,8 @@ void PriceLevel::RequireModVersion(const Record&, xmlBldr&) { modQBObjLib::Requi
 const Element PriceLevel::kAdd[] = {
     {&ListObject::kName},
     {&ActiveListObject::kIsActive},
-    {.when = When::Hook, .write = &PriceLevel::WritePercentage, .whenHook = &PriceLevel::IsFixedPercentage},
+    {.field = &P(F_PriceLevelFixedPercentage), .when = When::Hook, .write = &PriceLevel::WritePercentage,
+     .whenHook = &PriceLevel::IsFixedPercentage},
     {.field = &P(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
 };
 
@@ -138,9 +139,16 @@ const Element PriceLevel::kMod[] = {
     {&ListObject::kListID},
     {&ListObject::kEditSequence},
     {.field = &ActiveListObject::kIsActive, .minVersion = platform::Currency::FromInt(3)},
-    {.when = When::Hook, .write = &PriceLevel::WritePercentage, .whenHook = &PriceLevel::IsFixedPercentage},
+    {.field = &P(F_PriceLevelFixedPercentage), .when = When::Hook, .write = &PriceLevel::WritePercentage,
+     .whenHook = &PriceLevel::IsFixedPercentage},
     {.field = &P(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
 };
+
+namespace {
+// The kind is never sent: it chooses what a body carries (the percentage or
+// the per-item prices), and QuickBooks tells the kind from that.
+const Field* const kUnsent[] = {&PriceLevel::kFields[PriceLevel::F_PriceLevelType]};
+}  // namespace
 
 const RecordSchema PriceLevel::kSchema{
     .className = "PriceLevel",
@@ -155,6 +163,7 @@ const RecordSchema PriceLevel::kSchema{
     .afterRead = &PriceLevel::AfterRead,
     .fields = PriceLevel::kFields,
     .make = [] { return std::shared_ptr<Record>(PriceLevel::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<PriceLevel> PriceLevel::Create() {

@@ -101,6 +101,12 @@ constexpr const char* kModifyRefused = "XMLModify not allowed";
 
 }  // namespace
 
+namespace {
+// The related units are read, never sent: a set's add body is its name and
+// active flag, and a set is never modified.
+const Field* const kUnsent[] = {&UnitOfMeasureSet::kFields[UnitOfMeasureSet::F_RelatedUnitLines]};
+}  // namespace
+
 const RecordSchema UnitOfMeasureSet::kSchema{
     .className = "UnitOfMeasureSet",
     .objectType = voObjectTypeUnitOfMeasure,
@@ -112,6 +118,7 @@ const RecordSchema UnitOfMeasureSet::kSchema{
     .rules = flat::kNameRules,
     .readHook = &UnitOfMeasureSet::ReadHook,
     .fields = UnitOfMeasureSet::kFields,
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<UnitOfMeasureSet> UnitOfMeasureSet::Create() {

@@ -39,7 +39,8 @@ std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::
       {.field = &F(B::F_IsTaxIncluded), .when = When::Hook, .whenHook = &sb::TaxIncludedInPlace},        \
       {.field = &F(B::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5},  \
       {.write = &TxnRecord::WriteLinkToTxn}, PV_VENDOR_LINES, PV_TXN_TAX_TOTAL_ELEMENTS(B),              \
-      {.when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>, .whenHook = &TxnRecord::IsUKOrAustralian}
+      {.field = &F(B::F_AmountIncludesVAT), .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<B>,  \
+       .whenHook = &TxnRecord::IsUKOrAustralian}
 
 const Element Bill::kAdd[] = {PV_BILL_BODY};
 const Element Bill::kMod[] = {PV_TXN_MOD_IDENTITY, PV_BILL_BODY};

@@ -82,7 +82,8 @@ bool KeepLine(const txnItemLine& l) { return !l.Item().empty() || !l.Description
       {.field = &TxnRecord::kLines1},                                                                       \
       PV_TXN_TAX_TOTAL_ELEMENTS(P),                         \
   {                                                                                                         \
-    .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<P>, .whenHook = &TxnRecord::IsUKOrAustralian    \
+    .field = &F(P::F_AmountIncludesVAT), .when = When::Hook, .write = &sb::WriteTaxIncludedAtEnd<P>,        \
+    .whenHook = &TxnRecord::IsUKOrAustralian                                                               \
   }
 
 // An Add never sends the close flag.
@@ -158,6 +159,11 @@ const Rule PurchaseOrder::kRules[] = {
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &PurchaseOrder::CheckOrder},
 };
 
+namespace {
+// Whether every line was received is QuickBooks' to say: read, never sent.
+const Field* const kUnsent[] = {&PurchaseOrder::kFields[PurchaseOrder::F_IsFullyReceived]};
+}  // namespace
+
 const RecordSchema PurchaseOrder::kSchema{
     .className = kClassName,
     .objectType = voObjectTypePurchaseOrder,
@@ -171,6 +177,7 @@ const RecordSchema PurchaseOrder::kSchema{
     .fields = PurchaseOrder::kFields,
     .partsState = PartsState::AnyPart,
     .make = [] { return std::shared_ptr<Record>(PurchaseOrder::Create()); },
+    .unsent = kUnsent,
 };
 
 std::shared_ptr<PurchaseOrder> PurchaseOrder::Create() {

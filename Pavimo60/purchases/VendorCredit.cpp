@@ -36,7 +36,8 @@ const Element VendorCredit::kAdd[] = {
     PV_VENDOR_MEMO_AND_RATE(V),
     PV_VENDOR_LINES,
     PV_TXN_TAX_TOTAL_ELEMENTS(V),
-    {.when = When::Hook, .write = &WriteVATFlag, .whenHook = &TxnRecord::IsUKOrAustralian},
+    {.field = &V::kFields[V::F_AmountIncludesVAT], .when = When::Hook, .write = &WriteVATFlag,
+     .whenHook = &TxnRecord::IsUKOrAustralian},
 };
 
 // The echo of a query response.

@@ -47,7 +47,8 @@
       {&::Pavimo60::TxnRecord::kTxnDate}
 #define PV_VENDOR_REF_NUMBER {.field = &::Pavimo60::TxnRecord::kRefNumber, .when = ::Pavimo60::schema::When::Changed}
 #define PV_VENDOR_MEMO_AND_RATE(T)                                                                       \
-  {PV_VENDOR_F(T, Memo)}, {.when = ::Pavimo60::schema::When::Hook,                                       \
+  {PV_VENDOR_F(T, Memo)}, {.field = &T::kFields[T::F_ExchangeRate],                                     \
+                           .when = ::Pavimo60::schema::When::Hook,                                       \
                            .write = &::Pavimo60::salesbodies::WriteExchangeRate<T>,                      \
                            .whenHook = &::Pavimo60::salesbodies::Exchanged<T>}
 #define PV_VENDOR_LINES {.field = &::Pavimo60::TxnRecord::kLines2}, {.field = &::Pavimo60::TxnRecord::kLines1}

@@ -139,7 +139,11 @@ using WhenHook = bool (*)(const Record&);
 struct ElementGroup;
 
 struct Element {
-  const Field* field = nullptr;  // the field written; none for a hook entry
+  // The field written. An entry with a write hook names the field the hook
+  // sends (none for a hook that sends no field of its own, such as an
+  // identity check), so a field a hook sends under another name or form
+  // still counts as sent.
+  const Field* field = nullptr;
   When when = When::Always;
   platform::Currency minVersion{};  // not written on an older session
   WriteHook write = nullptr;        // replaces the field's own writing
@@ -153,6 +157,9 @@ struct Element {
   // A reference written under a hook still goes out when empty (an empty
   // FullName, which clears it in QuickBooks), as an Always one does.
   bool forceRef = false;
+  // A second field the write hook sends with `field` (a duration's minutes
+  // with its hours).
+  const Field* alsoSends = nullptr;
   // An aggregate of the record's own fields (a fixed asset's sale, an
   // employee's payroll data): its element around its own body, written from
   // this record.
@@ -283,6 +290,13 @@ struct RecordSchema {
   bool (*empty)(const Record&) = nullptr;
   // A new record of the type (lines and nested records are made by it).
   std::shared_ptr<Record> (*make)() = nullptr;
+  // Fields a client may set that the type keeps and never sends: QuickBooks
+  // works them out itself (a check's amount is its lines' sum) or takes them
+  // from its own screens only. A part named here (the related units of a
+  // unit-of-measure set) is read and never sent, with every field of its own.
+  // The writer does not read this; the check that every settable field
+  // reaches a body does, so a field left out by mistake is told apart.
+  std::span<const Field* const> unsent = {};
 };
 
 // Where a collection query goes: the request sent, the table its answer is

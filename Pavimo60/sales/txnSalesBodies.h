@@ -208,12 +208,14 @@ void PutAddOrMod(Body& b, const Differences& d, bool mod) {
   b.Put({.write = &WriteCustomerTaxCode<T>});
   PV_SALES_PUT(DepositToAccount, .when = When::NotEmpty);
   PV_SALES_PUT(Other, .minVersion = kV6);
-  b.Put({.when = When::Hook, .write = &WriteExchangeRate<T>, .whenHook = &Exchanged<T>});
+  b.Put({.field = &T::kFields[T::F_ExchangeRate], .when = When::Hook, .write = &WriteExchangeRate<T>,
+         .whenHook = &Exchanged<T>});
   if (d.sendsLinks) b.Put({.write = &TxnRecord::WriteLinkToTxn});
   b.Put({.field = &TxnRecord::kLines1});
   if constexpr (requires { T::F_Tax1TotalTotal; }) b.PutAll({PV_TXN_TAX_TOTAL_ELEMENTS(T)});
   if constexpr (requires { T::F_AmountIncludesVAT; })
-    b.Put({.when = When::Hook, .write = &WriteTaxIncludedAtEnd<T>, .whenHook = &TxnRecord::IsUKOrAustralian});
+    b.Put({.field = &T::kFields[T::F_AmountIncludesVAT], .when = When::Hook, .write = &WriteTaxIncludedAtEnd<T>,
+           .whenHook = &TxnRecord::IsUKOrAustralian});
 }
 
 // The echo of a query response: every plain element, references when set.

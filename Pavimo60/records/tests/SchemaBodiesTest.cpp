@@ -2,20 +2,29 @@
 // with a public setter) that neither the Add nor the Mod body of its schema
 // writes would be taken and silently never sent. The walk covers the record
 // type of every catalogue row with a collection, and the parts (addresses,
-// lines, group lines) their schemas hold.
+// lines, group lines) their schemas hold. Nothing is excused here: a write
+// hook names the field it sends, and a field a type keeps without ever
+// sending it is marked so in that type's schema.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
+#include "Pavimo60/checks/CreditCardCharge.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/items/PricedItem.h"
+#include "Pavimo60/namelists/ActiveListObject.h"
 #include "Pavimo60/namelists/ListCollection.h"
+#include "Pavimo60/names/NameEntity.h"
 #include "Pavimo60/records/Record.h"
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
@@ -26,51 +35,19 @@ namespace {
 
 using namespace schema;
 
-// Settable fields that no body entry names, by record type. Two reasons
-// only: a hook of the body writes it (under another element name, inside an
-// aggregate of its own, or only on some editions and versions), or the type
-// keeps it and never sends it.
-const char* const kByHook[] = {
-    // the tax-included flag of the UK and Australian editions (IsTaxIncluded or AmountIncludesVAT)
-    "Bill.AmountIncludesVAT", "Check.AmountIncludesVAT", "Invoice.AmountIncludesVAT",
-    "PurchaseOrder.AmountIncludesVAT", "SalesReceipt.AmountIncludesVAT", "VendorCredit.AmountIncludesVAT",
-    // the exchange rate of a multi-currency company, from qbXML 8.0
-    "Bill.ExchangeRate", "BillPayment.ExchangeRate", "Check.ExchangeRate", "CreditMemo.ExchangeRate",
-    "Estimate.ExchangeRate", "Invoice.ExchangeRate", "ItemReceipt.ExchangeRate", "ReceivePayment.ExchangeRate",
-    "SalesOrder.ExchangeRate", "SalesReceipt.ExchangeRate", "VendorCredit.ExchangeRate",
-    // written with the value they go with, or under another name
-    "Account.OpeningBalanceDate",   // OpenBalanceDate after OpenBalance
-    "Employee.PayFrequency",        // PayPeriod in the payroll element
-    "Employee.UseTimeDataForPaychecks",  // by the session's version, in the payroll element
-    "ItemFixedAsset.AcquiredAsNew",  // AcquiredAs
-    "ItemFixedAsset.SalesDate", "ItemFixedAsset.SalesDesc", "ItemFixedAsset.SalesExpense",
-    "ItemFixedAsset.SalesPrice",     // the FixedAssetSalesInfo aggregate
-    "ItemSalesTax.Rate",             // TaxRate
-    "PayrollItemWage.WageType",
-    "PriceLevel.PriceLevelFixedPercentage",
-    "TimeTracking.Hours", "TimeTracking.Minutes",  // the Duration
-    "itemGroupLine.Item",            // the line's ItemRef
-    "uomRelatedUnit.Name", "uomRelatedUnit.Abbreviation", "uomRelatedUnit.ConversionRatio",
-};
-const char* const kNeverSent[] = {
-    "Account.LastCheckNumber",
-    "Charge.IsPaid",
-    "Check.Amount", "CreditCardCharge.Amount", "CreditCardCredit.Amount",  // the lines' sum
-    "Employee.Fax",
-    "Estimate.IsToBePrinted",        // in the echo only
-    "PriceLevel.PriceLevelType",
-    "PurchaseOrder.IsFullyReceived",
-    "SalesOrder.IsFullyInvoiced",    // in the echo only
-    "TimeTracking.Rate",
-    "Vendor.AppendNotes", "Vendor.Balance",
-    // a sales-tax payment check is read only: its add and modify bodies are empty
-    "SalesTaxPaymentCheck.Account", "SalesTaxPaymentCheck.Amount", "SalesTaxPaymentCheck.IsToBePrinted",
-    "SalesTaxPaymentCheck.Memo", "SalesTaxPaymentCheck.PayeeEntity",
+// The classes whose own fields stand in a table that the types below them
+// share (the types' schemas name some of them in their read lists and
+// bodies, not all): a settable field of theirs is walked with the type.
+// Every settable field a schema names must lie in one of these tables or in
+// a schema's own, so a shared table that a schema draws on is not missed.
+const std::span<const Field> kSharedTables[] = {
+    {CardTransaction::kFields, CardTransaction::F_Count_}, {PricedItem::kFields, PricedItem::F_Count_},
+    {NameEntity::kFields, NameEntity::F_Count_},           {ItemBase::kFields, ItemBase::F_Count_},
+    {ActiveListObject::kFields, ActiveListObject::F_Count_},
 };
 
-bool Exempt(const std::string& name) {
-  auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), name) != std::end(list); };
-  return in(kByHook) || in(kNeverSent);
+bool Listed(std::span<const Field* const> list, const Field* f) {
+  return std::find(list.begin(), list.end(), f) != list.end();
 }
 
 // A new record of each catalogue row that has a collection.
@@ -98,54 +75,142 @@ std::vector<std::shared_ptr<Record>> RecordsOfTheCatalogue() {
   return out;
 }
 
-// Whether `body` (or a part list of the same kind below it) names `f`.
-bool Writes(const ElementList& body, const Field* f) {
-  for (const Element& e : body.elements)
-    if (e.field == f) return true;
+// Whether `body` writes `f`: an entry names it (a write hook names the
+// field it sends), or an aggregate of the record's own fields holds it.
+bool Writes(std::span<const Element> body, const Field* f) {
+  for (const Element& e : body) {
+    if (e.field == f || e.alsoSends == f) return true;
+    if (e.group && Writes(e.group->body.elements, f)) return true;
+  }
   return false;
 }
 
-// The settable fields of `record`'s schema, and of its parts' schemas, that
-// neither its Add nor its Mod body writes: "Class.Field".
-void Unsent(Record& record, std::set<const RecordSchema*>& seen, std::vector<std::string>& out) {
-  const RecordSchema& s = record.Schema();
-  if (!seen.insert(&s).second) return;
-  std::vector<const Field*> fields;
-  for (const Field& f : s.fields) fields.push_back(&f);
-  for (const Field* f : s.read) fields.push_back(f);
-  for (const Field* f : fields) {
-    if (f->kind == Kind::Aggregate && f->part) {
-      if (Record* part = f->part(record)) Unsent(*part, seen, out);
-    }
-    if (f->kind == Kind::Lines && f->lines) {
-      if (RecordLines* lines = f->lines(record)) {
-        const LinesSpec& spec = lines->Spec();
-        for (const RecordSchema* ls : {spec.line, spec.group})
-          if (ls && ls->make) {
-            auto line = ls->make();
-            Unsent(*line, seen, out);
-          }
-      }
-    }
-    if (f->setter == Setter::None) continue;
-    if (Writes(s.add, f) || Writes(s.mod, f)) continue;
-    const std::string name = std::string(s.className) + "." + f->name;
-    if (!Exempt(name) && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+// Every field `body` names, its groups' too.
+void Named(std::span<const Element> body, std::vector<const Field*>& out) {
+  for (const Element& e : body) {
+    out.push_back(e.field);
+    out.push_back(e.alsoSends);
+    if (e.group) Named(e.group->body.elements, out);
   }
+}
+
+struct Walk {
+  std::set<const RecordSchema*> seen;
+  std::vector<std::string> unsent;    // "Class.Field": settable, in no body, not marked
+  std::vector<std::string> stale;     // "Class.Field": marked never sent, yet a body sends it
+  std::vector<std::string> stranger;  // "Class.Field": settable, named, in no table walked
+
+  // `s` is the schema `record` is walked by (its own, or a changed copy).
+  void Visit(const RecordSchema& s, Record& record) {
+    if (!seen.insert(&s).second) return;
+    // A type QuickBooks takes no Add or Mod of is only read.
+    if (s.add.elements.empty() && s.mod.elements.empty()) return;
+    std::vector<const Field*> fields;
+    auto add = [&](const Field* f) {
+      if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.push_back(f);
+    };
+    for (const Field& f : s.fields) add(&f);
+    for (const Field* f : s.read) add(f);
+    for (std::span<const Field> t : kSharedTables)
+      if (t.front().belongs(record))
+        for (const Field& f : t) add(&f);
+    auto name = [&](const Field* f) { return std::string(s.className) + "." + f->name; };
+    std::vector<const Field*> named(s.unsent.begin(), s.unsent.end());
+    Named(s.add.elements, named);
+    Named(s.mod.elements, named);
+    for (const Rule& r : s.rules) named.push_back(r.field);
+    for (const Field* f : named)
+      if (f && f->setter != Setter::None && std::find(fields.begin(), fields.end(), f) == fields.end())
+        stranger.push_back(name(f));
+    for (const Field* f : fields) {
+      const bool sent = Writes(s.add.elements, f) || Writes(s.mod.elements, f);
+      if (Listed(s.unsent, f)) {
+        if (sent) stale.push_back(name(f));
+        continue;  // a part never sent is not walked either
+      }
+      if (f->kind == Kind::Aggregate && f->part) {
+        if (Record* part = f->part(record)) Visit(part->Schema(), *part);
+      }
+      if (f->kind == Kind::Lines && f->lines) {
+        if (RecordLines* lines = f->lines(record)) {
+          const LinesSpec& spec = lines->Spec();
+          for (const RecordSchema* ls : {spec.line, spec.group})
+            if (ls && ls->make) {
+              auto line = ls->make();
+              Visit(*ls, *line);
+            }
+        }
+      }
+      if (f->setter != Setter::None && !sent) unsent.push_back(name(f));
+    }
+  }
+};
+
+std::shared_ptr<Record> RecordNamed(const std::vector<std::shared_ptr<Record>>& records, std::string_view name) {
+  for (const auto& r : records)
+    if (r->Schema().className == name) return r;
+  return nullptr;
 }
 
 TEST(SchemaBodies, EverySettableFieldIsWrittenByItsAddOrModBody) {
   EnsureLibraryStarted();
   auto records = RecordsOfTheCatalogue();
   ASSERT_FALSE(records.empty());
-  std::set<const RecordSchema*> seen;
-  std::vector<std::string> unsent;
-  for (const auto& r : records) Unsent(*r, seen, unsent);
-  EXPECT_EQ(unsent, std::vector<std::string>{});
-  // Transactions and lists both walked: an invoice's lines and an address among them.
+  Walk walk;
+  for (const auto& r : records) walk.Visit(r->Schema(), *r);
+  EXPECT_EQ(walk.unsent, std::vector<std::string>{});
+  EXPECT_EQ(walk.stale, std::vector<std::string>{});
+  EXPECT_EQ(walk.stranger, std::vector<std::string>{});
+  // Transactions and lists both walked: an invoice's lines and an address
+  // among them, the fields a card transaction shares, a payroll group.
   std::set<std::string> names;
-  for (const RecordSchema* s : seen) names.insert(s->className);
-  for (const char* n : {"Invoice", "ShipMethod", "Customer"}) EXPECT_TRUE(names.count(n)) << n;
+  for (const RecordSchema* s : walk.seen) names.insert(s->className);
+  for (const char* n : {"Invoice", "txnItemLine", "ShipMethod", "Customer", "Address", "CreditCardCredit",
+                        "empAccruedTime"})
+    EXPECT_TRUE(names.count(n)) << n;
+}
+
+// The walk is only worth its silence if it speaks: a field dropped from a
+// type's bodies (a plain one, and one of an aggregate group) is reported.
+TEST(SchemaBodies, AFieldDroppedFromTheBodiesIsReported) {
+  EnsureLibraryStarted();
+  auto records = RecordsOfTheCatalogue();
+  struct Case {
+    const char* type;
+    const char* field;
+  };
+  for (const Case& c : {Case{"Vendor", "CompanyName"}, Case{"Bill", "DueDate"}, Case{"Employee", "PayFrequency"}}) {
+    SCOPED_TRACE(c.type);
+    auto record = RecordNamed(records, c.type);
+    ASSERT_TRUE(record);
+    const RecordSchema& real = record->Schema();
+    // The bodies without the field: each entry naming it, in a group too.
+    std::vector<std::vector<Element>> kept;
+    std::vector<std::unique_ptr<ElementGroup>> groups;
+    auto without = [&](std::span<const Element> body, auto& self) -> std::span<const Element> {
+      auto& out = kept.emplace_back();
+      for (Element e : body) {
+        if (e.field && std::string_view(e.field->name) == c.field) continue;
+        if (e.group) {
+          auto g = std::make_unique<ElementGroup>(*e.group);
+          g->body.elements = self(e.group->body.elements, self);
+          e.group = groups.emplace_back(std::move(g)).get();
+        }
+        out.push_back(e);
+      }
+      return out;
+    };
+    kept.reserve(8);
+    RecordSchema changed = real;
+    changed.add.elements = without(real.add.elements, without);
+    changed.mod.elements = without(real.mod.elements, without);
+    Walk walk;
+    walk.Visit(changed, *record);
+    EXPECT_EQ(walk.unsent, std::vector<std::string>{std::string(c.type) + "." + c.field});
+    Walk unchanged;
+    unchanged.Visit(real, *record);
+    EXPECT_EQ(unchanged.unsent, std::vector<std::string>{});
+  }
 }
 
 }  // namespace
