@@ -29,6 +29,12 @@
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/tests/TxnTestSupport.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Variant.h"
 
 namespace Pavimo60 {
 namespace {
@@ -211,6 +217,64 @@ TEST(SchemaBodies, AFieldDroppedFromTheBodiesIsReported) {
     unchanged.Visit(real, *record);
     EXPECT_EQ(unchanged.unsent, std::vector<std::string>{});
   }
+}
+
+// A write hook that names a field sends that field's value: the shared
+// hooks of the exchange rate (a company in several currencies, from qbXML
+// 8.0) and of the tax-included flag at the end of a body (UK editions),
+// through the Add body of every type that has them.
+TEST(SchemaBodies, TheSharedHooksSendTheFieldTheyName) {
+  using platform::Currency;
+  using platform::Variant;
+  EnsureLibraryStarted();
+  auto company = Company::Create();
+  pugi::xml_document prefs;
+  prefs.load_string(
+      "<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+      "</MultiCurrencyPreferences></PreferencesRet>");
+  company->Preferences()->LoadFromDom(prefs.document_element());
+  auto held = SessionState::Current().Company;
+  SessionState::Current().Company = company;
+  struct Case {
+    const char* field;
+    testing::Session session;
+    Variant value;
+    const char* sent;
+    std::vector<const char*> among;  // some of the types that must be met
+  };
+  const Case cases[] = {
+      {"ExchangeRate", {Currency::FromInt(8)}, Variant(1.25f), "<ExchangeRate>1.250000</ExchangeRate>",
+       {"Invoice", "Estimate", "Bill", "ItemReceipt", "ReceivePayment", "BillPayment", "CreditCardCredit"}},
+      {"AmountIncludesVAT", {Currency::FromInt(5), true, true, "UK"}, Variant(true),
+       "<AmountIncludesVAT>1</AmountIncludesVAT>",
+       {"Invoice", "SalesReceipt", "Bill", "PurchaseOrder", "VendorCredit", "Check", "CreditCardCharge"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    testing::Use(c.session);
+    std::set<std::string> met;
+    for (const auto& r : RecordsOfTheCatalogue()) {
+      const RecordSchema& s = r->Schema();
+      auto hook = std::find_if(s.add.elements.begin(), s.add.elements.end(), [&](const Element& e) {
+        return e.write && e.field && std::string_view(e.field->name) == c.field;
+      });
+      if (hook == s.add.elements.end()) continue;
+      met.insert(s.className);
+      hook->field->set(*r, c.value);
+      r->MarkSet(*hook->field);
+      auto b = xmlBldr::Create();
+      try {
+        WriteBody(*r, s.add, *b);
+      } catch (const platform::ComponentError& e) {
+        ADD_FAILURE() << s.className << " raises " << e.Description;
+        continue;
+      }
+      EXPECT_TRUE(testing::Has(b->GetXML().ToString(), c.sent)) << s.className << ": " << b->GetXML().ToString();
+    }
+    for (const char* type : c.among) EXPECT_TRUE(met.count(type)) << type;
+  }
+  testing::Use({Currency::FromInt(13)});
+  SessionState::Current().Company = held;
 }
 
 }  // namespace
