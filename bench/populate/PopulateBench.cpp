@@ -493,6 +493,35 @@ void PopulateMemory(benchmark::State& state) {
   fs::remove_all(folder);
 }
 
+// What the server counted: the statements the program sent and the disk
+// flushes they caused (the server's own figures for all its clients; the
+// test server has no other client while the bench runs).
+struct ServerCounts {
+  double statements = 0, inserts = 0, deletes = 0, commits = 0, flushes = 0;
+};
+std::map<int, ServerCounts> g_serverCounts;
+
+ServerCounts ReadServerCounts(const std::string& server) {
+  auto c = platform::ado::Connection::Create();
+  c->Open(server);
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_execute', 'Com_insert', "
+           "'Com_delete', 'Com_commit', 'Innodb_data_fsyncs')",
+           c);
+  ServerCounts n;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::string name = rs->Fields().Item(0L).Value().ToString();
+    double v = rs->Fields().Item(1L).Value().ToDouble();
+    // A prepared statement's run is counted by Com_stmt_execute, not Questions.
+    if (name == "Questions" || name == "Com_stmt_execute") n.statements += v;
+    else if (name == "Com_insert") n.inserts = v;
+    else if (name == "Com_delete") n.deletes = v;
+    else if (name == "Com_commit") n.commits = v;
+    else n.flushes = v;
+  }
+  return n;
+}
+
 // The same /GETALL into a MariaDB database (KELVARO_TEST_MYSQL, as
 // scripts/run-tests or scripts/mariadb-test-server set it: a connection
 // string without a database), created anew for each scale; wall time, set
@@ -524,7 +553,13 @@ void PopulateServer(benchmark::State& state) {
   drop();  // a database left by an earlier run would be kept, not created
   if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0) Fail("server /CREATEDATABASE failed");
   for (auto _ : state) {
+    const ServerCounts before = ReadServerCounts(server);
     ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
+    const ServerCounts after = ReadServerCounts(server);
+    // Less the two status reads' own statements.
+    g_serverCounts[scale] = {after.statements - before.statements - 2, after.inserts - before.inserts,
+                             after.deletes - before.deletes, after.commits - before.commits,
+                             after.flushes - before.flushes};
     if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
     state.SetIterationTime(r.seconds);
     g_serverSeconds[scale] = r.seconds;
@@ -552,6 +587,15 @@ std::string Fixed(double v, int places = 2) {
   return buf;
 }
 
+std::string ServerCountsText(int scale) {
+  auto it = g_serverCounts.find(scale);
+  if (it == g_serverCounts.end()) return "";
+  const ServerCounts& n = it->second;
+  auto count = [](double v) { return std::to_string(std::int64_t(v)); };
+  return " (" + count(n.statements) + " statements: " + count(n.inserts) + " INSERTs, " + count(n.deletes) +
+         " DELETEs, " + count(n.commits) + " commits; " + count(n.flushes) + " data flushes)";
+}
+
 void PrintGoals() {
   std::printf("\nGoals\n");
   auto line = [](bool met, const std::string& text) { std::printf("  [%s] %s\n", met ? "met " : "MISS", text.c_str()); };
@@ -568,7 +612,7 @@ void PrintGoals() {
       line(seconds <= kServerRatioGoal * g_sqliteSeconds[scale],
            "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
                Fixed(g_sqliteSeconds[scale]) + " s: " + Fixed(seconds / g_sqliteSeconds[scale]) +
-               " x; goal at most " + Fixed(kServerRatioGoal, 0) + " x");
+               " x; goal at most " + Fixed(kServerRatioGoal, 0) + " x" + ServerCountsText(scale));
   if (!g_loaded.count(kFixed)) {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;

@@ -59,15 +59,6 @@ struct QueuedRows {
     v.count = width;
     return v;
   }
-  // Row r as values of their own (texts as strings).
-  std::vector<Variant> RowValues(std::size_t r) const {
-    RowView v = Row(r);
-    std::vector<Variant> out;
-    out.reserve(width);
-    for (std::size_t i = 0; i < width; ++i)
-      out.push_back(v.IsText(i) ? Variant(std::string(v.Text(i))) : v.values[i]);
-    return out;
-  }
 };
 
 class PreparedStatement {

@@ -427,8 +427,8 @@ class OdbcBackend : public Backend {
       for (std::size_t r = 0; r < queued.count; ++r) ExecHere(ps, queued.Row(r));
       return;
     }
-    for (std::size_t at = 0; at < queued.count; at += kArrayRows) {
-      const std::size_t to = std::min(queued.count, at + kArrayRows);
+    for (std::size_t at = 0, to = 0; at < queued.count; at = to) {
+      to = ArrayEnd(queued, at);
       try {
         ExecArray(ps, queued, at, to);
       } catch (const ComponentError&) {
@@ -467,13 +467,12 @@ class OdbcBackend : public Backend {
   // Rows [from, to) through the single-row statement as parameter arrays.
   void ExecArray(PreparedStatement& ps, const QueuedRows& queued, std::size_t from, std::size_t to) {
     if (from >= to) return;
-    std::vector<std::vector<Variant>> rows;
-    rows.reserve(to - from);
-    for (std::size_t r = from; r < to; ++r) rows.push_back(queued.RowValues(r));
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
-    const std::size_t r = rows.size(), n = rows[0].size();
+    const std::size_t r = to - from, n = queued.width;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
-    // Column-wise arrays: one buffer per parameter, typed by what its values are.
+    // Column-wise arrays: one buffer per parameter, typed by what its values
+    // are, filled straight from the queue (a queued text is copied once,
+    // into its column's buffer).
     enum class K { Int, Dbl, Stamp, Text, Decimal };
     struct Col {
       K kind = K::Int;
@@ -484,49 +483,71 @@ class OdbcBackend : public Backend {
       std::size_t width = 1;
       std::vector<SQLLEN> ind;
     };
+    auto at = [&](std::size_t j, std::size_t k) { return (from + j) * n + k; };
+    auto isNull = [](const Variant& v) { return v.IsNull() || v.IsEmpty() || v.IsMissing(); };
     std::vector<Col> cols(n);
+    std::vector<std::string> spelled;  // values of a text column that are not texts, as text
     for (std::size_t k = 0; k < n; ++k) {
       Col& c = cols[k];
-      bool any = false, allInt = true, allDbl = true, allDate = true, allCur = true;
-      for (auto& row : rows) {
-        const Variant& v = row[k];
+      bool any = false, allInt = true, allDbl = true, allDate = true, allCur = true, anyText = false;
+      for (std::size_t j = 0; j < r; ++j) {
+        const std::size_t i = at(j, k);
+        if (queued.isText[i]) {
+          any = anyText = true;
+          c.width = std::max(c.width, queued.slices[i].size + 1);
+          continue;
+        }
+        const Variant& v = queued.values[i];
+        if (isNull(v)) continue;
         VarType t = v.Type();
-        if (t == VarType::Null || t == VarType::Empty || t == VarType::Missing) continue;
         any = true;
         allInt &= t == VarType::Bool || t == VarType::Int16 || t == VarType::Int32;
         allDbl &= t == VarType::Single || t == VarType::Double;
         allDate &= t == VarType::Date;
         allCur &= t == VarType::Currency;
       }
-      c.kind = !any ? K::Text : allInt ? K::Int : allDbl ? K::Dbl : allDate ? K::Stamp : allCur ? K::Decimal : K::Text;
-      c.ind.resize(r);
-      std::vector<std::string> texts;
-      if (c.kind == K::Text || c.kind == K::Decimal) {
-        texts.resize(r);
+      c.kind = !any || anyText ? K::Text
+               : allInt        ? K::Int
+               : allDbl        ? K::Dbl
+               : allDate       ? K::Stamp
+               : allCur        ? K::Decimal
+                               : K::Text;
+      c.ind.assign(r, SQL_NULL_DATA);
+      const bool textual = c.kind == K::Text || c.kind == K::Decimal;
+      if (textual) {
+        spelled.assign(r, std::string());
         for (std::size_t j = 0; j < r; ++j) {
-          const Variant& v = rows[j][k];
-          if (v.IsNull() || v.IsEmpty() || v.IsMissing()) continue;
-          texts[j] = v.Type() == VarType::Currency ? v.ToCurrency().ToText() : v.ToString();
-          c.width = std::max(c.width, texts[j].size() + 1);
+          const std::size_t i = at(j, k);
+          if (queued.isText[i] || isNull(queued.values[i])) continue;
+          const Variant& v = queued.values[i];
+          spelled[j] = v.Type() == VarType::Currency ? v.ToCurrency().ToText() : v.ToString();
+          c.width = std::max(c.width, spelled[j].size() + 1);
         }
         c.text.assign(r * c.width, 0);
       }
       for (std::size_t j = 0; j < r; ++j) {
-        const Variant& v = rows[j][k];
-        bool null = v.IsNull() || v.IsEmpty() || v.IsMissing();
-        c.ind[j] = null ? SQL_NULL_DATA : 0;
+        const std::size_t i = at(j, k);
+        if (textual) {
+          std::string_view t;
+          if (queued.isText[i])
+            t = std::string_view(queued.textBytes.data() + queued.slices[i].at, queued.slices[i].size);
+          else if (!isNull(queued.values[i]))
+            t = spelled[j];
+          else
+            continue;
+          std::copy(t.begin(), t.end(), c.text.begin() + long(j * c.width));
+          c.ind[j] = SQLLEN(t.size());
+          continue;
+        }
+        const Variant& v = queued.values[i];
+        const bool null = isNull(v);
+        if (!null) c.ind[j] = 0;
         switch (c.kind) {
           case K::Int:
             c.ints.push_back(null ? 0 : v.Type() == VarType::Bool ? (v.ToBool() ? 1 : 0) : v.ToLong());
             break;
           case K::Dbl: c.dbls.push_back(null ? 0 : v.ToDouble()); break;
-          case K::Stamp: c.stamps.push_back(null ? SQL_TIMESTAMP_STRUCT{} : Timestamp(v.ToDate())); break;
-          default:
-            if (!null) {
-              std::copy(texts[j].begin(), texts[j].end(), c.text.begin() + long(j * c.width));
-              c.ind[j] = SQLLEN(texts[j].size());
-            }
-            break;
+          default: c.stamps.push_back(null ? SQL_TIMESTAMP_STRUCT{} : Timestamp(v.ToDate())); break;
         }
       }
     }
@@ -641,7 +662,31 @@ class OdbcBackend : public Backend {
   }
 
  private:
-  static constexpr std::size_t kArrayRows = 100;  // parameter-array size
+  // Parameter arrays of a few hundred rows: each is one round trip that the
+  // sender waits for, and the server's work per statement is spread over
+  // more rows. Long texts make an array shorter, so that what one array
+  // sends, and the column buffers it fills (its rows times the longest
+  // text of a column), stay a few megabytes.
+  static constexpr std::size_t kArrayRows = 400;
+  static constexpr std::size_t kArrayBytes = std::size_t(1) << 20;
+  static constexpr std::size_t kArrayBuffer = std::size_t(4) << 20;
+
+  // The end of the array that begins at row `from`: at least one row.
+  static std::size_t ArrayEnd(const QueuedRows& q, std::size_t from) {
+    std::size_t to = from, bytes = 0, longest = 0;
+    while (to < q.count && to - from < kArrayRows) {
+      std::size_t rowBytes = 0;
+      for (std::size_t k = 0; k < q.width; ++k) {
+        const std::size_t len = q.slices[to * q.width + k].size;
+        rowBytes += len;
+        longest = std::max(longest, len);
+      }
+      if (to > from && (bytes + rowBytes > kArrayBytes || (to - from + 1) * longest > kArrayBuffer)) break;
+      bytes += rowBytes;
+      ++to;
+    }
+    return to;
+  }
   static constexpr std::size_t kJobsAhead = 4;    // parts queued for the sender at most
   static constexpr std::size_t kRunKept = 128;    // statements Run keeps prepared at most
 

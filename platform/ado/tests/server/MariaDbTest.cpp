@@ -139,7 +139,7 @@ TEST_F(MariaDb, AmountsComeBackExactFromDecimalAndDoubleColumns) {
   EXPECT_EQ(rs->Fields().Item(0L).Value().ToDouble(), 1234567.875);
 }
 
-// Queued rows go a hundred to a statement; a statement the server refuses
+// Queued rows go 400 to a statement; a statement the server refuses
 // is sent again row by row, so the rows before the refused one are stored
 // and that row raises its own error.
 TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
@@ -171,27 +171,27 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   queue(1200, -1)->UpdateBatch();
   c->CommitTrans();
   EXPECT_EQ(count(), 1200);
-  EXPECT_EQ(statements() - before, 12) << "arrays of 100 rows";
+  EXPECT_EQ(statements() - before, 3) << "arrays of 400 rows";
 
   c->Execute("DELETE FROM t");
   c->BeginTrans();
   ComponentError refused(0, "", "");
   try {
-    // The first thousand rows go while the rest are queued.
+    // The parts of 400 rows go while the rest are queued.
     queue(1200, 750)->UpdateBatch();
   } catch (const ComponentError& e) {
     refused = e;
   }
   EXPECT_EQ(refused.Number, err::kIntegrityViolation);
   EXPECT_NE(refused.Description.find("'r3'"), std::string::npos) << refused.Description;
-  EXPECT_EQ(count(), 750) << "seven arrays and the 50 rows before the refused one";
+  EXPECT_EQ(count(), 750) << "an array and the 350 rows before the refused one";
   c->RollbackTrans();
 
   // Inside a transaction a part goes while the next is queued: a read on
   // the connection comes after the rows sent before it, and a refused row
   // that no UpdateBatch waited for fails the commit, which keeps nothing.
   c->BeginTrans();
-  auto sent = queue(101, 20);  // the 101st row stores the hundredth: a part of 100 goes
+  auto sent = queue(401, 20);  // the 401st row stores the 400th: a part goes
   sent->CancelUpdate();
   EXPECT_EQ(count(), 20) << "the rows before the refused one, read after them";
   refused = ComponentError(0, "", "");
@@ -208,6 +208,37 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   queue(250, -1)->UpdateBatch();
   c->CommitTrans();
   EXPECT_EQ(count(), 250) << "the connection goes on after the refused part";
+}
+
+// Long texts make an array shorter: what one statement carries stays about
+// a megabyte, well inside what the server takes in one packet.
+TEST_F(MariaDb, LongTextsGoInShorterArrays) {
+  auto c = Open();
+  c->Execute("CREATE TABLE m (ID INT NOT NULL, Body LONGTEXT NULL) ENGINE=InnoDB");
+  auto inserts = [&] {
+    auto rs = Recordset::Create();
+    rs->Open("SHOW SESSION STATUS LIKE 'Com_insert'", c);
+    return ParseInt(rs->Fields().Item(1L).Value().ToString()).value_or(-1);
+  };
+  const long before = inserts();
+  c->BeginTrans();
+  {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT * FROM m LIMIT 0,1", c, adOpenForwardOnly, adLockBatchOptimistic);
+    for (int i = 0; i < 10; ++i) {
+      rs->AddNew();
+      rs->Fields()["ID"].SetValue(Variant(i));
+      rs->Fields()["Body"].SetText(std::string(300000, char('a' + i)));
+    }
+    rs->UpdateBatch();
+  }
+  c->CommitTrans();
+  EXPECT_EQ(inserts() - before, 4) << "three rows of 300,000 characters an array";
+  auto rs = Recordset::Create();
+  rs->Open("SELECT COUNT(*), SUM(LENGTH(Body)), MAX(Body = REPEAT('j', 300000)) FROM m", c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 10);
+  EXPECT_EQ(rs->Fields().Item(1L).Value().ToDouble(), 3000000.0);
+  EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 1);
 }
 
 }  // namespace
