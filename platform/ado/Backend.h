@@ -85,8 +85,9 @@ class Backend {
   // ExecBatch inside the caller's transaction that may return before the
   // rows reach the database: a server takes them while the caller goes on.
   // Every other call waits for them first. A refused row's error is raised
-  // by the next SendBatch, ExecBatch or Sync, or by Commit, which then rolls
-  // the transaction back; the rows sent after the refused one are dropped.
+  // by every later SendBatch, ExecBatch or Sync until the transaction ends,
+  // and by Commit, which then rolls it back; the rows sent after the
+  // refused one are dropped.
   virtual void SendBatch(std::string sql, QueuedRows&& rows) { ExecBatch(sql, rows); }
   // Waits for the rows sent; raises the error of a refused one.
   virtual void Sync() {}

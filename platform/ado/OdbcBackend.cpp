@@ -530,7 +530,7 @@ class OdbcBackend : public Backend {
         if (textual) {
           std::string_view t;
           if (queued.isText[i])
-            t = std::string_view(queued.textBytes.data() + queued.slices[i].at, queued.slices[i].size);
+            t = queued.Row(from + j).Text(k);
           else if (!isNull(queued.values[i]))
             t = spelled[j];
           else
@@ -616,7 +616,10 @@ class OdbcBackend : public Backend {
     try {
       Sync();
     } catch (...) {
-      if (inTrans_) End(SQL_ROLLBACK);
+      try {
+        Rollback();
+      } catch (...) {
+      }
       throw;
     }
     End(SQL_COMMIT);
@@ -748,10 +751,12 @@ class OdbcBackend : public Backend {
     idle_.wait(lock, [&] { return sendJobs_.empty() && !sending_; });
   }
 
+  // The error stays until the transaction ends: a caller that lets one
+  // raise pass (a recordset closing in its destructor) cannot make the
+  // commit keep what was refused.
   void RaiseSendError(std::unique_lock<std::mutex>& lock) {
     if (!sendError_) return;
     auto e = sendError_;
-    sendError_ = nullptr;
     lock.unlock();
     std::rethrow_exception(e);
   }

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
+#include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
@@ -95,6 +98,33 @@ TEST_F(WriterServer, OverwriteAppendAndUpdate) {
   EXPECT_EQ(Rows(*conn_, "SELECT IDKEY FROM invoicelinedetail"), (std::vector<std::vector<std::string>>{{"100-1"}}));
   // The session's connection is still the caller's.
   EXPECT_EQ(SessionState::Current().adoConnection, conn_);
+}
+
+// In a table load the writer goes on to the next block while the server
+// still takes a call's rows: a row the server refuses fails the load all
+// the same, its error is logged, and nothing of the load is kept.
+TEST_F(WriterServer, ARowTheServerRefusesInALoadFailsItAndIsLogged) {
+  conn_->Execute("CREATE UNIQUE INDEX lineOnce ON invoicelinedetail (TxnLineID)");
+  std::string again = platform::ReplaceAll(platform::ReplaceAll(kInvoices, "100-1", "200-1"), "100-2", "200-2");
+  bool failed = false;
+  try {
+    modAccess::BeginTableLoad(conn_, "invoice");
+    Write(voDatabaseModeOverwrite, kInvoices);
+    Write(voDatabaseModeAppend, again);  // the same line IDs again
+    modAccess::EndTableLoad(true);
+  } catch (const platform::ComponentError& e) {
+    failed = true;
+    EXPECT_NE(e.Description.find("Duplicate entry"), std::string::npos) << e.Description;
+    modAccess::EndTableLoad(false);
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(Count(*conn_, "invoice"), 0) << "the load is rolled back";
+  EXPECT_EQ(Count(*conn_, "invoicelinedetail"), 0);
+  ASSERT_TRUE(SessionState::Current().DBLog);
+  std::ifstream in(platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/"));
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("Duplicate entry 'L"), std::string::npos) << log.str();
 }
 
 }  // namespace

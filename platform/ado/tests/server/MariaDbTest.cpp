@@ -194,6 +194,9 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   auto sent = queue(401, 20);  // the 401st row stores the 400th: a part goes
   sent->CancelUpdate();
   EXPECT_EQ(count(), 20) << "the rows before the refused one, read after them";
+  // A caller that lets the error pass (a recordset closed in a destructor)
+  // still cannot commit what was refused.
+  EXPECT_THROW(sent->Close(), ComponentError);
   refused = ComponentError(0, "", "");
   try {
     c->CommitTrans();
@@ -203,7 +206,6 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   EXPECT_EQ(refused.Number, err::kIntegrityViolation) << refused.Description;
   EXPECT_FALSE(c->InTransaction());
   EXPECT_EQ(count(), 0) << "the failed transaction is rolled back";
-  sent->Close();
   c->BeginTrans();
   queue(250, -1)->UpdateBatch();
   c->CommitTrans();
