@@ -46,6 +46,12 @@ class MariaDb : public ::testing::Test {
     c->Open(StoredForm(target_.password));
     return c;
   }
+  // The INSERT statements the server has run for the connection.
+  static long Inserts(const std::shared_ptr<Connection>& c) {
+    auto rs = Recordset::Create();
+    rs->Open("SHOW SESSION STATUS LIKE 'Com_insert'", c);
+    return ParseInt(rs->Fields().Item(1L).Value().ToString()).value_or(-1);
+  }
 
   std::string base_, db_;
   ConnectionTarget target_;
@@ -145,11 +151,6 @@ TEST_F(MariaDb, AmountsComeBackExactFromDecimalAndDoubleColumns) {
 TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   auto c = Open();
   c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, Name VARCHAR(20) NULL, UNIQUE KEY (ID)) ENGINE=InnoDB");
-  auto statements = [&] {
-    auto rs = Recordset::Create();
-    rs->Open("SHOW SESSION STATUS LIKE 'Com_insert'", c);
-    return ParseInt(rs->Fields().Item(1L).Value().ToString()).value_or(-1);
-  };
   auto count = [&] {
     auto rs = Recordset::Create();
     rs->Open("SELECT count(*) FROM t", c);
@@ -166,12 +167,12 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
     return rs;
   };
 
-  const long before = statements();
+  const long before = Inserts(c);
   c->BeginTrans();
   queue(1200, -1)->UpdateBatch();
   c->CommitTrans();
   EXPECT_EQ(count(), 1200);
-  EXPECT_EQ(statements() - before, 3) << "arrays of 400 rows";
+  EXPECT_EQ(Inserts(c) - before, 3) << "arrays of 400 rows";
 
   c->Execute("DELETE FROM t");
   c->BeginTrans();
@@ -217,12 +218,7 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
 TEST_F(MariaDb, LongTextsGoInShorterArrays) {
   auto c = Open();
   c->Execute("CREATE TABLE m (ID INT NOT NULL, Body LONGTEXT NULL) ENGINE=InnoDB");
-  auto inserts = [&] {
-    auto rs = Recordset::Create();
-    rs->Open("SHOW SESSION STATUS LIKE 'Com_insert'", c);
-    return ParseInt(rs->Fields().Item(1L).Value().ToString()).value_or(-1);
-  };
-  const long before = inserts();
+  const long before = Inserts(c);
   c->BeginTrans();
   {
     auto rs = Recordset::Create();
@@ -235,7 +231,7 @@ TEST_F(MariaDb, LongTextsGoInShorterArrays) {
     rs->UpdateBatch();
   }
   c->CommitTrans();
-  EXPECT_EQ(inserts() - before, 4) << "three rows of 300,000 characters an array";
+  EXPECT_EQ(Inserts(c) - before, 4) << "three rows of 300,000 characters an array";
   auto rs = Recordset::Create();
   rs->Open("SELECT COUNT(*), SUM(LENGTH(Body)), MAX(Body = REPEAT('j', 300000)) FROM m", c);
   EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 10);
