@@ -1,0 +1,39 @@
+#pragma once
+// Values between the database layer and ODBC: parameters bound from Variants,
+// columns described and read back as the database layer's values. Used by the
+// ODBC backend alone.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ado/Backend.h"
+
+namespace platform::ado::odbc {
+
+SQL_TIMESTAMP_STRUCT Timestamp(OleDate d);
+
+// Buffers of one statement's bound parameters, kept until it has run.
+struct ParamBuffers {
+  std::vector<SQLBIGINT> ints;
+  std::vector<double> dbls;
+  std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+  std::vector<std::string> texts;
+  std::vector<SQLLEN> inds;
+  explicit ParamBuffers(std::size_t n) {
+    ints.reserve(n);
+    dbls.reserve(n);
+    stamps.reserve(n);
+    texts.reserve(n);
+    inds.reserve(n);
+  }
+};
+
+SQLRETURN BindOne(SQLHSTMT st, SQLUSMALLINT pos, const Variant& v, ParamBuffers& b);
+ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i);
+std::optional<std::string> GetText(SQLHSTMT st, SQLUSMALLINT i, bool binary);
+Variant FromText(std::string&& t, const ColumnInfo& c);
+
+}  // namespace platform::ado::odbc
