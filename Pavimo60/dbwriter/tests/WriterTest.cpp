@@ -368,6 +368,26 @@ TEST_F(WriterTest, ARowTheDatabaseRefusesLeavesTheTablesAndTheirDetailRowsAsThey
   EXPECT_EQ(History("invoice"), Scalar(*db, "SELECT ?", {platform::Variant(first)}));
 }
 
+// A caller's own connection, outside a table load: the failed call rolls back
+// what it wrote there, so the connection is left in no transaction and holds
+// none of the refused call's rows.
+TEST_F(WriterTest, ARefusedCallOnTheCallersOwnConnectionLeavesItOutOfATransactionWithNoPartialRows) {
+  Write(kInvoices, "Invoice");
+  auto own = Db();
+  own->Execute("CREATE TRIGGER refuse BEFORE INSERT ON invoice WHEN NEW.RefNumber = '1002' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Response r(kInvoices);
+  OleDate when(45001.5);
+  WriterCall call;
+  call.connection = own;
+  call.mode = voDatabaseModeOverwrite;
+  EXPECT_THROW(modAccess::Write(r.First(), "Invoice", when, call), platform::ComponentError);
+  EXPECT_FALSE(own->InTransaction());
+  EXPECT_EQ(Count(*own, "invoice"), 2);
+  EXPECT_EQ(Count(*own, "invoicelinedetail"), 4);
+  EXPECT_EQ(Count(*own, "linkedtxndetail"), 1);
+}
+
 TEST_F(WriterTest, HistoryWaitsForTheCallerToCompleteTheLoad) {
   Write(kCustomers, "Customer");
   const long customers = Count(*Db(), "customer");
