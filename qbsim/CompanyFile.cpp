@@ -18,78 +18,6 @@ using platform::IEquals;
 
 namespace {
 
-const std::vector<TypeInfo> kTypes = {
-    // lists
-    {"Account", false, true, "Account"},
-    {"Customer", false, true, "entity"},
-    {"Vendor", false, true, "entity"},
-    {"Employee", false, true, "entity"},
-    {"OtherName", false, true, "entity"},
-    {"StandardTerms", false, true, "terms"},
-    {"DateDrivenTerms", false, true, "terms"},
-    {"Class", false, true, "Class"},
-    {"SalesRep", false, true, "SalesRep"},
-    {"CustomerType", false, true, "CustomerType"},
-    {"VendorType", false, true, "VendorType"},
-    {"JobType", false, true, "JobType"},
-    {"CustomerMsg", false, true, "CustomerMsg"},
-    {"PaymentMethod", false, true, "PaymentMethod"},
-    {"ShipMethod", false, true, "ShipMethod"},
-    {"SalesTaxCode", false, true, "SalesTaxCode"},
-    {"TaxCode", false, true, "TaxCode"},
-    {"ToDo", false, true, "ToDo"},
-    {"ItemService", false, true, "item"},
-    {"ItemNonInventory", false, true, "item"},
-    {"ItemOtherCharge", false, true, "item"},
-    {"ItemInventory", false, true, "item"},
-    {"ItemInventoryAssembly", false, true, "item"},
-    {"ItemFixedAsset", false, true, "item"},
-    {"ItemSubtotal", false, true, "item"},
-    {"ItemDiscount", false, true, "item"},
-    {"ItemPayment", false, true, "item"},
-    {"ItemSalesTax", false, true, "item"},
-    {"ItemSalesTaxGroup", false, true, "item"},
-    {"ItemGroup", false, true, "item"},
-    {"PayrollItemWage", false, true, "PayrollItemWage"},
-    {"PayrollItemNonWage", false, true, "PayrollItemNonWage"},
-    {"PriceLevel", false, true, "PriceLevel"},
-    {"Template", false, true, "Template"},
-    {"Currency", false, true, "Currency"},
-    {"UnitOfMeasureSet", false, true, "UnitOfMeasureSet"},
-    {"Vehicle", false, true, "Vehicle"},
-    {"BillingRate", false, false, "BillingRate"},
-    {"InventorySite", false, true, "InventorySite"},
-    // Sites of items: answered empty unless a company file holds some.
-    {"ItemSites", false, false, "ItemSites"},
-    {"DataExtDef", false, false, "DataExtDef"},
-    // transactions
-    {"Invoice", true, false, ""},
-    {"Estimate", true, false, ""},
-    {"SalesReceipt", true, false, ""},
-    {"CreditMemo", true, false, ""},
-    {"SalesOrder", true, false, ""},
-    {"ReceivePayment", true, false, ""},
-    {"Charge", true, false, ""},
-    {"PurchaseOrder", true, false, ""},
-    {"Bill", true, false, ""},
-    {"VendorCredit", true, false, ""},
-    {"ItemReceipt", true, false, ""},
-    {"BillPaymentCheck", true, false, ""},
-    {"BillPaymentCreditCard", true, false, ""},
-    {"SalesTaxPaymentCheck", true, false, ""},
-    {"InventoryAdjustment", true, false, ""},
-    {"TimeTracking", true, false, ""},
-    {"Check", true, false, ""},
-    {"CreditCardCharge", true, false, ""},
-    {"CreditCardCredit", true, false, ""},
-    {"JournalEntry", true, false, ""},
-    {"Deposit", true, false, ""},
-    {"ARRefundCreditCard", true, false, ""},
-    {"BuildAssembly", true, false, ""},
-    {"VehicleMileage", true, false, ""},
-    {"TransferInventory", true, false, ""},
-};
-
 // Reference elements whose FullName names the record's entity and account.
 const char* const kEntityRefs[] = {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef",
                                    "EmployeeRef"};
@@ -187,26 +115,6 @@ bool IsCompanyFile(const std::string& path) {
 }
 
 }  // namespace
-
-const std::vector<TypeInfo>& AllTypes() { return kTypes; }
-
-const TypeInfo* FindType(std::string_view name) {
-  for (auto& t : kTypes)
-    if (name == t.name) return &t;
-  return nullptr;
-}
-
-std::vector<const TypeInfo*> QueryTypes(std::string_view q) {
-  std::vector<const TypeInfo*> out;
-  for (auto& t : kTypes) {
-    std::string_view n = t.name;
-    if ((q == "Entity" && std::string_view(t.nameGroup) == "entity") ||
-        (q == "Item" && std::string_view(t.nameGroup) == "item") ||
-        (q == "Terms" && std::string_view(t.nameGroup) == "terms") || q == n)
-      out.push_back(&t);
-  }
-  return out;
-}
 
 std::string NodeText(pugi::xml_node n) { return platform::xml::Text(n); }
 std::string ChildValue(pugi::xml_node n, std::string_view name) {

@@ -15,21 +15,9 @@
 
 #include "qbsim/QbSim.h"
 #include "qbsim/Sqlite.h"
+#include "qbsim/Types.h"
 
 namespace QbSim {
-
-// What the simulator knows of a record type.
-struct TypeInfo {
-  const char* name;       // "Customer": the Ret is CustomerRet, the query CustomerQueryRq
-  bool txn;               // transaction (TxnID) or list (ListID)
-  bool hasActive;         // list records with IsActive (ActiveStatus applies)
-  const char* nameGroup;  // names unique within this group ("entity", "item", or the type)
-};
-const TypeInfo* FindType(std::string_view name);
-const std::vector<TypeInfo>& AllTypes();
-// The record types a query name stands for: "Entity" the four name lists,
-// "Item" every item type, "Terms" both kinds of terms, else the type itself.
-std::vector<const TypeInfo*> QueryTypes(std::string_view queryType);
 
 // Times as QuickBooks writes them: local wall-clock time followed by the
 // zone's standard offset (also while daylight saving is in force).

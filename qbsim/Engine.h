@@ -170,6 +170,11 @@ bool IsUSEdition(const std::string& country);
 std::string_view CountryFieldName(std::string_view layoutName, const std::string& country);
 // The response layout of a record ("VendorRet") in a company of the country.
 const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country);
+// The same from the layouts of the company's own edition alone (and those a
+// test added): nullptr for a record QuickBooks of that edition does not keep.
+const QbxmlTemplates::LayoutField* EditionRecordLayout(std::string_view retName, const std::string& country);
+// A record's layout among those a test added (ExtraLayout); nullptr when none.
+const QbxmlTemplates::LayoutField* ExtraRecordLayout(std::string_view retName);
 // Orders the children of a Ret element as QuickBooks writes them.
 void OrderRecord(pugi::xml_node ret, const std::string& country);
 // Whether the response layout of a record ("VendorRet") holds a field; true

@@ -34,6 +34,10 @@ struct Gen {
   std::mt19937 rng;
   int written = 0;
   std::int64_t baseDay = 0;
+  // The types this generator writes records of itself, or decides a company
+  // of its edition keeps none of; every other list type of the edition's
+  // layouts gets a few records made from its layout alone (FromLayouts).
+  std::set<std::string, std::less<>> decided;
 
   // The filler draws from a generator of its own, so the records' own
   // values stay what they were before the fields were filled.
@@ -63,6 +67,7 @@ struct Gen {
       platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim",
                       "generating a " + type + ": " + a.message);
     ++written;
+    decided.insert(type);
     pugi::xml_document r;
     xml::Parse(r, a.body);
     auto ret = r.document_element();
@@ -111,6 +116,26 @@ struct Gen {
     Answer a = engine.Dispatch(d.document_element(), "DataExtAddRq");
     if (a.code != 0)
       platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "setting a custom field: " + a.message);
+  }
+  void NoneOf(const char* type) { decided.insert(type); }
+
+  // A few records of each list type nothing above wrote: a name where the
+  // layout has one, every optional field the filler gives, the last one
+  // inactive. They come after every other record, so a type new to the
+  // layouts moves no ID or time of the records a company had before.
+  void FromLayouts() {
+    for (const TypeInfo& type : AllTypes()) {
+      if (type.txn || type.family || decided.count(type.name)) continue;
+      const QbxmlTemplates::LayoutField* layout = EditionRecordLayout(std::string(type.name) + "Ret", engine.Country());
+      if (!layout || !layout->Child("ListID")) continue;
+      for (int i = 1; i <= 3; ++i) {
+        std::string body;
+        if (auto name = layout->Child("Name"))
+          body = "<Name>" + xml::EscapeText(generate::NumberedText(type.name, i, *name)) + "</Name>";
+        if (i == 3 && type.hasActive) body += "<IsActive>false</IsActive>";
+        Add(type.name, body);
+      }
+    }
   }
   static std::string Ref(const char* el, const std::string& name) {
     return std::string("<") + el + "><FullName>" + xml::EscapeText(name) + "</FullName></" + el + ">";
@@ -236,6 +261,8 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     if (us) {
       g.Add("SalesTaxCode", "<Name>Tax</Name><IsTaxable>1</IsTaxable>");
       g.Add("SalesTaxCode", "<Name>Non</Name><IsTaxable>0</IsTaxable>");
+    } else {
+      g.NoneOf("TaxCode");  // a company outside the US is generated without sales tax
     }
     g.Add("SalesRep", "<Initial>AB</Initial>");
     g.Add("PriceLevel", "<Name>Discount 10%</Name><PriceLevelFixedPercentage>-10.0</PriceLevelFixedPercentage>");
@@ -257,6 +284,8 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                               "</ThousandSeparator><ThousandSeparatorGrouping>XX_XXX_XXX"
                               "</ThousandSeparatorGrouping><DecimalPlaces>Two</DecimalPlaces><DecimalSeparator>" +
                               c.decimal + "</DecimalSeparator>");
+    } else {
+      g.NoneOf("Currency");
     }
     if (feat.unitsOfMeasure)
       g.Add("UnitOfMeasureSet", "<Name>Length</Name><UnitOfMeasureType>Length</UnitOfMeasureType>"
@@ -267,9 +296,14 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                 "<ConversionRatio>1000</ConversionRatio></RelatedUnitRet>"
                                 "<DefaultUnitRet><UnitUsedFor>Sales</UnitUsedFor><Unit>m</Unit></DefaultUnitRet>"
                                 "<DefaultUnitRet><UnitUsedFor>Purchase</UnitUsedFor><Unit>roll</Unit></DefaultUnitRet>");
+    else
+      g.NoneOf("UnitOfMeasureSet");
     if (feat.sites) {
       g.Add("InventorySite", "<Name>Main Warehouse</Name><IsDefaultSite>true</IsDefaultSite><SiteDesc>Stock room</SiteDesc>");
       g.Add("InventorySite", "<Name>Van Stock</Name><IsDefaultSite>false</IsDefaultSite><SiteDesc>Service van</SiteDesc>");
+    } else {
+      g.NoneOf("InventorySite");
+      g.NoneOf("ItemSites");
     }
     tick();
 
@@ -742,6 +776,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                                   "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
                                                   "<Amount>12.00</Amount></ExpenseLineAdd>"));
     }
+    g.FromLayouts();
   } catch (...) {
     if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
     throw;

@@ -2,6 +2,7 @@
 // The generator's filler: gives a generated record every optional field its
 // layout has, so a generated company exercises every column a loader writes.
 // Used by the generator alone.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -19,6 +20,16 @@ namespace QbSim::generate {
 namespace xml = platform::xml;
 using platform::IntToText;
 
+
+// "stem number", cut to the length the field's layout allows: a short field
+// keeps the start of the stem and the whole number.
+inline std::string NumberedText(std::string_view stem, int number, const QbxmlTemplates::LayoutField& field) {
+  std::string n = IntToText(number);
+  std::string v = std::string(stem) + " " + n;
+  size_t max = size_t(std::max(1, field.CommentLength().value_or(31)));
+  if (v.size() > max) v = n.size() + 1 < max ? std::string(stem.substr(0, max - n.size() - 1)) + " " + n : n.substr(0, max);
+  return v;
+}
 
 // Gives a record every optional field its layout has and the record lacks,
 // with a value of the field's type, so that a generated company exercises
@@ -126,14 +137,7 @@ class Filler {
     // Which account is the company's receivables or payables account is
     // QuickBooks' to say, never a made-up value's.
     if (name == "SpecialAccountType") return "";
-    if (t == "STRTYPE") {
-      std::string n = IntToText(++counter_);
-      std::string v = f.name + " " + n;
-      size_t max = size_t(std::max(1, f.CommentLength().value_or(31)));
-      // A short field keeps the start of its name and the whole number.
-      if (v.size() > max) v = n.size() + 1 < max ? f.name.substr(0, max - n.size() - 1) + " " + n : n.substr(0, max);
-      return v;
-    }
+    if (t == "STRTYPE") return NumberedText(f.name, ++counter_, f);
     if (t == "BOOLTYPE") return "false";
     if (t == "AMTTYPE") return platform::FormatFixed((1000 + Pick(90000)) / 100.0, 2);
     if (t == "PRICETYPE") return platform::FormatFixed((100 + Pick(9900)) / 100.0, 2);

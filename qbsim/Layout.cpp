@@ -84,12 +84,17 @@ std::string_view CountryFieldName(std::string_view layoutName, const std::string
   return layoutName;
 }
 
-const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
+const QbxmlTemplates::LayoutField* EditionRecordLayout(std::string_view retName, const std::string& country) {
   auto edition = IsUSEdition(country) ? QbxmlTemplates::TemplateEdition::US : QbxmlTemplates::TemplateEdition::Canada;
-  const QbxmlTemplates::LayoutField* layout = QbxmlTemplates::QbxmlTemplate::Get(edition).Record(std::string(retName));
-  if (!layout && edition == QbxmlTemplates::TemplateEdition::Canada)
-    layout = QbxmlTemplates::QbxmlTemplate::Get(QbxmlTemplates::TemplateEdition::US).Record(std::string(retName));
-  return layout;
+  if (auto layout = QbxmlTemplates::QbxmlTemplate::Get(edition).Record(retName)) return layout;
+  return ExtraRecordLayout(retName);
+}
+
+const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
+  if (auto layout = EditionRecordLayout(retName, country)) return layout;
+  // A record the non-US layout lacks is written as the US one has it.
+  if (!IsUSEdition(country)) return QbxmlTemplates::QbxmlTemplate::Get(QbxmlTemplates::TemplateEdition::US).Record(retName);
+  return nullptr;
 }
 
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {

@@ -1,9 +1,10 @@
-// The simulated QuickBooks keeps its own table of record types, as QuickBooks
-// knows its own: it stands below this library and is the other side every
-// load is compared with, so it is not made from the catalogue. This holds the
-// two together: every table the library asks for by a query of its own is a
-// record type the simulator stores, of the same kind, so a type added to the
-// catalogue without its simulated records fails here.
+// The simulated QuickBooks reads its record types from QuickBooks' own
+// response layouts (the templates), as QuickBooks knows its own: it stands
+// below this library and is the other side every load is compared with, so it
+// is not made from the catalogue. This holds the two together: every table the
+// library asks for by a query of its own is a record type the simulator
+// stores, of the same kind, so a type added to the catalogue without its
+// templates fails here, and a template of a type the catalogue lacks as well.
 #include <gtest/gtest.h>
 
 #include <set>
