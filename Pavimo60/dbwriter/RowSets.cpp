@@ -2,6 +2,7 @@
 // writes), the deletes of a record's old detail rows deferred until its new
 // ones are sent, and the records met a second time in one load.
 #include <algorithm>
+#include <optional>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -114,13 +115,66 @@ void NoteKey(WriterState& st, std::string_view table, std::string_view key) {
   if (!st.keysWritten.Insert(KeyHash(table, key))) FlushDetailSets();
 }
 
+std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
+  // Servers compare keys by their columns' collation: without regard to
+  // case, and with trailing blanks ignored. A character outside ASCII may
+  // equal another there, so such a key has no hash to go by.
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : key) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return std::nullopt;
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+    h = (h ^ u) * 1099511628211ull;
+  }
+  return h;
+}
+
+void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead) {
+  // Reading the keys costs about what a tenth of the deletes they spare
+  // would: read only when they are not many more than the records to come.
+  const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
+  const std::string table = QuoteTable(detailTable);
+  auto count = Recordset::Create();
+  count->Open("SELECT COUNT(*) FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+  const std::int64_t rows = count->Eof() ? 0 : std::int64_t(count->Fields().Item(0L).Value().ToDouble());
+  count->Close();
+  if (rows > most) return;
+  HashSet64 keys;
+  if (rows > 0) {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT DISTINCT IDKEY FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    for (; !rs->Eof(); rs->MoveNext()) {
+      Variant v = rs->Fields().Item(0L).Value();
+      if (v.IsNull()) continue;
+      auto h = FoldedKeyHash(v.ToString());
+      if (!h) return;  // a key no hash stands for: every delete is sent
+      keys.Insert(*h);
+    }
+    rs->Close();
+  }
+  st.keptKeys[detailTable] = std::move(keys);
+}
+
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
   if (recordId.empty() || !st.conn) return;
-  // A populate empties most detail tables whole and then meets each key
-  // once: deletes there would find nothing, and cost as much as the rows.
+  // A populate empties most detail tables (or clears them of the table's
+  // rows) and then meets each key once: deletes there would find nothing,
+  // and cost as much as the rows.
   const bool keyNew = st.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
+  std::optional<std::uint64_t> folded;
+  bool foldedKnown = false;
   for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
     if (keyNew && st.emptiedWhole.count(d)) continue;
+    if (keyNew) {
+      if (auto kept = st.keptKeys.find(d); kept != st.keptKeys.end()) {
+        if (!foldedKnown) {
+          folded = FoldedKeyHash(recordId);
+          foldedKnown = true;
+        }
+        if (folded && !kept->second.Contains(*folded)) continue;
+      }
+    }
     st.pendingDeletes[d].push_back(recordId);
   }
 }

@@ -103,9 +103,11 @@ void GenDeleteTable(const std::string& tableName) {
                (key.empty() ? std::string() : " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"),
            {Variant(table)});
     } else if (IsSharedDetail(d)) {
-      if (!key.empty())
+      if (!key.empty()) {
         Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) +
              ")");
+        NoteKeptKeys(st, d, st.recordsAhead);
+      }
     } else {
       Exec("DELETE FROM " + QuoteTable(d));
       st.emptied.insert(d);

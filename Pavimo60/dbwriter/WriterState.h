@@ -54,6 +54,15 @@ class HashSet64 {
       }
     }
   }
+  bool Contains(std::uint64_t h) const {
+    if (h == 0) h = 1;
+    if (slots_.empty()) return false;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == h) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
   void Clear() {
     std::vector<std::uint64_t>().swap(slots_);
     used_ = 0;
@@ -124,10 +133,21 @@ struct WriterState {
   // finds nothing.) Kept and cleared with `emptied`.
   std::set<std::string> emptiedWhole;
   HashSet64 keysSinceEmptied;
+  // Of the shared detail tables cleared of this table's rows (by key), the
+  // keys (folded and hashed, see FoldedKeyHash) of the rows other tables'
+  // records keep there, read when they were few: a key new since the
+  // clearing and not among them has no rows there either.
+  std::map<std::string, HashSet64> keptKeys;
+  // The records the call running writes, or its whole table load.
+  std::int64_t recordsAhead = 0;
   void ForgetEmptied() {
     emptied.clear();
+    ForgetClearings();
+  }
+  void ForgetClearings() {
     emptiedWhole.clear();
     keysSinceEmptied.Clear();
+    keptKeys.clear();
   }
   std::string lastItemType;
 
@@ -282,8 +302,7 @@ struct WriterState {
       loggedCut.clear();
       loggedMissing.clear();
       ForgetSets();
-      emptiedWhole.clear();
-      keysSinceEmptied.Clear();
+      ForgetClearings();
     }
     if (!inLoad) namesBefore.clear();
     renamed.clear();
@@ -377,6 +396,10 @@ bool IsSensitiveField(std::string_view name);
 // A card number with all but its last `keep` digits replaced (0: all of them).
 std::string MaskCardNumber(std::string_view text, int keep = 4);
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
+// A shared detail table just cleared of a table's rows: the keys of the rows
+// it keeps (other tables'), so that the records to come, about
+// `recordsAhead`, send no delete that would find nothing.
+void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead);
 void NoteKey(WriterState& st, std::string_view table, std::string_view key);
 // A record an overwrite or append meets a second time in one load (twice in
 // one answer, or in two blocks) replaces what was written of it: the rows

@@ -451,12 +451,10 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   if (st.inLoad && !st.loadWritten) st.loadOverwrites = st.mode == voDatabaseModeOverwrite;
   st.loadWritten = true;
   st.ownerTable = callerTable;
-  GenDeleteTable(lower);
-  if (lower == "entity") {
-    // The index rows of the name types are replaced with the entity response.
-  }
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
+  st.recordsAhead = std::max<std::int64_t>(n, st.progressTotal);
+  GenDeleteTable(lower);
   RowInserter* main = &TableSet(st, lower);
   bool cancel = false;
   if (st.cancel) *st.cancel = false;
@@ -696,7 +694,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {
     // The call's deletes may be rolled back: no table counts as emptied now.
-    st.emptiedWhole.clear();
+    st.ForgetClearings();
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + st.curName, callerTable, st.curElement,
                  st.curValue, st.curRecordId);
     if (st.conn && st.conn->InTransaction()) {

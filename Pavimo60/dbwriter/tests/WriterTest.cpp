@@ -476,6 +476,34 @@ TEST_F(WriterTest, ARecordMetAgainInALaterBlockOfTheLoadReplacesItsDetailRows) {
   }
 }
 
+// An overwrite clears a shared detail table of the rows its own records
+// hold; a row there keyed by a record it writes goes too, though no row of
+// the table held that key (left from an earlier failure), while another
+// table's rows stay: with or without other rows there, in one call or a load.
+TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecordsKeys) {
+  for (bool others : {false, true}) {
+    for (bool load : {false, true}) {
+      auto db = Db();
+      db->Execute("DELETE FROM invoice");
+      db->Execute("DELETE FROM linkedtxndetail");
+      db->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2', 'stale', 'SalesOrder')");
+      if (others)
+        db->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')");
+      if (load) {
+        TableLoad l(modAccess::ConnectionFor(path_), "invoice");
+        Write(kInvoices, "Invoice");
+        l.Complete();
+      } else {
+        Write(kInvoices, "Invoice");
+      }
+      std::vector<std::vector<std::string>> expected{{"100-1", "900-1"}};
+      if (others) expected.push_back({"700-1", "kept"});
+      EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY"), expected)
+          << "others " << others << ", load " << load;
+    }
+  }
+}
+
 TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
   Write(kInvoices, "Invoice");
   auto own = modAccess::ConnectionFor(path_);
