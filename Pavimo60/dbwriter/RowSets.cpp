@@ -165,9 +165,9 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
   std::optional<std::uint64_t> folded;
   bool foldedKnown = false;
   for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
-    if (keyNew && st.emptiedWhole.count(d)) continue;
-    if (keyNew) {
+    if (keyNew && !st.keptKeys.empty()) {
       if (auto kept = st.keptKeys.find(d); kept != st.keptKeys.end()) {
+        if (kept->second.Empty()) continue;
         if (!foldedKnown) {
           folded = FoldedKeyHash(recordId);
           foldedKnown = true;

@@ -102,6 +102,7 @@ void GenDeleteTable(const std::string& tableName) {
       Exec("DELETE FROM " + QuoteTable(d) + " WHERE OwnerType = ?" +
                (key.empty() ? std::string() : " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"),
            {Variant(table)});
+      NoteKeptKeys(st, d, st.recordsAhead);
     } else if (IsSharedDetail(d)) {
       if (!key.empty()) {
         Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) +
@@ -111,7 +112,7 @@ void GenDeleteTable(const std::string& tableName) {
     } else {
       Exec("DELETE FROM " + QuoteTable(d));
       st.emptied.insert(d);
-      st.emptiedWhole.insert(d);
+      st.keptKeys[d].Clear();  // it keeps no rows
     }
   }
   // The names its rows hold go with them: a record written again under

@@ -54,6 +54,7 @@ class HashSet64 {
       }
     }
   }
+  bool Empty() const { return used_ == 0; }
   bool Contains(std::uint64_t h) const {
     if (h == 0) h = 1;
     if (slots_.empty()) return false;
@@ -126,18 +127,16 @@ struct WriterState {
   // Tables emptied whole in the current overwrite call (each at most once);
   // in a table load begun by an overwrite, in the whole load.
   std::set<std::string> emptied;
-  // Of those, the detail tables emptied whole, and the record keys (hashed)
-  // whose old detail rows were asked to go since: a detail table emptied
-  // whole holds only rows of keys among them, so a key not among them has no
-  // rows there to delete. (A hash shared by two keys only sends a delete that
-  // finds nothing.) Kept and cleared with `emptied`.
-  std::set<std::string> emptiedWhole;
+  // Of those, the detail tables cleared, each with the keys (folded and
+  // hashed, see FoldedKeyHash) of the rows it kept: none when it was emptied
+  // whole; when it was cleared of this table's rows only (a table other
+  // tables' records share), those of the others' rows, read when they were
+  // few. With the record keys (hashed) whose old detail rows were asked to
+  // go since, a key new since the clearing and not among the kept ones has
+  // no rows there to delete. (A hash shared by two keys only sends a delete
+  // that finds nothing.) Kept and cleared with `emptied`.
+  std::map<std::string, HashSet64, std::less<>> keptKeys;
   HashSet64 keysSinceEmptied;
-  // Of the shared detail tables cleared of this table's rows (by key), the
-  // keys (folded and hashed, see FoldedKeyHash) of the rows other tables'
-  // records keep there, read when they were few: a key new since the
-  // clearing and not among them has no rows there either.
-  std::map<std::string, HashSet64> keptKeys;
   // The records the call running writes, or its whole table load.
   std::int64_t recordsAhead = 0;
   void ForgetEmptied() {
@@ -145,7 +144,6 @@ struct WriterState {
     ForgetClearings();
   }
   void ForgetClearings() {
-    emptiedWhole.clear();
     keysSinceEmptied.Clear();
     keptKeys.clear();
   }

@@ -87,13 +87,15 @@ float TextToSingleViaCurrency(std::string_view text) {
 OleDate TextToDate(std::string_view text) {
   if (text == "None") return OleDate();
   // The two qbXML forms, read by character positions.
+  // (Digits only: a writer reads several dates a record.)
   auto num = [&](std::size_t pos, std::size_t len) -> std::optional<int> {
     if (pos + len > text.size()) return std::nullopt;
-    auto v = platform::ParseInt(text.substr(pos, len));
-    if (!v) return std::nullopt;
-    for (std::size_t i = pos; i < pos + len; ++i)
+    int v = 0;
+    for (std::size_t i = pos; i < pos + len; ++i) {
       if (!platform::IsAsciiDigit(text[i])) return std::nullopt;
-    return int(*v);
+      v = v * 10 + (text[i] - '0');
+    }
+    return v;
   };
   auto y = num(0, 4), m = num(5, 2), d = num(8, 2);
   if (y && m && d) {

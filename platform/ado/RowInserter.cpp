@@ -138,8 +138,12 @@ void RowInserter::Update() {
     if (cols_.size() != columns_.size()) {
       cols_.resize(columns_.size());
       for (std::size_t i = 0; i < cols_.size(); ++i) cols_[i] = int(i);
+      lastSet_.assign(1, -1);  // no set of columns a caller gives
     }
-  } else {
+  } else if (set_ != lastSet_) {
+    // Callers mostly set a table's columns in one order row after row: the
+    // set in the table's order is worked out when that order changes.
+    lastSet_ = set_;
     cols_.assign(set_.begin(), set_.end());
     std::sort(cols_.begin(), cols_.end());
   }
@@ -174,6 +178,10 @@ void RowInserter::Update() {
   }
   if (queue_.empty() || newEntry_) {
     queue_.emplace_back();
+    if (!spare_.empty()) {
+      queue_.back().rows = std::move(spare_.back());
+      spare_.pop_back();
+    }
     queue_.back().sql = lastSql_;
     queue_.back().rows.width = cols_.size();
     newEntry_ = false;
@@ -223,6 +231,23 @@ void RowInserter::Discard() {
   queuedRows_ = 0;
 }
 
+void RowInserter::KeepStorage(std::vector<Queued>& sent) {
+  // The arrays of rows sent serve the next rows queued: a table's rows then
+  // cost no growing of arrays, block after block. (A backend that took the
+  // rows away left them empty.)
+  for (auto& q : sent) {
+    if (spare_.size() >= kSpareQueues) break;
+    QueuedRows& r = q.rows;
+    r.count = 0;
+    r.values.clear();
+    r.slices.clear();
+    r.isText.clear();
+    r.textBytes.clear();
+    spare_.push_back(std::move(r));
+  }
+  sent.clear();
+}
+
 void RowInserter::FlushQueue(bool wait) {
   auto& backend = conn_->backend();
   if (queue_.empty()) {
@@ -247,6 +272,7 @@ void RowInserter::FlushQueue(bool wait) {
     // connection, waits for them first).
     sentUnwaited_ = true;
     for (auto& q : work) backend.SendBatch(*q.sql, std::move(q.rows));
+    KeepStorage(work);
     if (wait) {
       sentUnwaited_ = false;
       backend.Sync();
@@ -268,6 +294,7 @@ void RowInserter::FlushQueue(bool wait) {
     throw;
   }
   if (own) conn_->CommitTrans();
+  KeepStorage(work);
 }
 
 }  // namespace platform::ado

@@ -108,6 +108,7 @@ class RowInserter {
   // Sends the queued rows; `wait`: and waits until they are stored (a refused
   // row raises its error here), else a server may still be taking them.
   void FlushQueue(bool wait);
+  void KeepStorage(std::vector<Queued>& sent);
 
   std::shared_ptr<Connection> conn_;
   std::string table_;
@@ -124,10 +125,12 @@ class RowInserter {
   std::vector<int> set_;
   std::string rowBytes_;  // the copied texts of the row begun
 
-  std::vector<int> cols_, lastCols_;
+  std::vector<int> cols_, lastCols_, lastSet_;
   const std::string* lastSql_ = nullptr;
   std::map<std::vector<int>, std::string> sqlByColumns_;
   std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
+  static constexpr std::size_t kSpareQueues = 4;
+  std::vector<QueuedRows> spare_;  // emptied arrays of rows sent, for the next ones
   bool newEntry_ = true;
   std::size_t queuedRows_ = 0;
   bool sentUnwaited_ = false;  // rows sent inside the transaction that may not be stored yet
