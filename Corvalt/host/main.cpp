@@ -37,6 +37,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Heap.h"
 #include "platform/runtime/ThreadContext.h"
 
 namespace {
@@ -198,6 +199,7 @@ int RunOne(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepFreedMemoryForReuse();
   // Blocked in every thread, taken by the signal thread alone.
   sigset_t set;
   sigemptyset(&set);

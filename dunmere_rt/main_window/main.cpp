@@ -10,6 +10,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Heap.h"
 #include "platform/runtime/ThreadContext.h"
 #ifdef DUNMERE_WITH_WINDOWS
 #include "dunmere_rt/main_window/WindowsStart.h"
@@ -20,6 +21,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  platform::KeepFreedMemoryForReuse();
   auto& factory = platform::ClassFactory::Instance();
   platform::RegisterClasses(factory);
   QbSim::RegisterClasses(factory);
