@@ -84,6 +84,17 @@ std::size_t NulAt(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The parse options for this text: the parser's passes that replace
+// references and line ends are left out when the text holds no '&' and no
+// carriage return, since they could change nothing there (most answers hold
+// neither, and the two passes cost a twentieth of a parse).
+unsigned ParseOptionsFor(std::string_view text) {
+  unsigned options = kParseOptions;
+  if (text.find('&') == std::string_view::npos) options &= ~pugi::parse_escapes;
+  if (text.find('\r') == std::string_view::npos) options &= ~pugi::parse_eol;
+  return options;
+}
+
 // Deeper than any document this system reads or writes goes (a record with
 // lines inside line groups is about ten levels deep). Readers walk documents
 // by recursion, so a document nested deeper is refused before one of them
@@ -102,8 +113,8 @@ struct DepthCheck : pugi::xml_tree_walker {
 }  // namespace
 
 namespace {
-// Parses with `load` (a copy of the text or the text itself) once the text
-// holds no NUL, then refuses what no reader may walk.
+// Parses with `load` (a copy of the text or the text itself, given the
+// options) once the text holds no NUL, then refuses what no reader may walk.
 template <typename Load>
 ParseResult CheckedParse(pugi::xml_document& doc, std::string_view text, Load load) {
   ParseResult r;
@@ -113,7 +124,7 @@ ParseResult CheckedParse(pugi::xml_document& doc, std::string_view text, Load lo
     r.error = "Character U+0000 (NUL) is not allowed in XML";
     return r;
   }
-  pugi::xml_parse_result res = load();
+  pugi::xml_parse_result res = load(ParseOptionsFor(text));
   r.ok = bool(res);
   r.offset = res.offset;
   if (!r.ok) r.error = res.description();
@@ -143,15 +154,15 @@ struct OwnedDocument {
 
 ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
   return CheckedParse(doc, text,
-                      [&] { return doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8); });
+                      [&](unsigned options) { return doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8); });
 }
 
 std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result) {
   auto owned = std::make_shared<OwnedDocument>();
   owned->text = std::move(text);
   std::string& t = owned->text;
-  result = CheckedParse(owned->doc, t, [&] {
-    return owned->doc.load_buffer_inplace(t.data(), t.size(), kParseOptions, pugi::encoding_utf8);
+  result = CheckedParse(owned->doc, t, [&](unsigned options) {
+    return owned->doc.load_buffer_inplace(t.data(), t.size(), options, pugi::encoding_utf8);
   });
   // Half a document is never walked: what did not parse is emptied, and its
   // text goes with it.

@@ -61,6 +61,26 @@ TEST(XmlParse, ANulCharacterRefusesTheDocumentInsteadOfCuttingItsText) {
     }
 }
 
+TEST(XmlParse, LineEndsAndReferencesAreReadAsTheDomReadsThemWhicheverATextHolds) {
+  struct Case {
+    std::string text, value, attribute;
+  } cases[] = {
+      {"<a b=\"p q\">x\r\ny\rz</a>", "x\ny\nz", "p q"},
+      {"<a b=\"p\r\nq\">x&lt;y</a>", "x<y", "p q"},
+      {"<a b=\"p&amp;q\">x\r\n&#65;</a>", "x\nA", "p&q"},
+      {"<a b=\"p\tq\">x\ny</a>", "x\ny", "p q"},
+  };
+  for (const auto& [way, parse] : kWays)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.text);
+      ParseResult r;
+      auto d = parse(c.text, r);
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(Text(d->document_element()), c.value);
+      EXPECT_EQ(Attr(d->document_element(), "b"), c.attribute);
+    }
+}
+
 TEST(XmlParse, ADocumentNestedTooDeepIsRefusedWithoutRecursion) {
   auto nested = [](int depth) {
     std::string s;
