@@ -152,10 +152,12 @@ void RemoveMarkup(std::string_view t, std::string_view markup, std::string& out)
   out.append(t.substr(pos));
 }
 
+constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" ?>";
+
 // The text stripped into `out`; true when it holds a DOCTYPE, which
 // StripDeclarations removes in a second step.
 bool StripXmlDeclaration(std::string_view text, std::string& out) {
-  RemoveMarkup(text, "<?xml version=\"1.0\" ?>", out);
+  RemoveMarkup(text, kXmlDeclaration, out);
   return FindMarkup(out, 0, "<!DOCTYPE") != std::string_view::npos;
 }
 }  // namespace
@@ -168,6 +170,21 @@ std::string StripDeclarations(std::string_view text) {
         out, "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD " + std::string(v) + "//EN' >", "");
   return out;
 }
+
+namespace {
+// The text as StripDeclarations gives it: the text itself past its opening
+// declaration when that is the only declaration it holds (an answer's usual
+// form), so that a whole answer is not copied only to drop its first line;
+// else the stripped copy, made in `out`.
+std::string_view WithoutDeclarations(std::string_view text, std::string& out) {
+  std::string_view rest = text.starts_with(kXmlDeclaration) ? text.substr(kXmlDeclaration.size()) : text;
+  if (FindMarkup(rest, 0, kXmlDeclaration) == std::string_view::npos &&
+      FindMarkup(rest, 0, "<!DOCTYPE") == std::string_view::npos)
+    return rest;
+  if (StripXmlDeclaration(text, out)) out = StripDeclarations(text);
+  return out;
+}
+}  // namespace
 
 namespace {
 // The masked text, handed to `append` in runs: the runs of text between
@@ -284,10 +301,10 @@ void WriteEntry(std::string_view text, const std::string& builderTracePath) {
     // single-byte forms are made in buffers the thread keeps, so each
     // entry reuses the memory of the last rather than faulting in new.
     thread_local std::string stripped, line;
-    if (StripXmlDeclaration(text, stripped)) stripped = StripDeclarations(text);
+    const std::string_view body = WithoutDeclarations(text, stripped);
     line.clear();
-    line.reserve(stripped.size() + 2);
-    MaskSecretsInto(stripped, [&](std::string_view run) { AppendSingleByte(line, run); });
+    line.reserve(body.size() + 2);
+    MaskSecretsInto(body, [&](std::string_view run) { AppendSingleByte(line, run); });
     line += "\r\n";
     WriteFile(path, line, false);
     // A block's answer is kept for the next; an answer far larger than any

@@ -26,11 +26,11 @@ unsigned Mode(const std::filesystem::path& p) {
   return st.st_mode & 0777;
 }
 
-TEST(RequestTrace, StripsOnlyTheListedDeclarations) {
-  struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
+struct StripCase {
+  const char* in;
+  const char* out;
+};
+const StripCase kStripCases[] = {
       {"<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' ><QBXML/>",
        "<QBXML/>"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML "
@@ -44,8 +44,25 @@ TEST(RequestTrace, StripsOnlyTheListedDeclarations) {
       // marks ('?', '!') on its own.
       {"<a>Why?</a><?xml version=\"1.0\" ?><b/><?xml version=\"1.0\" ?>", "<a>Why?</a><b/>"},
       {"?!<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 2.0//EN' >!<?xml version=\"1.0\" ?", "?!!<?xml version=\"1.0\" ?"},
-  };
-  for (auto& c : cases) EXPECT_EQ(RequestTrace::StripDeclarations(c.in), c.out) << c.in;
+      // An answer's usual form, and the same with more behind its first line.
+      {"<?xml version=\"1.0\" ?>\n<QBXML><a>Why?</a></QBXML>", "\n<QBXML><a>Why?</a></QBXML>"},
+      {"<?xml version=\"1.0\" ?><a/><?xml version=\"1.0\" ?><b/>", "<a/><b/>"},
+      {"<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 2.0//EN' ><a/>", "<a/>"},
+      {"<?xml version=\"1.0\" ?>", ""},
+};
+
+TEST(RequestTrace, StripsOnlyTheListedDeclarations) {
+  for (auto& c : kStripCases) EXPECT_EQ(RequestTrace::StripDeclarations(c.in), c.out) << c.in;
+}
+
+// A traced request or answer is written as StripDeclarations gives it.
+TEST(RequestTrace, AnEntryIsWrittenWithoutItsDeclarations) {
+  auto path = platform::testing::TestDir() / "stripped.trace";
+  for (auto& c : kStripCases) {
+    std::filesystem::remove(path);
+    RequestTrace::WriteEntry(c.in, path.string());
+    EXPECT_EQ(ReadAll(path), std::string(c.out) + "\r\n") << c.in;
+  }
 }
 
 TEST(RequestTrace, MasksCardNumbersIdentityNumbersAndPasswords) {
