@@ -397,12 +397,14 @@ TEST(RecordTypeCatalogue, HoldsTheLoadersTables) {
     EXPECT_EQ(r->Has(kFreshCollection), e[2].starts_with("new "));
   }
   // No other row is the loader's, and none other has a fresh collection.
-  int loaders = 0, fresh = 0;
+  std::set<int> listed, loaders;
+  for (const auto& e : expected) listed.insert(LeadingNumber(e[0]));
+  int fresh = 0;
   for (const auto& r : RecordTypes()) {
-    loaders += r.Has(kLoaderNamed);
+    if (r.Has(kLoaderNamed)) loaders.insert(r.number);
     fresh += r.Has(kFreshCollection);
   }
-  EXPECT_EQ(loaders, 57);
+  EXPECT_EQ(loaders, listed);
   EXPECT_EQ(fresh, 1);
   // Both kinds of bill payment are tables of their own, loaded through the
   // bill payments' collection.
