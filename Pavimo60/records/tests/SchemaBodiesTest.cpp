@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <span>
 #include <set>
@@ -191,7 +192,8 @@ TEST(SchemaBodies, AFieldDroppedFromTheBodiesIsReported) {
     ASSERT_TRUE(record);
     const RecordSchema& real = record->Schema();
     // The bodies without the field: each entry naming it, in a group too.
-    std::vector<std::vector<Element>> kept;
+    // A deque, so a body filled while a group's is made stays where it is.
+    std::deque<std::vector<Element>> kept;
     std::vector<std::unique_ptr<ElementGroup>> groups;
     auto without = [&](std::span<const Element> body, auto& self) -> std::span<const Element> {
       auto& out = kept.emplace_back();
@@ -206,7 +208,6 @@ TEST(SchemaBodies, AFieldDroppedFromTheBodiesIsReported) {
       }
       return out;
     };
-    kept.reserve(8);
     RecordSchema changed = real;
     changed.add.elements = without(real.add.elements, without);
     changed.mod.elements = without(real.mod.elements, without);
