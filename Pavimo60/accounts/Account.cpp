@@ -33,7 +33,6 @@ PV_RECORD_FIELD_TABLE(PV_ACCOUNT_FIELDS)
 
 namespace {
 
-const Field& F(Account::FieldIndex i) { return Account::kFields[i]; }
 
 bool ReadAccountHook(Record& r, pugi::xml_node child) {
   auto& a = static_cast<Account&>(r);
@@ -199,7 +198,7 @@ void LinkAccounts(ListCollection& c) {
 
 namespace {
 // QuickBooks keeps the last check number itself: it is read, never sent.
-const Field* const kUnsent[] = {&Account::kFields[Account::F_LastCheckNumber]};
+const Field* const kUnsent[] = {&F(Account::F_LastCheckNumber)};
 }  // namespace
 
 const RecordSchema Account::kSchema{

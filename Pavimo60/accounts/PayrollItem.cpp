@@ -33,7 +33,7 @@ bool ReadWageHook(Record& r, pugi::xml_node child) {
   std::string text = platform::xml::Text(child);
   if (text == "Salary") text = "Salary Regular";
   else if (text == "Hourly") text = "Hourly Regular";
-  const Field& f = W::kFields[W::F_WageType];
+  const Field& f = F(W::F_WageType);
   f.set(r, ConvertText(f, text));
   return true;
 }
@@ -56,34 +56,34 @@ void WriteExpenseAccount(const Record& r, xmlBldr& b) {
 }
 
 const Field* const kReadW[] = {
-    &ListObject::kEditSequence, &W::kFields[W::F_IsActive],   &ListObject::kListID,
+    &ListObject::kEditSequence, &F(W::F_IsActive),   &ListObject::kListID,
     &ListObject::kName,         &ListObject::kTimeCreated,    &ListObject::kTimeModified,
-    &W::kFields[W::F_WageType], &W::kFields[W::F_ExpenseAccount], &ListObject::kUserData,
+    &F(W::F_WageType), &F(W::F_ExpenseAccount), &ListObject::kUserData,
 };
 const Element kAddW[] = {
     {&ListObject::kName},
-    {&W::kFields[W::F_IsActive]},
-    {.field = &W::kFields[W::F_WageType], .write = &WriteWageType},
+    {&F(W::F_IsActive)},
+    {.field = &F(W::F_WageType), .write = &WriteWageType},
     {.write = &WriteExpenseAccount},
 };
 const Element kRetW[] = {
     PV_LIST_RET_HEAD,
-    {&W::kFields[W::F_IsActive]},
-    {&W::kFields[W::F_WageType]},
+    {&F(W::F_IsActive)},
+    {&F(W::F_WageType)},
     {&ListObject::kUserData},
 };
 
 const Field* const kReadN[] = {
-    &ListObject::kEditSequence,          &N::kFields[N::F_IsActive],
+    &ListObject::kEditSequence,          &F(N::F_IsActive),
     &ListObject::kListID,                &ListObject::kName,
     &ListObject::kTimeCreated,           &ListObject::kTimeModified,
-    &N::kFields[N::F_NonWageType],       &N::kFields[N::F_ExpenseAccount],
-    &N::kFields[N::F_LiabilityAccount],  &ListObject::kUserData,
+    &F(N::F_NonWageType),       &F(N::F_ExpenseAccount),
+    &F(N::F_LiabilityAccount),  &ListObject::kUserData,
 };
 const Element kRetN[] = {
     PV_LIST_RET_HEAD,
-    {&N::kFields[N::F_IsActive]},
-    {&N::kFields[N::F_NonWageType]},
+    {&F(N::F_IsActive)},
+    {&F(N::F_NonWageType)},
     {&ListObject::kUserData},
 };
 

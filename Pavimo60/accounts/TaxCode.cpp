@@ -28,7 +28,7 @@ using T = TaxCode;
 #define PV_TAX_CODE_RULES(C)                                                                            \
   PV_LIST_NAME_REQUIRED,                                                                                \
       {Check::MaxLength, &ListObject::kName, 3, err::kTaxCodeNameLength, "Name", msg::kTaxCodeNameLength}, \
-      {Check::MaxLength, &C::kFields[C::F_Description], 31, err::kTaxCodeDescLength, "Description",       \
+      {Check::MaxLength, &F(C::F_Description), 31, err::kTaxCodeDescLength, "Description",       \
        msg::kTaxCodeDescLength}
 const Rule kRulesS[] = {PV_TAX_CODE_RULES(S)};
 const Rule kRulesT[] = {PV_TAX_CODE_RULES(T)};
@@ -36,39 +36,39 @@ const Rule kRulesT[] = {PV_TAX_CODE_RULES(T)};
 
 const Field* const kReadS[] = {
     &ListObject::kListID,       &ListObject::kTimeCreated,  &ListObject::kTimeModified,
-    &ListObject::kEditSequence, &ListObject::kName,         &S::kFields[S::F_IsActive],
-    &S::kFields[S::F_IsTaxable], &S::kFields[S::F_Description], &ListObject::kUserData,
+    &ListObject::kEditSequence, &ListObject::kName,         &F(S::F_IsActive),
+    &F(S::F_IsTaxable), &F(S::F_Description), &ListObject::kUserData,
 };
 const Element kAddS[] = {
     {&ListObject::kName},
-    {&S::kFields[S::F_IsActive]},
-    {&S::kFields[S::F_IsTaxable]},
-    {&S::kFields[S::F_Description]},
+    {&F(S::F_IsActive)},
+    {&F(S::F_IsTaxable)},
+    {&F(S::F_Description)},
 };
 const Element kRetS[] = {
     PV_LIST_RET_HEAD,
-    {&S::kFields[S::F_IsActive]},
-    {&S::kFields[S::F_IsTaxable]},
-    {&S::kFields[S::F_Description]},
+    {&F(S::F_IsActive)},
+    {&F(S::F_IsTaxable)},
+    {&F(S::F_Description)},
     {&ListObject::kUserData},
 };
 
 const Field* const kReadT[] = {
     &ListObject::kListID,        &ListObject::kTimeCreated,     &ListObject::kTimeModified,
-    &ListObject::kEditSequence,  &ListObject::kName,            &T::kFields[T::F_Description],
-    &T::kFields[T::F_IsActive],  &T::kFields[T::F_Tax1Rate],    &T::kFields[T::F_Tax2Rate],
-    &T::kFields[T::F_Tax1Exempt], &T::kFields[T::F_Tax2Exempt], &T::kFields[T::F_IsPiggybackRate],
+    &ListObject::kEditSequence,  &ListObject::kName,            &F(T::F_Description),
+    &F(T::F_IsActive),  &F(T::F_Tax1Rate),    &F(T::F_Tax2Rate),
+    &F(T::F_Tax1Exempt), &F(T::F_Tax2Exempt), &F(T::F_IsPiggybackRate),
     &ListObject::kUserData,
 };
 const Element kAddT[] = {
     {&ListObject::kName},
-    {&T::kFields[T::F_IsActive]},
-    {&T::kFields[T::F_Description]},
+    {&F(T::F_IsActive)},
+    {&F(T::F_Description)},
 };
 const Element kRetT[] = {
     PV_LIST_RET_HEAD,
-    {&T::kFields[T::F_IsActive]},
-    {&T::kFields[T::F_Description]},
+    {&F(T::F_IsActive)},
+    {&F(T::F_Description)},
     {&ListObject::kUserData},
 };
 

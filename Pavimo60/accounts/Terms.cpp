@@ -42,44 +42,44 @@ const Rule kRules[] = {
 
 const Element kStandardAdd[] = {
     {&ListObject::kName},
-    {&S::kFields[S::F_IsActive]},
-    {.field = &S::kFields[S::F_DueDays], .when = When::Hook, .whenHook = &Positive<S, S::F_DueDays>},
-    {.field = &S::kFields[S::F_DiscountDays], .when = When::Hook,
+    {&F(S::F_IsActive)},
+    {.field = &F(S::F_DueDays), .when = When::Hook, .whenHook = &Positive<S, S::F_DueDays>},
+    {.field = &F(S::F_DiscountDays), .when = When::Hook,
      .whenHook = &Positive<S, S::F_DiscountDays>},
-    {.field = &S::kFields[S::F_DiscountPct], .when = When::Hook,
+    {.field = &F(S::F_DiscountPct), .when = When::Hook,
      .whenHook = &Positive<S, S::F_DiscountPct>},
 };
 
 const Element kStandardRet[] = {
     PV_LIST_RET_HEAD,
-    {&S::kFields[S::F_IsActive]},
-    {&S::kFields[S::F_DueDays]},
-    {&S::kFields[S::F_DiscountDays]},
-    {&S::kFields[S::F_DiscountPct]},
+    {&F(S::F_IsActive)},
+    {&F(S::F_DueDays)},
+    {&F(S::F_DiscountDays)},
+    {&F(S::F_DiscountPct)},
     {&ListObject::kUserData},
 };
 
 
 const Element kDateDrivenAdd[] = {
     {&ListObject::kName},
-    {&D::kFields[D::F_IsActive]},
-    {.field = &D::kFields[D::F_DayOfMonthDue], .when = When::Hook,
+    {&F(D::F_IsActive)},
+    {.field = &F(D::F_DayOfMonthDue), .when = When::Hook,
      .whenHook = &Positive<D, D::F_DayOfMonthDue>},
-    {.field = &D::kFields[D::F_DueNextMonthDays], .when = When::Hook,
+    {.field = &F(D::F_DueNextMonthDays), .when = When::Hook,
      .whenHook = &Positive<D, D::F_DueNextMonthDays>},
-    {.field = &D::kFields[D::F_DiscountDayOfMonth], .when = When::Hook,
+    {.field = &F(D::F_DiscountDayOfMonth), .when = When::Hook,
      .whenHook = &Positive<D, D::F_DiscountDayOfMonth>},
-    {.field = &D::kFields[D::F_DiscountPct], .when = When::Hook,
+    {.field = &F(D::F_DiscountPct), .when = When::Hook,
      .whenHook = &Positive<D, D::F_DiscountPct>},
 };
 
 const Element kDateDrivenRet[] = {
     PV_LIST_RET_HEAD,
-    {&D::kFields[D::F_IsActive]},
-    {&D::kFields[D::F_DayOfMonthDue]},
-    {&D::kFields[D::F_DueNextMonthDays]},
-    {&D::kFields[D::F_DiscountDayOfMonth]},
-    {&D::kFields[D::F_DiscountPct]},
+    {&F(D::F_IsActive)},
+    {&F(D::F_DayOfMonthDue)},
+    {&F(D::F_DueNextMonthDays)},
+    {&F(D::F_DiscountDayOfMonth)},
+    {&F(D::F_DiscountPct)},
     {&ListObject::kUserData},
 };
 

@@ -22,7 +22,6 @@ PV_RECORD_FIELD_TABLE(PV_ASSEMBLYBUILD_FIELDS)
 
 namespace {
 using B = AssemblyBuild;
-const Field& F(B::FieldIndex i) { return B::kFields[i]; }
 constexpr const char* kClassName = "BuildAssembly";
 }  // namespace
 

@@ -36,8 +36,6 @@ PV_RECORD_FIELD_TABLE(PV_INVENTORYADJUSTMENT_FIELDS)
 namespace {
 using L = invAdjLine;
 using A = InventoryAdjustment;
-const Field& LF(L::FieldIndex i) { return L::kFields[i]; }
-const Field& F(A::FieldIndex i) { return A::kFields[i]; }
 constexpr const char* kClassName = "InventoryAdjustment";
 constexpr const char* kLineName = "InventoryAdjustmentLine";
 constexpr const char* kLinesName = "invAdjLines";
@@ -49,13 +47,13 @@ constexpr schema::LineNames kLineNames[] = {{voObjectTypeInventoryAdjustment, "I
 
 // The item ListID first; then the adjustment itself.
 const Element invAdjLine::kBody[] = {
-    {.field = &LF(L::F_Item), .listIdFirst = true},
+    {.field = &F(L::F_Item), .listIdFirst = true},
     {.write = &invAdjLine::WriteAdjustment},
 };
 
 // The snapshot is the client's: QuickBooks' line carries the differences.
-const Field* const invAdjLine::kReadFields[] = {&LineRecord::kTxnLineID, &LF(L::F_Item),
-                                                &LF(L::F_QuantityDifference), &LF(L::F_ValueDifference)};
+const Field* const invAdjLine::kReadFields[] = {&LineRecord::kTxnLineID, &F(L::F_Item),
+                                                &F(L::F_QuantityDifference), &F(L::F_ValueDifference)};
 
 const RecordSchema invAdjLine::kSchema = LineSchema(
     kLineName, kBody, invAdjLine::kFields, [] { return std::shared_ptr<Record>(invAdjLine::Create()); }, nullptr,
@@ -94,7 +92,7 @@ void invAdjLine::SetItem(const std::string& name) {
   quantityOnHand_ = onHand;
   averageCost_ = cost;
   valueOnHand_ = value;
-  MarkSet(LF(F_Item));
+  MarkSet(F(F_Item));
 }
 
 bool invAdjLine::IsValueAdjustment() const {

@@ -34,7 +34,6 @@ PV_RECORD_FIELD_TABLE(PV_STATEMENTCHARGE_FIELDS)
 
 namespace {
 using C = StatementCharge;
-const Field& F(C::FieldIndex i) { return C::kFields[i]; }
 const C& Charge(const Record& r) { return static_cast<const C&>(r); }
 constexpr const char* kClassName = "Charge";
 // A loaded charge changes only above qbXML 2.0.
@@ -82,7 +81,7 @@ bool StatementCharge::ReadHook(Record& r, pugi::xml_node child) {
 
 namespace {
 // Whether a charge is paid is QuickBooks' to say: read, never sent.
-const Field* const kUnsent[] = {&StatementCharge::kFields[StatementCharge::F_IsPaid]};
+const Field* const kUnsent[] = {&F(StatementCharge::F_IsPaid)};
 }  // namespace
 
 const RecordSchema StatementCharge::kSchema{

@@ -30,7 +30,6 @@ PV_RECORD_FIELD_TABLE(PV_TIMETRACKING_FIELDS)
 
 namespace {
 using T = TimeTracking;
-const Field& F(T::FieldIndex i) { return T::kFields[i]; }
 const T& Entry(const Record& r) { return static_cast<const T&>(r); }
 constexpr const char* kClassName = "TimeTracking";
 
@@ -132,7 +131,7 @@ const Rule TimeTracking::kRules[] = {
 namespace {
 // The rate is read and kept, never sent: QuickBooks takes it from the
 // service item or the payroll item.
-const Field* const kUnsent[] = {&TimeTracking::kFields[TimeTracking::F_Rate]};
+const Field* const kUnsent[] = {&F(TimeTracking::F_Rate)};
 }  // namespace
 
 const RecordSchema TimeTracking::kSchema{

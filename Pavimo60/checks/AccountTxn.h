@@ -60,7 +60,7 @@ class AccountTxn : public TxnRecord {
   };
   template <class T>
   static const Fields& FieldsOf() {
-    static const Fields f{&T::kFields[T::F_Amount], &T::kFields[T::F_Address]};
+    static const Fields f{&F(T::F_Amount), &F(T::F_Address)};
     return f;
   }
   // The type's constructor then marks its printed address as no list

@@ -39,7 +39,6 @@ PV_AGGREGATE_GETTER(Check, Address, Pavimo60::Address)
 namespace {
 using C = Check;
 namespace sb = salesbodies;
-const Field& F(C::FieldIndex i) { return C::kFields[i]; }
 const Currency kV6 = Currency::FromInt(6);
 constexpr const char* kClassName = "Check";
 
@@ -135,7 +134,7 @@ const Rule Check::kRules[] = {
 
 namespace {
 // The amount is QuickBooks' sum of the lines: read, never sent.
-const Field* const kUnsent[] = {&Check::kFields[Check::F_Amount]};
+const Field* const kUnsent[] = {&F(Check::F_Amount)};
 }  // namespace
 
 const RecordSchema Check::kSchema{

@@ -33,8 +33,6 @@ namespace {
 using T = CardTransaction;
 using Ch = CreditCardCharge;
 namespace sb = salesbodies;
-const Field& F(T::FieldIndex i) { return T::kFields[i]; }
-const Field& G(Ch::FieldIndex i) { return Ch::kFields[i]; }
 
 bool Exchanged(const Record& r) {
   return TxnRecord::MultiCurrency(r) && static_cast<const T&>(r).ExchangeRate() != 0;
@@ -71,8 +69,8 @@ void WriteVATFlag(const Record& r, xmlBldr& b) {
   {.field = &TxnRecord::kLines2}, {.field = &TxnRecord::kLines1},                                      \
       PV_TXN_TAX_TOTAL_ELEMENTS(T)
 #define PV_CHARGE_BODY                                                                                    \
-  PV_CARD_HEAD, {.field = &G(Ch::F_IsTaxIncluded), .when = When::Hook, .whenHook = &InPlaceTaxIncluded},  \
-      {.field = &G(Ch::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
+  PV_CARD_HEAD, {.field = &F(Ch::F_IsTaxIncluded), .when = When::Hook, .whenHook = &InPlaceTaxIncluded},  \
+      {.field = &F(Ch::F_SalesTaxCode), .when = When::Hook, .whenHook = &TxnRecord::CountryNotUSAbove5}, \
       PV_CARD_TAIL,                                                                                       \
   {                                                                                                       \
     .field = &F(T::F_AmountIncludesVAT), .when = When::Hook, .write = &WriteChargeTaxAtEnd,              \
@@ -204,7 +202,7 @@ CreditCardCharge::CreditCardCharge() : CardTransaction(kSchema) {
   ShareHeaderTaxCode(m_SalesTaxCode);
 }
 
-void CreditCardCharge::SetSalesTaxCode(const std::string& name) { LetSalesTaxCode(G(F_SalesTaxCode), name); }
+void CreditCardCharge::SetSalesTaxCode(const std::string& name) { LetSalesTaxCode(F(F_SalesTaxCode), name); }
 
 std::shared_ptr<CreditCardCredit> CreditCardCredit::Create() {
   EnsureLibraryStarted();

@@ -18,7 +18,7 @@ PV_RECORD_FIELD_TABLE(PV_TEMPLATE_FIELDS)
 namespace {
 
 const Field* const kRead[] = {
-    &ListObject::kEditSequence, &Template::kFields[Template::F_IsActive],
+    &ListObject::kEditSequence, &F(Template::F_IsActive),
     &ListObject::kListID,       &ListObject::kName,
     &ListObject::kTimeCreated,  &ListObject::kTimeModified,
     &ListObject::kUserData,
@@ -30,7 +30,7 @@ bool ReadTemplateType(Record& r, pugi::xml_node child) {
   if (std::string_view(child.name()) != "TemplateType") return false;
   try {
     auto code = modQBObjLib::TextToEnum(platform::xml::Text(child), voeTxnType);
-    Template::kFields[Template::F_AppliesTo].set(r, platform::Variant(code));
+    F(Template::F_AppliesTo).set(r, platform::Variant(code));
   } catch (const platform::ComponentError& e) {
     if (e.Number != err::kInvalidEnumString) throw;
   }

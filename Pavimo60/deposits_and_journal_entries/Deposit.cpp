@@ -37,8 +37,6 @@ namespace {
 
 using L = DepositLine;
 using D = Deposit;
-const Field& LF(L::FieldIndex i) { return L::kFields[i]; }
-const Field& DF(D::FieldIndex i) { return D::kFields[i]; }
 constexpr const char* kLineName = "DepositLine";
 constexpr const char* kLinesName = "DepositLines";
 constexpr const char* kClassName = "Deposit";
@@ -56,13 +54,13 @@ void WritePayment(const Record& r, xmlBldr& b) {
 
 const Element kLineAdd[] = {
     {.when = When::Hook, .write = &WritePayment, .whenHook = &IsPayment},
-    {.field = &LF(L::F_Entity), .when = When::Hook, .whenHook = &IsAccountLine},
-    {.field = &LF(L::F_Account), .when = When::Hook, .whenHook = &IsAccountLine},
-    {.field = &LF(L::F_Memo), .when = When::Hook, .whenHook = &IsAccountLine},
-    {.field = &LF(L::F_CheckNumber), .when = When::Hook, .whenHook = &IsAccountLine},
-    {.field = &LF(L::F_PaymentMethod), .when = When::Hook, .whenHook = &IsAccountLine},
-    {.field = &LF(L::F_Class), .when = When::Hook, .whenHook = &IsAccountLine},
-    {.field = &LF(L::F_Amount), .when = When::Hook, .whenHook = &AccountLineAmount},
+    {.field = &F(L::F_Entity), .when = When::Hook, .whenHook = &IsAccountLine},
+    {.field = &F(L::F_Account), .when = When::Hook, .whenHook = &IsAccountLine},
+    {.field = &F(L::F_Memo), .when = When::Hook, .whenHook = &IsAccountLine},
+    {.field = &F(L::F_CheckNumber), .when = When::Hook, .whenHook = &IsAccountLine},
+    {.field = &F(L::F_PaymentMethod), .when = When::Hook, .whenHook = &IsAccountLine},
+    {.field = &F(L::F_Class), .when = When::Hook, .whenHook = &IsAccountLine},
+    {.field = &F(L::F_Amount), .when = When::Hook, .whenHook = &AccountLineAmount},
 };
 
 // "???" is QuickBooks' type of a line it cannot name: no type.
@@ -123,16 +121,16 @@ void DepositLine::SetResolved(const Field& field, const std::string& name, ErrNu
 }
 
 void DepositLine::SetEntity(const std::string& name) {
-  SetResolved(LF(F_Entity), name, err::kEntityMissing, msg::kEntityMissing);
+  SetResolved(F(F_Entity), name, err::kEntityMissing, msg::kEntityMissing);
 }
 void DepositLine::SetAccount(const std::string& name) {
-  SetResolved(LF(F_Account), name, err::kBadAccount, msg::kBadAccount);
+  SetResolved(F(F_Account), name, err::kBadAccount, msg::kBadAccount);
 }
 void DepositLine::SetPaymentMethod(const std::string& name) {
-  SetResolved(LF(F_PaymentMethod), name, err::kInvalidPaymentMethod, msg::kInvalidPaymentMethod);
+  SetResolved(F(F_PaymentMethod), name, err::kInvalidPaymentMethod, msg::kInvalidPaymentMethod);
 }
 void DepositLine::SetClass(const std::string& name) {
-  SetResolved(LF(F_Class), name, err::kClassMissing, msg::kClassMissing);
+  SetResolved(F(F_Class), name, err::kClassMissing, msg::kClassMissing);
 }
 
 void DepositLine::SetMemo(const std::string& v) {
@@ -311,10 +309,10 @@ struct DepositHooks {
 namespace {
 const Element kAdd[] = {
     {&TxnRecord::kTxnDate},
-    {&DF(D::F_DepositToAccount), When::NotEmpty},
-    {&DF(D::F_Memo)},
+    {&F(D::F_DepositToAccount), When::NotEmpty},
+    {&F(D::F_Memo)},
     {.when = When::Hook, .write = &DepositHooks::WriteCashBack, .whenHook = &DepositHooks::CashBack},
-    {.field = &DF(D::F_CurrencyType), .when = When::Hook, .whenHook = &DepositHooks::CurrencyGoes, .forceRef = true},
+    {.field = &F(D::F_CurrencyType), .when = When::Hook, .whenHook = &DepositHooks::CurrencyGoes, .forceRef = true},
     {.when = When::Hook, .write = &DepositHooks::WriteRate, .whenHook = &DepositHooks::RateGoes},
     {&TxnRecord::kLines1},
 };
@@ -322,8 +320,8 @@ const Element kAdd[] = {
 const Field* const kReadFields[] = {
     &TxnRecord::kTxnID,       &TxnRecord::kTimeCreated, &TxnRecord::kTimeModified,     &TxnRecord::kEditSequence,
     &TxnRecord::kTxnNumber,   &TxnRecord::kTxnDate,     &TxnRecord::kUserData,         &TxnRecord::kLines1,
-    &DF(D::F_DepositToAccount), &DF(D::F_Memo),         &DF(D::F_Total),               &DF(D::F_CurrencyType),
-    &DF(D::F_ExchangeRate),
+    &F(D::F_DepositToAccount), &F(D::F_Memo),         &F(D::F_Total),               &F(D::F_CurrencyType),
+    &F(D::F_ExchangeRate),
 };
 
 const Rule kRules[] = {{schema::Check::Hook, nullptr, 0, 0, nullptr, nullptr, &DepositHooks::Validate}};
@@ -392,8 +390,8 @@ void Deposit::SetAccountRef(const Field& field, const std::string& name) {
   field.ref(*this)->SetListID(found->ListID());
 }
 
-void Deposit::SetDepositToAccount(const std::string& name) { SetAccountRef(DF(F_DepositToAccount), name); }
-void Deposit::SetCashBackAccount(const std::string& name) { SetAccountRef(DF(F_CashBackAccount), name); }
+void Deposit::SetDepositToAccount(const std::string& name) { SetAccountRef(F(F_DepositToAccount), name); }
+void Deposit::SetCashBackAccount(const std::string& name) { SetAccountRef(F(F_CashBackAccount), name); }
 
 void Deposit::SetCurrencyType(const std::string& name) {
   if (MultiCurrencyGate()) CurrencyTypeRef().SetFullName(name);

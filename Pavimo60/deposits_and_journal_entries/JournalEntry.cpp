@@ -30,7 +30,6 @@ PV_RECORD_FIELD_TABLE(PV_JOURNALENTRYLINE_FIELDS)
 namespace {
 
 using L = JournalEntryLine;
-const Field& F(L::FieldIndex i) { return L::kFields[i]; }
 constexpr const char* kLineName = "JournalEntryLine";
 constexpr const char* kLinesName = "JournalEntryLines";
 constexpr const char* kClassName = "JournalEntry";

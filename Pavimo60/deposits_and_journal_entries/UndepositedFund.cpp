@@ -28,7 +28,6 @@ PV_RECORD_FIELD_TABLE(PV_UNDEPOSITEDFUND_FIELDS)
 
 namespace {
 using U = UndepositedFund;
-const Field& F(U::FieldIndex i) { return U::kFields[i]; }
 // The word of the refused modify and of unknown fields.
 constexpr const char* kClassName = "ReceivePayment";
 

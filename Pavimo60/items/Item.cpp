@@ -17,12 +17,12 @@ namespace {
 const schema::Field* const kTreeReadFields[] = {
     &ListObject::kListID,   &ListObject::kTimeCreated, &ListObject::kTimeModified, &ListObject::kEditSequence,
     &ListObject::kName,     &ListObject::kFullName,    &ListObject::kParentRef,    &ListObject::kSublevel,
-    &ListObject::kUserData, &ItemBase::kFields[ItemBase::F_IsActive],
+    &ListObject::kUserData, &F(ItemBase::F_IsActive),
 };
 const schema::Field* const kFlatReadFields[] = {
     &ListObject::kListID, &ListObject::kTimeCreated, &ListObject::kTimeModified,
     &ListObject::kEditSequence, &ListObject::kName, &ListObject::kUserData,
-    &ItemBase::kFields[ItemBase::F_IsActive],
+    &F(ItemBase::F_IsActive),
 };
 
 std::string TextOf(const Record& r, const schema::Field* f) { return f ? f->get(r).ToString() : std::string(); }
@@ -67,7 +67,7 @@ std::string ItemBase::SalesTaxCode() const { return TextOf(*this, facts_->salesT
 void ItemBase::SetIsActive(bool v) {
   if (facts_->isActiveRule != schema::Setter::None) CheckSetter(facts_->isActiveRule);
   m_IsActive = v;
-  MarkSet(kFields[F_IsActive]);
+  MarkSet(F(F_IsActive));
 }
 
 bool ItemBase::IsUS(const Record&) { return !SessionState::Current().IsNonUSEdition; }

@@ -25,17 +25,17 @@ const Element ItemAssembly::kAdd[] = {
     PV_INVENTORY_ADD_HEAD,
     PV_INVENTORY_SET_AND_TAX_CODES(IA),
     PV_INVENTORY_SIDES(IA, NotEmpty, PV_INVENTORY_INCOME(IA)),
-    {&kFields[F_BuildPointQuantity]},
+    {&F(F_BuildPointQuantity)},
     PV_INVENTORY_OPENING(IA),
-    {&kFields[F_ComponentLines]},
+    {&F(F_ComponentLines)},
 };
 
 const Element ItemAssembly::kMod[] = {
     PV_INVENTORY_MOD_HEAD,
     PV_INVENTORY_SET_AND_TAX_CODES(IA),
     PV_INVENTORY_SIDES(IA, NotEmpty),
-    {&kFields[F_BuildPointQuantity]},
-    {&kFields[F_ComponentLines]},
+    {&F(F_BuildPointQuantity)},
+    {&F(F_ComponentLines)},
 };
 
 const Element ItemAssembly::kRet[] = {
@@ -60,7 +60,7 @@ platform::Currency ItemAssembly::BuildPoint() const { return platform::Currency:
 void ItemAssembly::SetBuildPoint(platform::Currency v) {
   CheckSetter(Setter::FromV1);
   m_BuildPointQuantity = float(v.ToDouble());
-  MarkSet(kFields[F_BuildPointQuantity]);
+  MarkSet(F(F_BuildPointQuantity));
 }
 
 float ItemAssembly::QuantityOnSalesOrder() const {

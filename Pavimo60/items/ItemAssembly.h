@@ -49,12 +49,12 @@ class ItemAssembly : public ItemBase {
   void SetPurchaseDescription(const std::string& v) { SetPurchaseDesc(v); }
   void SetPurchaseCost(double v) { SetCost(v); }
   // Non-US sessions only, then from qbXML 4.0 on a loaded assembly.
-  void SetTaxCodeForSale(const std::string& v) { SetTaxCodeRef(kFields[F_TaxCodeForSale], v, schema::Setter::FromV4); }
+  void SetTaxCodeForSale(const std::string& v) { SetTaxCodeRef(F(F_TaxCodeForSale), v, schema::Setter::FromV4); }
   void SetTaxCodeForPurchase(const std::string& v) {
-    SetTaxCodeRef(kFields[F_TaxCodeForPurchase], v, schema::Setter::FromV4);
+    SetTaxCodeRef(F(F_TaxCodeForPurchase), v, schema::Setter::FromV4);
   }
   void SetUnitOfMeasureSetRef(const std::string& v) {
-    SetUnitOfMeasureRef(kFields[F_UnitOfMeasureSetRef], v, schema::Setter::FromV1);
+    SetUnitOfMeasureRef(F(F_UnitOfMeasureSetRef), v, schema::Setter::FromV1);
   }
   // Held as a quantity, given and read as an amount.
   platform::Currency BuildPoint() const;

@@ -27,7 +27,6 @@ PV_RECORD_FIELD_TABLE(PV_ITEMSALESORPURCHASE_FIELDS)
 
 namespace {
 using SOP = itemSalesOrPurchase;
-const Field& S(SOP::FieldIndex i) { return SOP::kFields[i]; }
 }  // namespace
 
 // A price or a percentage: which element carries the amount says which.
@@ -45,21 +44,21 @@ void itemSalesOrPurchase::WriteAmount(const Record& r, xmlBldr& b) {
   b.CreateElement(s.m_AmountIsPercent ? "PricePercent" : "Price", ModConvertDtypes::DoubleToFixed5(s.m_Amount));
 }
 
-const Field* const itemSalesOrPurchase::kRead[] = {&S(SOP::F_Description), &S(SOP::F_Account)};
+const Field* const itemSalesOrPurchase::kRead[] = {&F(SOP::F_Description), &F(SOP::F_Account)};
 
 const Element itemSalesOrPurchase::kAdd[] = {
-    {&S(SOP::F_Description), When::NotEmpty},
+    {&F(SOP::F_Description), When::NotEmpty},
     {.write = &SOP::WriteAmount},
-    {.field = &S(SOP::F_Account), .when = When::NotEmpty, .listIdFirst = true},
+    {.field = &F(SOP::F_Account), .when = When::NotEmpty, .listIdFirst = true},
 };
 // The account cannot change once QuickBooks holds the item.
 const Element itemSalesOrPurchase::kMod[] = {
-    {&S(SOP::F_Description), When::NotEmpty},
+    {&F(SOP::F_Description), When::NotEmpty},
     {.write = &SOP::WriteAmount},
 };
 
 const Rule itemSalesOrPurchase::kRules[] = {
-    {Check::Resolves, &S(SOP::F_Account), 0, err::kBadAccount, "Account", msg::kBadAccount},
+    {Check::Resolves, &F(SOP::F_Account), 0, err::kBadAccount, "Account", msg::kBadAccount},
 };
 
 const RecordSchema itemSalesOrPurchase::kSchema = {
@@ -79,12 +78,12 @@ itemSalesOrPurchase::itemSalesOrPurchase() : ItemBlock(kSchema) {}
 
 const ItemAnswers& itemSalesOrPurchase::Answers() const {
   static const ItemAnswers answers = {
-      .salesDescription = &S(F_Description),
-      .purchaseDescription = &S(F_Description),
-      .salesCost = &S(F_Amount),
-      .purchaseCost = &S(F_Amount),
-      .salesCostIsPercent = &S(F_AmountIsPercent),
-      .purchaseCostIsPercent = &S(F_AmountIsPercent),
+      .salesDescription = &F(F_Description),
+      .purchaseDescription = &F(F_Description),
+      .salesCost = &F(F_Amount),
+      .purchaseCost = &F(F_Amount),
+      .salesCostIsPercent = &F(F_AmountIsPercent),
+      .purchaseCostIsPercent = &F(F_AmountIsPercent),
   };
   return answers;
 }
@@ -97,32 +96,31 @@ PV_RECORD_FIELD_TABLE(PV_ITEMSALESANDPURCHASE_FIELDS)
 
 namespace {
 using SAP = itemSalesAndPurchase;
-const Field& P(SAP::FieldIndex i) { return SAP::kFields[i]; }
 }  // namespace
 
 const Element itemSalesAndPurchase::kAdd[] = {
-    {&P(SAP::F_SalesDescription), When::NotEmpty},
-    {&P(SAP::F_SalesPrice)},
-    {.field = &P(SAP::F_IncomeAccount), .when = When::NotEmpty, .listIdFirst = true},
-    {&P(SAP::F_PurchaseDescription), When::NotEmpty},
-    {&P(SAP::F_PurchaseCost)},
-    {.field = &P(SAP::F_ExpenseAccount), .when = When::NotEmpty, .listIdFirst = true},
-    {.field = &P(SAP::F_Vendor), .when = When::NotEmpty, .listIdFirst = true},
+    {&F(SAP::F_SalesDescription), When::NotEmpty},
+    {&F(SAP::F_SalesPrice)},
+    {.field = &F(SAP::F_IncomeAccount), .when = When::NotEmpty, .listIdFirst = true},
+    {&F(SAP::F_PurchaseDescription), When::NotEmpty},
+    {&F(SAP::F_PurchaseCost)},
+    {.field = &F(SAP::F_ExpenseAccount), .when = When::NotEmpty, .listIdFirst = true},
+    {.field = &F(SAP::F_Vendor), .when = When::NotEmpty, .listIdFirst = true},
 };
 // Both accounts are insert-only; the purchase description goes out even
 // when empty.
 const Element itemSalesAndPurchase::kMod[] = {
-    {&P(SAP::F_SalesDescription), When::NotEmpty},
-    {&P(SAP::F_SalesPrice)},
-    {&P(SAP::F_PurchaseDescription)},
-    {&P(SAP::F_PurchaseCost)},
-    {.field = &P(SAP::F_Vendor), .when = When::NotEmpty, .listIdFirst = true},
+    {&F(SAP::F_SalesDescription), When::NotEmpty},
+    {&F(SAP::F_SalesPrice)},
+    {&F(SAP::F_PurchaseDescription)},
+    {&F(SAP::F_PurchaseCost)},
+    {.field = &F(SAP::F_Vendor), .when = When::NotEmpty, .listIdFirst = true},
 };
 
 const Rule itemSalesAndPurchase::kRules[] = {
-    {Check::Resolves, &P(SAP::F_IncomeAccount), 0, err::kBadAccount, "IncomeAccount", msg::kBadAccount},
-    {Check::Resolves, &P(SAP::F_ExpenseAccount), 0, err::kBadAccount, "ExpenseAccount", msg::kBadAccount},
-    {Check::ValidRef, &P(SAP::F_Vendor), 0, err::kBadVendor, "Vendor", msg::kBadVendor},
+    {Check::Resolves, &F(SAP::F_IncomeAccount), 0, err::kBadAccount, "IncomeAccount", msg::kBadAccount},
+    {Check::Resolves, &F(SAP::F_ExpenseAccount), 0, err::kBadAccount, "ExpenseAccount", msg::kBadAccount},
+    {Check::ValidRef, &F(SAP::F_Vendor), 0, err::kBadVendor, "Vendor", msg::kBadVendor},
 };
 
 const RecordSchema itemSalesAndPurchase::kSchema = {
@@ -140,10 +138,10 @@ itemSalesAndPurchase::itemSalesAndPurchase() : ItemBlock(kSchema) {}
 
 const ItemAnswers& itemSalesAndPurchase::Answers() const {
   static const ItemAnswers answers = {
-      .salesDescription = &P(F_SalesDescription),
-      .purchaseDescription = &P(F_PurchaseDescription),
-      .salesCost = &P(F_SalesPrice),
-      .purchaseCost = &P(F_PurchaseCost),
+      .salesDescription = &F(F_SalesDescription),
+      .purchaseDescription = &F(F_PurchaseDescription),
+      .salesCost = &F(F_SalesPrice),
+      .purchaseCost = &F(F_PurchaseCost),
   };
   return answers;
 }

@@ -16,7 +16,6 @@ PV_RECORD_FIELD_TABLE(PV_ITEMDISCOUNT_FIELDS)
 
 namespace {
 using ID = ItemDiscount;
-const Field& F(ID::FieldIndex i) { return ID::kFields[i]; }
 }  // namespace
 
 const Field* const ItemDiscount::kRead[] = {

@@ -16,7 +16,6 @@ PV_RECORD_FIELD_TABLE(PV_ITEMFIXEDASSET_FIELDS)
 
 namespace {
 using FA = ItemFixedAsset;
-const Field& F(FA::FieldIndex i) { return FA::kFields[i]; }
 const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
 const platform::Currency kV3 = platform::Currency::FromInt(3);
 const FA& Asset(const Record& r) { return static_cast<const FA&>(r); }

@@ -19,7 +19,6 @@ RecordLines& ItemGroup::GroupLineRecords() const {
 
 namespace {
 using IG = ItemGroup;
-const Field& F(IG::FieldIndex i) { return IG::kFields[i]; }
 const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
 
 // The item a line names, asked of the company's items when they do not

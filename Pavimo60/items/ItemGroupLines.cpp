@@ -35,8 +35,8 @@ void itemGroupLine::WriteRef(const Record& r, xmlBldr& b) {
 }
 
 const Element itemGroupLine::kBody[] = {
-    {.field = &itemGroupLine::kFields[itemGroupLine::F_Item], .write = &itemGroupLine::WriteRef},
-    {&itemGroupLine::kFields[itemGroupLine::F_Quantity], When::NotEmpty},
+    {.field = &F(itemGroupLine::F_Item), .write = &itemGroupLine::WriteRef},
+    {&F(itemGroupLine::F_Quantity), When::NotEmpty},
 };
 
 // The two kinds of line differ only in the element naming their item.

@@ -17,7 +17,6 @@ PV_RECORD_FIELD_TABLE(PV_ITEMINVENTORY_FIELDS)
 
 namespace {
 using II = ItemInventory;
-const Field& F(II::FieldIndex i) { return II::kFields[i]; }
 const platform::Currency kV7 = platform::Currency::FromInt(7);
 }  // namespace
 

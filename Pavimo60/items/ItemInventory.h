@@ -48,12 +48,12 @@ class ItemInventory : public ItemBase {
   void SetSalesDescription(const std::string& v) { SetSalesDesc(v); }
   void SetPurchaseDescription(const std::string& v) { SetPurchaseDesc(v); }
   void SetPurchaseCost(double v) { SetCost(v); }
-  void SetTaxCodeForSale(const std::string& v) { SetTaxCodeRef(kFields[F_TaxCodeForSale], v, schema::Setter::FromV1); }
+  void SetTaxCodeForSale(const std::string& v) { SetTaxCodeRef(F(F_TaxCodeForSale), v, schema::Setter::FromV1); }
   void SetTaxCodeForPurchase(const std::string& v) {
-    SetTaxCodeRef(kFields[F_TaxCodeForPurchase], v, schema::Setter::FromV1);
+    SetTaxCodeRef(F(F_TaxCodeForPurchase), v, schema::Setter::FromV1);
   }
   void SetUnitOfMeasureSetRef(const std::string& v) {
-    SetUnitOfMeasureRef(kFields[F_UnitOfMeasureSetRef], v, schema::Setter::FromV1);
+    SetUnitOfMeasureRef(F(F_UnitOfMeasureSetRef), v, schema::Setter::FromV1);
   }
   // qbXML 2.0 (0x800403ED below).
   float QuantityOnSalesOrder() const;

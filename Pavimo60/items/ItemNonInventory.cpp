@@ -11,7 +11,7 @@ PV_RECORD_FIELD_TABLE(PV_ITEMNONINVENTORY_FIELDS)
 #undef PV_CLASS
 
 namespace {
-const Element kPartNumber = {.field = &ItemNonInventory::kFields[ItemNonInventory::F_ManufacturerPartNumber],
+const Element kPartNumber = {.field = &F(ItemNonInventory::F_ManufacturerPartNumber),
                              .minVersion = platform::Currency::FromInt(7)};
 }  // namespace
 

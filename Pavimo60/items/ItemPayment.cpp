@@ -12,7 +12,6 @@ PV_RECORD_FIELD_TABLE(PV_ITEMPAYMENT_FIELDS)
 
 namespace {
 using IP = ItemPayment;
-const Field& F(IP::FieldIndex i) { return IP::kFields[i]; }
 const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
 }  // namespace
 

@@ -45,7 +45,6 @@ PV_RECORD_FIELD_TABLE(PV_ITEMSALESTAX_FIELDS)
 
 namespace {
 using ST = ItemSalesTax;
-const Field& T(ST::FieldIndex i) { return ST::kFields[i]; }
 }  // namespace
 
 // The rate goes out with its four decimals: 8.375 is 8.3750, not 8.38.
@@ -56,9 +55,9 @@ void ItemSalesTax::WriteRate(const Record& r, xmlBldr& b) {
 const Element ItemSalesTax::kAdd[] = {
     {&ListObject::kName},
     {&kIsActive},
-    {&T(ST::F_Description)},
-    {.field = &T(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
-    {&T(ST::F_Vendor), When::NotEmpty},
+    {&F(ST::F_Description)},
+    {.field = &F(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
+    {&F(ST::F_Vendor), When::NotEmpty},
 };
 
 // Every field goes out, changed or not.
@@ -68,23 +67,23 @@ const Element ItemSalesTax::kMod[] = {
     {&ListObject::kEditSequence},
     {&ListObject::kName},
     {&kIsActive},
-    {&T(ST::F_Description)},
-    {.field = &T(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
-    {&T(ST::F_Vendor), When::NotEmpty},
+    {&F(ST::F_Description)},
+    {.field = &F(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
+    {&F(ST::F_Vendor), When::NotEmpty},
 };
 
 const Element ItemSalesTax::kRet[] = {
     PV_ITEM_RET_HEAD,
     {&kIsActive},
-    {&T(ST::F_Description)},
-    {.field = &T(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
-    {&T(ST::F_Vendor), When::NotEmpty},
+    {&F(ST::F_Description)},
+    {.field = &F(ST::F_Rate), .write = &ItemSalesTax::WriteRate},
+    {&F(ST::F_Vendor), When::NotEmpty},
     {&ListObject::kUserData},
 };
 
 const Rule ItemSalesTax::kRules[] = {
     PV_ITEM_NAME_RULES,
-    {Check::ValidRef, &T(ST::F_Vendor), 0, err::kBadVendor, "Vendor", msg::kBadVendor},
+    {Check::ValidRef, &F(ST::F_Vendor), 0, err::kBadVendor, "Vendor", msg::kBadVendor},
 };
 
 const RecordSchema ItemSalesTax::kSchema = {
@@ -102,9 +101,9 @@ const RecordSchema ItemSalesTax::kSchema = {
 
 const ItemFacts ItemSalesTax::kFacts = {
     .itemType = qbItemSalesTax,
-    .answers = {.salesDescription = &T(ST::F_Description),
-                .purchaseDescription = &T(ST::F_Description),
-                .salesCost = &T(ST::F_Rate)},
+    .answers = {.salesDescription = &F(ST::F_Description),
+                .purchaseDescription = &F(ST::F_Description),
+                .salesCost = &F(ST::F_Rate)},
 };
 
 std::shared_ptr<ItemSalesTax> ItemSalesTax::Create() { return std::make_shared<ItemSalesTax>(); }
@@ -134,7 +133,6 @@ void ItemSalesTaxGroup::SetGroupLines(std::shared_ptr<itemGroupLines> lines) { m
 
 namespace {
 using SG = ItemSalesTaxGroup;
-const Field& G(SG::FieldIndex i) { return SG::kFields[i]; }
 }  // namespace
 
 // A member is named by its full name alone; a read replaces the members.
@@ -164,14 +162,14 @@ void ItemSalesTaxGroup::CheckQuantities(Record& r) {
 const Element ItemSalesTaxGroup::kAdd[] = {
     {&ListObject::kName},
     {&kIsActive},
-    {&G(SG::F_Description)},
+    {&F(SG::F_Description)},
     {.write = &ItemSalesTaxGroup::WriteMembers},
 };
 
 const Element ItemSalesTaxGroup::kRet[] = {
     PV_ITEM_RET_HEAD,
     {&kIsActive},
-    {&G(SG::F_Description)},
+    {&F(SG::F_Description)},
     {.write = &ItemSalesTaxGroup::WriteMembers},
     {&ListObject::kUserData},
 };
@@ -197,7 +195,7 @@ const RecordSchema ItemSalesTaxGroup::kSchema = {
 
 const ItemFacts ItemSalesTaxGroup::kFacts = {
     .itemType = qbItemSalesTaxGroup,
-    .answers = {.salesDescription = &G(SG::F_Description), .purchaseDescription = &G(SG::F_Description)},
+    .answers = {.salesDescription = &F(SG::F_Description), .purchaseDescription = &F(SG::F_Description)},
 };
 
 std::shared_ptr<ItemSalesTaxGroup> ItemSalesTaxGroup::Create() { return std::make_shared<ItemSalesTaxGroup>(); }

@@ -13,7 +13,7 @@ PV_RECORD_FIELD_TABLE(PV_ITEMSUBTOTAL_FIELDS)
 #undef PV_CLASS
 
 namespace {
-const Field& kDescription = ItemSubtotal::kFields[ItemSubtotal::F_Description];
+const Field& kDescription = F(ItemSubtotal::F_Description);
 const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
 }  // namespace
 

@@ -18,10 +18,10 @@ namespace {
 const Field* const kReadFields[] = {
     &ListObject::kListID,   &ListObject::kTimeCreated, &ListObject::kTimeModified, &ListObject::kEditSequence,
     &ListObject::kName,     &ListObject::kFullName,    &ListObject::kParentRef,    &ListObject::kSublevel,
-    &ListObject::kUserData, &ItemBase::kFields[ItemBase::F_IsActive],
-    &PricedItem::kFields[PricedItem::F_SalesTaxCode], &PricedItem::kFields[PricedItem::F_TaxCodeForSale],
-    &PricedItem::kFields[PricedItem::F_TaxCodeForPurchase],
-    &PricedItem::kFields[PricedItem::F_UnitOfMeasureSetRef],
+    &ListObject::kUserData, &F(ItemBase::F_IsActive),
+    &F(PricedItem::F_SalesTaxCode), &F(PricedItem::F_TaxCodeForSale),
+    &F(PricedItem::F_TaxCodeForPurchase),
+    &F(PricedItem::F_UnitOfMeasureSetRef),
 };
 }  // namespace
 
@@ -77,7 +77,7 @@ bool PricedItem::Validate() {
 void PricedItem::SetSalesTaxCode(const std::string& fullName) {
   if (Facts().isActiveRule != Setter::None) CheckSetter(Facts().isActiveRule);
   SalesTaxCodeRef().SetFullName(fullName);
-  MarkSet(kFields[F_SalesTaxCode]);
+  MarkSet(F(F_SalesTaxCode));
 }
 
 namespace {

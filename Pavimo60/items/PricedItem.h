@@ -35,9 +35,9 @@ class PricedItem : public ItemBase {
   std::shared_ptr<itemSalesAndPurchase> SalesAndPurchase() const;
 
   void SetSalesTaxCode(const std::string& fullName);
-  void SetTaxCodeForSale(const std::string& v) { SetTaxCodeRef(kFields[F_TaxCodeForSale], v, schema::Setter::FromV3); }
+  void SetTaxCodeForSale(const std::string& v) { SetTaxCodeRef(F(F_TaxCodeForSale), v, schema::Setter::FromV3); }
   void SetTaxCodeForPurchase(const std::string& v) {
-    SetTaxCodeRef(kFields[F_TaxCodeForPurchase], v, schema::Setter::FromV3);
+    SetTaxCodeRef(F(F_TaxCodeForPurchase), v, schema::Setter::FromV3);
   }
 
   // Library only: a new, empty block of the kind the flag names.
@@ -66,7 +66,7 @@ class PricedItem : public ItemBase {
   // Made public by the classes that have them: the unit-of-measure set
   // (qbXML 1.0 rule), and the library's block switch without a check.
   void SetUnitOfMeasureSetRef(const std::string& v) {
-    SetUnitOfMeasureRef(kFields[F_UnitOfMeasureSetRef], v, schema::Setter::FromV1);
+    SetUnitOfMeasureRef(F(F_UnitOfMeasureSetRef), v, schema::Setter::FromV1);
   }
   void SetHasSalesAndPurchase(bool v) { SwitchBlock(v); }
 

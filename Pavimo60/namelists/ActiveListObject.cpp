@@ -16,7 +16,7 @@ using namespace schema;
 PV_RECORD_FIELD_TABLE(PV_ACTIVELIST_FIELDS)
 #undef PV_CLASS
 
-const Field& ActiveListObject::kIsActive = ActiveListObject::kFields[ActiveListObject::F_IsActive];
+const Field& ActiveListObject::kIsActive = F(ActiveListObject::F_IsActive);
 
 namespace flat {
 namespace {

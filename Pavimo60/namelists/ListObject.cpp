@@ -39,28 +39,28 @@ struct ListObjectFields {
   static bool Declares(const Record& r) { return dynamic_cast<const ListObject*>(&r) != nullptr; }
 };
 
-using F = ListObjectFields;
+using LF = ListObjectFields;
 const schema::Field ListObject::kListID{"ListID", "ListID", Kind::Text, Setter::None, 0,
-                                        &F::GetListID, &F::SetListID, nullptr, nullptr, nullptr, &F::Declares};
+                                        &LF::GetListID, &LF::SetListID, nullptr, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kTimeCreated{"TimeCreated", "TimeCreated", Kind::DateTime,
-                                             Setter::None, 0, &F::GetTimeCreated,
-                                             &F::SetTimeCreated, nullptr, nullptr, nullptr, &F::Declares};
+                                             Setter::None, 0, &LF::GetTimeCreated,
+                                             &LF::SetTimeCreated, nullptr, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kTimeModified{"TimeModified", "TimeModified", Kind::DateTime,
-                                              Setter::None, 0, &F::GetTimeModified,
-                                              &F::SetTimeModified, nullptr, nullptr, nullptr, &F::Declares};
+                                              Setter::None, 0, &LF::GetTimeModified,
+                                              &LF::SetTimeModified, nullptr, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kEditSequence{"EditSequence", "EditSequence", Kind::Text,
-                                              Setter::None, 0, &F::GetEditSequence,
-                                              &F::SetEditSequence, nullptr, nullptr, nullptr, &F::Declares};
-const schema::Field ListObject::kName{"Name", "Name", Kind::Text, Setter::None, 0, &F::GetName,
-                                      &F::SetName, nullptr, nullptr, nullptr, &F::Declares};
+                                              Setter::None, 0, &LF::GetEditSequence,
+                                              &LF::SetEditSequence, nullptr, nullptr, nullptr, &LF::Declares};
+const schema::Field ListObject::kName{"Name", "Name", Kind::Text, Setter::None, 0, &LF::GetName,
+                                      &LF::SetName, nullptr, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kFullName{"FullName", "FullName", Kind::Text, Setter::None, 0,
-                                          &F::GetFullName, &F::SetFullName, nullptr, nullptr, nullptr, &F::Declares};
+                                          &LF::GetFullName, &LF::SetFullName, nullptr, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kParentRef{"Parent", "ParentRef", Kind::Ref, Setter::None, 0,
-                                           &F::GetParent, &F::SetParent, &F::RefParent, nullptr, nullptr, &F::Declares};
+                                           &LF::GetParent, &LF::SetParent, &LF::RefParent, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kSublevel{"Sublevel", "Sublevel", Kind::Int16, Setter::None, 0,
-                                          &F::GetSublevel, &F::SetSublevel, nullptr, nullptr, nullptr, &F::Declares};
+                                          &LF::GetSublevel, &LF::SetSublevel, nullptr, nullptr, nullptr, &LF::Declares};
 const schema::Field ListObject::kUserData{"UserData", "UserData", Kind::Value, Setter::None, 0,
-                                          &F::GetUserData, &F::SetUserData, nullptr, nullptr, nullptr, &F::Declares};
+                                          &LF::GetUserData, &LF::SetUserData, nullptr, nullptr, nullptr, &LF::Declares};
 
 namespace {
 const schema::Field* const kNamedReadFields[] = {

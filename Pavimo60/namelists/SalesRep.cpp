@@ -22,8 +22,8 @@ PV_RECORD_FIELD_TABLE(PV_SALESREP_FIELDS)
 
 namespace {
 
-const Field& kInitialField = SalesRep::kFields[SalesRep::F_Initial];
-const Field& kEntityField = SalesRep::kFields[SalesRep::F_Entity];
+const Field& kInitialField = F(SalesRep::F_Initial);
+const Field& kEntityField = F(SalesRep::F_Entity);
 
 constexpr const char* kInitialNull = "Initial cannot be null";
 

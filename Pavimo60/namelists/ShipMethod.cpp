@@ -17,12 +17,12 @@ namespace {
 
 const Element kAdd[] = {
     {&ListObject::kName},
-    {&ShipMethod::kFields[ShipMethod::F_IsActive]},
+    {&F(ShipMethod::F_IsActive)},
 };
 
 const Element kRet[] = {
     PV_LIST_RET_HEAD,
-    {&ShipMethod::kFields[ShipMethod::F_IsActive]},
+    {&F(ShipMethod::F_IsActive)},
     {&ListObject::kUserData},
 };
 

@@ -22,9 +22,9 @@ PV_RECORD_FIELD_TABLE(PV_TODO_FIELDS)
 
 namespace {
 
-const Field& kNotes = ToDo::kFields[ToDo::F_Notes];
-const Field& kIsDone = ToDo::kFields[ToDo::F_IsDone];
-const Field& kReminderDate = ToDo::kFields[ToDo::F_ReminderDate];
+const Field& kNotes = F(ToDo::F_Notes);
+const Field& kIsDone = F(ToDo::F_IsDone);
+const Field& kReminderDate = F(ToDo::F_ReminderDate);
 
 
 const Element kAdd[] = {

@@ -12,18 +12,17 @@ PV_RECORD_FIELD_TABLE(PV_CREDITCARD_FIELDS)
 #undef PV_CLASS
 
 namespace {
-const Field& C(CreditCard::FieldIndex i) { return CreditCard::kFields[i]; }
 using CC = CreditCard;
 }  // namespace
 
 // The same children in an Add and a Mod; a month or year of 0 is none.
 const Element CreditCard::kBody[] = {
-    {&C(CC::F_CardNumber)},
-    {&C(CC::F_ExpirationMonth), When::NotEmpty},
-    {&C(CC::F_ExpirationYear), When::NotEmpty},
-    {&C(CC::F_NameOnCard)},
-    {&C(CC::F_Address)},
-    {&C(CC::F_PostalCode)},
+    {&F(CC::F_CardNumber)},
+    {&F(CC::F_ExpirationMonth), When::NotEmpty},
+    {&F(CC::F_ExpirationYear), When::NotEmpty},
+    {&F(CC::F_NameOnCard)},
+    {&F(CC::F_Address)},
+    {&F(CC::F_PostalCode)},
 };
 
 const RecordSchema CreditCard::kSchema{

@@ -29,8 +29,6 @@ PV_AGGREGATE_GETTER(Customer, Card, Pavimo60::CreditCard)
 #undef PV_CLASS
 
 namespace {
-const Field& C(Customer::FieldIndex i) { return Customer::kFields[i]; }
-const Field& N(NameEntity::FieldIndex i) { return NameEntity::NF(i); }
 using CF = Customer;
 using NE = NameEntity;
 const platform::Currency kV2 = platform::Currency::FromInt(2);
@@ -130,48 +128,48 @@ void Customer::CheckParent(Record& r) {
 
 const Element Customer::kAdd[] = {
     {&ListObject::kName, When::NotEmpty},
-    {&N(NE::F_IsActive)},
+    {&F(NE::F_IsActive)},
     {&ListObject::kParentRef, When::NotEmpty},
-    {&C(CF::F_CompanyName), When::NotEmpty},
-    {&N(NE::F_Salutation), When::NotEmpty},
-    {&N(NE::F_FirstName), When::NotEmpty},
-    {&N(NE::F_MiddleName), When::NotEmpty},
-    {&N(NE::F_LastName), When::NotEmpty},
-    {&N(NE::F_Suffix), When::NotEmpty},
-    {.field = &C(CF::F_BillTo), .when = When::Hook, .whenHook = &Customer::BillToChanged},
-    {.field = &C(CF::F_ShipTo), .when = When::Hook, .whenHook = &Customer::ShipToChanged},
-    {&N(NE::F_Phone), When::NotEmpty},
-    {&C(CF::F_Mobile), When::NotEmpty},
-    {&C(CF::F_Pager), When::NotEmpty},
-    {&N(NE::F_AltPhone), When::NotEmpty},
-    {&C(CF::F_Fax), When::NotEmpty},
-    {&N(NE::F_Email), When::NotEmpty},
-    {&C(CF::F_Contact), When::NotEmpty},
-    {&C(CF::F_AltContact), When::NotEmpty},
-    {&C(CF::F_CustomerType), When::NotEmpty},
-    {&C(CF::F_Terms), When::NotEmpty},
-    {&C(CF::F_SalesRep), When::NotEmpty},
-    {&C(CF::F_OpeningBalance), When::NotEmpty},
-    {&C(CF::F_OpeningBalanceDate), When::NotEmpty},
-    {.field = &C(CF::F_SalesTaxCode), .when = When::Hook, .whenHook = &Customer::WritesUSTax},
-    {.field = &C(CF::F_SalesTaxItem), .when = When::Hook, .whenHook = &Customer::WritesUSTax},
-    {.field = &C(CF::F_TaxCode), .when = When::Hook, .whenHook = &Customer::WritesTaxCode},
-    {&C(CF::F_ResaleNumber), When::NotEmpty},
-    {&N(NE::F_AccountNumber), When::NotEmpty},
-    {.field = &C(CF::F_CreditLimit), .when = When::Hook, .whenHook = &Customer::WritesCreditLimit},
-    {&C(CF::F_PaymentMethod), When::NotEmpty},
-    {&C(CF::F_Card), When::NotEmpty},
-    {&C(CF::F_JobStatus), When::NotEmpty},
-    {&C(CF::F_JobStartDate), When::NotEmpty},
-    {&C(CF::F_JobProjectedEndDate), When::NotEmpty},
-    {&C(CF::F_JobEndDate), When::NotEmpty},
-    {&C(CF::F_JobDescription), When::NotEmpty},
-    {&C(CF::F_JobType), When::NotEmpty},
-    {.field = &C(CF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &C(CF::F_DeliveryMethod), .when = When::Hook, .whenHook = &Customer::WritesDeliveryMethod},
-    {.field = &C(CF::F_IsUsingCustomerTaxCode), .when = When::Hook, .whenHook = &Customer::NonUSFromV3},
-    {.field = &C(CF::F_PriceLevel), .when = When::NotEmpty, .minVersion = kV4},
-    {.field = &C(CF::F_CurrencyType), .when = When::Hook, .whenHook = &Customer::WritesCurrency},
+    {&F(CF::F_CompanyName), When::NotEmpty},
+    {&F(NE::F_Salutation), When::NotEmpty},
+    {&F(NE::F_FirstName), When::NotEmpty},
+    {&F(NE::F_MiddleName), When::NotEmpty},
+    {&F(NE::F_LastName), When::NotEmpty},
+    {&F(NE::F_Suffix), When::NotEmpty},
+    {.field = &F(CF::F_BillTo), .when = When::Hook, .whenHook = &Customer::BillToChanged},
+    {.field = &F(CF::F_ShipTo), .when = When::Hook, .whenHook = &Customer::ShipToChanged},
+    {&F(NE::F_Phone), When::NotEmpty},
+    {&F(CF::F_Mobile), When::NotEmpty},
+    {&F(CF::F_Pager), When::NotEmpty},
+    {&F(NE::F_AltPhone), When::NotEmpty},
+    {&F(CF::F_Fax), When::NotEmpty},
+    {&F(NE::F_Email), When::NotEmpty},
+    {&F(CF::F_Contact), When::NotEmpty},
+    {&F(CF::F_AltContact), When::NotEmpty},
+    {&F(CF::F_CustomerType), When::NotEmpty},
+    {&F(CF::F_Terms), When::NotEmpty},
+    {&F(CF::F_SalesRep), When::NotEmpty},
+    {&F(CF::F_OpeningBalance), When::NotEmpty},
+    {&F(CF::F_OpeningBalanceDate), When::NotEmpty},
+    {.field = &F(CF::F_SalesTaxCode), .when = When::Hook, .whenHook = &Customer::WritesUSTax},
+    {.field = &F(CF::F_SalesTaxItem), .when = When::Hook, .whenHook = &Customer::WritesUSTax},
+    {.field = &F(CF::F_TaxCode), .when = When::Hook, .whenHook = &Customer::WritesTaxCode},
+    {&F(CF::F_ResaleNumber), When::NotEmpty},
+    {&F(NE::F_AccountNumber), When::NotEmpty},
+    {.field = &F(CF::F_CreditLimit), .when = When::Hook, .whenHook = &Customer::WritesCreditLimit},
+    {&F(CF::F_PaymentMethod), When::NotEmpty},
+    {&F(CF::F_Card), When::NotEmpty},
+    {&F(CF::F_JobStatus), When::NotEmpty},
+    {&F(CF::F_JobStartDate), When::NotEmpty},
+    {&F(CF::F_JobProjectedEndDate), When::NotEmpty},
+    {&F(CF::F_JobEndDate), When::NotEmpty},
+    {&F(CF::F_JobDescription), When::NotEmpty},
+    {&F(CF::F_JobType), When::NotEmpty},
+    {.field = &F(CF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(CF::F_DeliveryMethod), .when = When::Hook, .whenHook = &Customer::WritesDeliveryMethod},
+    {.field = &F(CF::F_IsUsingCustomerTaxCode), .when = When::Hook, .whenHook = &Customer::NonUSFromV3},
+    {.field = &F(CF::F_PriceLevel), .when = When::NotEmpty, .minVersion = kV4},
+    {.field = &F(CF::F_CurrencyType), .when = When::Hook, .whenHook = &Customer::WritesCurrency},
 };
 
 // The whole state of the plain fields goes out; forced references write an
@@ -181,90 +179,90 @@ const Element Customer::kMod[] = {
     {&ListObject::kListID},
     {&ListObject::kEditSequence},
     {&ListObject::kName},
-    {.field = &N(NE::F_IsActive), .minVersion = kV3},
-    {&C(CF::F_CompanyName)},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {&N(NE::F_LastName)},
-    {.field = &C(CF::F_BillTo), .when = When::Hook, .whenHook = &Customer::BillToChanged},
-    {.field = &C(CF::F_ShipTo), .when = When::Hook, .whenHook = &Customer::ShipToChanged},
-    {&N(NE::F_Phone)},
-    {&N(NE::F_AltPhone)},
-    {&C(CF::F_Fax)},
-    {&N(NE::F_Email)},
-    {&C(CF::F_Contact)},
-    {&C(CF::F_AltContact)},
-    {.field = &C(CF::F_CustomerType), .minVersion = kV3},
-    {.field = &C(CF::F_Terms), .minVersion = kV3},
-    {.field = &C(CF::F_SalesRep), .minVersion = kV3},
-    {.field = &C(CF::F_SalesTaxCode), .when = When::Hook, .minVersion = kV3, .whenHook = &Customer::WritesUSTax,
+    {.field = &F(NE::F_IsActive), .minVersion = kV3},
+    {&F(CF::F_CompanyName)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {&F(NE::F_LastName)},
+    {.field = &F(CF::F_BillTo), .when = When::Hook, .whenHook = &Customer::BillToChanged},
+    {.field = &F(CF::F_ShipTo), .when = When::Hook, .whenHook = &Customer::ShipToChanged},
+    {&F(NE::F_Phone)},
+    {&F(NE::F_AltPhone)},
+    {&F(CF::F_Fax)},
+    {&F(NE::F_Email)},
+    {&F(CF::F_Contact)},
+    {&F(CF::F_AltContact)},
+    {.field = &F(CF::F_CustomerType), .minVersion = kV3},
+    {.field = &F(CF::F_Terms), .minVersion = kV3},
+    {.field = &F(CF::F_SalesRep), .minVersion = kV3},
+    {.field = &F(CF::F_SalesTaxCode), .when = When::Hook, .minVersion = kV3, .whenHook = &Customer::WritesUSTax,
      .forceRef = true},
-    {.field = &C(CF::F_SalesTaxItem), .when = When::Hook, .minVersion = kV3, .whenHook = &Customer::WritesUSTax,
+    {.field = &F(CF::F_SalesTaxItem), .when = When::Hook, .minVersion = kV3, .whenHook = &Customer::WritesUSTax,
      .forceRef = true},
-    {.field = &C(CF::F_TaxCode), .when = When::Hook, .whenHook = &Customer::WritesTaxCodeMod, .forceRef = true},
-    {.field = &C(CF::F_ResaleNumber), .minVersion = kV3},
-    {&N(NE::F_AccountNumber)},
+    {.field = &F(CF::F_TaxCode), .when = When::Hook, .whenHook = &Customer::WritesTaxCodeMod, .forceRef = true},
+    {.field = &F(CF::F_ResaleNumber), .minVersion = kV3},
+    {&F(NE::F_AccountNumber)},
     {.when = When::Always, .minVersion = kV3, .write = &Customer::WriteModCreditLimit},
-    {.field = &C(CF::F_PaymentMethod), .minVersion = kV3},
-    {.field = &C(CF::F_Card), .when = When::Hook, .whenHook = &Customer::CardInMod},
-    {.field = &C(CF::F_JobStatus), .minVersion = kV3},
-    {.field = &C(CF::F_JobStartDate), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &C(CF::F_JobProjectedEndDate), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &C(CF::F_JobEndDate), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &C(CF::F_JobDescription), .minVersion = kV3},
-    {.field = &C(CF::F_JobType), .minVersion = kV3},
-    {.field = &C(CF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &C(CF::F_IsUsingCustomerTaxCode), .when = When::Hook, .minVersion = kV3,
+    {.field = &F(CF::F_PaymentMethod), .minVersion = kV3},
+    {.field = &F(CF::F_Card), .when = When::Hook, .whenHook = &Customer::CardInMod},
+    {.field = &F(CF::F_JobStatus), .minVersion = kV3},
+    {.field = &F(CF::F_JobStartDate), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(CF::F_JobProjectedEndDate), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(CF::F_JobEndDate), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(CF::F_JobDescription), .minVersion = kV3},
+    {.field = &F(CF::F_JobType), .minVersion = kV3},
+    {.field = &F(CF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(CF::F_IsUsingCustomerTaxCode), .when = When::Hook, .minVersion = kV3,
      .whenHook = &Customer::NonUS},
-    {.field = &C(CF::F_PriceLevel), .minVersion = kV4},
+    {.field = &F(CF::F_PriceLevel), .minVersion = kV4},
 };
 
 // The customer as a CustomerRet, for the reader; no card, payment method,
 // price level, currency, opening balance or non-US tax fields.
 const Element Customer::kRet[] = {
-    PV_HIERARCHY_RET_HEAD(&N(NE::F_IsActive)),
-    {&C(CF::F_CompanyName)},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {&N(NE::F_LastName)},
-    {&N(NE::F_Suffix)},
-    {&C(CF::F_BillTo)},
-    {&C(CF::F_ShipTo)},
-    {&C(CF::F_PrintAs)},
-    {&N(NE::F_Phone)},
-    {&C(CF::F_Mobile)},
-    {&C(CF::F_Pager)},
-    {&N(NE::F_AltPhone)},
-    {&C(CF::F_Fax)},
-    {&N(NE::F_Email)},
-    {&C(CF::F_Contact)},
-    {&C(CF::F_AltContact)},
-    {.field = &C(CF::F_CustomerType), .when = When::NotEmpty, .listIdFirst = true},
-    {&C(CF::F_Terms), When::NotEmpty},
-    {.field = &C(CF::F_SalesRep), .when = When::NotEmpty, .listIdFirst = true},
-    {&C(CF::F_Balance)},
-    {&C(CF::F_TotalBalance)},
-    {&C(CF::F_SalesTaxCode), When::NotEmpty},
-    {&C(CF::F_SalesTaxItem), When::NotEmpty},
-    {&C(CF::F_ResaleNumber)},
-    {&N(NE::F_AccountNumber)},
-    {&C(CF::F_CreditLimit)},
+    PV_HIERARCHY_RET_HEAD(&F(NE::F_IsActive)),
+    {&F(CF::F_CompanyName)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {&F(NE::F_LastName)},
+    {&F(NE::F_Suffix)},
+    {&F(CF::F_BillTo)},
+    {&F(CF::F_ShipTo)},
+    {&F(CF::F_PrintAs)},
+    {&F(NE::F_Phone)},
+    {&F(CF::F_Mobile)},
+    {&F(CF::F_Pager)},
+    {&F(NE::F_AltPhone)},
+    {&F(CF::F_Fax)},
+    {&F(NE::F_Email)},
+    {&F(CF::F_Contact)},
+    {&F(CF::F_AltContact)},
+    {.field = &F(CF::F_CustomerType), .when = When::NotEmpty, .listIdFirst = true},
+    {&F(CF::F_Terms), When::NotEmpty},
+    {.field = &F(CF::F_SalesRep), .when = When::NotEmpty, .listIdFirst = true},
+    {&F(CF::F_Balance)},
+    {&F(CF::F_TotalBalance)},
+    {&F(CF::F_SalesTaxCode), When::NotEmpty},
+    {&F(CF::F_SalesTaxItem), When::NotEmpty},
+    {&F(CF::F_ResaleNumber)},
+    {&F(NE::F_AccountNumber)},
+    {&F(CF::F_CreditLimit)},
     {.when = When::Always, .write = &Customer::WriteRetJobStatus},
-    {&C(CF::F_JobStartDate)},
-    {&C(CF::F_JobProjectedEndDate)},
-    {&C(CF::F_JobEndDate)},
-    {&C(CF::F_JobDescription)},
-    {.field = &C(CF::F_JobType), .when = When::NotEmpty, .listIdFirst = true},
-    {&C(CF::F_Notes)},
-    {&C(CF::F_IsStatementWithParent)},
-    {&C(CF::F_DeliveryMethod)},
+    {&F(CF::F_JobStartDate)},
+    {&F(CF::F_JobProjectedEndDate)},
+    {&F(CF::F_JobEndDate)},
+    {&F(CF::F_JobDescription)},
+    {.field = &F(CF::F_JobType), .when = When::NotEmpty, .listIdFirst = true},
+    {&F(CF::F_Notes)},
+    {&F(CF::F_IsStatementWithParent)},
+    {&F(CF::F_DeliveryMethod)},
     {&ListObject::kUserData},
 };
 
 #define PV_CUSTOMER_RULE(Field, Limit, Err, Label, Msg) \
-  {Check::MaxLength, &C(CF::F_##Field), Limit, err::Err, Label, msg::Msg}
+  {Check::MaxLength, &F(CF::F_##Field), Limit, err::Err, Label, msg::Msg}
 const Rule Customer::kRules[] = {
     {Check::Required, &ListObject::kName, 0, err::kNameNull, "Name", msg::kNameNull},
     {Check::MaxLength, &ListObject::kName, 41, err::kCustomerNameLength, "Name", msg::kCustomerNameLength},
@@ -273,8 +271,8 @@ const Rule Customer::kRules[] = {
     PV_NAME_RULES_SALUTATION_TO_MIDDLE,
     PV_NAME_RULE_LASTNAME,
     PV_NAME_RULE(Phone, 21, kPhoneLength, "Phone", kPhoneLength),
-    {Check::Part, &C(CF::F_BillTo), 0, 0, nullptr, "Bill To"},
-    {Check::Part, &C(CF::F_ShipTo), 0, 0, nullptr, "Ship To"},
+    {Check::Part, &F(CF::F_BillTo), 0, 0, nullptr, "Bill To"},
+    {Check::Part, &F(CF::F_ShipTo), 0, 0, nullptr, "Ship To"},
     PV_NAME_RULE(AltPhone, 21, kPhoneLength, "Alt Phone", kPhoneLength),
     PV_NAME_RULE_EMAIL,
     PV_CUSTOMER_RULE(Contact, 41, kCustomerNameLength, "Contact", kCustomerNameLength),
@@ -291,10 +289,10 @@ const Field* const Customer::kReadFields[] = {
     &ListObject::kListID,       &ListObject::kTimeCreated, &ListObject::kTimeModified,
     &ListObject::kEditSequence, &ListObject::kName,        &ListObject::kFullName,
     &ListObject::kParentRef,    &ListObject::kSublevel,    &ListObject::kUserData,
-    &N(NE::F_IsActive),         &N(NE::F_Salutation),      &N(NE::F_FirstName),
-    &N(NE::F_MiddleName),       &N(NE::F_LastName),        &N(NE::F_Suffix),
-    &N(NE::F_Phone),            &N(NE::F_AltPhone),        &N(NE::F_Email),
-    &N(NE::F_AccountNumber),
+    &F(NE::F_IsActive),         &F(NE::F_Salutation),      &F(NE::F_FirstName),
+    &F(NE::F_MiddleName),       &F(NE::F_LastName),        &F(NE::F_Suffix),
+    &F(NE::F_Phone),            &F(NE::F_AltPhone),        &F(NE::F_Email),
+    &F(NE::F_AccountNumber),
 };
 
 const RecordSchema Customer::kSchema{
@@ -342,21 +340,21 @@ void Customer::SetAltContact(const std::string& v) {
   if (v == m_AltContact) return;
   m_AltContact = v;
   CheckModify(false);
-  MarkSet(kFields[F_AltContact]);
+  MarkSet(F(F_AltContact));
 }
 
 void Customer::SetCreditLimit(platform::Currency v) {
   CheckSetter(Setter::FromV3);
   m_CreditLimit = v;
   creditLimitEnabled_ = true;
-  MarkSet(kFields[F_CreditLimit]);
+  MarkSet(F(F_CreditLimit));
 }
 
 void Customer::SetCreditLimitEnabled(bool v) {
   CheckSetter(Setter::FromV3);
   creditLimitEnabled_ = v;
   if (!v) m_CreditLimit = {};
-  MarkSet(kFields[F_CreditLimit]);
+  MarkSet(F(F_CreditLimit));
 }
 
 std::string Customer::CDNTaxCode() const {
@@ -369,14 +367,14 @@ void Customer::SetCDNTaxCode(const std::string& fullName) {
   CheckSetter(Setter::FromV2);
   if (!hasTaxCode_) return;
   TaxCodeRef().SetFullName(fullName);
-  MarkSet(kFields[F_TaxCode]);
+  MarkSet(F(F_TaxCode));
 }
 
 void Customer::SetIsUsingCustomerTaxCode(bool v) {
   modQBObjLib::RequireNonUSVersion(true);
   CheckSetter(Setter::FromV3);
   m_IsUsingCustomerTaxCode = v;
-  MarkSet(kFields[F_IsUsingCustomerTaxCode]);
+  MarkSet(F(F_IsUsingCustomerTaxCode));
 }
 
 void Customer::SetCurrencyType(const std::string& fullName) {
@@ -391,37 +389,37 @@ Pavimo60::CreditCard& Customer::CreditCard() const {
 void Customer::Copy(const Customer& from) {
   // Straight into the fields: a copy is no change the customer made.
   auto copy = [&](const Field& f) { f.set(*this, f.get(from)); };
-  copy(N(NE::F_AccountNumber));
-  copy(C(F_AltContact));
-  copy(N(NE::F_AltPhone));
-  copy(C(F_Balance));
+  copy(F(NE::F_AccountNumber));
+  copy(F(F_AltContact));
+  copy(F(NE::F_AltPhone));
+  copy(F(F_Balance));
   from.BillTo().CopyAddress(BillTo());
-  for (const Field* f : {&C(F_CompanyName), &C(F_Contact), &C(F_CreditLimit), &C(F_CustomerType),
-                         &N(NE::F_Email), &C(F_Fax), &N(NE::F_FirstName), &N(NE::F_IsActive),
-                         &C(F_JobDescription), &C(F_JobEndDate), &C(F_JobProjectedEndDate)})
+  for (const Field* f : {&F(F_CompanyName), &F(F_Contact), &F(F_CreditLimit), &F(F_CustomerType),
+                         &F(NE::F_Email), &F(F_Fax), &F(NE::F_FirstName), &F(NE::F_IsActive),
+                         &F(F_JobDescription), &F(F_JobEndDate), &F(F_JobProjectedEndDate)})
     copy(*f);
   auto jobs = Children();
   auto fromJobs = const_cast<Customer&>(from).Children();
   while (jobs->Count() > 0) jobs->Remove(Variant(1));
   for (const auto& job : *fromJobs) jobs->Add(job->FullName(), voListCustomers, job->ListID());
-  for (const Field* f : {&C(F_JobStartDate), &C(F_JobStatus), &C(F_JobType), &N(NE::F_LastName),
-                         &N(NE::F_MiddleName)})
+  for (const Field* f : {&F(F_JobStartDate), &F(F_JobStatus), &F(F_JobType), &F(NE::F_LastName),
+                         &F(NE::F_MiddleName)})
     copy(*f);
   copy(ListObject::kName);
-  for (const Field* f : {&C(F_Notes), &C(F_OpeningBalance), &C(F_OpeningBalanceDate)}) copy(*f);
+  for (const Field* f : {&F(F_Notes), &F(F_OpeningBalance), &F(F_OpeningBalanceDate)}) copy(*f);
   copy(ListObject::kParentRef);
-  for (const Field* f : {&N(NE::F_Phone), &C(F_ResaleNumber), &C(F_SalesRep), &C(F_SalesTaxCode),
-                         &C(F_SalesTaxItem)})
+  for (const Field* f : {&F(NE::F_Phone), &F(F_ResaleNumber), &F(F_SalesRep), &F(F_SalesTaxCode),
+                         &F(F_SalesTaxItem)})
     copy(*f);
-  if (SessionState::Current().IsNonUSEdition && hasTaxCode_ && from.hasTaxCode_) copy(C(F_TaxCode));
-  copy(N(NE::F_Salutation));
+  if (SessionState::Current().IsNonUSEdition && hasTaxCode_ && from.hasTaxCode_) copy(F(F_TaxCode));
+  copy(F(NE::F_Salutation));
   from.ShipTo().CopyAddress(ShipTo());
   SetSublevel(from.Sublevel());
-  copy(C(F_Terms));
-  copy(C(F_TotalBalance));
+  copy(F(F_Terms));
+  copy(F(F_TotalBalance));
   SetUserData(from.UserData());
   SetObjectState(from.ObjectState());
-  copy(C(F_PaymentMethod));
+  copy(F(F_PaymentMethod));
   // The card last, through its lets (a card that is not New becomes Dirty).
   const Pavimo60::CreditCard& card = from.CreditCard();
   auto& mine = CreditCard();

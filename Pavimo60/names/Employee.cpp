@@ -43,14 +43,14 @@ const Element empAccruedTime::kBody[] = {
     {.write = [](const Record& r, xmlBldr& b) {
        WriteDuration(r, b, "HoursAvailable", static_cast<const AT&>(r).TimeAvailable());
      }},
-    {&AT::kFields[AT::F_AccrualPeriod], When::NotEmpty},
+    {&F(AT::F_AccrualPeriod), When::NotEmpty},
     {.write = [](const Record& r, xmlBldr& b) {
        WriteDuration(r, b, "HoursAccrued", static_cast<const AT&>(r).TimeAccrued());
      }},
     {.write = [](const Record& r, xmlBldr& b) {
        WriteDuration(r, b, "MaximumHours", static_cast<const AT&>(r).MaximumTime());
      }},
-    {&AT::kFields[AT::F_ResetEachYear]},
+    {&F(AT::F_ResetEachYear)},
 };
 
 const RecordSchema empAccruedTime::kSchema{
@@ -100,7 +100,7 @@ void empEarningsType::WriteRate(const Record& r, xmlBldr& b) {
 }
 
 const Element empEarningsType::kBody[] = {
-    {&empEarningsType::kFields[empEarningsType::F_WageItem], When::NotEmpty},
+    {&F(empEarningsType::F_WageItem), When::NotEmpty},
     {.write = &empEarningsType::WriteRate},
 };
 
@@ -190,8 +190,6 @@ RecordLines& Employee::EarningsLines() const {
 }
 
 namespace {
-const Field& E(Employee::FieldIndex i) { return Employee::kFields[i]; }
-const Field& N(NameEntity::FieldIndex i) { return NameEntity::NF(i); }
 using EF = Employee;
 using NE = NameEntity;
 const Employee& Emp(const Record& r) { return static_cast<const Employee&>(r); }
@@ -245,23 +243,23 @@ void Employee::WriteTimeDataMod(const Record& r, xmlBldr& b) {
 }
 
 const Element Employee::kPayrollAdd[] = {
-    {&E(EF::F_PayFrequency), When::NotEmpty},
-    {&E(EF::F_Class), When::NotEmpty},
-    {&E(EF::F_EarningsLines)},
-    {.field = &E(EF::F_UseTimeDataForPaychecks), .when = When::Hook, .whenHook = &NameEntity::BelowV3},
-    {.field = &E(EF::F_UseTimeDataToCreatePayChecks), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &E(EF::F_SickTime), .when = When::Hook, .whenHook = &Employee::SickChanged},
-    {.field = &E(EF::F_VacationTime), .when = When::Hook, .whenHook = &Employee::VacationChanged},
+    {&F(EF::F_PayFrequency), When::NotEmpty},
+    {&F(EF::F_Class), When::NotEmpty},
+    {&F(EF::F_EarningsLines)},
+    {.field = &F(EF::F_UseTimeDataForPaychecks), .when = When::Hook, .whenHook = &NameEntity::BelowV3},
+    {.field = &F(EF::F_UseTimeDataToCreatePayChecks), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(EF::F_SickTime), .when = When::Hook, .whenHook = &Employee::SickChanged},
+    {.field = &F(EF::F_VacationTime), .when = When::Hook, .whenHook = &Employee::VacationChanged},
 };
 
 const Element Employee::kPayrollMod[] = {
-    {&E(EF::F_PayFrequency), When::NotEmpty},
-    {&E(EF::F_Class), When::NotEmpty},
-    {&E(EF::F_EarningsLines)},
-    {.field = &E(EF::F_UseTimeDataForPaychecks), .when = When::Hook, .whenHook = &NameEntity::BelowV3},
-    {.field = &E(EF::F_UseTimeDataToCreatePayChecks), .minVersion = kV3, .write = &Employee::WriteTimeDataMod},
-    {.field = &E(EF::F_SickTime), .when = When::Hook, .whenHook = &Employee::SickChanged},
-    {.field = &E(EF::F_VacationTime), .when = When::Hook, .whenHook = &Employee::VacationChanged},
+    {&F(EF::F_PayFrequency), When::NotEmpty},
+    {&F(EF::F_Class), When::NotEmpty},
+    {&F(EF::F_EarningsLines)},
+    {.field = &F(EF::F_UseTimeDataForPaychecks), .when = When::Hook, .whenHook = &NameEntity::BelowV3},
+    {.field = &F(EF::F_UseTimeDataToCreatePayChecks), .minVersion = kV3, .write = &Employee::WriteTimeDataMod},
+    {.field = &F(EF::F_SickTime), .when = When::Hook, .whenHook = &Employee::SickChanged},
+    {.field = &F(EF::F_VacationTime), .when = When::Hook, .whenHook = &Employee::VacationChanged},
 };
 
 const ElementGroup Employee::kPayrollInfoAdd{"EmployeePayrollInfo", {kPayrollAdd, BoolText::Word}};
@@ -270,71 +268,71 @@ const ElementGroup Employee::kPayrollInfoMod{"EmployeePayrollInfoMod", {kPayroll
 // Below qbXML 2.0 the bodies end before the payroll data.
 const Element Employee::kAdd[] = {
     {.field = &ListObject::kName, .when = When::Hook, .whenHook = &Employee::WritesName},
-    {&N(NE::F_IsActive)},
-    {&N(NE::F_Salutation), When::NotEmpty},
-    {&N(NE::F_FirstName), When::NotEmpty},
-    {&N(NE::F_MiddleName), When::NotEmpty},
-    {&N(NE::F_LastName), When::NotEmpty},
-    {&N(NE::F_Suffix), When::NotEmpty},
-    {&E(EF::F_Address), When::NotEmpty},
-    {&E(EF::F_PrintAs), When::NotEmpty},
-    {.field = &N(NE::F_Phone), .when = When::NotEmpty, .minVersion = platform::Currency::FromInt(1)},
-    {.field = &E(EF::F_Mobile), .when = When::NotEmpty, .minVersion = kV21},
-    {.field = &E(EF::F_Pager), .when = When::NotEmpty, .minVersion = kV21},
-    {.field = &E(EF::F_PagerPIN), .when = When::NotEmpty, .minVersion = kV21},
-    {&N(NE::F_AltPhone), When::NotEmpty},
+    {&F(NE::F_IsActive)},
+    {&F(NE::F_Salutation), When::NotEmpty},
+    {&F(NE::F_FirstName), When::NotEmpty},
+    {&F(NE::F_MiddleName), When::NotEmpty},
+    {&F(NE::F_LastName), When::NotEmpty},
+    {&F(NE::F_Suffix), When::NotEmpty},
+    {&F(EF::F_Address), When::NotEmpty},
+    {&F(EF::F_PrintAs), When::NotEmpty},
+    {.field = &F(NE::F_Phone), .when = When::NotEmpty, .minVersion = platform::Currency::FromInt(1)},
+    {.field = &F(EF::F_Mobile), .when = When::NotEmpty, .minVersion = kV21},
+    {.field = &F(EF::F_Pager), .when = When::NotEmpty, .minVersion = kV21},
+    {.field = &F(EF::F_PagerPIN), .when = When::NotEmpty, .minVersion = kV21},
+    {&F(NE::F_AltPhone), When::NotEmpty},
     {.write = &Employee::WriteIdentity},
-    {&N(NE::F_Email), When::NotEmpty},
-    {&E(EF::F_EmployeeType), When::NotEmpty},
-    {&E(EF::F_Gender), When::NotEmpty},
-    {&E(EF::F_HiredDate), When::NotEmpty},
-    {&E(EF::F_ReleasedDate), When::NotEmpty},
-    {.field = &E(EF::F_BirthDate), .when = When::NotEmpty, .minVersion = kV2},
-    {&N(NE::F_AccountNumber), When::NotEmpty},
-    {.field = &E(EF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
+    {&F(NE::F_Email), When::NotEmpty},
+    {&F(EF::F_EmployeeType), When::NotEmpty},
+    {&F(EF::F_Gender), When::NotEmpty},
+    {&F(EF::F_HiredDate), When::NotEmpty},
+    {&F(EF::F_ReleasedDate), When::NotEmpty},
+    {.field = &F(EF::F_BirthDate), .when = When::NotEmpty, .minVersion = kV2},
+    {&F(NE::F_AccountNumber), When::NotEmpty},
+    {.field = &F(EF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
     {.minVersion = kV2, .group = &Employee::kPayrollInfoAdd},
 };
 
 const Element Employee::kMod[] = {
     {&ListObject::kListID},
     {&ListObject::kEditSequence},
-    {.field = &N(NE::F_IsActive), .minVersion = kV3},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {.field = &N(NE::F_LastName), .when = When::Hook, .whenHook = &NameEntity::LastNameDiffers},
-    {&E(EF::F_Address)},
-    {&E(EF::F_PrintAs)},
-    {&N(NE::F_Phone)},
-    {.field = &E(EF::F_Mobile), .when = When::Hook, .minVersion = kV21, .whenHook = &Employee::MobileSentInMod},
-    {.field = &E(EF::F_Pager), .when = When::Hook, .minVersion = kV21, .whenHook = &Employee::PagerSentInMod},
-    {.field = &E(EF::F_PagerPIN), .when = When::Hook, .minVersion = kV21, .whenHook = &Employee::PagerPINSentInMod},
-    {&N(NE::F_AltPhone)},
-    {&N(NE::F_Email)},
-    {.field = &E(EF::F_BirthDate), .when = When::NotEmpty, .minVersion = kV2},
-    {&N(NE::F_AccountNumber), When::NotEmpty},
-    {.field = &E(EF::F_Notes), .when = When::Hook, .minVersion = kV3, .whenHook = &Employee::NotesSentInMod},
+    {.field = &F(NE::F_IsActive), .minVersion = kV3},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {.field = &F(NE::F_LastName), .when = When::Hook, .whenHook = &NameEntity::LastNameDiffers},
+    {&F(EF::F_Address)},
+    {&F(EF::F_PrintAs)},
+    {&F(NE::F_Phone)},
+    {.field = &F(EF::F_Mobile), .when = When::Hook, .minVersion = kV21, .whenHook = &Employee::MobileSentInMod},
+    {.field = &F(EF::F_Pager), .when = When::Hook, .minVersion = kV21, .whenHook = &Employee::PagerSentInMod},
+    {.field = &F(EF::F_PagerPIN), .when = When::Hook, .minVersion = kV21, .whenHook = &Employee::PagerPINSentInMod},
+    {&F(NE::F_AltPhone)},
+    {&F(NE::F_Email)},
+    {.field = &F(EF::F_BirthDate), .when = When::NotEmpty, .minVersion = kV2},
+    {&F(NE::F_AccountNumber), When::NotEmpty},
+    {.field = &F(EF::F_Notes), .when = When::Hook, .minVersion = kV3, .whenHook = &Employee::NotesSentInMod},
     {.minVersion = kV2, .group = &Employee::kPayrollInfoMod},
 };
 
 // The identity number, birth date, notes and payroll data are not echoed.
 const Element Employee::kRet[] = {
     PV_NAME_RET_HEAD,
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {&N(NE::F_LastName)},
-    {&N(NE::F_Suffix)},
-    {&E(EF::F_Address)},
-    {&E(EF::F_PrintAs)},
-    {&N(NE::F_Phone)},
-    {&N(NE::F_AltPhone)},
-    {&N(NE::F_Email)},
-    {&E(EF::F_EmployeeType), When::NotEmpty},
-    {&E(EF::F_Gender), When::NotEmpty},
-    {&E(EF::F_HiredDate)},
-    {&E(EF::F_ReleasedDate)},
-    {&N(NE::F_AccountNumber)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {&F(NE::F_LastName)},
+    {&F(NE::F_Suffix)},
+    {&F(EF::F_Address)},
+    {&F(EF::F_PrintAs)},
+    {&F(NE::F_Phone)},
+    {&F(NE::F_AltPhone)},
+    {&F(NE::F_Email)},
+    {&F(EF::F_EmployeeType), When::NotEmpty},
+    {&F(EF::F_Gender), When::NotEmpty},
+    {&F(EF::F_HiredDate)},
+    {&F(EF::F_ReleasedDate)},
+    {&F(NE::F_AccountNumber)},
     {&ListObject::kUserData},
 };
 
@@ -353,16 +351,16 @@ const Rule Employee::kRules[] = {
     PV_NAME_RULES_SALUTATION_TO_MIDDLE,
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Employee::CheckLastName},
     {Check::Hook, nullptr, 0, 0, nullptr, nullptr, &Employee::CheckAddress},
-    {Check::MaxLength, &E(EF::F_PrintAs), 41, err::kPrintAsLength, "Print As", msg::kPrintAsLength},
+    {Check::MaxLength, &F(EF::F_PrintAs), 41, err::kPrintAsLength, "Print As", msg::kPrintAsLength},
     PV_NAME_RULES_PHONES,
-    {Check::MaxLength, &E(EF::F_IdentityNumber), 15, err::kSSNLength, "SSN", msg::kSSNLength},
+    {Check::MaxLength, &F(EF::F_IdentityNumber), 15, err::kSSNLength, "SSN", msg::kSSNLength},
     PV_NAME_RULE_EMAIL,
     PV_NAME_RULE_ACCOUNTNUMBER,
 };
 
 namespace {
 // An employee's fax number is read and echoed, never sent.
-const Field* const kUnsent[] = {&Employee::kFields[Employee::F_Fax]};
+const Field* const kUnsent[] = {&F(Employee::F_Fax)};
 }  // namespace
 
 const RecordSchema Employee::kSchema{
@@ -398,7 +396,7 @@ void Employee::SetSSN(const std::string& v) {
   if (ObjectState() != voObjectStateNew) modQBObjLib::RequirePersonalDataAccess();
   CheckModify(true);
   m_IdentityNumber = v;
-  MarkSet(kFields[F_IdentityNumber]);
+  MarkSet(F(F_IdentityNumber));
 }
 
 void Employee::SetClass(const std::string& fullName) {
@@ -407,7 +405,7 @@ void Employee::SetClass(const std::string& fullName) {
   ref->SetFullName(fullName);
   if (!fullName.empty() && !ref->Object()) platform::Raise(err::kClassMissing, "Employee", msg::kClassMissing);
   m_Class = ref;
-  MarkSet(kFields[F_Class]);
+  MarkSet(F(F_Class));
 }
 
 void Employee::SetUseTimeDataToCreatePayChecks(const std::string& v) {

@@ -17,11 +17,11 @@ namespace {
 const schema::Field* const kNameReadFields[] = {
     &ListObject::kListID,         &ListObject::kTimeCreated, &ListObject::kTimeModified,
     &ListObject::kEditSequence,   &ListObject::kName,        &ListObject::kUserData,
-    &NameEntity::kFields[NameEntity::F_IsActive],     &NameEntity::kFields[NameEntity::F_Salutation],
-    &NameEntity::kFields[NameEntity::F_FirstName],    &NameEntity::kFields[NameEntity::F_MiddleName],
-    &NameEntity::kFields[NameEntity::F_LastName],     &NameEntity::kFields[NameEntity::F_Suffix],
-    &NameEntity::kFields[NameEntity::F_Phone],        &NameEntity::kFields[NameEntity::F_AltPhone],
-    &NameEntity::kFields[NameEntity::F_Email],        &NameEntity::kFields[NameEntity::F_AccountNumber],
+    &F(NameEntity::F_IsActive),     &F(NameEntity::F_Salutation),
+    &F(NameEntity::F_FirstName),    &F(NameEntity::F_MiddleName),
+    &F(NameEntity::F_LastName),     &F(NameEntity::F_Suffix),
+    &F(NameEntity::F_Phone),        &F(NameEntity::F_AltPhone),
+    &F(NameEntity::F_Email),        &F(NameEntity::F_AccountNumber),
 };
 }  // namespace
 
@@ -35,7 +35,7 @@ NameEntity::NameEntity(const schema::RecordSchema& s, schema::Setter isActiveRul
 void NameEntity::SetIsActive(bool v) {
   if (isActiveRule_ != schema::Setter::None) CheckSetter(isActiveRule_);
   m_IsActive = v;
-  MarkSet(kFields[F_IsActive]);
+  MarkSet(F(F_IsActive));
 }
 
 void NameEntity::AddressRead(Record&, Address& address) {

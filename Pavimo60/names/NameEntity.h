@@ -40,7 +40,6 @@ class NameEntity : public ListObject, public DataExtensionsOwner {
   // The shared fields the readers accept: identity, times, name, UserData
   // and the person's fields above (each type adds its own).
   static const std::span<const schema::Field* const> kRead;
-  static const schema::Field& NF(FieldIndex i) { return kFields[i]; }
 
   // By the type's rule: the vendor's and the employee's need qbXML 3.0 on a
   // record QuickBooks holds; the other name's stores the flag unchecked.
@@ -73,7 +72,7 @@ class NameEntity : public ListObject, public DataExtensionsOwner {
   {::Pavimo60::schema::Check::MaxLength, &::Pavimo60::ListObject::kName, 41,                            \
    ::Pavimo60::err::kNameTooLong, "Name", ::Pavimo60::kNameEntityNameTooLong}
 #define PV_NAME_RULE(Field, Limit, Err, Label, Msg)                                                    \
-  {::Pavimo60::schema::Check::MaxLength, &::Pavimo60::NameEntity::NF(::Pavimo60::NameEntity::F_##Field), \
+  {::Pavimo60::schema::Check::MaxLength, &F(::Pavimo60::NameEntity::F_##Field), \
    Limit, ::Pavimo60::err::Err, Label, ::Pavimo60::msg::Msg}
 #define PV_NAME_RULES_SALUTATION_TO_MIDDLE                                                             \
   PV_NAME_RULE(Salutation, 15, kSalutationLength, "Salutation", kSalutationLength),                    \
@@ -89,6 +88,6 @@ class NameEntity : public ListObject, public DataExtensionsOwner {
 
 // The head every Ret echo starts with (times as dates).
 #define PV_NAME_RET_HEAD \
-  PV_LIST_RET_HEAD, {&::Pavimo60::NameEntity::NF(::Pavimo60::NameEntity::F_IsActive)}
+  PV_LIST_RET_HEAD, {&F(::Pavimo60::NameEntity::F_IsActive)}
 
 }  // namespace Pavimo60

@@ -17,8 +17,6 @@ PV_AGGREGATE_GETTER(OtherName, Address, Pavimo60::Address)
 #undef PV_CLASS
 
 namespace {
-const Field& O(OtherName::FieldIndex i) { return OtherName::kFields[i]; }
-const Field& N(NameEntity::FieldIndex i) { return NameEntity::NF(i); }
 using OF = OtherName;
 using NE = NameEntity;
 }  // namespace
@@ -27,23 +25,23 @@ void OtherName::AfterRead(Record& r) { AddressRead(r, static_cast<OtherName&>(r)
 
 const Element OtherName::kAdd[] = {
     {&ListObject::kName},
-    {&N(NE::F_IsActive)},
-    {&O(OF::F_CompanyName), When::NotEmpty},
-    {&N(NE::F_Salutation), When::NotEmpty},
-    {&N(NE::F_FirstName), When::NotEmpty},
-    {&N(NE::F_MiddleName), When::NotEmpty},
-    {&N(NE::F_LastName), When::NotEmpty},
-    {&N(NE::F_Suffix), When::NotEmpty},
-    {&O(OF::F_Address)},
-    {&N(NE::F_Phone), When::NotEmpty},
-    {&O(OF::F_Mobile), When::NotEmpty},
-    {&O(OF::F_Pager), When::NotEmpty},
-    {&N(NE::F_AltPhone), When::NotEmpty},
-    {&O(OF::F_Fax), When::NotEmpty},
-    {&N(NE::F_Email), When::NotEmpty},
-    {&O(OF::F_Contact), When::NotEmpty},
-    {&O(OF::F_AltContact), When::NotEmpty},
-    {&N(NE::F_AccountNumber), When::NotEmpty},
+    {&F(NE::F_IsActive)},
+    {&F(OF::F_CompanyName), When::NotEmpty},
+    {&F(NE::F_Salutation), When::NotEmpty},
+    {&F(NE::F_FirstName), When::NotEmpty},
+    {&F(NE::F_MiddleName), When::NotEmpty},
+    {&F(NE::F_LastName), When::NotEmpty},
+    {&F(NE::F_Suffix), When::NotEmpty},
+    {&F(OF::F_Address)},
+    {&F(NE::F_Phone), When::NotEmpty},
+    {&F(OF::F_Mobile), When::NotEmpty},
+    {&F(OF::F_Pager), When::NotEmpty},
+    {&F(NE::F_AltPhone), When::NotEmpty},
+    {&F(OF::F_Fax), When::NotEmpty},
+    {&F(NE::F_Email), When::NotEmpty},
+    {&F(OF::F_Contact), When::NotEmpty},
+    {&F(OF::F_AltContact), When::NotEmpty},
+    {&F(NE::F_AccountNumber), When::NotEmpty},
 };
 
 // The active flag, suffix, mobile and pager are never sent in a Mod.
@@ -51,39 +49,39 @@ const Element OtherName::kMod[] = {
     {&ListObject::kListID},
     {&ListObject::kEditSequence},
     {&ListObject::kName},
-    {&O(OF::F_CompanyName)},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {.field = &N(NE::F_LastName), .when = When::Hook, .whenHook = &NameEntity::LastNameDiffers},
-    {&O(OF::F_Address)},
-    {&N(NE::F_Phone)},
-    {&N(NE::F_AltPhone)},
-    {&O(OF::F_Fax)},
-    {&N(NE::F_Email)},
-    {&O(OF::F_Contact)},
-    {&O(OF::F_AltContact)},
-    {&N(NE::F_AccountNumber)},
+    {&F(OF::F_CompanyName)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {.field = &F(NE::F_LastName), .when = When::Hook, .whenHook = &NameEntity::LastNameDiffers},
+    {&F(OF::F_Address)},
+    {&F(NE::F_Phone)},
+    {&F(NE::F_AltPhone)},
+    {&F(OF::F_Fax)},
+    {&F(NE::F_Email)},
+    {&F(OF::F_Contact)},
+    {&F(OF::F_AltContact)},
+    {&F(NE::F_AccountNumber)},
 };
 
 const Element OtherName::kRet[] = {
     PV_NAME_RET_HEAD,
-    {&O(OF::F_CompanyName)},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {&N(NE::F_LastName)},
-    {&N(NE::F_Suffix)},
-    {&O(OF::F_Address)},
-    {&N(NE::F_Phone)},
-    {&O(OF::F_Mobile)},
-    {&O(OF::F_Pager)},
-    {&N(NE::F_AltPhone)},
-    {&O(OF::F_Fax)},
-    {&N(NE::F_Email)},
-    {&O(OF::F_Contact)},
-    {&O(OF::F_AltContact)},
-    {&N(NE::F_AccountNumber)},
+    {&F(OF::F_CompanyName)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {&F(NE::F_LastName)},
+    {&F(NE::F_Suffix)},
+    {&F(OF::F_Address)},
+    {&F(NE::F_Phone)},
+    {&F(OF::F_Mobile)},
+    {&F(OF::F_Pager)},
+    {&F(NE::F_AltPhone)},
+    {&F(OF::F_Fax)},
+    {&F(NE::F_Email)},
+    {&F(OF::F_Contact)},
+    {&F(OF::F_AltContact)},
+    {&F(NE::F_AccountNumber)},
     {&ListObject::kUserData},
 };
 
@@ -97,7 +95,7 @@ void OtherName::CheckAddress(Record& r) {
 }
 
 #define PV_OTHER_RULE(Field, Limit, Err, Label, Msg) \
-  {Check::MaxLength, &O(OF::F_##Field), Limit, err::Err, Label, msg::Msg}
+  {Check::MaxLength, &F(OF::F_##Field), Limit, err::Err, Label, msg::Msg}
 const Rule OtherName::kRules[] = {
     PV_NAME_RULES_NAME,
     PV_OTHER_RULE(CompanyName, 41, kVendorNameLength, "Company Name", kVendorNameLength),

@@ -30,8 +30,6 @@ PV_AGGREGATE_GETTER(Vendor, Address, Pavimo60::Address)
 #undef PV_CLASS
 
 namespace {
-const Field& V(Vendor::FieldIndex i) { return Vendor::kFields[i]; }
-const Field& N(NameEntity::FieldIndex i) { return NameEntity::NF(i); }
 using VF = Vendor;
 using NE = NameEntity;
 const platform::Currency kV3 = platform::Currency::FromInt(3);
@@ -54,30 +52,30 @@ void Vendor::AfterRead(Record& r) { AddressRead(r, static_cast<Vendor&>(r).Addre
 
 const Element Vendor::kAdd[] = {
     {&ListObject::kName},
-    {&N(NE::F_IsActive)},
-    {&V(VF::F_CompanyName), When::NotEmpty},
-    {&N(NE::F_Salutation), When::NotEmpty},
-    {&N(NE::F_FirstName), When::NotEmpty},
-    {&N(NE::F_MiddleName), When::NotEmpty},
-    {&N(NE::F_LastName), When::NotEmpty},
-    {&V(VF::F_Address)},
-    {&N(NE::F_Phone), When::NotEmpty},
-    {&N(NE::F_AltPhone), When::NotEmpty},
-    {&V(VF::F_Fax), When::NotEmpty},
-    {&N(NE::F_Email), When::NotEmpty},
-    {&V(VF::F_Contact), When::NotEmpty},
-    {&V(VF::F_AltContact), When::NotEmpty},
-    {&V(VF::F_NameOnCheck), When::NotEmpty},
-    {&N(NE::F_AccountNumber), When::NotEmpty},
-    {&V(VF::F_Notes), When::NotEmpty},
-    {&V(VF::F_VendorType), When::NotEmpty},
-    {&V(VF::F_Terms), When::NotEmpty},
-    {.field = &V(VF::F_CreditLimit), .when = When::Hook, .whenHook = &Vendor::HasCreditLimit},
-    {&V(VF::F_TaxId), When::NotEmpty},
-    {.field = &V(VF::F_EligibleFor1099), .when = When::Hook, .whenHook = &NameEntity::IsUSEdition},
-    {.field = &V(VF::F_OpeningBalance), .when = When::Hook, .whenHook = &Vendor::HasOpeningBalance},
-    {.field = &V(VF::F_OpeningBalanceDate), .when = When::Hook, .whenHook = &Vendor::HasOpeningBalance},
-    {.field = &V(VF::F_CurrencyType), .when = When::Hook, .whenHook = &Vendor::WritesCurrency},
+    {&F(NE::F_IsActive)},
+    {&F(VF::F_CompanyName), When::NotEmpty},
+    {&F(NE::F_Salutation), When::NotEmpty},
+    {&F(NE::F_FirstName), When::NotEmpty},
+    {&F(NE::F_MiddleName), When::NotEmpty},
+    {&F(NE::F_LastName), When::NotEmpty},
+    {&F(VF::F_Address)},
+    {&F(NE::F_Phone), When::NotEmpty},
+    {&F(NE::F_AltPhone), When::NotEmpty},
+    {&F(VF::F_Fax), When::NotEmpty},
+    {&F(NE::F_Email), When::NotEmpty},
+    {&F(VF::F_Contact), When::NotEmpty},
+    {&F(VF::F_AltContact), When::NotEmpty},
+    {&F(VF::F_NameOnCheck), When::NotEmpty},
+    {&F(NE::F_AccountNumber), When::NotEmpty},
+    {&F(VF::F_Notes), When::NotEmpty},
+    {&F(VF::F_VendorType), When::NotEmpty},
+    {&F(VF::F_Terms), When::NotEmpty},
+    {.field = &F(VF::F_CreditLimit), .when = When::Hook, .whenHook = &Vendor::HasCreditLimit},
+    {&F(VF::F_TaxId), When::NotEmpty},
+    {.field = &F(VF::F_EligibleFor1099), .when = When::Hook, .whenHook = &NameEntity::IsUSEdition},
+    {.field = &F(VF::F_OpeningBalance), .when = When::Hook, .whenHook = &Vendor::HasOpeningBalance},
+    {.field = &F(VF::F_OpeningBalanceDate), .when = When::Hook, .whenHook = &Vendor::HasOpeningBalance},
+    {.field = &F(VF::F_CurrencyType), .when = When::Hook, .whenHook = &Vendor::WritesCurrency},
 };
 
 // Below qbXML 3.0 the body ends after the account number.
@@ -85,66 +83,66 @@ const Element Vendor::kMod[] = {
     {&ListObject::kListID},
     {&ListObject::kEditSequence},
     {&ListObject::kName},
-    {.field = &N(NE::F_IsActive), .minVersion = kV3},
-    {&V(VF::F_CompanyName)},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {&N(NE::F_LastName)},
-    {&V(VF::F_Address)},
-    {&N(NE::F_Phone)},
-    {&N(NE::F_AltPhone)},
-    {&V(VF::F_Fax)},
-    {&N(NE::F_Email)},
-    {&V(VF::F_Contact)},
-    {&V(VF::F_AltContact)},
-    {&V(VF::F_NameOnCheck)},
-    {&N(NE::F_AccountNumber)},
-    {.field = &V(VF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &V(VF::F_VendorType), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &V(VF::F_Terms), .when = When::NotEmpty, .minVersion = kV3},
-    {.field = &V(VF::F_CreditLimit), .when = When::Hook, .minVersion = kV3, .whenHook = &Vendor::HasCreditLimit},
-    {.field = &V(VF::F_TaxId), .minVersion = kV3},
-    {.field = &V(VF::F_EligibleFor1099), .when = When::Hook, .minVersion = kV3, .whenHook = &NameEntity::IsUSEdition},
+    {.field = &F(NE::F_IsActive), .minVersion = kV3},
+    {&F(VF::F_CompanyName)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {&F(NE::F_LastName)},
+    {&F(VF::F_Address)},
+    {&F(NE::F_Phone)},
+    {&F(NE::F_AltPhone)},
+    {&F(VF::F_Fax)},
+    {&F(NE::F_Email)},
+    {&F(VF::F_Contact)},
+    {&F(VF::F_AltContact)},
+    {&F(VF::F_NameOnCheck)},
+    {&F(NE::F_AccountNumber)},
+    {.field = &F(VF::F_Notes), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(VF::F_VendorType), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(VF::F_Terms), .when = When::NotEmpty, .minVersion = kV3},
+    {.field = &F(VF::F_CreditLimit), .when = When::Hook, .minVersion = kV3, .whenHook = &Vendor::HasCreditLimit},
+    {.field = &F(VF::F_TaxId), .minVersion = kV3},
+    {.field = &F(VF::F_EligibleFor1099), .when = When::Hook, .minVersion = kV3, .whenHook = &NameEntity::IsUSEdition},
 };
 
 const Element Vendor::kRet[] = {
     PV_NAME_RET_HEAD,
-    {&V(VF::F_CompanyName)},
-    {&N(NE::F_Salutation)},
-    {&N(NE::F_FirstName)},
-    {&N(NE::F_MiddleName)},
-    {&N(NE::F_LastName)},
-    {&N(NE::F_Suffix)},
-    {&V(VF::F_Address)},
-    {&N(NE::F_Phone)},
-    {&V(VF::F_Mobile)},
-    {&V(VF::F_Pager)},
-    {&N(NE::F_AltPhone)},
-    {&V(VF::F_Fax)},
-    {&N(NE::F_Email)},
-    {&V(VF::F_Contact)},
-    {&V(VF::F_AltContact)},
-    {&V(VF::F_NameOnCheck)},
-    {&V(VF::F_Notes)},
-    {&N(NE::F_AccountNumber)},
-    {&V(VF::F_VendorType), When::NotEmpty},
-    {&V(VF::F_Terms), When::NotEmpty},
-    {&V(VF::F_CreditLimit)},
-    {&V(VF::F_TaxId)},
-    {&V(VF::F_EligibleFor1099)},
-    {&V(VF::F_Balance)},
+    {&F(VF::F_CompanyName)},
+    {&F(NE::F_Salutation)},
+    {&F(NE::F_FirstName)},
+    {&F(NE::F_MiddleName)},
+    {&F(NE::F_LastName)},
+    {&F(NE::F_Suffix)},
+    {&F(VF::F_Address)},
+    {&F(NE::F_Phone)},
+    {&F(VF::F_Mobile)},
+    {&F(VF::F_Pager)},
+    {&F(NE::F_AltPhone)},
+    {&F(VF::F_Fax)},
+    {&F(NE::F_Email)},
+    {&F(VF::F_Contact)},
+    {&F(VF::F_AltContact)},
+    {&F(VF::F_NameOnCheck)},
+    {&F(VF::F_Notes)},
+    {&F(NE::F_AccountNumber)},
+    {&F(VF::F_VendorType), When::NotEmpty},
+    {&F(VF::F_Terms), When::NotEmpty},
+    {&F(VF::F_CreditLimit)},
+    {&F(VF::F_TaxId)},
+    {&F(VF::F_EligibleFor1099)},
+    {&F(VF::F_Balance)},
     {&ListObject::kUserData},
 };
 
 #define PV_VENDOR_RULE(Field, Limit, Err, Label, Msg) \
-  {Check::MaxLength, &V(VF::F_##Field), Limit, err::Err, Label, msg::Msg}
+  {Check::MaxLength, &F(VF::F_##Field), Limit, err::Err, Label, msg::Msg}
 const Rule Vendor::kRules[] = {
     PV_NAME_RULES_NAME,
     PV_VENDOR_RULE(CompanyName, 41, kVendorNameLength, "Company Name", kVendorNameLength),
     PV_NAME_RULES_SALUTATION_TO_MIDDLE,
     PV_NAME_RULE_LASTNAME,
-    {Check::Part, &V(VF::F_Address), 0, 0, nullptr, "Address"},
+    {Check::Part, &F(VF::F_Address), 0, 0, nullptr, "Address"},
     PV_NAME_RULES_PHONES,
     PV_VENDOR_RULE(Fax, 21, kPhoneLength, "Fax", kPhoneLength),
     PV_NAME_RULE_EMAIL,
@@ -163,7 +161,7 @@ const Rule Vendor::kRules[] = {
 namespace {
 // The balance is QuickBooks' sum and the appended notes its own: both read,
 // never sent.
-const Field* const kUnsent[] = {&Vendor::kFields[Vendor::F_AppendNotes], &Vendor::kFields[Vendor::F_Balance]};
+const Field* const kUnsent[] = {&F(Vendor::F_AppendNotes), &F(Vendor::F_Balance)};
 }  // namespace
 
 const RecordSchema Vendor::kSchema{
@@ -267,10 +265,10 @@ std::int32_t Vendor::AddPaymentForPosting() {
 void Vendor::Copy(const Vendor& from) {
   // Straight into the fields: a copy is no change the vendor made.
   for (const Field* f : NameEntity::kRead)
-    if (f != &ListObject::kUserData && f != &N(NE::F_Suffix)) f->set(*this, f->get(from));
+    if (f != &ListObject::kUserData && f != &F(NE::F_Suffix)) f->set(*this, f->get(from));
   for (const Field& f : kFields) {
-    if (f.kind == Kind::Aggregate || &f == &V(VF::F_CurrencyType) || &f == &V(VF::F_Mobile) ||
-        &f == &V(VF::F_Pager))
+    if (f.kind == Kind::Aggregate || &f == &F(VF::F_CurrencyType) || &f == &F(VF::F_Mobile) ||
+        &f == &F(VF::F_Pager))
       continue;
     f.set(*this, f.get(from));
   }

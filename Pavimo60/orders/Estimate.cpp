@@ -27,7 +27,7 @@ const RecordSchema Estimate::kSchema = SalesSchema<Estimate>(
      .sendsPrinted = false},
     [](RecordSchema& s) {
       // The printing flag goes in the echo only.
-      static const Field* const kUnsent[] = {&Estimate::kFields[Estimate::F_IsToBePrinted]};
+      static const Field* const kUnsent[] = {&F(Estimate::F_IsToBePrinted)};
       s.partsState = PartsState::AnyPart;
       s.unsent = kUnsent;
     });
@@ -40,7 +40,7 @@ std::shared_ptr<Estimate> Estimate::Create() {
 Estimate::Estimate()
     : SalesDocument(kSchema, FieldsOf<Estimate>(),
                     {.rule = Setter::FromV3, .collection = CollectionSlot::Estimates, .passesWarnings = true,
-                     .taxCodeByEdition = true, .termsSetDueDate = true, .runningTotal = &kFields[F_Total]}) {
+                     .taxCodeByEdition = true, .termsSetDueDate = true, .runningTotal = &F(F_Total)}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);
   // Active unless the caller says otherwise: QuickBooks would otherwise

@@ -47,7 +47,7 @@ const RecordSchema SalesOrder::kSchema = SalesSchema<SalesOrder>(
     [](RecordSchema& s) {
       // Whether the order is fully invoiced is QuickBooks' to say: read
       // and echoed, never sent.
-      static const Field* const kUnsent[] = {&SalesOrder::kFields[SalesOrder::F_IsFullyInvoiced]};
+      static const Field* const kUnsent[] = {&F(SalesOrder::F_IsFullyInvoiced)};
       s.readHook = &SalesOrder::ReadHook;
       s.partsState = PartsState::AnyPart;
       s.unsent = kUnsent;
@@ -61,7 +61,7 @@ std::shared_ptr<SalesOrder> SalesOrder::Create() {
 SalesOrder::SalesOrder()
     : SalesDocument(kSchema, FieldsOf<SalesOrder>(),
                     {.rule = Setter::FromV3, .collection = CollectionSlot::SalesOrders, .passesWarnings = true,
-                     .taxCodeByEdition = true, .termsSetDueDate = true, .runningTotal = &kFields[F_TotalAmount],
+                     .taxCodeByEdition = true, .termsSetDueDate = true, .runningTotal = &F(F_TotalAmount),
                      .takesPreferences = true}) {
   SalesTaxCodeRef();  // made now: the lines share this reference object
   ShareHeaderTaxCode(m_SalesTaxCode);

@@ -28,7 +28,7 @@
 // The exchange rate in an Add body of type T, when the document is in
 // another currency.
 #define PV_PAYMENT_RATE(T)                                                                          \
-  {.field = &T::kFields[T::F_ExchangeRate], .when = ::Pavimo60::schema::When::Hook,               \
+  {.field = &F(T::F_ExchangeRate), .when = ::Pavimo60::schema::When::Hook,               \
    .write = &::Pavimo60::salesbodies::WriteExchangeRate<T>,                                        \
    .whenHook = &::Pavimo60::salesbodies::Exchanged<T>}
 

@@ -26,7 +26,6 @@ PV_AGGREGATE_GETTER(BillPayment, Address, Pavimo60::Address)
 
 namespace {
 using P = BillPayment;
-const Field& F(P::FieldIndex i) { return P::kFields[i]; }
 constexpr const char* kClassName = "BillPayment";
 constexpr const char* kCheckKind = "BillPaymentCheck";
 constexpr const char* kCardKind = "BillPaymentCreditCard";

@@ -27,7 +27,6 @@ PV_RECORD_FIELD_TABLE(PV_RECEIVEPAYMENT_FIELDS)
 
 namespace {
 using P = ReceivePayment;
-const Field& F(P::FieldIndex i) { return P::kFields[i]; }
 constexpr const char* kClassName = "ReceivePayment";
 
 }  // namespace

@@ -102,7 +102,6 @@ PV_RECORD_FIELD_TABLE(PV_TXNAPPLIEDTO_FIELDS)
 
 namespace {
 using L = txnAppliedTo;
-const Field& F(L::FieldIndex i) { return L::kFields[i]; }
 constexpr const char* kLineName = "txnAppliedTo";
 
 constexpr LineNames kLineNames[] = {{41, "AppliedToTxn", nullptr}, {42, "AppliedToTxn", nullptr}};

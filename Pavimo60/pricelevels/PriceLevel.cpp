@@ -36,7 +36,7 @@ void levelPerItem::WritePrice(const Record& r, xmlBldr& b) {
 }
 
 const Element levelPerItem::kBody[] = {
-    {&levelPerItem::kFields[levelPerItem::F_Item], When::NotEmpty},
+    {&F(levelPerItem::F_Item), When::NotEmpty},
     {.write = &levelPerItem::WritePrice},
 };
 
@@ -99,7 +99,6 @@ RecordLines& PriceLevel::PerItemLines() const {
 }
 
 namespace {
-const Field& P(PriceLevel::FieldIndex i) { return PriceLevel::kFields[i]; }
 const PriceLevel& Level(const Record& r) { return static_cast<const PriceLevel&>(r); }
 constexpr const char* kFixedPercentage = "FixedPercentage";
 constexpr const char* kPerItem = "PerItem";
@@ -129,9 +128,9 @@ void PriceLevel::RequireModVersion(const Record&, xmlBldr&) { modQBObjLib::Requi
 const Element PriceLevel::kAdd[] = {
     {&ListObject::kName},
     {&ActiveListObject::kIsActive},
-    {.field = &P(F_PriceLevelFixedPercentage), .when = When::Hook, .write = &PriceLevel::WritePercentage,
+    {.field = &F(F_PriceLevelFixedPercentage), .when = When::Hook, .write = &PriceLevel::WritePercentage,
      .whenHook = &PriceLevel::IsFixedPercentage},
-    {.field = &P(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
+    {.field = &F(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
 };
 
 const Element PriceLevel::kMod[] = {
@@ -139,15 +138,15 @@ const Element PriceLevel::kMod[] = {
     {&ListObject::kListID},
     {&ListObject::kEditSequence},
     {.field = &ActiveListObject::kIsActive, .minVersion = platform::Currency::FromInt(3)},
-    {.field = &P(F_PriceLevelFixedPercentage), .when = When::Hook, .write = &PriceLevel::WritePercentage,
+    {.field = &F(F_PriceLevelFixedPercentage), .when = When::Hook, .write = &PriceLevel::WritePercentage,
      .whenHook = &PriceLevel::IsFixedPercentage},
-    {.field = &P(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
+    {.field = &F(F_PerItemLines), .when = When::Hook, .whenHook = &PriceLevel::IsNotFixedPercentage},
 };
 
 namespace {
 // The kind is never sent: it chooses what a body carries (the percentage or
 // the per-item prices), and QuickBooks tells the kind from that.
-const Field* const kUnsent[] = {&PriceLevel::kFields[PriceLevel::F_PriceLevelType]};
+const Field* const kUnsent[] = {&F(PriceLevel::F_PriceLevelType)};
 }  // namespace
 
 const RecordSchema PriceLevel::kSchema{

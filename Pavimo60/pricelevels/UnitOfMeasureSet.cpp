@@ -104,7 +104,7 @@ constexpr const char* kModifyRefused = "XMLModify not allowed";
 namespace {
 // The related units are read, never sent: a set's add body is its name and
 // active flag, and a set is never modified.
-const Field* const kUnsent[] = {&UnitOfMeasureSet::kFields[UnitOfMeasureSet::F_RelatedUnitLines]};
+const Field* const kUnsent[] = {&F(UnitOfMeasureSet::F_RelatedUnitLines)};
 }  // namespace
 
 const RecordSchema UnitOfMeasureSet::kSchema{

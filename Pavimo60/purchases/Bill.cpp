@@ -24,7 +24,6 @@ PV_RECORD_FIELD_TABLE(PV_BILL_FIELDS)
 namespace {
 using B = Bill;
 namespace sb = salesbodies;
-const Field& F(B::FieldIndex i) { return B::kFields[i]; }
 constexpr const char* kClassName = "Bill";
 
 std::shared_ptr<pvTerm> TermOf(const std::string& name) { return purchasedates::TermsNamed(name); }

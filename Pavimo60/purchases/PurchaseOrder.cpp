@@ -37,7 +37,6 @@ PV_AGGREGATE_GETTER(PurchaseOrder, ShipTo, Pavimo60::Address)
 namespace {
 using P = PurchaseOrder;
 namespace sb = salesbodies;
-const Field& F(P::FieldIndex i) { return P::kFields[i]; }
 const P& PO(const Record& r) { return static_cast<const P&>(r); }
 const SessionState& S() { return SessionState::Current(); }
 const Currency kV3 = Currency::FromInt(3);
@@ -161,7 +160,7 @@ const Rule PurchaseOrder::kRules[] = {
 
 namespace {
 // Whether every line was received is QuickBooks' to say: read, never sent.
-const Field* const kUnsent[] = {&PurchaseOrder::kFields[PurchaseOrder::F_IsFullyReceived]};
+const Field* const kUnsent[] = {&F(PurchaseOrder::F_IsFullyReceived)};
 }  // namespace
 
 const RecordSchema PurchaseOrder::kSchema{

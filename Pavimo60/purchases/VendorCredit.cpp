@@ -18,7 +18,6 @@ PV_RECORD_FIELD_TABLE(PV_VENDORCREDIT_FIELDS)
 
 namespace {
 using V = VendorCredit;
-const Field& F(V::FieldIndex i) { return V::kFields[i]; }
 constexpr const char* kClassName = "VendorCredit";
 
 // UK and Australian editions: the VAT flag under its name by version.
@@ -36,7 +35,7 @@ const Element VendorCredit::kAdd[] = {
     PV_VENDOR_MEMO_AND_RATE(V),
     PV_VENDOR_LINES,
     PV_TXN_TAX_TOTAL_ELEMENTS(V),
-    {.field = &V::kFields[V::F_AmountIncludesVAT], .when = When::Hook, .write = &WriteVATFlag,
+    {.field = &F(V::F_AmountIncludesVAT), .when = When::Hook, .write = &WriteVATFlag,
      .whenHook = &TxnRecord::IsUKOrAustralian},
 };
 

@@ -47,7 +47,7 @@
       {&::Pavimo60::TxnRecord::kTxnDate}
 #define PV_VENDOR_REF_NUMBER {.field = &::Pavimo60::TxnRecord::kRefNumber, .when = ::Pavimo60::schema::When::Changed}
 #define PV_VENDOR_MEMO_AND_RATE(T)                                                                       \
-  {PV_VENDOR_F(T, Memo)}, {.field = &T::kFields[T::F_ExchangeRate],                                     \
+  {PV_VENDOR_F(T, Memo)}, {.field = &F(T::F_ExchangeRate),                                     \
                            .when = ::Pavimo60::schema::When::Hook,                                       \
                            .write = &::Pavimo60::salesbodies::WriteExchangeRate<T>,                      \
                            .whenHook = &::Pavimo60::salesbodies::Exchanged<T>}
@@ -96,7 +96,7 @@ class VendorDocument : public TxnRecord {
   };
   template <class T>
   static const Fields& FieldsOf() {
-    static const Fields f{&T::kFields[T::F_Vendor], &T::kFields[PayablesIndex<T>()]};
+    static const Fields f{&F(T::F_Vendor), &T::kFields[PayablesIndex<T>()]};
     return f;
   }
   template <class T>

@@ -27,7 +27,6 @@ PV_RECORD_FIELD_TABLE(PV_TXNEXPENSELINE_FIELDS)
 namespace {
 
 using L = txnExpenseLine;
-const Field& F(L::FieldIndex i) { return L::kFields[i]; }
 constexpr const char* kLineName = "txnExpenseLine";
 
 const SessionState& S() { return SessionState::Current(); }

@@ -600,6 +600,11 @@ inline const std::string& TextOf(const platform::Variant& v, std::string&& conve
  public:                                                         \
   enum FieldIndex { LIST(PV_FIELD_ENUM_ENTRY) F_Count_ };        \
   static const ::Pavimo60::schema::Field kFields[];              \
+  /* The descriptor of one of the class's own fields, found by  \
+     its index's type wherever it is called: F(Class::F_Name). */ \
+  friend const ::Pavimo60::schema::Field& F(FieldIndex i) {      \
+    return kFields[i];                                           \
+  }                                                              \
   static bool Declares(const ::Pavimo60::Record& o);             \
   LIST(PV_FIELD_DECL_ENTRY)                                      \
  public:

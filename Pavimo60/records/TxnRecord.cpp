@@ -50,10 +50,10 @@ struct TxnRecordFields {
   static bool Declares(const Record& r) { return dynamic_cast<const TxnRecord*>(&r) != nullptr; }
 };
 
-using F = TxnRecordFields;
+using TF = TxnRecordFields;
 #define PV_TXN_FIELD(Name, Elem, Kind_)                                                                      \
-  const schema::Field TxnRecord::k##Name{#Name, Elem, Kind::Kind_, Setter::None, 0, &F::Get##Name, &F::Set##Name, \
-                                         nullptr, nullptr, nullptr, &F::Declares};
+  const schema::Field TxnRecord::k##Name{#Name, Elem, Kind::Kind_, Setter::None, 0, &TF::Get##Name, &TF::Set##Name, \
+                                         nullptr, nullptr, nullptr, &TF::Declares};
 PV_TXN_FIELD(TxnID, "TxnID", Text)
 PV_TXN_FIELD(TimeCreated, "TimeCreated", DateTime)
 PV_TXN_FIELD(TimeModified, "TimeModified", DateTime)
@@ -63,10 +63,10 @@ PV_TXN_FIELD(TxnDate, "TxnDate", Date)
 PV_TXN_FIELD(RefNumber, "RefNumber", Text)
 PV_TXN_FIELD(UserData, "UserData", Value)
 #undef PV_TXN_FIELD
-const schema::Field TxnRecord::kLines1{"ItemLines", "", Kind::Lines, Setter::None, 0, &F::GetNone, &F::SetNone,
-                                       nullptr, nullptr, &F::Lines1, &F::Declares};
-const schema::Field TxnRecord::kLines2{"ExpenseLines", "", Kind::Lines, Setter::None, 0, &F::GetNone, &F::SetNone,
-                                       nullptr, nullptr, &F::Lines2, &F::Declares};
+const schema::Field TxnRecord::kLines1{"ItemLines", "", Kind::Lines, Setter::None, 0, &TF::GetNone, &TF::SetNone,
+                                       nullptr, nullptr, &TF::Lines1, &TF::Declares};
+const schema::Field TxnRecord::kLines2{"ExpenseLines", "", Kind::Lines, Setter::None, 0, &TF::GetNone, &TF::SetNone,
+                                       nullptr, nullptr, &TF::Lines2, &TF::Declares};
 
 namespace {
 const schema::Field* const kTxnReadFields[] = {PV_TXN_READ_HEADER};

@@ -256,9 +256,9 @@ schema::RecordSchema TxnSchema(const char* className, voEnumListObjectType objec
 // The non-US tax totals in a body of type T: each once set by its let, on a
 // non-US session.
 #define PV_TXN_TAX_TOTAL_ELEMENTS(T)                                                                        \
-  {.field = &T::kFields[T::F_Tax1TotalTotal], .when = ::Pavimo60::schema::When::Hook,                      \
+  {.field = &F(T::F_Tax1TotalTotal), .when = ::Pavimo60::schema::When::Hook,                      \
    .whenHook = &::Pavimo60::TxnRecord::Tax1Set},                                                           \
-      {.field = &T::kFields[T::F_Tax2TotalTotal], .when = ::Pavimo60::schema::When::Hook,                  \
+      {.field = &F(T::F_Tax2TotalTotal), .when = ::Pavimo60::schema::When::Hook,                  \
        .whenHook = &::Pavimo60::TxnRecord::Tax2Set}
 // The identity a Mod body begins with.
 #define PV_TXN_MOD_IDENTITY {&::Pavimo60::TxnRecord::kTxnID}, {&::Pavimo60::TxnRecord::kEditSequence}

@@ -20,7 +20,6 @@ PV_RECORD_FIELD_TABLE(PV_TXNLINKED_FIELDS)
 
 namespace {
 using TL = txnLinkedTransaction;
-const Field& F(TL::FieldIndex i) { return TL::kFields[i]; }
 constexpr const char* kLinksName = "txnLinkedTransactions";
 }  // namespace
 

@@ -47,7 +47,7 @@ class CreditMemo : public SalesDocument {
   // Stores the reference alone (no due date follows).
   void SetTerms(const std::string& name) { LetTerms(name); }
   // Must name a receivables account; an empty name raises too.
-  void SetARAccount(const std::string& name) { LetARAccount(kFields[F_ARAccount], name); }
+  void SetARAccount(const std::string& name) { LetARAccount(F(F_ARAccount), name); }
   // No check and no state change.
   void SetTemplate(const std::string& name) { TemplateRef().SetFullName(name); }
 

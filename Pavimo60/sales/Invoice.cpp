@@ -34,7 +34,6 @@ PV_AGGREGATE_GETTER(Invoice, ShipTo, Pavimo60::Address)
 namespace {
 using I = Invoice;
 namespace sb = salesbodies;
-const Field& F(I::FieldIndex i) { return I::kFields[i]; }
 const SessionState& S() { return SessionState::Current(); }
 constexpr const char* kClassName = "Invoice";
 

@@ -52,7 +52,7 @@ class Invoice : public SalesDocument {
   void SetTerms(const std::string& name) {
     if (LetTerms(name)) ApplyTerms();
   }
-  void SetARAccount(const std::string& name) { LetARAccount(kFields[F_ARAccount], name); }
+  void SetARAccount(const std::string& name) { LetARAccount(F(F_ARAccount), name); }
 
   // File export: the invoice's terms, the company as a vendor and the
   // invoice as three query responses under one root. 0.

@@ -109,21 +109,21 @@ class SalesDocument : public TxnRecord {
   template <class T>
   static const Fields& FieldsOf() {
     static const Fields f = [] {
-      Fields x{&T::kFields[T::F_Subtotal],           &T::kFields[T::F_SalesTaxItem],
-               &T::kFields[T::F_SalesTaxPercentage], &T::kFields[T::F_SalesTaxTotal],
-               &T::kFields[T::F_SalesTaxCode],       &T::kFields[T::F_CDNCustomerTaxCode],
-               &T::kFields[T::F_IsToBeEmailed],      &T::kFields[T::F_Other],
-               &T::kFields[T::F_BillTo],             nullptr,
-               &T::kFields[T::F_Customer],           &T::kFields[T::F_DueDate],
-               &T::kFields[T::F_FOB],                &T::kFields[T::F_IsToBePrinted]};
+      Fields x{&F(T::F_Subtotal),           &F(T::F_SalesTaxItem),
+               &F(T::F_SalesTaxPercentage), &F(T::F_SalesTaxTotal),
+               &F(T::F_SalesTaxCode),       &F(T::F_CDNCustomerTaxCode),
+               &F(T::F_IsToBeEmailed),      &F(T::F_Other),
+               &F(T::F_BillTo),             nullptr,
+               &F(T::F_Customer),           &F(T::F_DueDate),
+               &F(T::F_FOB),                &F(T::F_IsToBePrinted)};
       // A type whose public ship-to getter is gated keeps the address under
       // the element's name.
-      if constexpr (requires { T::F_ShipAddress; }) x.shipTo = &T::kFields[T::F_ShipAddress];
-      else x.shipTo = &T::kFields[T::F_ShipTo];
-      if constexpr (requires { T::F_ARAccount; }) x.arAccount = &T::kFields[T::F_ARAccount];
-      if constexpr (requires { T::F_Terms; }) x.terms = &T::kFields[T::F_Terms];
-      if constexpr (requires { T::F_ShipDate; }) x.shipDate = &T::kFields[T::F_ShipDate];
-      if constexpr (requires { T::F_ShipMethod; }) x.shipMethod = &T::kFields[T::F_ShipMethod];
+      if constexpr (requires { T::F_ShipAddress; }) x.shipTo = &F(T::F_ShipAddress);
+      else x.shipTo = &F(T::F_ShipTo);
+      if constexpr (requires { T::F_ARAccount; }) x.arAccount = &F(T::F_ARAccount);
+      if constexpr (requires { T::F_Terms; }) x.terms = &F(T::F_Terms);
+      if constexpr (requires { T::F_ShipDate; }) x.shipDate = &F(T::F_ShipDate);
+      if constexpr (requires { T::F_ShipMethod; }) x.shipMethod = &F(T::F_ShipMethod);
       return x;
     }();
     return f;

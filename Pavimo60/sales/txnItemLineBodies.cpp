@@ -30,7 +30,6 @@ PV_RECORD_FIELD_TABLE(PV_TXNITEMLINE_FIELDS)
 
 namespace {
 
-const Field& F(L::FieldIndex i) { return L::kFields[i]; }
 Family Fam(const Record& r) { return FamilyOf(Line(r).OwnerType()); }
 const Currency kV5 = Currency::FromInt(5);
 const Currency kV6 = Currency::FromInt(6);

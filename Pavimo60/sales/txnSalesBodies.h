@@ -90,7 +90,7 @@ inline bool TaxIncludedInPlace(const Record& r) {
 template <class T>
 void WriteTaxIncludedAtEnd(const Record& r, xmlBldr& b) {
   const auto& d = static_cast<const T&>(r);
-  bool v = r.IsSet(T::kFields[T::F_AmountIncludesVAT]) || !TxnRecord::CountryNotUSAbove5(r) ? d.AmountIncludesVAT()
+  bool v = r.IsSet(F(T::F_AmountIncludesVAT)) || !TxnRecord::CountryNotUSAbove5(r) ? d.AmountIncludesVAT()
                                                                                           : d.IsTaxIncluded();
   modQBObjLib::WriteTaxIncluded(b, v);
 }
@@ -190,7 +190,7 @@ void PutAddOrMod(Body& b, const Differences& d, bool mod) {
   PV_SALES_PUT(IsActive, .minVersion = kV3);
   PV_SALES_PUT(IsPending);
   PutTermsAndShipping<T>(b, d, When::NotEmpty);
-  b.Put({.field = &T::kFields[T::F_SalesTaxItem], .when = d.taxItemWhen ? When::Hook : When::NotEmpty,
+  b.Put({.field = &F(T::F_SalesTaxItem), .when = d.taxItemWhen ? When::Hook : When::NotEmpty,
          .whenHook = d.taxItemWhen});
   PV_SALES_PUT(IsManuallyClosed);
   PV_SALES_PUT(Memo);
@@ -208,13 +208,13 @@ void PutAddOrMod(Body& b, const Differences& d, bool mod) {
   b.Put({.write = &WriteCustomerTaxCode<T>});
   PV_SALES_PUT(DepositToAccount, .when = When::NotEmpty);
   PV_SALES_PUT(Other, .minVersion = kV6);
-  b.Put({.field = &T::kFields[T::F_ExchangeRate], .when = When::Hook, .write = &WriteExchangeRate<T>,
+  b.Put({.field = &F(T::F_ExchangeRate), .when = When::Hook, .write = &WriteExchangeRate<T>,
          .whenHook = &Exchanged<T>});
   if (d.sendsLinks) b.Put({.write = &TxnRecord::WriteLinkToTxn});
   b.Put({.field = &TxnRecord::kLines1});
   if constexpr (requires { T::F_Tax1TotalTotal; }) b.PutAll({PV_TXN_TAX_TOTAL_ELEMENTS(T)});
   if constexpr (requires { T::F_AmountIncludesVAT; })
-    b.Put({.field = &T::kFields[T::F_AmountIncludesVAT], .when = When::Hook, .write = &WriteTaxIncludedAtEnd<T>,
+    b.Put({.field = &F(T::F_AmountIncludesVAT), .when = When::Hook, .write = &WriteTaxIncludedAtEnd<T>,
            .whenHook = &TxnRecord::IsUKOrAustralian});
 }
 
