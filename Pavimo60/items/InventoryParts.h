@@ -6,7 +6,7 @@
 
 namespace Pavimo60 {
 
-#define PV_INV_F(C, Name) &C::kFields[C::F_##Name]
+#define PV_INV_F(C, Name) &F(C::F_##Name)
 
 // The unit-of-measure set (qbXML 7.0, an item made for it), then the tax
 // codes by edition: the other editions' two, or the sales tax code.
@@ -31,7 +31,7 @@ namespace Pavimo60 {
 
 // The Add and Mod heads before the item's own pieces.
 #define PV_INVENTORY_ADD_HEAD                                                                        \
-  {&::Pavimo60::ListObject::kName}, {&::Pavimo60::ItemBase::IF(::Pavimo60::ItemBase::F_IsActive)}, \
+  {&::Pavimo60::ListObject::kName}, {&F(::Pavimo60::ItemBase::F_IsActive)}, \
       {&::Pavimo60::ListObject::kParentRef, ::Pavimo60::schema::When::NotEmpty}
 #define PV_INVENTORY_MOD_HEAD                                                                        \
   {.write = &::Pavimo60::ItemBase::ModNeedsV2}, {&::Pavimo60::ListObject::kListID},                  \
@@ -45,7 +45,7 @@ namespace Pavimo60 {
 // The Ret echo up to the sides, and from the quantity on hand to its end.
 #define PV_INVENTORY_RET_HEAD(C)                                                                     \
   PV_ITEM_RET_HEAD, {&::Pavimo60::ListObject::kFullName},                                            \
-      {&::Pavimo60::ItemBase::IF(::Pavimo60::ItemBase::F_IsActive)},                                  \
+      {&F(::Pavimo60::ItemBase::F_IsActive)},                                  \
       {&::Pavimo60::ListObject::kParentRef, ::Pavimo60::schema::When::NotEmpty},                      \
       {&::Pavimo60::ListObject::kSublevel}, {PV_INV_F(C, SalesTaxCode), ::Pavimo60::schema::When::NotEmpty}
 #define PV_INVENTORY_RET_TAIL(C)                                                                     \

@@ -70,7 +70,6 @@ class ItemBase : public ListObject, public virtual pvItem, public DataExtensions
   // hierarchy (parent, sublevel, stored full name) or without.
   static const std::span<const schema::Field* const> kTreeRead;
   static const std::span<const schema::Field* const> kFlatRead;
-  static const schema::Field& IF(FieldIndex i) { return kFields[i]; }
 
   // Whether the item holds the tax codes of the other editions (made on a
   // non-US session) and the unit-of-measure set (made from qbXML 7.0): both

@@ -21,7 +21,7 @@ using ID = ItemDiscount;
 const Field* const ItemDiscount::kRead[] = {
     &ListObject::kListID,   &ListObject::kTimeCreated, &ListObject::kTimeModified, &ListObject::kEditSequence,
     &ListObject::kName,     &ListObject::kFullName,    &ListObject::kParentRef,    &ListObject::kSublevel,
-    &ListObject::kUserData, &ItemBase::IF(ItemBase::F_IsActive), &F(ID::F_Description), &F(ID::F_SalesTaxCode),
+    &ListObject::kUserData, &F(ItemBase::F_IsActive), &F(ID::F_Description), &F(ID::F_SalesTaxCode),
     &F(ID::F_Account),      &F(ID::F_TaxCode),
 };
 
@@ -52,7 +52,7 @@ bool ItemDiscount::HasAmount(const Record& r) { return static_cast<const ID&>(r)
 
 const Element ItemDiscount::kAdd[] = {
     {&ListObject::kName},
-    {&ItemBase::IF(ItemBase::F_IsActive)},
+    {&F(ItemBase::F_IsActive)},
     {&ListObject::kParentRef, When::NotEmpty},
     {&F(ID::F_Description)},
     {&F(ID::F_SalesTaxCode), When::NotEmpty},
@@ -62,7 +62,7 @@ const Element ItemDiscount::kAdd[] = {
 
 const Element ItemDiscount::kRet[] = {
     PV_ITEM_RET_HEAD,
-    {&ItemBase::IF(ItemBase::F_IsActive)},
+    {&F(ItemBase::F_IsActive)},
     {&ListObject::kParentRef, When::NotEmpty},
     {&ListObject::kSublevel},
     {&F(ID::F_Description)},

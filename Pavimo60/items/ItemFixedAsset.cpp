@@ -16,7 +16,7 @@ PV_RECORD_FIELD_TABLE(PV_ITEMFIXEDASSET_FIELDS)
 
 namespace {
 using FA = ItemFixedAsset;
-const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
+const Field& kIsActive = F(ItemBase::F_IsActive);
 const platform::Currency kV3 = platform::Currency::FromInt(3);
 const FA& Asset(const Record& r) { return static_cast<const FA&>(r); }
 }  // namespace

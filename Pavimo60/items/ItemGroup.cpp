@@ -19,7 +19,7 @@ RecordLines& ItemGroup::GroupLineRecords() const {
 
 namespace {
 using IG = ItemGroup;
-const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
+const Field& kIsActive = F(ItemBase::F_IsActive);
 
 // The item a line names, asked of the company's items when they do not
 // hold it yet; none when QuickBooks has no such item.

@@ -12,7 +12,7 @@ PV_RECORD_FIELD_TABLE(PV_ITEMPAYMENT_FIELDS)
 
 namespace {
 using IP = ItemPayment;
-const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
+const Field& kIsActive = F(ItemBase::F_IsActive);
 }  // namespace
 
 const Field* const ItemPayment::kRead[] = {

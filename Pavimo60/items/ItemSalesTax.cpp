@@ -16,7 +16,7 @@ using platform::Variant;
 
 namespace {
 
-const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
+const Field& kIsActive = F(ItemBase::F_IsActive);
 
 // The exact product of two amounts, to four decimals, half to even; 6
 // (Overflow) outside the Currency range.

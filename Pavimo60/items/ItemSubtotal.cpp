@@ -14,7 +14,7 @@ PV_RECORD_FIELD_TABLE(PV_ITEMSUBTOTAL_FIELDS)
 
 namespace {
 const Field& kDescription = F(ItemSubtotal::F_Description);
-const Field& kIsActive = ItemBase::IF(ItemBase::F_IsActive);
+const Field& kIsActive = F(ItemBase::F_IsActive);
 }  // namespace
 
 const Field* const ItemSubtotal::kRead[] = {

@@ -43,7 +43,6 @@ class PricedItem : public ItemBase {
   // Library only: a new, empty block of the kind the flag names.
   void SwitchBlock(bool salesAndPurchase);
 
-  static const schema::Field& PF(FieldIndex i) { return kFields[i]; }
   // The shared fields the readers accept, with and without the
   // unit-of-measure set.
   static const std::span<const schema::Field* const> kRead;
@@ -78,20 +77,20 @@ class PricedItem : public ItemBase {
 // Validation of the three classes: name, parent, sales tax code, block.
 #define PV_PRICEDITEM_RULES                                                                         \
   PV_ITEM_NAME_RULES, PV_ITEM_PARENT_RULES,                                                         \
-      {::Pavimo60::schema::Check::ValidRef, &::Pavimo60::PricedItem::PF(::Pavimo60::PricedItem::F_SalesTaxCode), \
+      {::Pavimo60::schema::Check::ValidRef, &F(::Pavimo60::PricedItem::F_SalesTaxCode), \
        0, ::Pavimo60::err::kBadSalesTaxCode, "SalesTaxCode", ::Pavimo60::msg::kBadSalesTaxCode},     \
       {::Pavimo60::schema::Check::Hook, nullptr, 0, 0, nullptr, "", &::Pavimo60::PricedItem::CheckBlock}
 
 // The pieces of the three classes' bodies, in their order.
-#define PV_PRICED_PF(F) &::Pavimo60::PricedItem::PF(::Pavimo60::PricedItem::F)
+#define PV_PRICED_PF(Name) &F(::Pavimo60::PricedItem::Name)
 #define PV_PRICED_ADD_HEAD                                                            \
-  {&::Pavimo60::ListObject::kName}, {&::Pavimo60::ItemBase::IF(::Pavimo60::ItemBase::F_IsActive)}, \
+  {&::Pavimo60::ListObject::kName}, {&F(::Pavimo60::ItemBase::F_IsActive)}, \
       {&::Pavimo60::ListObject::kParentRef, ::Pavimo60::schema::When::NotEmpty}
 #define PV_PRICED_MOD_HEAD                                                              \
   {&::Pavimo60::ListObject::kListID}, {&::Pavimo60::ListObject::kEditSequence}, PV_PRICED_ADD_HEAD
 #define PV_PRICED_RET_HEAD                                                                        \
   PV_ITEM_RET_HEAD, {&::Pavimo60::ListObject::kFullName},                                         \
-      {&::Pavimo60::ItemBase::IF(::Pavimo60::ItemBase::F_IsActive)},                               \
+      {&F(::Pavimo60::ItemBase::F_IsActive)},                               \
       {&::Pavimo60::ListObject::kParentRef, ::Pavimo60::schema::When::NotEmpty},                   \
       {&::Pavimo60::ListObject::kSublevel}
 #define PV_PRICED_UNITS                                                                   \

@@ -22,20 +22,20 @@ namespace flat {
 namespace {
 
 const Field* const kReadFields[] = {
-    &ListObject::kEditSequence, &ActiveListObject::kFields[0], &ListObject::kListID,
+    &ListObject::kEditSequence, &F(ActiveListObject::F_IsActive), &ListObject::kListID,
     &ListObject::kName,         &ListObject::kTimeCreated,     &ListObject::kTimeModified,
     &ListObject::kUserData,
 };
 
 const Element kRetElements[] = {
     PV_LIST_RET_HEAD,
-    {&ActiveListObject::kFields[0]},
+    {&F(ActiveListObject::F_IsActive)},
     {&ListObject::kUserData},
 };
 
 const Element kAddElements[] = {
     {&ListObject::kName},
-    {&ActiveListObject::kFields[0]},
+    {&F(ActiveListObject::F_IsActive)},
 };
 
 const Rule kNameRuleList[] = {
@@ -56,7 +56,7 @@ namespace hierarchy {
 namespace {
 
 const Field* const kReadFields[] = {
-    &ListObject::kEditSequence, &ListObject::kFullName,     &ActiveListObject::kFields[0],
+    &ListObject::kEditSequence, &ListObject::kFullName,     &F(ActiveListObject::F_IsActive),
     &ListObject::kListID,       &ListObject::kName,         &ListObject::kParentRef,
     &ListObject::kSublevel,     &ListObject::kTimeCreated,  &ListObject::kTimeModified,
     &ListObject::kUserData,
@@ -64,12 +64,12 @@ const Field* const kReadFields[] = {
 
 const Element kAddElements[] = {
     {&ListObject::kName},
-    {&ActiveListObject::kFields[0]},
+    {&F(ActiveListObject::F_IsActive)},
     {&ListObject::kParentRef, When::NotEmpty},
 };
 
 const Element kRetElements[] = {
-    PV_HIERARCHY_RET_HEAD(&ActiveListObject::kFields[0]),
+    PV_HIERARCHY_RET_HEAD(&F(ActiveListObject::F_IsActive)),
     {&ListObject::kUserData},
 };
 

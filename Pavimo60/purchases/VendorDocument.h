@@ -36,7 +36,7 @@
   X(CurrencyRef, "CurrencyRef", Ref, None, voListCurrencies)
 
 // The segments of the vendor documents' element lists, over the type T.
-#define PV_VENDOR_F(T, Name) &T::kFields[T::F_##Name]
+#define PV_VENDOR_F(T, Name) &F(T::F_##Name)
 // Add and Mod: the vendor, the payables account (from qbXML 2.0) and the
 // date every body leads with; the number once its let ran; the memo and the
 // exchange rate; the expense lines before the item lines.

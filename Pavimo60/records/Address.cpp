@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kObjectName = "Address";
 
-const Field& A(int i) { return Address::kFields[i]; }
-
 }  // namespace
 
 bool Address::WritesLines3To5(const Record& r) {
@@ -55,16 +53,16 @@ bool Address::ReadStateSpellings(Record& r, pugi::xml_node child) {
 // Only the employee (26) leaves out Addr3 to Addr5 and Country; Note is
 // never written.
 const Element Address::kBody[] = {
-    {&A(Address::F_Addr1)},
-    {&A(Address::F_Addr2)},
-    {.field = &A(Address::F_Addr3), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
-    {.field = &A(Address::F_Addr4), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
-    {.field = &A(Address::F_Addr5), .when = When::Hook, .minVersion = platform::Currency::FromInt(6),
+    {&F(Address::F_Addr1)},
+    {&F(Address::F_Addr2)},
+    {.field = &F(Address::F_Addr3), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
+    {.field = &F(Address::F_Addr4), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
+    {.field = &F(Address::F_Addr5), .when = When::Hook, .minVersion = platform::Currency::FromInt(6),
      .whenHook = &Address::WritesAddr5},
-    {&A(Address::F_City)},
+    {&F(Address::F_City)},
     {.write = &Address::WriteState},
-    {&A(Address::F_PostalCode)},
-    {.field = &A(Address::F_Country), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
+    {&F(Address::F_PostalCode)},
+    {.field = &F(Address::F_Country), .when = When::Hook, .whenHook = &Address::WritesLines3To5},
 };
 
 const Rule Address::kRules[] = {

@@ -294,7 +294,7 @@ class SalesDocument : public TxnRecord {
 #define PV_SALES_ADDRESS_PARAM_DEFAULT(Name, Part, Let) , const std::string& Name = {}
 #define PV_SALES_PARAM(Kind, Name, Target) , PV_SALES_ARG_##Kind Name
 #define PV_SALES_ADDRESS_PARAM(Name, Part, Let) , const std::string& Name
-#define PV_SALES_FIELD_Own(Doc, Name) Doc::kFields[Doc::F_##Name]
+#define PV_SALES_FIELD_Own(Doc, Name) F(Doc::F_##Name)
 #define PV_SALES_FIELD_Txn(Doc, Name) ::Pavimo60::TxnRecord::k##Name
 #define PV_SALES_GIVEN(Kind, Name, Target) , {PV_SALES_FIELD_##Target(Doc, Name), Name}
 #define PV_SALES_ADDRESS_GIVEN(Name, Part, Let) , {doc->Part(), &::Pavimo60::Address::Let, Name}

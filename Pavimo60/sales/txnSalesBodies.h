@@ -148,7 +148,7 @@ inline constexpr platform::Currency kV3 = platform::Currency::FromInt(3);
 
 // The field Name of T, where T declares it.
 #define PV_SALES_PUT(Name, ...) \
-  if constexpr (requires { T::F_##Name; }) b.Put({.field = &T::kFields[T::F_##Name], __VA_ARGS__})
+  if constexpr (requires { T::F_##Name; }) b.Put({.field = &F(T::F_##Name), __VA_ARGS__})
 
 // The customer and class every body leads with, and the receivables account.
 template <class T>

@@ -47,7 +47,7 @@ using platform::Variant;
 using namespace schema;
 
 const Field* const kOwnerRead[] = {&ListObject::kListID, &ListObject::kEditSequence, &ListObject::kName,
-                                   &ListObject::kFullName, &CfOwner::kFields[CfOwner::F_IsActive]};
+                                   &ListObject::kFullName, &F(CfOwner::F_IsActive)};
 const Element kOwnerAdd[] = {{&ListObject::kName}};
 const Element kOwnerMod[] = {{&ListObject::kListID}, {&ListObject::kEditSequence}, {&ListObject::kName}};
 

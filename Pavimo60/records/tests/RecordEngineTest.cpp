@@ -45,8 +45,6 @@ class Sample : public ListObject {
 PV_RECORD_FIELD_TABLE(PV_SAMPLE_FIELDS)
 #undef PV_CLASS
 
-const Field& F(int i) { return Sample::kFields[i]; }
-
 const Field* const kRead[] = {
     &ListObject::kListID, &ListObject::kEditSequence, &ListObject::kName,
     &ListObject::kFullName, &ListObject::kParentRef, &ListObject::kSublevel,

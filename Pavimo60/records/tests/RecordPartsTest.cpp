@@ -82,10 +82,6 @@ PV_RECORD_FIELD_TABLE(PV_TESTGROUPLINE_FIELDS)
 PV_LINES_GETTER(ItemGroupLine, Members, kMemberLines)
 #undef PV_CLASS
 
-template <class T>
-const Field& F(int i) {
-  return T::kFields[i];
-}
 using E = ExpenseLine;
 using I = ItemLine;
 using G = ItemGroupLine;
@@ -94,21 +90,21 @@ const Field* const kLineRead[] = {&LineRecord::kTxnLineID};
 
 // An amount or quantity goes out when it was given.
 const Element kExpenseBody[] = {
-    {&F<E>(E::F_Account), When::NotEmpty},
-    {&F<E>(E::F_Amount), When::Changed},
-    {&F<E>(E::F_Memo), When::NotEmpty},
+    {&F(E::F_Account), When::NotEmpty},
+    {&F(E::F_Amount), When::Changed},
+    {&F(E::F_Memo), When::NotEmpty},
 };
 const Element kItemBody[] = {
-    {&F<I>(I::F_Item), When::NotEmpty},
-    {&F<I>(I::F_Desc), When::NotEmpty},
-    {&F<I>(I::F_Quantity), When::Changed},
-    {&F<I>(I::F_Cost), When::Changed},
-    {&F<I>(I::F_Amount), When::Changed},
+    {&F(I::F_Item), When::NotEmpty},
+    {&F(I::F_Desc), When::NotEmpty},
+    {&F(I::F_Quantity), When::Changed},
+    {&F(I::F_Cost), When::Changed},
+    {&F(I::F_Amount), When::Changed},
 };
 // Members are QuickBooks' to make: a group line sends its group and quantity.
 const Element kGroupBody[] = {
-    {&F<G>(G::F_ItemGroup), When::NotEmpty},
-    {&F<G>(G::F_Quantity), When::Changed},
+    {&F(G::F_ItemGroup), When::NotEmpty},
+    {&F(G::F_Quantity), When::Changed},
 };
 
 template <class T>
@@ -196,27 +192,27 @@ PV_LINES_GETTER(TestCheck, ItemLines, kItemLines)
 
 using C = TestCheck;
 const Element kCheckAdd[] = {
-    {&F<C>(C::F_Account), When::NotEmpty},
-    {&F<C>(C::F_RefNumber), When::NotEmpty},
-    {&F<C>(C::F_Memo), When::NotEmpty},
-    {&F<C>(C::F_Address), When::Changed},
-    {&F<C>(C::F_ExpenseLines)},
-    {&F<C>(C::F_ItemLines)},
+    {&F(C::F_Account), When::NotEmpty},
+    {&F(C::F_RefNumber), When::NotEmpty},
+    {&F(C::F_Memo), When::NotEmpty},
+    {&F(C::F_Address), When::Changed},
+    {&F(C::F_ExpenseLines)},
+    {&F(C::F_ItemLines)},
 };
 // A Mod sends what changed: the fields set, an address changed, and each
 // kind of lines of which one changed, all of that kind but the removed ones.
 const Element kCheckMod[] = {
-    {&F<C>(C::F_TxnID)},
-    {&F<C>(C::F_EditSequence)},
-    {&F<C>(C::F_Account), When::Changed},
-    {&F<C>(C::F_RefNumber), When::Changed},
-    {&F<C>(C::F_Memo), When::Changed},
-    {&F<C>(C::F_Address), When::Changed},
-    {&F<C>(C::F_ExpenseLines), When::Changed},
-    {&F<C>(C::F_ItemLines), When::Changed},
+    {&F(C::F_TxnID)},
+    {&F(C::F_EditSequence)},
+    {&F(C::F_Account), When::Changed},
+    {&F(C::F_RefNumber), When::Changed},
+    {&F(C::F_Memo), When::Changed},
+    {&F(C::F_Address), When::Changed},
+    {&F(C::F_ExpenseLines), When::Changed},
+    {&F(C::F_ItemLines), When::Changed},
 };
 const Rule kCheckRules[] = {
-    {Check::Part, &F<C>(C::F_Address), 0, 0, nullptr, "Check Address"},
+    {Check::Part, &F(C::F_Address), 0, 0, nullptr, "Check Address"},
 };
 
 const RecordSchema TestCheck::kSchema{

@@ -86,7 +86,7 @@ TEST(SchemaFields, EveryFieldASchemaNamesBelongsToItsClass) {
   for (const auto& r : records) EXPECT_EQ(Strangers(*r), std::vector<std::string>{}) << r->Schema().className;
 
   // The check itself: a schema naming another class's field is caught.
-  const Field* const wrongRead[] = {&ShipMethod::kFields[ShipMethod::F_IsActive]};
+  const Field* const wrongRead[] = {&F(ShipMethod::F_IsActive)};
   RecordSchema wrong = PaymentMethod::kSchema;
   wrong.read = wrongRead;
   class Probe : public ActiveListObject {
