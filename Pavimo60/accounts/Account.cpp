@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/company/Preferences.h"
@@ -383,5 +384,7 @@ Variant Accounts::Invoke(std::string_view member, const platform::DispatchArgs& 
     return Variant(GetProfitAndLossAccounts(Long(a, 0, "MaxReturned"), Text(a, 1, "sMDBPath")));
   return ListCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Accounts)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/accounts/PayrollItem.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -190,5 +191,8 @@ std::shared_ptr<PayrollItemNonWage> PayrollItemNonWages::PayrollItemNonWageAt(
     const Variant& key) const {
   return std::static_pointer_cast<PayrollItemNonWage>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(PayrollItemWages)
+PV_COMPANY_COLLECTION(PayrollItemNonWages)
 
 }  // namespace Pavimo60

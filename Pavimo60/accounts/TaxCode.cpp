@@ -1,6 +1,7 @@
 #include "Pavimo60/accounts/TaxCode.h"
 
 #include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -186,5 +187,8 @@ Variant TaxCodes::Invoke(std::string_view member, const platform::DispatchArgs& 
   }
   return ListCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(SalesTaxCodes)
+PV_COMPANY_COLLECTION(TaxCodes)
 
 }  // namespace Pavimo60

@@ -1,6 +1,7 @@
 #include "Pavimo60/accounts/Terms.h"
 
 #include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
@@ -329,5 +330,7 @@ Variant Terms::Invoke(std::string_view member, const platform::DispatchArgs& a) 
                           Bool(a, 2, "bRemove", true)));
   return ListCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Terms)
 
 }  // namespace Pavimo60

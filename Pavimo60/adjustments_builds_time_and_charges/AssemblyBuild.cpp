@@ -2,6 +2,7 @@
 
 #include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -119,5 +120,7 @@ Variant AssemblyBuilds::Invoke(std::string_view member, const platform::Dispatch
                             {"GetByEntity", "GetByAccount", "GetBySingleEntity", "GetBySingleAccount", "GetByRefNumber",
                              "GetByRefNumberMatch"});
 }
+
+PV_COMPANY_COLLECTION(AssemblyBuilds)
 
 }  // namespace Pavimo60

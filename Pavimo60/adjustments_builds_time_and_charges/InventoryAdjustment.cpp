@@ -3,6 +3,7 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/items/ItemAssembly.h"
@@ -295,5 +296,7 @@ Variant InventoryAdjustments::Invoke(std::string_view member, const platform::Di
     if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(InventoryAdjustments)
 
 }  // namespace Pavimo60

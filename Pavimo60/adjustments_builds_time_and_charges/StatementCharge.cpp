@@ -3,6 +3,7 @@
 #include "Pavimo60/adjustments_builds_time_and_charges/AdjustmentProfile.h"
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -308,5 +309,7 @@ Variant StatementCharges::Invoke(std::string_view member, const platform::Dispat
     if (IEquals(member, absent)) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(StatementCharges)
 
 }  // namespace Pavimo60

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/items/ItemService.h"
@@ -329,5 +330,7 @@ Variant TimeTrackings::Invoke(std::string_view member, const platform::DispatchA
     return Variant(GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false), Text(a, 2, "sMDBPath")));
   return InvokeWithoutLines(member, a, {"GetByAccount", "GetBySingleAccount", "GetByRefNumber", "GetByRefNumberMatch"});
 }
+
+PV_COMPANY_COLLECTION(TimeTrackings)
 
 }  // namespace Pavimo60

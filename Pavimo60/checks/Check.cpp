@@ -2,6 +2,7 @@
 
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/checks/AmountToWords.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -230,5 +231,7 @@ Variant Checks::Invoke(std::string_view member, const platform::DispatchArgs& a)
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Checks)
 
 }  // namespace Pavimo60

@@ -1,6 +1,7 @@
 #include "Pavimo60/checks/CreditCardCharge.h"
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -252,5 +253,8 @@ Variant CardTransactions::Invoke(std::string_view member, const platform::Dispat
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(CreditCardCharges)
+PV_COMPANY_COLLECTION(CreditCardCredits)
 
 }  // namespace Pavimo60

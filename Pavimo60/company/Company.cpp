@@ -5,58 +5,17 @@
 #include <optional>
 #include <vector>
 
-#include "Pavimo60/accounts/Account.h"
-#include "Pavimo60/accounts/PayrollItem.h"
-#include "Pavimo60/accounts/TaxCode.h"
-#include "Pavimo60/accounts/Terms.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/AssemblyBuild.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/InventoryAdjustment.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/StatementCharge.h"
-#include "Pavimo60/adjustments_builds_time_and_charges/TimeTracking.h"
-#include "Pavimo60/checks/Check.h"
-#include "Pavimo60/checks/CreditCardCharge.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/DataExtensionDefinitions.h"
 #include "Pavimo60/company/DataExtensions.h"
-#include "Pavimo60/company/Template.h"
 #include "Pavimo60/dbwriter/modAccess.h"
-#include "Pavimo60/deposits_and_journal_entries/Deposit.h"
-#include "Pavimo60/deposits_and_journal_entries/JournalEntry.h"
-#include "Pavimo60/deposits_and_journal_entries/UndepositedFund.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
-#include "Pavimo60/items/Items.h"
-#include "Pavimo60/namelists/Class.h"
-#include "Pavimo60/namelists/CustomerMessage.h"
-#include "Pavimo60/namelists/CustomerType.h"
-#include "Pavimo60/namelists/JobType.h"
-#include "Pavimo60/namelists/PaymentMethod.h"
-#include "Pavimo60/namelists/SalesRep.h"
-#include "Pavimo60/namelists/ShipMethod.h"
-#include "Pavimo60/namelists/ToDo.h"
-#include "Pavimo60/namelists/VendorType.h"
-#include "Pavimo60/names/Customer.h"
-#include "Pavimo60/names/Employee.h"
-#include "Pavimo60/names/Entities.h"
-#include "Pavimo60/names/OtherName.h"
-#include "Pavimo60/names/Vendor.h"
-#include "Pavimo60/orders/Estimate.h"
-#include "Pavimo60/orders/SalesOrder.h"
-#include "Pavimo60/payments/BillPayment.h"
-#include "Pavimo60/payments/ReceivePayment.h"
-#include "Pavimo60/payments/SalesTaxPaymentCheck.h"
-#include "Pavimo60/pricelevels/CurrencyType.h"
-#include "Pavimo60/pricelevels/PriceLevel.h"
-#include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
-#include "Pavimo60/purchases/Bill.h"
-#include "Pavimo60/purchases/ItemReceipt.h"
-#include "Pavimo60/purchases/PurchaseOrder.h"
-#include "Pavimo60/purchases/VendorCredit.h"
+#include "Pavimo60/namelists/ListCollection.h"
 #include "Pavimo60/records/Address.h"
+#include "Pavimo60/records/TxnCollection.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
-#include "Pavimo60/sales/CreditMemo.h"
-#include "Pavimo60/sales/Invoice.h"
-#include "Pavimo60/sales/SalesReceipt.h"
 #include "Pavimo60/session/Lists.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -80,15 +39,10 @@ namespace {
 
 using Factory = std::shared_ptr<platform::Object> (*)();
 
-template <class T>
-std::shared_ptr<platform::Object> Make() {
-  return T::Create();
-}
-
-// The factory of each slot; none for the custom-field definitions, which
-// the Company holds itself.
+// The factory of each slot (each defined beside its collection's class);
+// none for the custom-field definitions, which the Company holds itself.
 constexpr Factory kMake[] = {
-#define PV_SLOT(property, list, ...) &Make<Pavimo60::property>,
+#define PV_SLOT(property, list, ...) &slots::Make##property,
 #define PV_KEPT_SLOT(property, list, ...) nullptr,
 #include "Pavimo60/catalogue/RecordTypeRows.inc"
 };
@@ -295,10 +249,8 @@ std::shared_ptr<platform::Object> Company::Collection(std::string_view propertyN
 }
 
 // The getter of each collection the Company makes.
-#define PV_SLOT(property, list, ...)                                                    \
-  std::shared_ptr<Pavimo60::property> Company::property() {                            \
-    return std::dynamic_pointer_cast<Pavimo60::property>(Collection(Slot::property)); \
-  }
+#define PV_SLOT(property, list, ...) \
+  std::shared_ptr<Pavimo60::property> Company::property() { return slots::As##property(Collection(Slot::property)); }
 #define PV_KEPT_SLOT(property, list, ...)
 #include "Pavimo60/catalogue/RecordTypeRows.inc"
 

@@ -8,7 +8,8 @@
 // Making a Company sends nothing: the collections are made and the masters
 // flagged; preferences, default accounts and the builder come on first use.
 // A collection type joins by its row among the catalogue's collections
-// (catalogue/RecordTypeRows.inc), which gives its slot, getter and place.
+// (catalogue/RecordTypeRows.inc), which gives its slot, getter and place, and
+// by the line beside its class that defines its maker (CollectionMaker.h).
 #include <cstdint>
 #include <memory>
 #include <string>

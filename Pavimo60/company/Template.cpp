@@ -1,5 +1,6 @@
 #include "Pavimo60/company/Template.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -79,5 +80,7 @@ Templates::Templates() : ListCollection(kProfile) {}
 std::shared_ptr<Template> Templates::TemplateAt(const platform::Variant& key) const {
   return std::dynamic_pointer_cast<Template>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(Templates)
 
 }  // namespace Pavimo60

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -451,5 +452,7 @@ Variant Deposits::Invoke(std::string_view member, const platform::DispatchArgs& 
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Deposits)
 
 }  // namespace Pavimo60

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -455,5 +456,7 @@ Variant JournalEntries::Invoke(std::string_view member, const platform::Dispatch
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(JournalEntries)
 
 }  // namespace Pavimo60

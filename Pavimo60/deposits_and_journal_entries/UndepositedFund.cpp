@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/items/ItemPayment.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -161,5 +162,7 @@ Variant UndepositedFunds::Invoke(std::string_view member, const platform::Dispat
     return Variant(GetAll(Bool(a, 0, "IncludeTxns", false), Text(a, 1, "sMDBPath")));
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(UndepositedFunds)
 
 }  // namespace Pavimo60

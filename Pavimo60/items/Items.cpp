@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/items/ItemAssembly.h"
 #include "Pavimo60/items/ItemDiscount.h"
 #include "Pavimo60/items/ItemFixedAsset.h"
@@ -446,5 +447,7 @@ Variant Items::Invoke(std::string_view member, const platform::DispatchArgs& a) 
   if (is("GetByListIDs")) return Variant(GetByListIDs(Texts(a, 0, "sListID"), Text(a, 1, "sMDBPath")));
   return ListCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Items)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/namelists/CustomerMessage.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -72,5 +73,7 @@ std::shared_ptr<CustomerMessage> CustomerMessages::CustomerMessageAt(
     const platform::Variant& key) const {
   return std::static_pointer_cast<CustomerMessage>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(CustomerMessages)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/namelists/PaymentMethod.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
 
@@ -49,5 +50,7 @@ std::shared_ptr<PaymentMethod> PaymentMethods::Add(const std::string& Name, bool
 std::shared_ptr<PaymentMethod> PaymentMethods::PaymentMethodAt(const platform::Variant& key) const {
   return std::static_pointer_cast<PaymentMethod>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(PaymentMethods)
 
 }  // namespace Pavimo60

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -145,5 +146,7 @@ std::shared_ptr<SalesRep> SalesReps::Add(const std::string& Initial, bool IsActi
 std::shared_ptr<SalesRep> SalesReps::SalesRepAt(const platform::Variant& key) const {
   return std::static_pointer_cast<SalesRep>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(SalesReps)
 
 }  // namespace Pavimo60

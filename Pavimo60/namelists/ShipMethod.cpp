@@ -1,5 +1,6 @@
 #include "Pavimo60/namelists/ShipMethod.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvListObjectRef.h"
@@ -75,5 +76,7 @@ std::shared_ptr<ShipMethod> ShipMethods::Add(const std::string& Name, bool IsAct
 std::shared_ptr<ShipMethod> ShipMethods::ShipMethodAt(const platform::Variant& key) const {
   return std::static_pointer_cast<ShipMethod>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(ShipMethods)
 
 }  // namespace Pavimo60

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/PVEnum.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -147,5 +148,7 @@ std::int32_t ToDoList::Delete(const std::string& ListID, bool bRemove) {
 std::shared_ptr<ToDo> ToDoList::ToDoAt(const platform::Variant& key) const {
   return std::static_pointer_cast<ToDo>(Member(key));
 }
+
+PV_COMPANY_COLLECTION(ToDoList)
 
 }  // namespace Pavimo60

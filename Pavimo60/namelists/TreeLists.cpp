@@ -1,6 +1,7 @@
 // The four tree-shaped simple lists: each a schema and a profile of the
 // shared hierarchy pieces, differing only in their codes, names and how
 // their echo spells IsActive.
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/namelists/Class.h"
 #include "Pavimo60/namelists/CustomerType.h"
@@ -43,7 +44,8 @@ using namespace schema;
   }                                                                                                        \
   std::shared_ptr<Entry> Plural::Entry##At(const platform::Variant& key) const {                          \
     return std::static_pointer_cast<Entry>(Member(key));                                                   \
-  }
+  }                                                                                                        \
+  PV_COMPANY_COLLECTION(Plural)
 
 PV_TREE_LIST_DEFINE(Class, Classes, voObjectTypeClass, voListClasses, "Class", Word)
 PV_TREE_LIST_DEFINE(CustomerType, CustomerTypes, voObjectTypeCustomerType, voListCustomerTypes, "CustomerType", Digit)

@@ -1,5 +1,6 @@
 #include "Pavimo60/names/Customer.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -582,5 +583,7 @@ Variant Customers::Invoke(std::string_view member, const platform::DispatchArgs&
   }
   return NameCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Customers)
 
 }  // namespace Pavimo60

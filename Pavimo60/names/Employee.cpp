@@ -1,6 +1,7 @@
 #include "Pavimo60/names/Employee.h"
 
 #include "Pavimo60/accounts/PayrollItem.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -473,5 +474,7 @@ std::shared_ptr<Employee> Employees::Add(const std::string& Name, bool IsActive,
   AddNew(e);
   return e;
 }
+
+PV_COMPANY_COLLECTION(Employees)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/names/Entities.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/Customer.h"
 #include "Pavimo60/names/Employee.h"
@@ -135,5 +136,7 @@ Variant Entities::Invoke(std::string_view member, const platform::DispatchArgs& 
   if (is("LastEntityType")) return Variant(LastEntityType());
   return ListCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Entities)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/names/OtherName.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -193,5 +194,7 @@ std::shared_ptr<OtherName> OtherNames::Add(const std::string& Name, const std::s
   AddNew(o);
   return o;
 }
+
+PV_COMPANY_COLLECTION(OtherNames)
 
 }  // namespace Pavimo60

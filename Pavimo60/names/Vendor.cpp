@@ -1,5 +1,6 @@
 #include "Pavimo60/names/Vendor.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/company/Preferences.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -385,5 +386,7 @@ Variant Vendors::Invoke(std::string_view member, const platform::DispatchArgs& a
   if (is("GetMultiple")) return GetMultiple(Texts(a, 0, "FullNames"), Text(a, 1, "sMDBPath"));
   return NameCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Vendors)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/orders/Estimate.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 
@@ -60,5 +61,7 @@ constinit const TxnProfile Estimates::kProfile = SalesProfile<Estimate>(kClassNa
 });
 
 PV_SALES_ADD_DEFINITION(Estimates, Estimate, PV_ESTIMATE_ADD)
+
+PV_COMPANY_COLLECTION(Estimates)
 
 }  // namespace Pavimo60

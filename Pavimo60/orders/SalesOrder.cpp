@@ -1,5 +1,6 @@
 #include "Pavimo60/orders/SalesOrder.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
@@ -110,5 +111,7 @@ Variant SalesOrders::Invoke(std::string_view member, const platform::DispatchArg
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(SalesOrders)
 
 }  // namespace Pavimo60

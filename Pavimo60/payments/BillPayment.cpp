@@ -1,5 +1,6 @@
 #include "Pavimo60/payments/BillPayment.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -188,5 +189,7 @@ Variant BillPayments::Invoke(std::string_view member, const platform::DispatchAr
     platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(BillPayments)
 
 }  // namespace Pavimo60

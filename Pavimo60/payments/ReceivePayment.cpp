@@ -1,6 +1,7 @@
 #include "Pavimo60/payments/ReceivePayment.h"
 
 #include "Pavimo60/accounts/Account.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/names/NameArgs.h"
@@ -253,5 +254,7 @@ Variant ReceivePayments::Invoke(std::string_view member, const platform::Dispatc
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(ReceivePayments)
 
 }  // namespace Pavimo60

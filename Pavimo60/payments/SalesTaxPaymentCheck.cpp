@@ -1,6 +1,7 @@
 #include "Pavimo60/payments/SalesTaxPaymentCheck.h"
 
 #include "Pavimo60/checks/AmountToWords.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/DataExtensions.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -160,5 +161,7 @@ const TxnProfile SalesTaxPaymentChecks::kProfile{
     .commit2 = false,
     .queryOnly = true,
 };
+
+PV_COMPANY_COLLECTION(SalesTaxPaymentChecks)
 
 }  // namespace Pavimo60

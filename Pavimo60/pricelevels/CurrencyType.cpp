@@ -1,5 +1,6 @@
 #include "Pavimo60/pricelevels/CurrencyType.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/pricelevels/ListValues.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -106,5 +107,7 @@ std::shared_ptr<CurrencyType> CurrencyTypes::Add(const std::string& Name, bool I
   AddNew(c);
   return c;
 }
+
+PV_COMPANY_COLLECTION(CurrencyTypes)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/pricelevels/PriceLevel.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -219,5 +220,7 @@ std::shared_ptr<PriceLevel> PriceLevels::Add(const std::string& Name, bool IsAct
   AddNew(level);
   return level;
 }
+
+PV_COMPANY_COLLECTION(PriceLevels)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/pricelevels/UnitOfMeasureSet.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "platform/runtime/Text.h"
@@ -151,5 +152,7 @@ Variant UnitOfMeasureSets::Invoke(std::string_view member, const platform::Dispa
   if (platform::IEquals(member, "Commit")) return Variant(Commit());
   return ListCollection::Invoke(member, args);
 }
+
+PV_COMPANY_COLLECTION(UnitOfMeasureSets)
 
 }  // namespace Pavimo60

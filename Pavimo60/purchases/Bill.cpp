@@ -1,5 +1,6 @@
 #include "Pavimo60/purchases/Bill.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Vendor.h"
@@ -153,5 +154,7 @@ std::shared_ptr<Bill> Bills::Add(const std::string& Vendor, platform::OleDate Tx
   EndAdd(b);
   return b;
 }
+
+PV_COMPANY_COLLECTION(Bills)
 
 }  // namespace Pavimo60

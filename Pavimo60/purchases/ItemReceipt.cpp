@@ -1,5 +1,6 @@
 #include "Pavimo60/purchases/ItemReceipt.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/names/Vendor.h"
@@ -81,5 +82,7 @@ std::shared_ptr<ItemReceipt> ItemReceipts::Add(const std::string& Vendor, platfo
   EndAdd(r);
   return r;
 }
+
+PV_COMPANY_COLLECTION(ItemReceipts)
 
 }  // namespace Pavimo60

@@ -2,6 +2,7 @@
 
 #include "Pavimo60/accounts/AccountsArgs.h"
 #include "Pavimo60/accounts/TaxCode.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -383,5 +384,7 @@ Variant PurchaseOrders::Invoke(std::string_view member, const platform::Dispatch
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(PurchaseOrders)
 
 }  // namespace Pavimo60

@@ -1,5 +1,6 @@
 #include "Pavimo60/purchases/VendorCredit.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/sales/txnSalesBodies.h"
@@ -97,5 +98,7 @@ std::shared_ptr<VendorCredit> VendorCredits::Add(const std::string& Vendor, OleD
   EndAdd(v);
   return v;
 }
+
+PV_COMPANY_COLLECTION(VendorCredits)
 
 }  // namespace Pavimo60

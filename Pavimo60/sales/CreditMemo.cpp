@@ -1,5 +1,6 @@
 #include "Pavimo60/sales/CreditMemo.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 
 namespace Pavimo60 {
@@ -63,5 +64,7 @@ constinit const TxnProfile CreditMemos::kProfile = SalesProfile<CreditMemo>(kCla
 });
 
 PV_SALES_ADD_DEFINITION(CreditMemos, CreditMemo, PV_SALES_RECEIVABLE_ADD)
+
+PV_COMPANY_COLLECTION(CreditMemos)
 
 }  // namespace Pavimo60

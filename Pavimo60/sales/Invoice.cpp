@@ -4,6 +4,7 @@
 
 #include "Pavimo60/accounts/Account.h"
 #include "Pavimo60/accounts/AccountsArgs.h"
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
@@ -174,5 +175,7 @@ Variant Invoices::Invoke(std::string_view member, const platform::DispatchArgs& 
   }
   return TxnCollection::Invoke(member, a);
 }
+
+PV_COMPANY_COLLECTION(Invoices)
 
 }  // namespace Pavimo60

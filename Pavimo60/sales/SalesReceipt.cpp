@@ -1,5 +1,6 @@
 #include "Pavimo60/sales/SalesReceipt.h"
 
+#include "Pavimo60/company/CollectionMaker.h"
 #include "Pavimo60/enums/LibraryStartup.h"
 
 namespace Pavimo60 {
@@ -60,5 +61,7 @@ constinit const TxnProfile SalesReceipts::kProfile = SalesProfile<SalesReceipt>(
 });
 
 PV_SALES_ADD_DEFINITION(SalesReceipts, SalesReceipt, PV_SALESRECEIPT_ADD)
+
+PV_COMPANY_COLLECTION(SalesReceipts)
 
 }  // namespace Pavimo60
