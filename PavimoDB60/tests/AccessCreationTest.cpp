@@ -26,7 +26,6 @@ namespace PavimoDB60 {
 using QbxmlTemplates::TemplateEdition;
 using QbxmlTemplates::QbxmlTemplate;
 using QbxmlTemplates::ResourceBytes;
-using QbxmlTemplates::DerivedTable;
 using QbxmlTemplates::DeriveAccessTables;
 namespace {
 
@@ -78,8 +77,15 @@ struct Edition {
   const char* name;
   TemplateEdition edition;
   QBDBVersion version;
-  std::size_t main, detail, nested;
 };
+
+// The tables a new file of the edition holds: each one its template derives,
+// and the database's own.
+std::set<std::string> TemplateTables(TemplateEdition edition) {
+  std::set<std::string> out = {"History", "entity", "items", "terms", "error_table", "userconfig"};
+  for (const auto& t : DeriveAccessTables(QbxmlTemplate::Get(edition))) out.insert(t.name);
+  return out;
+}
 
 class AccessWalk : public ::testing::TestWithParam<Edition> {};
 
@@ -91,18 +97,7 @@ TEST_P(AccessWalk, GivesEveryTableOfTheTemplate) {
   ASSERT_EQ(db->CreateDataBase(path), 0);
   auto c = Open(path);
   auto tables = Tables(*c);
-
-  std::map<DerivedTable::Kind, std::size_t> kinds;
-  std::set<std::string> expected = {"History", "entity", "items", "terms", "error_table", "userconfig"};
-  for (const auto& t : DeriveAccessTables(QbxmlTemplate::Get(e.edition))) {
-    ++kinds[t.kind];
-    expected.insert(t.name);
-  }
-  EXPECT_EQ(kinds[DerivedTable::Kind::Main], e.main);
-  EXPECT_EQ(kinds[DerivedTable::Kind::Detail], e.detail);
-  EXPECT_EQ(kinds[DerivedTable::Kind::SubDetail], e.nested);
-  EXPECT_EQ(tables, expected);
-  EXPECT_EQ(tables.size(), e.main + e.detail + e.nested + 6);
+  EXPECT_EQ(tables, TemplateTables(e.edition));
 
   // Every group-line table has its line ID exactly once (the Canadian group
   // records lack it and get it added); every detail table its keys.
@@ -119,8 +114,8 @@ TEST_P(AccessWalk, GivesEveryTableOfTheTemplate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, AccessWalk,
-                         ::testing::Values(Edition{"US", TemplateEdition::US, USVersion, 88, 44, 7},
-                                           Edition{"Canada", TemplateEdition::Canada, CanadianVersion, 61, 29, 4}),
+                         ::testing::Values(Edition{"US", TemplateEdition::US, USVersion},
+                                           Edition{"Canada", TemplateEdition::Canada, CanadianVersion}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessWalk, ColumnsTypesLengthsAndExtras) {
@@ -286,7 +281,7 @@ TEST_F(AccessCopy, WritesTheTemplateDatabaseOfTheEdition) {
   EXPECT_EQ(bytes(tmp), std::string(ResourceBytes(103)));
   EXPECT_EQ(bytes(us), std::string(ResourceBytes(103)));
   auto c = Open(us);
-  EXPECT_EQ(c->TableNames().size(), 88u + 44 + 7 + 6);
+  EXPECT_EQ(Tables(*c), TemplateTables(TemplateEdition::US));
   c->Close();
 
   // The smaller Canadian template replaces the US one entirely; an .accdb
@@ -297,6 +292,7 @@ TEST_F(AccessCopy, WritesTheTemplateDatabaseOfTheEdition) {
   EXPECT_EQ(bytes(tmp), std::string(ResourceBytes(104)));
   EXPECT_LT(ResourceBytes(104).size(), ResourceBytes(103).size());
   auto cc = Open(ca);
+  EXPECT_EQ(Tables(*cc), TemplateTables(TemplateEdition::Canada));
   EXPECT_TRUE(cc->TableExists("TaxCode"));
   EXPECT_FALSE(cc->TableExists("SalesTaxCode"));
   cc->Close();

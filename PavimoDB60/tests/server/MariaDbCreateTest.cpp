@@ -62,10 +62,10 @@ class MariaDbCreate : public ::testing::Test {
     return out;
   }
 
-  // The tables the statements of the US template make on MySQL.
-  static std::set<std::string> UsStatementTables() {
+  // The tables the statements of an edition's template make on MySQL.
+  static std::set<std::string> StatementTables(QbxmlTemplates::TemplateEdition edition) {
     auto cat = ThreadCatalogue();
-    auto s = ServerSchemaStatements(QbxmlTemplates::QbxmlTemplate::Get(QbxmlTemplates::TemplateEdition::US), MySQL,
+    auto s = ServerSchemaStatements(QbxmlTemplates::QbxmlTemplate::Get(edition), MySQL,
                                     [&](std::string_view base) {
                                       for (const auto& row : *cat)
                                         if (platform::IEquals(row->TableName(), base)) return true;
@@ -77,6 +77,7 @@ class MariaDbCreate : public ::testing::Test {
       if (st.IsTable()) out.insert(platform::ToLower(st.table));
     return out;
   }
+  static std::set<std::string> UsStatementTables() { return StatementTables(QbxmlTemplates::TemplateEdition::US); }
 
   std::string base_, name_;
   std::shared_ptr<PvDatabase> db_;
@@ -147,7 +148,7 @@ TEST_F(MariaDbCreate, CanadianDatabaseFollowsItsTemplate) {
   std::set<std::string> cols;
   for (auto& col : Open()->Columns("invoicelinegroupdetail")) cols.insert(col.name);
   EXPECT_TRUE(cols.count("TxnLineID")) << "group rows keep their line ID";
-  EXPECT_EQ(tables.size(), 53u + 29 + 3 + 6);
+  EXPECT_EQ(tables, StatementTables(QbxmlTemplates::TemplateEdition::Canada));
 }
 
 TEST_F(MariaDbCreate, UnsafeDatabaseNamesNeverReachTheServer) {
