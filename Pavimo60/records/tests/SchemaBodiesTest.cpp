@@ -30,6 +30,7 @@
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/TxnCollection.h"
+#include "Pavimo60/records/tests/CatalogueRecords.h"
 #include "Pavimo60/records/tests/TxnTestSupport.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -41,6 +42,7 @@ namespace Pavimo60 {
 namespace {
 
 using namespace schema;
+using testing::RecordsOfTheCatalogue;
 
 // The classes whose own fields stand in a table that the types below them
 // share (the types' schemas name some of them in their read lists and
@@ -55,31 +57,6 @@ const std::span<const Field> kSharedTables[] = {
 
 bool Listed(std::span<const Field* const> list, const Field* f) {
   return std::find(list.begin(), list.end(), f) != list.end();
-}
-
-// A new record of each catalogue row that has a collection.
-std::vector<std::shared_ptr<Record>> RecordsOfTheCatalogue() {
-  std::vector<std::shared_ptr<Record>> out;
-  for (const RecordType& row : RecordTypes()) {
-    if (row.collection == CollectionSlot::None) continue;
-    auto coll = Company::NewCollection(row.collection);
-    if (auto list = std::dynamic_pointer_cast<ListCollection>(coll)) {
-      pugi::xml_document d;
-      auto ret = d.append_child((std::string(row.RequestTable()) + "Ret").c_str());
-      // A group row (terms, items) makes no member of its own: its member rows do.
-      std::shared_ptr<ListObject> m;
-      try {
-        m = list->NewMemberFor(ret);
-        if (!m) m = list->NewMember();
-      } catch (const platform::ComponentError&) {
-        if (!row.Has(kAggregateRow)) throw;
-      }
-      if (m) out.push_back(m);
-    } else if (auto txn = std::dynamic_pointer_cast<TxnCollection>(coll)) {
-      if (auto m = txn->Profile().newMember()) out.push_back(m);
-    }
-  }
-  return out;
 }
 
 // Whether `body` writes `f`: an entry names it (a write hook names the
