@@ -93,10 +93,13 @@ void RunPendingDeletes(WriterState& st) {
 void FlushDetailSets() {
   auto& st = State();
   // Old detail rows of the records go first (each set runs them before it
-  // sends), then the new rows are sent.
+  // sends), then the new rows are sent. Inside a transaction a server takes
+  // them while the writer goes on to its next block: every later statement
+  // comes after them, and a row it refuses fails the transaction's commit
+  // at the latest.
   RunPendingDeletes(st);
   for (auto& [name, rows] : st.detailSets)
-    if (rows) rows->Send();
+    if (rows) rows->Post();
 }
 
 std::uint64_t KeyHash(std::uint64_t seed, std::string_view text) {

@@ -627,6 +627,8 @@ void EndTableLoad(bool completed) {
   try {
     st.UseConnection(conn, st.loadOwn);
     for (auto& [table, date] : pending) UpdateHistory(table, date);
+    // A row the server refused in the load's last blocks fails the commit,
+    // which keeps nothing of the load.
     if (txn) conn->CommitTrans();
     // The rows the load held for the pass wait for it now.
     for (auto& h : st.loadHeldHistory) {
@@ -634,6 +636,13 @@ void EndTableLoad(bool completed) {
       st.heldHistory.push_back(std::move(h));
     }
     st.loadHeldHistory.clear();
+  } catch (ComponentError& e) {
+    // The record being written is long past: the server's text names the row.
+    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", st.lastTable, "", "", "");
+    RollbackLoad(st);
+    ClearLoad(st);
+    st.DropConnection();
+    throw;
   } catch (...) {
     RollbackLoad(st);
     ClearLoad(st);

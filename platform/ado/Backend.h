@@ -84,7 +84,9 @@ class Backend {
   virtual void ExecBatch(const std::string& sql, const QueuedRows& rows) = 0;
   // ExecBatch inside the caller's transaction that may return before the
   // rows reach the database: a server takes them while the caller goes on.
-  // Every other call waits for them first. A refused row's error is raised
+  // Nothing of `rows` is used once it returns (a server keeps copies of
+  // what it still has to send), so their texts in place may go. Every other
+  // call waits for the rows sent first. A refused row's error is raised
   // by every later SendBatch, ExecBatch or Sync until the transaction ends,
   // and by Commit, which then rolls it back; the rows sent after the
   // refused one are dropped.

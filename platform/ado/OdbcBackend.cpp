@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -134,6 +135,99 @@ struct OdbcPrepared : PreparedStatement {
   }
 };
 
+// Rows [from, to) of a queue as column-wise parameter arrays: one buffer
+// per parameter, typed by what its values are, holding a copy of every
+// value (a queued text is copied once, into its column's buffer), so the
+// rows it was made from may go once it is made.
+struct ParamArray {
+  enum Kind : std::uint8_t { Int, Dbl, Stamp, Text, Decimal };
+  struct Col {
+    Kind kind = Int;
+    std::vector<SQLBIGINT> ints;
+    std::vector<double> dbls;
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+    std::vector<char> text;
+    std::size_t width = 1;
+    std::vector<SQLLEN> ind;
+  };
+  std::size_t rows = 0;
+  std::vector<Col> cols;
+};
+
+bool IsNullValue(const Variant& v) { return v.IsNull() || v.IsEmpty() || v.IsMissing(); }
+
+ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to) {
+  ParamArray a;
+  const std::size_t r = to - from, n = queued.width;
+  a.rows = r;
+  a.cols.resize(n);
+  auto at = [&](std::size_t j, std::size_t k) { return (from + j) * n + k; };
+  // Values of a text column that are not texts, as text: few, so kept apart.
+  std::vector<std::pair<std::size_t, std::string>> spelled;
+  for (std::size_t k = 0; k < n; ++k) {
+    ParamArray::Col& c = a.cols[k];
+    bool any = false, allInt = true, allDbl = true, allDate = true, allCur = true, anyText = false;
+    for (std::size_t j = 0; j < r; ++j) {
+      const std::size_t i = at(j, k);
+      if (queued.isText[i]) {
+        any = anyText = true;
+        c.width = std::max(c.width, queued.slices[i].size + 1);
+        continue;
+      }
+      const Variant& v = queued.values[i];
+      if (IsNullValue(v)) continue;
+      VarType t = v.Type();
+      any = true;
+      allInt &= t == VarType::Bool || t == VarType::Int16 || t == VarType::Int32;
+      allDbl &= t == VarType::Single || t == VarType::Double;
+      allDate &= t == VarType::Date;
+      allCur &= t == VarType::Currency;
+    }
+    c.kind = !any || anyText ? ParamArray::Text
+             : allInt        ? ParamArray::Int
+             : allDbl        ? ParamArray::Dbl
+             : allDate       ? ParamArray::Stamp
+             : allCur        ? ParamArray::Decimal
+                             : ParamArray::Text;
+    c.ind.assign(r, SQL_NULL_DATA);
+    if (c.kind == ParamArray::Text || c.kind == ParamArray::Decimal) {
+      spelled.clear();
+      for (std::size_t j = 0; j < r; ++j) {
+        const std::size_t i = at(j, k);
+        if (queued.isText[i] || IsNullValue(queued.values[i])) continue;
+        const Variant& v = queued.values[i];
+        spelled.emplace_back(j, v.Type() == VarType::Currency ? v.ToCurrency().ToText() : v.ToString());
+        c.width = std::max(c.width, spelled.back().second.size() + 1);
+      }
+      c.text.assign(r * c.width, 0);
+      auto put = [&](std::size_t j, std::string_view t) {
+        std::copy(t.begin(), t.end(), c.text.begin() + long(j * c.width));
+        c.ind[j] = SQLLEN(t.size());
+      };
+      for (std::size_t j = 0; j < r; ++j)
+        if (queued.isText[at(j, k)]) put(j, queued.Row(from + j).Text(k));
+      for (const auto& [j, t] : spelled) put(j, t);
+      continue;
+    }
+    switch (c.kind) {
+      case ParamArray::Int: c.ints.resize(r); break;
+      case ParamArray::Dbl: c.dbls.resize(r); break;
+      default: c.stamps.resize(r); break;
+    }
+    for (std::size_t j = 0; j < r; ++j) {
+      const Variant& v = queued.values[at(j, k)];
+      if (IsNullValue(v)) continue;
+      c.ind[j] = 0;
+      switch (c.kind) {
+        case ParamArray::Int: c.ints[j] = v.Type() == VarType::Bool ? (v.ToBool() ? 1 : 0) : v.ToLong(); break;
+        case ParamArray::Dbl: c.dbls[j] = v.ToDouble(); break;
+        default: c.stamps[j] = Timestamp(v.ToDate()); break;
+      }
+    }
+  }
+  return a;
+}
+
 class OdbcBackend : public Backend {
  public:
   OdbcBackend(const std::string& cs, DatabaseKind kind, int timeout, std::string secret)
@@ -233,10 +327,6 @@ class OdbcBackend : public Backend {
 
   void Exec(PreparedStatement& ps, const RowView& row) override {
     Idle();
-    ExecHere(ps, row);
-  }
-
-  void ExecHere(PreparedStatement& ps, const RowView& row) {
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
     ParamBuffers b(row.count);
@@ -246,49 +336,43 @@ class OdbcBackend : public Backend {
     SQLFreeStmt(st, SQL_CLOSE);
   }
 
-  // Parameter arrays: a hundred rows a statement, one round trip each (the
-  // MariaDB, FreeTDS and Oracle drivers send an array whole). An array the
-  // server refuses is sent again row by row, so the row it refuses raises its
-  // own error, as when each row was sent alone; the rows before it are
-  // stored, and when none is refused the work goes on.
+  // Parameter arrays of a few hundred rows a statement, one round trip each
+  // (the MariaDB, FreeTDS and Oracle drivers send an array whole).
   void ExecBatch(const std::string& sql, const QueuedRows& queued) override {
     Sync();
-    ExecBatchHere(sql, queued);
-  }
-
-  void ExecBatchHere(const std::string& sql, const QueuedRows& queued) {
     if (queued.count == 0) return;
     auto& ps = PrepareHere(sql);
-    if (queued.width == 0) {
-      for (std::size_t r = 0; r < queued.count; ++r) ExecHere(ps, queued.Row(r));
-      return;
-    }
     for (std::size_t at = 0, to = 0; at < queued.count; at = to) {
       to = ArrayEnd(queued, at);
-      try {
-        ExecArray(ps, queued, at, to);
-      } catch (const ComponentError&) {
-        for (std::size_t r = at; r < to; ++r) ExecHere(ps, queued.Row(r));
-      }
+      ExecArrays(ps, MakeArray(queued, at, to));
     }
   }
 
   // The rows go to a thread of the connection's own, which sends them while
   // the caller parses and queues the next: the server's work on one part and
   // the program's on the next overlap, instead of each waiting for the
-  // other. The caller's thread touches the connection's handles only when
-  // that thread has nothing left to send (Idle), so they are never used by
-  // two threads at once.
+  // other. The rows are made into parameter arrays here, on the caller's
+  // thread, so the sender only binds and sends, and nothing it sends
+  // points into the caller's texts: a caller goes on (to its next block,
+  // whose answer replaces the last) without waiting for the server. The
+  // caller's thread touches the connection's handles only when that thread
+  // has nothing left to send (Idle), so they are never used by two threads
+  // at once.
   void SendBatch(std::string sql, QueuedRows&& rows) override {
     if (!inTrans_) {
       ExecBatch(sql, rows);
       return;
     }
+    SendJob job{std::move(sql), {}};
+    for (std::size_t at = 0, to = 0; at < rows.count; at = to) {
+      to = ArrayEnd(rows, at);
+      job.arrays.push_back(MakeArray(rows, at, to));
+    }
     std::unique_lock lock(sendMutex_);
     if (!sender_.joinable()) sender_ = std::jthread([this] { SendLoop(); });
     spaceFree_.wait(lock, [&] { return sendError_ || sendJobs_.size() < kJobsAhead; });
     RaiseSendError(lock);
-    sendJobs_.push_back({std::move(sql), std::move(rows)});
+    sendJobs_.push_back(std::move(job));
     workReady_.notify_one();
   }
 
@@ -300,97 +384,35 @@ class OdbcBackend : public Backend {
 
   std::size_t RowsPerSend() const override { return kArrayRows; }
 
-  // Rows [from, to) through the single-row statement as parameter arrays.
-  void ExecArray(PreparedStatement& ps, const QueuedRows& queued, std::size_t from, std::size_t to) {
-    if (from >= to) return;
-    SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
-    const std::size_t r = to - from, n = queued.width;
-    SQLFreeStmt(st, SQL_RESET_PARAMS);
-    // Column-wise arrays: one buffer per parameter, typed by what its values
-    // are, filled straight from the queue (a queued text is copied once,
-    // into its column's buffer).
-    enum class K { Int, Dbl, Stamp, Text, Decimal };
-    struct Col {
-      K kind = K::Int;
-      std::vector<SQLBIGINT> ints;
-      std::vector<double> dbls;
-      std::vector<SQL_TIMESTAMP_STRUCT> stamps;
-      std::vector<char> text;
-      std::size_t width = 1;
-      std::vector<SQLLEN> ind;
-    };
-    auto at = [&](std::size_t j, std::size_t k) { return (from + j) * n + k; };
-    auto isNull = [](const Variant& v) { return v.IsNull() || v.IsEmpty() || v.IsMissing(); };
-    std::vector<Col> cols(n);
-    std::vector<std::string> spelled;  // values of a text column that are not texts, as text
-    for (std::size_t k = 0; k < n; ++k) {
-      Col& c = cols[k];
-      bool any = false, allInt = true, allDbl = true, allDate = true, allCur = true, anyText = false;
-      for (std::size_t j = 0; j < r; ++j) {
-        const std::size_t i = at(j, k);
-        if (queued.isText[i]) {
-          any = anyText = true;
-          c.width = std::max(c.width, queued.slices[i].size + 1);
-          continue;
-        }
-        const Variant& v = queued.values[i];
-        if (isNull(v)) continue;
-        VarType t = v.Type();
-        any = true;
-        allInt &= t == VarType::Bool || t == VarType::Int16 || t == VarType::Int32;
-        allDbl &= t == VarType::Single || t == VarType::Double;
-        allDate &= t == VarType::Date;
-        allCur &= t == VarType::Currency;
-      }
-      c.kind = !any || anyText ? K::Text
-               : allInt        ? K::Int
-               : allDbl        ? K::Dbl
-               : allDate       ? K::Stamp
-               : allCur        ? K::Decimal
-                               : K::Text;
-      c.ind.assign(r, SQL_NULL_DATA);
-      const bool textual = c.kind == K::Text || c.kind == K::Decimal;
-      if (textual) {
-        spelled.assign(r, std::string());
-        for (std::size_t j = 0; j < r; ++j) {
-          const std::size_t i = at(j, k);
-          if (queued.isText[i] || isNull(queued.values[i])) continue;
-          const Variant& v = queued.values[i];
-          spelled[j] = v.Type() == VarType::Currency ? v.ToCurrency().ToText() : v.ToString();
-          c.width = std::max(c.width, spelled[j].size() + 1);
-        }
-        c.text.assign(r * c.width, 0);
-      }
-      for (std::size_t j = 0; j < r; ++j) {
-        const std::size_t i = at(j, k);
-        if (textual) {
-          std::string_view t;
-          if (queued.isText[i])
-            t = queued.Row(from + j).Text(k);
-          else if (!isNull(queued.values[i]))
-            t = spelled[j];
-          else
-            continue;
-          std::copy(t.begin(), t.end(), c.text.begin() + long(j * c.width));
-          c.ind[j] = SQLLEN(t.size());
-          continue;
-        }
-        const Variant& v = queued.values[i];
-        const bool null = isNull(v);
-        if (!null) c.ind[j] = 0;
-        switch (c.kind) {
-          case K::Int:
-            c.ints.push_back(null ? 0 : v.Type() == VarType::Bool ? (v.ToBool() ? 1 : 0) : v.ToLong());
-            break;
-          case K::Dbl: c.dbls.push_back(null ? 0 : v.ToDouble()); break;
-          default: c.stamps.push_back(null ? SQL_TIMESTAMP_STRUCT{} : Timestamp(v.ToDate())); break;
-        }
-      }
+  // An array the server refuses is sent again row by row, so the row it
+  // refuses raises its own error, as when each row was sent alone; the
+  // rows before it are stored, and when none is refused the work goes on.
+  void ExecArrays(PreparedStatement& ps, const ParamArray& a) {
+    try {
+      ExecArray(ps, a, 0, a.rows);
+    } catch (const ComponentError&) {
+      if (a.rows == 1) throw;
+      for (std::size_t j = 0; j < a.rows; ++j) ExecArray(ps, a, j, 1);
     }
-    std::vector<SQLUSMALLINT> status(r);
+  }
+
+  // Rows [first, first + count) of the array through its statement.
+  void ExecArray(PreparedStatement& ps, const ParamArray& a, std::size_t first, std::size_t count) {
+    SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    if (a.cols.empty()) {
+      // A statement without parameters, run once for each of its rows.
+      for (std::size_t j = 0; j < count; ++j) {
+        SQLRETURN rc = SQLExecute(st);
+        SQLFreeStmt(st, SQL_CLOSE);
+        if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
+      }
+      return;
+    }
+    std::vector<SQLUSMALLINT> status(count);
     SQLULEN processed = 0;
     SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
-    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(r)), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(count)), 0);
     SQLSetStmtAttr(st, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
     SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     auto restore = [&] {
@@ -401,38 +423,40 @@ class OdbcBackend : public Backend {
       SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
     };
     try {
-      for (std::size_t k = 0; k < n; ++k) {
-        Col& c = cols[k];
+      for (std::size_t k = 0; k < a.cols.size(); ++k) {
+        const ParamArray::Col& c = a.cols[k];
         SQLUSMALLINT pos = SQLUSMALLINT(k + 1);
+        SQLLEN* ind = const_cast<SQLLEN*>(c.ind.data() + first);
         SQLRETURN rc;
         switch (c.kind) {
-          case K::Int:
-            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, c.ints.data(), 0,
-                                  c.ind.data());
+          case ParamArray::Int:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  const_cast<SQLBIGINT*>(c.ints.data() + first), 0, ind);
             break;
-          case K::Dbl:
-            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, c.dbls.data(), 0,
-                                  c.ind.data());
+          case ParamArray::Dbl:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                  const_cast<double*>(c.dbls.data() + first), 0, ind);
             break;
-          case K::Stamp:
+          case ParamArray::Stamp:
             rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                  c.stamps.data(), sizeof(SQL_TIMESTAMP_STRUCT), c.ind.data());
+                                  const_cast<SQL_TIMESTAMP_STRUCT*>(c.stamps.data() + first),
+                                  sizeof(SQL_TIMESTAMP_STRUCT), ind);
             break;
-          case K::Decimal:
-            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, c.text.data(),
-                                  SQLLEN(c.width), c.ind.data());
+          case ParamArray::Decimal:
+            rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4,
+                                  const_cast<char*>(c.text.data() + first * c.width), SQLLEN(c.width), ind);
             break;
           default:
             rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR,
                                   c.width > 4001 ? SQL_LONGVARCHAR : SQL_VARCHAR, c.width - 1 ? c.width - 1 : 1, 0,
-                                  c.text.data(), SQLLEN(c.width), c.ind.data());
+                                  const_cast<char*>(c.text.data() + first * c.width), SQLLEN(c.width), ind);
             break;
         }
         Check(rc, SQL_HANDLE_STMT, st);
       }
       SQLRETURN rc = SQLExecute(st);
       if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
-      for (std::size_t j = 0; j < processed && j < r; ++j)
+      for (std::size_t j = 0; j < processed && j < count; ++j)
         if (status[j] == SQL_PARAM_ERROR) RaiseOdbc(SQL_HANDLE_STMT, st, kind_, secret_);
     } catch (...) {
       restore();
@@ -526,7 +550,7 @@ class OdbcBackend : public Backend {
     }
     return to;
   }
-  static constexpr std::size_t kJobsAhead = 4;    // parts queued for the sender at most
+  static constexpr std::size_t kJobsAhead = 8;    // parts queued for the sender at most
   static constexpr std::size_t kRunKept = 128;    // statements Run keeps prepared at most
 
   OdbcPrepared* KeptForRun(std::string_view sqlIn) {
@@ -548,7 +572,7 @@ class OdbcBackend : public Backend {
 
   struct SendJob {
     std::string sql;
-    QueuedRows rows;
+    std::vector<ParamArray> arrays;
   };
 
   void SendLoop() {
@@ -564,7 +588,8 @@ class OdbcBackend : public Backend {
       lock.unlock();
       std::exception_ptr failed;
       try {
-        ExecBatchHere(job.sql, job.rows);
+        auto& ps = PrepareHere(job.sql);
+        for (const auto& a : job.arrays) ExecArrays(ps, a);
       } catch (...) {
         failed = std::current_exception();
       }

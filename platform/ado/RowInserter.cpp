@@ -225,6 +225,11 @@ void RowInserter::Send() {
   FlushQueue(true);
 }
 
+void RowInserter::Post() {
+  Update();
+  FlushQueue(false);
+}
+
 void RowInserter::Discard() {
   CancelRow();
   queue_.clear();
@@ -267,9 +272,9 @@ void RowInserter::FlushQueue(bool wait) {
   queuedRows_ = 0;
   newEntry_ = true;
   if (inTransaction) {
-    // A server may still be taking them when this returns: texts kept in
-    // place stay alive until a wait (Send, or any other call of the
-    // connection, waits for them first).
+    // A server may still be taking them when this returns (from copies:
+    // the texts kept in place may go); a refused one raises its error at
+    // the next wait.
     sentUnwaited_ = true;
     for (auto& q : work) backend.SendBatch(*q.sql, std::move(q.rows));
     KeepStorage(work);

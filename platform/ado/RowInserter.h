@@ -6,11 +6,10 @@
 // A row's texts may stay where the caller holds them (SetText): the queue
 // keeps a view of each and SQLite binds it in place, so a text is never
 // copied between the parsed answer and the database. The caller keeps such
-// texts alive until the rows are stored: until Send returns (inside a
-// transaction a server may take the rows the queue sends on its own, when it
-// grows long, while the caller goes on; Send, and any other call of the
-// connection, waits for them). SetTextCopy is for a text the caller does not
-// keep. Values are converted by the column's declared type with the
+// texts alive until the rows are sent: until Send or Post returns (a server
+// that takes the rows while the caller goes on works on copies of them).
+// SetTextCopy is for a text the caller does not keep. Values are converted
+// by the column's declared type with the
 // layer's one conversion table, and a value that does not fit raises
 // 0x80040E21 before anything of it is kept, so the caller can pass it over.
 //
@@ -89,8 +88,15 @@ class RowInserter {
   // Drops the row begun.
   void CancelRow();
   // Queues the row begun and sends every queued row, in order, inside the
-  // caller's transaction or one of its own.
+  // caller's transaction or one of its own; a row the database refuses
+  // raises its error here.
   void Send();
+  // Send without waiting for the database to store the rows: inside the
+  // caller's transaction a server takes them while the caller goes on, and
+  // a row it refuses raises its error at a later call of the connection,
+  // at the latest at the commit, which then keeps nothing. Outside a
+  // transaction the same as Send.
+  void Post();
   // Drops the row begun and every queued row.
   void Discard();
   std::size_t QueuedCount() const { return queuedRows_; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ado/Ado.h"
+#include "platform/ado/RowInserter.h"
 #include "platform/ado/tests/SharedCases.h"
 #include "platform/runtime/Text.h"
 
@@ -211,6 +212,46 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   queue(250, -1)->UpdateBatch();
   c->CommitTrans();
   EXPECT_EQ(count(), 250) << "the connection goes on after the refused part";
+}
+
+// Rows posted inside a transaction go to the server while the caller goes
+// on: the texts the caller kept in place may go at once (the server's share
+// is a copy, made before Post returns), and a row the server refuses fails
+// the commit, which keeps nothing. Another connection's lock holds the
+// sender back until the caller has overwritten its texts.
+TEST_F(MariaDb, PostedRowsNeedNotTheCallersTextsAndARefusedOneFailsTheCommit) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, Name VARCHAR(20) NULL, UNIQUE KEY (ID)) ENGINE=InnoDB");
+  const std::string table = QuoteIdentifier(DatabaseKind::MySQL, db_) + ".t";
+  RowInserter rows(c, "t");
+  std::vector<std::string> texts;
+  for (int i = 0; i < 900; ++i) texts.push_back("name " + IntToText(i));
+  admin_->Execute("LOCK TABLES " + table + " WRITE");
+  c->BeginTrans();
+  for (int i = 0; i < 900; ++i) {
+    rows.AddNew();
+    rows.SetTextCopy(0, "r" + IntToText(i));
+    rows.SetText(1, texts[std::size_t(i)]);
+  }
+  rows.Post();
+  for (auto& t : texts) t.assign(t.size(), '#');
+  admin_->Execute("UNLOCK TABLES");
+  c->CommitTrans();
+  auto rs = Recordset::Create();
+  rs->Open("SELECT count(*), SUM(Name LIKE 'name %'), MAX(Name = 'name 899') FROM t", c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 900);
+  EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 900) << "every name as it was when posted";
+  EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 1);
+  rs->Close();
+
+  c->BeginTrans();
+  rows.AddNew();
+  rows.SetTextCopy(0, "r5");  // there already
+  EXPECT_NO_THROW(rows.Post()) << "no wait for the server";
+  EXPECT_EQ(ErrorOf([&] { c->CommitTrans(); }), err::kIntegrityViolation);
+  EXPECT_FALSE(c->InTransaction());
+  rs->Open("SELECT count(*) FROM t", c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 900);
 }
 
 // Long texts make an array shorter: what one statement carries stays about
