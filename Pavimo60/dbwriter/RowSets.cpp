@@ -197,7 +197,7 @@ void ReplaceSeenRecord(WriterState& st, std::span<const std::string_view> tables
     where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + " = ?";
     values.emplace_back(value);
   }
-  if (alsoQueued) alsoQueued->Send();
+  if (alsoQueued) alsoQueued->Post();
   FlushDetailSets();
   for (const auto& t : tables)
     if (TableExists(t)) Exec("DELETE FROM " + QuoteTable(t) + where, values);

@@ -379,7 +379,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
   bool withType = lower != "entity";
   if (record.name() != cur.previousElement) {
     if (withType && cur.type) {
-      cur.type->Send();
+      cur.type->Post();
       cur.type.reset();
       UpdateHistory(cur.typeTable, lastUpdate);
     }
@@ -477,8 +477,8 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     if (cancel) {
       // The rows of the records before stay (the call's transaction is
       // committed); no history row, and the session's connection is cleared.
-      main->Send();
-      if (cur.type) cur.type->Send();
+      main->Post();
+      if (cur.type) cur.type->Post();
       FlushDetailSets();
       st.lastCancelled = true;
       return;
@@ -493,9 +493,9 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
       MainStep(st, record, *main, lower);
     }
   }
-  main->Send();
+  main->Post();
   if (cur.type) {
-    cur.type->Send();
+    cur.type->Post();
     cur.type.reset();
   }
   FlushDetailSets();
