@@ -74,6 +74,8 @@ ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared);
 // column in characters, a number out of range, a text that is no number or
 // date).
 Variant ConvertForColumn(const Variant& value, const ColumnInfo& column);
+// The same for a text, without a Variant of it.
+Variant ConvertTextForColumn(std::string_view text, const ColumnInfo& column);
 // The text a date is in a text column: "yyyy-mm-dd", and " hh:mm:ss" when it
 // has a time of day; its length (at most kDateTextSize) is returned.
 constexpr std::size_t kDateTextSize = 24;

@@ -215,8 +215,9 @@ std::string TextOf(const Variant& v) {
 
 }  // namespace
 
-void DateTimeText(OleDate d, char out[20]) {
-  DateParts p = d.Parts();
+namespace {
+
+void PartsText(const DateParts& p, char out[20]) {
   auto put = [&](std::size_t at, int v, int width) {
     for (int k = width - 1; k >= 0; --k) {
       out[at + std::size_t(k)] = char('0' + v % 10);
@@ -237,6 +238,10 @@ void DateTimeText(OleDate d, char out[20]) {
   out[19] = 0;
 }
 
+}  // namespace
+
+void DateTimeText(OleDate d, char out[20]) { PartsText(d.Parts(), out); }
+
 std::size_t DateText(OleDate d, char* out) {
   DateParts p = d.Parts();
   const bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
@@ -246,8 +251,49 @@ std::size_t DateText(OleDate d, char* out) {
     t.copy(out, n);
     return n;
   }
-  DateTimeText(d, out);
+  PartsText(p, out);
   return midnight ? 10 : 19;
+}
+
+namespace {
+
+Variant DoubleForColumn(std::optional<double> d, const ColumnInfo& col) {
+  if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
+  if (col.type == adSingle && std::fabs(*d) > double(std::numeric_limits<float>::max()))
+    RaiseValueRejected(col, "number out of range");
+  return Variant(*d);
+}
+
+Variant AmountForColumn(std::optional<Currency> c, const ColumnInfo& col) {
+  if (!c) RaiseValueRejected(col, "not an amount");
+  if (col.cls == TypeClass::Numeric) {
+    if (col.scale < 4) *c = c->Rounded(col.scale);
+    // Whole digits allowed: precision less scale.
+    int whole = col.precision - col.scale;
+    if (whole < 15) {
+      double limit = std::pow(10.0, whole);
+      if (std::fabs(c->ToDouble()) >= limit) RaiseValueRejected(col, "number out of range");
+    }
+    if (col.scale == 0 && col.precision > 0) return Variant(c->ToDouble());
+  }
+  return Variant(*c);
+}
+
+}  // namespace
+
+Variant ConvertTextForColumn(std::string_view text, const ColumnInfo& col) {
+  // Amounts and quantities come as texts, several a row: read where they lie.
+  switch (col.cls) {
+    case TypeClass::Double: {
+      auto t = Trim(text);
+      return DoubleForColumn(t.empty() ? std::nullopt : ParseDouble(t), col);
+    }
+    case TypeClass::Currency:
+    case TypeClass::Numeric:
+      return AmountForColumn(Currency::Parse(Trim(text)), col);
+    default:
+      return ConvertForColumn(Variant(text), col);
+  }
 }
 
 Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
@@ -301,13 +347,8 @@ Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
         return Variant(int(*i));
       return Variant(double(*i));
     }
-    case TypeClass::Double: {
-      auto d = NumberOf(v);
-      if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
-      if (col.type == adSingle && std::fabs(*d) > double(std::numeric_limits<float>::max()))
-        RaiseValueRejected(col, "number out of range");
-      return Variant(*d);
-    }
+    case TypeClass::Double:
+      return DoubleForColumn(NumberOf(v), col);
     case TypeClass::Currency:
     case TypeClass::Numeric: {
       std::optional<Currency> c;
@@ -321,18 +362,7 @@ Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
           c.reset();
         }
       }
-      if (!c) RaiseValueRejected(col, "not an amount");
-      if (col.cls == TypeClass::Numeric) {
-        if (col.scale < 4) *c = c->Rounded(col.scale);
-        // Whole digits allowed: precision less scale.
-        int whole = col.precision - col.scale;
-        if (whole < 15) {
-          double limit = std::pow(10.0, whole);
-          if (std::fabs(c->ToDouble()) >= limit) RaiseValueRejected(col, "number out of range");
-        }
-        if (col.scale == 0 && col.precision > 0) return Variant(c->ToDouble());
-      }
-      return Variant(*c);
+      return AmountForColumn(c, col);
     }
     case TypeClass::Date: {
       auto d = DateOf(v);

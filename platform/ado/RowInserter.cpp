@@ -75,7 +75,7 @@ void RowInserter::StoreText(int column, std::string_view text, bool copy) {
   // (A text has at most as many characters as bytes: only a longer one is counted.)
   if (!textColumn || (c.cls == TypeClass::Text && c.definedSize > 0 && text.size() > std::size_t(c.definedSize) &&
                       Utf8Length(text) > std::size_t(c.definedSize))) {
-    SetConverted(column, ConvertForColumn(Variant(text), c));
+    SetConverted(column, ConvertTextForColumn(text, c));
     return;
   }
   Slot& s = slots_[std::size_t(column)];
