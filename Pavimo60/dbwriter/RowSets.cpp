@@ -134,27 +134,33 @@ std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
 }
 
 void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead) {
+  // What an earlier clearing of the table kept is no longer all it keeps.
+  st.keptKeys.erase(detailTable);
   // Reading the keys costs about what a tenth of the deletes they spare
   // would: read only when they are not many more than the records to come.
   const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
   const std::string table = QuoteTable(detailTable);
-  auto count = Recordset::Create();
-  count->Open("SELECT COUNT(*) FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-  const std::int64_t rows = count->Eof() ? 0 : std::int64_t(count->Fields().Item(0L).Value().ToDouble());
-  count->Close();
-  if (rows > most) return;
   HashSet64 keys;
-  if (rows > 0) {
-    auto rs = Recordset::Create();
-    rs->Open("SELECT DISTINCT IDKEY FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    for (; !rs->Eof(); rs->MoveNext()) {
-      Variant v = rs->Fields().Item(0L).Value();
-      if (v.IsNull()) continue;
-      auto h = FoldedKeyHash(v.ToString());
-      if (!h) return;  // a key no hash stands for: every delete is sent
-      keys.Insert(*h);
+  try {
+    auto count = Recordset::Create();
+    count->Open("SELECT COUNT(*) FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    const std::int64_t rows = count->Eof() ? 0 : std::int64_t(count->Fields().Item(0L).Value().ToDouble());
+    count->Close();
+    if (rows > most) return;
+    if (rows > 0) {
+      auto rs = Recordset::Create();
+      rs->Open("SELECT DISTINCT IDKEY FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+      for (; !rs->Eof(); rs->MoveNext()) {
+        Variant v = rs->Fields().Item(0L).Value();
+        if (v.IsNull()) continue;
+        auto h = FoldedKeyHash(v.ToString());
+        if (!h) return;  // a key no hash stands for: every delete is sent
+        keys.Insert(*h);
+      }
+      rs->Close();
     }
-    rs->Close();
+  } catch (const platform::ComponentError&) {
+    return;  // the keys are a saving only: without them every delete is sent
   }
   st.keptKeys[detailTable] = std::move(keys);
 }
