@@ -73,9 +73,9 @@ QVBoxLayout* PageGroup(QWidget* page, QGroupBox*& group, const char* name, const
 
 // Options of one group set from the model: Qt's exclusive buttons cannot all
 // be cleared, so the exclusivity waits until every button has its state.
-void SetOptions(std::initializer_list<std::pair<QRadioButton*, bool>> options) {
+void SetOptions(const std::vector<std::pair<QRadioButton*, bool*>>& options) {
   for (auto& [b, on] : options) b->setAutoExclusive(false);
-  for (auto& [b, on] : options) b->setChecked(on);
+  for (auto& [b, on] : options) b->setChecked(*on);
   for (auto& [b, on] : options) b->setAutoExclusive(true);
 }
 
@@ -370,88 +370,49 @@ void frmConfig::Wire() {
       forms::Guarded(this, [&] { body(args...); });
     };
   };
-  auto checkInto = [&](QCheckBox* box, bool& field) {
-    connect(box, &QCheckBox::clicked, this, on([this, box, &field](bool) {
-              field = box->isChecked();
+  for (const TickBox& t : TickBoxes())
+    connect(t.box, &QCheckBox::clicked, this, on([this, t](bool) {
+              *t.field = t.box->isChecked();
+              if (t.click) (settings_.*t.click)();
               Refresh();
             }));
-  };
-  auto optionsInto = [&](std::initializer_list<std::pair<QRadioButton*, bool*>> group,
-                         std::function<void(QRadioButton*)> after = {}) {
-    std::vector<std::pair<QRadioButton*, bool*>> g(group);
-    for (auto& [button, field] : g) {
+  for (const OptionGroup& g : OptionGroups())
+    for (auto& [button, field] : g.options) {
       QRadioButton* clicked = button;
-      connect(button, &QRadioButton::clicked, this, on([this, g, clicked, after](bool) {
-                for (auto& [b, f] : g) *f = b->isChecked();
-                if (after) after(clicked);
+      connect(button, &QRadioButton::clicked, this, on([this, g, clicked](bool) {
+                for (auto& [b, f] : g.options) *f = b->isChecked();
+                if (g.clicked) (this->*g.clicked)(clicked);
                 Refresh();
               }));
     }
-  };
+  for (auto [box, field] : TextBoxes())
+    connect(box, &QLineEdit::textEdited, this, on([field](const QString& t) { *field = S(t); }));
 
   // Scheduler
-  connect(chkDBRefresh, &QCheckBox::clicked, this, on([this, &m](bool) {
-            m.chkDBRefresh = chkDBRefresh->isChecked();
-            m.ClickDBRefresh();
-            Refresh();
-          }));
   connect(fpRefreshRate, &QComboBox::activated, this, on([this, &m](int index) {
             m.SelectRefreshRate(index);
             Refresh();
           }));
   connect(dtpStartTime, &QTimeEdit::timeChanged, this, on([&m](const QTime& t) { m.dtpStartTime = FromQTime(t); }));
-  optionsInto({{optScheduleAccessDb, &m.optScheduleAccessDb},
-               {optScheduleSqlDb, &m.optScheduleSqlDb},
-               {optScheduleMySqlDb, &m.optScheduleMySqlDb},
-               {optScheduleOracleDb, &m.optScheduleOracleDb}},
-              [this](QRadioButton* b) { ScheduleKindClicked(b); });
   connect(vaSpread1, &QTableWidget::cellClicked, this, on([this, &m](int row, int) {
             m.vaSpread1.ClickRow(row + 1);
             RefreshDatabaseGrid();
           }));
   connect(cmdAddDB, &QPushButton::clicked, this, on([this](bool) { AddDatabaseClicked(); }));
   connect(cmdRemoveDB, &QPushButton::clicked, this, on([this](bool) { RemoveDatabaseClicked(); }));
-  optionsInto({{optAllTable, &m.optAllTable}, {OptSelectTable, &m.OptSelectTable}});
   connect(CmdSelectTable, &QPushButton::clicked, this, on([this](bool) { SelectTablesClicked(); }));
 
   // Filters
-  optionsInto({{optGetall, &m.optGetall}, {optUseDateFilter, &m.optUseDateFilter}});
   connect(DTPsdate, &QDateEdit::dateChanged, this, on([&m](const QDate& d) { m.DTPsdate = FromQDate(d); }));
   connect(DTPedate, &QDateEdit::dateChanged, this, on([&m](const QDate& d) { m.DTPedate = FromQDate(d); }));
-  optionsInto({{optTransDate, &m.optTransDate}, {optModifiedDate, &m.optModifiedDate}});
-  connect(chkUseItemNameFilter, &QCheckBox::clicked, this, on([this, &m](bool) {
-            m.chkUseItemNameFilter = chkUseItemNameFilter->isChecked();
-            m.ClickUseItemNameFilter();
-            Refresh();
-          }));
-  connect(chkUseNamefilter, &QCheckBox::clicked, this, on([this, &m](bool) {
-            m.chkUseNamefilter = chkUseNamefilter->isChecked();
-            m.ClickUseNamefilter();
-            Refresh();
-          }));
-  for (auto [box, field] : {std::pair{txtItemfrom, &m.txtItemfrom}, std::pair{txtItemto, &m.txtItemto},
-                            std::pair{txtFromName, &m.txtFromName}, std::pair{txtToName, &m.txtToName}})
-    connect(box, &QLineEdit::textEdited, this, on([field](const QString& t) { *field = S(t); }));
 
   // Database
-  optionsInto({{optAccess, &m.optAccess}, {optSQLServer, &m.optSQLServer}, {optMySQL, &m.optMySQL},
-               {optOracle, &m.optOracle}});
   connect(cmdAdvanced, &QPushButton::clicked, this, on([this](bool) { AdvancedClicked(); }));
-  optionsInto({{optOverwrite, &m.optOverwrite}, {optAppend, &m.optAppend}});
 
   // Options
-  checkInto(chkFileSizeAlert, m.chkFileSizeAlert);
-  checkInto(chkShowTaskBarWin, m.chkShowTaskBarWin);
-  checkInto(chk2003, m.chk2003);
-  checkInto(ckMistrel, m.ckMistrel);
   connect(chkDiagnostics, &QCheckBox::clicked, this, on([this, &m](bool) {
             m.chkDiagnostics = chkDiagnostics->isChecked();
             G().gDiagnostics = m.chkDiagnostics;
-          }));
-  connect(chkAutoQB, &QCheckBox::clicked, this, on([this, &m](bool) {
-            m.chkAutoQB = chkAutoQB->isChecked();
-            m.ClickAutoQB();
-            Refresh();
           }));
   connect(cmdCompanyPath, &QPushButton::clicked, this, on([this](bool) { CompanyPathClicked(); }));
   connect(chkTaskbar, &QCheckBox::clicked, this, on([this, &m](bool) {
@@ -475,39 +436,49 @@ void frmConfig::Wire() {
           }));
 }
 
+std::vector<frmConfig::TickBox> frmConfig::TickBoxes() {
+  auto& m = settings_;
+  return {{chkDBRefresh, &m.chkDBRefresh, &SettingsModel::ClickDBRefresh},
+          {chkUseItemNameFilter, &m.chkUseItemNameFilter, &SettingsModel::ClickUseItemNameFilter},
+          {chkUseNamefilter, &m.chkUseNamefilter, &SettingsModel::ClickUseNamefilter},
+          {chkFileSizeAlert, &m.chkFileSizeAlert},
+          {chkShowTaskBarWin, &m.chkShowTaskBarWin},
+          {chk2003, &m.chk2003},
+          {ckMistrel, &m.ckMistrel},
+          {chkAutoQB, &m.chkAutoQB, &SettingsModel::ClickAutoQB}};
+}
+
+std::vector<frmConfig::OptionGroup> frmConfig::OptionGroups() {
+  auto& m = settings_;
+  return {{{{optScheduleAccessDb, &m.optScheduleAccessDb},
+            {optScheduleSqlDb, &m.optScheduleSqlDb},
+            {optScheduleMySqlDb, &m.optScheduleMySqlDb},
+            {optScheduleOracleDb, &m.optScheduleOracleDb}},
+           &frmConfig::ScheduleKindClicked},
+          {{{optAllTable, &m.optAllTable}, {OptSelectTable, &m.OptSelectTable}}},
+          {{{optGetall, &m.optGetall}, {optUseDateFilter, &m.optUseDateFilter}}},
+          {{{optTransDate, &m.optTransDate}, {optModifiedDate, &m.optModifiedDate}}},
+          {{{optAccess, &m.optAccess}, {optSQLServer, &m.optSQLServer}, {optMySQL, &m.optMySQL}, {optOracle, &m.optOracle}}},
+          {{{optOverwrite, &m.optOverwrite}, {optAppend, &m.optAppend}}}};
+}
+
+std::vector<std::pair<QLineEdit*, std::string*>> frmConfig::TextBoxes() {
+  auto& m = settings_;
+  return {{txtItemfrom, &m.txtItemfrom}, {txtItemto, &m.txtItemto}, {txtFromName, &m.txtFromName}, {txtToName, &m.txtToName}};
+}
+
 void frmConfig::Refresh() {
   auto& m = settings_;
   auto& g = G();
   updating_ = true;
-  chkDBRefresh->setChecked(m.chkDBRefresh);
+  for (const TickBox& t : TickBoxes()) t.box->setChecked(*t.field);
+  for (const OptionGroup& o : OptionGroups()) SetOptions(o.options);
+  for (auto [box, field] : TextBoxes()) box->setText(Q(*field));
   fpRefreshRate->setCurrentIndex(m.fpRefreshRate >= 0 && m.fpRefreshRate < fpRefreshRate->count() ? m.fpRefreshRate : -1);
   dtpStartTime->setTime(ToQTime(m.dtpStartTime));
-  SetOptions({{optScheduleAccessDb, m.optScheduleAccessDb},
-              {optScheduleSqlDb, m.optScheduleSqlDb},
-              {optScheduleMySqlDb, m.optScheduleMySqlDb},
-              {optScheduleOracleDb, m.optScheduleOracleDb}});
-  SetOptions({{optAllTable, m.optAllTable}, {OptSelectTable, m.OptSelectTable}});
-
-  SetOptions({{optGetall, m.optGetall}, {optUseDateFilter, m.optUseDateFilter}});
   DTPsdate->setDate(ToQDate(m.DTPsdate));
   DTPedate->setDate(ToQDate(m.DTPedate));
-  SetOptions({{optTransDate, m.optTransDate}, {optModifiedDate, m.optModifiedDate}});
-  chkUseItemNameFilter->setChecked(m.chkUseItemNameFilter);
-  txtItemfrom->setText(Q(m.txtItemfrom));
-  txtItemto->setText(Q(m.txtItemto));
-  chkUseNamefilter->setChecked(m.chkUseNamefilter);
-  txtFromName->setText(Q(m.txtFromName));
-  txtToName->setText(Q(m.txtToName));
-
-  SetOptions({{optAccess, m.optAccess}, {optSQLServer, m.optSQLServer}, {optMySQL, m.optMySQL}, {optOracle, m.optOracle}});
-  SetOptions({{optOverwrite, m.optOverwrite}, {optAppend, m.optAppend}});
-
-  chkFileSizeAlert->setChecked(m.chkFileSizeAlert);
-  chkShowTaskBarWin->setChecked(m.chkShowTaskBarWin);
-  chk2003->setChecked(m.chk2003);
   chkDiagnostics->setChecked(m.chkDiagnostics || g.gDiagnostics);
-  ckMistrel->setChecked(m.ckMistrel);
-  chkAutoQB->setChecked(m.chkAutoQB);
   lblCompPath->setText(Q(m.lblCompPath));
   chkTaskbar->setChecked(m.chkTaskbar);
   // The grey third state only stands for "the schedule runs at log-on"; a

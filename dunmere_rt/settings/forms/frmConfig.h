@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -68,6 +71,22 @@ class frmConfig : public QDialog {
   void BuildDatabase(QWidget* page);
   void BuildOptions(QWidget* page);
   void Wire();
+  // The controls that show one setting each as it stands, listed once for
+  // both ways: the clicks and edits write them into the model, Refresh
+  // shows the model's values. A tick box may have the model's own rule for
+  // its click; the schedule's kind options also open the server dialog.
+  struct TickBox {
+    QCheckBox* box;
+    bool* field;
+    void (SettingsModel::*click)() = nullptr;
+  };
+  struct OptionGroup {
+    std::vector<std::pair<QRadioButton*, bool*>> options;
+    void (frmConfig::*clicked)(QRadioButton*) = nullptr;
+  };
+  std::vector<TickBox> TickBoxes();
+  std::vector<OptionGroup> OptionGroups();
+  std::vector<std::pair<QLineEdit*, std::string*>> TextBoxes();
   void ApplyEnablingRules();
   void RefreshDatabaseGrid();
   // Clicks and edits, each writing into the model.

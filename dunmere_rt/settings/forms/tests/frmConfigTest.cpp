@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <fstream>
@@ -232,6 +233,83 @@ TEST_F(frmConfigTest, AnUnconfiguredScheduledServerDatabaseOffersTheServerDialog
   EXPECT_EQ(Setting("DoRefresh"), "");
   EXPECT_FALSE(settings.showConnection) << "the window's hook lasts for the save only";
   EXPECT_EQ(PendingModalHandlers(), 0);
+}
+
+// Each tick box, option and name box shows its setting and writes it back
+// when clicked or typed into; the schedule's server kinds also offer the
+// server dialog.
+TEST_F(frmConfigTest, EachControlShowsItsSettingAndWritesItBack) {
+  SettingsModel settings;
+  settings.LoadConfig(true);
+  std::vector<std::string> offered;
+  settings.showConnection = [&](const std::string& kind) { offered.push_back(kind); };
+  frmConfig w(settings);
+  w.show();
+  settings.chkUseNamefilter = settings.chkUseItemNameFilter = true;
+  w.Refresh();
+
+  struct Tick {
+    QCheckBox* box;
+    bool* field;
+  };
+  for (auto [box, field] : {Tick{w.chkDBRefresh, &settings.chkDBRefresh},
+                            Tick{w.chkUseItemNameFilter, &settings.chkUseItemNameFilter},
+                            Tick{w.chkUseNamefilter, &settings.chkUseNamefilter},
+                            Tick{w.chkFileSizeAlert, &settings.chkFileSizeAlert},
+                            Tick{w.chkShowTaskBarWin, &settings.chkShowTaskBarWin}, Tick{w.chk2003, &settings.chk2003},
+                            Tick{w.ckMistrel, &settings.ckMistrel}, Tick{w.chkAutoQB, &settings.chkAutoQB},
+                            Tick{w.chkTaskbar, &settings.chkTaskbar}}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    for (bool v : {false, true}) {
+      *field = v;
+      w.Refresh();
+      EXPECT_EQ(box->isChecked(), v);
+    }
+    box->click();
+    EXPECT_FALSE(*field);
+    box->click();
+    EXPECT_TRUE(*field);
+  }
+
+  using Group = std::vector<std::pair<QRadioButton*, bool*>>;
+  auto check = [&](const Group& g) {
+    for (std::size_t on = 0; on < g.size(); ++on) {
+      SCOPED_TRACE(g[on].first->objectName().toStdString());
+      for (std::size_t i = 0; i < g.size(); ++i) *g[i].second = i == on;
+      w.Refresh();
+      for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(g[i].first->isChecked(), i == on);
+    }
+    for (std::size_t on = 0; on < g.size(); ++on) {
+      SCOPED_TRACE(g[on].first->objectName().toStdString());
+      g[on].first->click();
+      for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(*g[i].second, i == on);
+    }
+  };
+  // The database tab's kind while no schedule holds it, then the schedule's groups.
+  settings.chkDBRefresh = false;
+  w.Refresh();
+  check({{w.optAccess, &settings.optAccess}, {w.optSQLServer, &settings.optSQLServer},
+         {w.optMySQL, &settings.optMySQL}, {w.optOracle, &settings.optOracle}});
+  check({{w.optOverwrite, &settings.optOverwrite}, {w.optAppend, &settings.optAppend}});
+  settings.chkDBRefresh = true;
+  w.Refresh();
+  check({{w.optScheduleAccessDb, &settings.optScheduleAccessDb}, {w.optScheduleSqlDb, &settings.optScheduleSqlDb},
+         {w.optScheduleMySqlDb, &settings.optScheduleMySqlDb},
+         {w.optScheduleOracleDb, &settings.optScheduleOracleDb}});
+  EXPECT_EQ(offered, (std::vector<std::string>{"SQLSERVER", "MYSQL"}));
+  check({{w.optAllTable, &settings.optAllTable}, {w.OptSelectTable, &settings.OptSelectTable}});
+  check({{w.optGetall, &settings.optGetall}, {w.optUseDateFilter, &settings.optUseDateFilter}});
+  check({{w.optTransDate, &settings.optTransDate}, {w.optModifiedDate, &settings.optModifiedDate}});
+
+  for (auto [box, field] : {std::pair{w.txtItemfrom, &settings.txtItemfrom}, std::pair{w.txtItemto, &settings.txtItemto},
+                            std::pair{w.txtFromName, &settings.txtFromName}, std::pair{w.txtToName, &settings.txtToName}}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    *field = "Ab";
+    w.Refresh();
+    EXPECT_EQ(box->text().toStdString(), "Ab");
+    QTest::keyClicks(box, "c");
+    EXPECT_EQ(*field, "Abc");
+  }
 }
 
 }  // namespace
