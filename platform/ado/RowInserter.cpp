@@ -189,6 +189,9 @@ void RowInserter::Update() {
   // The row's values go in at the end of the queue's arrays, grown once a row.
   QueuedRows& q = queue_.back().rows;
   const std::size_t base = q.slices.size(), width = cols_.size();
+  // The row's copied texts go in at once, each slice where it lies among them.
+  const std::size_t bytesBase = q.textBytes.size();
+  q.textBytes.append(rowBytes_);
   q.slices.resize(base + width);
   q.isText.resize(base + width);
   q.values.resize(base + width);
@@ -204,8 +207,7 @@ void RowInserter::Update() {
         q.isText[base + k] = 1;
         break;
       case Slot::Copied:
-        q.slices[base + k] = {nullptr, q.textBytes.size(), s.size};
-        q.textBytes.append(rowBytes_, s.at, s.size);
+        q.slices[base + k] = {nullptr, bytesBase + s.at, s.size};
         q.isText[base + k] = 1;
         break;
       case Slot::Value:
