@@ -17,15 +17,20 @@ using platform::testing::RunProcess;
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
+// A small generated company file in the test's folder, made at a fixed time.
+std::string GeneratedCompany() {
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  const std::string company = (platform::testing::TestDir() / "company.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 10;
+  QbSim::Generate(company, QbSim::HostInfo{}, o);
+  return company;
+}
+
 // A check with an expense line and an item line is committed, read back with
 // its amount in words, and stands in the company file with both lines.
 TEST(ListDemo, CheckWithAnExpenseAndAnItemLine) {
-  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-  const std::string company = (platform::testing::TestDir() / "company.qbw").string();
-  QbSim::HostInfo host;
-  QbSim::GenerateOptions o;
-  o.scale = 10;
-  QbSim::Generate(company, host, o);
+  const std::string company = GeneratedCompany();
 
   // The payee is the company's first vendor.
   ProcResult r = RunProcess(LISTDEMO_TOOL, {company, "check"});
@@ -52,12 +57,7 @@ TEST(ListDemo, CheckWithAnExpenseAndAnItemLine) {
 // build are committed through the Company's collections and stand in the
 // company file as qbsim dumps it.
 TEST(ListDemo, TimeEntryChargeAdjustmentAndBuild) {
-  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-  const std::string company = (platform::testing::TestDir() / "company.qbw").string();
-  QbSim::HostInfo host;
-  QbSim::GenerateOptions o;
-  o.scale = 10;
-  QbSim::Generate(company, host, o);
+  const std::string company = GeneratedCompany();
 
   ProcResult r = RunProcess(LISTDEMO_TOOL, {company, "timecharges"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -79,7 +79,6 @@ TEST(ListDemo, TimeEntryChargeAdjustmentAndBuild) {
   }
 }
 
-
 // The text between `before` and the next `after` in the output, empty when
 // either is missing.
 std::string Between(const std::string& text, const std::string& before, const std::string& after) {
@@ -94,12 +93,7 @@ std::string Between(const std::string& text, const std::string& before, const st
 // each stands in the file of its own kind, applied to what it paid, and the
 // bills are left with what was not paid.
 TEST(ListDemo, AReceivedPaymentAndBillPaymentsByCheckAndByCard) {
-  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-  const std::string company = (platform::testing::TestDir() / "company.qbw").string();
-  QbSim::HostInfo host;
-  QbSim::GenerateOptions o;
-  o.scale = 10;
-  QbSim::Generate(company, host, o);
+  const std::string company = GeneratedCompany();
 
   ProcResult r = RunProcess(LISTDEMO_TOOL, {company, "payments"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -138,12 +132,7 @@ TEST(ListDemo, AReceivedPaymentAndBillPaymentsByCheckAndByCard) {
 // holds in Undeposited Funds: both stand in the file, the deposit's line
 // names the payment, and a fresh read of the funds no longer finds it.
 TEST(ListDemo, AJournalEntryAndADepositOfAnUndepositedPayment) {
-  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
-  const std::string company = (platform::testing::TestDir() / "company.qbw").string();
-  QbSim::HostInfo host;
-  QbSim::GenerateOptions o;
-  o.scale = 10;
-  QbSim::Generate(company, host, o);
+  const std::string company = GeneratedCompany();
 
   ProcResult r = RunProcess(LISTDEMO_TOOL, {company, "deposit"});
   ASSERT_EQ(r.status, 0) << r.err;
