@@ -65,12 +65,12 @@ TEST(QbSimRecordTypes, EachLayoutGivesItsTypeItsKindActiveStatusAndNameGroup) {
   EXPECT_EQ(Names(QbSim::QueryTypes("ShipMethod")), std::set<std::string>{"ShipMethod"});
 }
 
-// A list type modelled on the ship methods, under a name no template has and
+// A list type modelled on the ship methods, under a name no template will have,
 // longer than its Name field allows.
-QbxmlTemplates::LayoutResponse FreightCarrierLayout() {
+QbxmlTemplates::LayoutResponse LayoutOnlyCarrierLayout() {
   QbxmlTemplates::LayoutResponse rs = *QbxmlTemplate::Get(TemplateEdition::US).Response("ShipMethodQueryRs");
-  rs.name = "FreightCarrierQueryRs";
-  rs.records.at(0).name = "FreightCarrierRet";
+  rs.name = "LayoutOnlyCarrierQueryRs";
+  rs.records.at(0).name = "LayoutOnlyCarrierRet";
   return rs;
 }
 
@@ -83,11 +83,12 @@ std::string Generated(const std::string& name, const QbSim::HostInfo& host = {})
 }
 
 TEST(QbSimRecordTypes, AListTypeOnlyALayoutNamesIsGeneratedAnsweredAndWritten) {
+  ASSERT_EQ(QbSim::FindType("LayoutOnlyCarrier"), nullptr) << "the templates hold the type now: take another name";
   const std::string before = Generated("before.qbw");
   std::string path, canadian;
   {
-    QbSim::ExtraLayout layout(FreightCarrierLayout());
-    const QbSim::TypeInfo* t = QbSim::FindType("FreightCarrier");
+    QbSim::ExtraLayout layout(LayoutOnlyCarrierLayout());
+    const QbSim::TypeInfo* t = QbSim::FindType("LayoutOnlyCarrier");
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->txn);
     EXPECT_TRUE(t->hasActive);
@@ -99,10 +100,10 @@ TEST(QbSimRecordTypes, AListTypeOnlyALayoutNamesIsGeneratedAnsweredAndWritten) {
       Client c(path);
       // Generated records of its own, named within the field's 15 characters,
       // the last inactive, the layout's fields in its order.
-      Response active(c.Send("<FreightCarrierQueryRq/>"));
+      Response active(c.Send("<LayoutOnlyCarrierQueryRq/>"));
       ASSERT_EQ(active.Status(), 0);
-      EXPECT_EQ(active.Values("Name"), (std::vector<std::string>{"FreightCarrie 1", "FreightCarrie 2"}));
-      Response all(c.Send("<FreightCarrierQueryRq><ActiveStatus>All</ActiveStatus></FreightCarrierQueryRq>"));
+      EXPECT_EQ(active.Values("Name"), (std::vector<std::string>{"LayoutOnlyCar 1", "LayoutOnlyCar 2"}));
+      Response all(c.Send("<LayoutOnlyCarrierQueryRq><ActiveStatus>All</ActiveStatus></LayoutOnlyCarrierQueryRq>"));
       ASSERT_EQ(ChildElements(all.Rs()).size(), 3u);
       auto last = ChildElements(all.Rs()).back();
       EXPECT_EQ(ChildText(last, "IsActive"), "false");
@@ -112,26 +113,26 @@ TEST(QbSimRecordTypes, AListTypeOnlyALayoutNamesIsGeneratedAnsweredAndWritten) {
                                                  "IsActive"}));
 
       // Written as any list: added, refused a name in use, modified.
-      Response add(c.Send("<FreightCarrierAddRq><FreightCarrierAdd><Name>Barge</Name></FreightCarrierAdd>"
-                          "</FreightCarrierAddRq><FreightCarrierAddRq><FreightCarrierAdd><Name>barge</Name>"
-                          "</FreightCarrierAdd></FreightCarrierAddRq>"));
+      Response add(c.Send("<LayoutOnlyCarrierAddRq><LayoutOnlyCarrierAdd><Name>Barge</Name></LayoutOnlyCarrierAdd>"
+                          "</LayoutOnlyCarrierAddRq><LayoutOnlyCarrierAddRq><LayoutOnlyCarrierAdd><Name>barge</Name>"
+                          "</LayoutOnlyCarrierAdd></LayoutOnlyCarrierAddRq>"));
       ASSERT_EQ(add.Status(0), 0);
       EXPECT_EQ(add.Status(1), 3100);
       auto added = add.Rs(0).first_child();
-      Response mod(c.Send("<FreightCarrierModRq><FreightCarrierMod><ListID>" + ChildText(added, "ListID") +
+      Response mod(c.Send("<LayoutOnlyCarrierModRq><LayoutOnlyCarrierMod><ListID>" + ChildText(added, "ListID") +
                           "</ListID><EditSequence>" + ChildText(added, "EditSequence") +
-                          "</EditSequence><IsActive>false</IsActive></FreightCarrierMod></FreightCarrierModRq>"));
+                          "</EditSequence><IsActive>false</IsActive></LayoutOnlyCarrierMod></LayoutOnlyCarrierModRq>"));
       EXPECT_EQ(mod.Status(), 0);
-      Response byName(c.Send("<FreightCarrierQueryRq><FullName>Barge</FullName></FreightCarrierQueryRq>"));
+      Response byName(c.Send("<LayoutOnlyCarrierQueryRq><FullName>Barge</FullName></LayoutOnlyCarrierQueryRq>"));
       EXPECT_EQ(byName.Values("IsActive"), std::vector<std::string>{"false"});
     }
     // The layout stands for every edition.
     Client ca2(canadian);
     Response r(ca2.rp->ProcessRequest(
-        ca2.ticket, Envelope("<FreightCarrierQueryRq metaData=\"MetaDataOnly\"/>", "continueOnError", "CA3.0")));
+        ca2.ticket, Envelope("<LayoutOnlyCarrierQueryRq metaData=\"MetaDataOnly\"/>", "continueOnError", "CA3.0")));
     EXPECT_EQ(r.Rs().attribute("retCount").as_int(), 2);
   }
-  EXPECT_EQ(QbSim::FindType("FreightCarrier"), nullptr);
+  EXPECT_EQ(QbSim::FindType("LayoutOnlyCarrier"), nullptr);
   // Its records came after all others: every record the company had without
   // the type is the same, IDs and times included.
   EXPECT_EQ(QbSim::Dump(path), QbSim::Dump(before));
