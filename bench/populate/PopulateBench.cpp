@@ -24,13 +24,15 @@
 //     measurement (PopulateMemory, also at 2,000 and 20,000 for the record)
 //     run once each into a database of their own.
 // Generated companies are kept in the temporary folder between runs (made
-// again when the simulator library is newer than they are).
+// again when the simulator library is newer than they are); each run loads
+// into a folder of its own there, so that benches run side by side.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,9 +60,23 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The folder every run of the bench on this machine shares: the generated
+// companies, which benches run side by side (one per worktree) use at once.
 fs::path Dir() {
   auto d = fs::temp_directory_path() / "kelvaro-bench-populate";
   fs::create_directories(d);
+  return d;
+}
+
+// This run's own folder in it, for its copies of the companies and its
+// databases, so that a bench that starts empties no folder another one is
+// loading into; removed when the bench ends.
+fs::path WorkFolderName() { return Dir() / ("work-" + std::to_string(::getpid())); }
+fs::path WorkDir() {
+  static const fs::path d = [] {
+    fs::create_directories(WorkFolderName());
+    return WorkFolderName();
+  }();
   return d;
 }
 
@@ -138,9 +154,12 @@ std::string Company(int scale) {
   fs::path path = Dir() / ("company-" + std::to_string(scale) + ".qbw");
   std::error_code ec;
   if (fs::exists(path) && fs::last_write_time(path) > fs::last_write_time(QBSIM_LIBRARY, ec)) return path;
-  fs::path tmp = path.string() + ".part";
+  // Made under a name of this run's own and put in place whole: another
+  // bench making the same company at the same time renames a file of its
+  // own, and one that copies the company meanwhile reads the old file or
+  // the new one, never a file still being written.
+  fs::path tmp = path.string() + ".part-" + std::to_string(::getpid());
   fs::remove(tmp, ec);
-  fs::remove(path, ec);
   QbSim::GenerateOptions o;
   o.scale = scale;
   QbSim::Generate(tmp.string(), {}, o);
@@ -217,7 +236,7 @@ std::int64_t CountRows(const fs::path& db) {
 void Populate(benchmark::State& state) {
   const int scale = int(state.range(0));
   Loaded l;
-  l.folder = Dir() / ("run-" + std::to_string(scale));
+  l.folder = WorkDir() / ("run-" + std::to_string(scale));
   fs::remove_all(l.folder);
   fs::create_directories(l.folder);
   l.company = l.folder / "company.qbw";
@@ -473,7 +492,7 @@ std::map<int, long> g_peakKB;
 std::map<int, double> g_sqliteSeconds, g_serverSeconds;
 void PopulateMemory(benchmark::State& state) {
   const int scale = int(state.range(0));
-  const fs::path folder = Dir() / ("memory-" + std::to_string(scale));
+  const fs::path folder = WorkDir() / ("memory-" + std::to_string(scale));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path company = folder / "company.qbw", db = folder / "sync.mdb";
@@ -533,7 +552,7 @@ void PopulateServer(benchmark::State& state) {
     state.SkipWithError("KELVARO_TEST_MYSQL is not set: no MariaDB to populate");
     return;
   }
-  const fs::path folder = Dir() / ("server-" + std::to_string(scale));
+  const fs::path folder = WorkDir() / ("server-" + std::to_string(scale));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path company = folder / "company.qbw", input = folder / "connection";
@@ -671,5 +690,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintGoals();
+  std::error_code ec;
+  fs::remove_all(WorkFolderName(), ec);
   return 0;
 }
