@@ -478,28 +478,54 @@ TEST_F(WriterTest, ARecordMetAgainInALaterBlockOfTheLoadReplacesItsDetailRows) {
 
 // An overwrite clears a shared detail table of the rows its own records
 // hold; a row there keyed by a record it writes goes too, though no row of
-// the table held that key (left from an earlier failure), while another
-// table's rows stay: with or without other rows there, in one call or a load.
+// the table held that key (left from an earlier failure, or kept under the
+// type an item had before it was converted), while another table's rows
+// stay: with or without other rows there, in one call or a load.
 TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecordsKeys) {
-  for (bool others : {false, true}) {
-    for (bool load : {false, true}) {
-      auto db = Db();
-      db->Execute("DELETE FROM invoice");
-      db->Execute("DELETE FROM linkedtxndetail");
-      db->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2', 'stale', 'SalesOrder')");
-      if (others)
-        db->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')");
-      if (load) {
-        TableLoad l(modAccess::ConnectionFor(path_), "invoice");
-        Write(kInvoices, "Invoice");
-        l.Complete();
-      } else {
-        Write(kInvoices, "Invoice");
+  struct Case {
+    const char* xml;
+    const char* table;  // the writer's and the load's
+    const char* clear;  // the record table emptied first
+    const char* detail;
+    const char* stale;  // a row keyed by a record the overwrite writes
+    const char* other;  // a row of another table's record
+    const char* query;
+    std::vector<std::vector<std::string>> written, kept;
+  } cases[] = {
+      {kInvoices, "Invoice", "invoice", "linkedtxndetail",
+       "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2', 'stale', 'SalesOrder')",
+       "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')",
+       "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY",
+       {{"100-1", "900-1"}},
+       {{"700-1", "kept"}}},
+      {kItems, "Items", "iteminventory", "dataextdetail",
+       "INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
+       "VALUES ('V1', 'itemnoninventory', 'Grade', 'stale')",
+       "INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
+       "VALUES ('C7', 'customer', 'Region', 'kept')",
+       "SELECT IDKEY, DataExtValue FROM dataextdetail ORDER BY IDKEY",
+       {},
+       {{"C7", "kept"}}},
+  };
+  for (const auto& c : cases) {
+    for (bool others : {false, true}) {
+      for (bool load : {false, true}) {
+        auto db = Db();
+        db->Execute(std::string("DELETE FROM ") + c.clear);
+        db->Execute(std::string("DELETE FROM ") + c.detail);
+        db->Execute(c.stale);
+        if (others) db->Execute(c.other);
+        if (load) {
+          TableLoad l(modAccess::ConnectionFor(path_), platform::ToLower(c.table));
+          Write(c.xml, c.table);
+          l.Complete();
+        } else {
+          Write(c.xml, c.table);
+        }
+        auto expected = c.written;
+        if (others) expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+        EXPECT_EQ(Rows(*Db(), c.query), expected) << c.detail << ", others " << others << ", load " << load;
       }
-      std::vector<std::vector<std::string>> expected{{"100-1", "900-1"}};
-      if (others) expected.push_back({"700-1", "kept"});
-      EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY"), expected)
-          << "others " << others << ", load " << load;
     }
   }
 }
