@@ -93,13 +93,20 @@ void RunPendingDeletes(WriterState& st) {
 void FlushDetailSets() {
   auto& st = State();
   // Old detail rows of the records go first (each set runs them before it
-  // sends), then the new rows are sent. Inside a transaction a server takes
-  // them while the writer goes on to its next block: every later statement
-  // comes after them, and a row it refuses fails the transaction's commit
-  // at the latest.
+  // sends), then the new rows are sent. Inside a table load a server takes
+  // them while the writer goes on to its next block (every later statement
+  // comes after them); any other call, and the load's end, waits for them
+  // here: the transaction they went in may be nested in the caller's, whose
+  // commit would otherwise be the first to hear of a refused row, after the
+  // writer had said all went well.
   RunPendingDeletes(st);
-  for (auto& [name, rows] : st.detailSets)
-    if (rows) rows->Post();
+  for (auto& [name, rows] : st.detailSets) {
+    if (!rows) continue;
+    if (st.inLoad)
+      rows->Post();
+    else
+      rows->Send();
+  }
 }
 
 std::uint64_t KeyHash(std::uint64_t seed, std::string_view text) {

@@ -626,6 +626,9 @@ void EndTableLoad(bool completed) {
   }
   try {
     st.UseConnection(conn, st.loadOwn);
+    // The rows the last blocks posted are stored first, or their refusal
+    // raised here: the load's transaction may be nested in the caller's.
+    FlushDetailSets();
     for (auto& [table, date] : pending) UpdateHistory(table, date);
     // A row the server refused in the load's last blocks fails the commit,
     // which keeps nothing of the load.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -125,6 +126,49 @@ TEST_F(WriterServer, ARowTheServerRefusesInALoadFailsItAndIsLogged) {
   std::stringstream log;
   log << in.rdbuf();
   EXPECT_NE(log.str().find("Duplicate entry 'L"), std::string::npos) << log.str();
+}
+
+// A caller may hold a transaction of its own on the connection it lends the
+// writer, so the writer's is nested in it: a row the server refuses still
+// fails the call, or the table load, that sent it, and is logged there, not
+// first at the caller's commit after the writer has said all went well; also
+// where no history row is written after the rows (a resynchronisation).
+TEST_F(WriterServer, ARowTheServerRefusesInsideTheCallersTransactionFailsTheCallThatSentIt) {
+  conn_->Execute("CREATE UNIQUE INDEX lineOnce ON invoicelinedetail (TxnLineID)");
+  const std::string twice = platform::ReplaceAll(kInvoices, "<TxnLineID>L2<", "<TxnLineID>L1<");
+  const struct {
+    voEnumDatabaseMode mode;
+    bool load;
+  } cases[] = {{voDatabaseModeOverwrite, false},
+               {voDatabaseModeOverwrite, true},
+               {voDatabaseModeResync, false},
+               {voDatabaseModeResync, true}};
+  for (const auto& [mode, load] : cases) {
+    SCOPED_TRACE("mode " + platform::IntToText(mode) + (load ? ", in a table load" : ", one call"));
+    ASSERT_TRUE(SessionState::Current().DBLog);
+    const std::string logPath = platform::ReplaceAll(SessionState::Current().DBLog->LogPath(), "\\", "/");
+    std::error_code ec;
+    Write(voDatabaseModeOverwrite, kInvoices);  // a table a refresh brings up to date
+    const auto logged = std::filesystem::exists(logPath) ? std::filesystem::file_size(logPath, ec) : 0;
+    conn_->BeginTrans();
+    bool failed = false;
+    try {
+      if (load) modAccess::BeginTableLoad(conn_, "invoice");
+      Write(mode, twice);
+      if (load) modAccess::EndTableLoad(true);
+    } catch (const platform::ComponentError& e) {
+      failed = true;
+      EXPECT_NE(e.Description.find("Duplicate entry"), std::string::npos) << e.Description;
+      if (load) modAccess::EndTableLoad(false);
+    }
+    EXPECT_TRUE(failed);
+    std::ifstream in(logPath);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("Duplicate entry 'L1'", std::size_t(logged)), std::string::npos) << log.str();
+    if (conn_->InTransaction()) conn_->RollbackTrans();
+    EXPECT_EQ(Count(*conn_, "invoicelinedetail"), 2) << "the lines as they were";
+  }
 }
 
 }  // namespace
