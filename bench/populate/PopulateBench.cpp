@@ -514,9 +514,20 @@ void PopulateMemory(benchmark::State& state) {
 
 // What the server counted: the statements the program sent and the disk
 // flushes they caused (the server's own figures for all its clients; the
-// test server has no other client while the bench runs).
+// test server has no other client while the bench runs). A new table file
+// grows a page at a time until it holds a megabyte, each growth with data
+// flushes of its own; the buffer pool's share is the pages it had to read
+// back and the pages it wrote out to make room or to keep its log within
+// bounds.
 struct ServerCounts {
   double statements = 0, inserts = 0, deletes = 0, commits = 0, flushes = 0;
+  double poolReads = 0, pagesFlushed = 0, poolMB = 0;
+  // What happened between two reads; `reads` the statements of one read
+  // (its connection's own included).
+  ServerCounts Since(const ServerCounts& b, double reads) const {
+    return {statements - b.statements - reads, inserts - b.inserts, deletes - b.deletes, commits - b.commits,
+            flushes - b.flushes, poolReads - b.poolReads, pagesFlushed - b.pagesFlushed, poolMB};
+  }
 };
 std::map<int, ServerCounts> g_serverCounts;
 
@@ -525,7 +536,8 @@ ServerCounts ReadServerCounts(const std::string& server) {
   c->Open(server);
   auto rs = platform::ado::Recordset::Create();
   rs->Open("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_execute', 'Com_insert', "
-           "'Com_delete', 'Com_commit', 'Innodb_data_fsyncs')",
+           "'Com_delete', 'Com_commit', 'Innodb_data_fsyncs', 'Innodb_buffer_pool_reads', "
+           "'Innodb_buffer_pool_pages_flushed')",
            c);
   ServerCounts n;
   for (; !rs->Eof(); rs->MoveNext()) {
@@ -536,8 +548,13 @@ ServerCounts ReadServerCounts(const std::string& server) {
     else if (name == "Com_insert") n.inserts = v;
     else if (name == "Com_delete") n.deletes = v;
     else if (name == "Com_commit") n.commits = v;
+    else if (name == "Innodb_buffer_pool_reads") n.poolReads = v;
+    else if (name == "Innodb_buffer_pool_pages_flushed") n.pagesFlushed = v;
     else n.flushes = v;
   }
+  rs->Close();
+  rs->Open("SELECT @@innodb_buffer_pool_size", c);
+  n.poolMB = rs->Fields().Item(0L).Value().ToDouble() / (1024 * 1024);
   return n;
 }
 
@@ -572,13 +589,10 @@ void PopulateServer(benchmark::State& state) {
   drop();  // a database left by an earlier run would be kept, not created
   if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0) Fail("server /CREATEDATABASE failed");
   for (auto _ : state) {
-    const ServerCounts before = ReadServerCounts(server);
+    const ServerCounts first = ReadServerCounts(server), before = ReadServerCounts(server);
     ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
     const ServerCounts after = ReadServerCounts(server);
-    // Less the two status reads' own statements.
-    g_serverCounts[scale] = {after.statements - before.statements - 2, after.inserts - before.inserts,
-                             after.deletes - before.deletes, after.commits - before.commits,
-                             after.flushes - before.flushes};
+    g_serverCounts[scale] = after.Since(before, before.statements - first.statements);
     if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
     state.SetIterationTime(r.seconds);
     g_serverSeconds[scale] = r.seconds;
@@ -612,7 +626,9 @@ std::string ServerCountsText(int scale) {
   const ServerCounts& n = it->second;
   auto count = [](double v) { return std::to_string(std::int64_t(v)); };
   return " (" + count(n.statements) + " statements: " + count(n.inserts) + " INSERTs, " + count(n.deletes) +
-         " DELETEs, " + count(n.commits) + " commits; " + count(n.flushes) + " data flushes)";
+         " DELETEs, " + count(n.commits) + " commits; " + count(n.flushes) + " data flushes; buffer pool of " +
+         count(n.poolMB) + " MB: " + count(n.poolReads) + " pages read back, " + count(n.pagesFlushed) +
+         " written out)";
 }
 
 void PrintGoals() {

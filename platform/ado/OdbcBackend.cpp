@@ -273,13 +273,15 @@ class OdbcBackend : public Backend {
     OdbcPrepared* kept = params.empty() ? nullptr : KeptForRun(sqlIn);
     StmtHandle own;
     SQLHSTMT st = kept ? kept->st : SQL_NULL_HSTMT;
+    // One without runs directly: prepared first, it would cost the server a
+    // round trip of its own (and a close) for a statement run once.
+    std::string direct;
     if (!kept) {
-      std::string sql = StripTrailingSemicolons(sqlIn);
+      direct = StripTrailingSemicolons(sqlIn);
       Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &own.h), SQL_HANDLE_DBC, dbc_);
       st = own.h;
       if (timeout_ > 0)
         SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
-      Check(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(sql.data()), SQLINTEGER(sql.size())), SQL_HANDLE_STMT, st);
     }
     struct Reset {
       SQLHSTMT st;
@@ -293,7 +295,8 @@ class OdbcBackend : public Backend {
     ParamBuffers b(params.size());
     for (std::size_t i = 0; i < params.size(); ++i)
       Check(BindOne(st, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, st);
-    SQLRETURN rc = SQLExecute(st);
+    SQLRETURN rc = kept ? SQLExecute(st)
+                        : SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(direct.data()), SQLINTEGER(direct.size()));
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
     SQLSMALLINT ncol = 0;
     SQLNumResultCols(st, &ncol);
