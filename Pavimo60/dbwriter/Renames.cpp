@@ -79,7 +79,7 @@ const NameColumns::Table* ColumnsOf(WriterState& st, const std::string& table) {
   if (!TablesOf(*st.conn).count(table) || (!IsLayoutTable(table) && !IsIndex(table))) return nullptr;
   NameColumns::Table t;
   std::map<std::string, long, platform::ILess> names;
-  for (const auto& c : st.conn->Columns(table))
+  for (const auto& c : detail::ColumnsOf(*st.conn, table))
     if (ado::IsValidIdentifier(c.name)) names.emplace(c.name, c.cls == ado::TypeClass::Text ? c.definedSize : 0);
   auto find = [&](std::string_view n) -> std::optional<NameColumns::Column> {
     auto it = names.find(std::string(n));
