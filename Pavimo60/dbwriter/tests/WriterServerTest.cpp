@@ -101,6 +101,17 @@ TEST_F(WriterServer, OverwriteAppendAndUpdate) {
   EXPECT_EQ(SessionState::Current().adoConnection, conn_);
 }
 
+// A server compares keys by its collation, trailing blanks ignored: a row it
+// takes for a record's own goes with the record's old rows though its key
+// is not spelled the same, while another table's row stays.
+TEST_F(WriterServer, AnOverwriteDeletesTheRowsTheServerTakesForARecordsOwn) {
+  conn_->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2 ', 'stale', 'SalesOrder')");
+  conn_->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')");
+  Write(voDatabaseModeOverwrite, kInvoices);
+  EXPECT_EQ(Rows(*conn_, "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY"),
+            (std::vector<std::vector<std::string>>{{"700-1", "kept"}}));
+}
+
 // In a table load the writer goes on to the next block while the server
 // still takes a call's rows: a row the server refuses fails the load all
 // the same, its error is logged, and nothing of the load is kept.
