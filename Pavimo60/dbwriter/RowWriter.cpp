@@ -144,7 +144,6 @@ enum class ElementKind : std::uint8_t {
   GroupLines,         // a group's first line: the group's lines follow
 };
 
-struct PlanTable;
 
 // How the rows of one detail table are written from one aggregate: the
 // table, the facts of the aggregate its children's rules ask, and the
@@ -189,6 +188,8 @@ struct NameHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+}  // namespace
+
 struct PlanTable {
   std::unordered_map<std::string, ElementPlan, NameHash, std::equal_to<>> elements;
   // The elements in the order first met, and the place after the last one
@@ -197,8 +198,6 @@ struct PlanTable {
   std::vector<std::pair<const std::string*, ElementPlan*>> order;
   std::size_t next = 0;
 };
-
-}  // namespace
 
 // Every record table's plans, by the database kind's rules (reserved and
 // shortened names), the path and the table.
@@ -209,8 +208,6 @@ struct ElementPlans {
   Path lastPath = Path::Main;
   std::string lastTable;
 };
-
-namespace {
 
 PlanTable& RecordPlans(WriterState& st, const std::string& table, Path path) {
   if (!st.plans) st.plans = std::make_shared<ElementPlans>();
@@ -223,6 +220,8 @@ PlanTable& RecordPlans(WriterState& st, const std::string& table, Path path) {
   }
   return *p.last;
 }
+
+namespace {
 
 bool IsPayrollAggregate(std::string_view n) {
   return platform::IEquals(n, "Earnings") || platform::IEquals(n, "SickHours") ||
@@ -730,10 +729,15 @@ void SetColumn(WriterState& st, RowInserter& row, std::string_view column, std::
 }
 
 void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path) {
+  WriteElement(st, e, row, tableName, path, RecordPlans(st, tableName, path));
+}
+
+void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path,
+                  PlanTable& plans) {
   std::string_view n = e.name();
   st.curElement = n;
   const std::string& key = st.curRecordId;
-  ElementPlan& p = PlanIn(RecordPlans(st, tableName, path), n, [&] { return PlanRecordElement(st, n, tableName, path); });
+  ElementPlan& p = PlanIn(plans, n, [&] { return PlanRecordElement(st, n, tableName, path); });
   switch (p.kind) {
     case ElementKind::TaxLine:
       for (auto c = e.first_child(); c; c = c.next_sibling()) {

@@ -426,6 +426,12 @@ std::vector<pugi::xml_node> RecordsOf(WriterState& st, pugi::xml_node response, 
 // looks it up once per call: a record has dozens of fields.
 // Writes one field of a record into the row (Main, Index or Update path).
 void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path);
+// How the fields of a table's records are written by a path, worked out as
+// they are met (RowWriter.cpp): found once for all the fields of a record.
+struct PlanTable;
+PlanTable& RecordPlans(WriterState& st, const std::string& table, Path path);
+void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path,
+                  PlanTable& plans);
 // MySQL: empty long-text columns get the empty text.
 void FillEmptyLongText(const WriterState& st, RowInserter& row);
 void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, RowInserter& row);

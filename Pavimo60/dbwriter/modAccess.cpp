@@ -346,6 +346,7 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
   main.AddNew();
   st.curRecordId.clear();
   st.curName.clear();
+  PlanTable& plans = RecordPlans(st, lower, Path::Main);
   for (auto f = record.first_child(); f; f = f.next_sibling()) {
     if (f.type() != pugi::node_element) continue;
     std::string_view name = f.name();
@@ -358,7 +359,7 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
       }
     }
     if (name == "FullName" || name == "RefNumber" || name == "Name") st.curName = f.text().get();
-    WriteElement(st, f, main, lower, Path::Main);
+    WriteElement(st, f, main, lower, Path::Main, plans);
   }
   FillEmptyLongText(st, main);
   if (!st.namesBefore.empty()) NoteWrittenName(st, lower, record, st.curRecordId);
