@@ -143,8 +143,10 @@ std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
 void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead) {
   // What an earlier clearing of the table kept is no longer all it keeps.
   st.keptKeys.erase(detailTable);
-  // Reading the keys costs about what a tenth of the deletes they spare
-  // would: read only when they are not many more than the records to come.
+  // Reading the keys costs two statements, and about what a tenth of the
+  // deletes they spare would a key: read only for more than a few records
+  // to come, and keys not many more than they.
+  if (recordsAhead < 32) return;
   const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
   const std::string table = QuoteTable(detailTable);
   HashSet64 keys;

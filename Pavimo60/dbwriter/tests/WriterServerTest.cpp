@@ -103,11 +103,15 @@ TEST_F(WriterServer, OverwriteAppendAndUpdate) {
 
 // A server compares keys by its collation, trailing blanks ignored: a row it
 // takes for a record's own goes with the record's old rows though its key
-// is not spelled the same, while another table's row stays.
+// is not spelled the same, while another table's row stays (records enough
+// that the writer reads which keys the table kept).
 TEST_F(WriterServer, AnOverwriteDeletesTheRowsTheServerTakesForARecordsOwn) {
   conn_->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2 ', 'stale', 'SalesOrder')");
   conn_->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')");
-  Write(voDatabaseModeOverwrite, kInvoices);
+  std::string answer = "<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode=\"0\">";
+  for (int i = 1; i <= 40; ++i) answer += "<InvoiceRet><TxnID>100-" + platform::IntToText(i) + "</TxnID></InvoiceRet>";
+  Write(voDatabaseModeOverwrite, answer + "</InvoiceQueryRs></QBXMLMsgsRs></QBXML>");
+  EXPECT_EQ(Count(*conn_, "invoice"), 40);
   EXPECT_EQ(Rows(*conn_, "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY"),
             (std::vector<std::vector<std::string>>{{"700-1", "kept"}}));
 }

@@ -480,10 +480,18 @@ TEST_F(WriterTest, ARecordMetAgainInALaterBlockOfTheLoadReplacesItsDetailRows) {
 // hold; a row there keyed by a record it writes goes too, though no row of
 // the table held that key (left from an earlier failure, or kept under the
 // type an item had before it was converted), while another table's rows
-// stay: with or without other rows there, in one call or a load.
+// stay: with or without other rows there, in one call or a load. (Each
+// answer comes with records enough, filler of the type, that the writer
+// reads which keys the shared table kept.)
 TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecordsKeys) {
+  auto withFiller = [](std::string xml, const std::string& record) {
+    std::string filler;
+    for (int i = 0; i < 40; ++i) filler += platform::ReplaceAll(record, "#", platform::IntToText(i));
+    const std::size_t end = xml.rfind("</", xml.rfind("</QBXMLMsgsRs>") - 1);
+    return xml.insert(end, filler);
+  };
   struct Case {
-    const char* xml;
+    std::string xml;
     const char* table;  // the writer's and the load's
     const char* clear;  // the record table emptied first
     const char* detail;
@@ -492,13 +500,14 @@ TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecord
     const char* query;
     std::vector<std::vector<std::string>> written, kept;
   } cases[] = {
-      {kInvoices, "Invoice", "invoice", "linkedtxndetail",
+      {withFiller(kInvoices, "<InvoiceRet><TxnID>500-#</TxnID></InvoiceRet>"), "Invoice", "invoice", "linkedtxndetail",
        "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2', 'stale', 'SalesOrder')",
        "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')",
        "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY",
        {{"100-1", "900-1"}},
        {{"700-1", "kept"}}},
-      {kItems, "Items", "iteminventory", "dataextdetail",
+      {withFiller(kItems, "<ItemServiceRet><ListID>F#</ListID><Name>F#</Name></ItemServiceRet>"), "Items",
+       "iteminventory", "dataextdetail",
        "INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
        "VALUES ('V1', 'itemnoninventory', 'Grade', 'stale')",
        "INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
