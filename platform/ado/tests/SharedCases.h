@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ado/Ado.h"
+#include "platform/ado/RowInserter.h"
 #include "platform/runtime/Text.h"
 
 namespace platform::ado::testing {
@@ -109,10 +110,16 @@ inline void CaseValueRejected(const std::shared_ptr<Connection>& conn) {
       {"Sublevel", Variant("3000000000")},
       {"Sublevel", Variant("two")},
   };
+  // The writer's rows take their texts straight into an inserter: the same refusals there.
+  RowInserter rows(conn, "customer");
+  rows.AddNew();
   for (auto& r : rejected) {
+    const std::string text = r.value.ToString();
     EXPECT_EQ(ErrorOf([&] { rs->Fields()[r.column].SetValue(r.value); }), err::kValueRejected) << r.column;
-    EXPECT_EQ(ErrorOf([&] { rs->Fields()[r.column].SetText(r.value.ToString()); }), err::kValueRejected) << r.column;
+    EXPECT_EQ(ErrorOf([&] { rs->Fields()[r.column].SetText(text); }), err::kValueRejected) << r.column;
+    EXPECT_EQ(ErrorOf([&] { rows.SetText(rows.Find(r.column), text); }), err::kValueRejected) << r.column;
   }
+  rows.CancelRow();
   // Fifty Greek letters are fifty characters, whatever their bytes.
   std::string greek;
   for (int i = 0; i < 50; ++i) greek += "λ";
