@@ -374,10 +374,17 @@ TEST(Convert, OneTableForEveryKind) {
       {"DATETIME", Variant("2009-03-05T14:07:09-08:00"), Variant(OleDate::FromParts(2009, 3, 5, 14, 7, 9))},
       {"DATETIME", Variant(OleDate(0)), Variant(OleDate(0))},
   };
+  // A text converts the same whether it comes as a Variant or where it lies.
+  auto convText = [](const char* decl, const Variant& v) {
+    return ConvertTextForColumn(*v.StringPtr(), ColumnFromDeclaredType("c", decl));
+  };
   for (auto& c : ok) {
     Variant got = conv(c.decl, c.in);
     EXPECT_EQ(got.Type(), c.out.Type()) << c.decl << " " << c.in.ToString();
     EXPECT_TRUE(got == c.out) << c.decl << " " << c.in.ToString() << " gave " << got.ToString();
+    if (c.in.IsString()) {
+      EXPECT_TRUE(convText(c.decl, c.in) == c.out) << c.decl << " " << c.in.ToString();
+    }
   }
   for (const char* decl : {"VARCHAR(5)", "BIT", "INTEGER", "DATETIME", "CURRENCY"}) {
     EXPECT_TRUE(conv(decl, Variant()).IsNull());
@@ -392,8 +399,10 @@ TEST(Convert, OneTableForEveryKind) {
       {"TINYINT", Variant("-1")},        {"CURRENCY", Variant("abc")},  {"DECIMAL(5,2)", Variant("1000")},
       {"DATETIME", Variant("None")},     {"DATETIME", Variant("2009-02-30")}, {"DOUBLE", Variant("")},
   };
-  for (auto& c : rejected)
+  for (auto& c : rejected) {
     EXPECT_EQ(ErrorOf([&] { conv(c.decl, c.in); }), err::kValueRejected) << c.decl << " " << c.in.ToString();
+    EXPECT_EQ(ErrorOf([&] { convText(c.decl, c.in); }), err::kValueRejected) << c.decl << " " << c.in.ToString();
+  }
 }
 
 TEST(Convert, IdentifiersPassOneCheck) {
