@@ -171,6 +171,7 @@ std::string StatusMessageFor(int code) {
     case 0: return "Status OK";
     case 1: return "A query request did not find a matching object in QuickBooks";
     case 500: return "The query request has not been fully completed. There was a required element that could not be found in QuickBooks.";
+    case 3070: return "The string in the field is too long.";
     case 3100: return "The name of the list element is already in use.";
     case 3120: return "Object specified in the request cannot be found.";
     case 3140: return "There is an invalid reference to QuickBooks in the request.";

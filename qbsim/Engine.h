@@ -143,6 +143,9 @@ std::optional<Placement> PlaceListRecord(CompanyFile& file, pugi::xml_node ret, 
 // parents' names and their levels), stores them with their TimeModified as it
 // was, and gives their new names by ID.
 std::map<std::string, std::string> MoveSubRecords(CompanyFile& file, const TypeInfo& type, const Placement& p);
+// The longest full name a sub-record of a placed record takes when it moves
+// along (empty when it has none, or none moves).
+std::string LongestMovedName(CompanyFile& file, const TypeInfo& type, const Placement& p);
 // Gives every reference to one of the records (by ID) its new name, in the
 // records of the file and in the company and preferences records, leaving
 // their TimeModified as it was.
@@ -180,5 +183,13 @@ void OrderRecord(pugi::xml_node ret, const std::string& country);
 // Whether the response layout of a record ("VendorRet") holds a field; true
 // when no layout is known.
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country);
+// The longest text QuickBooks of the edition (desktop, else online) takes in
+// a field, as its layout line gives it; none where the layout sets none.
+std::optional<int> MaxTextLength(const QbxmlTemplates::LayoutField& field, bool online);
+// QuickBooks refuses a record holding a text longer than its field takes
+// (status 3070): the refusal for the first such text of `ret`, none when
+// every text fits. A text `before` holds at the same place unchanged (a
+// modify's untouched fields) is not checked again.
+std::optional<Answer> RefuseTooLong(pugi::xml_node ret, pugi::xml_node before, const std::string& country, bool online);
 
 }  // namespace QbSim

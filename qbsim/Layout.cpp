@@ -2,6 +2,7 @@
 // order of its response layout, whatever order a request gave.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "qbsim/Engine.h"
@@ -107,6 +108,84 @@ bool LayoutHasField(std::string_view retName, std::string_view field, const std:
   } catch (...) {
     return true;
   }
+}
+
+std::optional<int> MaxTextLength(const QbxmlTemplates::LayoutField& field, bool online) {
+  // The layout lines say it two ways: "max length = 41 for QBD|QBCA|QBUK|QBAU"
+  // (with ", max length = 500 for QBOE" where online differs) and
+  // "QBD max = 41, QBOE max = 500".
+  const std::string& c = field.comment;
+  auto number = [&](std::size_t at) -> std::optional<int> {
+    while (at < c.size() && (c[at] == ' ' || c[at] == '=')) ++at;
+    std::size_t end = at;
+    while (end < c.size() && c[end] >= '0' && c[end] <= '9') ++end;
+    if (end == at) return std::nullopt;
+    return int(platform::ParseInt(std::string_view(c).substr(at, end - at)).value_or(0));
+  };
+  const std::string edition = online ? "QBOE" : "QBD";
+  if (auto at = c.find(edition + " max"); at != std::string::npos) return number(at + edition.size() + 4);
+  for (std::size_t at = c.find("max length"); at != std::string::npos; at = c.find("max length", at + 1)) {
+    auto n = number(at + 10);
+    auto editions = c.find("for ", at);
+    if (!n || editions == std::string::npos) continue;
+    std::string_view list = std::string_view(c).substr(editions + 4);
+    list = list.substr(0, list.find_first_of(", "));
+    for (std::string_view rest = list; !rest.empty();) {
+      auto bar = rest.find('|');
+      if (rest.substr(0, bar) == edition) return n;
+      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+void TextsOf(pugi::xml_node node, const std::string& path, std::set<std::pair<std::string, std::string>>& out) {
+  for (auto k : xml::ChildElements(node)) {
+    std::string at = path + "/" + k.name();
+    if (k.first_child().type() == pugi::node_element) TextsOf(k, at, out);
+    else out.insert({at, k.text().get()});
+  }
+}
+
+std::optional<Answer> FirstTooLong(pugi::xml_node node, const QbxmlTemplates::LayoutField& layout,
+                                   const std::string& path, const std::set<std::pair<std::string, std::string>>& kept,
+                                   const std::string& country, bool online) {
+  for (auto k : xml::ChildElements(node)) {
+    const QbxmlTemplates::LayoutField* field = nullptr;
+    for (const auto& c : layout.children)
+      if (SameName(k.name(), c.name, country)) {
+        field = &c;
+        break;
+      }
+    if (!field) continue;
+    std::string at = path + "/" + k.name();
+    if (field->IsAggregate()) {
+      if (auto refused = FirstTooLong(k, *field, at, kept, country, online)) return refused;
+      continue;
+    }
+    std::string text = k.text().get();
+    auto max = MaxTextLength(*field, online);
+    if (!max || *max <= 0 || platform::Utf8Length(text) <= std::size_t(*max) || kept.count({at, text})) continue;
+    return Error(3070, "The string \"" + text + "\" in the field \"" + k.name() + "\" is too long.");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Answer> RefuseTooLong(pugi::xml_node ret, pugi::xml_node before, const std::string& country,
+                                    bool online) {
+  const QbxmlTemplates::LayoutField* layout = nullptr;
+  try {
+    layout = RecordLayout(ret.name(), country);
+  } catch (...) {
+  }
+  if (!layout) return std::nullopt;
+  std::set<std::pair<std::string, std::string>> kept;
+  if (before) TextsOf(before, "", kept);
+  return FirstTooLong(ret, *layout, "", kept, country, online);
 }
 
 void OrderRecord(pugi::xml_node ret, const std::string& country) {

@@ -122,6 +122,19 @@ std::optional<Placement> PlaceListRecord(CompanyFile& file, pugi::xml_node ret, 
   return p;
 }
 
+std::string LongestMovedName(CompanyFile& file, const TypeInfo& type, const Placement& p) {
+  const std::string& oldFull = p.oldFullName;
+  if (oldFull.empty() || oldFull == p.fullName) return {};
+  Stmt kids(file.db(), "SELECT name FROM records WHERE grp=? AND substr(name,1,length(?)+1)=?||':'");
+  kids.Bind(1, type.nameGroup).Bind(2, oldFull).Bind(3, oldFull);
+  std::string longest;
+  while (kids.Step()) {
+    std::string name = p.fullName + kids.Text(0).substr(oldFull.size());
+    if (platform::Utf8Length(name) > platform::Utf8Length(longest)) longest = std::move(name);
+  }
+  return longest;
+}
+
 std::map<std::string, std::string> MoveSubRecords(CompanyFile& file, const TypeInfo& type, const Placement& p) {
   std::map<std::string, std::string> renamed;
   const std::string& oldFull = p.oldFullName;

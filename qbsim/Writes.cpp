@@ -6,6 +6,7 @@
 #include "qbsim/Writer.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace QbSim {
 
@@ -125,6 +126,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
   for (const char* f : {"FullName", "Sublevel", "TxnNumber", "IsActive", "TxnDate"})
     if (ret.child(f) && !LayoutHasField(ret.name(), f, country_)) ret.remove_child(f);
   OrderRecord(ret, country_);
+  if (auto refused = RefuseTooLong(ret, {}, country_, online_)) return *refused;
   file_.Put(ret, type);
   Answer a;
   a.body = Serialize(ret);
@@ -243,8 +245,9 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     for (auto l : newLines) ret.append_copy(l);
   }
   std::map<std::string, std::string> renamed;
+  std::optional<Placement> placed;
   if (!type.txn && (xml::Child(mod, "Name") || xml::Child(mod, "ParentRef"))) {
-    auto placed = PlaceListRecord(file_, ret, *row);
+    placed = PlaceListRecord(file_, ret, *row);
     if (!placed)
       return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) + " in the " +
                              type.name + ".");
@@ -253,6 +256,19 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
                              row->name + "\". QuickBooks error message: A list element cannot be placed under itself.");
     if (NameTaken(file_, type, placed->fullName, row->id))
       return Error(3100, "The name \"" + placed->fullName + "\" of the list element is already in use.");
+  }
+  // Every text given must fit its field, the full names of the sub-records
+  // that move along included, before anything is stored.
+  pugi::xml_document stored;
+  xml::Parse(stored, row->xml);
+  if (auto refused = RefuseTooLong(ret, stored.document_element(), country_, online_)) return *refused;
+  if (placed) {
+    std::string longest = LongestMovedName(file_, type, *placed);
+    const QbxmlTemplates::LayoutField* layout = longest.empty() ? nullptr : RecordLayout(ret.name(), country_);
+    const QbxmlTemplates::LayoutField* full = layout ? layout->Child("FullName") : nullptr;
+    auto max = full ? MaxTextLength(*full, online_) : std::nullopt;
+    if (max && platform::Utf8Length(longest) > std::size_t(*max))
+      return Error(3070, "The string \"" + longest + "\" in the field \"FullName\" is too long.");
     renamed = MoveSubRecords(file_, type, *placed);
   }
   if (type.txn) {

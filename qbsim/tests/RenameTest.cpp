@@ -4,6 +4,7 @@
 // counts as modified.
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
 #include "qbsim/tests/SimTestSupport.h"
 
 using namespace QbSimTest;
@@ -124,4 +125,45 @@ TEST(QbSimRename, AJobMovedToAnotherCustomerTakesItsNameLevelAndSubJobsAlong) {
   b.Customer("Kitchen", a);
   EXPECT_EQ(b.ModCustomer(job, "<ParentRef><ListID>" + a + "</ListID></ParentRef>"), 3100);
   EXPECT_EQ(CustomerSeen(b, sub).fullName, "Bravo:Site:Kitchen:Tiles");
+}
+
+// QuickBooks refuses a text longer than its field takes (41 characters of a
+// customer's name, 209 of its full name) and stores nothing of the request;
+// a rename that would carry a sub-record's full name past its length is
+// refused the same way. Online, where the layouts give no such length for a
+// name, the text is kept whole.
+TEST(QbSimRename, ATextLongerThanItsFieldTakesIsRefusedAndChangesNothing) {
+  Books b;
+  const std::string longest(41, 'n'), tooLong(42, 'n');
+  std::string top = b.Customer(longest);
+  std::string job = b.Customer(longest, top), sub = b.Customer(longest, job), deeper = b.Customer(longest, sub);
+  std::string deepest = b.Customer(longest, deeper);
+  EXPECT_EQ(platform::Utf8Length(CustomerSeen(b, deepest).fullName), 209u);
+
+  Response add(b.c.Send("<CustomerAddRq><CustomerAdd><Name>" + tooLong + "</Name></CustomerAdd></CustomerAddRq>"));
+  EXPECT_EQ(add.Status(), 3070);
+  EXPECT_NE(std::string(add.Rs().attribute("statusMessage").value()).find("\"Name\""), std::string::npos);
+  EXPECT_EQ(Response(b.c.Send("<CustomerQueryRq><FullName>" + tooLong + "</FullName></CustomerQueryRq>")).Status(), 500)
+      << "no such customer";
+  // Characters are counted, not bytes.
+  b.Customer(std::string("\xc3\xa9") + std::string(40, 'e'));
+
+  EXPECT_EQ(b.ModCustomer(top, "<Name>" + tooLong + "</Name>"), 3070);
+  EXPECT_EQ(b.ModCustomer(job, "<CompanyName>" + tooLong + "</CompanyName>"), 3070);
+  // Under a parent one character longer, the deepest job's full name would be 210.
+  std::string other = b.Customer(longest.substr(1) + "x");
+  EXPECT_EQ(b.ModCustomer(job, "<ParentRef><ListID>" + other + "</ListID></ParentRef>"), 0)
+      << "same length: every full name still fits";
+  std::string wider = b.Customer("xx");
+  std::string widerJob = b.Customer(longest, wider);
+  EXPECT_EQ(b.ModCustomer(job, "<ParentRef><ListID>" + widerJob + "</ListID></ParentRef>"), 3070);
+  EXPECT_EQ(CustomerSeen(b, deepest).fullName.substr(0, 42), longest.substr(1) + "x:") << "nothing moved";
+  EXPECT_EQ(b.ModCustomer(top, "<Name>shorter</Name>"), 0);
+
+  QbSim::HostInfo host;
+  host.online = true;
+  Client online(NewCompany("online.qbw", host));
+  Response kept(online.Send("<CustomerAddRq><CustomerAdd><Name>" + std::string(60, 'o') + "</Name></CustomerAdd></CustomerAddRq>"));
+  EXPECT_EQ(kept.Status(), 0);
+  EXPECT_EQ(ChildText(kept.Rs().first_child(), "Name"), std::string(60, 'o'));
 }

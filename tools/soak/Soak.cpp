@@ -242,19 +242,19 @@ class OtherUser {
     switch (Pick(22)) {
       case 0:
         what = "a customer added";
-        return Rq("CustomerAdd", "<Name>" + E(NewName("Customer")) + "</Name><Phone>555-" +
+        return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Customer"), 41)) + "</Name><Phone>555-" +
                                      platform::IntToText(1000 + Pick(9000)) + "</Phone>");
       case 1: {
         const Name* p = anyOf(parents);
         if (!p) return {};
         what = "a job added under " + p->fullName;
-        return Rq("CustomerAdd", "<Name>" + E(NewName("Job")) + "</Name>" + Ref("ParentRef", p->id));
+        return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Job"), 41)) + "</Name>" + Ref("ParentRef", p->id));
       }
       case 2: case 3: {
         const Name* p = anyOf(withJobs.empty() || Chance(20) ? parents : withJobs);
         if (!p) return {};
         what = "customer " + p->fullName + " renamed";
-        return Rq("CustomerMod", Head(*p) + "<Name>" + E(NewName("Renamed")) + "</Name>");
+        return Rq("CustomerMod", Head(*p) + "<Name>" + E(Cut(NewName("Renamed"), 41)) + "</Name>");
       }
       case 4: {
         const Name* j = anyOf(jobs);
@@ -267,7 +267,7 @@ class OtherUser {
         const Name* c = Any(b.customers);
         if (!c) return {};
         what = "customer " + c->fullName + " changed";
-        return Rq("CustomerMod", Head(*c) + "<CompanyName>" + E(NewName("Company")) + "</CompanyName><Phone>555-" +
+        return Rq("CustomerMod", Head(*c) + "<CompanyName>" + E(Cut(NewName("Company"), 41)) + "</CompanyName><Phone>555-" +
                                      platform::IntToText(1000 + Pick(9000)) + "</Phone>");
       }
       case 6: {
@@ -280,12 +280,12 @@ class OtherUser {
       }
       case 7:
         what = "a vendor added";
-        return Rq("VendorAdd", "<Name>" + E(NewName("Vendor")) + "</Name>");
+        return Rq("VendorAdd", "<Name>" + E(Cut(NewName("Vendor"), 41)) + "</Name>");
       case 8: {
         const Name* v = Any(b.vendors);
         if (!v) return {};
         what = "vendor " + v->fullName + " renamed";
-        return Rq("VendorMod", Head(*v) + "<Name>" + E(NewName("Vendor")) + "</Name>");
+        return Rq("VendorMod", Head(*v) + "<Name>" + E(Cut(NewName("Vendor"), 41)) + "</Name>");
       }
       case 9:
         if (b.incomeAccount.empty()) return {};

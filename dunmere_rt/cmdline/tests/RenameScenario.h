@@ -55,13 +55,13 @@ struct RenameScenario {
     return rq;
   }
 
-  static constexpr const char* kLongJob = "Extension of the north wing and its loading bays, phase one";
+  static constexpr const char* kLongJob = "Extension of north wing and loading bays.";
   // The records the renames are about, added to the generated company.
   void Build() {
     SendToCompany(company, "<ClassAddRq><ClassAdd><Name>West</Name></ClassAdd></ClassAddRq>" +
                                Customer("Design Moreau 13") + Customer("Job 13", "Design Moreau 13") +
                                Customer("Phase 2", "Design Moreau 13:Job 13") +
-                               // Longer than the name column: its full name keeps what the name column cut.
+                               // As long as QuickBooks takes a name.
                                Customer(kLongJob, "Design Moreau 13") + Customer("Alder") + Customer("Birch") +
                                Customer("Kitchen", "Alder") + Customer("Tiles", "Alder:Kitchen"));
     SendToCompany(company, Invoices("Design Moreau 13", 3) + Invoices("Design Moreau 13:Job 13", 3) +

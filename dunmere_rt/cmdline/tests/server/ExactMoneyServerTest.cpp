@@ -34,7 +34,7 @@ class ExactMoneyServer : public ServerProgramTest {
                      "</ItemServiceAddRq>";
     for (const char* a : kAmounts)
       rq += std::string("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Exact Books</FullName></CustomerRef>"
-                        "<RefNumber>") + a + "</RefNumber><InvoiceLineAdd><ItemRef><FullName>Fee</FullName></ItemRef>"
+                        "<Memo>") + a + "</Memo><InvoiceLineAdd><ItemRef><FullName>Fee</FullName></ItemRef>"
                         "<Amount>" + a + "</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>";
     SendToCompany(company_, rq);
   }
@@ -65,7 +65,7 @@ TEST_F(ExactMoneyServer, TenWholeDigitsAndOneCentComeBackToTheCent) {
   // and line, as Currency.
   std::map<std::string, std::string> subtotal, balance, line;
   auto rs = platform::ado::Recordset::Create();
-  rs->Open("SELECT RefNumber, Subtotal, BalanceRemaining, Amount FROM invoice JOIN invoicelinedetail ON IDKEY = TxnID",
+  rs->Open("SELECT Memo, Subtotal, BalanceRemaining, Amount FROM invoice JOIN invoicelinedetail ON IDKEY = TxnID",
            Open());
   for (; !rs->Eof(); rs->MoveNext()) {
     auto& f = rs->Fields();
@@ -115,7 +115,7 @@ TEST_F(ExactMoneyServer, AnOlderDatabaseOfSinglePrecisionAmountsIsToldOnceAndLef
                 .ToString(),
             "float");
   // The loss the warning tells of.
-  EXPECT_NE(One("SELECT Subtotal FROM invoice WHERE RefNumber = '1234567.89'").ToCurrency().ToText(), "1234567.89");
+  EXPECT_NE(One("SELECT Subtotal FROM invoice WHERE Memo = '1234567.89'").ToCurrency().ToText(), "1234567.89");
 }
 
 }  // namespace
