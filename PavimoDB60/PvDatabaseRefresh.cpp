@@ -145,6 +145,13 @@ bool TableLoader::SendRefreshRequest(std::int32_t table, OleDate fromDate) {
     Pavimo60::TableLoad load(db_.dbConnection_, q.tableName);
     cancel = Write(*doc, q, Pavimo60::voDatabaseModeUpdate, a.records, 0, startTime);
     empty = !cancel && db_.WriterEntry()->TableWasEmpty();
+    if (!cancel && !empty) {
+      std::string why = Pavimo60::RequireDatabaseWriter()->ReadCutNamesAgain();
+      if (!why.empty())
+        Raise(kErrQuickBooksAnswer, src::kPavimoDBLower,
+              "Records whose names a rename changed could not be read again (" + why + "); table " + q.tableName +
+                  " was not refreshed.");
+    }
     if (!cancel && !empty) load.Complete();
     load.End();
   }

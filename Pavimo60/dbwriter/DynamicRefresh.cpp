@@ -290,6 +290,24 @@ RememberedIds Remembered() {
 
 std::vector<std::pair<std::string, std::string>> PassFailures() { return State().passFailures; }
 
+std::string ReadCutNamesAgain() {
+  auto& st = State();
+  // A record read again may itself be renamed by it, and its own sub-records
+  // then met cut: one round a level, and names nest only a few levels deep.
+  for (int round = 0; round < 8 && !st.cutNames.empty(); ++round) {
+    auto cut = std::move(st.cutNames);
+    st.cutNames.clear();
+    for (const auto& [table, ids] : cut) {
+      const RecordType* type = FindRecordType(table);
+      if (!type || !*type->request) return "no query of table " + table + " reads its records again";
+      std::string refusal = Fetch(type->request, "ListID", ids, std::string(type->Key()), false);
+      if (!refusal.empty()) return refusal;
+    }
+  }
+  if (!st.cutNames.empty()) return "names cut again after every reading";
+  return {};
+}
+
 void ProcessDynamicRefresh() {
   auto& s = SessionState::Current();
   auto& st = State();

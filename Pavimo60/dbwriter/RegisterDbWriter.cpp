@@ -39,6 +39,7 @@ class Writer : public DatabaseWriter {
   std::vector<std::pair<std::string, std::string>> PassFailures() const override {
     return modAccess::PassFailures();
   }
+  std::string ReadCutNamesAgain() override { return modAccess::ReadCutNamesAgain(); }
 };
 
 }  // namespace

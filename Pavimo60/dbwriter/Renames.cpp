@@ -244,6 +244,7 @@ void CarryRenames(WriterState& st) {
                st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {Variant(parent.listId)});
       struct Child {
         std::string id, name;
+        bool cut = false;  // its own name may be longer than both columns kept
       };
       std::vector<Child> children;
       for (; !rs->Eof(); rs->MoveNext()) {
@@ -253,11 +254,17 @@ void CarryRenames(WriterState& st) {
         // none of its own, and the longer text where the name column cut it
         // (the full-name column is the wider one).
         std::string full = Text(rs->Fields().Item(t.leaf.name.empty() ? 1L : 2L).Value());
+        // Each column may have cut it; only where both are full can the
+        // name be longer than either holds.
+        auto filled = [](const std::string& text, const NameColumns::Column& c) {
+          return c.size > 0 && platform::Utf8Length(text) >= std::size_t(c.size);
+        };
+        bool cut = filled(full, t.own) && (t.leaf.name.empty() || leaf.empty() || filled(leaf, t.leaf));
         if (auto colon = full.rfind(':'); colon != std::string::npos || leaf.empty()) {
           std::string last = full.substr(colon == std::string::npos ? 0 : colon + 1);
           if (leaf.empty() || (last.size() > leaf.size() && last.compare(0, leaf.size(), leaf) == 0)) leaf = last;
         }
-        if (!id.empty() && seen.insert(id).second) children.push_back({id, leaf});
+        if (!id.empty() && seen.insert(id).second) children.push_back({id, leaf, cut});
       }
       rs->Close();
       for (const auto& c : children) {
@@ -271,6 +278,8 @@ void CarryRenames(WriterState& st) {
         }
         params.emplace_back(c.id);
         Exec(sql + " WHERE ListID = ?", params);
+        // Written as well as it can be rebuilt, and read again whole.
+        if (c.cut) st.cutNames[table].push_back(c.id);
         all.push_back(std::move(child));
       }
     }

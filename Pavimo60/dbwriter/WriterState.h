@@ -227,6 +227,10 @@ struct WriterState {
   std::map<std::string, std::unordered_map<std::string, std::string>> namesBefore;
   std::vector<Renamed> renamed;
   std::shared_ptr<NameColumns> nameColumns;
+  // Sub-records whose full name a rename could not rebuild because the
+  // columns it is rebuilt from both hold it cut (by table, their ListIDs):
+  // they are read again from QuickBooks before the load completes.
+  std::map<std::string, std::vector<std::string>> cutNames;
 
   // The outcome of the last call, for the caller.
   bool lastTableEmpty = false;

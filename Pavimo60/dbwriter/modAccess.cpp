@@ -576,6 +576,7 @@ void ClearLoad(WriterState& st) {
   st.loggedMissing.clear();
   st.loadWritten = false;
   st.loadOverwrites = false;
+  st.cutNames.clear();
   st.ForgetEmptied();
   st.namesBefore.clear();
 }
@@ -689,7 +690,10 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   st.collecting = CollectsReferences(st);
   st.callTable = lower;
   st.callReferred = false;
-  if (!st.inLoad) st.recordsWritten.Clear();
+  if (!st.inLoad) {
+    st.recordsWritten.Clear();
+    st.cutNames.clear();
+  }
   if (st.customFieldColumns) LoadCustomFieldNames();
 
   // Inside a table load the call's transaction is nested in the load's: a

@@ -77,6 +77,10 @@ struct RememberedIds {
 RememberedIds Remembered();
 // The tables the last completed pass failed (lower case), each with why.
 std::vector<std::pair<std::string, std::string>> PassFailures();
+// Reads again from QuickBooks, into the table load's connection, the
+// sub-records of renamed records whose full names the last calls could not
+// rebuild whole; empty when none was left or every one was read, else why not.
+std::string ReadCutNamesAgain();
 
 // The custom-field definitions the numbered CustomField columns follow: each
 // definition's name with the owner kinds it is assigned to (voEnumListObjectType:

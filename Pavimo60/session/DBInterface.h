@@ -70,6 +70,10 @@ class DatabaseWriter {
   // The tables the last dynamic-refresh pass failed because a record their
   // records asked for could not be fetched, each with why.
   virtual std::vector<std::pair<std::string, std::string>> PassFailures() const { return {}; }
+  // A rename carried to a sub-record whose name both of its columns hold cut
+  // cannot rebuild its full name: such records are read again from
+  // QuickBooks on the load's connection. Empty when done, else why not.
+  virtual std::string ReadCutNamesAgain() { return {}; }
 };
 
 // Process-wide; the writer's library installs its entry at registration.

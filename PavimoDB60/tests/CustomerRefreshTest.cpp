@@ -5,10 +5,13 @@
 // query telling customers from vendors.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PavimoDB60/tests/LoadTestSupport.h"
 #include "Pavimo60/names/Customer.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatch.h"
+#include "platform/runtime/Text.h"
 
 namespace PavimoDB60 {
 namespace {
@@ -96,6 +99,67 @@ TEST_F(CustomerTable, ARefreshOfInvoicesRewritesTheirJobAndItsParent) {
   EXPECT_TRUE(Sent("VendorQueryRq").empty());
   EXPECT_EQ(Rows(db, "customer", "FullName = 'Abbot:Kitchen' AND Phone = '555-0102'"), 1);
   EXPECT_EQ(Rows(db, "customer", "FullName = 'Abbot' AND Phone = '555-0101' AND CustomField1 = 'North'"), 1);
+}
+
+// A rename carried to a job whose name its two columns both hold cut (a
+// database whose columns are narrower than the names): the job's full name
+// cannot be rebuilt from them, so the refresh reads the job again and every
+// row naming it and its sub-job takes QuickBooks' names, cut to their columns.
+TEST_F(CustomerTable, AJobWhoseNameTheColumnsCutIsReadAgainWhenItsParentIsRenamed) {
+  auto db = OpenDatabase("narrow.mdb");
+  {
+    auto c = Open(db);
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT type, sql FROM sqlite_master WHERE lower(tbl_name) = 'customer' AND sql IS NOT NULL ORDER BY type DESC",
+             c);
+    std::vector<std::string> create;
+    for (; !rs->Eof(); rs->MoveNext()) create.push_back(rs->Fields().Item(1L).Value().ToString());
+    rs->Close();
+    ASSERT_FALSE(create.empty());
+    std::string& table = create.front();
+    for (auto [from, to] : {std::pair<std::string, std::string>{"[Name] VARCHAR(42)", "[Name] VARCHAR(12)"},
+                            {"[FullName] VARCHAR(210)", "[FullName] VARCHAR(24)"}}) {
+      auto at = table.find(from);
+      ASSERT_NE(at, std::string::npos) << table;
+      table.replace(at, from.size(), to);
+    }
+    c->Execute("DROP TABLE customer");
+    for (const auto& sql : create) c->Execute(sql);
+  }
+  OtherUser user(company_);
+  user.Send("<CustomerAddRq><CustomerAdd><Name>Abbot Holdings</Name></CustomerAdd></CustomerAddRq>"
+            "<CustomerAddRq><CustomerAdd><Name>KitchenetteRenovation</Name><ParentRef><FullName>Abbot Holdings"
+            "</FullName></ParentRef></CustomerAdd></CustomerAddRq>"
+            "<CustomerAddRq><CustomerAdd><Name>Tiles</Name><ParentRef><FullName>Abbot Holdings:KitchenetteRenovation"
+            "</FullName></ParentRef></CustomerAdd></CustomerAddRq>"
+            "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Abbot Holdings:KitchenetteRenovation:Tiles</FullName>"
+            "</CustomerRef><RefNumber>2</RefNumber></InvoiceAdd></InvoiceAddRq>");
+  platform::Clock::Advance(std::chrono::minutes(10));
+  ASSERT_FALSE(db->PopulateTable(kCustomer));
+  ASSERT_FALSE(db->PopulateTable(kInvoice));
+  ASSERT_EQ(Rows(db, "customer", "Name = 'KitchenetteR' AND FullName = 'Abbot Holdings:Kitchenet'"), 1);
+
+  platform::Clock::Advance(std::chrono::minutes(10));
+  std::string id = user.Values("<CustomerQueryRq><FullName>Abbot Holdings</FullName></CustomerQueryRq>", "ListID").at(0);
+  std::string seq =
+      user.Values("<CustomerQueryRq><FullName>Abbot Holdings</FullName></CustomerQueryRq>", "EditSequence").at(0);
+  user.Send("<CustomerModRq><CustomerMod><ListID>" + id + "</ListID><EditSequence>" + seq +
+            "</EditSequence><Name>Ab</Name></CustomerMod></CustomerModRq>");
+  platform::Clock::Advance(std::chrono::minutes(10));
+  recorder_->requests.clear();
+  ASSERT_EQ(db->RefreshTable(kCustomer), 0);
+  EXPECT_EQ(Sent("CustomerQueryRq").size(), 2u) << "the changed records, then the job read again";
+
+  // Every customer as QuickBooks names it, cut to the column; the invoice's
+  // reference (a wide column) whole.
+  std::map<std::string, long> stored;
+  for (const auto& full : user.Values("<CustomerQueryRq/>", "FullName")) ++stored[platform::Utf8Left(full, 24)];
+  ASSERT_EQ(stored.size(), 4u);
+  for (const auto& [name, count] : stored)
+    EXPECT_EQ(Rows(db, "customer", "FullName = '" + name + "'"), count) << name;
+  EXPECT_EQ(Rows(db, "customer", "FullName = 'Ab:KitchenetteRenovation' AND Name = 'KitchenetteR'"), 1);
+  EXPECT_EQ(Rows(db, "customer", "ParentRef_FullName = 'Ab:KitchenetteRenovation'"), 1);
+  EXPECT_EQ(Rows(db, "invoice", "CustomerRef_FullName = 'Ab:KitchenetteRenovation:Tiles'"), 1);
 }
 
 }  // namespace
