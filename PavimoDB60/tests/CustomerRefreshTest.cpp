@@ -146,6 +146,21 @@ TEST_F(CustomerTable, AJobWhoseNameTheColumnsCutIsReadAgainWhenItsParentIsRename
   user.Send("<CustomerModRq><CustomerMod><ListID>" + id + "</ListID><EditSequence>" + seq +
             "</EditSequence><Name>Ab</Name></CustomerMod></CustomerModRq>");
   platform::Clock::Advance(std::chrono::minutes(10));
+  // A reading again that fails fails the table: nothing of the refresh stays.
+  const auto held = RowTexts(db, "customer");
+  const auto heldHistory = History(db, "customer");
+  QbSim::Fault fault;
+  fault.atRequest = 3;  // the changed records, the deleted ones, then the job
+  fault.kind = QbSim::Fault::Kind::Transport;
+  QbSim::SetFaultPlan(company_, {fault});
+  recorder_->requests.clear();
+  EXPECT_NE(ErrorOf([&] { db->RefreshTable(kCustomer); }).Number, 0);
+  QbSim::ClearFaultPlan(company_);
+  ASSERT_EQ(Sent("CustomerQueryRq").size(), 2u);
+  EXPECT_NE(Sent("CustomerQueryRq")[1].find("<ListID>"), std::string::npos) << Sent("CustomerQueryRq")[1];
+  EXPECT_EQ(RowTexts(db, "customer"), held);
+  EXPECT_EQ(History(db, "customer"), heldHistory);
+
   recorder_->requests.clear();
   ASSERT_EQ(db->RefreshTable(kCustomer), 0);
   EXPECT_EQ(Sent("CustomerQueryRq").size(), 2u) << "the changed records, then the job read again";
