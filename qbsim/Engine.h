@@ -103,6 +103,9 @@ class Engine {
   Answer DataExtDefDel(pugi::xml_node rq);
   Answer DataExtWrite(pugi::xml_node rq, bool del);
   Answer Subscription(pugi::xml_node rq, const std::string& name);
+  // An item given another type, as QuickBooks' edit window does it (no
+  // request of qbXML does): the answer's body is the record as stored.
+  Answer ConvertItem(const std::string& listId, const std::string& newType);
 
   // For callers of Dispatch outside Process: the clock and the edition now.
   void Refresh();
@@ -180,6 +183,10 @@ const QbxmlTemplates::LayoutField* EditionRecordLayout(std::string_view retName,
 const QbxmlTemplates::LayoutField* ExtraRecordLayout(std::string_view retName);
 // Orders the children of a Ret element as QuickBooks writes them.
 void OrderRecord(pugi::xml_node ret, const std::string& country);
+// The field of a layout an element of that name stands for (a repeating
+// sub-record's layout name ends in "Ret"); nullptr when the layout has none.
+const QbxmlTemplates::LayoutField* LayoutChild(const QbxmlTemplates::LayoutField& layout, std::string_view wire,
+                                               const std::string& country);
 // Whether the response layout of a record ("VendorRet") holds a field; true
 // when no layout is known.
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country);

@@ -98,13 +98,17 @@ const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const 
   return nullptr;
 }
 
+const QbxmlTemplates::LayoutField* LayoutChild(const QbxmlTemplates::LayoutField& layout, std::string_view wire,
+                                               const std::string& country) {
+  for (const auto& c : layout.children)
+    if (SameName(wire, c.name, country)) return &c;
+  return nullptr;
+}
+
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {
   try {
     const QbxmlTemplates::LayoutField* layout = RecordLayout(retName, country);
-    if (!layout) return true;
-    for (const auto& c : layout->children)
-      if (SameName(field, c.name, country)) return true;
-    return false;
+    return !layout || LayoutChild(*layout, field, country);
   } catch (...) {
     return true;
   }

@@ -6,6 +6,7 @@
 //   qbsim fault FILE [N:KIND ...]
 //   qbsim requests FILE
 //   qbsim dump FILE [--type RecordName]
+//   qbsim convert FILE LISTID TYPE [--at yyyy-mm-ddThh:mm:ss]
 // A fault N:KIND happens at the Nth request from then on; KIND is transport,
 // malformed, truncated, status=CODE, delay=MS, foreign (a record of no type
 // beside the answer's first) or duplicate (the answer's first record again
@@ -38,6 +39,9 @@ const char* const kUsage =
     "  qbsim fault FILE [N:KIND ...]   (sets the file's fault plan; none clears it)\n"
     "  qbsim requests FILE             (the requests counted since the plan was set)\n"
     "  qbsim dump FILE [--type RecordName]\n"
+    "  qbsim convert FILE LISTID TYPE [--at yyyy-mm-ddThh:mm:ss]\n"
+    "                 (changes an item's type as QuickBooks' edit window does: ItemService to\n"
+    "                 ItemNonInventory or ItemOtherCharge and back, ItemNonInventory to ItemInventory)\n"
     "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
     "status=CODE, delay=MS, foreign (a record of no type beside the answer's first) or\n"
     "duplicate (the answer's first record again at its end).\n";
@@ -177,15 +181,19 @@ std::vector<QbSim::Fault> ParseFaults(const std::vector<std::string>& specs) {
   return out;
 }
 
+// The clock of the change a command makes, when --at gives it.
+void SetClock(const Args& a) {
+  if (!a.Has("--at")) return;
+  auto d = platform::OleDate::ParseIso(a.Get("--at"));
+  if (!d || a.Get("--at").size() < 10) throw Usage{"--at takes yyyy-mm-ddThh:mm:ss"};
+  platform::Clock::SetDate(*d);
+}
+
 int Request(const Args& a) {
   NeedFile(a, 1);
   // Checked before anything reaches the file.
   auto faults = ParseFaults(a.GetAll("--fault"));
-  if (a.Has("--at")) {
-    auto d = platform::OleDate::ParseIso(a.Get("--at"));
-    if (!d || a.Get("--at").size() < 10) throw Usage{"--at takes yyyy-mm-ddThh:mm:ss"};
-    platform::Clock::SetDate(*d);
-  }
+  SetClock(a);
   auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
       "QBXMLRP2.RequestProcessor");
   rp->OpenConnection("", "qbsim");
@@ -309,6 +317,13 @@ int main(int argc, char** argv) {
       Args a = Parse(argc, argv, {"--type"}, {});
       NeedFile(a, 1);
       std::cout << QbSim::Dump(a.positional[0], a.Get("--type")) << std::flush;
+      return 0;
+    }
+    if (cmd == "convert") {
+      Args a = Parse(argc, argv, {"--at"}, {});
+      NeedFile(a, 3);
+      SetClock(a);
+      std::cout << QbSim::ConvertItem(a.positional[0], a.positional[1], a.positional[2]) << "\n" << std::flush;
       return 0;
     }
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {

@@ -293,6 +293,32 @@ TEST(QbSimTool, FaultOptionHoldsForItsRunAndTheFaultCommandSetsThePlan) {
   EXPECT_NE(odd[1].find(first), odd[1].rfind(first));
 }
 
+// An item's type changed as QuickBooks' edit window changes it: the record
+// as stored on the output, the item then of its new type; a change
+// QuickBooks refuses exits 1, says why and changes nothing.
+TEST(QbSimTool, ConvertChangesAnItemsTypeOrSaysWhyNot) {
+  auto company = Path("items.qbw");
+  ASSERT_EQ(Qbsim({"generate", company, "--scale", "3"}).exit, 0);
+  auto listId = [&](const std::string& type) {
+    std::string dump = Qbsim({"dump", company, "--type", type}).out;
+    auto at = dump.find("<ListID>") + 8;
+    return dump.substr(at, dump.find('<', at) - at);
+  };
+  const std::string service = listId("ItemService");
+  auto r = Qbsim({"convert", company, service, "ItemOtherCharge", "--at", "2024-05-06T07:08:09"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<ItemOtherChargeRet><ListID>" + service + "</ListID>", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("<TimeModified>2024-05-06T07:08:09"), std::string::npos) << r.out;
+  EXPECT_NE(Qbsim({"dump", company, "--type", "ItemOtherCharge"}).out.find(service), std::string::npos);
+  EXPECT_EQ(Qbsim({"dump", company, "--type", "ItemService"}).out.find(service), std::string::npos);
+
+  const std::string before = Qbsim({"dump", company}).out;
+  auto refused = Qbsim({"convert", company, listId("ItemInventory"), "ItemService"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.err.find("cannot be changed to type ItemService"), std::string::npos) << refused.err;
+  EXPECT_EQ(Qbsim({"dump", company}).out, before);
+}
+
 TEST(QbSimTool, BadArgumentsExitNonZeroAndWriteNothing) {
   auto file = Path("never.qbw");
   auto existing = Path("existing.qbw");
@@ -325,6 +351,9 @@ TEST(QbSimTool, BadArgumentsExitNonZeroAndWriteNothing) {
            {{"dump", file}, ""},
            {{"dump", existing, "--type", "Nonsense"}, "Unknown record type"},
            {{"request", existing, "--at", "tomorrow"}, "--at"},
+           {{"convert", existing, "80000001-1"}, "wrong number"},
+           {{"convert", file, "80000001-1", "ItemService"}, ""},
+           {{"convert", existing, "80000001-1", "ItemService"}, "cannot be found"},
        }) {
     std::string shown;
     for (auto& a : k.args) shown += a + " ";

@@ -1,0 +1,170 @@
+// An item given another type, as a user does it in QuickBooks' edit window.
+// QuickBooks' SDK has no request for it, so it is a call of the library (and
+// a command of the tool), not a request the engine answers.
+//
+// The item stays the same record: its ListID, name, place in the list,
+// active status, custom fields and the fields both types have are kept; its
+// TimeModified and EditSequence move, so a refresh meets it again, now
+// answered by its new type's query. Nothing is logged as deleted: to
+// QuickBooks the item of the old type was never deleted.
+#include <algorithm>
+
+#include "qbsim/Engine.h"
+#include "qbsim/QbSim.h"
+#include "qbsim/Writer.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+#include "qbxml_templates/QbxmlTemplates.h"
+
+namespace QbSim {
+
+namespace xml = platform::xml;
+
+namespace {
+
+// The changes of type the edit window offers: a service to a non-inventory
+// part or an other charge and back, a non-inventory part to an inventory
+// part. Any other (an inventory part back, a group, a discount) is refused.
+bool Converts(std::string_view from, std::string_view to) {
+  static const std::pair<std::string_view, std::string_view> kAllowed[] = {
+      {"ItemService", "ItemNonInventory"}, {"ItemService", "ItemOtherCharge"},
+      {"ItemNonInventory", "ItemService"}, {"ItemOtherCharge", "ItemService"},
+      {"ItemNonInventory", "ItemInventory"}};
+  return std::find(std::begin(kAllowed), std::end(kAllowed), std::pair(from, to)) != std::end(kAllowed);
+}
+
+// Copies `src` into `dst` as far as the layout of `dst`'s type holds it: an
+// aggregate keeps the children its layout has.
+void CopyKept(pugi::xml_node dst, pugi::xml_node src, const QbxmlTemplates::LayoutField& layout,
+              const std::string& country) {
+  for (auto c : xml::ChildElements(src)) {
+    const QbxmlTemplates::LayoutField* field = LayoutChild(layout, c.name(), country);
+    if (!field) continue;
+    if (!field->IsAggregate() || c.first_child().type() != pugi::node_element) {
+      dst.append_copy(c);
+      continue;
+    }
+    CopyKept(dst.append_child(c.name()), c, *field, country);
+  }
+}
+
+struct AccountPick {
+  std::string id, name;
+};
+
+// An account of the type, the first one in the list; none when the company has none.
+std::optional<AccountPick> FirstAccountOf(CompanyFile& file, std::string_view accountType,
+                                          std::string_view preferredId = {}) {
+  std::optional<AccountPick> first;
+  Stmt s(file.db(), "SELECT id, name, xml FROM records WHERE type='Account' ORDER BY name COLLATE NOCASE, rowid");
+  while (s.Step()) {
+    pugi::xml_document d;
+    if (!xml::Parse(d, s.Text(2)).ok || ChildValue(d.document_element(), "AccountType") != accountType) continue;
+    AccountPick a{s.Text(0), s.Text(1)};
+    if (a.id == preferredId) return a;
+    if (!first) first = a;
+  }
+  return first;
+}
+
+void AppendRef(pugi::xml_node ret, const char* name, const AccountPick& a) {
+  auto r = ret.append_child(name);
+  r.append_child("ListID").text().set(a.id.c_str());
+  r.append_child("FullName").text().set(a.name.c_str());
+}
+
+// A non-inventory part's sales and purchase fields as an inventory part
+// holds them, on the record itself; the purchase side's expense account
+// stays its cost of goods sold account when it is one.
+std::string FlattenForInventory(pugi::xml_node ret, pugi::xml_node part) {
+  std::string expenseAccount;
+  const bool oneSided = std::string_view(part.name()) == "SalesOrPurchase";
+  for (auto c : xml::ChildElements(part)) {
+    std::string_view n = c.name();
+    const char* to = nullptr;
+    if (oneSided) to = n == "Desc" ? "SalesDesc" : n == "Price" ? "SalesPrice" : n == "AccountRef" ? "IncomeAccountRef" : nullptr;
+    else if (n == "ExpenseAccountRef") expenseAccount = ChildValue(c, "ListID");
+    else to = c.name();
+    if (!to) continue;
+    ret.append_copy(c).set_name(to);
+  }
+  return expenseAccount;
+}
+
+}  // namespace
+
+Answer Engine::ConvertItem(const std::string& listId, const std::string& newType) {
+  auto row = file_.ById(platform::Trim(listId));
+  const TypeInfo* from = row ? FindType(row->type) : nullptr;
+  if (!from || std::string_view(from->nameGroup) != "item")
+    return Error(3120, "Object \"" + listId + "\" specified in the request cannot be found.");
+  const TypeInfo* to = FindType(newType);
+  const std::string refused = "There was an error when saving a " + row->type + " list, element \"" + row->name +
+                              "\". QuickBooks error message: ";
+  if (!to || !Converts(from->name, to->name))
+    return Error(3180, refused + "An item of type " + row->type + " cannot be changed to type " + newType + ".");
+  pugi::xml_document d;
+  xml::Parse(d, row->xml);
+  auto old = d.document_element();
+  // An item and its sub-items are of one type: QuickBooks changes neither.
+  Stmt children(file_.db(), "SELECT 1 FROM records WHERE parent_id=? LIMIT 1");
+  children.Bind(1, row->id);
+  if (xml::Child(old, "ParentRef") || children.Step())
+    return Error(3180, refused + "A sub-item or an item with sub-items cannot change its type.");
+  const QbxmlTemplates::LayoutField* layout = RecordLayout(std::string(to->name) + "Ret", country_);
+  if (!layout) return Error(3180, refused + "This edition keeps no items of type " + newType + ".");
+
+  pugi::xml_document nd;
+  auto ret = nd.append_child((std::string(to->name) + "Ret").c_str());
+  const bool inventory = std::string_view(to->name) == "ItemInventory";
+  std::string expenseAccount;
+  for (auto c : xml::ChildElements(old)) {
+    std::string_view n = c.name();
+    if (inventory && (n == "SalesOrPurchase" || n == "SalesAndPurchase")) {
+      expenseAccount = FlattenForInventory(ret, c);
+      continue;
+    }
+    if (const QbxmlTemplates::LayoutField* field = LayoutChild(*layout, n, country_)) {
+      if (field->IsAggregate() && c.first_child().type() == pugi::node_element)
+        CopyKept(ret.append_child(c.name()), c, *field, country_);
+      else
+        ret.append_copy(c);
+    }
+  }
+  if (inventory) {
+    // An inventory part needs the accounts a non-inventory part has not:
+    // the cost of goods sold and the asset its stock is carried in. It
+    // starts with none in stock.
+    auto cogs = FirstAccountOf(file_, "CostOfGoodsSold", expenseAccount);
+    auto asset = FirstAccountOf(file_, "OtherCurrentAsset");
+    if (!cogs || !asset)
+      return Error(3180, refused + "An inventory part needs a cost of goods sold account and an asset account.");
+    AppendRef(ret, "COGSAccountRef", *cogs);
+    AppendRef(ret, "AssetAccountRef", *asset);
+    for (const char* q : {"QuantityOnHand", "QuantityOnOrder", "QuantityOnSalesOrder"})
+      ret.append_child(q).text().set("0");
+    ret.append_child("AverageCost").text().set("0.00");
+  }
+  Writer w(*this, file_, now_, *to);
+  w.Touch(ret);
+  OrderRecord(ret, country_);
+  file_.Put(ret, *to);
+  Answer a;
+  a.body = Serialize(ret);
+  return a;
+}
+
+std::string ConvertItem(const std::string& path, const std::string& listId, const std::string& newType) {
+  auto f = CompanyFile::Open(path);
+  SessionState session;
+  Engine engine(*f, session);
+  Txn t(f->db(), true);
+  engine.Refresh();
+  Answer a = engine.ConvertItem(listId, newType);
+  if (a.code != 0) platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", a.message);
+  t.Commit();
+  return a.body;
+}
+
+}  // namespace QbSim

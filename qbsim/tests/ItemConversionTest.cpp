@@ -1,0 +1,137 @@
+// An item whose type a user changes in QuickBooks' edit window: the same
+// record (ListID, name, custom fields, the fields both types have) answered
+// from then on by its new type's queries as modified at the change, never by
+// its old type's, and logged as deleted by none; the changes QuickBooks
+// refuses leave the item as it was.
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/Text.h"
+#include "qbsim/tests/SimTestSupport.h"
+
+using namespace QbSimTest;
+using platform::xml::Child;
+using platform::xml::ChildText;
+
+namespace {
+
+struct Company {
+  std::string path = (platform::testing::TestDir() / "items.qbw").string();
+  Company() {
+    platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 4, 9, 0, 0));
+    QbSim::GenerateOptions o;
+    o.scale = 5;
+    QbSim::HostInfo host;
+    host.productName = QbSim::kFullFeaturedProduct;  // with units of measure
+    QbSim::Generate(path, host, o);
+  }
+  ~Company() { platform::Clock::UseReal(); }
+  // The record as ItemQuery answers it, with its custom fields.
+  std::string Item(Client& c, const std::string& fullName) {
+    return c.Send("<ItemQueryRq><FullName>" + fullName + "</FullName><OwnerID>0</OwnerID></ItemQueryRq>");
+  }
+};
+
+std::string Field(pugi::xml_node ret, const char* path) {
+  pugi::xml_node n = ret;
+  std::string p = path;
+  for (std::size_t at = 0, slash; (slash = p.find('/', at)) != std::string::npos; at = slash + 1)
+    n = Child(n, p.substr(at, slash - at));
+  return ChildText(n, p.substr(p.rfind('/') + 1));
+}
+
+TEST(QbSimItemConversion, TheItemIsAnsweredAsItsNewTypeKeepingWhatBothTypesHold) {
+  struct Case {
+    const char* item;
+    const char* to;
+    std::vector<const char*> kept;   // fields (a/b for a part's) the new type holds as they were
+    std::vector<std::pair<const char*, const char*>> moved;  // a field of the old type, and where it stands now
+    std::vector<const char*> gone;   // fields the new type has not
+  } cases[] = {
+      {"Consulting", "ItemNonInventory", {"SalesOrPurchase/Desc", "SalesOrPurchase/Price", "SalesTaxCodeRef/ListID"}, {}, {}},
+      {"Repair", "ItemOtherCharge", {"SalesAndPurchase/PurchaseCost", "SalesAndPurchase/ExpenseAccountRef/ListID"}, {}, {}},
+      {"Fittings", "ItemService", {"SalesAndPurchase/SalesPrice"}, {}, {"ManufacturerPartNumber"}},
+      {"Cable", "ItemInventory", {"ManufacturerPartNumber", "UnitOfMeasureSetRef/ListID"},
+       {{"SalesOrPurchase/Desc", "SalesDesc"}, {"SalesOrPurchase/Price", "SalesPrice"},
+        {"SalesOrPurchase/AccountRef/ListID", "IncomeAccountRef/ListID"}},
+       {"SalesOrPurchase"}},
+  };
+  Company co;
+  Client c(co.path);
+  int hour = 9;
+  for (const auto& k : cases) {
+    Response before(co.Item(c, k.item));
+    auto old = before.Rs().first_child();
+    const std::string from = std::string(old.name()).substr(0, std::string(old.name()).size() - 3);
+    const std::string id = ChildText(old, "ListID");
+
+    const std::string at = "2022-03-05T" + platform::IntToText(++hour);
+    platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 5, hour, 0, 0));
+    QbSim::ConvertItem(co.path, id, k.to);
+
+    Response after(co.Item(c, k.item));
+    auto now = after.Rs().first_child();
+    EXPECT_EQ(std::string(now.name()), std::string(k.to) + "Ret") << k.item;
+    for (const char* f : {"ListID", "Name", "FullName", "IsActive", "TimeCreated", "Sublevel", "BarCodeValue",
+                          "DataExtRet/DataExtValue"})
+      EXPECT_EQ(Field(now, f), Field(old, f)) << k.item << " " << f;
+    for (const char* f : k.kept) {
+      EXPECT_FALSE(Field(old, f).empty()) << k.item << " " << f;
+      EXPECT_EQ(Field(now, f), Field(old, f)) << k.item << " " << f;
+    }
+    for (const auto& [was, is] : k.moved) EXPECT_EQ(Field(now, is), Field(old, was)) << k.item << " " << is;
+    for (const char* f : k.gone) EXPECT_FALSE(Child(now, f)) << k.item << " " << f;
+    EXPECT_NE(ChildText(now, "EditSequence"), ChildText(old, "EditSequence")) << k.item;
+    EXPECT_EQ(ChildText(now, "TimeModified").substr(0, 19), at + ":00:00") << k.item;
+
+    // Its new type's refresh finds it changed; its old type's queries and
+    // the deleted records know it no more.
+    Response changed(c.Send("<" + std::string(k.to) + "QueryRq><FromModifiedDate>" + at +
+                            ":00:00</FromModifiedDate></" + k.to + "QueryRq>"));
+    EXPECT_EQ(changed.Values("ListID"), std::vector<std::string>{id}) << k.item;
+    Response oldType(c.Send("<" + from + "QueryRq><ListID>" + id + "</ListID></" + from + "QueryRq>"));
+    EXPECT_TRUE(oldType.Values("ListID").empty()) << k.item;
+    Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>" + from + "</ListDelType></ListDeletedQueryRq>"));
+    for (const auto& gone : deleted.Values("ListID")) EXPECT_NE(gone, id) << k.item;
+    if (std::string_view(k.to) == "ItemInventory") {
+      EXPECT_EQ(Field(now, "COGSAccountRef/FullName"), "Cost of Goods Sold");
+      EXPECT_EQ(Field(now, "AssetAccountRef/FullName"), "Inventory Asset");
+      EXPECT_EQ(Field(now, "QuantityOnHand"), "0");
+    }
+  }
+}
+
+TEST(QbSimItemConversion, AChangeQuickBooksRefusesLeavesTheItemAsItWas) {
+  struct Case {
+    const char* item;  // a full name, or a ListID of no item
+    const char* to;
+    const char* says;
+  } cases[] = {
+      {"Part 100", "ItemService", "cannot be changed to type ItemService"},
+      {"Consulting", "ItemGroup", "cannot be changed to type ItemGroup"},
+      {"Consulting", "ItemService", "cannot be changed to type ItemService"},
+      {"Consulting", "Customer", "cannot be changed to type Customer"},
+      {"Installation:Evening", "ItemNonInventory", "A sub-item or an item with sub-items"},
+      {"Installation", "ItemOtherCharge", "A sub-item or an item with sub-items"},
+      {"8000FFFF-1", "ItemService", "cannot be found"},
+  };
+  Company co;
+  const std::string dump = QbSim::Dump(co.path);
+  for (const auto& k : cases) {
+    std::string id = k.item;
+    if (id.find('-') == std::string::npos) {
+      Client c(co.path);
+      Response r(co.Item(c, k.item));
+      id = ChildText(r.Rs().first_child(), "ListID");
+    }
+    try {
+      QbSim::ConvertItem(co.path, id, k.to);
+      ADD_FAILURE() << k.item << " to " << k.to << " was not refused";
+    } catch (const platform::ComponentError& e) {
+      EXPECT_NE(e.Description.find(k.says), std::string::npos) << k.item << ": " << e.Description;
+    }
+    EXPECT_EQ(QbSim::Dump(co.path), dump) << k.item;
+  }
+}
+
+}  // namespace
