@@ -147,6 +147,11 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     std::vector<std::string> ids;
     for (auto r : records)
       if (auto f = FirstElement(r); f && std::string_view(f.name()) == "ListID") ids.push_back(f.text().get());
+    if (MembersChangeType(table)) {
+      std::vector<std::pair<std::string, std::string>> typed;
+      for (const auto& id : ids) typed.emplace_back(table, id);
+      LeaveOtherTypeTables(st, typed, false, false);
+    }
     RememberNames(st, table, ids);
   }
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
@@ -209,8 +214,14 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   };
   {
     std::map<std::string, std::vector<std::string>> ids;
+    std::vector<std::pair<std::string, std::string>> typed;
     for (auto r : records)
-      if (auto f = FirstElement(r); f && std::string_view(f.name()) == "ListID") ids[namedIn(r)].push_back(f.text().get());
+      if (auto f = FirstElement(r); f && std::string_view(f.name()) == "ListID") {
+        ids[namedIn(r)].push_back(f.text().get());
+        std::string name = r.name();
+        typed.emplace_back(Lower(name.size() > 3 ? name.substr(0, name.size() - 3) : name), f.text().get());
+      }
+    if (withType && MembersChangeType(indexTable)) LeaveOtherTypeTables(st, typed, true, false);
     for (const auto& [table, list] : ids) RememberNames(st, table, list);
   }
   if (st.cancel) *st.cancel = false;

@@ -468,6 +468,19 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
 // another table.
 std::vector<std::string> IndexedTablesOf(std::string_view indexTable);
 
+// --- records that changed type (ChangedTypes.cpp) ----------------------------
+// Whether the table is the index or a member of a group whose members'
+// records can change type.
+bool MembersChangeType(std::string_view table);
+// The records (type table, ListID) a call is about to write, of a group whose
+// members' records can change type (the items): those still in another
+// member's table leave it, with their rows in the detail tables their own
+// type has not, and the index names their own table unless the call writes
+// their index rows itself. `skipEmptied`: an overwrite or append, whose
+// tables emptied in the load hold none of them.
+void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::string, std::string>>& records,
+                          bool indexWritten, bool skipEmptied);
+
 // --- renames (Renames.cpp) ---------------------------------------------------
 // The names the given records of a list table hold now (update mode), or all
 // its rows' (before an overwrite empties it); nothing for a table without names.

@@ -457,11 +457,18 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   st.recordsAhead = std::max<std::int64_t>(n, st.progressTotal);
   GenDeleteTable(lower);
   RowInserter* main = &TableSet(st, lower);
+  bool index = IsIndexTable(lower);
+  if (MembersChangeType(lower)) {
+    // An item met here under another type than a table holds it by leaves
+    // that table before its rows are written.
+    std::vector<std::pair<std::string, std::string>> typed;
+    for (auto r : records) typed.emplace_back(index ? Lower(TypeOf(r)) : lower, r.child("ListID").text().get());
+    LeaveOtherTypeTables(st, typed, index, true);
+  }
   bool cancel = false;
   if (st.cancel) *st.cancel = false;
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + callerTable);
   IndexCursor cur;
-  bool index = IsIndexTable(lower);
   for (std::int32_t i = 0; i < n; ++i) {
     platform::DoEvents();
     if (LogsDetail()) LogInfoLine("Processing record " + platform::IntToText(i + 1));

@@ -248,7 +248,13 @@ void Values(ExpectedValues& e, pugi::xml_node rec) {
                       : (type == "Customer" || type == "Vendor" || type == "Employee" || type == "OtherName")
                           ? "entity"
                           : nullptr;
-  if (index) e.tables[index][key].values.emplace_back("FullName", fullName);
+  if (index) {
+    // The index row names the table that holds the record's own row: after
+    // an item changed its type, its new type's.
+    auto& values = e.tables[index][key].values;
+    values.emplace_back("FullName", fullName);
+    values.emplace_back("TableName", platform::ToLower(type));
+  }
   if (indexPath) return;
   // Lines by their own IDs; linked and applied-to transactions by theirs.
   auto line = [&](pugi::xml_node l, const std::string& table) {

@@ -60,8 +60,8 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
 
 // The values the rows must hold, read from a dump: of every record, the text
 // of each plain element in the column of its name, a reference's ListID and
-// FullName, an address's parts, and its FullName in the index tables (entity,
-// items, terms); of every line (by IDKEY and TxnLineID) and every linked or
+// FullName, an address's parts, and its FullName and the name of its type's
+// table in the index tables (entity, items, terms); of every line (by IDKEY and TxnLineID) and every linked or
 // applied-to transaction (by IDKEY and TxnID), the same of its children.
 // Left out: the times a record was made and changed (its EditSequence tells
 // a stale row), aggregates the writer flattens by rules of its own, and the

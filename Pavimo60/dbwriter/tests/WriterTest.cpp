@@ -476,6 +476,65 @@ TEST_F(WriterTest, ARecordMetAgainInALaterBlockOfTheLoadReplacesItsDetailRows) {
   }
 }
 
+// An item whose type was changed in QuickBooks (a non-inventory part made an
+// inventory part) comes under its new type, by a load or a refresh of its new
+// type's table or of the items: it leaves its old type's table and its sales
+// rows there, which its new type has not; the index names its new table; and
+// a later load of its old type's table keeps the custom-field rows it has now.
+TEST_F(WriterTest, AnItemComingUnderAnotherTypeLeavesItsOldTypesTable) {
+  const std::string before = R"(<QBXML><QBXMLMsgsRs><ItemQueryRs statusCode="0">
+<ItemNonInventoryRet><ListID>N1</ListID><Name>Cable</Name><FullName>Cable</FullName>
+<SalesOrPurchase><Desc>Cable</Desc><Price>2.50</Price></SalesOrPurchase>
+<DataExtRet><OwnerID>0</OwnerID><DataExtName>Region</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>North</DataExtValue></DataExtRet>
+</ItemNonInventoryRet>
+<ItemNonInventoryRet><ListID>N2</ListID><Name>Fittings</Name><FullName>Fittings</FullName></ItemNonInventoryRet>
+<ItemInventoryRet><ListID>V1</ListID><Name>Widget</Name><FullName>Widget</FullName><SalesDesc>Widget</SalesDesc></ItemInventoryRet>
+</ItemQueryRs></QBXMLMsgsRs></QBXML>)";
+  const std::string inventory = R"(<ItemInventoryRet><ListID>N1</ListID><Name>Cable</Name><FullName>Cable</FullName>
+<SalesDesc>Cable</SalesDesc><SalesPrice>2.50</SalesPrice>
+<DataExtRet><OwnerID>0</OwnerID><DataExtName>Region</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>South</DataExtValue></DataExtRet>
+</ItemInventoryRet>
+<ItemInventoryRet><ListID>V1</ListID><Name>Widget</Name><FullName>Widget</FullName><SalesDesc>Widget</SalesDesc></ItemInventoryRet>)";
+  const std::string noninventory =
+      R"(<ItemNonInventoryRet><ListID>N2</ListID><Name>Fittings</Name><FullName>Fittings</FullName></ItemNonInventoryRet>)";
+  auto answer = [](const std::string& query, const std::string& records) {
+    return "<QBXML><QBXMLMsgsRs><" + query + "QueryRs statusCode=\"0\">" + records + "</" + query +
+           "QueryRs></QBXMLMsgsRs></QBXML>";
+  };
+  struct Case {
+    const char* table;
+    voEnumDatabaseMode mode;
+    long customFieldRows;  // a type table's overwrite writes none of an item's
+  } cases[] = {{"ItemInventory", voDatabaseModeOverwrite, 0},
+               {"ItemInventory", voDatabaseModeUpdate, 1},
+               {"Items", voDatabaseModeOverwrite, 1},
+               {"Items", voDatabaseModeUpdate, 1}};
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.table) + (c.mode == voDatabaseModeUpdate ? " refreshed" : " loaded");
+    Mode(voDatabaseModeOverwrite);
+    Write(before, "Items");
+    Mode(c.mode);
+    const bool items = std::string_view(c.table) == "Items";
+    Write(answer(items ? "Item" : "ItemInventory", items ? inventory + noninventory : inventory), c.table);
+    auto db = Db();
+    EXPECT_EQ(Rows(*db, "SELECT ListID FROM itemnoninventory"), (std::vector<std::vector<std::string>>{{"N2"}}))
+        << name;
+    EXPECT_EQ(Rows(*db, "SELECT ListID, SalesDesc FROM iteminventory ORDER BY ListID"),
+              (std::vector<std::vector<std::string>>{{"N1", "Cable"}, {"V1", "Widget"}}))
+        << name;
+    EXPECT_EQ(Count(*db, "salesorpurchasedetail"), 0) << name;
+    EXPECT_EQ(Rows(*db, "SELECT ListID, TableName FROM items ORDER BY ListID"),
+              (std::vector<std::vector<std::string>>{
+                  {"N1", "iteminventory"}, {"N2", "itemnoninventory"}, {"V1", "iteminventory"}}))
+        << name;
+    Mode(voDatabaseModeOverwrite);
+    Write(answer("ItemNonInventory", noninventory), "ItemNonInventory");
+    EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, DataExtValue FROM dataextdetail WHERE IDKEY = 'N1'").size(),
+              std::size_t(c.customFieldRows))
+        << name;
+  }
+}
+
 // An overwrite clears a shared detail table of the rows its own records
 // hold; a row there keyed by a record it writes goes too, though no row of
 // the table held that key (left from an earlier failure, or kept under the
