@@ -101,6 +101,8 @@ struct Txn {
 
 struct Books {
   std::vector<Name> customers, vendors, items, classes, accounts;
+  // The items whose type the edit window can change, each with its type.
+  std::vector<std::pair<Name, std::string>> convertible;
   std::string incomeAccount, expenseAccount;
   std::vector<Txn> invoices, payments, bills;
 };
@@ -139,6 +141,8 @@ Books Read(const std::string& company) {
   for (auto rs : xml::ChildElements(d.document_element().first_child()))
     for (auto r : xml::ChildElements(rs)) {
       std::string_view n = r.name();
+      if (n == "ItemServiceRet" || n == "ItemNonInventoryRet" || n == "ItemOtherChargeRet")
+        b.convertible.emplace_back(name(r), std::string(n.substr(0, n.size() - 3)));
       if (n == "CustomerRet") b.customers.push_back(name(r));
       else if (n == "VendorRet") b.vendors.push_back(name(r));
       else if (n == "ItemServiceRet") b.items.push_back(name(r));
@@ -166,6 +170,15 @@ std::string Head(const Txn& t) { return "<TxnID>" + E(t.id) + "</TxnID><EditSequ
 std::string Rq(const std::string& what, const std::string& body) {
   return "<" + what + "Rq><" + what + ">" + body + "</" + what + "></" + what + "Rq>";
 }
+
+// One change of another user: a request, or an item given another type in
+// its edit window, which no request does.
+struct Step {
+  Step(std::string rq = {}) : request(std::move(rq)) {}
+  std::string request;
+  std::string itemId, newType;
+  bool Empty() const { return request.empty() && itemId.empty(); }
+};
 
 class OtherUser {
  public:
@@ -229,7 +242,7 @@ class OtherUser {
 
   // One change, as a request; empty when the books offer nothing to change
   // that way. `what` names it for the findings.
-  std::string Change(const Books& b, std::string& what) {
+  Step Change(const Books& b, std::string& what) {
     std::vector<const Name*> parents, jobs, withJobs;
     for (const auto& c : b.customers) (c.sublevel == 0 ? parents : jobs).push_back(&c);
     for (const auto* p : parents)
@@ -239,7 +252,7 @@ class OtherUser {
     std::vector<const Txn*> open;
     for (const auto& i : b.invoices)
       if (i.balance > 0.005) open.push_back(&i);
-    switch (Pick(22)) {
+    switch (Pick(23)) {
       case 0:
         what = "a customer added";
         return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Customer"), 41)) + "</Name><Phone>555-" +
@@ -394,6 +407,18 @@ class OtherUser {
         what = "bill " + t->id + "'s expense lines changed";
         return Rq("BillMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>" + lines);
       }
+      case 21: {
+        const auto* i = Any(b.convertible);
+        if (!i || i->first.sublevel > 0) return {};
+        const std::string& from = i->second;
+        Step s;
+        s.itemId = i->first.id;
+        s.newType = from == "ItemService"        ? (Chance(50) ? "ItemNonInventory" : "ItemOtherCharge")
+                    : from == "ItemNonInventory" ? (Chance(20) ? "ItemInventory" : "ItemService")
+                                                 : "ItemService";
+        what = "item " + i->first.fullName + " changed from " + from + " to " + s.newType;
+        return s;
+      }
       default: {
         // A name no transaction uses and no job sits under (QuickBooks
         // refuses to delete one that is used): most are the soak's own.
@@ -533,11 +558,24 @@ class Soak {
     int tries = 0;
     while (int(done.size()) < o_.changesPerCycle && tries++ < o_.changesPerCycle * 20) {
       Books books = Read(company_);
-      std::string what, rq = user_.Change(books, what);
-      if (rq.empty()) continue;
+      std::string what;
+      Step step = user_.Change(books, what);
+      if (step.Empty()) continue;
+      if (!step.itemId.empty()) {
+        try {
+          QbSim::ConvertItem(company_, step.itemId, step.newType);
+        } catch (const platform::ComponentError& e) {
+          ++r.refused;
+          Say("cycle " + platform::IntToText(cycle) + ": refused (" + e.Description + "): " + what);
+          continue;
+        }
+        ++r.changes;
+        done.push_back(what);
+        continue;
+      }
       std::string answer = rp->ProcessRequest(
           ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                      rq + "</QBXMLMsgsRq></QBXML>");
+                      step.request + "</QBXMLMsgsRq></QBXML>");
       pugi::xml_document d;
       auto parsed = xml::Parse(d, answer);
       (void)parsed;
