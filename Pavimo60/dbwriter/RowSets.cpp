@@ -140,34 +140,45 @@ std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
   return h;
 }
 
+namespace {
+
+// The statement of at most `n` distinct keys of a detail table, in the
+// words of the connection's kind.
+std::string DistinctKeys(const WriterState& st, const std::string& detailTable, std::int64_t n) {
+  const std::string from = QuoteTable(detailTable), limit = platform::IntToText(n);
+  switch (st.dialect->kind) {
+    case PavimoDB60::SQLServer: return "SELECT DISTINCT TOP (" + limit + ") IDKEY FROM " + from;
+    case PavimoDB60::Oracle:
+      return "SELECT IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + ") WHERE ROWNUM <= " + limit;
+    default: return "SELECT DISTINCT IDKEY FROM " + from + " LIMIT " + limit;
+  }
+}
+
+}  // namespace
+
 void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead) {
   // What an earlier clearing of the table kept is no longer all it keeps.
   st.keptKeys.erase(detailTable);
-  // Reading the keys costs two statements, and about what a tenth of the
+  // Reading the keys costs a statement, and about what a tenth of the
   // deletes they spare would a key: read only for more than a few records
-  // to come, and keys not many more than they.
+  // to come, and keys not many more than they. One more key than that is
+  // asked for, to tell a table of too many: a count of its rows first would
+  // cost a statement (and a scan of the table) at every clearing.
   if (recordsAhead < 32) return;
   const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
-  const std::string table = QuoteTable(detailTable);
   HashSet64 keys;
   try {
-    auto count = Recordset::Create();
-    count->Open("SELECT COUNT(*) FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    const std::int64_t rows = count->Eof() ? 0 : std::int64_t(count->Fields().Item(0L).Value().ToDouble());
-    count->Close();
-    if (rows > most) return;
-    if (rows > 0) {
-      auto rs = Recordset::Create();
-      rs->Open("SELECT DISTINCT IDKEY FROM " + table, st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-      for (; !rs->Eof(); rs->MoveNext()) {
-        Variant v = rs->Fields().Item(0L).Value();
-        if (v.IsNull()) continue;
-        auto h = FoldedKeyHash(v.ToString());
-        if (!h) return;  // a key no hash stands for: every delete is sent
-        keys.Insert(*h);
-      }
-      rs->Close();
+    auto rs = Recordset::Create();
+    rs->Open(DistinctKeys(st, detailTable, most + 1), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    for (std::int64_t n = 0; !rs->Eof(); rs->MoveNext()) {
+      if (++n > most) return;
+      Variant v = rs->Fields().Item(0L).Value();
+      if (v.IsNull()) continue;
+      auto h = FoldedKeyHash(v.ToString());
+      if (!h) return;  // a key no hash stands for: every delete is sent
+      keys.Insert(*h);
     }
+    rs->Close();
   } catch (const platform::ComponentError&) {
     return;  // the keys are a saving only: without them every delete is sent
   }

@@ -73,39 +73,49 @@ const Layout& TheLayout() {
 
 }  // namespace
 
-const std::set<std::string>& TablesOf(platform::ado::Connection& conn) {
+namespace {
+
+// The connection's entry, read again when it is another connection's (one
+// gone, whose address a new one took) or a table changed since.
+WriterState::TablesRead& TablesReadOf(platform::ado::Connection& conn) {
   auto& st = State();
   auto generation = platform::ado::Connection::SchemaGeneration();
-  if (!st.tablesLoaded || st.tablesConn.lock().get() != &conn || st.tablesGeneration != generation) {
-    st.ForgetTables();
-    for (auto& t : conn.TableNames()) st.tables.insert(platform::ToLower(t));
-    st.tablesLoaded = true;
-    st.tablesConn = conn.shared_from_this();
-    st.tablesGeneration = generation;
+  auto& r = st.tablesRead[&conn];
+  if (r.conn.lock().get() != &conn || r.generation != generation) {
+    r.generation = 0;
+    r.tables.clear();
+    r.details.clear();
+    r.columns.clear();
+    for (auto& t : conn.TableNames()) r.tables.insert(platform::ToLower(t));
+    r.conn = conn.shared_from_this();
+    r.generation = generation;
+    std::erase_if(st.tablesRead, [&](const auto& e) { return &e.second != &r && e.second.conn.expired(); });
   }
-  return st.tables;
+  return r;
 }
 
+}  // namespace
+
+const std::set<std::string>& TablesOf(platform::ado::Connection& conn) { return TablesReadOf(conn).tables; }
+
 const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, const std::string& table) {
-  auto& st = State();
-  const auto& tables = TablesOf(conn);
-  auto it = st.detailCache.find(table);
-  if (it != st.detailCache.end()) return it->second;
+  auto& r = TablesReadOf(conn);
+  auto it = r.details.find(table);
+  if (it != r.details.end()) return it->second;
   std::vector<std::string> out;
   const auto& l = TheLayout();
   auto t = l.tables.find(table == "[check]" || table == "`check`" ? "check" : table);
   if (t != l.tables.end())
     for (auto& d : t->second.details)
-      if (tables.count(d)) out.push_back(d);
-  return st.detailCache.emplace(table, std::move(out)).first->second;
+      if (r.tables.count(d)) out.push_back(d);
+  return r.details.emplace(table, std::move(out)).first->second;
 }
 
 const std::vector<platform::ado::ColumnInfo>& ColumnsOf(platform::ado::Connection& conn, const std::string& table) {
-  auto& st = State();
-  TablesOf(conn);  // the cache goes with the tables'
-  auto it = st.columnCache.find(table);
-  if (it != st.columnCache.end()) return it->second;
-  return st.columnCache.emplace(table, conn.Columns(table)).first->second;
+  auto& r = TablesReadOf(conn);
+  auto it = r.columns.find(table);
+  if (it != r.columns.end()) return it->second;
+  return r.columns.emplace(table, conn.Columns(table)).first->second;
 }
 
 bool IsSharedDetail(std::string_view detailTable) {

@@ -203,15 +203,20 @@ struct WriterState {
   std::uintmax_t openFileId = 0;
   // Per call: tables whose keyless records replaced the table (update mode).
   std::set<std::string> replacedWhole;
-  // The connection's tables and the detail tables of each table, read once
-  // and kept while the connection is the same and no table changed
-  // (Connection::SchemaGeneration).
-  std::set<std::string> tables;
-  bool tablesLoaded = false;
-  std::weak_ptr<Connection> tablesConn;
-  std::uint64_t tablesGeneration = 0;
-  std::map<std::string, std::vector<std::string>> detailCache;
-  std::map<std::string, std::vector<platform::ado::ColumnInfo>> columnCache;
+  // What was read of a connection's tables: their names, the detail tables
+  // of each and each one's columns, kept while the connection is the same
+  // and no table changed (Connection::SchemaGeneration). One for each
+  // connection the thread writes through: a populate's tables go through
+  // the loader's connection or the database library's, one table the one
+  // and the next the other, and each would read everything again.
+  struct TablesRead {
+    std::weak_ptr<Connection> conn;
+    std::uint64_t generation = 0;
+    std::set<std::string> tables;
+    std::map<std::string, std::vector<std::string>> details;
+    std::map<std::string, std::vector<platform::ado::ColumnInfo>> columns;
+  };
+  std::map<const Connection*, TablesRead> tablesRead;
   // The plans of the tables met: kept for the thread, as they follow from
   // the table, the path and the database kind alone.
   std::shared_ptr<ElementPlans> plans;
@@ -324,13 +329,7 @@ struct WriterState {
     detailSetsConn = nullptr;
     ++detailSetsEpoch;
   }
-  void ForgetTables() {
-    tables.clear();
-    tablesLoaded = false;
-    tablesConn.reset();
-    detailCache.clear();
-    columnCache.clear();
-  }
+  void ForgetTables() { tablesRead.clear(); }
   static void CloseQuietly(const std::shared_ptr<Connection>& c) {
     if (!c) return;
     try {

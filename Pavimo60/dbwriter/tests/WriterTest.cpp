@@ -541,7 +541,9 @@ TEST_F(WriterTest, AnItemComingUnderAnotherTypeLeavesItsOldTypesTable) {
 // type an item had before it was converted), while another table's rows
 // stay: with or without other rows there, in one call or a load. (Each
 // answer comes with records enough, filler of the type, that the writer
-// reads which keys the shared table kept.)
+// reads which keys the shared table kept.) With more other records' keys
+// there than the writer reads, all sorting before the stale one, it reads
+// none and sends every delete.
 TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecordsKeys) {
   auto withFiller = [](std::string xml, const std::string& record) {
     std::string filler;
@@ -556,13 +558,15 @@ TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecord
     const char* detail;
     const char* stale;  // a row keyed by a record the overwrite writes
     const char* other;  // a row of another table's record
+    const char* many;   // a row of another record, keyed "0-#"
     const char* query;
     std::vector<std::vector<std::string>> written, kept;
   } cases[] = {
       {withFiller(kInvoices, "<InvoiceRet><TxnID>500-#</TxnID></InvoiceRet>"), "Invoice", "invoice", "linkedtxndetail",
        "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('100-2', 'stale', 'SalesOrder')",
        "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')",
-       "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY",
+       "INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('0-#', 'other', 'Bill')",
+       "SELECT IDKEY, TxnID FROM linkedtxndetail WHERE IDKEY NOT LIKE '0-%' ORDER BY IDKEY",
        {{"100-1", "900-1"}},
        {{"700-1", "kept"}}},
       {withFiller(kItems, "<ItemServiceRet><ListID>F#</ListID><Name>F#</Name></ItemServiceRet>"), "Items",
@@ -571,18 +575,26 @@ TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecord
        "VALUES ('V1', 'itemnoninventory', 'Grade', 'stale')",
        "INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
        "VALUES ('C7', 'customer', 'Region', 'kept')",
-       "SELECT IDKEY, DataExtValue FROM dataextdetail ORDER BY IDKEY",
+       "INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
+       "VALUES ('0-#', 'customer', 'Region', 'other')",
+       "SELECT IDKEY, DataExtValue FROM dataextdetail WHERE IDKEY NOT LIKE '0-%' ORDER BY IDKEY",
        {},
        {{"C7", "kept"}}},
   };
+  constexpr int kMany = 1200;  // more keys than the writer reads for an answer of 40 or so
   for (const auto& c : cases) {
-    for (bool others : {false, true}) {
+    for (int others : {0, 1, kMany}) {
       for (bool load : {false, true}) {
         auto db = Db();
         db->Execute(std::string("DELETE FROM ") + c.clear);
         db->Execute(std::string("DELETE FROM ") + c.detail);
         db->Execute(c.stale);
         if (others) db->Execute(c.other);
+        if (others == kMany) {
+          db->BeginTrans();
+          for (int i = 0; i < kMany; ++i) db->Execute(platform::ReplaceAll(c.many, "#", platform::IntToText(i)));
+          db->CommitTrans();
+        }
         if (load) {
           TableLoad l(modAccess::ConnectionFor(path_), platform::ToLower(c.table));
           Write(c.xml, c.table);
@@ -593,6 +605,11 @@ TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecord
         auto expected = c.written;
         if (others) expected.insert(expected.end(), c.kept.begin(), c.kept.end());
         EXPECT_EQ(Rows(*Db(), c.query), expected) << c.detail << ", others " << others << ", load " << load;
+        if (others == kMany) {
+          EXPECT_EQ(Rows(*Db(), std::string("SELECT COUNT(*) FROM ") + c.detail + " WHERE IDKEY LIKE '0-%'"),
+                    (std::vector<std::vector<std::string>>{{platform::IntToText(kMany)}}))
+              << c.detail << ", load " << load;
+        }
       }
     }
   }
