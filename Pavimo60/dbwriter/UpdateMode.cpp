@@ -2,6 +2,7 @@
 // replaces its row), the index tables in update mode, and the history rows.
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -94,21 +95,35 @@ void GenDeleteTable(const std::string& tableName) {
   // of this table alone is emptied whole, a shared one loses the rows keyed by
   // this table's records only.
   std::string key = KeyColumnOf(table);
+  // A shared table is cleared of the rows keyed by the table's records: a
+  // table without any (a first populate's) has none there, and the clearing
+  // would scan the whole shared table for nothing, once for each table
+  // loaded, the servers looking up every row's key in the empty table.
+  std::optional<bool> hasRows;
+  auto keyedRows = [&] {
+    if (key.empty()) return false;
+    if (!hasRows) {
+      auto first = Recordset::Create();
+      first->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+      hasRows = !first->Eof();
+      first->Close();
+    }
+    return *hasRows;
+  };
   for (const auto& d : DetailTablesOf(*st.conn, table)) {
     if (st.emptied.count(d)) continue;
     if (d == "dataextdetail") {
       // Custom-field rows belong to their owner type: those of records
       // QuickBooks deleted go too, though the table no longer holds them.
       Exec("DELETE FROM " + QuoteTable(d) + " WHERE OwnerType = ?" +
-               (key.empty() ? std::string() : " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"),
+               (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")" : std::string()),
            {Variant(table)});
       NoteKeptKeys(st, d, st.recordsAhead);
     } else if (IsSharedDetail(d)) {
-      if (!key.empty()) {
+      if (keyedRows())
         Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) +
              ")");
-        NoteKeptKeys(st, d, st.recordsAhead);
-      }
+      if (!key.empty()) NoteKeptKeys(st, d, st.recordsAhead);
     } else {
       Exec("DELETE FROM " + QuoteTable(d));
       st.emptied.insert(d);

@@ -615,6 +615,44 @@ TEST_F(WriterTest, AnOverwriteReplacesEveryRowASharedDetailTableHoldsOfItsRecord
   }
 }
 
+// An overwrite clears a shared detail table of the rows keyed by the
+// records the table held before, those QuickBooks no longer has among them
+// (a custom-field row by its key whatever its owner type), and keeps
+// another table's rows; an empty table's overwrite keeps them all.
+TEST_F(WriterTest, AnOverwriteClearsTheSharedDetailRowsOfTheRecordsTheTableHeld) {
+  for (bool held : {true, false}) {
+    for (bool load : {false, true}) {
+      auto db = Db();
+      for (const char* t : {"invoice", "linkedtxndetail", "dataextdetail"}) db->Execute(std::string("DELETE FROM ") + t);
+      if (held) db->Execute("INSERT INTO invoice (TxnID, RefNumber) VALUES ('300-9', 'old')");
+      db->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('300-9', 'old', 'SalesOrder')");
+      db->Execute("INSERT INTO linkedtxndetail (IDKEY, TxnID, TxnType) VALUES ('700-1', 'kept', 'Bill')");
+      db->Execute("INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
+                  "VALUES ('300-9', 'estimate', 'Grade', 'old')");
+      db->Execute("INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
+                  "VALUES ('C7', 'customer', 'Region', 'kept')");
+      if (load) {
+        TableLoad l(modAccess::ConnectionFor(path_), "invoice");
+        Write(kInvoices, "Invoice");
+        l.Complete();
+      } else {
+        Write(kInvoices, "Invoice");
+      }
+      std::vector<std::vector<std::string>> links{{"100-1", "900-1"}, {"700-1", "kept"}}, values{{"C7", "kept"}};
+      if (!held) {
+        links.insert(links.begin() + 1, {"300-9", "old"});
+        values.insert(values.begin(), {"300-9", "old"});
+      }
+      EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, TxnID FROM linkedtxndetail ORDER BY IDKEY"), links)
+          << "held " << held << ", load " << load;
+      EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, DataExtValue FROM dataextdetail WHERE DataExtValue IN ('old', 'kept') "
+                            "ORDER BY IDKEY"),
+                values)
+          << "held " << held << ", load " << load;
+    }
+  }
+}
+
 TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
   Write(kInvoices, "Invoice");
   auto own = modAccess::ConnectionFor(path_);
