@@ -10,9 +10,11 @@
 // lose that row and their rows in the detail tables their own type has not
 // (the detail tables both types have are replaced as the record is written),
 // the index row names their own table, and the name the old row held stands
-// for the renames. The search is one statement over the members per call,
-// so a load whose records never changed type pays one query a block; a
-// member the load already emptied holds none of them and is left out.
+// for the renames. The search is one statement over the members per call;
+// a large load reads the members' keys once at its start instead, and asks
+// only about a record one of the other members held then, so a load whose
+// records never changed type sends nothing more. A member the load already
+// emptied holds none of them and is left out.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -44,6 +46,36 @@ std::string Marks(std::size_t n) {
 
 // The parameters of one statement stay well inside every kind's limit.
 constexpr std::size_t kParameters = 900;
+// From this many records on, a load reads the members' keys once rather
+// than asking about its records block by block.
+constexpr std::int64_t kReadKeysFrom = 200;
+
+// The keys each member table holds, read once for the load; false when one
+// has a key no hash stands for (then every record is asked about).
+bool ReadMemberKeys(WriterState& st, const std::vector<std::string>& members) {
+  if (st.memberKeysRead) return !st.memberKeys.empty() || members.empty();
+  st.memberKeysRead = true;
+  std::map<std::string, HashSet64, std::less<>> read;
+  try {
+    for (const auto& m : members) {
+      auto& keys = read[m];
+      auto rs = Recordset::Create();
+      rs->Open("SELECT ListID FROM " + QuoteTable(m), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+      for (; !rs->Eof(); rs->MoveNext()) {
+        Variant v = rs->Fields().Item(0L).Value();
+        if (v.IsNull()) continue;
+        auto h = FoldedKeyHash(v.ToString());
+        if (!h) return false;
+        keys.Insert(*h);
+      }
+      rs->Close();
+    }
+  } catch (const platform::ComponentError&) {
+    return false;  // the keys are a saving only: without them every record is asked about
+  }
+  st.memberKeys = std::move(read);
+  return true;
+}
 
 void DeleteKeys(const std::string& table, const char* column, const std::vector<std::string>& keys) {
   for (std::size_t from = 0; from < keys.size(); from += kParameters) {
@@ -70,9 +102,32 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   for (const auto& [table, key] : records)
     if (!platform::Trim(key).empty()) typeOf.emplace(key, table);
   std::vector<std::string> keys;
-  for (const auto& [key, table] : typeOf) keys.push_back(key);
+  const bool known = skipEmptied && st.recordsAhead >= kReadKeysFrom && ReadMemberKeys(st, targets);
+  for (const auto& [key, table] : typeOf) {
+    if (known) {
+      // Asked about only when another member held it (or might have).
+      bool elsewhere = false;
+      if (auto h = FoldedKeyHash(key)) {
+        for (const auto& t : targets) {
+          if (t == table) continue;
+          auto held = st.memberKeys.find(t);
+          elsewhere = elsewhere || held == st.memberKeys.end() || held->second.Contains(*h);
+        }
+      } else {
+        elsewhere = true;
+      }
+      if (!elsewhere) continue;
+    }
+    keys.push_back(key);
+  }
+  if (keys.empty()) return;
 
-  // Which of the keys stand in which member's table.
+  // Which of the keys stand in which member's table; the table of a call's
+  // one type is its records' own.
+  std::set<std::string> types;
+  for (const auto& [key, table] : typeOf) types.insert(table);
+  if (types.size() == 1) std::erase(targets, *types.begin());
+  if (targets.empty()) return;
   std::vector<std::pair<std::string, std::string>> found;  // (key, the other member's table)
   const std::size_t chunk = std::max<std::size_t>(1, kParameters / targets.size());
   for (std::size_t from = 0; from < keys.size(); from += chunk) {

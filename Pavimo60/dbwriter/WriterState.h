@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -143,9 +144,16 @@ struct WriterState {
     emptied.clear();
     ForgetClearings();
   }
+  // The keys (folded and hashed) each member table of a group whose records
+  // change type held when a large load of them began: a record none of the
+  // other members' tables held then is looked for in none of them.
+  std::map<std::string, HashSet64, std::less<>> memberKeys;
+  bool memberKeysRead = false;
   void ForgetClearings() {
     keysSinceEmptied.Clear();
     keptKeys.clear();
+    memberKeys.clear();
+    memberKeysRead = false;
   }
   std::string lastItemType;
 
@@ -402,6 +410,9 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
 // `recordsAhead`, send no delete that would find nothing.
 void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead);
 void NoteKey(WriterState& st, std::string_view table, std::string_view key);
+// A key as a server compares it (letter case and trailing blanks ignored),
+// hashed; none for a key with a character outside ASCII.
+std::optional<std::uint64_t> FoldedKeyHash(std::string_view key);
 // A record an overwrite or append meets a second time in one load (twice in
 // one answer, or in two blocks) replaces what was written of it: the rows
 // queued so far are sent (those of `alsoQueued` too), and its earlier row

@@ -509,29 +509,42 @@ TEST_F(WriterTest, AnItemComingUnderAnotherTypeLeavesItsOldTypesTable) {
                {"ItemInventory", voDatabaseModeUpdate, 1},
                {"Items", voDatabaseModeOverwrite, 1},
                {"Items", voDatabaseModeUpdate, 1}};
+  // A large load reads which keys the item tables hold once, at its start.
+  auto filler = [](const char* type, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += std::string("<") + type + "Ret><ListID>F" + platform::IntToText(i) + "</ListID><Name>F" +
+             platform::IntToText(i) + "</Name></" + type + "Ret>";
+    return out;
+  };
   for (const auto& c : cases) {
-    const std::string name = std::string(c.table) + (c.mode == voDatabaseModeUpdate ? " refreshed" : " loaded");
-    Mode(voDatabaseModeOverwrite);
-    Write(before, "Items");
-    Mode(c.mode);
-    const bool items = std::string_view(c.table) == "Items";
-    Write(answer(items ? "Item" : "ItemInventory", items ? inventory + noninventory : inventory), c.table);
-    auto db = Db();
-    EXPECT_EQ(Rows(*db, "SELECT ListID FROM itemnoninventory"), (std::vector<std::vector<std::string>>{{"N2"}}))
-        << name;
-    EXPECT_EQ(Rows(*db, "SELECT ListID, SalesDesc FROM iteminventory ORDER BY ListID"),
-              (std::vector<std::vector<std::string>>{{"N1", "Cable"}, {"V1", "Widget"}}))
-        << name;
-    EXPECT_EQ(Count(*db, "salesorpurchasedetail"), 0) << name;
-    EXPECT_EQ(Rows(*db, "SELECT ListID, TableName FROM items ORDER BY ListID"),
-              (std::vector<std::vector<std::string>>{
-                  {"N1", "iteminventory"}, {"N2", "itemnoninventory"}, {"V1", "iteminventory"}}))
-        << name;
-    Mode(voDatabaseModeOverwrite);
-    Write(answer("ItemNonInventory", noninventory), "ItemNonInventory");
-    EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, DataExtValue FROM dataextdetail WHERE IDKEY = 'N1'").size(),
-              std::size_t(c.customFieldRows))
-        << name;
+    for (int more : {0, 250}) {
+      const std::string name = std::string(c.table) + (c.mode == voDatabaseModeUpdate ? " refreshed" : " loaded") +
+                               " with " + platform::IntToText(more) + " items more";
+      Mode(voDatabaseModeOverwrite);
+      Write(before, "Items");
+      Mode(c.mode);
+      const bool items = std::string_view(c.table) == "Items";
+      Write(answer(items ? "Item" : "ItemInventory",
+                   (items ? inventory + noninventory : inventory) + filler(items ? "ItemService" : "ItemInventory", more)),
+            c.table);
+      auto db = Db();
+      EXPECT_EQ(Rows(*db, "SELECT ListID FROM itemnoninventory"), (std::vector<std::vector<std::string>>{{"N2"}}))
+          << name;
+      EXPECT_EQ(Rows(*db, "SELECT ListID, SalesDesc FROM iteminventory WHERE ListID IN ('N1', 'V1') ORDER BY ListID"),
+                (std::vector<std::vector<std::string>>{{"N1", "Cable"}, {"V1", "Widget"}}))
+          << name;
+      EXPECT_EQ(Count(*db, "salesorpurchasedetail"), 0) << name;
+      EXPECT_EQ(Rows(*db, "SELECT ListID, TableName FROM items WHERE ListID IN ('N1', 'N2', 'V1') ORDER BY ListID"),
+                (std::vector<std::vector<std::string>>{
+                    {"N1", "iteminventory"}, {"N2", "itemnoninventory"}, {"V1", "iteminventory"}}))
+          << name;
+      Mode(voDatabaseModeOverwrite);
+      Write(answer("ItemNonInventory", noninventory), "ItemNonInventory");
+      EXPECT_EQ(Rows(*Db(), "SELECT IDKEY, DataExtValue FROM dataextdetail WHERE IDKEY = 'N1'").size(),
+                std::size_t(c.customFieldRows))
+          << name;
+    }
   }
 }
 
