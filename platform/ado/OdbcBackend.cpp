@@ -3,8 +3,11 @@
 //
 // One commit per row runs about 2,500 rows/s into MariaDB on loopback, one
 // transaction per block about 20,000, parameter arrays of 100 about 200,000:
-// blocks run in transactions (autocommit off, SQLEndTran) and UpdateBatch
-// sends parameter arrays.
+// blocks run in transactions and UpdateBatch sends parameter arrays. A
+// transaction is autocommit off and SQLEndTran, but on MariaDB the statements
+// START TRANSACTION and COMMIT or ROLLBACK, with autocommit left on: its
+// driver sets the attribute by a statement of its own each way, so every
+// transaction cost two round trips more.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -257,7 +260,12 @@ class OdbcBackend : public Backend {
     runCache_.clear();
     prepared_.clear();
     if (connected_) {
-      if (inTrans_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+      if (inTrans_) {
+        try {
+          End(SQL_ROLLBACK);
+        } catch (...) {
+        }
+      }
       SQLDisconnect(dbc_);
     }
     if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
@@ -470,8 +478,11 @@ class OdbcBackend : public Backend {
 
   void Begin() override {
     Idle();
-    Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-          SQL_HANDLE_DBC, dbc_);
+    if (kind_ == DatabaseKind::MySQL)
+      Run("START TRANSACTION", {}, nullptr);
+    else
+      Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+            SQL_HANDLE_DBC, dbc_);
     inTrans_ = true;
   }
   // Rows sent and refused: nothing of the transaction is kept.
@@ -658,6 +669,11 @@ class OdbcBackend : public Backend {
   }
 
   void End(SQLSMALLINT how) {
+    if (kind_ == DatabaseKind::MySQL) {
+      inTrans_ = false;
+      Run(how == SQL_COMMIT ? "COMMIT" : "ROLLBACK", {}, nullptr);
+      return;
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
     inTrans_ = false;
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
