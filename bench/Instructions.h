@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,11 +58,54 @@ class CountedRegion {
   std::string name_;
 };
 
+// The instructions of every call into a function whose name holds `callee`
+// made from a function outside `calleeObject` (a library's file name): what
+// a part of a program reached through those functions cost, with everything
+// it called. Read from one callgrind output file, where each call is given
+// with its inclusive cost (on the line after its "calls="), and names and
+// files may stand as "(id)" once given.
+inline std::uint64_t CallsInto(std::istream& in, const std::string& callee, const std::string& calleeObject) {
+  std::map<std::string, std::string> names;  // "ob(3)" -> the name
+  auto name = [&](const std::string& kind, const std::string& rest) {
+    // "(id) name", "(id)" or "name"
+    if (rest.empty() || rest[0] != '(') return rest;
+    std::size_t close = rest.find(')');
+    std::string key = kind + rest.substr(0, close + 1);
+    if (close + 1 < rest.size()) names[key] = rest.substr(close + 2);
+    return names[key];
+  };
+  std::string line, ob, cfn;
+  bool callLine = false, counted = false;
+  std::uint64_t n = 0;
+  while (std::getline(in, line)) {
+    if (callLine) {
+      // "<position> <inclusive cost>"
+      callLine = false;
+      std::size_t sp = line.find(' ');
+      if (counted && sp != std::string::npos) n += std::strtoull(line.c_str() + sp + 1, nullptr, 10);
+      continue;
+    }
+    auto is = [&](const char* key) { return line.rfind(key, 0) == 0; };
+    if (is("ob=")) ob = name("ob", line.substr(3));
+    else if (is("cob=")) name("ob", line.substr(4));
+    else if (is("cfn=")) cfn = name("fn", line.substr(4));
+    else if (is("fn=")) name("fn", line.substr(3));
+    else if (is("calls=")) {
+      callLine = true;
+      counted = cfn.find(callee) != std::string::npos && !ob.ends_with(calleeObject);
+    }
+  }
+  return n;
+}
+
 // Runs argv under callgrind (its output thrown away) and gives the
 // instructions counted: under "total" for a whole program
-// (collectAtStart), else under each CountedRegion's name. Empty when
-// callgrind could not run.
-inline std::map<std::string, std::uint64_t> RunCounted(const std::vector<std::string>& argv, bool collectAtStart) {
+// (collectAtStart), else under each CountedRegion's name; with `apart`
+// (a callee and its library, as CallsInto takes them), the whole program's
+// share spent in those calls too, under "apart". Empty when callgrind could
+// not run.
+inline std::map<std::string, std::uint64_t> RunCounted(const std::vector<std::string>& argv, bool collectAtStart,
+                                                       const std::pair<std::string, std::string>& apart = {}) {
   std::map<std::string, std::uint64_t> out;
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("kelvaro-callgrind-" + std::to_string(::getpid()));
@@ -104,6 +148,10 @@ inline std::map<std::string, std::uint64_t> RunCounted(const std::vector<std::st
       }
     }
     if (collectAtStart ? !region : region) out[name] += n;
+    if (collectAtStart && !region && !apart.first.empty()) {
+      std::ifstream again(e.path());
+      out["apart"] += CallsInto(again, apart.first, apart.second);
+    }
   }
   fs::remove_all(dir, ec);
   return out;

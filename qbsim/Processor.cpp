@@ -1,5 +1,9 @@
 // The simulated request processor: connections, sessions and tickets, the
 // fault plan, and the company-file functions of QbSim.h.
+#include <time.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -37,6 +41,66 @@ std::string NewTicket() {
   }
   return g + "}";
 }
+
+// The CPU time (user and system) the processors of this process spend in
+// their callers' threads, kept when QBSIM_CPU_FILE names a file and written
+// there in seconds as the process ends: a benchmark of a program that talks
+// to the simulator in its own process then tells the program's cost from the
+// simulator's. Nothing is measured when it is not set.
+class CpuTally {
+ public:
+  // Never destroyed: a processor may end after the static objects do.
+  static CpuTally& Get() {
+    static CpuTally* t = new CpuTally;
+    return *t;
+  }
+  bool On() const { return !path_.empty(); }
+  void Add(std::int64_t ns) { ns_.fetch_add(ns, std::memory_order_relaxed); }
+
+ private:
+  CpuTally() {
+    if (const char* p = std::getenv("QBSIM_CPU_FILE")) path_ = p;
+    if (On()) std::atexit([] { Get().Write(); });
+  }
+  void Write() const {
+    if (FILE* f = std::fopen(path_.c_str(), "w")) {
+      std::fprintf(f, "%.6f\n", double(ns_.load()) / 1e9);
+      std::fclose(f);
+    }
+  }
+  std::string path_;
+  std::atomic<std::int64_t> ns_{0};
+};
+
+// The thread's CPU time from here to the end of the scope, added to the
+// tally (once for nested scopes).
+class CpuSpent {
+ public:
+  CpuSpent() {
+    if (depth_ > 0 || !CpuTally::Get().On()) return;
+    on_ = true;
+    ++depth_;
+    start_ = Now();
+  }
+  ~CpuSpent() {
+    if (!on_) return;
+    CpuTally::Get().Add(Now() - start_);
+    --depth_;
+  }
+  CpuSpent(const CpuSpent&) = delete;
+  CpuSpent& operator=(const CpuSpent&) = delete;
+
+ private:
+  static std::int64_t Now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  static thread_local int depth_;
+  bool on_ = false;
+  std::int64_t start_ = 0;
+};
+thread_local int CpuSpent::depth_ = 0;
 
 std::string OpenCompanyPath() {
   const char* c = std::getenv("QBSIM_COMPANY");
@@ -150,7 +214,10 @@ enum class Flavor { Rp1, Rp2, Online, Maker };
 class SimProcessor : public platform::qbxmlrp::RequestProcessor {
  public:
   explicit SimProcessor(Flavor f) : flavor_(f) {}
-  ~SimProcessor() override = default;
+  ~SimProcessor() override {
+    CpuSpent spent;
+    file_.reset();
+  }
 
   void OpenConnection(const std::string& appID, const std::string& appName) override {
     if (flavor_ == Flavor::Maker)
@@ -171,6 +238,7 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
   }
 
   std::string BeginSession(const std::string& companyPath, FileOpenMode mode) override {
+    CpuSpent spent;
     if (!connected_) Fail(rperr::kNotConnected, "Could not access QuickBooks.");
     if (!ticket_.empty())
       Fail(rperr::kSessionAlreadyBegun, "A session is already open on this connection.");
@@ -202,6 +270,7 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
   }
 
   void CloseConnection() override {
+    CpuSpent spent;
     if (!connected_) Fail(rperr::kNotConnected, "Could not access QuickBooks.");
     ticket_.clear();
     state_ = SessionState{};
@@ -210,11 +279,13 @@ class SimProcessor : public platform::qbxmlrp::RequestProcessor {
   }
 
   std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    CpuSpent spent;
     Check(ticket);
     return Run(*file_, state_, request, false);
   }
 
   std::string ProcessSubscription(const std::string& request) override {
+    CpuSpent spent;
     if (!connected_) Fail(rperr::kNotConnected, "Could not access QuickBooks.");
     std::shared_ptr<CompanyFile> f = file_;
     if (!f) {

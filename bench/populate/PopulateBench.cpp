@@ -16,6 +16,10 @@
 // Goals, printed after the runs:
 //   - the marginal populate at most twice the raw C insert bound in place, at
 //     both scales (so the cost per row stays flat as the company grows);
+//   - on the way on, the same at most 1.5 x with the simulated QuickBooks' own
+//     share left out: it answers inside the program's process, so its share
+//     is counted apart (the instructions of the calls into its request
+//     processor, and the CPU time its processors tally for QBSIM_CPU_FILE);
 //   - the refresh at most the fixed cost plus one second;
 //   - the program's peak memory (its maximum resident set) in a populate at
 //     50,000 within a quarter of that at 5,000: every table that QuickBooks
@@ -88,6 +92,7 @@ fs::path WorkDir() {
 struct ProcRun {
   double seconds = 0;
   double cpuSeconds = 0;  // user and system time of the program
+  double simCpuSeconds = -1;  // of it, the simulated QuickBooks' own (-1: not told)
   long peakKB = 0;
   int status = -1;
 };
@@ -174,8 +179,14 @@ struct Loaded {
 };
 std::map<int, Loaded> g_loaded;
 std::map<int, double> g_raw, g_rawCopy, g_rawPython, g_refresh;
-// Instructions, where callgrind counts them.
-std::map<int, std::uint64_t> g_rawCount, g_rawCopyCount, g_populateCount;
+// Instructions, where callgrind counts them; of a populate's, those its
+// simulated QuickBooks spent (g_simCount).
+std::map<int, std::uint64_t> g_rawCount, g_rawCopyCount, g_populateCount, g_simCount;
+// The simulated QuickBooks answers in the program's own process: its share
+// of a populate is the instructions of the calls into its request
+// processor's functions (under callgrind), and the CPU time its processors
+// tally themselves (QBSIM_CPU_FILE).
+const std::pair<std::string, std::string> kSimulator{"SimProcessor::", "libQbSim.so"};
 
 // The same inserts by Python's sqlite3 (executemany per table, one
 // transaction), as the goals were first measured; only the inserts and the
@@ -247,13 +258,19 @@ void Populate(benchmark::State& state) {
   ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
   if (RunProgram({"/CREATEDATABASE", empty.string()}).status != 0) Fail("/CREATEDATABASE failed");
   std::vector<ProcRun> runs;
+  const fs::path simCpu = l.folder / "simulator-cpu";
   for (auto _ : state) {
     for (int i = 0; i < Runs(); ++i) {
       std::error_code ec;
       for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
       fs::copy_file(empty, l.db);
+      fs::remove(simCpu, ec);
+      ::setenv("QBSIM_CPU_FILE", simCpu.c_str(), 1);
       ProcRun r = RunProgram({"/GETALL", l.db.string()});
+      ::unsetenv("QBSIM_CPU_FILE");
       if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+      std::string told;
+      if (std::ifstream in(simCpu); in >> told) r.simCpuSeconds = platform::ParseDouble(told).value_or(-1);
       runs.push_back(r);
     }
     l.run = MedianRun(runs);
@@ -264,8 +281,10 @@ void Populate(benchmark::State& state) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
     fs::copy_file(empty, l.db);
     const char* other = std::getenv("KELVARO_BENCH_PROGRAM");
-    auto c = bench::RunCounted({other && *other ? other : DUNMERE_RT_PROGRAM, "/GETALL", l.db.string()}, true);
+    auto c = bench::RunCounted({other && *other ? other : DUNMERE_RT_PROGRAM, "/GETALL", l.db.string()}, true,
+                               kSimulator);
     if (c.count("total")) g_populateCount[scale] = c["total"];
+    if (c.count("apart")) g_simCount[scale] = c["apart"];
   }
   l.rows = CountRows(l.db);
   state.counters["rows"] = double(l.rows);
@@ -608,8 +627,9 @@ BENCHMARK(PopulateMemory)->Arg(2000)->Arg(kMemorySmall)->Arg(kLarge)->Arg(kMemor
 // MariaDB against SQLite, at most twice its time.
 constexpr double kServerRatioGoal = 2;
 BENCHMARK(PopulateServer)->Arg(2000)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-// The marginal populate against the raw C inserts of the same rows.
-constexpr double kRawRatioGoal = 2;
+// The marginal populate against the raw C inserts of the same rows; and,
+// the way on, with the simulated QuickBooks' own share left out.
+constexpr double kRawRatioGoal = 2, kProgramRatioGoal = 1.5;
 BENCHMARK(Populate)->Arg(kFixed)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RawInsert)->Arg(kSmall)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Refresh)->Arg(kFixed)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -670,6 +690,15 @@ void PrintGoals() {
                        " s: " + Fixed(marginalCpu / raw) + " x in place, " + Fixed(marginalCpu / copy) +
                        " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place";
     line(marginalCpu <= kRawRatioGoal * raw, text);
+    const double sim = l.run.simCpuSeconds, fixedSim = g_loaded[kFixed].run.simCpuSeconds;
+    if (sim >= 0 && fixedSim >= 0) {
+      double own = marginalCpu - (sim - fixedSim);
+      line(own <= kProgramRatioGoal * raw,
+           "scale " + std::to_string(scale) + ", CPU without the simulated QuickBooks: marginal populate " +
+               Fixed(own) + " s (its answers took " + Fixed(sim - fixedSim) + " s of the " + Fixed(marginalCpu) +
+               "); raw C " + Fixed(raw) + " s: " + Fixed(own / raw) + " x in place; goal at most " +
+               Fixed(kProgramRatioGoal, 1) + " x");
+    }
     if (g_populateCount.count(scale) && g_populateCount.count(kFixed) && g_rawCount.count(scale) &&
         g_rawCopyCount.count(scale)) {
       double marginal = double(g_populateCount[scale]) - double(g_populateCount[kFixed]);
@@ -679,6 +708,14 @@ void PrintGoals() {
                bench::Giga(std::uint64_t(marginal)) + "; raw C " + bench::Giga(std::uint64_t(in)) + " in place, " +
                bench::Giga(std::uint64_t(cp)) + " copying: " + Fixed(marginal / in) + " x in place, " +
                Fixed(marginal / cp) + " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place");
+      if (g_simCount.count(scale) && g_simCount.count(kFixed)) {
+        double sim = double(g_simCount[scale]) - double(g_simCount[kFixed]);
+        line(marginal - sim <= kProgramRatioGoal * in,
+             "scale " + std::to_string(scale) + ", instructions without the simulated QuickBooks: marginal populate " +
+                 bench::Giga(std::uint64_t(marginal - sim)) + " (its answers took " + bench::Giga(std::uint64_t(sim)) +
+                 "); raw C " + bench::Giga(std::uint64_t(in)) + ": " + Fixed((marginal - sim) / in) +
+                 " x in place; goal at most " + Fixed(kProgramRatioGoal, 1) + " x");
+      }
     } else if (bench::CountingWanted()) {
       std::printf("  scale %d: no instruction counts (callgrind did not run)\n", scale);
     }
