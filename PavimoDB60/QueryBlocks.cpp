@@ -164,7 +164,10 @@ QueryAnswer ReadQueryAnswer(const pugi::xml_document& doc) {
 
 QueryAnswer SendQuery(xmlBldr& b, const QuerySpec& q, std::shared_ptr<pugi::xml_document>& doc,
                       const std::string& what) {
-  doc = b.NewSendRequest();
+  // The answers of a populate and a refresh go to the database writer only,
+  // which reads texts kept in their elements: they parse in two thirds of
+  // the time.
+  doc = b.NewSendRequest(true);
   QueryAnswer a;
   if (doc) a = ReadQueryAnswer(*doc);
   if (!a.response) {

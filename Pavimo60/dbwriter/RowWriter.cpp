@@ -56,7 +56,9 @@ std::string StorableAs(SecretKind kind, std::string text) {
 // An element's text as the document object gives it: a leaf's own text, an
 // aggregate's descendant texts joined with single blanks. A card or identity
 // number inside an aggregate (a payment's or a line's CreditCardTxnInfo) is
-// masked as it would be in a column of its own.
+// masked as it would be in a column of its own. An answer may keep a text in
+// its element rather than in a node of its own (platform::xml::ParseOwned):
+// such a text is the element's value, and comes before its children.
 std::string ElementText(pugi::xml_node e) {
   bool hasElements = false;
   for (auto c = e.first_child(); c; c = c.next_sibling())
@@ -65,16 +67,20 @@ std::string ElementText(pugi::xml_node e) {
       break;
     }
   if (!hasElements) return e.text().get();
-  // Its text nodes in document order, walked by hand: an XPath query per
+  // Its texts in document order, walked by hand: an XPath query per
   // element cost more than the rest of a sales receipt line's row.
   std::string out;
+  auto add = [&](const char* text, pugi::xml_node holder) {
+    if (!out.empty()) out += ' ';
+    SecretKind kind = SecretKindOf(holder.name());
+    if (kind == SecretKind::None) out += text;
+    else out += StorableAs(kind, text);
+  };
+  if (*e.value()) add(e.value(), e);
   for (pugi::xml_node n = e.first_child(); n;) {
-    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-      if (!out.empty()) out += ' ';
-      SecretKind kind = SecretKindOf(n.parent().name());
-      if (kind == SecretKind::None) out += n.value();
-      else out += StorableAs(kind, n.value());
-    }
+    const auto type = n.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) add(n.value(), n.parent());
+    else if (type == pugi::node_element && *n.value()) add(n.value(), n);
     if (n.first_child()) {
       n = n.first_child();
       continue;
@@ -90,14 +96,15 @@ std::string ElementText(pugi::xml_node e) {
 // copy), or what ElementText and Storable make of it, kept in `scratch`.
 // `secret` is the element name's kind.
 std::string_view StorableText(pugi::xml_node e, SecretKind secret, std::string& scratch) {
-  // Nearly every element is a leaf holding one text.
+  // Nearly every element is a leaf holding one text, most often kept in the
+  // element itself.
+  pugi::xml_node c = e.first_child();
   if (secret == SecretKind::None) {
-    pugi::xml_node c = e.first_child();
-    if (!c) return "";
-    if (c.type() == pugi::node_pcdata && !c.next_sibling()) return c.value();
+    if (!c) return e.value();
+    if (c.type() == pugi::node_pcdata && !c.next_sibling() && !*e.value()) return c.value();
   }
   bool leaf = true;
-  for (auto c = e.first_child(); c && leaf; c = c.next_sibling()) leaf = c.type() != pugi::node_element;
+  for (; c && leaf; c = c.next_sibling()) leaf = c.type() != pugi::node_element;
   if (leaf && secret == SecretKind::None) return e.text().get();
   scratch = StorableAs(secret, ElementText(e));
   return scratch;

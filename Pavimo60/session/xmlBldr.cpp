@@ -554,7 +554,7 @@ void xmlBldr::ReadStatus(const pugi::xml_document& doc, bool parsed, const std::
   }
 }
 
-XmlDocumentPtr xmlBldr::SendToQB() {
+XmlDocumentPtr xmlBldr::SendToQB(bool textsInElements) {
   // A new send never reports the status of an earlier one.
   errNumberText_.clear();
   errMessage_.clear();
@@ -569,16 +569,16 @@ XmlDocumentPtr xmlBldr::SendToQB() {
   // it, rather than a copy of the text beside it. Half a response is never
   // walked as if it were whole: the document is empty then.
   platform::xml::ParseResult r;
-  XmlDocumentPtr doc = platform::xml::ParseOwned(std::move(response), r);
+  XmlDocumentPtr doc = platform::xml::ParseOwned(std::move(response), r, textsInElements);
   ReadStatus(*doc, r.ok, r.error);
   return doc;
 }
 
-XmlDocumentPtr xmlBldr::NewSendRequest() {
+XmlDocumentPtr xmlBldr::NewSendRequest(bool textsInElements) {
   if (!tracePath_.empty()) RequestTrace::StartBuilderTrace(tracePath_);
   EndAggregate("QBXMLMsgsRq");
   EndAggregate("QBXML");
-  auto doc = SendToQB();
+  auto doc = SendToQB(textsInElements);
   if (!tracePath_.empty()) RequestTrace::EndBuilderTrace(tracePath_);
   return doc;
 }

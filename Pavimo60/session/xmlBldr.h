@@ -113,8 +113,10 @@ class xmlBldr : public virtual platform::Object {
   void AddDataExtTag(bool add, std::int32_t objectType);
 
   // Sending.
-  XmlDocumentPtr SendToQB();
-  XmlDocumentPtr NewSendRequest();
+  // `textsInElements`: the answer keeps a text in its element (see
+  // platform::xml::ParseOwned), for a caller whose readers read it so.
+  XmlDocumentPtr SendToQB(bool textsInElements = false);
+  XmlDocumentPtr NewSendRequest(bool textsInElements = false);
   XmlDocumentPtr NewSendSubscriptionRequest();
   std::string XMLSendToQB();
 

@@ -104,8 +104,12 @@ constexpr int kMaxDepth = 256;
 
 struct DepthCheck : pugi::xml_tree_walker {
   bool tooDeep = false;
-  bool for_each(pugi::xml_node&) override {
-    if (depth() < kMaxDepth) return true;
+  bool for_each(pugi::xml_node& node) override {
+    const int d = depth();
+    if (d < kMaxDepth - 1) return true;
+    // A text kept in its element (textsInElements) stands one level below
+    // it, as it would as a node of its own.
+    if (d < kMaxDepth && (node.type() != pugi::node_element || !*node.value())) return true;
     tooDeep = true;
     return false;
   }
@@ -116,7 +120,7 @@ namespace {
 // Parses with `load` (a copy of the text or the text itself, given the
 // options) once the text holds no NUL, then refuses what no reader may walk.
 template <typename Load>
-ParseResult CheckedParse(pugi::xml_document& doc, std::string_view text, Load load) {
+ParseResult CheckedParse(pugi::xml_document& doc, std::string_view text, Load load, unsigned extraOptions = 0) {
   ParseResult r;
   if (std::size_t nul = NulAt(text); nul != std::string_view::npos) {
     doc.reset();
@@ -124,7 +128,7 @@ ParseResult CheckedParse(pugi::xml_document& doc, std::string_view text, Load lo
     r.error = "Character U+0000 (NUL) is not allowed in XML";
     return r;
   }
-  pugi::xml_parse_result res = load(ParseOptionsFor(text));
+  pugi::xml_parse_result res = load(ParseOptionsFor(text) | extraOptions);
   r.ok = bool(res);
   r.offset = res.offset;
   if (!r.ok) r.error = res.description();
@@ -157,13 +161,14 @@ ParseResult Parse(pugi::xml_document& doc, std::string_view text) {
                       [&](unsigned options) { return doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8); });
 }
 
-std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result) {
+std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result, bool textsInElements) {
   auto owned = std::make_shared<OwnedDocument>();
   owned->text = std::move(text);
   std::string& t = owned->text;
-  result = CheckedParse(owned->doc, t, [&](unsigned options) {
-    return owned->doc.load_buffer_inplace(t.data(), t.size(), options, pugi::encoding_utf8);
-  });
+  result = CheckedParse(
+      owned->doc, t,
+      [&](unsigned options) { return owned->doc.load_buffer_inplace(t.data(), t.size(), options, pugi::encoding_utf8); },
+      textsInElements ? unsigned(pugi::parse_embed_pcdata) : 0u);
   // Half a document is never walked: what did not parse is emptied, and its
   // text goes with it.
   if (!result.ok) {
@@ -224,6 +229,7 @@ std::vector<pugi::xml_node> Descendants(pugi::xml_node root, std::string_view na
 }
 
 static void AppendText(pugi::xml_node n, std::string& out) {
+  if (n.type() == pugi::node_element) out += n.value();  // a text kept in its element comes first
   for (auto c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
       out += c.value();
@@ -234,9 +240,9 @@ static void AppendText(pugi::xml_node n, std::string& out) {
 
 std::string Text(pugi::xml_node node) {
   if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
-  // The common element: one text child, taken as it stands.
+  // The common element: one text child, taken as it stands (or its text kept in it).
   pugi::xml_node only = node.first_child();
-  if (!only) return {};
+  if (!only) return node.type() == pugi::node_element ? node.value() : std::string();
   if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
     return only.value();
   std::string out;

@@ -24,7 +24,15 @@ ParseResult Parse(pugi::xml_document& doc, std::string_view text);
 // As Parse, for text the caller gives up: the document is parsed in place and
 // keeps the text as the storage its names and values point into, so an
 // answer is held once (no copy beside the DOM) and goes with the document.
-std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result);
+//
+// `textsInElements`: a text that is an element's first child is kept as the
+// element's own value (pugixml's parse_embed_pcdata) instead of a node of
+// its own. A large answer then parses in two thirds of the time and holds
+// half the nodes; xml_text, child_value(), Text() and XPath read it as
+// before, but a reader that walks an element's child nodes for its text
+// must take the element's value first. For the answers the database
+// writer reads, whose readers do.
+std::shared_ptr<pugi::xml_document> ParseOwned(std::string text, ParseResult& result, bool textsInElements = false);
 // As Parse, but raises ComponentError(number, source, "...") when the text does not parse.
 std::unique_ptr<pugi::xml_document> ParseOrRaise(std::string_view text, std::int32_t number,
                                                  const std::string& source);

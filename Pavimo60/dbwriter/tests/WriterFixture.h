@@ -25,6 +25,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
+#include "platform/xml/Xml.h"
 
 namespace Pavimo60::writertest {
 
@@ -112,8 +113,15 @@ class WriterTest : public ::testing::Test {
 
   void Mode(voEnumDatabaseMode m) { SessionState::Current().DatabaseMode = m; }
   OleDate Write(const std::string& xml, std::string table, OleDate when = OleDate(45000.5)) {
-    Response r(xml);
     std::string p = path_;
+    if (textsInElements_) {
+      // As a populate's and a refresh's answers come.
+      platform::xml::ParseResult parsed;
+      auto doc = platform::xml::ParseOwned(xml, parsed, true);
+      modAccess::GenMakeDBRecs(doc->child("QBXML").child("QBXMLMsgsRs").first_child(), p, table, when);
+      return when;
+    }
+    Response r(xml);
     modAccess::GenMakeDBRecs(r.First(), p, table, when);
     return when;
   }
@@ -124,6 +132,9 @@ class WriterTest : public ::testing::Test {
 
   std::shared_ptr<QBConnection> qb_;
   std::string path_;
+  // Write parses as a populate's answers are parsed, each text kept in its
+  // element (platform::xml::ParseOwned), instead of as a node of its own.
+  bool textsInElements_ = false;
 };
 
 }  // namespace Pavimo60::writertest

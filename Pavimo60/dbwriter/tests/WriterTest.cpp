@@ -203,23 +203,29 @@ TEST_F(WriterTest, ErrorStatusLeavesTheTableAsItWas) {
 // none of the number.
 TEST_F(WriterTest, EverySecretElementIsMaskedInTheTablesAndTheTrace) {
   const std::string number = "123456789";
-  for (const auto& secret : SecretElements()) {
-    const std::string name(secret.name);
-    SCOPED_TRACE(name);
-    // The customer's Notes column takes an aggregate's texts: every name of
-    // the list reaches the writer's rule there, whether or not a table has a
-    // column of its own for it.
-    std::string xml = "<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\"><CustomerRet><ListID>S1</ListID>"
-                      "<Name>Secret</Name><Notes><" + name + ">" + number + "</" + name +
-                      "></Notes></CustomerRet></CustomerQueryRs></QBXMLMsgsRs></QBXML>";
-    Write(xml, "Customer");
-    std::string stored = Scalar(*Db(), "SELECT Notes FROM customer");
-    bool lastFour = secret.kind == SecretKind::CardNumber || secret.kind == SecretKind::IdentityNumber;
-    EXPECT_EQ(stored, lastFour ? "xxxxx6789" : "xxxxxxxxx");
-    std::string traced = RequestTrace::MaskSecrets(xml);
-    EXPECT_EQ(traced.find("12345"), std::string::npos) << traced;
-    EXPECT_NE(traced.find("<Name>Secret</Name>"), std::string::npos) << traced;
+  // As every caller's answers come, and as a populate's: each text kept in
+  // its element.
+  for (bool inElements : {false, true}) {
+    textsInElements_ = inElements;
+    for (const auto& secret : SecretElements()) {
+      const std::string name(secret.name);
+      SCOPED_TRACE(name + (inElements ? ", texts in their elements" : ""));
+      // The customer's Notes column takes an aggregate's texts: every name of
+      // the list reaches the writer's rule there, whether or not a table has a
+      // column of its own for it.
+      std::string xml = "<QBXML><QBXMLMsgsRs><CustomerQueryRs statusCode=\"0\"><CustomerRet><ListID>S1</ListID>"
+                        "<Name>Secret</Name><Notes><" + name + ">" + number + "</" + name +
+                        "></Notes></CustomerRet></CustomerQueryRs></QBXMLMsgsRs></QBXML>";
+      Write(xml, "Customer");
+      std::string stored = Scalar(*Db(), "SELECT Notes FROM customer");
+      bool lastFour = secret.kind == SecretKind::CardNumber || secret.kind == SecretKind::IdentityNumber;
+      EXPECT_EQ(stored, lastFour ? "xxxxx6789" : "xxxxxxxxx");
+      std::string traced = RequestTrace::MaskSecrets(xml);
+      EXPECT_EQ(traced.find("12345"), std::string::npos) << traced;
+      EXPECT_NE(traced.find("<Name>Secret</Name>"), std::string::npos) << traced;
+    }
   }
+  textsInElements_ = false;
   // An identity number in its own column, as the employee table has it.
   Write("<QBXML><QBXMLMsgsRs><EmployeeQueryRs statusCode=\"0\"><EmployeeRet><ListID>E1</ListID><Name>Ann</Name>"
         "<SSN>123-45-6789</SSN></EmployeeRet></EmployeeQueryRs></QBXMLMsgsRs></QBXML>",

@@ -12,8 +12,9 @@
 namespace platform::xml {
 namespace {
 
-// Both ways in: a copy of the text, and the text given up to be parsed in
-// place, whose document is all that is left of it.
+// Every way in: a copy of the text, the text given up to be parsed in
+// place, whose document is all that is left of it, and that with each text
+// kept in its element.
 using ParseWay = std::function<std::shared_ptr<pugi::xml_document>(const std::string&, ParseResult&)>;
 const std::pair<const char*, ParseWay> kWays[] = {
     {"copied", [](const std::string& text, ParseResult& r) {
@@ -22,6 +23,8 @@ const std::pair<const char*, ParseWay> kWays[] = {
        return d;
      }},
     {"in place", [](const std::string& text, ParseResult& r) { return ParseOwned(std::string(text), r); }},
+    {"texts in elements",
+     [](const std::string& text, ParseResult& r) { return ParseOwned(std::string(text), r, true); }},
 };
 
 TEST(XmlParse, ANulCharacterRefusesTheDocumentInsteadOfCuttingItsText) {
@@ -69,6 +72,9 @@ TEST(XmlParse, LineEndsAndReferencesAreReadAsTheDomReadsThemWhicheverATextHolds)
       {"<a b=\"p\r\nq\">x&lt;y</a>", "x<y", "p q"},
       {"<a b=\"p&amp;q\">x\r\n&#65;</a>", "x\nA", "p&q"},
       {"<a b=\"p\tq\">x\ny</a>", "x\ny", "p q"},
+      // Mixed: the first text, kept in its element, still comes first.
+      {"<a b=\"p\">x<c>y</c>z<d/></a>", "xyz", "p"},
+      {"<a b=\"p\"><c>y</c>z</a>", "yz", "p"},
   };
   for (const auto& [way, parse] : kWays)
     for (const auto& c : cases) {
