@@ -9,6 +9,7 @@
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Currency.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -570,7 +571,110 @@ std::int64_t CompanyFile::NextTxnNumber() {
   return n;
 }
 
-void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type) {
+namespace {
+
+// The transactions whose open amount stands on a name's balance, the
+// reference naming it, the element holding the amount (the first of them the
+// record has) and the amount's sign on the balance.
+struct OpenAmountRule {
+  std::string_view type, nameRef, field, fallback;
+  int sign;
+};
+constexpr OpenAmountRule kOpenAmounts[] = {
+    {"Invoice", "CustomerRef", "BalanceRemaining", "", +1},
+    {"Charge", "CustomerRef", "BalanceRemaining", "", +1},
+    {"CreditMemo", "CustomerRef", "CreditRemaining", "", -1},
+    {"ReceivePayment", "CustomerRef", "UnusedPayment", "", -1},
+    {"Bill", "VendorRef", "OpenAmount", "AmountDue", +1},
+    {"VendorCredit", "VendorRef", "OpenAmount", "", -1},
+};
+
+const OpenAmountRule* OpenAmountRuleOf(std::string_view type) {
+  for (const auto& r : kOpenAmounts)
+    if (r.type == type) return &r;
+  return nullptr;
+}
+
+// Amounts in ten-thousandths, as Currency keeps them.
+std::int64_t Amount(std::string_view text) {
+  return platform::Currency::Parse(platform::Trim(text)).value_or(platform::Currency()).Raw();
+}
+
+struct StandsOn {
+  std::string nameId;
+  std::int64_t amount = 0;
+};
+
+// What a transaction leaves open on its name's balance.
+StandsOn OpenAmountOf(pugi::xml_node ret, const OpenAmountRule& rule) {
+  StandsOn s;
+  s.nameId = ChildValue(ret.child(std::string(rule.nameRef).c_str()), "ListID");
+  auto field = ret.child(std::string(rule.field).c_str());
+  if (!field && !rule.fallback.empty()) field = ret.child(std::string(rule.fallback).c_str());
+  if (field) s.amount = rule.sign * Amount(NodeText(field));
+  return s;
+}
+
+std::string MoneyText(std::int64_t amount) { return platform::Currency::FromRaw(amount).ToFixed(2); }
+
+}  // namespace
+
+void CompanyFile::AddToBalances(std::string id, std::int64_t delta, bool own) {
+  // Names nest a few levels deep; the bound only guards a broken parent chain.
+  for (int level = 0; delta != 0 && !id.empty() && level < 32; ++level, own = false) {
+    auto row = ById(id);
+    if (!row) return;
+    const TypeInfo* type = FindType(row->type);
+    pugi::xml_document d;
+    if (!type || !platform::xml::Parse(d, row->xml).ok) return;
+    auto ret = d.document_element();
+    bool changed = false;
+    for (const char* field : {"Balance", "TotalBalance"}) {
+      auto f = ret.child(field);
+      if (!f || (!own && std::string_view(field) == "Balance")) continue;
+      f.text().set(MoneyText(Amount(NodeText(f)) + delta).c_str());
+      changed = true;
+    }
+    if (changed) Store(ret, *type);
+    id = ChildValue(ret.child("ParentRef"), "ListID");
+  }
+}
+
+void CompanyFile::KeepBalances(const std::optional<Row>& old, pugi::xml_node now, std::string_view type) {
+  pugi::xml_document od;
+  pugi::xml_node before;
+  if (old && platform::xml::Parse(od, old->xml).ok) before = od.document_element();
+  if (const OpenAmountRule* rule = OpenAmountRuleOf(type)) {
+    StandsOn was = before ? OpenAmountOf(before, *rule) : StandsOn{};
+    StandsOn is = now ? OpenAmountOf(now, *rule) : StandsOn{};
+    if (was.nameId == is.nameId) {
+      AddToBalances(is.nameId, is.amount - was.amount, true);
+    } else {
+      // Moved to another name: its open amount goes along.
+      AddToBalances(was.nameId, -was.amount, true);
+      AddToBalances(is.nameId, is.amount, true);
+    }
+    return;
+  }
+  // A job under another parent (or gone) takes its TotalBalance from the
+  // customers above it to those above its new place.
+  if (type != "Customer" || !before) return;
+  std::string wasParent = ChildValue(before.child("ParentRef"), "ListID");
+  std::string isParent = now ? ChildValue(now.child("ParentRef"), "ListID") : std::string();
+  if (wasParent == isParent) return;
+  std::int64_t total = Amount(ChildValue(before, "TotalBalance"));
+  AddToBalances(wasParent, -total, false);
+  AddToBalances(isParent, total, false);
+}
+
+void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type, Balances balances) {
+  if (balances == Balances::Kept && (OpenAmountRuleOf(type.name) || std::string_view(type.name) == "Customer")) {
+    KeepBalances(ById(ChildValue(ret, type.txn ? "TxnID" : "ListID")), ret, type.name);
+  }
+  Store(ret, type);
+}
+
+void CompanyFile::Store(pugi::xml_node ret, const TypeInfo& type) {
   auto ix = IndexRecord(ret, type);
   if (ix.id.empty())
     platform::Raise(platform::vb::kInvalidProcedureCall, "QbSim",
@@ -629,6 +733,8 @@ std::optional<CompanyFile::Row> CompanyFile::ByName(std::string_view fullName,
 }
 
 void CompanyFile::Remove(std::string_view id) {
+  if (auto old = ById(id); old && (OpenAmountRuleOf(old->type) || old->type == "Customer"))
+    KeepBalances(old, pugi::xml_node(), old->type);
   Stmt summary(*db_, "DELETE FROM txn_summary WHERE rowid=(SELECT rowid FROM records WHERE id=?)");
   summary.Bind(1, id).Run();
   Stmt s(*db_, "DELETE FROM records WHERE id=?");

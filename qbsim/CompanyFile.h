@@ -58,8 +58,16 @@ class CompanyFile {
   std::string NextId(bool list, std::int64_t now);
   std::int64_t NextTxnNumber();
 
-  // Stores (inserts or replaces by ID) one Ret element.
-  void Put(pugi::xml_node ret, const TypeInfo& type);
+  // Stores (inserts or replaces by ID) one Ret element. QuickBooks keeps a
+  // customer's and a vendor's balance itself: every store of a receivables or
+  // payables transaction moves its name's Balance (and the TotalBalance of a
+  // job and each customer above it) by the change of the transaction's open
+  // amount, and a job moved to another parent carries its TotalBalance along,
+  // without touching the name's TimeModified or EditSequence. Records read
+  // in as QuickBooks answered them (an imported response) already hold their
+  // balances: AsGiven stores them as they are.
+  enum class Balances { Kept, AsGiven };
+  void Put(pugi::xml_node ret, const TypeInfo& type, Balances balances = Balances::Kept);
   void PutText(const std::string& xml, const TypeInfo& type);
   struct Row {
     std::int64_t rowid = 0;
@@ -68,6 +76,8 @@ class CompanyFile {
   };
   std::optional<Row> ById(std::string_view id);
   std::optional<Row> ByName(std::string_view fullName, const std::vector<const TypeInfo*>& types);
+  // Removes a record; a transaction's open amount leaves its name's balance,
+  // a job's TotalBalance its parents'.
   void Remove(std::string_view id);
   // The fund a payment waiting for deposit is answered with
   // (ReceivePaymentToDepositRet); key: the TxnID, for an invoice's payment
@@ -87,6 +97,14 @@ class CompanyFile {
  private:
   CompanyFile(std::string path, std::unique_ptr<Db> db);
   void EnsureIndexes();
+  // The row written as it stands, nothing else changed.
+  void Store(pugi::xml_node ret, const TypeInfo& type);
+  // The balances `old` (the stored record, if any) and `now` (the record to be
+  // stored, none for a removal) leave to the names they stand on.
+  void KeepBalances(const std::optional<Row>& old, pugi::xml_node now, std::string_view type);
+  // Adds `delta` to the TotalBalance of the name and each customer above it,
+  // and to the name's own Balance when `own`.
+  void AddToBalances(std::string id, std::int64_t delta, bool own);
   void IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const std::string& id);
   std::string path_;
   std::unique_ptr<Db> db_;

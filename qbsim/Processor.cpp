@@ -501,7 +501,8 @@ int ImportResponse(const std::string& path, const std::string& text) {
             ("DEF-" + ChildValue(rec, "OwnerID") + "-" + ChildValue(rec, "DataExtName")).c_str());
         f->Put(copy, *FindType("DataExtDef"));
       } else if (auto ti = FindType(type)) {
-        f->Put(rec, *ti);
+        // QuickBooks' own answer: its names' balances already count its transactions.
+        f->Put(rec, *ti, CompanyFile::Balances::AsGiven);
       } else {
         continue;
       }

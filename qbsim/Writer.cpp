@@ -73,6 +73,10 @@ bool IsSalesType(std::string_view t) {
   return std::find(std::begin(kSalesTypes), std::end(kSalesTypes), t) != std::end(kSalesTypes);
 }
 
+bool IsPaymentType(std::string_view t) {
+  return t == "ReceivePayment" || t == "BillPaymentCheck" || t == "BillPaymentCreditCard";
+}
+
 void Writer::CopyInto(pugi::xml_node dst, pugi::xml_node src, bool lineLevel) {
   std::string_view n = src.name();
   if (EndsWith(n, "Ref") && src.first_child().type() == pugi::node_element) {

@@ -22,6 +22,9 @@ void SetChild(pugi::xml_node parent, const char* name, const std::string& value)
 std::string AnswerName(std::string_view request);
 // Invoices, sales receipts, credit memos, estimates and sales orders.
 bool IsSalesType(std::string_view t);
+// Received payments and bill payments: the transactions whose applications
+// pay others.
+bool IsPaymentType(std::string_view t);
 
 struct Writer {
   Writer(Engine& e, CompanyFile& f, std::int64_t n, const TypeInfo& t)

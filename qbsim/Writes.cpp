@@ -281,13 +281,18 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
                        std::string_view(type.name) == "CreditCardCredit") &&
         !xml::Child(mod, "Amount"))
       ret.remove_child("Amount");
+    // What a payment leaves unused, and a bill payment's amount, follow its
+    // applications and its amount.
+    const bool paymentChanged = IsPaymentType(type.name) && (applicationsGiven || xml::Child(mod, "TotalAmount"));
+    if (paymentChanged)
+      ret.remove_child(std::string_view(type.name) == "ReceivePayment" ? "UnusedPayment" : "Amount");
     if (linesGiven) {
       if (std::string_view(type.name) == "Invoice") {
         ret.remove_child("AppliedAmount");
         ret.remove_child("IsPaid");
       }
       w.Totals(ret);
-    } else if (applicationsGiven) {
+    } else if (paymentChanged) {
       w.Totals(ret);
     }
     // Links a Mod adds are made as an Add's are.
@@ -350,7 +355,7 @@ Answer Engine::TxnDel(pugi::xml_node rq) {
   xml::Parse(d, row->xml);
   std::string ref = ChildValue(d.document_element(), "RefNumber");
   // A deleted payment no longer pays what it paid.
-  if (xml::Child(d.document_element(), "AppliedToTxnRet") && delType == "ReceivePayment") {
+  if (xml::Child(d.document_element(), "AppliedToTxnRet") && IsPaymentType(delType)) {
     Writer w(*this, file_, now_, *type);
     w.Release(d.document_element());
   }
@@ -374,11 +379,15 @@ Answer Engine::TxnVoid(pugi::xml_node rq) {
   pugi::xml_document d;
   xml::Parse(d, row->xml);
   auto ret = d.document_element();
+  Writer w(*this, file_, now_, *type);
+  // A voided payment no longer pays what it paid, as a deleted one.
+  if (xml::Child(ret, "AppliedToTxnRet") && IsPaymentType(voidType)) w.Release(ret);
   // A voided transaction keeps its lines but no longer moves any money.
   static const char* const kAmounts[] = {"Amount", "TotalAmount", "Subtotal", "SalesTaxTotal",
                                          "BalanceRemaining", "AmountDue", "OpenAmount",
                                          "DepositTotal", "AppliedAmount", "CreditAmount",
-                                         "CreditRemaining", "Debit", "Credit"};
+                                         "CreditRemaining", "UnusedPayment", "UnusedCredits",
+                                         "Debit", "Credit"};
   std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node n) {
     for (auto c : xml::ChildElements(n)) {
       if (std::find_if(std::begin(kAmounts), std::end(kAmounts),
@@ -392,7 +401,6 @@ Answer Engine::TxnVoid(pugi::xml_node rq) {
   zero(ret);
   std::string memo = ChildValue(ret, "Memo");
   if (!platform::IStartsWith(memo, "VOID:")) SetChild(ret, "Memo", "VOID: " + memo);
-  Writer w(*this, file_, now_, *type);
   w.Touch(ret);
   OrderRecord(ret, country_);
   file_.Put(ret, *type);
