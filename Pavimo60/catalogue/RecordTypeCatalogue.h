@@ -108,6 +108,9 @@ enum RecordFlag : std::uint32_t {
 
 // The records of one iterator block, and of one chunk of listed IDs.
 inline constexpr std::int32_t kBlockRecords = 100;
+// The records of one block of the reading of the values QuickBooks keeps
+// (keptByQuickBooks): an ID and an amount or two each.
+inline constexpr std::int32_t kKeptValueBlockRecords = 1000;
 
 // One row of the catalogue. The rows are written with their fields named
 // (RecordTypeRows.inc); a field left out takes the default given here.
@@ -139,6 +142,12 @@ struct RecordType {
   // the table's name in that notice; 0 and empty: no notice.
   std::int16_t noticeYear = 0;
   const char* noticeName = "";
+  // The elements of its records that QuickBooks keeps itself as transactions
+  // are entered, changed, paid and deleted, without moving the record's
+  // TimeModified ("; "-separated: a customer's Balance and TotalBalance). A
+  // refresh of the table asks for every record's ID and these alone and
+  // brings the rows that differ level; empty: none.
+  const char* keptByQuickBooks = "";
 
   bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
   // The records a full load asks for per iterator block; 0 when the table

@@ -144,6 +144,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   std::string keyName;
   if (records.empty()) {
     if (SweepAllowed()) DoDeleteQuery(table, keyName);
+    if (!st.passRunning) LevelKeptValues(table);
     UpdateHistory(table, lastUpdate);
     return true;
   }
@@ -210,6 +211,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   }
   FlushDetailSets();
   if (SweepAllowed()) DoDeleteQuery(table, keyName);
+  if (!st.passRunning) LevelKeptValues(table);
   UpdateHistory(table, lastUpdate);
   return true;
 }
@@ -285,6 +287,8 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
       std::string keyName = "ListID";
       DoDeleteQuery(t, keyName);
     }
+  if (!st.passRunning && withType)
+    for (const auto& t : all) LevelKeptValues(t);
   UpdateHistory(indexTable, lastUpdate);
   // The entity index holds no name's own row: the name tables keep their history.
   if (withType)
