@@ -88,13 +88,14 @@ void LevelKeptValues(const std::string& tableName) {
   for (bool first = true;; first = false) {
     b->NewClear();
     if (blocks)
-      b->OpenAggregateOnly(request, {}, first ? "Start" : "Continue", iteratorId);
+      b->OpenAggregateOnly(request, "NoMetaData", first ? "Start" : "Continue", iteratorId);
     else
       b->OpenAggregateOnly(request);
     if (blocks) b->CreateElement("MaxReturned", platform::IntToText(kKeptValueBlockRecords));
     // Inactive names keep balances too.
     if (!type->Has(kNoActiveStatus)) b->CreateElement("ActiveStatus", "All");
-    if (!online) {
+    // The iterator keeps what its start asked for.
+    if (!online && first) {
       b->CreateElement("IncludeRetElement", "ListID");
       for (const auto& k : kept) b->CreateElement("IncludeRetElement", k.element);
     }
@@ -110,6 +111,7 @@ void LevelKeptValues(const std::string& tableName) {
       if (ret.type() != pugi::node_element) continue;
       auto row = rows.find(ret.child("ListID").text().get());
       if (row == rows.end()) continue;  // not written yet: a later load brings it
+      // Amounts, compared to the ten-thousandth the database keeps.
       std::vector<Variant> params;
       bool differs = false;
       for (std::size_t i = 0; i < kept.size(); ++i) {

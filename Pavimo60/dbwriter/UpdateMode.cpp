@@ -22,6 +22,10 @@ namespace {
 
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 
+// The values QuickBooks keeps are read by the table's own refresh, not again
+// for the records a refresh fetches by ID (resynchronise mode) nor in a pass.
+bool LevelsKeptValues() { return State().mode == voDatabaseModeUpdate && !State().passRunning; }
+
 bool SweepAllowed() {
   return SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromRaw(20000) &&
          !State().passRunning;
@@ -144,7 +148,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   std::string keyName;
   if (records.empty()) {
     if (SweepAllowed()) DoDeleteQuery(table, keyName);
-    if (!st.passRunning) LevelKeptValues(table);
+    if (LevelsKeptValues()) LevelKeptValues(table);
     UpdateHistory(table, lastUpdate);
     return true;
   }
@@ -211,7 +215,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   }
   FlushDetailSets();
   if (SweepAllowed()) DoDeleteQuery(table, keyName);
-  if (!st.passRunning) LevelKeptValues(table);
+  if (LevelsKeptValues()) LevelKeptValues(table);
   UpdateHistory(table, lastUpdate);
   return true;
 }
@@ -287,7 +291,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
       std::string keyName = "ListID";
       DoDeleteQuery(t, keyName);
     }
-  if (!st.passRunning && withType)
+  if (LevelsKeptValues() && withType)
     for (const auto& t : all) LevelKeptValues(t);
   UpdateHistory(indexTable, lastUpdate);
   // The entity index holds no name's own row: the name tables keep their history.

@@ -150,20 +150,20 @@ TEST_F(CustomerTable, AJobWhoseNameTheColumnsCutIsReadAgainWhenItsParentIsRename
   const auto held = RowTexts(db, "customer");
   const auto heldHistory = History(db, "customer");
   QbSim::Fault fault;
-  fault.atRequest = 3;  // the changed records, the deleted ones, then the job
+  fault.atRequest = 4;  // the changed records, the deleted ones, the balances, then the job
   fault.kind = QbSim::Fault::Kind::Transport;
   QbSim::SetFaultPlan(company_, {fault});
   recorder_->requests.clear();
   EXPECT_NE(ErrorOf([&] { db->RefreshTable(kCustomer); }).Number, 0);
   QbSim::ClearFaultPlan(company_);
-  ASSERT_EQ(Sent("CustomerQueryRq").size(), 2u);
-  EXPECT_NE(Sent("CustomerQueryRq")[1].find("<ListID>"), std::string::npos) << Sent("CustomerQueryRq")[1];
+  ASSERT_EQ(Sent("CustomerQueryRq").size(), 3u);
+  EXPECT_NE(Sent("CustomerQueryRq")[2].find("<ListID>"), std::string::npos) << Sent("CustomerQueryRq")[2];
   EXPECT_EQ(RowTexts(db, "customer"), held);
   EXPECT_EQ(History(db, "customer"), heldHistory);
 
   recorder_->requests.clear();
   ASSERT_EQ(db->RefreshTable(kCustomer), 0);
-  EXPECT_EQ(Sent("CustomerQueryRq").size(), 2u) << "the changed records, then the job read again";
+  EXPECT_EQ(Sent("CustomerQueryRq").size(), 3u) << "the changed records, the balances, then the job read again";
 
   // Every customer as QuickBooks names it, cut to the column; the invoice's
   // reference (a wide column) whole.

@@ -59,9 +59,9 @@ inline std::string KeptBalances(const std::string& company, const std::string& t
 inline std::string RowBalances(platform::ado::Connection& c, const std::string& table, const std::string& id) {
   auto rs = platform::ado::Recordset::Create();
   const bool total = table == "customer";
-  rs->Open("SELECT Balance" + std::string(total ? ", TotalBalance" : "") + " FROM " + table + " WHERE ListID = '" +
-               id + "'",
-           c.shared_from_this());
+  rs->Open("SELECT Balance" + std::string(total ? ", TotalBalance" : "") + " FROM " + table + " WHERE ListID = ?",
+           c.shared_from_this(), platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly, -1,
+           {platform::Variant(id)});
   if (rs->Eof()) return "(no row)";
   auto money = [](const platform::Variant& v) { return v.IsNull() ? "null" : v.ToCurrency().ToFixed(2); };
   std::string out = money(rs->Fields().Item(0L).Value());
