@@ -103,9 +103,9 @@ class Engine {
   Answer DataExtDefDel(pugi::xml_node rq);
   Answer DataExtWrite(pugi::xml_node rq, bool del);
   Answer Subscription(pugi::xml_node rq, const std::string& name);
-  // An item given another type, as QuickBooks' edit window does it (no
-  // request of qbXML does): the answer's body is the record as stored.
-  Answer ConvertItem(const std::string& listId, const std::string& newType);
+  // A record given another type of its list, as QuickBooks' edit windows
+  // do it (no request of qbXML does): the answer's body is the record as stored.
+  Answer ChangeType(const std::string& listId, const std::string& newType);
 
   // For callers of Dispatch outside Process: the clock and the edition now.
   void Refresh();

@@ -49,17 +49,20 @@ int ImportResponse(const std::string& path, const std::string& xmlText);
 // "CustomerRet") limits them to one record type.
 std::string Dump(const std::string& path, const std::string& typeName = "");
 
-// Changes an item's type as a user does in QuickBooks' edit window, which no
-// qbXML request can: a service to a non-inventory part or an other charge
-// and back, a non-inventory part to an inventory part (given the company's
-// cost of goods sold and asset accounts, with nothing in stock). The item
-// keeps its ListID, name, active status, custom fields and every field the
-// two types share; its TimeModified and EditSequence move, and it is answered
-// by its new type's queries from then on. Refused, as QuickBooks refuses it
-// (raised with QuickBooks' text): another change of type, an item that is
-// not there, a sub-item or an item with sub-items (an item and its sub-items
-// are of one type). Returns the record as stored.
-std::string ConvertItem(const std::string& path, const std::string& listId, const std::string& newType);
+// Gives a record another type of its list as a user does in QuickBooks' edit
+// windows, which no qbXML request can. An item: a service to a non-inventory
+// part or an other charge and back, a non-inventory part to an inventory part
+// (given the company's cost of goods sold and asset accounts, with nothing in
+// stock). A term: standard to date driven and back, its due and discount
+// days carried as the day of the month (due on receipt on the first, days
+// past 31 on the 31st) and back. The record keeps its ListID, name, active
+// status, custom fields and every field the two types share; its
+// TimeModified and EditSequence move, and it is answered by its new type's
+// queries from then on. Refused, as QuickBooks refuses it (raised with
+// QuickBooks' text): another change of type, a record that is not there, a
+// sub-item or an item with sub-items (an item and its sub-items are of one
+// type). Returns the record as stored.
+std::string ChangeType(const std::string& path, const std::string& listId, const std::string& newType);
 
 // The company's last restore and condense times as CompanyActivityQueryRq
 // answers them (QuickBooks' date-time text; an empty text leaves the element

@@ -40,8 +40,9 @@ const char* const kUsage =
     "  qbsim requests FILE             (the requests counted since the plan was set)\n"
     "  qbsim dump FILE [--type RecordName]\n"
     "  qbsim convert FILE LISTID TYPE [--at yyyy-mm-ddThh:mm:ss]\n"
-    "                 (changes an item's type as QuickBooks' edit window does: ItemService to\n"
-    "                 ItemNonInventory or ItemOtherCharge and back, ItemNonInventory to ItemInventory)\n"
+    "                 (changes a record's type as QuickBooks' edit windows do: ItemService to\n"
+    "                 ItemNonInventory or ItemOtherCharge and back, ItemNonInventory to ItemInventory,\n"
+    "                 StandardTerms to DateDrivenTerms and back)\n"
     "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
     "status=CODE, delay=MS, foreign (a record of no type beside the answer's first) or\n"
     "duplicate (the answer's first record again at its end).\n";
@@ -323,7 +324,7 @@ int main(int argc, char** argv) {
       Args a = Parse(argc, argv, {"--at"}, {});
       NeedFile(a, 3);
       SetClock(a);
-      std::cout << QbSim::ConvertItem(a.positional[0], a.positional[1], a.positional[2]) << "\n" << std::flush;
+      std::cout << QbSim::ChangeType(a.positional[0], a.positional[1], a.positional[2]) << "\n" << std::flush;
       return 0;
     }
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {

@@ -563,7 +563,7 @@ class Soak {
       if (step.Empty()) continue;
       if (!step.itemId.empty()) {
         try {
-          QbSim::ConvertItem(company_, step.itemId, step.newType);
+          QbSim::ChangeType(company_, step.itemId, step.newType);
         } catch (const platform::ComponentError& e) {
           ++r.refused;
           Say("cycle " + platform::IntToText(cycle) + ": refused (" + e.Description + "): " + what);

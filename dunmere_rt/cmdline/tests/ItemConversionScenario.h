@@ -74,7 +74,7 @@ struct ItemConversionScenario {
   // the third the much-named item is renamed too, as the edit window may do
   // in the same save: every row naming it must follow.
   void Convert(std::size_t round) {
-    for (const auto& c : Rounds()[round]) QbSim::ConvertItem(company, ids.at(c.item), c.to);
+    for (const auto& c : Rounds()[round]) QbSim::ChangeType(company, ids.at(c.item), c.to);
     if (round % 2) return;
     const std::string type = Rounds()[round].front().to, id = ids.at(Rounds()[round].front().item);
     pugi::xml_document d;

@@ -1,12 +1,14 @@
-// An item given another type, as a user does it in QuickBooks' edit window.
-// QuickBooks' SDK has no request for it, so it is a call of the library (and
-// a command of the tool), not a request the engine answers.
+// A record given another type of its list, as a user does it in QuickBooks'
+// edit windows: an item in its edit window, a term in Edit Terms. QuickBooks'
+// SDK has no request for it, so it is a call of the library (and a command
+// of the tool), not a request the engine answers.
 //
-// The item stays the same record: its ListID, name, place in the list,
-// active status, custom fields and the fields both types have are kept; its
+// The record stays the same: its ListID, name, place in the list, active
+// status, custom fields and the fields both types have are kept; its
 // TimeModified and EditSequence move, so a refresh meets it again, now
-// answered by its new type's query. Nothing is logged as deleted: to
-// QuickBooks the item of the old type was never deleted.
+// answered by its new type's query (and by its list's combined query under
+// its new type's Ret). Nothing is logged as deleted: to QuickBooks the
+// record of the old type was never deleted.
 #include <algorithm>
 
 #include "qbsim/Engine.h"
@@ -23,15 +25,40 @@ namespace xml = platform::xml;
 
 namespace {
 
-// The changes of type the edit window offers: a service to a non-inventory
-// part or an other charge and back, a non-inventory part to an inventory
-// part. Any other (an inventory part back, a group, a discount) is refused.
-bool Converts(std::string_view from, std::string_view to) {
-  static const std::pair<std::string_view, std::string_view> kAllowed[] = {
-      {"ItemService", "ItemNonInventory"}, {"ItemService", "ItemOtherCharge"},
-      {"ItemNonInventory", "ItemService"}, {"ItemOtherCharge", "ItemService"},
-      {"ItemNonInventory", "ItemInventory"}};
-  return std::find(std::begin(kAllowed), std::end(kAllowed), std::pair(from, to)) != std::end(kAllowed);
+// The changes of type the edit windows offer, and the fields the new type
+// holds under another name. An item: a service to a non-inventory part or
+// an other charge and back, a non-inventory part to an inventory part; any
+// other (an inventory part back, a group, a discount) is refused. A term:
+// standard to date driven and back, the days it falls due (and its discount
+// days) read as the day of the month and back.
+struct TypeChange {
+  std::string_view from, to;
+  std::vector<std::pair<std::string_view, std::string_view>> renamed;  // (old element, new element)
+};
+
+const TypeChange* FindChange(std::string_view from, std::string_view to) {
+  static const TypeChange kChanges[] = {
+      {"ItemService", "ItemNonInventory", {}},
+      {"ItemService", "ItemOtherCharge", {}},
+      {"ItemNonInventory", "ItemService", {}},
+      {"ItemOtherCharge", "ItemService", {}},
+      {"ItemNonInventory", "ItemInventory", {}},
+      {"StandardTerms", "DateDrivenTerms", {{"StdDueDays", "DayOfMonthDue"}, {"StdDiscountDays", "DiscountDayOfMonth"}}},
+      {"DateDrivenTerms", "StandardTerms", {{"DayOfMonthDue", "StdDueDays"}, {"DiscountDayOfMonth", "StdDiscountDays"}}},
+  };
+  for (const auto& c : kChanges)
+    if (c.from == from && c.to == to) return &c;
+  return nullptr;
+}
+
+// A day of the month a date-driven term can name, from a standard term's
+// days: due on receipt (no days) is due on the first, and days past the
+// month's end are due on its last day.
+void AsDayOfMonth(pugi::xml_node ret, const char* name) {
+  auto n = xml::Child(ret, name);
+  if (!n) return;
+  std::int64_t day = std::clamp<std::int64_t>(platform::ParseInt(n.text().get()).value_or(1), 1, 31);
+  n.text().set(platform::IntToText(day).c_str());
 }
 
 // Copies `src` into `dst` as far as the layout of `dst`'s type holds it: an
@@ -94,16 +121,15 @@ std::string FlattenForInventory(pugi::xml_node ret, pugi::xml_node part) {
 
 }  // namespace
 
-Answer Engine::ConvertItem(const std::string& listId, const std::string& newType) {
+Answer Engine::ChangeType(const std::string& listId, const std::string& newType) {
   auto row = file_.ById(platform::Trim(listId));
   const TypeInfo* from = row ? FindType(row->type) : nullptr;
-  if (!from || std::string_view(from->nameGroup) != "item")
-    return Error(3120, "Object \"" + listId + "\" specified in the request cannot be found.");
+  if (!from) return Error(3120, "Object \"" + listId + "\" specified in the request cannot be found.");
   const TypeInfo* to = FindType(newType);
   const std::string refused = "There was an error when saving a " + row->type + " list, element \"" + row->name +
                               "\". QuickBooks error message: ";
-  if (!to || !Converts(from->name, to->name))
-    return Error(3180, refused + "An item of type " + row->type + " cannot be changed to type " + newType + ".");
+  const TypeChange* change = to ? FindChange(from->name, to->name) : nullptr;
+  if (!change) return Error(3180, refused + "A record of type " + row->type + " cannot be changed to type " + newType + ".");
   pugi::xml_document d;
   xml::Parse(d, row->xml);
   auto old = d.document_element();
@@ -113,7 +139,7 @@ Answer Engine::ConvertItem(const std::string& listId, const std::string& newType
   if (xml::Child(old, "ParentRef") || children.Step())
     return Error(3180, refused + "A sub-item or an item with sub-items cannot change its type.");
   const QbxmlTemplates::LayoutField* layout = RecordLayout(std::string(to->name) + "Ret", country_);
-  if (!layout) return Error(3180, refused + "This edition keeps no items of type " + newType + ".");
+  if (!layout) return Error(3180, refused + "This edition keeps no records of type " + newType + ".");
 
   pugi::xml_document nd;
   auto ret = nd.append_child((std::string(to->name) + "Ret").c_str());
@@ -123,6 +149,11 @@ Answer Engine::ConvertItem(const std::string& listId, const std::string& newType
     std::string_view n = c.name();
     if (inventory && (n == "SalesOrPurchase" || n == "SalesAndPurchase")) {
       expenseAccount = FlattenForInventory(ret, c);
+      continue;
+    }
+    auto renamed = std::find_if(change->renamed.begin(), change->renamed.end(), [&](const auto& r) { return r.first == n; });
+    if (renamed != change->renamed.end()) {
+      ret.append_copy(c).set_name(std::string(renamed->second).c_str());
       continue;
     }
     if (const QbxmlTemplates::LayoutField* field = LayoutChild(*layout, n, country_)) {
@@ -146,6 +177,12 @@ Answer Engine::ConvertItem(const std::string& listId, const std::string& newType
       ret.append_child(q).text().set("0");
     ret.append_child("AverageCost").text().set("0.00");
   }
+  if (std::string_view(to->name) == "DateDrivenTerms") {
+    // It falls due on a day of the month, which a date-driven term must name.
+    if (!xml::Child(ret, "DayOfMonthDue")) ret.append_child("DayOfMonthDue").text().set("1");
+    AsDayOfMonth(ret, "DayOfMonthDue");
+    AsDayOfMonth(ret, "DiscountDayOfMonth");
+  }
   Writer w(*this, file_, now_, *to);
   w.Touch(ret);
   OrderRecord(ret, country_);
@@ -155,13 +192,13 @@ Answer Engine::ConvertItem(const std::string& listId, const std::string& newType
   return a;
 }
 
-std::string ConvertItem(const std::string& path, const std::string& listId, const std::string& newType) {
+std::string ChangeType(const std::string& path, const std::string& listId, const std::string& newType) {
   auto f = CompanyFile::Open(path);
   SessionState session;
   Engine engine(*f, session);
   Txn t(f->db(), true);
   engine.Refresh();
-  Answer a = engine.ConvertItem(listId, newType);
+  Answer a = engine.ChangeType(listId, newType);
   if (a.code != 0) platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", a.message);
   t.Commit();
   return a.body;

@@ -1,8 +1,8 @@
-// An item whose type a user changes in QuickBooks' edit window: the same
-// record (ListID, name, custom fields, the fields both types have) answered
-// from then on by its new type's queries as modified at the change, never by
-// its old type's, and logged as deleted by none; the changes QuickBooks
-// refuses leave the item as it was.
+// A record whose type a user changes in QuickBooks' edit windows (an item,
+// a term): the same record (ListID, name, custom fields, the fields both
+// types have) answered from then on by its new type's queries as modified at
+// the change, never by its old type's, and logged as deleted by none; the
+// changes QuickBooks refuses leave the record as it was.
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/OleDate.h"
@@ -67,7 +67,7 @@ TEST(QbSimItemConversion, TheItemIsAnsweredAsItsNewTypeKeepingWhatBothTypesHold)
 
     const std::string at = "2022-03-05T" + platform::IntToText(++hour);
     platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 5, hour, 0, 0));
-    QbSim::ConvertItem(co.path, id, k.to);
+    QbSim::ChangeType(co.path, id, k.to);
 
     Response after(co.Item(c, k.item));
     auto now = after.Rs().first_child();
@@ -101,6 +101,64 @@ TEST(QbSimItemConversion, TheItemIsAnsweredAsItsNewTypeKeepingWhatBothTypesHold)
   }
 }
 
+// A term switched between standard and date driven in Edit Terms: its
+// days carried as the day of the month it falls due and back, the fields
+// the new type has not gone, its name, active status and discount kept.
+TEST(QbSimTermsConversion, TheTermIsAnsweredAsItsNewTypeWithItsDaysAsTheNewTypeCountsThem) {
+  struct Case {
+    const char* term;
+    const char* to;
+    std::vector<std::pair<const char*, const char*>> fields;  // the new type's fields, and their values
+    std::vector<const char*> gone;
+  } cases[] = {
+      {"Net 30", "DateDrivenTerms", {{"DayOfMonthDue", "30"}}, {"StdDueDays"}},
+      {"Due on receipt", "DateDrivenTerms", {{"DayOfMonthDue", "1"}}, {"StdDueDays"}},
+      {"2% 10 Net 45", "DateDrivenTerms",
+       {{"DayOfMonthDue", "31"}, {"DiscountDayOfMonth", "10"}, {"DiscountPct", "2.00"}, {"IsActive", "false"}},
+       {"StdDueDays", "StdDiscountDays"}},
+      {"15th of month", "StandardTerms", {{"StdDueDays", "15"}}, {"DayOfMonthDue", "DueNextMonthDays"}},
+      {"2% 10 Net 45", "StandardTerms",
+       {{"StdDueDays", "31"}, {"StdDiscountDays", "10"}, {"DiscountPct", "2.00"}, {"IsActive", "false"}},
+       {"DayOfMonthDue", "DiscountDayOfMonth"}},
+  };
+  Company co;
+  Client c(co.path);
+  ASSERT_NE(c.Send("<StandardTermsAddRq><StandardTermsAdd><Name>2% 10 Net 45</Name><IsActive>false</IsActive>"
+                   "<StdDueDays>45</StdDueDays><StdDiscountDays>10</StdDiscountDays><DiscountPct>2.00</DiscountPct>"
+                   "</StandardTermsAdd></StandardTermsAddRq>")
+                .find("statusCode=\"0\""),
+            std::string::npos);
+  int hour = 9;
+  for (const auto& k : cases) {
+    Response before(c.Send("<TermsQueryRq><FullName>" + std::string(k.term) + "</FullName></TermsQueryRq>"));
+    auto old = before.Rs().first_child();
+    const std::string from = std::string(old.name()).substr(0, std::string(old.name()).size() - 3);
+    const std::string id = ChildText(old, "ListID");
+    ASSERT_FALSE(id.empty()) << k.term;
+
+    const std::string at = "2022-03-05T" + platform::IntToText(++hour);
+    platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 5, hour, 0, 0));
+    QbSim::ChangeType(co.path, id, k.to);
+
+    Response after(c.Send("<TermsQueryRq><ListID>" + id + "</ListID></TermsQueryRq>"));
+    auto now = after.Rs().first_child();
+    EXPECT_EQ(std::string(now.name()), std::string(k.to) + "Ret") << k.term;
+    for (const char* f : {"ListID", "Name", "TimeCreated"}) EXPECT_EQ(ChildText(now, f), ChildText(old, f)) << k.term << " " << f;
+    for (const auto& [f, v] : k.fields) EXPECT_EQ(ChildText(now, f), v) << k.term << " " << f;
+    for (const char* f : k.gone) EXPECT_FALSE(Child(now, f)) << k.term << " " << f;
+    EXPECT_NE(ChildText(now, "EditSequence"), ChildText(old, "EditSequence")) << k.term;
+    EXPECT_EQ(ChildText(now, "TimeModified").substr(0, 19), at + ":00:00") << k.term;
+
+    Response changed(c.Send("<" + std::string(k.to) + "QueryRq><FromModifiedDate>" + at +
+                            ":00:00</FromModifiedDate><ActiveStatus>All</ActiveStatus></" + k.to + "QueryRq>"));
+    EXPECT_EQ(changed.Values("ListID"), std::vector<std::string>{id}) << k.term;
+    Response oldType(c.Send("<" + from + "QueryRq><ListID>" + id + "</ListID></" + from + "QueryRq>"));
+    EXPECT_TRUE(oldType.Values("ListID").empty()) << k.term;
+    Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>" + from + "</ListDelType></ListDeletedQueryRq>"));
+    for (const auto& gone : deleted.Values("ListID")) EXPECT_NE(gone, id) << k.term;
+  }
+}
+
 TEST(QbSimItemConversion, AChangeQuickBooksRefusesLeavesTheItemAsItWas) {
   struct Case {
     const char* item;  // a full name, or a ListID of no item
@@ -111,6 +169,7 @@ TEST(QbSimItemConversion, AChangeQuickBooksRefusesLeavesTheItemAsItWas) {
       {"Consulting", "ItemGroup", "cannot be changed to type ItemGroup"},
       {"Consulting", "ItemService", "cannot be changed to type ItemService"},
       {"Consulting", "Customer", "cannot be changed to type Customer"},
+      {"Consulting", "StandardTerms", "cannot be changed to type StandardTerms"},
       {"Installation:Evening", "ItemNonInventory", "A sub-item or an item with sub-items"},
       {"Installation", "ItemOtherCharge", "A sub-item or an item with sub-items"},
       {"8000FFFF-1", "ItemService", "cannot be found"},
@@ -125,7 +184,7 @@ TEST(QbSimItemConversion, AChangeQuickBooksRefusesLeavesTheItemAsItWas) {
       id = ChildText(r.Rs().first_child(), "ListID");
     }
     try {
-      QbSim::ConvertItem(co.path, id, k.to);
+      QbSim::ChangeType(co.path, id, k.to);
       ADD_FAILURE() << k.item << " to " << k.to << " was not refused";
     } catch (const platform::ComponentError& e) {
       EXPECT_NE(e.Description.find(k.says), std::string::npos) << k.item << ": " << e.Description;
