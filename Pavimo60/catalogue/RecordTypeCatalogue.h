@@ -103,7 +103,8 @@ enum RecordFlag : std::uint32_t {
   kNamesNotFollowed = 1u << 30,      // the customers and vendors its rows name are not fetched again by a
                                      // refresh that wrote them
   kMembersChangeType = 1u << 31,     // a group whose members' records a user may give another of its types
-                                     // (an item's, in its edit window): a record stands in one member's table
+                                     // (an item's in its edit window, a term's in Edit Terms): a record
+                                     // stands in one member's table
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.

@@ -1,9 +1,10 @@
 // Records that changed type. A user can give an item another type in
-// QuickBooks' edit window: the item keeps its ListID and is answered by its
+// QuickBooks' edit window, and switch a term between standard and date
+// driven in Edit Terms: the record keeps its ListID and is answered by its
 // new type's query from then on, and no deletion is logged, so its row in
 // its old type's table would stay for good (no query of the old type answers
 // it again, no sweep removes it) and, worse, a later clearing of that table
-// by its records' keys would take the item's new detail rows with it.
+// by its records' keys would take the record's new detail rows with it.
 //
 // So a record of such a group stands in one member's table only: before a
 // call writes its records, the ones still found in another member's table

@@ -1,10 +1,10 @@
-// Items whose type changes in QuickBooks, through the built program on the
+// Items and terms whose type changes in QuickBooks, through the built program on the
 // live MariaDB: the rounds of the Access kind's test, each followed by a
 // populate or a refresh that leaves the server database as the company file
 // is, row for row and value for value.
 #include <gtest/gtest.h>
 
-#include "dunmere_rt/cmdline/tests/ItemConversionScenario.h"
+#include "dunmere_rt/cmdline/tests/TypeChangeScenario.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
@@ -14,9 +14,9 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class ItemConversionServer : public ServerProgramTest {
+class TypeChangeServer : public ServerProgramTest {
  protected:
-  ItemConversionServer() : ServerProgramTest("kelvaro_converts_") {}
+  TypeChangeServer() : ServerProgramTest("kelvaro_converts_") {}
   void SetUp() override {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
@@ -29,10 +29,10 @@ class ItemConversionServer : public ServerProgramTest {
     c->Open(Stored());
     return scenario_.Differences(*c);
   }
-  ItemConversionScenario scenario_;
+  TypeChangeScenario scenario_;
 };
 
-TEST_F(ItemConversionServer, APopulateOrARefreshAfterItemsChangedTypeLeavesTheCompanyFilesRows) {
+TEST_F(TypeChangeServer, APopulateOrARefreshAfterRecordsChangedTypeLeavesTheCompanyFilesRows) {
   ProcResult r = RunProgram({"/CONNECT=" + Stored(), "/CREATEDATABASE", name_});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = RunProgram({"/CONNECT=" + Stored(), "/GETALL"});

@@ -1,11 +1,12 @@
-// Items whose type changes in QuickBooks, through the built program on the
-// Access kind: after each round of changes a populate or a refresh leaves
-// the database as the company file is, row for row and value for value (no
-// row left in an item's old type's table or its detail tables, the item
-// index naming the new one, the custom-field and sales rows whole).
+// Items and terms whose type changes in QuickBooks, through the built
+// program on the Access kind: after each round of changes a populate or a
+// refresh leaves the database as the company file is, row for row and value
+// for value (no row left in a record's old type's table or its detail
+// tables, the index naming the new one, the custom-field and sales rows
+// whole, the rows naming a record renamed in the same save following it).
 #include <gtest/gtest.h>
 
-#include "dunmere_rt/cmdline/tests/ItemConversionScenario.h"
+#include "dunmere_rt/cmdline/tests/TypeChangeScenario.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/settings/RefreshTables.h"
@@ -14,7 +15,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
-class ItemConversionTest : public OperationsTest {
+class TypeChangeTest : public OperationsTest {
  protected:
   void SetUp() override {
     OperationsTest::SetUp();
@@ -23,10 +24,10 @@ class ItemConversionTest : public OperationsTest {
     scenario_.Build();
     platform::Clock::UseReal();  // the program runs on the real clock
   }
-  ItemConversionScenario scenario_;
+  TypeChangeScenario scenario_;
 };
 
-TEST_F(ItemConversionTest, APopulateOrARefreshAfterItemsChangedTypeLeavesTheCompanyFilesRows) {
+TEST_F(TypeChangeTest, APopulateOrARefreshAfterRecordsChangedTypeLeavesTheCompanyFilesRows) {
   ProcResult r = RunProgram({"/CREATEDATABASE", db_});
   ASSERT_EQ(r.status, 0) << r.err;
   r = RunProgram({"/GETALL", db_});
