@@ -101,7 +101,7 @@ struct Txn {
 
 struct Books {
   std::vector<Name> customers, vendors, items, classes, accounts;
-  // The items whose type the edit window can change, each with its type.
+  // The items and terms whose type the edit windows can change, each with its type.
   std::vector<std::pair<Name, std::string>> convertible;
   std::string incomeAccount, expenseAccount;
   std::vector<Txn> invoices, payments, bills;
@@ -141,7 +141,8 @@ Books Read(const std::string& company) {
   for (auto rs : xml::ChildElements(d.document_element().first_child()))
     for (auto r : xml::ChildElements(rs)) {
       std::string_view n = r.name();
-      if (n == "ItemServiceRet" || n == "ItemNonInventoryRet" || n == "ItemOtherChargeRet")
+      if (n == "ItemServiceRet" || n == "ItemNonInventoryRet" || n == "ItemOtherChargeRet" ||
+          n == "StandardTermsRet" || n == "DateDrivenTermsRet")
         b.convertible.emplace_back(name(r), std::string(n.substr(0, n.size() - 3)));
       if (n == "CustomerRet") b.customers.push_back(name(r));
       else if (n == "VendorRet") b.vendors.push_back(name(r));
@@ -171,13 +172,13 @@ std::string Rq(const std::string& what, const std::string& body) {
   return "<" + what + "Rq><" + what + ">" + body + "</" + what + "></" + what + "Rq>";
 }
 
-// One change of another user: a request, or an item given another type in
-// its edit window, which no request does.
+// One change of another user: a request, or an item or a term given another
+// type in its edit window, which no request does.
 struct Step {
   Step(std::string rq = {}) : request(std::move(rq)) {}
   std::string request;
-  std::string itemId, newType;
-  bool Empty() const { return request.empty() && itemId.empty(); }
+  std::string recordId, newType;
+  bool Empty() const { return request.empty() && recordId.empty(); }
 };
 
 class OtherUser {
@@ -412,11 +413,14 @@ class OtherUser {
         if (!i || i->first.sublevel > 0) return {};
         const std::string& from = i->second;
         Step s;
-        s.itemId = i->first.id;
+        s.recordId = i->first.id;
         s.newType = from == "ItemService"        ? (Chance(50) ? "ItemNonInventory" : "ItemOtherCharge")
                     : from == "ItemNonInventory" ? (Chance(20) ? "ItemInventory" : "ItemService")
+                    : from == "StandardTerms"    ? "DateDrivenTerms"
+                    : from == "DateDrivenTerms"  ? "StandardTerms"
                                                  : "ItemService";
-        what = "item " + i->first.fullName + " changed from " + from + " to " + s.newType;
+        what = (from.ends_with("Terms") ? "term " : "item ") + i->first.fullName + " changed from " + from + " to " +
+               s.newType;
         return s;
       }
       default: {
@@ -561,9 +565,9 @@ class Soak {
       std::string what;
       Step step = user_.Change(books, what);
       if (step.Empty()) continue;
-      if (!step.itemId.empty()) {
+      if (!step.recordId.empty()) {
         try {
-          QbSim::ChangeType(company_, step.itemId, step.newType);
+          QbSim::ChangeType(company_, step.recordId, step.newType);
         } catch (const platform::ComponentError& e) {
           ++r.refused;
           Say("cycle " + platform::IntToText(cycle) + ": refused (" + e.Description + "): " + what);

@@ -4,7 +4,7 @@
 // another user changes the company at random (adds, modifications and
 // deletions across lists and transactions, lines added and removed, records
 // made inactive, parents renamed, jobs moved to other customers, payments
-// moved to other invoices, items given another type, names with quotes, accents and 200 characters,
+// moved to other invoices, items and terms given another type, names with quotes, accents and 200 characters,
 // amounts from a cent to millions) and the program refreshes; after each
 // refresh every table is compared with the company file itself (the row
 // oracle: every row, and the values each row must hold).
