@@ -409,7 +409,12 @@ class OtherUser {
         return Rq("BillMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>" + lines);
       }
       case 21: {
-        const auto* i = Any(b.convertible);
+        // The few terms are met as often as the many items.
+        const bool term = Chance(40);
+        std::vector<std::pair<Name, std::string>> kind;
+        for (const auto& c : b.convertible)
+          if (c.second.ends_with("Terms") == term) kind.push_back(c);
+        const auto* i = Any(kind);
         if (!i || i->first.sublevel > 0) return {};
         const std::string& from = i->second;
         Step s;
