@@ -45,6 +45,7 @@ void WriteTxnDateRange(xmlBldr& b, const QuerySpec& q) {
 
 void WriteLineSwitches(xmlBldr& b, const QuerySpec& q) {
   if (q.hasLineItems) b.CreateElement("IncludeLineItems", "1");
+  if (!q.linesElement.empty()) b.CreateElement(q.linesElement, "1");
   if (q.hasLinkedTxns) b.CreateElement("IncludeLinkedTxns", "1");
 }
 
@@ -77,6 +78,7 @@ QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, Ole
   // payments) is loaded through its members' rows.
   if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(table)) {
     q.requestName = type->request;
+    q.linesElement = type->linesElement;
     q.blockSize = type->BlockSize();
   }
   q.isTxn = row.IsTxn();

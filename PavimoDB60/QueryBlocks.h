@@ -50,6 +50,9 @@ struct QuerySpec {
   // Records per iterator block, the catalogue's; 0: the table comes whole.
   std::int32_t blockSize = Pavimo60::kBlockRecords;
   bool isTxn = false, hasLineItems = false, hasLinkedTxns = false, hasDataExts = false;
+  // The element that asks for its lines where it is not IncludeLineItems
+  // (the catalogue's linesElement); empty: none.
+  std::string linesElement;
   bool online = false;
   platform::OleDate startTxnDate, endTxnDate;
 };

@@ -102,8 +102,12 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
   Shape shape;
   shape.txn = txn;
   shape.fullNames = types.size() > 1 && std::string_view(types.front()->nameGroup) == "entity";
-  shape.includeLines = IEquals(platform::Trim(ChildValue(rq, "IncludeLineItems")), "true") ||
-                       platform::Trim(ChildValue(rq, "IncludeLineItems")) == "1";
+  // A build assembly's lines are its components, asked for by an element of
+  // their own; the other transactions' by IncludeLineItems.
+  const char* linesElement =
+      std::string_view(types.front()->name) == "BuildAssembly" ? "IncludeComponentLineItems" : "IncludeLineItems";
+  shape.includeLines = IEquals(platform::Trim(ChildValue(rq, linesElement)), "true") ||
+                       platform::Trim(ChildValue(rq, linesElement)) == "1";
   shape.includeLinked = IEquals(platform::Trim(ChildValue(rq, "IncludeLinkedTxns")), "true") ||
                         platform::Trim(ChildValue(rq, "IncludeLinkedTxns")) == "1";
   for (auto o : xml::Children(rq, "OwnerID")) shape.owners.push_back(std::string(platform::Trim(NodeText(o))));

@@ -79,7 +79,7 @@ def rows_by_table(path):
 
 # What the row oracle leaves out: tables read with the company's connection,
 # not as records, and lines the build-assembly query does not ask for.
-ORACLE_ARGS = ["--skip", "companyactivity,preferences", "--empty", "componentitemlinedetail"]
+ORACLE_ARGS = ["--skip", "companyactivity,preferences"]
 
 
 def first_difference(a, b):

@@ -149,6 +149,10 @@ struct RecordType {
   // refresh of the table asks for every record's ID and these alone and
   // brings the rows that differ level; empty: none.
   const char* keptByQuickBooks = "";
+  // The element its queries ask for its lines by where that is not
+  // IncludeLineItems: a build assembly's component lines come only with
+  // IncludeComponentLineItems. Empty: none of its own.
+  const char* linesElement = "";
 
   bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
   // The records a full load asks for per iterator block; 0 when the table

@@ -612,7 +612,6 @@ class Soak {
     // Read with the company's connection, not as records; the build-assembly
     // query asks for no component lines.
     ro.skip = {"companyactivity", "preferences"};
-    ro.empty = {"componentitemlinedetail"};
     ro.keysNamed = 12;
     const std::string dump = QbSim::Dump(company_);
     auto diffs = roworacle::Compare(roworacle::FromDump(dump), *db, ro);

@@ -77,8 +77,6 @@ inline std::vector<std::string> CompanyDifferences(const std::string& company, p
   roworacle::Options o;
   // Read with the company's connection, not as records.
   o.skip = {"companyactivity", "preferences"};
-  // The build-assembly query asks for no component lines, so QuickBooks sends none.
-  o.empty = {"componentitemlinedetail"};
   return roworacle::Compare(roworacle::FromCompany(company), db, o);
 }
 inline std::vector<std::string> CompanyDifferences(const std::string& company, const std::string& dbFile) {
