@@ -609,8 +609,7 @@ class Soak {
     db->Open(db_.empty() ? conn_
                          : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(db_));
     roworacle::Options ro;
-    // Read with the company's connection, not as records; the build-assembly
-    // query asks for no component lines.
+    // Read with the company's connection, not as records.
     ro.skip = {"companyactivity", "preferences"};
     ro.keysNamed = 12;
     const std::string dump = QbSim::Dump(company_);

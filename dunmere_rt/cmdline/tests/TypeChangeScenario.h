@@ -113,7 +113,6 @@ struct TypeChangeScenario {
   std::string Differences(platform::ado::Connection& db) const {
     roworacle::Options o;
     o.skip = {"companyactivity", "preferences"};
-    o.empty = {"componentitemlinedetail"};  // the build-assembly query asks for no component lines
     const std::string dump = QbSim::Dump(company);
     std::string out;
     for (const auto& l : roworacle::Compare(roworacle::FromDump(dump), db, o)) out += l + "\n";
