@@ -12,19 +12,13 @@
 #include <vector>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "platform/ado/Ado.h"
 #include "qbsim/QbSim.h"
 #include "tools/roworacle/RowOracle.h"
 
 namespace dunmere_rt::testing {
-
-struct KeptBalanceRun {
-  // The program's arguments for a populate (or a refresh) of one table.
-  std::function<std::vector<std::string>(bool refresh, const std::string& table)> args;
-  // A connection to the sync database.
-  std::function<std::shared_ptr<platform::ado::Connection>()> db;
-};
 
 // How the database's rows and values differ from the company file's in one table.
 inline std::string TableDifferences(const std::string& company, platform::ado::Connection& db, const std::string& table) {
@@ -69,10 +63,10 @@ inline std::string RowBalances(platform::ado::Connection& c, const std::string& 
   return out;
 }
 
-inline void CheckKeptBalances(const std::string& company, const KeptBalanceRun& run) {
+inline void CheckKeptBalances(const std::string& company, const ProgramDatabase& run) {
   using platform::xml::ChildText;
   for (const char* table : {"Customer", "Vendor"}) {
-    ProcResult r = RunProgram(run.args(false, table));
+    ProcResult r = RunProgram(run.TableArgs(false, table));
     ASSERT_EQ(r.status, 0) << r.err << r.out;
   }
   pugi::xml_document jd, vd, id, ad;
@@ -105,20 +99,20 @@ inline void CheckKeptBalances(const std::string& company, const KeptBalanceRun& 
   for (const Name& n : names) {
     const std::string now = KeptBalances(company, n.table == std::string("customer") ? "Customer" : "Vendor", n.id);
     EXPECT_NE(now, n.before) << n.table << " " << n.id << ": the transactions moved its balance";
-    EXPECT_EQ(RowBalances(*run.db(), n.table, n.id), n.before) << "the database holds the old balance until a refresh";
+    EXPECT_EQ(RowBalances(*run.Open(), n.table, n.id), n.before) << "the database holds the old balance until a refresh";
   }
-  EXPECT_NE(TableDifferences(company, *run.db(), "customer"), "") << "the row oracle sees the old balances";
+  EXPECT_NE(TableDifferences(company, *run.Open(), "customer"), "") << "the row oracle sees the old balances";
 
   for (const char* table : {"Customer", "Vendor"}) {
-    ProcResult r = RunProgram(run.args(true, table));
+    ProcResult r = RunProgram(run.TableArgs(true, table));
     ASSERT_EQ(r.status, 0) << r.err << r.out;
   }
   for (const Name& n : names)
-    EXPECT_EQ(RowBalances(*run.db(), n.table, n.id),
+    EXPECT_EQ(RowBalances(*run.Open(), n.table, n.id),
               KeptBalances(company, n.table == std::string("customer") ? "Customer" : "Vendor", n.id))
         << n.table << " " << n.id;
-  EXPECT_EQ(TableDifferences(company, *run.db(), "customer"), "");
-  EXPECT_EQ(TableDifferences(company, *run.db(), "vendor"), "");
+  EXPECT_EQ(TableDifferences(company, *run.Open(), "customer"), "");
+  EXPECT_EQ(TableDifferences(company, *run.Open(), "vendor"), "");
 }
 
 }  // namespace dunmere_rt::testing

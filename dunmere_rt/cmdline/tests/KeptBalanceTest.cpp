@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "dunmere_rt/cmdline/tests/KeptBalanceCases.h"
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 
 namespace dunmere_rt::testing {
 namespace {
 
-class KeptBalanceTest : public ProgramRunTest {};
+class KeptBalanceTest : public ScenarioTest<AccessProgramTest> {};
 
-TEST_F(KeptBalanceTest, OneRefreshBringsTheBalancesTransactionsMoved) {
-  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
-  KeptBalanceRun run;
-  run.args = [&](bool refresh, const std::string& table) {
-    return refresh ? std::vector<std::string>{"/REFRESHDATABASE", db_ + "," + table}
-                   : std::vector<std::string>{"/GETALL", db_ + ",OVERWRITE," + table};
-  };
-  run.db = [&] { return Db(); };
-  CheckKeptBalances(company_, run);
-}
+TEST_F(KeptBalanceTest, OneRefreshBringsTheBalancesTransactionsMoved) { CheckKeptBalances(company_, *this); }
 
 }  // namespace
 }  // namespace dunmere_rt::testing

@@ -5,9 +5,11 @@
 // items name, an item, a vendor and a class renamed. QuickBooks changes the
 // TimeModified of none of the records that name them, so only the renamed
 // records come back in the refresh; every other row naming them must follow.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "tools/roworacle/RowOracle.h"
 
@@ -102,6 +104,11 @@ struct RenameScenario {
     for (const auto& line : roworacle::CompareNames(roworacle::NamesFromCompany(company), db, o)) out += line + "\n";
     return out;
   }
+
+  // A populate, the renames, and one refresh that leaves every name the
+  // database keeps of a list record as the company file has it (the row
+  // oracle's comparison of names), with every row still there.
+  void Check(const ProgramDatabase& db);
 };
 
 // What a stale database shows once the company file has changed: the rows
@@ -113,6 +120,24 @@ inline const std::vector<std::string>& StaleAfterTheRenames() {
       "invoicelinedetail.ClassRef_FullName", "account.FullName", "salesorpurchasedetail.AccountRef_FullName",
       "items.FullName", "bill.VendorRef_FullName"};
   return tables;
+}
+
+inline void RenameScenario::Check(const ProgramDatabase& db) {
+  ProcResult r = RunProgram(db.Args("/GETALL"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(NameDifferences(*db.Open()), "") << "after the populate";
+
+  Change();
+  // Each kind of row naming them is stale now: the test sees every one.
+  auto stale = TablesNamingOtherwise(*db.Open());
+  for (const auto& t : StaleAfterTheRenames())
+    EXPECT_NE(std::find(stale.begin(), stale.end(), t), stale.end()) << t << " names nothing renamed";
+
+  ChooseRefreshTables(TablesListed(r.out));
+  r = RunProgram(db.Args("/REFRESHDATABASE"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(NameDifferences(*db.Open()), "") << "after the refresh";
+  EXPECT_EQ(Lines(CompanyDifferences(company, *db.Open())), "") << "after the refresh";
 }
 
 }  // namespace dunmere_rt::testing

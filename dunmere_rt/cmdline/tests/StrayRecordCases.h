@@ -7,21 +7,15 @@
 // record.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 
 namespace dunmere_rt::testing {
-
-struct StrayRun {
-  // The program's arguments for a populate (or a refresh) of one table.
-  std::function<std::vector<std::string>(bool refresh, const std::string& table)> args;
-  // How the database differs from the company file in that table.
-  std::function<std::string(const std::string& table)> differences;
-};
 
 // Another user changes the first record of a type (its memo or notes), so a
 // refresh of its table has an answer to hold the fault.
@@ -38,7 +32,7 @@ inline void ChangeFirstRecord(const std::string& company, const std::string& typ
                              type + "ModRq>");
 }
 
-inline void CheckStrayRecords(const std::string& company, const StrayRun& run) {
+inline void CheckStrayRecords(const std::string& company, const ProgramDatabase& run) {
   using Kind = QbSim::Fault::Kind;
   struct Case {
     const char* what;
@@ -59,7 +53,7 @@ inline void CheckStrayRecords(const std::string& company, const StrayRun& run) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string table = c.table;
-    const auto args = run.args(c.refresh, table);
+    const auto args = run.TableArgs(c.refresh, table);
     // The table's own query: a populate's last (the records, after any
     // listing of their IDs), a refresh's first. Counted before the change,
     // which adds requests only after it.
@@ -68,7 +62,9 @@ inline void CheckStrayRecords(const std::string& company, const StrayRun& run) {
     if (c.refresh) ChangeFirstRecord(company, table, ++changes);
     ProcResult r = RunWithFault(company, args, at, c.kind);
     EXPECT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_EQ(run.differences(platform::ToLower(table)), "");
+    roworacle::Options o;
+    o.loaded = {platform::ToLower(table)};
+    EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(company), *run.Open(), o)), "");
   }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "tools/roworacle/RowOracle.h"
 
@@ -119,6 +120,26 @@ struct TypeChangeScenario {
     for (const auto& l : roworacle::CompareValues(roworacle::ValuesFromDump(dump), db, o)) out += l + "\n";
     for (const auto& l : roworacle::CompareNames(roworacle::NamesFromDump(dump), db, o)) out += l + "\n";
     return out;
+  }
+
+  // A populate, then each round's changes, each followed by a populate or a
+  // refresh of every table that leaves the database as the company file is.
+  void Check(const ProgramDatabase& db) {
+    ProcResult r = RunProgram(db.Args("/GETALL"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(Differences(*db.Open()), "") << "after the first populate";
+    ChooseRefreshTables(TablesListed(r.out));
+
+    // The run after each round.
+    const char* const runs[] = {"/GETALL", "/REFRESHDATABASE", "/REFRESHDATABASE", "/GETALL"};
+    ASSERT_EQ(std::size(runs), Rounds().size());
+    for (std::size_t round = 0; round < std::size(runs); ++round) {
+      Convert(round);
+      ASSERT_NE(Differences(*db.Open()), "") << "round " << round << " changed nothing the database shows";
+      r = RunProgram(db.Args(runs[round]));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(Differences(*db.Open()), "") << "round " << round << ", after " << runs[round];
+    }
   }
 };
 

@@ -15,7 +15,7 @@ class DatabaseLockServer : public ServerProgramTest {
 };
 
 TEST_F(DatabaseLockServer, ASecondRunOnAHeldServerDatabaseIsRefused) {
-  const std::string stored = base_ + ";DATABASE=" + name_ + ";";
+  const std::string stored = Stored();
   {
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect("test", "");
@@ -24,7 +24,7 @@ TEST_F(DatabaseLockServer, ASecondRunOnAHeldServerDatabaseIsRefused) {
   ops_.reset();
   {
     auto running = PavimoDB60::DatabaseLock::Acquire(stored);
-    ProcResult r = RunProgram({"/CONNECT=" + stored, "/GETALL", "OVERWRITE,Customer"});
+    ProcResult r = RunProgram(TableArgs(false, "Customer"));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("The database " + name_ + " is being populated or refreshed by another run"),
               std::string::npos)
@@ -32,7 +32,7 @@ TEST_F(DatabaseLockServer, ASecondRunOnAHeldServerDatabaseIsRefused) {
     EXPECT_EQ(r.err.find(base_.substr(base_.find("PWD="))), std::string::npos) << "the password showed";
   }
   // The lock goes with the first run's session.
-  ProcResult r = RunProgram({"/CONNECT=" + stored, "/GETALL", "OVERWRITE,Customer"});
+  ProcResult r = RunProgram(TableArgs(false, "Customer"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Customer\tPopulated\n");
 }

@@ -6,8 +6,6 @@
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
-#include "dunmere_rt/settings/RefreshTables.h"
-#include "platform/shell/Folders.h"
 
 namespace dunmere_rt::testing {
 namespace {
@@ -21,24 +19,19 @@ class EveryRowServer : public ServerProgramTest {
     platform::Clock::UseReal();
     MakeOrdinaryCompany(company_);
   }
-  std::string Conn() const { return base_ + ";DATABASE=" + name_ + ";"; }
-  std::string Differences() {
-    auto c = platform::ado::Connection::Create();
-    c->Open(Conn());
-    return Lines(CompanyDifferences(company_, *c));
-  }
+  std::string Differences() { return Lines(CompanyDifferences(company_, *Open())); }
 };
 
 TEST_F(EveryRowServer, AnOrdinaryCompanyLandsLineForLineInAPopulateAndARefresh) {
-  ProcResult r = RunProgram({"/CONNECT=" + Conn(), "/CREATEDATABASE", name_});
+  ProcResult r = RunProgram(Args("/CREATEDATABASE"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = RunProgram({"/CONNECT=" + Conn(), "/GETALL"});
+  r = RunProgram(Args("/GETALL"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(Differences(), "") << "after the populate";
 
   ChangeEveryInvoice(company_);
-  WriteRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()), {"Invoice"});
-  r = RunProgram({"/CONNECT=" + Conn(), "/REFRESHDATABASE"});
+  ChooseRefreshTables({"Invoice"});
+  r = RunProgram(Args("/REFRESHDATABASE"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(Differences(), "") << "after the refresh";
 }

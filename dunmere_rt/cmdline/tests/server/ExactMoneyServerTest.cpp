@@ -38,12 +38,6 @@ class ExactMoneyServer : public ServerProgramTest {
                         "<Amount>" + a + "</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>";
     SendToCompany(company_, rq);
   }
-  std::string Conn() const { return base_ + ";DATABASE=" + name_ + ";"; }
-  std::shared_ptr<platform::ado::Connection> Open() {
-    auto c = platform::ado::Connection::Create();
-    c->Open(Conn());
-    return c;
-  }
   platform::Variant One(const std::string& sql) {
     auto rs = platform::ado::Recordset::Create();
     rs->Open(sql, Open());
@@ -55,9 +49,9 @@ class ExactMoneyServer : public ServerProgramTest {
 };
 
 TEST_F(ExactMoneyServer, TenWholeDigitsAndOneCentComeBackToTheCent) {
-  ProcResult r = RunProgram({"/CONNECT=" + Conn(), "/CREATEDATABASE", name_});
+  ProcResult r = RunProgram(Args("/CREATEDATABASE"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = RunProgram({"/CONNECT=" + Conn(), "/GETALL"});
+  r = RunProgram(Args("/GETALL"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("single-precision"), std::string::npos) << "a new database is exact: " << r.err;
 
@@ -91,12 +85,12 @@ TEST_F(ExactMoneyServer, TenWholeDigitsAndOneCentComeBackToTheCent) {
 }
 
 TEST_F(ExactMoneyServer, AnOlderDatabaseOfSinglePrecisionAmountsIsToldOnceAndLeftAsItIs) {
-  ProcResult r = RunProgram({"/CONNECT=" + Conn(), "/CREATEDATABASE", name_});
+  ProcResult r = RunProgram(Args("/CREATEDATABASE"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // As the database was made before: its amount columns single precision.
   Open()->Execute("ALTER TABLE invoice MODIFY Subtotal FLOAT NULL, MODIFY BalanceRemaining FLOAT NULL");
 
-  r = RunProgram({"/CONNECT=" + Conn(), "/GETALL"});
+  r = RunProgram(Args("/GETALL"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string said = "keeps its amounts in 2 single-precision columns";
   auto count = [&](const std::string& text) {

@@ -2,42 +2,19 @@
 // one refresh of the program on the live MariaDB.
 #include <gtest/gtest.h>
 
-#include "PavimoDB60/PvDatabase.h"
 #include "dunmere_rt/cmdline/tests/KeptBalanceCases.h"
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 
 namespace dunmere_rt::testing {
 namespace {
 
-class KeptBalanceServer : public ServerProgramTest {
+class KeptBalanceServer : public ScenarioTest<ServerProgramTest> {
  protected:
-  KeptBalanceServer() : ServerProgramTest("kelvaro_balances_") {}
-  void SetUp() override {
-    ServerProgramTest::SetUp();
-    if (!base_.empty()) platform::Clock::UseReal();
-  }
+  KeptBalanceServer() : ScenarioTest("kelvaro_balances_") {}
 };
 
-TEST_F(KeptBalanceServer, OneRefreshBringsTheBalancesTransactionsMoved) {
-  {
-    auto pv = PavimoDB60::PvDatabase::Create();
-    pv->Connect("test", "");
-    ASSERT_EQ(pv->CreateDataBase2(name_, Stored(), PavimoDB60::MySQL), 0);
-  }
-  ops_.reset();
-  auto open = [&] {
-    auto c = platform::ado::Connection::Create();
-    c->Open(Stored());
-    return c;
-  };
-  KeptBalanceRun run;
-  run.args = [&](bool refresh, const std::string& table) {
-    return refresh ? std::vector<std::string>{"/CONNECT=" + Stored(), "/REFRESHDATABASE", "," + table}
-                   : std::vector<std::string>{"/CONNECT=" + Stored(), "/GETALL", "OVERWRITE," + table};
-  };
-  run.db = open;
-  CheckKeptBalances(company_, run);
-}
+TEST_F(KeptBalanceServer, OneRefreshBringsTheBalancesTransactionsMoved) { CheckKeptBalances(company_, *this); }
 
 }  // namespace
 }  // namespace dunmere_rt::testing

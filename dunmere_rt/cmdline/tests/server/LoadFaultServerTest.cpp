@@ -19,18 +19,14 @@ class LoadFaultServer : public ServerProgramTest {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
     platform::Clock::UseReal();
-    stored_ = base_ + ";DATABASE=" + name_ + ";";
   }
   std::string Scalar(const std::string& sql) {
-    auto c = platform::ado::Connection::Create();
-    c->Open(stored_);
     auto rs = platform::ado::Recordset::Create();
-    rs->Open(sql, c);
+    rs->Open(sql, Open());
     if (rs->Eof()) return "<none>";
     auto v = rs->Fields().Item(0L).Value();
     return v.IsNull() ? "<null>" : v.ToString();
   }
-  std::string stored_;
 };
 
 TEST_F(LoadFaultServer, AFaultInTheMiddleOfATableLeavesItsOldRows) {
@@ -42,10 +38,10 @@ TEST_F(LoadFaultServer, AFaultInTheMiddleOfATableLeavesItsOldRows) {
   {
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect("test", "");
-    ASSERT_EQ(pv->CreateDataBase2(name_, stored_, PavimoDB60::MySQL), 0);
+    ASSERT_EQ(pv->CreateDataBase2(name_, Stored(), PavimoDB60::MySQL), 0);
   }
   ops_.reset();
-  const std::vector<std::string> load{"/CONNECT=" + stored_, "/GETALL", "OVERWRITE,Invoice"};
+  const std::vector<std::string> load = TableArgs(false, "Invoice");
   auto names = CountedRequests(company_, load);  // a clean load, counted
   const std::string rows = Scalar("select count(*) from invoice");
   const std::string lines = Scalar("select count(*) from invoicelinedetail");
@@ -60,7 +56,7 @@ TEST_F(LoadFaultServer, AFaultInTheMiddleOfATableLeavesItsOldRows) {
   EXPECT_EQ(Scalar("select count(*) from invoicelinedetail"), lines);
   EXPECT_EQ(Scalar("select ModifiedDate from history where TableName = 'invoice'"), history);
 
-  r = RunProgram({"/CONNECT=" + stored_, "/REFRESHDATABASE", ",Invoice"});
+  r = RunProgram(TableArgs(true, "Invoice"));
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(Scalar("select count(*) from invoice"), rows);
 }

@@ -53,7 +53,7 @@ TEST_F(LogonRefreshServer, RunsAgainstTheServerDatabase) {
 // and standard input): the mode comes first, and /REFRESHDATABASE keeps the
 // database's place empty.
 TEST_F(LogonRefreshServer, CommandsOnAConnectionFromTheCommandLine) {
-  const std::string stored = base_ + ";DATABASE=" + name_ + ";";
+  const std::string stored = Stored();
   {
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect("test", "");
@@ -67,7 +67,7 @@ TEST_F(LogonRefreshServer, CommandsOnAConnectionFromTheCommandLine) {
     rs->Open("select count(*) from " + table, c);
     return rs->Fields().Item(0L).Value().ToLong();
   };
-  ProcResult r = RunProgram({"/CONNECT=" + stored, "/GETALL", "OVERWRITE,Customer"});
+  ProcResult r = RunProgram(TableArgs(false, "Customer"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Customer\tPopulated\n");
   EXPECT_GT(count("customer"), 0);

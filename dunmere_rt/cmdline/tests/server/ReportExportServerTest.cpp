@@ -22,26 +22,19 @@ class ReportExportServer : public ServerProgramTest {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
     platform::Clock::UseReal();
-    conn_ = base_ + ";DATABASE=" + name_ + ";";
-    ProcResult r = RunProgram({"/CONNECT=" + conn_, "/CREATEDATABASE", name_});
+    ProcResult r = RunProgram(Args("/CREATEDATABASE"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     reportexport::MemorizeReports(modRegistry::GetCommonMakerFolder());
   }
-  std::shared_ptr<platform::ado::Connection> Server() {
-    auto c = platform::ado::Connection::Create();
-    c->Open(conn_);
-    return c;
-  }
   ProcResult Export(const std::string& report, const std::string& table) {
-    return RunProgram({"/CONNECT=" + conn_, "/REFRESHREPORT", report + "," + table});
+    return RunProgram({"/CONNECT=" + Stored(), "/REFRESHREPORT", report + "," + table});
   }
-  std::string conn_;
 };
 
 }  // namespace
 
 TEST_F(ReportExportServer, EveryTableOfAFreshServerDatabaseIsRefused) {
-  auto c = Server();
+  auto c = Open();
   const auto before = reportexport::Shapes(*c);
   ASSERT_GT(before.size(), 100u);
   std::vector<std::string> notRefused;
@@ -59,19 +52,19 @@ TEST_F(ReportExportServer, EveryTableOfAFreshServerDatabaseIsRefused) {
   EXPECT_EQ(reportexport::NotRefused({"dataextdetail", "host", "txndeleted", "listdeleted", "preferences", "history",
                                       "refundappliedtotxndetail", "billtopay"},
                                      [&](const std::string& t) {
-                                       return std::vector<std::string>{"/CONNECT=" + conn_, "/REFRESHREPORT",
+                                       return std::vector<std::string>{"/CONNECT=" + Stored(), "/REFRESHREPORT",
                                                                        "Transactions," + t};
                                      }),
             std::vector<std::string>{});
   EXPECT_EQ(reportexport::ReportRequests(company_), 0);
-  EXPECT_EQ(reportexport::Shapes(*Server()), before);
+  EXPECT_EQ(reportexport::Shapes(*Open()), before);
 }
 
 TEST_F(ReportExportServer, NamesQuotesViewsAndTheUsersOwnTablesOnMariaDb) {
   reportexport::CannedJobReport(company_);
   ProcResult r = Export("ByJob", "By Job");
   ASSERT_EQ(r.status, 0) << r.err;
-  auto c = Server();
+  auto c = Open();
   EXPECT_EQ(reportexport::ColumnNames(*c, "byjob"), reportexport::kJobColumns);
   EXPECT_EQ(reportexport::CountRows(*c, "byjob"), 2);
 

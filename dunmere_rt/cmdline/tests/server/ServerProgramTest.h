@@ -8,11 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 
 namespace dunmere_rt::testing {
 
-class ServerProgramTest : public OperationsTest {
+class ServerProgramTest : public OperationsTest, public ProgramDatabase {
  protected:
   explicit ServerProgramTest(std::string prefix) : prefix_(std::move(prefix)) {}
   void SetUp() override {
@@ -31,6 +32,22 @@ class ServerProgramTest : public OperationsTest {
   }
   // The connection string of the test's own database on the server.
   std::string Stored() const { return base_ + ";DATABASE=" + name_ + ";"; }
+  std::shared_ptr<platform::ado::Connection> Open() const override {
+    auto c = platform::ado::Connection::Create();
+    c->Open(Stored());
+    return c;
+  }
+  // The program names the server and database by /CONNECT=; its own
+  // parameter keeps only the database's name (for /CREATEDATABASE) and the
+  // tables.
+  std::vector<std::string> Args(const std::string& command) const override {
+    if (command == "/CREATEDATABASE") return {"/CONNECT=" + Stored(), command, name_};
+    return {"/CONNECT=" + Stored(), command};
+  }
+  std::vector<std::string> TableArgs(bool refresh, const std::string& table) const override {
+    return refresh ? std::vector<std::string>{"/CONNECT=" + Stored(), "/REFRESHDATABASE", "," + table}
+                   : std::vector<std::string>{"/CONNECT=" + Stored(), "/GETALL", "OVERWRITE," + table};
+  }
   std::string prefix_, base_, name_;
 };
 

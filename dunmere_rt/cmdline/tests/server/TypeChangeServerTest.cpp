@@ -4,50 +4,20 @@
 // is, row for row and value for value.
 #include <gtest/gtest.h>
 
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/cmdline/tests/TypeChangeScenario.h"
-#include "dunmere_rt/cmdline/tests/RunProgram.h"
-#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
-#include "dunmere_rt/settings/RefreshTables.h"
-#include "platform/shell/Folders.h"
 
 namespace dunmere_rt::testing {
 namespace {
 
-class TypeChangeServer : public ServerProgramTest {
+class TypeChangeServer : public ScenarioTest<ServerProgramTest, TypeChangeScenario> {
  protected:
-  TypeChangeServer() : ServerProgramTest("kelvaro_converts_") {}
-  void SetUp() override {
-    ServerProgramTest::SetUp();
-    if (base_.empty()) return;
-    scenario_.company = company_;
-    scenario_.Build();
-    platform::Clock::UseReal();
-  }
-  std::string Differences() {
-    auto c = platform::ado::Connection::Create();
-    c->Open(Stored());
-    return scenario_.Differences(*c);
-  }
-  TypeChangeScenario scenario_;
+  TypeChangeServer() : ScenarioTest("kelvaro_converts_") {}
 };
 
 TEST_F(TypeChangeServer, APopulateOrARefreshAfterRecordsChangedTypeLeavesTheCompanyFilesRows) {
-  ProcResult r = RunProgram({"/CONNECT=" + Stored(), "/CREATEDATABASE", name_});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  r = RunProgram({"/CONNECT=" + Stored(), "/GETALL"});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  ASSERT_EQ(Differences(), "") << "after the first populate";
-  WriteRefreshTableFile(platform::shell::NativePath(RefreshTableFilePath()), TablesListed(r.out));
-
-  const char* const runs[] = {"/GETALL", "/REFRESHDATABASE", "/REFRESHDATABASE", "/GETALL"};
-  for (std::size_t round = 0; round < std::size(runs); ++round) {
-    scenario_.Convert(round);
-    ASSERT_NE(Differences(), "") << "round " << round << " changed nothing the database shows";
-    r = RunProgram({"/CONNECT=" + Stored(), runs[round]});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Differences(), "") << "round " << round << ", after " << runs[round];
-  }
+  scenario_.Check(*this);
 }
 
 }  // namespace
