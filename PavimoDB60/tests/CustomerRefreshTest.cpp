@@ -24,11 +24,7 @@ class CustomerTable : public LoadTest {
  protected:
   void SetUp() override {
     LoadTest::SetUp();
-    auto path = (platform::testing::TestDir() / "co.qbw").string();
-    QbSim::HostInfo host;
-    host.supportedVersions = {"2.0", "6.0", "13.0"};
-    QbSim::CreateCompany(path, host, "Job Co");
-    UseCompany(path);
+    UseCompany(MakeCompany("co.qbw", "US", {"2.0", "6.0", "13.0"}));
     OtherUser user(company_);
     user.Send("<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
               "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject></DataExtDefAdd>"

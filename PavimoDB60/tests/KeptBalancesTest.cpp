@@ -22,11 +22,7 @@ class KeptBalances : public LoadTest {
  protected:
   void SetUp() override {
     LoadTest::SetUp();
-    auto path = (platform::testing::TestDir() / "co.qbw").string();
-    QbSim::HostInfo host;
-    host.supportedVersions = {"2.0", "6.0", "13.0"};
-    QbSim::CreateCompany(path, host, "Balance Co");
-    UseCompany(path);
+    UseCompany(MakeCompany("co.qbw", "US", {"2.0", "6.0", "13.0"}));
     std::string adds =
         "<AccountAddRq><AccountAdd><Name>Sales</Name><AccountType>Income</AccountType></AccountAdd></AccountAddRq>"
         "<ItemServiceAddRq><ItemServiceAdd><Name>Work</Name><SalesOrPurchase><AccountRef><FullName>Sales</FullName>"

@@ -18,12 +18,7 @@ struct Books {
   std::string path = NewCompany();
   Client c{path};
   std::string Add(const std::string& type, const std::string& body) {
-    std::string rq = "<" + type + "AddRq><" + type + "Add>" + body + "</" + type + "Add></" + type + "AddRq>";
-    Response r(c.Send(rq));
-    EXPECT_EQ(r.Status(), 0) << rq << "\n" << r.Rs().attribute("statusMessage").value();
-    auto ret = r.Rs().first_child();
-    std::string id = ChildText(ret, "ListID");
-    return id.empty() ? ChildText(ret, "TxnID") : id;
+    return Added(c, "<" + type + "AddRq><" + type + "Add>" + body + "</" + type + "Add></" + type + "AddRq>");
   }
   static std::string Ref(const char* el, const std::string& id) {
     return std::string("<") + el + "><ListID>" + id + "</ListID></" + el + ">";

@@ -12,14 +12,6 @@ using platform::xml::ChildText;
 
 namespace {
 
-std::string Added(Client& c, const std::string& rq) {
-  Response r(c.Send(rq));
-  EXPECT_EQ(r.Status(), 0) << rq;
-  auto ret = r.Rs().first_child();
-  std::string id = ChildText(ret, "ListID");
-  return id.empty() ? ChildText(ret, "TxnID") : id;
-}
-
 TEST(QbSimCompany, CompanyActivityAnswersBothTimesInLayoutOrder) {
   platform::Clock::SetDate(platform::OleDate::FromParts(2021, 5, 6, 7, 8, 9));
   auto path = NewCompany();

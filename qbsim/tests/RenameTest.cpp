@@ -15,13 +15,7 @@ namespace {
 struct Books {
   std::string path = NewCompany();
   Client c{path};
-  std::string Add(const std::string& rq) {
-    Response r(c.Send(rq));
-    EXPECT_EQ(r.Status(), 0) << rq << "\n" << r.Rs().attribute("statusMessage").value();
-    auto ret = r.Rs().first_child();
-    std::string id = ChildText(ret, "ListID");
-    return id.empty() ? ChildText(ret, "TxnID") : id;
-  }
+  std::string Add(const std::string& rq) { return Added(c, rq); }
   std::string Customer(const std::string& name, const std::string& parentId = "") {
     return Add("<CustomerAddRq><CustomerAdd><Name>" + name + "</Name>" +
                (parentId.empty() ? "" : "<ParentRef><ListID>" + parentId + "</ListID></ParentRef>") +

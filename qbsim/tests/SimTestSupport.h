@@ -70,6 +70,15 @@ struct Response {
   }
 };
 
+// Sends one add, which must succeed; the new record's ListID or TxnID.
+inline std::string Added(Client& c, const std::string& rq) {
+  Response r(c.Send(rq));
+  EXPECT_EQ(r.Status(), 0) << rq << "\n" << r.Rs().attribute("statusMessage").value();
+  auto ret = r.Rs().first_child();
+  std::string id = platform::xml::ChildText(ret, "ListID");
+  return id.empty() ? platform::xml::ChildText(ret, "TxnID") : id;
+}
+
 inline std::string NewCompany(const std::string& name = "company.qbw", QbSim::HostInfo host = {}) {
   auto path = (platform::testing::TestDir() / name).string();
   QbSim::CreateCompany(path, host);

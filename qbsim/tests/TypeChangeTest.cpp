@@ -40,6 +40,38 @@ std::string Field(pugi::xml_node ret, const char* path) {
   return ChildText(n, p.substr(p.rfind('/') + 1));
 }
 
+// The type a record's Ret element names ("ItemServiceRet": "ItemService").
+std::string TypeOf(pugi::xml_node ret) {
+  const std::string name = ret.name();
+  return name.substr(0, name.size() - 3);
+}
+
+// Changes the record's type at that hour of 2022-03-05; the hour as a
+// modified date's text begins.
+std::string ChangeTypeAt(const std::string& company, const std::string& id, const char* to, int hour) {
+  platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 5, hour, 0, 0));
+  QbSim::ChangeType(company, id, to);
+  return "2022-03-05T" + platform::IntToText(hour);
+}
+
+// What every change of type leaves, `old` and `now` the record as its query
+// answered it before and after: a new EditSequence and the change's
+// TimeModified; its new type's refresh finds it changed (active or not),
+// its old type's queries and the deleted records know it no more.
+void ExpectAnsweredAsItsNewTypeOnly(Client& c, pugi::xml_node old, pugi::xml_node now, const std::string& at,
+                                    const std::string& what) {
+  const std::string from = TypeOf(old), to = TypeOf(now), id = ChildText(old, "ListID");
+  EXPECT_NE(ChildText(now, "EditSequence"), ChildText(old, "EditSequence")) << what;
+  EXPECT_EQ(ChildText(now, "TimeModified").substr(0, 19), at + ":00:00") << what;
+  Response changed(c.Send("<" + to + "QueryRq><FromModifiedDate>" + at +
+                          ":00:00</FromModifiedDate><ActiveStatus>All</ActiveStatus></" + to + "QueryRq>"));
+  EXPECT_EQ(changed.Values("ListID"), std::vector<std::string>{id}) << what;
+  Response oldType(c.Send("<" + from + "QueryRq><ListID>" + id + "</ListID></" + from + "QueryRq>"));
+  EXPECT_TRUE(oldType.Values("ListID").empty()) << what;
+  Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>" + from + "</ListDelType></ListDeletedQueryRq>"));
+  for (const auto& gone : deleted.Values("ListID")) EXPECT_NE(gone, id) << what;
+}
+
 TEST(QbSimItemConversion, TheItemIsAnsweredAsItsNewTypeKeepingWhatBothTypesHold) {
   struct Case {
     const char* item;
@@ -62,12 +94,7 @@ TEST(QbSimItemConversion, TheItemIsAnsweredAsItsNewTypeKeepingWhatBothTypesHold)
   for (const auto& k : cases) {
     Response before(co.Item(c, k.item));
     auto old = before.Rs().first_child();
-    const std::string from = std::string(old.name()).substr(0, std::string(old.name()).size() - 3);
-    const std::string id = ChildText(old, "ListID");
-
-    const std::string at = "2022-03-05T" + platform::IntToText(++hour);
-    platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 5, hour, 0, 0));
-    QbSim::ChangeType(co.path, id, k.to);
+    const std::string at = ChangeTypeAt(co.path, ChildText(old, "ListID"), k.to, ++hour);
 
     Response after(co.Item(c, k.item));
     auto now = after.Rs().first_child();
@@ -81,18 +108,7 @@ TEST(QbSimItemConversion, TheItemIsAnsweredAsItsNewTypeKeepingWhatBothTypesHold)
     }
     for (const auto& [was, is] : k.moved) EXPECT_EQ(Field(now, is), Field(old, was)) << k.item << " " << is;
     for (const char* f : k.gone) EXPECT_FALSE(Child(now, f)) << k.item << " " << f;
-    EXPECT_NE(ChildText(now, "EditSequence"), ChildText(old, "EditSequence")) << k.item;
-    EXPECT_EQ(ChildText(now, "TimeModified").substr(0, 19), at + ":00:00") << k.item;
-
-    // Its new type's refresh finds it changed; its old type's queries and
-    // the deleted records know it no more.
-    Response changed(c.Send("<" + std::string(k.to) + "QueryRq><FromModifiedDate>" + at +
-                            ":00:00</FromModifiedDate></" + k.to + "QueryRq>"));
-    EXPECT_EQ(changed.Values("ListID"), std::vector<std::string>{id}) << k.item;
-    Response oldType(c.Send("<" + from + "QueryRq><ListID>" + id + "</ListID></" + from + "QueryRq>"));
-    EXPECT_TRUE(oldType.Values("ListID").empty()) << k.item;
-    Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>" + from + "</ListDelType></ListDeletedQueryRq>"));
-    for (const auto& gone : deleted.Values("ListID")) EXPECT_NE(gone, id) << k.item;
+    ExpectAnsweredAsItsNewTypeOnly(c, old, now, at, k.item);
     if (std::string_view(k.to) == "ItemInventory") {
       EXPECT_EQ(Field(now, "COGSAccountRef/FullName"), "Cost of Goods Sold");
       EXPECT_EQ(Field(now, "AssetAccountRef/FullName"), "Inventory Asset");
@@ -132,13 +148,9 @@ TEST(QbSimTermsConversion, TheTermIsAnsweredAsItsNewTypeWithItsDaysAsTheNewTypeC
   for (const auto& k : cases) {
     Response before(c.Send("<TermsQueryRq><FullName>" + std::string(k.term) + "</FullName></TermsQueryRq>"));
     auto old = before.Rs().first_child();
-    const std::string from = std::string(old.name()).substr(0, std::string(old.name()).size() - 3);
     const std::string id = ChildText(old, "ListID");
     ASSERT_FALSE(id.empty()) << k.term;
-
-    const std::string at = "2022-03-05T" + platform::IntToText(++hour);
-    platform::Clock::SetDate(platform::OleDate::FromParts(2022, 3, 5, hour, 0, 0));
-    QbSim::ChangeType(co.path, id, k.to);
+    const std::string at = ChangeTypeAt(co.path, id, k.to, ++hour);
 
     Response after(c.Send("<TermsQueryRq><ListID>" + id + "</ListID></TermsQueryRq>"));
     auto now = after.Rs().first_child();
@@ -146,16 +158,7 @@ TEST(QbSimTermsConversion, TheTermIsAnsweredAsItsNewTypeWithItsDaysAsTheNewTypeC
     for (const char* f : {"ListID", "Name", "TimeCreated"}) EXPECT_EQ(ChildText(now, f), ChildText(old, f)) << k.term << " " << f;
     for (const auto& [f, v] : k.fields) EXPECT_EQ(ChildText(now, f), v) << k.term << " " << f;
     for (const char* f : k.gone) EXPECT_FALSE(Child(now, f)) << k.term << " " << f;
-    EXPECT_NE(ChildText(now, "EditSequence"), ChildText(old, "EditSequence")) << k.term;
-    EXPECT_EQ(ChildText(now, "TimeModified").substr(0, 19), at + ":00:00") << k.term;
-
-    Response changed(c.Send("<" + std::string(k.to) + "QueryRq><FromModifiedDate>" + at +
-                            ":00:00</FromModifiedDate><ActiveStatus>All</ActiveStatus></" + k.to + "QueryRq>"));
-    EXPECT_EQ(changed.Values("ListID"), std::vector<std::string>{id}) << k.term;
-    Response oldType(c.Send("<" + from + "QueryRq><ListID>" + id + "</ListID></" + from + "QueryRq>"));
-    EXPECT_TRUE(oldType.Values("ListID").empty()) << k.term;
-    Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>" + from + "</ListDelType></ListDeletedQueryRq>"));
-    for (const auto& gone : deleted.Values("ListID")) EXPECT_NE(gone, id) << k.term;
+    ExpectAnsweredAsItsNewTypeOnly(c, old, now, at, k.term);
   }
 }
 
