@@ -75,8 +75,11 @@ CREATE TABLE IF NOT EXISTS budgets(rowid INTEGER PRIMARY KEY, fiscal_year INTEGE
 // so they come in the order of the records), every transaction's summary as
 // the query of all transactions answers it (keyed by the record's rowid: a
 // transaction of many lines is not read and parsed for a few head elements),
-// and creation times. Files made before these existed get them when first
-// opened.
+// and creation times. Beside them, what each transaction left on the
+// balances QuickBooks keeps when it was last stored (kept_shares), so a
+// change or removal takes off exactly what it put on, whatever became of the
+// items and accounts it named since. Files made before these existed get
+// them when first opened, their balances taken as they stand.
 const char* const kIndexSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS deposit_payments(deposit_id TEXT NOT NULL, payment_id TEXT NOT NULL,
   PRIMARY KEY(payment_id, deposit_id));
@@ -86,8 +89,10 @@ CREATE TABLE IF NOT EXISTS to_deposit(rowid INTEGER PRIMARY KEY, payment_id TEXT
 CREATE INDEX IF NOT EXISTS to_deposit_open ON to_deposit(deposited, rowid);
 CREATE TABLE IF NOT EXISTS txn_summary(rowid INTEGER PRIMARY KEY, summary TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS records_created ON records(created);
+CREATE TABLE IF NOT EXISTS kept_shares(txn_id TEXT NOT NULL, holder_id TEXT NOT NULL, amount INTEGER NOT NULL,
+  PRIMARY KEY(txn_id, holder_id)) WITHOUT ROWID;
 )SQL";
-constexpr const char* kIndexVersion = "3";
+constexpr const char* kIndexVersion = "4";
 
 constexpr const char* kFormatTag = "kelvaro-qbsim-company 1";
 
@@ -283,7 +288,7 @@ void CompanyFile::EnsureIndexes() {
   Txn t(*db_, true);
   if (IndexesCurrent(*db_)) return;
   db_->Exec(kIndexSchema);
-  db_->Exec("DELETE FROM deposit_payments; DELETE FROM to_deposit; DELETE FROM txn_summary;");
+  db_->Exec("DELETE FROM deposit_payments; DELETE FROM to_deposit; DELETE FROM txn_summary; DELETE FROM kept_shares;");
   Stmt s(*db_, "SELECT type, xml FROM records WHERE type IN ('Deposit','ReceivePayment','SalesReceipt','Invoice') "
                "ORDER BY rowid");
   while (s.Step()) {
@@ -293,11 +298,15 @@ void CompanyFile::EnsureIndexes() {
     const TypeInfo* type = FindType(s.Text(0));
     IndexDeposits(ret, *type, IndexRecord(ret, *type).id);
   }
-  Stmt txns(*db_, "SELECT rowid, type, xml FROM records WHERE grp IS NULL ORDER BY rowid");
+  Stmt txns(*db_, "SELECT rowid, type, xml, id FROM records WHERE grp IS NULL ORDER BY rowid");
   Stmt put(*db_, "INSERT INTO txn_summary(rowid, summary) VALUES(?,?)");
   while (txns.Step()) {
     put.Bind(1, txns.Int(0)).Bind(2, TransactionSummaryOf(txns.Text(1), txns.Text(2))).Run();
     put.Reset();
+    pugi::xml_document d;
+    const TypeInfo* type = FindType(txns.Text(1));
+    if (type && type->txn && platform::xml::Parse(d, txns.Text(2)).ok)
+      KeepBalances(txns.Text(3), d.document_element(), *type, false);
   }
   SetMeta("indexes", kIndexVersion);
   t.Commit();
@@ -640,25 +649,49 @@ void CompanyFile::AddToBalances(std::string id, std::int64_t delta, bool own) {
   }
 }
 
-void CompanyFile::KeepBalances(const std::optional<Row>& old, pugi::xml_node now, std::string_view type) {
-  pugi::xml_document od;
-  pugi::xml_node before;
-  if (old && platform::xml::Parse(od, old->xml).ok) before = od.document_element();
-  if (const OpenAmountRule* rule = OpenAmountRuleOf(type)) {
-    StandsOn was = before ? OpenAmountOf(before, *rule) : StandsOn{};
-    StandsOn is = now ? OpenAmountOf(now, *rule) : StandsOn{};
-    if (was.nameId == is.nameId) {
-      AddToBalances(is.nameId, is.amount - was.amount, true);
-    } else {
-      // Moved to another name: its open amount goes along.
-      AddToBalances(was.nameId, -was.amount, true);
-      AddToBalances(is.nameId, is.amount, true);
+void CompanyFile::KeepBalances(const std::string& id, pugi::xml_node now, const TypeInfo& type, bool apply) {
+  Shares is;
+  if (now) {
+    if (const OpenAmountRule* rule = OpenAmountRuleOf(type.name)) {
+      StandsOn s = OpenAmountOf(now, *rule);
+      if (!s.nameId.empty()) is[s.nameId] += s.amount;
     }
-    return;
+    AddPostingShares(now, type, is);
+    std::erase_if(is, [](const auto& share) { return share.second == 0; });
   }
-  // A job under another parent (or gone) takes its TotalBalance from the
-  // customers above it to those above its new place.
-  if (type != "Customer" || !before) return;
+  Shares was;
+  {
+    Stmt s(*db_, "SELECT holder_id, amount FROM kept_shares WHERE txn_id=?");
+    s.Bind(1, id);
+    while (s.Step()) was[s.Text(0)] = s.Int(1);
+  }
+  if (is == was) return;
+  if (apply) {
+    // Moved to another name or account: its share goes along.
+    for (const auto& [holder, amount] : was)
+      if (auto n = is.find(holder); n == is.end() || n->second != amount)
+        AddToBalances(holder, (n == is.end() ? 0 : n->second) - amount, true);
+    for (const auto& [holder, amount] : is)
+      if (!was.count(holder)) AddToBalances(holder, amount, true);
+  }
+  Stmt del(*db_, "DELETE FROM kept_shares WHERE txn_id=?");
+  del.Bind(1, id).Run();
+  Stmt ins(*db_, "INSERT INTO kept_shares(txn_id, holder_id, amount) VALUES(?,?,?)");
+  for (const auto& [holder, amount] : is) {
+    ins.Bind(1, id).Bind(2, holder).Bind(3, amount).Run();
+    ins.Reset();
+  }
+}
+
+namespace {
+// The records whose TotalBalance counts those under them.
+bool HoldsTotals(std::string_view type) { return type == "Customer" || type == "Account"; }
+}  // namespace
+
+void CompanyFile::MoveTotals(const std::optional<Row>& old, pugi::xml_node now) {
+  pugi::xml_document od;
+  if (!old || !platform::xml::Parse(od, old->xml).ok) return;
+  pugi::xml_node before = od.document_element();
   std::string wasParent = ChildValue(before.child("ParentRef"), "ListID");
   std::string isParent = now ? ChildValue(now.child("ParentRef"), "ListID") : std::string();
   if (wasParent == isParent) return;
@@ -668,9 +701,9 @@ void CompanyFile::KeepBalances(const std::optional<Row>& old, pugi::xml_node now
 }
 
 void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type, Balances balances) {
-  if (balances == Balances::Kept && (OpenAmountRuleOf(type.name) || std::string_view(type.name) == "Customer")) {
-    KeepBalances(ById(ChildValue(ret, type.txn ? "TxnID" : "ListID")), ret, type.name);
-  }
+  const std::string id = ChildValue(ret, type.txn ? "TxnID" : "ListID");
+  if (type.txn) KeepBalances(id, ret, type, balances == Balances::Kept);
+  else if (balances == Balances::Kept && HoldsTotals(type.name)) MoveTotals(ById(id), ret);
   Store(ret, type);
 }
 
@@ -733,8 +766,11 @@ std::optional<CompanyFile::Row> CompanyFile::ByName(std::string_view fullName,
 }
 
 void CompanyFile::Remove(std::string_view id) {
-  if (auto old = ById(id); old && (OpenAmountRuleOf(old->type) || old->type == "Customer"))
-    KeepBalances(old, pugi::xml_node(), old->type);
+  if (auto old = ById(id)) {
+    const TypeInfo* type = FindType(old->type);
+    if (type && type->txn) KeepBalances(old->id, pugi::xml_node(), *type, true);
+    else if (HoldsTotals(old->type)) MoveTotals(old, pugi::xml_node());
+  }
   Stmt summary(*db_, "DELETE FROM txn_summary WHERE rowid=(SELECT rowid FROM records WHERE id=?)");
   summary.Bind(1, id).Run();
   Stmt s(*db_, "DELETE FROM records WHERE id=?");

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,14 +59,20 @@ class CompanyFile {
   std::string NextId(bool list, std::int64_t now);
   std::int64_t NextTxnNumber();
 
-  // Stores (inserts or replaces by ID) one Ret element. QuickBooks keeps a
-  // customer's and a vendor's balance itself: every store of a receivables or
-  // payables transaction moves its name's Balance (and the TotalBalance of a
-  // job and each customer above it) by the change of the transaction's open
-  // amount, and a job moved to another parent carries its TotalBalance along,
-  // without touching the name's TimeModified or EditSequence. Records read
-  // in as QuickBooks answered them (an imported response) already hold their
-  // balances: AsGiven stores them as they are.
+  // Stores (inserts or replaces by ID) one Ret element. QuickBooks keeps the
+  // balances of its customers, vendors and accounts itself, without touching
+  // their TimeModified or EditSequence: every store of a transaction moves
+  // what it leaves on them by the change since its last store. A receivables
+  // or payables transaction leaves its open amount on its name's Balance (and
+  // on the TotalBalance of a job and each customer above it), a journal line
+  // on receivables or payables its amount on the name it names, and every
+  // transaction its postings on the Balance of each account it posts to (and
+  // on the TotalBalance of the account and each one above it), debits
+  // positive on asset and expense accounts, credits on the others. A job or
+  // sub-account moved to another parent carries its TotalBalance along.
+  // Records read in as QuickBooks answered them (an imported response)
+  // already hold their balances: AsGiven stores them as they are and counts
+  // what they leave from there.
   enum class Balances { Kept, AsGiven };
   void Put(pugi::xml_node ret, const TypeInfo& type, Balances balances = Balances::Kept);
   void PutText(const std::string& xml, const TypeInfo& type);
@@ -76,8 +83,8 @@ class CompanyFile {
   };
   std::optional<Row> ById(std::string_view id);
   std::optional<Row> ByName(std::string_view fullName, const std::vector<const TypeInfo*>& types);
-  // Removes a record; a transaction's open amount leaves its name's balance,
-  // a job's TotalBalance its parents'.
+  // Removes a record; what a transaction left on the balances leaves them,
+  // a job's or sub-account's TotalBalance its parents'.
   void Remove(std::string_view id);
   // The fund a payment waiting for deposit is answered with
   // (ReceivePaymentToDepositRet); key: the TxnID, for an invoice's payment
@@ -99,11 +106,23 @@ class CompanyFile {
   void EnsureIndexes();
   // The row written as it stands, nothing else changed.
   void Store(pugi::xml_node ret, const TypeInfo& type);
-  // The balances `old` (the stored record, if any) and `now` (the record to be
-  // stored, none for a removal) leave to the names they stand on.
-  void KeepBalances(const std::optional<Row>& old, pugi::xml_node now, std::string_view type);
-  // Adds `delta` to the TotalBalance of the name and each customer above it,
-  // and to the name's own Balance when `own`.
+  // What a transaction leaves on the balances QuickBooks keeps, by the ListID
+  // of the name or account holding each, in ten-thousandths as that record
+  // shows it.
+  using Shares = std::map<std::string, std::int64_t>;
+  // Moves the balances by what the transaction `id` leaves now (`now`, the
+  // record to be stored; none for a removal) against what it left when last
+  // stored, and keeps the new shares; `apply` false keeps them alone.
+  void KeepBalances(const std::string& id, pugi::xml_node now, const TypeInfo& type, bool apply);
+  // The shares of a transaction's postings in its accounts' balances, and of
+  // its journal lines in the balances of the names they name
+  // (AccountBalances.cpp).
+  void AddPostingShares(pugi::xml_node ret, const TypeInfo& type, Shares& shares);
+  // A job or sub-account under another parent (or gone, `now` none) takes its
+  // TotalBalance from the records above it to those above its new place.
+  void MoveTotals(const std::optional<Row>& old, pugi::xml_node now);
+  // Adds `delta` to the TotalBalance of the record and each one above it,
+  // and to the record's own Balance when `own`.
   void AddToBalances(std::string id, std::int64_t delta, bool own);
   void IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const std::string& id);
   std::string path_;

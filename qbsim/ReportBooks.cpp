@@ -1,9 +1,7 @@
 // The books every report reads: one walk of the company's records that turns
-// each transaction into its postings (double entry, debits positive), beside
-// the lists the reports group by, the time records, the paychecks and the
-// budgets. Item lines post through the item's income, expense, cost or asset
-// account; the header posting of a transaction is what balances its lines,
-// so the books always balance.
+// each transaction into its postings (ReadTxn: double entry, debits
+// positive), beside the lists the reports group by, the time records, the
+// paychecks and the budgets.
 #include <algorithm>
 #include <memory>
 
@@ -17,16 +15,11 @@ namespace xml = platform::xml;
 
 namespace {
 
-Currency Amount(pugi::xml_node n, const char* name) {
-  auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
-  return v ? *v : Currency();
-}
 std::string RefName(pugi::xml_node n, const char* ref) { return xml::ChildText(xml::Child(n, ref), "FullName"); }
 double Quantity(pugi::xml_node n, const char* name) {
   auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
   return v ? v->ToDouble() : 0;
 }
-bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.substr(s.size() - t.size()) == t; }
 
 // "PT8H30M0S" in hours.
 double Hours(std::string_view d) {
@@ -41,48 +34,37 @@ double Hours(std::string_view d) {
   return h;
 }
 
-const char* const kSales[] = {"Invoice", "SalesReceipt", "CreditMemo", "Charge", "Estimate", "SalesOrder"};
-const char* const kPurchases[] = {"Bill", "VendorCredit", "ItemReceipt", "Check", "CreditCardCharge",
-                                  "CreditCardCredit", "PurchaseOrder"};
-bool OneOf(const std::string& v, std::initializer_list<const char*> list) {
-  for (const char* s : list)
-    if (v == s) return true;
-  return false;
-}
-
 }  // namespace
 
-bool Txn::Sale() const {
-  for (const char* t : kSales)
-    if (type == t) return true;
-  return false;
-}
-bool Txn::Purchase() const {
-  for (const char* t : kPurchases)
-    if (type == t) return true;
-  return false;
-}
-const Posting* Txn::Header() const {
-  for (const auto& p : lines)
-    if (p.header) return &p;
-  return nullptr;
-}
-std::string Txn::Split() const {
-  std::set<std::string> other;
-  for (const auto& p : lines)
-    if (!p.header) other.insert(p.account);
-  if (other.empty()) return {};
-  return other.size() == 1 ? *other.begin() : "-SPLIT-";
-}
+// The lists as the books hold them, for the postings of their transactions.
+class Books::Lookup : public PostingLookup {
+ public:
+  explicit Lookup(const Books& b) : b_(b) {}
+  const ItemAccounts* Item(pugi::xml_node ref) override {
+    auto it = b_.itemAccounts_.find(xml::ChildText(ref, "FullName"));
+    return it == b_.itemAccounts_.end() ? nullptr : &it->second;
+  }
+  std::string EntityType(pugi::xml_node ref) override {
+    auto it = b_.entityTypes.find(xml::ChildText(ref, "FullName"));
+    return it == b_.entityTypes.end() ? std::string() : it->second;
+  }
+  AccountKey AccountNamed(const std::string& fullName) override {
+    const AccountInfo* a = b_.Account(fullName);
+    return a ? AccountKey{std::string(), a->name} : AccountKey();
+  }
+  AccountKey FirstAccountOfType(std::string_view type) override {
+    for (const auto& a : b_.chart)
+      if (a.type == type) return {std::string(), a.name};
+    return {};
+  }
+
+ private:
+  const Books& b_;
+};
 
 bool IsIncomeStatement(const std::string& t) {
   return t == "Income" || t == "CostOfGoodsSold" || t == "Expense" || t == "OtherIncome" || t == "OtherExpense";
 }
-bool IsCreditNatured(const std::string& t) {
-  return t == "Income" || t == "OtherIncome" || t == "AccountsPayable" || t == "CreditCard" ||
-         t == "OtherCurrentLiability" || t == "LongTermLiability" || t == "Equity";
-}
-Currency Natural(const std::string& accountType, Currency debit) { return IsCreditNatured(accountType) ? -debit : debit; }
 std::string Leaf(const std::string& fullName) {
   auto at = fullName.rfind(':');
   return at == std::string::npos ? fullName : fullName.substr(at + 1);
@@ -161,31 +143,15 @@ void Books::ReadLists() {
     if (auto c = firstOf({"PurchaseCost"})) it.cost = Currency::Parse(platform::Trim(xml::Text(c))).value_or(Currency());
     it.reorderPoint = Quantity(r, "ReorderPoint");
     it.vendor = RefName(r, "PrefVendorRef");
-    std::string sale, buy;
-    for (const char* e : {"IncomeAccountRef", "AccountRef"})
-      if (sale.empty()) sale = RefName(block, e);
-    if (sale.empty()) sale = RefName(r, "IncomeAccountRef");
-    for (const char* e : {"AssetAccountRef", "COGSAccountRef", "ExpenseAccountRef", "AccountRef"})
-      if (buy.empty()) buy = RefName(block, e).empty() ? RefName(r, e) : RefName(block, e);
-    if (type == "ItemSalesTax" || type == "ItemSalesTaxGroup") sale = buy = "Sales Tax Payable";
-    itemSale_[it.name] = sale;
-    itemBuy_[it.name] = buy;
+    itemAccounts_[it.name] = ItemAccountsOf(r, type);
     itemAt_[it.name] = items.size();
     items.push_back(std::move(it));
   }
 }
 
-std::string Books::ItemAccount(const std::string& item, bool sale, bool& inventory) {
-  const ItemInfo* it = Item(item);
-  inventory = it && (it->type == "ItemInventory" || it->type == "ItemInventoryAssembly");
-  auto& m = sale ? itemSale_ : itemBuy_;
-  auto f = m.find(item);
-  std::string a = f == m.end() ? std::string() : f->second;
-  return a.empty() ? (sale ? "Sales" : "Expenses") : a;
-}
-
 void Books::ReadTransactions() {
-  Stmt s(file.db(), "SELECT type, xml, created, modified FROM records WHERE txn_date IS NOT NULL ORDER BY txn_date, rowid");
+  Lookup lookup(*this);
+  Stmt s(file.db(), "SELECT type, xml FROM records WHERE txn_date IS NOT NULL ORDER BY txn_date, rowid");
   std::int64_t number = 0;
   while (s.Step()) {
     const std::string type = s.Text(0);
@@ -206,206 +172,8 @@ void Books::ReadTransactions() {
       time.push_back(std::move(e));
       continue;
     }
-    Txn t;
-    t.type = type;
+    Txn t = ReadTxn(r, type, lookup);
     t.number = ++number;
-    t.id = xml::ChildText(r, "TxnID");
-    t.date = xml::ChildText(r, "TxnDate").substr(0, 10);
-    t.dueDate = xml::ChildText(r, "DueDate");
-    t.ref = xml::ChildText(r, "RefNumber");
-    t.memo = xml::ChildText(r, "Memo");
-    t.cls = RefName(r, "ClassRef");
-    t.rep = RefName(r, "SalesRepRef");
-    t.taxItem = RefName(r, "ItemSalesTaxRef");
-    t.created = xml::ChildText(r, "TimeCreated");
-    t.modified = xml::ChildText(r, "TimeModified");
-    t.pending = xml::ChildText(r, "IsPending") == "true";
-    for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
-      if (auto c = xml::Child(r, e)) {
-        t.entity = xml::ChildText(c, "FullName");
-        t.entityId = xml::ChildText(c, "ListID");
-        auto et = entityTypes.find(t.entity);
-        t.entityType = std::string_view(e) == "CustomerRef" ? "Customer"
-                       : std::string_view(e) == "VendorRef" ? "Vendor"
-                       : et != entityTypes.end()            ? et->second
-                                                            : std::string();
-        break;
-      }
-    for (const char* e : {"TotalAmount", "Amount", "DepositTotal", "CreditAmount", "AmountDue", "Subtotal"})
-      if (auto c = xml::Child(r, e)) {
-        t.amount = Currency::Parse(platform::Trim(xml::Text(c))).value_or(Currency());
-        break;
-      }
-    if (type == "Invoice") t.amount = Amount(r, "Subtotal") + Amount(r, "SalesTaxTotal");
-    t.tax = Amount(r, "SalesTaxTotal");
-    for (const char* e : {"BalanceRemaining", "OpenAmount", "CreditRemaining"})
-      if (auto c = xml::Child(r, e)) {
-        t.openBalance = Currency::Parse(platform::Trim(xml::Text(c))).value_or(Currency());
-        break;
-      }
-    if (type == "Invoice" || type == "Bill" || type == "Charge") t.open = xml::ChildText(r, "IsPaid") != "true" && t.openBalance.Raw() != 0;
-    if (type == "PurchaseOrder")
-      t.open = xml::ChildText(r, "IsFullyReceived") != "true" && xml::ChildText(r, "IsManuallyClosed") != "true";
-    if (type == "SalesOrder")
-      t.open = xml::ChildText(r, "IsFullyInvoiced") != "true" && xml::ChildText(r, "IsManuallyClosed") != "true";
-    if (type == "Estimate") t.open = xml::ChildText(r, "IsActive") != "false";
-    // Mileage is kept with the transactions but posts nothing.
-    t.posting = !OneOf(type, {"Estimate", "SalesOrder", "PurchaseOrder", "VehicleMileage"}) && !t.pending;
-
-    const bool sale = t.Sale();
-    // Credits and debits of the lines: sales credit their accounts, purchases
-    // debit theirs; the returning forms the other way round.
-    const int lineSign = OneOf(type, {"Invoice", "SalesReceipt", "Charge", "Estimate", "SalesOrder", "VendorCredit",
-                                      "CreditCardCredit"})
-                             ? -1
-                             : 1;
-    auto addLine = [&](pugi::xml_node line, bool saleSide, int sign) {
-      Posting p;
-      p.item = RefName(line, "ItemRef");
-      // A subtotal line repeats the lines above it.
-      if (auto it = Item(p.item); it && it->type == "ItemSubtotal") return;
-      if (p.item.empty()) p.item = RefName(line, "ItemSalesTaxRef");
-      p.desc = xml::ChildText(line, "Desc");
-      p.cls = RefName(line, "ClassRef");
-      if (p.cls.empty()) p.cls = t.cls;
-      p.memo = xml::ChildText(line, "Memo");
-      p.customer = RefName(line, "CustomerRef");
-      if (p.customer.empty() && t.entityType == "Customer") p.customer = t.entity;
-      p.billable = xml::ChildText(line, "BillableStatus");
-      p.quantity = Quantity(line, "Quantity");
-      p.rate = Amount(line, xml::Child(line, "Rate") ? "Rate" : "Cost");
-      Currency amount = Amount(line, "Amount");
-      p.account = RefName(line, "AccountRef");
-      if (p.account.empty() && !p.item.empty()) {
-        bool inventory = false;
-        p.account = ItemAccount(p.item, saleSide, inventory);
-      }
-      if (p.account.empty()) return;
-      p.amount = Currency::FromRaw(amount.Raw() * sign);
-      t.lines.push_back(std::move(p));
-    };
-    for (auto c : xml::ChildElements(r)) {
-      std::string_view n = c.name();
-      if (EndsWith(n, "LineGroupRet") || n == "ItemGroupLineRet") {
-        for (auto l : xml::ChildElements(c))
-          if (EndsWith(l.name(), "LineRet")) addLine(l, sale, lineSign);
-      } else if (n == "DepositLineRet") {
-        Posting p;
-        p.account = RefName(c, "AccountRef");
-        if (p.account.empty()) p.account = "Undeposited Funds";
-        p.memo = xml::ChildText(c, "Memo");
-        p.customer = RefName(c, "EntityRef");
-        p.amount = -Amount(c, "Amount");
-        t.lines.push_back(std::move(p));
-      } else if (n == "CashBackInfoRet") {
-        Posting p;
-        p.account = RefName(c, "AccountRef");
-        p.memo = xml::ChildText(c, "Memo");
-        p.amount = Amount(c, "Amount");
-        t.lines.push_back(std::move(p));
-      } else if (n == "SalesTaxPaymentCheckLine" || n == "SalesTaxPaymentCheckLineRet") {
-        Posting p;
-        p.account = "Sales Tax Payable";
-        p.item = RefName(c, "ItemSalesTaxRef");
-        p.amount = Amount(c, "Amount");
-        t.lines.push_back(std::move(p));
-      } else if (n == "JournalDebitLine" || n == "JournalCreditLine") {
-        Posting p;
-        p.account = RefName(c, "AccountRef");
-        p.memo = xml::ChildText(c, "Memo");
-        p.cls = RefName(c, "ClassRef");
-        p.customer = RefName(c, "EntityRef");
-        p.amount = n == "JournalDebitLine" ? Amount(c, "Amount") : -Amount(c, "Amount");
-        t.lines.push_back(std::move(p));
-      } else if (n == "InventoryAdjustmentLineRet") {
-        Posting p;
-        p.item = RefName(c, "ItemRef");
-        bool inventory = false;
-        p.account = ItemAccount(p.item, false, inventory);
-        p.quantity = Quantity(c, "QuantityDifference");
-        p.amount = Amount(c, "ValueDifference");
-        t.lines.push_back(std::move(p));
-      } else if (EndsWith(n, "LineRet") && n != "ComponentItemLineRet") {
-        addLine(c, sale, lineSign);
-      }
-    }
-    if (type == "VehicleMileage") {
-      txns.push_back(std::move(t));
-      continue;
-    }
-    if (type == "Charge" && t.lines.empty() && xml::Child(r, "ItemRef")) addLine(r, true, -1);
-    if (sale && t.tax.Raw() != 0) {
-      Posting p;
-      p.account = "Sales Tax Payable";
-      p.item = t.taxItem;
-      p.amount = Currency::FromRaw(t.tax.Raw() * lineSign);
-      t.lines.push_back(std::move(p));
-    }
-
-    // The header: the account the transaction is kept in, taking what
-    // balances the lines (or, for payments, its amount against the other side).
-    std::string header, other;
-    Currency headerAmount;
-    bool fromLines = true;
-    // Payments and refunds name their receivables or payables account only
-    // when it is not the company's own.
-    if (type == "ReceivePayment") {
-      header = RefName(r, "DepositToAccountRef");
-      if (header.empty()) header = "Undeposited Funds";
-      other = RefName(r, "ARAccountRef");
-      if (other.empty()) other = "Accounts Receivable";
-      headerAmount = t.amount;
-      fromLines = false;
-    } else if (type == "BillPaymentCheck" || type == "BillPaymentCreditCard") {
-      header = RefName(r, type == "BillPaymentCheck" ? "BankAccountRef" : "CreditCardAccountRef");
-      other = RefName(r, "APAccountRef");
-      if (other.empty()) other = "Accounts Payable";
-      headerAmount = -t.amount;
-      fromLines = false;
-    } else if (type == "ARRefundCreditCard") {
-      header = RefName(r, "RefundFromAccountRef");
-      other = RefName(r, "ARAccountRef");
-      if (other.empty()) other = "Accounts Receivable";
-      headerAmount = -t.amount;
-      fromLines = false;
-    } else {
-      for (const char* e : {"ARAccountRef", "APAccountRef", "DepositToAccountRef", "BankAccountRef", "AccountRef",
-                            "CreditCardAccountRef"})
-        if (header.empty()) header = RefName(r, e);
-      // Estimates and orders are kept in QuickBooks' non-posting accounts.
-      if (type == "Estimate") header = "Estimates";
-      else if (type == "SalesOrder") header = "Sales Orders";
-      else if (type == "PurchaseOrder") header = "Purchase Orders";
-      if (header.empty())
-        header = sale ? (type == "SalesReceipt" ? "Undeposited Funds" : "Accounts Receivable")
-                 : t.Purchase() ? (type == "Check" ? "Checking" : "Accounts Payable")
-                 : type == "InventoryAdjustment" ? "Cost of Goods Sold"
-                                                 : std::string();
-    }
-    t.account = header;
-    if (fromLines) {
-      Currency sum;
-      for (const auto& p : t.lines) sum += p.amount;
-      headerAmount = -sum;
-    }
-    if (!header.empty() && (headerAmount.Raw() != 0 || t.lines.empty() || !fromLines)) {
-      Posting h;
-      h.account = header;
-      h.amount = headerAmount;
-      h.header = true;
-      h.memo = t.memo;
-      h.cls = t.cls;
-      if (t.entityType == "Customer") h.customer = t.entity;
-      t.lines.insert(t.lines.begin(), std::move(h));
-    }
-    if (!other.empty()) {
-      Posting o;
-      o.account = other;
-      o.amount = -headerAmount;
-      if (t.entityType == "Customer") o.customer = t.entity;
-      t.lines.push_back(std::move(o));
-    }
-    if (t.entity.empty() && type == "Deposit" && !t.lines.empty()) t.entity = {};
     txns.push_back(std::move(t));
   }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qbsim/Engine.h"
+#include "qbsim/Postings.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Text.h"
 
@@ -30,34 +31,8 @@ using platform::Currency;
 // ---------------------------------------------------------------------------
 // The books.
 
-// One amount posted to an account by a transaction (debit positive).
-struct Posting {
-  std::string account;
-  Currency amount;
-  std::string item, desc, cls, memo, customer;  // the line's item, class, memo and job
-  double quantity = 0;
-  Currency rate;
-  std::string billable;  // the line's BillableStatus
-  bool header = false;   // the transaction's own account (receivables, payables, bank, card)
-};
-
-struct Txn {
-  std::string id, type, date, dueDate, ref, entity, entityId, entityType, memo, cls, rep, account;
-  std::string created, modified, taxItem;
-  std::int64_t number = 0;     // the transaction number QuickBooks shows (Trans #)
-  bool posting = true;         // estimates and orders post nothing
-  bool pending = false;
-  bool open = false;           // an invoice, bill, charge or order still open
-  Currency amount;             // as the lists show it
-  Currency openBalance;
-  Currency tax;                // sales tax of a sale
-  std::vector<Posting> lines;  // header postings first, then the lines
-  bool Sale() const;
-  bool Purchase() const;
-  // The account on the other side of the header ("-SPLIT-" for several).
-  std::string Split() const;
-  const Posting* Header() const;
-};
+using QbSim::Posting;
+using Txn = QbSim::PostedTxn;
 
 struct AccountInfo {
   std::string name, type, number;
@@ -107,20 +82,18 @@ class Books {
   std::string AccountType(const std::string& name) const;
 
  private:
+  class Lookup;
   void ReadLists();
   void ReadTransactions();
   void ReadPayrollAndBudgets();
-  std::string ItemAccount(const std::string& item, bool sale, bool& inventory);
   std::map<std::string, std::size_t, platform::ILess> accountAt_, itemAt_;
-  std::map<std::string, pugi::xml_document*> itemXml_;
-  std::map<std::string, std::string, platform::ILess> itemSale_, itemBuy_;
+  std::map<std::string, ItemAccounts, platform::ILess> itemAccounts_;
 };
 
 // Account types by their place in the statements.
 bool IsIncomeStatement(const std::string& accountType);
-bool IsCreditNatured(const std::string& accountType);  // shown positive when credited
-// The sign that shows an account's balance as QuickBooks does.
-Currency Natural(const std::string& accountType, Currency debit);
+using QbSim::IsCreditNatured;
+using QbSim::Natural;
 // The last part of a full name.
 std::string Leaf(const std::string& fullName);
 

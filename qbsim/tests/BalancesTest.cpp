@@ -1,8 +1,12 @@
-// The balances QuickBooks keeps on its names: every receivables or payables
-// transaction entered, changed, moved, voided or deleted moves its customer's
-// Balance (and the TotalBalance of the job and of each customer above it) or
-// its vendor's Balance by the change of its open amount, and none of those
-// names counts as modified for it.
+// The balances QuickBooks keeps on its names and accounts: every receivables
+// or payables transaction entered, changed, moved, voided or deleted moves
+// its customer's Balance (and the TotalBalance of the job and of each
+// customer above it) or its vendor's Balance by the change of its open
+// amount, every transaction the Balance of each account it posts to (and the
+// TotalBalance of the account and each one above it), and none of those
+// names and accounts counts as modified for it.
+#include <sqlite3.h>
+
 #include <functional>
 
 #include "platform/runtime/Clock.h"
@@ -28,15 +32,17 @@ struct Books {
                               "<InvoiceLineAdd><ItemRef><FullName>Work</FullName></ItemRef><Amount>" + amount +
                               "</Amount></InvoiceLineAdd>");
   }
-  pugi::xml_document Record(const std::string& type, const std::string& id, const char* idTag = "ListID") {
+  pugi::xml_document Record(const std::string& type, const std::string& id, const char* idTag = "ListID",
+                            bool lines = false) {
     pugi::xml_document d;
-    Response r(c.Send("<" + type + "QueryRq><" + idTag + ">" + id + "</" + idTag + "></" + type + "QueryRq>"));
+    Response r(c.Send("<" + type + "QueryRq><" + idTag + ">" + id + "</" + idTag + ">" +
+                      (lines ? "<IncludeLineItems>true</IncludeLineItems>" : "") + "</" + type + "QueryRq>"));
     d.append_copy(r.Rs().first_child());
     return d;
   }
   // A modify with the record's current edit sequence.
   int Mod(const std::string& type, const std::string& id, const std::string& change) {
-    const char* idTag = type == "Customer" ? "ListID" : "TxnID";
+    const char* idTag = type == "Customer" || type == "Account" ? "ListID" : "TxnID";
     auto now = Record(type, id, idTag);
     std::string seq = ChildText(now.document_element(), "EditSequence");
     Response r(c.Send("<" + type + "ModRq><" + type + "Mod><" + idTag + ">" + id + "</" + idTag + "><EditSequence>" +
@@ -161,4 +167,274 @@ TEST(QbSimBalances, TransactionsMoveTheirNamesBalancesWithoutModifyingThem) {
   EXPECT_EQ(b.Balances("Customer", other), "0.00/100.00");
   EXPECT_EQ(b.Balances("Customer", job), "100.00/100.00");
   EXPECT_EQ(b.Stamp("Customer", parent), parentStamp);
+}
+
+namespace {
+
+// The accounts a test watches, by a short label, and how their balances read.
+struct Chart {
+  Books& b;
+  std::vector<std::pair<std::string, std::string>> watched;  // label, ListID
+  std::string Add(const std::string& label, const std::string& name, const char* type, const std::string& parent = {}) {
+    std::string id = b.Add("Account", "<Name>" + name + "</Name>" + (parent.empty() ? "" : Books::Ref("ParentRef", parent)) +
+                                          "<AccountType>" + type + "</AccountType>");
+    if (!label.empty()) watched.emplace_back(label, id);
+    return id;
+  }
+  // "Label Balance" of every watched account whose balances are not nought,
+  // "Label Balance/TotalBalance" where the two differ.
+  std::string Balances() {
+    std::string out;
+    for (const auto& [label, id] : watched) {
+      auto d = b.Record("Account", id);
+      std::string own = ChildText(d.document_element(), "Balance"), total = ChildText(d.document_element(), "TotalBalance");
+      if (own == "0.00" && total == "0.00") continue;
+      out += (out.empty() ? "" : ", ") + label + " " + own + (own == total ? "" : "/" + total);
+    }
+    return out;
+  }
+  // Debits less credits of every account's own balance: nought while the
+  // books balance.
+  std::string Unbalanced() {
+    Response r(b.c.Send("<AccountQueryRq/>"));
+    platform::Currency sum;
+    for (auto a : platform::xml::ChildElements(r.Rs())) {
+      auto own = platform::Currency::Parse(ChildText(a, "Balance")).value_or(platform::Currency());
+      const std::string type = ChildText(a, "AccountType");
+      const bool credit = type == "Income" || type == "AccountsPayable" || type == "CreditCard" || type == "Equity" ||
+                          type == "OtherCurrentLiability";
+      sum += credit ? -own : own;
+    }
+    return sum.ToFixed(2);
+  }
+  // TimeModified and EditSequence of every account.
+  std::string Stamps() {
+    std::string out;
+    Response r(b.c.Send("<AccountQueryRq/>"));
+    for (auto a : platform::xml::ChildElements(r.Rs()))
+      out += ChildText(a, "ListID") + " " + ChildText(a, "TimeModified") + " " + ChildText(a, "EditSequence") + "\n";
+    return out;
+  }
+};
+
+std::string Journal(const std::string& debitAccount, const std::string& creditAccount, const char* amount,
+                    const std::string& entity, bool entityOnDebit) {
+  auto line = [&](const char* side, const std::string& account, bool named) {
+    return std::string("<Journal") + side + "Line>" + Books::Ref("AccountRef", account) + "<Amount>" + amount +
+           "</Amount>" + (named ? Books::Ref("EntityRef", entity) : "") + "</Journal" + side + "Line>";
+  };
+  return line("Debit", debitAccount, entityOnDebit) + line("Credit", creditAccount, !entityOnDebit);
+}
+
+}  // namespace
+
+TEST(QbSimBalances, TransactionsPostToTheirAccountsWithoutModifyingThem) {
+  platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 1, 9, 0, 0));
+  Books b;
+  Chart chart{b};
+  const std::string ar = chart.Add("AR", "Accounts Receivable", "AccountsReceivable");
+  const std::string funds = chart.Add("UF", "Undeposited Funds", "OtherCurrentAsset");
+  const std::string checking = chart.Add("Checking", "Checking", "Bank");
+  const std::string ap = chart.Add("AP", "Accounts Payable", "AccountsPayable");
+  const std::string visa = chart.Add("Visa", "Company Visa", "CreditCard");
+  const std::string sales = chart.Add("Sales", "Sales", "Income");
+  const std::string services = chart.Add("Services", "Services", "Income", sales);
+  const std::string expenses = chart.Add("Expenses", "Expenses", "Expense");
+  const std::string rent = chart.Add("Rent", "Rent", "Expense", expenses);
+  const std::string overhead = chart.Add("Overhead", "Overhead", "Expense");
+  b.Add("ItemService", "<Name>Work</Name><SalesOrPurchase>" + Books::Ref("AccountRef", services) + "</SalesOrPurchase>");
+  b.Add("ItemNonInventory", "<Name>Goods</Name><SalesOrPurchase>" + Books::Ref("AccountRef", sales) + "</SalesOrPurchase>");
+  const std::string parent = b.Add("Customer", "<Name>Moreau</Name>");
+  const std::string job = b.Add("Customer", "<Name>Kitchen</Name>" + Books::Ref("ParentRef", parent));
+  const std::string vendor = b.Add("Vendor", "<Name>Lumber Yard</Name>");
+  const std::string stamps = chart.Stamps();
+  platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 2, 9, 0, 0));
+
+  auto line = [](const char* item, const char* amount) {
+    return std::string("<InvoiceLineAdd><ItemRef><FullName>") + item + "</FullName></ItemRef><Amount>" + amount +
+           "</Amount></InvoiceLineAdd>";
+  };
+  auto expense = [](const std::string& account, const char* amount) {
+    return "<ExpenseLineAdd>" + Books::Ref("AccountRef", account) + "<Amount>" + amount + "</Amount></ExpenseLineAdd>";
+  };
+  // The TxnLineID of a journal entry's line of one side.
+  auto journalLine = [&](const std::string& id, const char* side) {
+    auto d = b.Record("JournalEntry", id, "TxnID", true);
+    return ChildText(d.document_element().child(side), "TxnLineID");
+  };
+  std::string inv1, inv2, payment, bill, check, je1, je2;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* accounts;  // the watched accounts' balances after the step
+    const char* names;     // Moreau, Kitchen and Lumber Yard's
+  };
+  const Step steps[] = {
+      {"an invoice of a service for the job", [&] { inv1 = b.Add("Invoice", Books::Ref("CustomerRef", job) + line("Work", "100.00")); },
+       "AR 100.00, Sales 0.00/100.00, Services 100.00", "0.00/100.00 100.00/100.00 0.00"},
+      {"an invoice of goods for the parent",
+       [&] { inv2 = b.Add("Invoice", Books::Ref("CustomerRef", parent) + line("Goods", "40.00")); },
+       "AR 140.00, Sales 40.00/140.00, Services 100.00", "40.00/140.00 100.00/100.00 0.00"},
+      {"the job's invoice paid into undeposited funds",
+       [&] {
+         payment = b.Add("ReceivePayment", Books::Ref("CustomerRef", job) + "<TotalAmount>100.00</TotalAmount>" +
+                                               Books::Ref("DepositToAccountRef", funds) + "<AppliedToTxnAdd><TxnID>" +
+                                               inv1 + "</TxnID><PaymentAmount>100.00</PaymentAmount></AppliedToTxnAdd>");
+       },
+       "AR 40.00, UF 100.00, Sales 40.00/140.00, Services 100.00", "40.00/40.00 0.00/0.00 0.00"},
+      {"the payment deposited in the bank",
+       [&] {
+         b.Add("Deposit", Books::Ref("DepositToAccountRef", checking) + "<DepositLineAdd><PaymentTxnID>" + payment +
+                              "</PaymentTxnID></DepositLineAdd>");
+       },
+       "AR 40.00, Checking 100.00, Sales 40.00/140.00, Services 100.00", "40.00/40.00 0.00/0.00 0.00"},
+      {"a bill for rent",
+       [&] { bill = b.Add("Bill", Books::Ref("VendorRef", vendor) + expense(rent, "200.00")); },
+       "AR 40.00, Checking 100.00, AP 200.00, Sales 40.00/140.00, Services 100.00, Expenses 0.00/200.00, Rent 200.00",
+       "40.00/40.00 0.00/0.00 200.00"},
+      {"150 of the bill paid from the bank",
+       [&] {
+         b.Add("BillPaymentCheck", Books::Ref("PayeeEntityRef", vendor) + Books::Ref("BankAccountRef", checking) +
+                                       "<AppliedToTxnAdd><TxnID>" + bill +
+                                       "</TxnID><PaymentAmount>150.00</PaymentAmount></AppliedToTxnAdd>");
+       },
+       "AR 40.00, Checking -50.00, AP 50.00, Sales 40.00/140.00, Services 100.00, Expenses 0.00/200.00, Rent 200.00",
+       "40.00/40.00 0.00/0.00 50.00"},
+      {"a check for rent",
+       [&] {
+         check = b.Add("Check", Books::Ref("AccountRef", checking) + Books::Ref("PayeeEntityRef", vendor) +
+                                    expense(rent, "30.00"));
+       },
+       "AR 40.00, Checking -80.00, AP 50.00, Sales 40.00/140.00, Services 100.00, Expenses 0.00/230.00, Rent 230.00",
+       "40.00/40.00 0.00/0.00 50.00"},
+      {"a card charge",
+       [&] { b.Add("CreditCardCharge", Books::Ref("AccountRef", visa) + expense(expenses, "25.00")); },
+       "AR 40.00, Checking -80.00, AP 50.00, Visa 25.00, Sales 40.00/140.00, Services 100.00, Expenses 25.00/255.00, "
+       "Rent 230.00",
+       "40.00/40.00 0.00/0.00 50.00"},
+      {"a journal entry charging the job on receivables",
+       [&] { je1 = b.Add("JournalEntry", Journal(ar, services, "70.00", job, true)); },
+       "AR 110.00, Checking -80.00, AP 50.00, Visa 25.00, Sales 40.00/210.00, Services 170.00, Expenses 25.00/255.00, "
+       "Rent 230.00",
+       "40.00/110.00 70.00/70.00 50.00"},
+      {"a journal entry owing the vendor on payables",
+       [&] { je2 = b.Add("JournalEntry", Journal(rent, ap, "40.00", vendor, false)); },
+       "AR 110.00, Checking -80.00, AP 90.00, Visa 25.00, Sales 40.00/210.00, Services 170.00, Expenses 25.00/295.00, "
+       "Rent 270.00",
+       "40.00/110.00 70.00/70.00 90.00"},
+      {"the first journal entry moved to the parent, 90",
+       [&] {
+         ASSERT_EQ(b.Mod("JournalEntry", je1,
+                         "<JournalLineMod><TxnLineID>" + journalLine(je1, "JournalDebitLine") +
+                             "</TxnLineID><JournalLineType>Debit</JournalLineType><Amount>90.00</Amount>" +
+                             Books::Ref("EntityRef", parent) + "</JournalLineMod><JournalLineMod><TxnLineID>" +
+                             journalLine(je1, "JournalCreditLine") +
+                             "</TxnLineID><JournalLineType>Credit</JournalLineType><Amount>90.00</Amount></JournalLineMod>"),
+                   0);
+       },
+       "AR 130.00, Checking -80.00, AP 90.00, Visa 25.00, Sales 40.00/230.00, Services 190.00, Expenses 25.00/295.00, "
+       "Rent 270.00",
+       "130.00/130.00 0.00/0.00 90.00"},
+      {"the goods invoice made a service of 50",
+       [&] {
+         auto d = b.Record("Invoice", inv2, "TxnID", true);
+         const std::string lineId = ChildText(d.document_element().child("InvoiceLineRet"), "TxnLineID");
+         ASSERT_EQ(b.Mod("Invoice", inv2,
+                         "<InvoiceLineMod><TxnLineID>" + lineId +
+                             "</TxnLineID><ItemRef><FullName>Work</FullName></ItemRef><Amount>50.00</Amount></InvoiceLineMod>"),
+                   0);
+       },
+       "AR 140.00, Checking -80.00, AP 90.00, Visa 25.00, Sales 0.00/240.00, Services 240.00, Expenses 25.00/295.00, "
+       "Rent 270.00",
+       "140.00/140.00 0.00/0.00 90.00"},
+      {"that invoice voided", [&] { ASSERT_EQ(b.Txn("Void", "Invoice", inv2), 0); },
+       "AR 90.00, Checking -80.00, AP 90.00, Visa 25.00, Sales 0.00/190.00, Services 190.00, Expenses 25.00/295.00, "
+       "Rent 270.00",
+       "90.00/90.00 0.00/0.00 90.00"},
+      {"the payables journal entry deleted", [&] { ASSERT_EQ(b.Txn("Del", "JournalEntry", je2), 0); },
+       "AR 90.00, Checking -80.00, AP 50.00, Visa 25.00, Sales 0.00/190.00, Services 190.00, Expenses 25.00/255.00, "
+       "Rent 230.00",
+       "90.00/90.00 0.00/0.00 50.00"},
+      {"the check deleted", [&] { ASSERT_EQ(b.Txn("Del", "Check", check), 0); },
+       "AR 90.00, Checking -50.00, AP 50.00, Visa 25.00, Sales 0.00/190.00, Services 190.00, Expenses 25.00/225.00, "
+       "Rent 200.00",
+       "90.00/90.00 0.00/0.00 50.00"},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(chart.Balances(), s.accounts) << "after " << s.what;
+    EXPECT_EQ(b.Balances("Customer", parent) + " " + b.Balances("Customer", job) + " " + b.Balances("Vendor", vendor),
+              s.names)
+        << "after " << s.what;
+    EXPECT_EQ(chart.Unbalanced(), "0.00") << "after " << s.what;
+  }
+  EXPECT_EQ(chart.Stamps(), stamps) << "no account counts as modified";
+  Response since(b.c.Send("<AccountQueryRq><FromModifiedDate>2023-05-02T00:00:00</FromModifiedDate></AccountQueryRq>"));
+  EXPECT_EQ(since.Status(), 1);
+
+  // A sub-account moved takes its total to its new parent; only it counts
+  // as modified. Receivables renamed still take the invoices that name no
+  // receivables account.
+  const std::string expensesStamp = b.Stamp("Account", expenses), overheadStamp = b.Stamp("Account", overhead);
+  ASSERT_EQ(b.Mod("Account", rent, Books::Ref("ParentRef", overhead)), 0);
+  EXPECT_EQ(chart.Balances(),
+            "AR 90.00, Checking -50.00, AP 50.00, Visa 25.00, Sales 0.00/190.00, Services 190.00, Expenses 25.00, "
+            "Rent 200.00, Overhead 0.00/200.00");
+  EXPECT_EQ(b.Stamp("Account", expenses), expensesStamp);
+  EXPECT_EQ(b.Stamp("Account", overhead), overheadStamp);
+  ASSERT_EQ(b.Mod("Account", ar, "<Name>Receivables</Name>"), 0);
+  b.Add("Invoice", Books::Ref("CustomerRef", parent) + line("Work", "10.00"));
+  EXPECT_EQ(chart.Balances(),
+            "AR 100.00, Checking -50.00, AP 50.00, Visa 25.00, Sales 0.00/200.00, Services 200.00, Expenses 25.00, "
+            "Rent 200.00, Overhead 0.00/200.00");
+  EXPECT_EQ(chart.Unbalanced(), "0.00");
+}
+
+// Balances a company file holds as they stand, from a response read in or
+// kept before its transactions' shares were, are where the transactions
+// move them from: a change takes off what the transaction left, and no more.
+TEST(QbSimBalances, BalancesGivenAsTheyStandAreMovedFromThere) {
+  platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 1, 9, 0, 0));
+  const std::string path = NewCompany();
+  const char* stamp = "<TimeCreated>2023-01-01T09:00:00</TimeCreated><TimeModified>2023-01-01T09:00:00</TimeModified>"
+                      "<EditSequence>1</EditSequence>";
+  QbSim::ImportResponse(
+      path, std::string("<QBXML><QBXMLMsgsRs><AccountQueryRs statusCode=\"0\">"
+                        "<AccountRet><ListID>A1</ListID>") + stamp +
+                "<Name>Checking</Name><FullName>Checking</FullName><AccountType>Bank</AccountType>"
+                "<Balance>5000.00</Balance><TotalBalance>5000.00</TotalBalance></AccountRet>"
+                "<AccountRet><ListID>A2</ListID>" + stamp +
+                "<Name>Rent</Name><FullName>Rent</FullName><AccountType>Expense</AccountType>"
+                "<Balance>1200.00</Balance><TotalBalance>1200.00</TotalBalance></AccountRet>"
+                "</AccountQueryRs><CheckQueryRs statusCode=\"0\"><CheckRet><TxnID>T1</TxnID>" + stamp +
+                "<AccountRef><ListID>A1</ListID><FullName>Checking</FullName></AccountRef><TxnDate>2023-01-01</TxnDate>"
+                "<Amount>100.00</Amount><ExpenseLineRet><TxnLineID>L1</TxnLineID><AccountRef><ListID>A2</ListID>"
+                "<FullName>Rent</FullName></AccountRef><Amount>100.00</Amount></ExpenseLineRet></CheckRet>"
+                "</CheckQueryRs></QBXMLMsgsRs></QBXML>");
+  std::string check;
+  {
+    Books b{path};
+    auto balances = [&] { return b.Balances("Account", "A1") + " " + b.Balances("Account", "A2"); };
+    EXPECT_EQ(balances(), "5000.00/5000.00 1200.00/1200.00") << "the answer's balances count its check already";
+    ASSERT_EQ(b.Mod("Check", "T1", "<ExpenseLineMod><TxnLineID>L1</TxnLineID><Amount>150.00</Amount></ExpenseLineMod>"), 0);
+    EXPECT_EQ(balances(), "4950.00/4950.00 1250.00/1250.00");
+    check = b.Add("Check", Books::Ref("AccountRef", "A1") +
+                               "<ExpenseLineAdd><AccountRef><ListID>A2</ListID></AccountRef><Amount>10.00</Amount>"
+                               "</ExpenseLineAdd>");
+    EXPECT_EQ(balances(), "4940.00/4940.00 1260.00/1260.00");
+  }
+  // A file whose transactions' shares were never kept: they are counted from
+  // its balances as they stand when it is first opened.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE kept_shares; UPDATE meta SET value='3' WHERE key='indexes'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Books b{path};
+  ASSERT_EQ(b.Txn("Del", "Check", "T1"), 0);
+  ASSERT_EQ(b.Txn("Void", "Check", check), 0);
+  EXPECT_EQ(b.Balances("Account", "A1") + " " + b.Balances("Account", "A2"), "5100.00/5100.00 1100.00/1100.00");
 }

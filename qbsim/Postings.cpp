@@ -1,0 +1,322 @@
+#include "qbsim/Postings.h"
+
+#include <set>
+
+#include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+
+namespace QbSim {
+
+namespace xml = platform::xml;
+using platform::Currency;
+
+namespace {
+
+Currency Amount(pugi::xml_node n, const char* name) {
+  auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
+  return v ? *v : Currency();
+}
+std::string RefName(pugi::xml_node n, const char* ref) { return xml::ChildText(xml::Child(n, ref), "FullName"); }
+AccountKey RefKey(pugi::xml_node n, const char* ref) {
+  auto r = xml::Child(n, ref);
+  return {xml::ChildText(r, "ListID"), xml::ChildText(r, "FullName")};
+}
+double Quantity(pugi::xml_node n, const char* name) {
+  auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
+  return v ? v->ToDouble() : 0;
+}
+bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.substr(s.size() - t.size()) == t; }
+bool OneOf(std::string_view v, std::initializer_list<const char*> list) {
+  for (const char* s : list)
+    if (v == s) return true;
+  return false;
+}
+
+const char* const kSales[] = {"Invoice", "SalesReceipt", "CreditMemo", "Charge", "Estimate", "SalesOrder"};
+const char* const kPurchases[] = {"Bill", "VendorCredit", "ItemReceipt", "Check", "CreditCardCharge",
+                                  "CreditCardCredit", "PurchaseOrder"};
+
+// The account QuickBooks keeps for a purpose where a transaction names none:
+// the one of its usual name, else (for receivables and payables, which their
+// type makes plain) the first of its type, so a renamed one is still found.
+AccountKey DefaultAccount(PostingLookup& lookup, const std::string& name, std::string_view type = {}) {
+  AccountKey k = lookup.AccountNamed(name);
+  if (k.name.empty() && !type.empty()) k = lookup.FirstAccountOfType(type);
+  if (k.name.empty()) k = {std::string(), name};
+  return k;
+}
+
+}  // namespace
+
+bool PostedTxn::Sale() const {
+  for (const char* t : kSales)
+    if (type == t) return true;
+  return false;
+}
+bool PostedTxn::Purchase() const {
+  for (const char* t : kPurchases)
+    if (type == t) return true;
+  return false;
+}
+const Posting* PostedTxn::Header() const {
+  for (const auto& p : lines)
+    if (p.header) return &p;
+  return nullptr;
+}
+std::string PostedTxn::Split() const {
+  std::set<std::string> other;
+  for (const auto& p : lines)
+    if (!p.header) other.insert(p.account);
+  if (other.empty()) return {};
+  return other.size() == 1 ? *other.begin() : "-SPLIT-";
+}
+
+bool IsCreditNatured(std::string_view t) {
+  return t == "Income" || t == "OtherIncome" || t == "AccountsPayable" || t == "CreditCard" ||
+         t == "OtherCurrentLiability" || t == "LongTermLiability" || t == "Equity";
+}
+Currency Natural(std::string_view accountType, Currency debit) { return IsCreditNatured(accountType) ? -debit : debit; }
+
+ItemAccounts ItemAccountsOf(pugi::xml_node r, std::string_view type) {
+  ItemAccounts a;
+  a.type = std::string(type);
+  auto block = r;
+  for (const char* agg : {"SalesOrPurchase", "SalesAndPurchase"})
+    if (auto c = xml::Child(r, agg)) block = c;
+  // A payment item on a sale deposits what it takes.
+  for (const char* e : {"IncomeAccountRef", "AccountRef", "DepositToAccountRef"})
+    if (a.sale.name.empty()) a.sale = RefKey(block, e);
+  if (a.sale.name.empty()) a.sale = RefKey(r, "IncomeAccountRef");
+  for (const char* e : {"AssetAccountRef", "COGSAccountRef", "ExpenseAccountRef", "AccountRef"})
+    if (a.buy.name.empty()) a.buy = RefName(block, e).empty() ? RefKey(r, e) : RefKey(block, e);
+  if (type == "ItemSalesTax" || type == "ItemSalesTaxGroup") a.sale = a.buy = {std::string(), "Sales Tax Payable"};
+  return a;
+}
+
+PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& lookup) {
+  PostedTxn t;
+  t.type = type;
+  t.id = xml::ChildText(r, "TxnID");
+  t.date = xml::ChildText(r, "TxnDate").substr(0, 10);
+  t.dueDate = xml::ChildText(r, "DueDate");
+  t.ref = xml::ChildText(r, "RefNumber");
+  t.memo = xml::ChildText(r, "Memo");
+  t.cls = RefName(r, "ClassRef");
+  t.rep = RefName(r, "SalesRepRef");
+  t.taxItem = RefName(r, "ItemSalesTaxRef");
+  t.created = xml::ChildText(r, "TimeCreated");
+  t.modified = xml::ChildText(r, "TimeModified");
+  t.pending = xml::ChildText(r, "IsPending") == "true";
+  for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
+    if (auto c = xml::Child(r, e)) {
+      t.entity = xml::ChildText(c, "FullName");
+      t.entityId = xml::ChildText(c, "ListID");
+      t.entityType = std::string_view(e) == "CustomerRef" ? "Customer"
+                     : std::string_view(e) == "VendorRef" ? "Vendor"
+                                                          : lookup.EntityType(c);
+      break;
+    }
+  for (const char* e : {"TotalAmount", "Amount", "DepositTotal", "CreditAmount", "AmountDue", "Subtotal"})
+    if (auto c = xml::Child(r, e)) {
+      t.amount = Currency::Parse(platform::Trim(xml::Text(c))).value_or(Currency());
+      break;
+    }
+  if (type == "Invoice") t.amount = Amount(r, "Subtotal") + Amount(r, "SalesTaxTotal");
+  t.tax = Amount(r, "SalesTaxTotal");
+  for (const char* e : {"BalanceRemaining", "OpenAmount", "CreditRemaining"})
+    if (auto c = xml::Child(r, e)) {
+      t.openBalance = Currency::Parse(platform::Trim(xml::Text(c))).value_or(Currency());
+      break;
+    }
+  if (type == "Invoice" || type == "Bill" || type == "Charge") t.open = xml::ChildText(r, "IsPaid") != "true" && t.openBalance.Raw() != 0;
+  if (type == "PurchaseOrder")
+    t.open = xml::ChildText(r, "IsFullyReceived") != "true" && xml::ChildText(r, "IsManuallyClosed") != "true";
+  if (type == "SalesOrder")
+    t.open = xml::ChildText(r, "IsFullyInvoiced") != "true" && xml::ChildText(r, "IsManuallyClosed") != "true";
+  if (type == "Estimate") t.open = xml::ChildText(r, "IsActive") != "false";
+  // Mileage is kept with the transactions but posts nothing.
+  t.posting = !OneOf(type, {"Estimate", "SalesOrder", "PurchaseOrder", "VehicleMileage"}) && !t.pending;
+
+  const bool sale = t.Sale();
+  // Credits and debits of the lines: sales credit their accounts, purchases
+  // debit theirs; the returning forms the other way round.
+  const int lineSign = OneOf(type, {"Invoice", "SalesReceipt", "Charge", "Estimate", "SalesOrder", "VendorCredit",
+                                    "CreditCardCredit"})
+                           ? -1
+                           : 1;
+  auto itemAccount = [&](pugi::xml_node ref, bool saleSide) {
+    const ItemAccounts* a = lookup.Item(ref);
+    const AccountKey& k = !a ? AccountKey() : saleSide ? a->sale : a->buy;
+    return k.name.empty() ? DefaultAccount(lookup, saleSide ? "Sales" : "Expenses") : k;
+  };
+  auto addLine = [&](pugi::xml_node line, bool saleSide, int sign) {
+    Posting p;
+    auto itemRef = xml::Child(line, "ItemRef");
+    p.item = RefName(line, "ItemRef");
+    // A subtotal line repeats the lines above it.
+    if (itemRef)
+      if (const ItemAccounts* it = lookup.Item(itemRef); it && it->type == "ItemSubtotal") return;
+    if (p.item.empty()) {
+      itemRef = xml::Child(line, "ItemSalesTaxRef");
+      p.item = RefName(line, "ItemSalesTaxRef");
+    }
+    p.desc = xml::ChildText(line, "Desc");
+    p.cls = RefName(line, "ClassRef");
+    if (p.cls.empty()) p.cls = t.cls;
+    p.memo = xml::ChildText(line, "Memo");
+    p.customer = RefName(line, "CustomerRef");
+    if (p.customer.empty() && t.entityType == "Customer") p.customer = t.entity;
+    p.billable = xml::ChildText(line, "BillableStatus");
+    p.quantity = Quantity(line, "Quantity");
+    p.rate = Amount(line, xml::Child(line, "Rate") ? "Rate" : "Cost");
+    Currency amount = Amount(line, "Amount");
+    AccountKey account = RefKey(line, "AccountRef");
+    if (account.name.empty() && !p.item.empty()) account = itemAccount(itemRef, saleSide);
+    if (account.name.empty()) return;
+    p.account = account.name;
+    p.accountId = account.id;
+    p.amount = Currency::FromRaw(amount.Raw() * sign);
+    t.lines.push_back(std::move(p));
+  };
+  for (auto c : xml::ChildElements(r)) {
+    std::string_view n = c.name();
+    if (EndsWith(n, "LineGroupRet") || n == "ItemGroupLineRet") {
+      for (auto l : xml::ChildElements(c))
+        if (EndsWith(l.name(), "LineRet")) addLine(l, sale, lineSign);
+    } else if (n == "DepositLineRet") {
+      Posting p;
+      AccountKey account = RefKey(c, "AccountRef");
+      if (account.name.empty()) account = DefaultAccount(lookup, "Undeposited Funds");
+      p.account = account.name;
+      p.accountId = account.id;
+      p.memo = xml::ChildText(c, "Memo");
+      p.customer = RefName(c, "EntityRef");
+      p.amount = -Amount(c, "Amount");
+      t.lines.push_back(std::move(p));
+    } else if (n == "CashBackInfoRet") {
+      Posting p;
+      AccountKey account = RefKey(c, "AccountRef");
+      p.account = account.name;
+      p.accountId = account.id;
+      p.memo = xml::ChildText(c, "Memo");
+      p.amount = Amount(c, "Amount");
+      t.lines.push_back(std::move(p));
+    } else if (n == "SalesTaxPaymentCheckLine" || n == "SalesTaxPaymentCheckLineRet") {
+      Posting p;
+      AccountKey account = DefaultAccount(lookup, "Sales Tax Payable");
+      p.account = account.name;
+      p.accountId = account.id;
+      p.item = RefName(c, "ItemSalesTaxRef");
+      p.amount = Amount(c, "Amount");
+      t.lines.push_back(std::move(p));
+    } else if (n == "JournalDebitLine" || n == "JournalCreditLine") {
+      Posting p;
+      AccountKey account = RefKey(c, "AccountRef");
+      p.account = account.name;
+      p.accountId = account.id;
+      p.memo = xml::ChildText(c, "Memo");
+      p.cls = RefName(c, "ClassRef");
+      p.customer = RefName(c, "EntityRef");
+      p.entityId = xml::ChildText(xml::Child(c, "EntityRef"), "ListID");
+      p.amount = n == "JournalDebitLine" ? Amount(c, "Amount") : -Amount(c, "Amount");
+      t.lines.push_back(std::move(p));
+    } else if (n == "InventoryAdjustmentLineRet") {
+      Posting p;
+      auto itemRef = xml::Child(c, "ItemRef");
+      p.item = RefName(c, "ItemRef");
+      AccountKey account = itemAccount(itemRef, false);
+      p.account = account.name;
+      p.accountId = account.id;
+      p.quantity = Quantity(c, "QuantityDifference");
+      p.amount = Amount(c, "ValueDifference");
+      t.lines.push_back(std::move(p));
+    } else if (EndsWith(n, "LineRet") && n != "ComponentItemLineRet") {
+      addLine(c, sale, lineSign);
+    }
+  }
+  if (type == "VehicleMileage") return t;
+  if (type == "Charge" && t.lines.empty() && xml::Child(r, "ItemRef")) addLine(r, true, -1);
+  if (sale && t.tax.Raw() != 0) {
+    Posting p;
+    AccountKey account = DefaultAccount(lookup, "Sales Tax Payable");
+    p.account = account.name;
+    p.accountId = account.id;
+    p.item = t.taxItem;
+    p.amount = Currency::FromRaw(t.tax.Raw() * lineSign);
+    t.lines.push_back(std::move(p));
+  }
+
+  // The header: the account the transaction is kept in, taking what
+  // balances the lines (or, for payments, its amount against the other side).
+  AccountKey header, other;
+  Currency headerAmount;
+  bool fromLines = true;
+  // Payments and refunds name their receivables or payables account only
+  // when it is not the company's own.
+  auto receivable = [&] {
+    AccountKey k = RefKey(r, "ARAccountRef");
+    return k.name.empty() ? DefaultAccount(lookup, "Accounts Receivable", "AccountsReceivable") : k;
+  };
+  auto payable = [&] {
+    AccountKey k = RefKey(r, "APAccountRef");
+    return k.name.empty() ? DefaultAccount(lookup, "Accounts Payable", "AccountsPayable") : k;
+  };
+  if (type == "ReceivePayment") {
+    header = RefKey(r, "DepositToAccountRef");
+    if (header.name.empty()) header = DefaultAccount(lookup, "Undeposited Funds");
+    other = receivable();
+    headerAmount = t.amount;
+    fromLines = false;
+  } else if (type == "BillPaymentCheck" || type == "BillPaymentCreditCard") {
+    header = RefKey(r, type == "BillPaymentCheck" ? "BankAccountRef" : "CreditCardAccountRef");
+    other = payable();
+    headerAmount = -t.amount;
+    fromLines = false;
+  } else if (type == "ARRefundCreditCard") {
+    header = RefKey(r, "RefundFromAccountRef");
+    other = receivable();
+    headerAmount = -t.amount;
+    fromLines = false;
+  } else {
+    for (const char* e : {"ARAccountRef", "APAccountRef", "DepositToAccountRef", "BankAccountRef", "AccountRef",
+                          "CreditCardAccountRef"})
+      if (header.name.empty()) header = RefKey(r, e);
+    // Estimates and orders are kept in QuickBooks' non-posting accounts.
+    if (type == "Estimate") header = {std::string(), "Estimates"};
+    else if (type == "SalesOrder") header = {std::string(), "Sales Orders"};
+    else if (type == "PurchaseOrder") header = {std::string(), "Purchase Orders"};
+    if (header.name.empty()) {
+      if (sale) header = type == "SalesReceipt" ? DefaultAccount(lookup, "Undeposited Funds") : receivable();
+      else if (t.Purchase()) header = type == "Check" ? DefaultAccount(lookup, "Checking") : payable();
+      else if (type == "InventoryAdjustment") header = DefaultAccount(lookup, "Cost of Goods Sold");
+    }
+  }
+  t.account = header.name;
+  if (fromLines) {
+    Currency sum;
+    for (const auto& p : t.lines) sum += p.amount;
+    headerAmount = -sum;
+  }
+  if (!header.name.empty() && (headerAmount.Raw() != 0 || t.lines.empty() || !fromLines)) {
+    Posting h;
+    h.account = header.name;
+    h.accountId = header.id;
+    h.amount = headerAmount;
+    h.header = true;
+    h.memo = t.memo;
+    h.cls = t.cls;
+    if (t.entityType == "Customer") h.customer = t.entity;
+    t.lines.insert(t.lines.begin(), std::move(h));
+  }
+  if (!other.name.empty()) {
+    Posting o;
+    o.account = other.name;
+    o.accountId = other.id;
+    o.amount = -headerAmount;
+    if (t.entityType == "Customer") o.customer = t.entity;
+    t.lines.push_back(std::move(o));
+  }
+  return t;
+}
+
+}  // namespace QbSim
