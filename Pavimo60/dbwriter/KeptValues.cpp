@@ -1,8 +1,9 @@
 // The values QuickBooks keeps itself. A customer's balance moves whenever an
 // invoice, a payment or a credit memo of it is entered, changed or deleted,
-// and a vendor's with its bills, yet none of that moves the name's
-// TimeModified: an incremental refresh, which asks for the records modified
-// since its last run, would never bring the new balance. So after the
+// a vendor's with its bills, and an account's with every transaction that
+// posts to it, yet none of that moves the record's TimeModified: an
+// incremental refresh, which asks for the records modified since its last
+// run, would never bring the new balance. So after the
 // changed records are written, the refresh reads every record's ID and those
 // values alone (a light query, in large iterator blocks where the table is
 // read in blocks) and updates the rows that differ, inside the table load's

@@ -1,10 +1,12 @@
 #pragma once
-// Balances QuickBooks changes without modifying the name, through the program
-// on any kind of database: after a populate of the customers and vendors, an
-// invoice for a job, a payment from its parent customer and a bill entered in
-// QuickBooks move the job's Balance, the parent's Balance and TotalBalance
-// and the vendor's Balance, while none of the three counts as modified. One
-// refresh of each table brings its balance columns to the company file's.
+// Balances QuickBooks changes without modifying the record, through the
+// program on any kind of database: after a populate of the customers, vendors
+// and accounts, an invoice for a job, a payment from its parent customer and
+// a bill entered in QuickBooks, a journal entry changed and a check deleted
+// move the job's Balance, the parent's Balance and TotalBalance, the vendor's
+// Balance and the Balance and TotalBalance of the accounts they post to,
+// while none of those counts as modified. One refresh of each table brings
+// its balance columns to the company file's.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,7 +54,7 @@ inline std::string KeptBalances(const std::string& company, const std::string& t
 
 inline std::string RowBalances(platform::ado::Connection& c, const std::string& table, const std::string& id) {
   auto rs = platform::ado::Recordset::Create();
-  const bool total = table == "customer";
+  const bool total = table == "customer" || table == "account";
   rs->Open("SELECT Balance" + std::string(total ? ", TotalBalance" : "") + " FROM " + table + " WHERE ListID = ?",
            c.shared_from_this(), platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly, -1,
            {platform::Variant(id)});
@@ -65,25 +67,54 @@ inline std::string RowBalances(platform::ado::Connection& c, const std::string& 
 
 inline void CheckKeptBalances(const std::string& company, const ProgramDatabase& run) {
   using platform::xml::ChildText;
-  for (const char* table : {"Customer", "Vendor"}) {
-    ProcResult r = RunProgram(run.TableArgs(false, table));
-    ASSERT_EQ(r.status, 0) << r.err << r.out;
-  }
-  pugi::xml_document jd, vd, id, ad;
+  const char* const tables[] = {"Customer", "Vendor", "Account"};
+  pugi::xml_document jd, vd, id, ad, ed, cd, rd, bd;
   auto job = FirstRecord(jd, company, "Customer", [](pugi::xml_node n) { return bool(n.child("ParentRef")); });
   ASSERT_TRUE(job) << "the generated company has a job";
   const std::string jobId = ChildText(job, "ListID"), parentId = ChildText(job.child("ParentRef"), "ListID");
   const std::string vendorId = ChildText(FirstRecord(vd, company, "Vendor"), "ListID");
   const std::string item = ChildText(FirstRecord(id, company, "ItemService"), "FullName");
-  const std::string expense = ChildText(
-      FirstRecord(ad, company, "Account", [](pugi::xml_node n) { return ChildText(n, "AccountType") == "Expense"; }),
-      "FullName");
-  const std::string before[] = {KeptBalances(company, "Customer", jobId), KeptBalances(company, "Customer", parentId),
-                                KeptBalances(company, "Vendor", vendorId)};
-
+  auto account = [&](pugi::xml_document& d, const char* type) {
+    return FirstRecord(d, company, "Account", [&](pugi::xml_node n) { return ChildText(n, "AccountType") == type; });
+  };
+  const std::string expense = ChildText(account(ad, "Expense"), "FullName");
+  const std::string expenseId = ChildText(account(ad, "Expense"), "ListID");
+  const std::string receivablesId = ChildText(account(rd, "AccountsReceivable"), "ListID");
+  const std::string bankId = ChildText(account(bd, "Bank"), "ListID");
   auto ref = [](const char* el, const std::string& listId) {
     return std::string("<") + el + "><ListID>" + listId + "</ListID></" + el + ">";
   };
+  // A journal entry and a check the populate writes, changed and deleted after it.
+  SendToCompany(company, "<JournalEntryAddRq><JournalEntryAdd><JournalDebitLine>" + ref("AccountRef", expenseId) +
+                             "<Amount>120.00</Amount></JournalDebitLine><JournalCreditLine>" + ref("AccountRef", bankId) +
+                             "<Amount>120.00</Amount></JournalCreditLine></JournalEntryAdd></JournalEntryAddRq>"
+                             "<CheckAddRq><CheckAdd>" + ref("AccountRef", bankId) + ref("PayeeEntityRef", vendorId) +
+                             "<ExpenseLineAdd>" + ref("AccountRef", expenseId) +
+                             "<Amount>30.00</Amount></ExpenseLineAdd></CheckAdd></CheckAddRq>");
+  auto entry = FirstRecord(ed, company, "JournalEntry", [&](pugi::xml_node n) {
+    return ChildText(n.child("JournalCreditLine").child("AccountRef"), "ListID") == bankId &&
+           ChildText(n.child("JournalCreditLine"), "Amount") == "120.00";
+  });
+  auto check = FirstRecord(cd, company, "Check", [&](pugi::xml_node n) { return ChildText(n, "Amount") == "30.00"; });
+  ASSERT_TRUE(entry && check);
+  for (const char* table : tables) {
+    ProcResult r = RunProgram(run.TableArgs(false, table));
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+  }
+
+  auto journalLine = [&](const char* side, const char* type) {
+    return "<JournalLineMod><TxnLineID>" + ChildText(entry.child(side), "TxnLineID") + "</TxnLineID><JournalLineType>" +
+           type + "</JournalLineType><Amount>2500000.00</Amount></JournalLineMod>";
+  };
+  struct Kept {
+    const char* table;
+    const char* type;
+    std::string id, before;
+  } kept[] = {{"customer", "Customer", jobId, {}},         {"customer", "Customer", parentId, {}},
+              {"vendor", "Vendor", vendorId, {}},          {"account", "Account", receivablesId, {}},
+              {"account", "Account", expenseId, {}},       {"account", "Account", bankId, {}}};
+  for (Kept& k : kept) k.before = KeptBalances(company, k.type, k.id);
+
   SendToCompany(company, "<InvoiceAddRq><InvoiceAdd>" + ref("CustomerRef", jobId) +
                              "<InvoiceLineAdd><ItemRef><FullName>" + platform::xml::EscapeText(item) +
                              "</FullName></ItemRef><Amount>250.00</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"
@@ -91,28 +122,28 @@ inline void CheckKeptBalances(const std::string& company, const ProgramDatabase&
                              "<TotalAmount>100.00</TotalAmount></ReceivePaymentAdd></ReceivePaymentAddRq>"
                              "<BillAddRq><BillAdd>" + ref("VendorRef", vendorId) +
                              "<ExpenseLineAdd><AccountRef><FullName>" + platform::xml::EscapeText(expense) +
-                             "</FullName></AccountRef><Amount>75.00</Amount></ExpenseLineAdd></BillAdd></BillAddRq>");
-  struct Name {
-    const char* table;
-    std::string id, before;
-  } names[] = {{"customer", jobId, before[0]}, {"customer", parentId, before[1]}, {"vendor", vendorId, before[2]}};
-  for (const Name& n : names) {
-    const std::string now = KeptBalances(company, n.table == std::string("customer") ? "Customer" : "Vendor", n.id);
-    EXPECT_NE(now, n.before) << n.table << " " << n.id << ": the transactions moved its balance";
-    EXPECT_EQ(RowBalances(*run.Open(), n.table, n.id), n.before) << "the database holds the old balance until a refresh";
+                             "</FullName></AccountRef><Amount>75.00</Amount></ExpenseLineAdd></BillAdd></BillAddRq>"
+                             "<JournalEntryModRq><JournalEntryMod><TxnID>" + ChildText(entry, "TxnID") +
+                             "</TxnID><EditSequence>" + ChildText(entry, "EditSequence") + "</EditSequence>" +
+                             journalLine("JournalDebitLine", "Debit") + journalLine("JournalCreditLine", "Credit") +
+                             "</JournalEntryMod></JournalEntryModRq>"
+                             "<TxnDelRq><TxnDelType>Check</TxnDelType><TxnID>" + ChildText(check, "TxnID") +
+                             "</TxnID></TxnDelRq>");
+  for (const Kept& k : kept) {
+    EXPECT_NE(KeptBalances(company, k.type, k.id), k.before) << k.table << " " << k.id << ": the transactions moved its balance";
+    EXPECT_EQ(RowBalances(*run.Open(), k.table, k.id), k.before) << "the database holds the old balance until a refresh";
   }
   EXPECT_NE(TableDifferences(company, *run.Open(), "customer"), "") << "the row oracle sees the old balances";
+  EXPECT_NE(TableDifferences(company, *run.Open(), "account"), "") << "the row oracle sees the old balances";
 
-  for (const char* table : {"Customer", "Vendor"}) {
+  for (const char* table : tables) {
     ProcResult r = RunProgram(run.TableArgs(true, table));
     ASSERT_EQ(r.status, 0) << r.err << r.out;
   }
-  for (const Name& n : names)
-    EXPECT_EQ(RowBalances(*run.Open(), n.table, n.id),
-              KeptBalances(company, n.table == std::string("customer") ? "Customer" : "Vendor", n.id))
-        << n.table << " " << n.id;
-  EXPECT_EQ(TableDifferences(company, *run.Open(), "customer"), "");
-  EXPECT_EQ(TableDifferences(company, *run.Open(), "vendor"), "");
+  for (const Kept& k : kept)
+    EXPECT_EQ(RowBalances(*run.Open(), k.table, k.id), KeptBalances(company, k.type, k.id)) << k.table << " " << k.id;
+  for (const char* table : {"customer", "vendor", "account"})
+    EXPECT_EQ(TableDifferences(company, *run.Open(), table), "") << table;
 }
 
 }  // namespace dunmere_rt::testing
