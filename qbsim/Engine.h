@@ -132,6 +132,15 @@ class Engine {
   std::int64_t now_ = 0;
 };
 
+// Whether a list name is in use within the type's group (names, items, or
+// the type alone) by a record other than `exceptId`.
+bool NameTaken(CompanyFile& file, const TypeInfo& type, const std::string& fullName, const std::string& exceptId);
+// What QuickBooks gives a new list record of the type beside what its body
+// held: the full name and level of a record at the top of its list, a
+// customer's and a vendor's balances at nothing, a customer's job status, a
+// price level's kind; only the fields the type's layout has.
+void FillNewListRecord(pugi::xml_node ret, const TypeInfo& type, const std::string& country);
+
 // Where a modified list record now stands: its full name and level under
 // the parent its ParentRef names (its Name alone at the top), set in `ret`
 // with the parent's current name. `refused` when the parent is the record

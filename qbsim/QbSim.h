@@ -55,13 +55,17 @@ std::string Dump(const std::string& path, const std::string& typeName = "");
 // (given the company's cost of goods sold and asset accounts, with nothing in
 // stock). A term: standard to date driven and back, its due and discount
 // days carried as the day of the month (due on receipt on the first, days
-// past 31 on the 31st) and back. The record keeps its ListID, name, active
-// status, custom fields and every field the two types share; its
-// TimeModified and EditSequence move, and it is answered by its new type's
-// queries from then on. Refused, as QuickBooks refuses it (raised with
-// QuickBooks' text): another change of type, a record that is not there, a
-// sub-item or an item with sub-items (an item and its sub-items are of one
-// type). Returns the record as stored.
+// past 31 on the 31st) and back. An other name (Change Other Name Types): to
+// a customer, a vendor or an employee, never back. The record keeps its
+// ListID, name, active status, custom fields and every field the two types
+// share (an other name's address as the new type's own) and gets what a new
+// record of its new type has (a customer's balances at nothing and no job
+// status); its TimeModified and EditSequence move, and it is answered by its
+// new type's queries from then on. Refused, as QuickBooks refuses it (raised
+// with QuickBooks' text): another change of type, a record that is not there,
+// a sub-item or an item with sub-items (an item and its sub-items are of one
+// type), a name another record of the new type's list holds, a text longer
+// than the new type's field takes. Returns the record as stored.
 std::string ChangeType(const std::string& path, const std::string& listId, const std::string& newType);
 
 // The company's last restore and condense times as CompanyActivityQueryRq

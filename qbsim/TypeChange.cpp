@@ -1,14 +1,17 @@
 // A record given another type of its list, as a user does it in QuickBooks'
-// edit windows: an item in its edit window, a term in Edit Terms. QuickBooks'
+// windows: an item in its edit window, a term in Edit Terms, an other name
+// made a customer, a vendor or an employee in the Other Names list. QuickBooks'
 // SDK has no request for it, so it is a call of the library (and a command
 // of the tool), not a request the engine answers.
 //
 // The record stays the same: its ListID, name, place in the list, active
-// status, custom fields and the fields both types have are kept; its
-// TimeModified and EditSequence move, so a refresh meets it again, now
-// answered by its new type's query (and by its list's combined query under
-// its new type's Ret). Nothing is logged as deleted: to QuickBooks the
-// record of the old type was never deleted.
+// status, custom fields and the fields both types have are kept, and it gets
+// what a new record of its new type is given (a customer's balances and job
+// status); its TimeModified and EditSequence move, so a refresh meets it
+// again, now answered by its new type's query (and by its list's combined
+// query under its new type's Ret). Nothing is logged as deleted: to
+// QuickBooks the record of the old type was never deleted, and every
+// transaction that named it names it still.
 #include <algorithm>
 
 #include "qbsim/Engine.h"
@@ -30,7 +33,9 @@ namespace {
 // an other charge and back, a non-inventory part to an inventory part; any
 // other (an inventory part back, a group, a discount) is refused. A term:
 // standard to date driven and back, the days it falls due (and its discount
-// days) read as the day of the month and back.
+// days) read as the day of the month and back. An other name: to a customer,
+// a vendor or an employee, its address that type's own (an employee has no
+// address block), never back.
 struct TypeChange {
   std::string_view from, to;
   std::vector<std::pair<std::string_view, std::string_view>> renamed;  // (old element, new element)
@@ -45,6 +50,9 @@ const TypeChange* FindChange(std::string_view from, std::string_view to) {
       {"ItemNonInventory", "ItemInventory", {}},
       {"StandardTerms", "DateDrivenTerms", {{"StdDueDays", "DayOfMonthDue"}, {"StdDiscountDays", "DiscountDayOfMonth"}}},
       {"DateDrivenTerms", "StandardTerms", {{"DayOfMonthDue", "StdDueDays"}, {"DiscountDayOfMonth", "StdDiscountDays"}}},
+      {"OtherName", "Customer", {{"OtherNameAddress", "BillAddress"}, {"OtherNameAddressBlock", "BillAddressBlock"}}},
+      {"OtherName", "Vendor", {{"OtherNameAddress", "VendorAddress"}, {"OtherNameAddressBlock", "VendorAddressBlock"}}},
+      {"OtherName", "Employee", {{"OtherNameAddress", "EmployeeAddress"}}},
   };
   for (const auto& c : kChanges)
     if (c.from == from && c.to == to) return &c;
@@ -140,6 +148,9 @@ Answer Engine::ChangeType(const std::string& listId, const std::string& newType)
     return Error(3180, refused + "A sub-item or an item with sub-items cannot change its type.");
   const QbxmlTemplates::LayoutField* layout = RecordLayout(std::string(to->name) + "Ret", country_);
   if (!layout) return Error(3180, refused + "This edition keeps no records of type " + newType + ".");
+  // Its name must be free among the records of its new type's list too.
+  if (NameTaken(file_, *to, row->name, row->id))
+    return Error(3100, "The name \"" + row->name + "\" of the list element is already in use.");
 
   pugi::xml_document nd;
   auto ret = nd.append_child((std::string(to->name) + "Ret").c_str());
@@ -152,15 +163,12 @@ Answer Engine::ChangeType(const std::string& listId, const std::string& newType)
       continue;
     }
     auto renamed = std::find_if(change->renamed.begin(), change->renamed.end(), [&](const auto& r) { return r.first == n; });
-    if (renamed != change->renamed.end()) {
-      ret.append_copy(c).set_name(std::string(renamed->second).c_str());
-      continue;
-    }
-    if (const QbxmlTemplates::LayoutField* field = LayoutChild(*layout, n, country_)) {
+    const std::string name(renamed != change->renamed.end() ? renamed->second : n);
+    if (const QbxmlTemplates::LayoutField* field = LayoutChild(*layout, name, country_)) {
       if (field->IsAggregate() && c.first_child().type() == pugi::node_element)
-        CopyKept(ret.append_child(c.name()), c, *field, country_);
+        CopyKept(ret.append_child(name.c_str()), c, *field, country_);
       else
-        ret.append_copy(c);
+        ret.append_copy(c).set_name(name.c_str());
     }
   }
   if (inventory) {
@@ -183,9 +191,11 @@ Answer Engine::ChangeType(const std::string& listId, const std::string& newType)
     AsDayOfMonth(ret, "DayOfMonthDue");
     AsDayOfMonth(ret, "DiscountDayOfMonth");
   }
+  FillNewListRecord(ret, *to, country_);
   Writer w(*this, file_, now_, *to);
   w.Touch(ret);
   OrderRecord(ret, country_);
+  if (auto tooLong = RefuseTooLong(ret, {}, country_, online_)) return *tooLong;
   file_.Put(ret, *to);
   Answer a;
   a.body = Serialize(ret);

@@ -20,13 +20,30 @@ bool IsJournalLine(std::string_view n) { return n == "JournalDebitLine" || n == 
 
 }  // namespace
 
-// Checks that a list name is free within its group.
-static bool NameTaken(CompanyFile& file, const TypeInfo& type, const std::string& fullName,
-                      const std::string& exceptId) {
+bool NameTaken(CompanyFile& file, const TypeInfo& type, const std::string& fullName, const std::string& exceptId) {
   Stmt s(file.db(),
          "SELECT id FROM records WHERE grp=? AND name=? COLLATE NOCASE AND id<>?");
   s.Bind(1, type.nameGroup).Bind(2, fullName).Bind(3, exceptId);
   return s.Step();
+}
+
+void FillNewListRecord(pugi::xml_node ret, const TypeInfo& type, const std::string& country) {
+  const std::string name = ChildValue(ret, "Name");
+  if (!ret.child("FullName") && !name.empty() && LayoutHasField(ret.name(), "FullName", country))
+    ret.append_child("FullName").text().set(name.c_str());
+  if (!ret.child("Sublevel") && !name.empty()) ret.append_child("Sublevel").text().set("0");
+  std::string_view t = type.name;
+  if (t == "Customer" || t == "Account") {
+    if (!ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
+    if (!ret.child("TotalBalance")) ret.append_child("TotalBalance").text().set("0.00");
+  }
+  if (t == "Vendor" && !ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
+  // A price level is of the kind its body gives: a percentage, or entries.
+  if (t == "PriceLevel" && !ret.child("PriceLevelType"))
+    ret.append_child("PriceLevelType").text().set(ret.child("PriceLevelFixedPercentage") ? "FixedPercentage" : "PerItem");
+  if (t == "Customer" && !ret.child("JobStatus")) ret.append_child("JobStatus").text().set("None");
+  for (const char* f : {"FullName", "Sublevel"})
+    if (ret.child(f) && !LayoutHasField(ret.name(), f, country)) ret.remove_child(f);
 }
 
 Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
@@ -93,19 +110,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
   if (w.errorCode) return Error(w.errorCode, w.error);
   if (composedName && !name.empty()) ret.append_child("Name").text().set(name.c_str());
   if (!type.txn) {
-    if (!ret.child("Sublevel") && !name.empty()) ret.append_child("Sublevel").text().set("0");
-    std::string_view t = type.name;
-    if (t == "Customer" || t == "Account") {
-      if (!ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
-      if (!ret.child("TotalBalance")) ret.append_child("TotalBalance").text().set("0.00");
-    }
-    if (t == "Vendor" && !ret.child("Balance")) ret.append_child("Balance").text().set("0.00");
-    // A price level is of the kind its body gives: a percentage, or entries.
-    if (t == "PriceLevel" && !ret.child("PriceLevelType"))
-      ret.append_child("PriceLevelType")
-          .text()
-          .set(ret.child("PriceLevelFixedPercentage") ? "FixedPercentage" : "PerItem");
-    if (t == "Customer" && !ret.child("JobStatus")) ret.append_child("JobStatus").text().set("None");
+    FillNewListRecord(ret, type, country_);
   } else {
     if (!ret.child("TxnDate")) ret.append_child("TxnDate").text().set(FormatDate(now_).c_str());
     if (!ret.child("RefNumber") &&

@@ -1,5 +1,5 @@
-// A record whose type a user changes in QuickBooks' edit windows (an item,
-// a term): the same record (ListID, name, custom fields, the fields both
+// A record whose type a user changes in QuickBooks' windows (an item, a
+// term, an other name): the same record (ListID, name, custom fields, the fields both
 // types have) answered from then on by its new type's queries as modified at
 // the change, never by its old type's, and logged as deleted by none; the
 // changes QuickBooks refuses leave the record as it was.
@@ -162,7 +162,85 @@ TEST(QbSimTermsConversion, TheTermIsAnsweredAsItsNewTypeWithItsDaysAsTheNewTypeC
   }
 }
 
-TEST(QbSimItemConversion, AChangeQuickBooksRefusesLeavesTheItemAsItWas) {
+// An other name made a customer, a vendor or an employee (Change Other Name
+// Types): its name, active status, contact fields and address carried as the
+// new type holds them, what a new record of that type has filled in, and the
+// check written to it naming it still.
+TEST(QbSimOtherNameConversion, TheNameIsAnsweredAsItsNewTypeAndItsTransactionsNameItStill) {
+  struct Case {
+    const char* name;
+    const char* to;
+    const char* address;  // the new type's address
+    std::vector<const char*> kept;
+    std::vector<std::pair<const char*, const char*>> filled;  // what a new record of the type has
+    std::vector<const char*> gone;
+  } cases[] = {
+      {"Harbour Board", "Customer", "BillAddress", {"CompanyName", "Contact", "AltContact", "AccountNumber"},
+       {{"FullName", "Harbour Board"}, {"Sublevel", "0"}, {"Balance", "0.00"}, {"TotalBalance", "0.00"},
+        {"JobStatus", "None"}},
+       {}},
+      {"Ida Lowe", "Vendor", "VendorAddress", {"CompanyName", "Contact", "AccountNumber"}, {{"Balance", "0.00"}},
+       {"FullName", "Sublevel"}},
+      {"Sam Ortiz", "Employee", "EmployeeAddress", {"FirstName", "LastName", "AccountNumber"}, {},
+       {"CompanyName", "Contact", "AltContact", "OtherNameAddressBlock", "FullName", "Balance"}},
+  };
+  Company co;
+  Client c(co.path);
+  int hour = 9;
+  for (const auto& k : cases) {
+    const std::string first(std::string_view(k.name).substr(0, std::string_view(k.name).find(' ')));
+    const std::string id = Added(
+        c, std::string("<OtherNameAddRq><OtherNameAdd><Name>") + k.name + "</Name><IsActive>false</IsActive>"
+           "<CompanyName>" + k.name + " Ltd</CompanyName><FirstName>" + first + "</FirstName><LastName>Surname"
+           "</LastName><OtherNameAddress><Addr1>" + k.name + "</Addr1><Addr2>4 Quay Road</Addr2><City>Portsmouth"
+           "</City><State>NH</State><PostalCode>03801</PostalCode></OtherNameAddress><Phone>603-555-0101</Phone>"
+           "<Email>accounts@example.com</Email><Contact>Ann Lee</Contact><AltContact>Bo Chen</AltContact>"
+           "<AccountNumber>ACC-77</AccountNumber><Notes>Paid by check</Notes></OtherNameAdd></OtherNameAddRq>");
+    const std::string checkId = Added(
+        c, "<CheckAddRq><CheckAdd><AccountRef><FullName>Checking</FullName></AccountRef><PayeeEntityRef><ListID>" + id +
+               "</ListID></PayeeEntityRef><ExpenseLineAdd><AccountRef><FullName>Expenses:Rent</FullName></AccountRef>"
+               "<Amount>1250000.00</Amount></ExpenseLineAdd></CheckAdd></CheckAddRq>");
+    const std::string checkQuery =
+        "<CheckQueryRq><EntityFilter><ListID>" + id + "</ListID></EntityFilter></CheckQueryRq>";
+    Response before(c.Send("<OtherNameQueryRq><ListID>" + id + "</ListID></OtherNameQueryRq>"));
+    Response checkBefore(c.Send(checkQuery));
+    auto old = before.Rs().first_child();
+    const std::string at = ChangeTypeAt(co.path, id, k.to, ++hour);
+
+    Response after(c.Send("<" + std::string(k.to) + "QueryRq><ListID>" + id + "</ListID></" + k.to + "QueryRq>"));
+    auto now = after.Rs().first_child();
+    EXPECT_EQ(std::string(now.name()), std::string(k.to) + "Ret") << k.name;
+    for (const char* f : {"ListID", "Name", "IsActive", "TimeCreated", "Phone", "Email", "Notes"})
+      EXPECT_EQ(ChildText(now, f), ChildText(old, f)) << k.name << " " << f;
+    for (const char* f : k.kept) EXPECT_EQ(ChildText(now, f), ChildText(old, f)) << k.name << " " << f;
+    for (const char* f : {"Addr1", "Addr2", "City", "State", "PostalCode"})
+      EXPECT_EQ(Field(now, (std::string(k.address) + "/" + f).c_str()), Field(old, (std::string("OtherNameAddress/") + f).c_str()))
+          << k.name << " " << f;
+    for (const auto& [f, v] : k.filled) EXPECT_EQ(ChildText(now, f), v) << k.name << " " << f;
+    for (const char* f : k.gone) EXPECT_FALSE(Child(now, f)) << k.name << " " << f;
+    EXPECT_FALSE(Child(now, "OtherNameAddress")) << k.name;
+    ExpectAnsweredAsItsNewTypeOnly(c, old, now, at, k.name);
+
+    // The list of names answers it as its new type; the check names it
+    // still, unchanged.
+    Response entity(c.Send("<EntityQueryRq><ListID>" + id + "</ListID></EntityQueryRq>"));
+    EXPECT_EQ(std::string(entity.Rs().first_child().name()), std::string(k.to) + "Ret") << k.name;
+    Response paid(c.Send(checkQuery));
+    EXPECT_EQ(paid.Values("TxnID"), std::vector<std::string>{checkId}) << k.name;
+    EXPECT_EQ(Field(paid.Rs().first_child(), "PayeeEntityRef/FullName"), k.name);
+    EXPECT_EQ(ChildText(paid.Rs().first_child(), "TimeModified"), ChildText(checkBefore.Rs().first_child(), "TimeModified"))
+        << k.name;
+  }
+  // Made a customer, it takes an invoice and owes it.
+  Response invoice(c.Send("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Harbour Board</FullName></CustomerRef>"
+                          "<InvoiceLineAdd><ItemRef><FullName>Consulting</FullName></ItemRef><Quantity>2</Quantity>"
+                          "<Rate>1500.00</Rate></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"));
+  ASSERT_EQ(invoice.Status(), 0);
+  Response owes(c.Send("<CustomerQueryRq><FullName>Harbour Board</FullName></CustomerQueryRq>"));
+  EXPECT_EQ(ChildText(owes.Rs().first_child(), "Balance"), ChildText(invoice.Rs().first_child(), "BalanceRemaining"));
+}
+
+TEST(QbSimTypeConversion, AChangeQuickBooksRefusesLeavesTheRecordAsItWas) {
   struct Case {
     const char* item;  // a full name, or a ListID of no item
     const char* to;
@@ -173,15 +251,23 @@ TEST(QbSimItemConversion, AChangeQuickBooksRefusesLeavesTheItemAsItWas) {
       {"Consulting", "ItemService", "cannot be changed to type ItemService"},
       {"Consulting", "Customer", "cannot be changed to type Customer"},
       {"Consulting", "StandardTerms", "cannot be changed to type StandardTerms"},
+      {"Owner", "Vendor", "is already in use"},  // a customer of that name was read in
       {"Installation:Evening", "ItemNonInventory", "A sub-item or an item with sub-items"},
       {"Installation", "ItemOtherCharge", "A sub-item or an item with sub-items"},
       {"8000FFFF-1", "ItemService", "cannot be found"},
   };
   Company co;
+  QbSim::ImportResponse(co.path, "<QBXML><QBXMLMsgsRs><CustomerQueryRs><CustomerRet><ListID>8000FFF0-1</ListID>"
+                                 "<Name>Owner</Name><FullName>Owner</FullName><Sublevel>0</Sublevel></CustomerRet>"
+                                 "</CustomerQueryRs></QBXMLMsgsRs></QBXML>");
   const std::string dump = QbSim::Dump(co.path);
   for (const auto& k : cases) {
     std::string id = k.item;
-    if (id.find('-') == std::string::npos) {
+    if (id == "Owner") {
+      Client c(co.path);
+      Response r(c.Send("<OtherNameQueryRq><FullName>Owner</FullName></OtherNameQueryRq>"));
+      id = ChildText(r.Rs().first_child(), "ListID");
+    } else if (id.find('-') == std::string::npos) {
       Client c(co.path);
       Response r(co.Item(c, k.item));
       id = ChildText(r.Rs().first_child(), "ListID");

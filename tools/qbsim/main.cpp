@@ -42,7 +42,8 @@ const char* const kUsage =
     "  qbsim convert FILE LISTID TYPE [--at yyyy-mm-ddThh:mm:ss]\n"
     "                 (changes a record's type as QuickBooks' edit windows do: ItemService to\n"
     "                 ItemNonInventory or ItemOtherCharge and back, ItemNonInventory to ItemInventory,\n"
-    "                 StandardTerms to DateDrivenTerms and back)\n"
+    "                 StandardTerms to DateDrivenTerms and back, OtherName to Customer, Vendor or\n"
+    "                 Employee)\n"
     "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
     "status=CODE, delay=MS, foreign (a record of no type beside the answer's first) or\n"
     "duplicate (the answer's first record again at its end).\n";
