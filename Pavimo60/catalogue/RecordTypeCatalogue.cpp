@@ -255,11 +255,11 @@ bool AnyRowOfObjectType(std::int32_t objectType, Test test) {
 }
 }  // namespace
 
-bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag) {
+bool ObjectTypeHas(std::int32_t objectType, std::uint64_t flag) {
   return AnyRowOfObjectType(objectType, [flag](const RecordType& r) { return r.Has(flag); });
 }
 
-bool WrittenTableHas(std::string_view owner, std::uint32_t flag) {
+bool WrittenTableHas(std::string_view owner, std::uint64_t flag) {
   const std::string detail = std::string(owner) + "detail";
   for (const auto& r : kRows)
     if (platform::IEquals(r.tableName, r.kind == RecordKind::Detail ? std::string_view(detail) : owner))

@@ -60,7 +60,7 @@ enum class RecordKind : std::uint8_t {
 enum class LoaderKind : std::uint8_t { Plain, Txn, Aggregate };
 
 // Flags of a row, named in the catalogue's rows.
-enum RecordFlag : std::uint32_t {
+enum RecordFlag : std::uint64_t {
   kAggregateRow = 1u << 0,           // a group row (bill payments, terms, names, items)
   kTxnRequests = 1u << 1,            // its requests get the transaction handling
   kLineItems = 1u << 2,              // its queries ask for line items
@@ -103,8 +103,12 @@ enum RecordFlag : std::uint32_t {
   kNamesNotFollowed = 1u << 30,      // the customers and vendors its rows name are not fetched again by a
                                      // refresh that wrote them
   kMembersChangeType = 1u << 31,     // a group whose members' records a user may give another of its types
-                                     // (an item's in its edit window, a term's in Edit Terms): a record
-                                     // stands in one member's table
+                                     // (an item's in its edit window, a term's in Edit Terms, an other
+                                     // name's in Change Other Name Types): a record stands in one
+                                     // member's table
+  kIndexRowsOnly = 1ull << 32,       // an index whose load writes its own rows alone (ListID, full name,
+                                     // the member's table), never a member's: the names, each name table
+                                     // loaded by its own query
 };
 
 // The records of one iterator block, and of one chunk of listed IDs.
@@ -127,7 +131,7 @@ struct RecordType {
   LoaderKind loaderKind = LoaderKind::Plain;
   std::int32_t minVersion = 0;    // the qbXML version it needs, times 10,000; 0 and below: never selectable
   std::int32_t onlineVersion = 0; // the same with the online edition; 0: not available online
-  std::uint32_t flags = 0;        // RecordFlag bits
+  std::uint64_t flags = 0;        // RecordFlag bits
   // The object type its deletions are asked for by (its own unless the row
   // says otherwise); 0: by its name.
   std::int16_t deletedType = objectType;
@@ -154,7 +158,7 @@ struct RecordType {
   // IncludeComponentLineItems. Empty: none of its own.
   const char* linesElement = "";
 
-  bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
+  bool Has(std::uint64_t flag) const { return (flags & flag) != 0; }
   // The records a full load asks for per iterator block; 0 when the table
   // comes as one whole answer (no request of its own, or no iterator).
   std::int32_t BlockSize() const { return *request && !Has(kWholeAnswer) ? kBlockRecords : 0; }
@@ -171,7 +175,7 @@ struct DetailTable {
   const char* name;
   const char* tableName;
   std::int32_t version;    // times 10,000
-  std::uint32_t flags;     // kTxnRequests, kLinkedTxns, kQueryCustomFields, kNamesNotFollowed
+  std::uint64_t flags;     // kTxnRequests, kLinkedTxns, kQueryCustomFields, kNamesNotFollowed
   const char* parentName;
 };
 
@@ -219,9 +223,9 @@ bool IsItemKindObjectType(std::int32_t objectType);
 // a record's table by its name ("purchaseorder"), a detail table by the name
 // of the aggregate written to it ("txnitemline" of "txnitemlinedetail");
 // letter case ignored, false when no table is named so.
-bool WrittenTableHas(std::string_view owner, std::uint32_t flag);
+bool WrittenTableHas(std::string_view owner, std::uint64_t flag);
 // Whether a row of that object type carries the flag (the bill payments'
 // three rows share one object type); false for 0 and below.
-bool ObjectTypeHas(std::int32_t objectType, std::uint32_t flag);
+bool ObjectTypeHas(std::int32_t objectType, std::uint64_t flag);
 
 }  // namespace Pavimo60

@@ -1,10 +1,11 @@
 // Records that changed type. A user can give an item another type in
-// QuickBooks' edit window, and switch a term between standard and date
-// driven in Edit Terms: the record keeps its ListID and is answered by its
-// new type's query from then on, and no deletion is logged, so its row in
-// its old type's table would stay for good (no query of the old type answers
-// it again, no sweep removes it) and, worse, a later clearing of that table
-// by its records' keys would take the record's new detail rows with it.
+// QuickBooks' edit window, switch a term between standard and date driven in
+// Edit Terms, and make an other name a customer, a vendor or an employee: the
+// record keeps its ListID and is answered by its new type's query from then
+// on, and no deletion is logged, so its row in its old type's table would
+// stay for good (no query of the old type answers it again, no sweep removes
+// it) and, worse, a later clearing of that table by its records' keys would
+// take the record's new detail rows with it (a new customer's custom fields).
 //
 // So a record of such a group stands in one member's table only: before a
 // call writes its records, the ones still found in another member's table
@@ -15,7 +16,8 @@
 // a large load reads the members' keys once at its start instead, and asks
 // only about a record one of the other members held then, so a load whose
 // records never changed type sends nothing more. A member the load already
-// emptied holds none of them and is left out.
+// emptied holds none of them and is left out. The entity index writes no
+// member's rows: a name leaves its old table when its new table is written.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -94,7 +96,7 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
                           bool indexWritten, bool skipEmptied) {
   if (records.empty() || !st.conn) return;
   const RecordType* group = ChangingGroup(records.front().first);
-  if (!group) return;
+  if (!group || (indexWritten && !IndexWritesTypeRows(group->tableName))) return;
   std::vector<std::string> targets;
   for (const auto& m : IndexedTablesOf(group->tableName))
     if (TableExists(m) && !(skipEmptied && st.emptied.count(m))) targets.push_back(m);

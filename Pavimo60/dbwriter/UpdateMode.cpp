@@ -89,6 +89,11 @@ std::string IndexTableFor(std::string_view type) { return IndexTableOf(type); }
 
 std::vector<std::string> IndexedTablesOf(std::string_view indexTable) { return MembersOf(indexTable); }
 
+bool IndexWritesTypeRows(std::string_view indexTable) {
+  const RecordType* r = FindRecordType(indexTable);
+  return !(r && r->Has(kIndexRowsOnly));
+}
+
 void GenDeleteTable(const std::string& tableName) {
   auto& st = State();
   if (st.mode == voDatabaseModeAppend && !(st.inLoad && st.loadOverwrites)) return;
@@ -224,7 +229,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   auto& st = State();
   auto records = RecordsOf(st, response, indexTable);
   std::int32_t n = std::int32_t(records.size());
-  bool withType = indexTable != "entity";
+  bool withType = IndexWritesTypeRows(indexTable);
   std::vector<std::string> types;
   // A record's name is told by its type's row, or by the index where no
   // type row is written.
@@ -242,7 +247,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
         std::string name = r.name();
         typed.emplace_back(Lower(name.size() > 3 ? name.substr(0, name.size() - 3) : name), f.text().get());
       }
-    if (withType && MembersChangeType(indexTable)) LeaveOtherTypeTables(st, typed, true, false);
+    if (MembersChangeType(indexTable)) LeaveOtherTypeTables(st, typed, true, false);
     for (const auto& [table, list] : ids) RememberNames(st, table, list);
   }
   if (st.cancel) *st.cancel = false;

@@ -477,16 +477,20 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
 // The type tables an index table (items, terms, entity) lists; none for
 // another table.
 std::vector<std::string> IndexedTablesOf(std::string_view indexTable);
+// Whether a load of the index table writes its members' rows beside its own
+// (items, terms), or its own alone (the entity index).
+bool IndexWritesTypeRows(std::string_view indexTable);
 
 // --- records that changed type (ChangedTypes.cpp) ----------------------------
 // Whether the table is the index or a member of a group whose members'
 // records can change type.
 bool MembersChangeType(std::string_view table);
 // The records (type table, ListID) a call is about to write, of a group whose
-// members' records can change type (the items): those still in another
-// member's table leave it, with their rows in the detail tables their own
-// type has not, and the index names their own table unless the call writes
-// their index rows itself. `skipEmptied`: an overwrite or append, whose
+// members' records can change type (items, terms, names): those still in
+// another member's table leave it, with their rows in the detail tables their
+// own type has not, and the index names their own table unless the call
+// writes their index rows itself (`indexWritten`; an index that writes no
+// member's rows moves none). `skipEmptied`: an overwrite or append, whose
 // tables emptied in the load hold none of them.
 void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::string, std::string>>& records,
                           bool indexWritten, bool skipEmptied);

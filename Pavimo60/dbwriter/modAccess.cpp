@@ -377,7 +377,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
     UpdateHistory(lower, lastUpdate);
     st.historyWritten = true;
   }
-  bool withType = lower != "entity";
+  bool withType = IndexWritesTypeRows(lower);
   if (record.name() != cur.previousElement) {
     if (withType && cur.type) {
       cur.type->Post();
@@ -459,8 +459,8 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   RowInserter* main = &TableSet(st, lower);
   bool index = IsIndexTable(lower);
   if (MembersChangeType(lower)) {
-    // An item met here under another type than a table holds it by leaves
-    // that table before its rows are written.
+    // A record met here under another type than a table holds it by (an
+    // item, a term, a name) leaves that table before its rows are written.
     std::vector<std::pair<std::string, std::string>> typed;
     for (auto r : records) typed.emplace_back(index ? Lower(TypeOf(r)) : lower, r.child("ListID").text().get());
     LeaveOtherTypeTables(st, typed, index, true);

@@ -316,9 +316,9 @@ std::string TableName(const std::string& cell, const std::string& name) {
   return made;
 }
 // The letters of `flags` among "ATLKXC" that a row's bits carry.
-std::string Letters(std::uint32_t flags) {
+std::string Letters(std::uint64_t flags) {
   std::string out;
-  const std::pair<char, std::uint32_t> kLetters[] = {{'A', kAggregateRow}, {'T', kTxnRequests}, {'L', kLineItems},
+  const std::pair<char, std::uint64_t> kLetters[] = {{'A', kAggregateRow}, {'T', kTxnRequests}, {'L', kLineItems},
                                                      {'K', kLinkedTxns}, {'X', kQueryCustomFields}, {'C', kSelectChildren}};
   for (auto [c, bit] : kLetters)
     if (flags & bit) out += c;
