@@ -101,9 +101,10 @@ struct Txn {
 
 struct Books {
   std::vector<Name> customers, vendors, items, classes, accounts;
-  // The items and terms whose type the edit windows can change, each with its type.
+  // The items, terms and other names whose type QuickBooks' windows can
+  // change, each with its type.
   std::vector<std::pair<Name, std::string>> convertible;
-  std::string incomeAccount, expenseAccount;
+  std::string incomeAccount, expenseAccount, bankAccount;
   std::vector<Txn> invoices, payments, bills;
 };
 
@@ -142,7 +143,7 @@ Books Read(const std::string& company) {
     for (auto r : xml::ChildElements(rs)) {
       std::string_view n = r.name();
       if (n == "ItemServiceRet" || n == "ItemNonInventoryRet" || n == "ItemOtherChargeRet" ||
-          n == "StandardTermsRet" || n == "DateDrivenTermsRet")
+          n == "StandardTermsRet" || n == "DateDrivenTermsRet" || n == "OtherNameRet")
         b.convertible.emplace_back(name(r), std::string(n.substr(0, n.size() - 3)));
       if (n == "CustomerRet") b.customers.push_back(name(r));
       else if (n == "VendorRet") b.vendors.push_back(name(r));
@@ -153,6 +154,7 @@ Books Read(const std::string& company) {
         std::string type = xml::ChildText(r, "AccountType");
         if (type == "Income" && b.incomeAccount.empty()) b.incomeAccount = b.accounts.back().id;
         if (type == "Expense" && b.expenseAccount.empty()) b.expenseAccount = b.accounts.back().id;
+        if (type == "Bank" && b.bankAccount.empty()) b.bankAccount = b.accounts.back().id;
       } else if (n == "InvoiceRet") b.invoices.push_back(txn(r, "CustomerRef", "InvoiceLineRet"));
       else if (n == "ReceivePaymentRet") b.payments.push_back(txn(r, "CustomerRef", ""));
       else if (n == "BillRet") b.bills.push_back(txn(r, "VendorRef", "ExpenseLineRet"));
@@ -172,8 +174,8 @@ std::string Rq(const std::string& what, const std::string& body) {
   return "<" + what + "Rq><" + what + ">" + body + "</" + what + "></" + what + "Rq>";
 }
 
-// One change of another user: a request, or an item or a term given another
-// type in its edit window, which no request does.
+// One change of another user: a request, or an item, a term or an other name
+// given another type in QuickBooks' windows, which no request does.
 struct Step {
   Step(std::string rq = {}) : request(std::move(rq)) {}
   std::string request;
@@ -409,11 +411,29 @@ class OtherUser {
         return Rq("BillMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>" + lines);
       }
       case 21: {
-        // The few terms are met as often as the many items.
-        const bool term = Chance(40);
+        // The few terms and other names are met about as often as the many items.
+        const int pick = Pick(10);
+        const std::string_view of = pick < 3 ? "OtherName" : pick < 6 ? "Terms" : "Item";
         std::vector<std::pair<Name, std::string>> kind;
         for (const auto& c : b.convertible)
-          if (c.second.ends_with("Terms") == term) kind.push_back(c);
+          if (of == "Item" ? c.second.starts_with("Item") : c.second.ends_with(of)) kind.push_back(c);
+        if (of == "OtherName" && (kind.empty() || Chance(40))) {
+          // Other names are few: a new one, paid by check, to be made a
+          // customer, a vendor or an employee later.
+          const std::string name = Cut(NewName("Other"), 31);
+          what = "an other name added and paid";
+          return Rq("OtherNameAdd", "<Name>" + E(name) + "</Name><CompanyName>" + E(Cut(NewName("Company"), 41)) +
+                                        "</CompanyName><OtherNameAddress><Addr1>" + E(Cut(name, 41)) +
+                                        "</Addr1><City>Springfield</City></OtherNameAddress><Phone>555-" +
+                                        platform::IntToText(1000 + Pick(9000)) + "</Phone><Contact>" +
+                                        E(Cut(NewName("Contact"), 41)) + "</Contact>") +
+                 (b.bankAccount.empty() || b.expenseAccount.empty()
+                      ? std::string()
+                      : Rq("CheckAdd", Ref("AccountRef", b.bankAccount) + "<PayeeEntityRef><FullName>" + E(name) +
+                                           "</FullName></PayeeEntityRef><ExpenseLineAdd>" +
+                                           Ref("AccountRef", b.expenseAccount) + "<Amount>" + Amount() +
+                                           "</Amount></ExpenseLineAdd>"));
+        }
         const auto* i = Any(kind);
         if (!i || i->first.sublevel > 0) return {};
         const std::string& from = i->second;
@@ -423,9 +443,10 @@ class OtherUser {
                     : from == "ItemNonInventory" ? (Chance(20) ? "ItemInventory" : "ItemService")
                     : from == "StandardTerms"    ? "DateDrivenTerms"
                     : from == "DateDrivenTerms"  ? "StandardTerms"
+                    : from == "OtherName"        ? (Chance(34) ? "Customer" : Chance(50) ? "Vendor" : "Employee")
                                                  : "ItemService";
-        what = (from.ends_with("Terms") ? "term " : "item ") + i->first.fullName + " changed from " + from + " to " +
-               s.newType;
+        what = (from.ends_with("Terms") ? "term " : from == "OtherName" ? "other name " : "item ") +
+               i->first.fullName + " changed from " + from + " to " + s.newType;
         return s;
       }
       default: {

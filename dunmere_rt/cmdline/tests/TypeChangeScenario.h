@@ -1,8 +1,9 @@
 #pragma once
 // Records whose type a user changes in QuickBooks between the program's
-// runs (items in their edit window, terms in Edit Terms): each keeps its
-// ListID and name and is answered by its new type's query from then on,
-// while the database still holds it in its old type's table.
+// runs (items in their edit window, terms in Edit Terms, other names made
+// customers, vendors and employees): each keeps its ListID and name and is
+// answered by its new type's query from then on, while the database still
+// holds it in its old type's table.
 //
 // The company is the generated one with a hundred other charges more, named
 // to stand between the first few items and the rest in the item query's
@@ -12,7 +13,11 @@
 // in the second block after its old type's table was cleared in the first;
 // others come where their new type's table is met first, or last. The
 // terms, few, come in one answer, the one that many names and transactions
-// name among them.
+// name among them. A hundred customers more make the customer load come in
+// two blocks too; the other names, each paid by a check of a million and
+// more, are named to fall into either block when they turn customers, and a
+// new customer is given a custom-field value and an invoice in the round it
+// turns one.
 #include <map>
 #include <string>
 #include <vector>
@@ -45,26 +50,38 @@ struct TypeChangeScenario {
          {"Filler 100", "ItemService"},
          {"Cable", "ItemInventory"},                    // a custom field and a one-sided part, made an inventory part
          {"Net 30", "DateDrivenTerms", "Net thirty"},   // named by customers, vendors and invoices
-         {"15th of month", "StandardTerms"}},
+         {"15th of month", "StandardTerms"},
+         {"Aldgate Trust", "Customer", "Aldgate Holdings"},  // the customers' first block
+         {"Ida Lowe", "Vendor"},
+         {"Sam Ortiz", "Employee"}},
         {{"Consulting", "ItemService"},
          {"Repair", "ItemService"},
          {"Fittings", "ItemNonInventory"},
          {"Filler 100", "ItemOtherCharge"},
          {"Net 30", "StandardTerms"},
-         {"15th of month", "DateDrivenTerms"}},
+         {"15th of month", "DateDrivenTerms"},
+         {"Wharf Board", "Customer", "Wharf Holdings"},  // the second block
+         {"Kai Moss", "Vendor"},
+         {"Lena Park", "Employee"}},
         {{"Consulting", "ItemNonInventory", "Advice"},
          {"Repair", "ItemOtherCharge"},
          {"Fittings", "ItemService"},
          {"Filler 100", "ItemService"},
          {"Net 30", "DateDrivenTerms", "Net thirty"},
-         {"Due on receipt", "DateDrivenTerms"}},
+         {"Due on receipt", "DateDrivenTerms"},
+         {"Beacon Club", "Customer"},
+         {"Nora Vance", "Vendor"},
+         {"Ravi Shah", "Employee"}},
         {{"Consulting", "ItemService"},
          {"Repair", "ItemService"},
          {"Fittings", "ItemNonInventory"},
          {"Filler 100", "ItemOtherCharge"},
          {"Net 30", "StandardTerms"},
          {"Due on receipt", "StandardTerms"},
-         {"15th of month", "StandardTerms"}},
+         {"15th of month", "StandardTerms"},
+         {"Tidewater Guild", "Customer", "Tidewater Holdings"},
+         {"Omar Reyes", "Vendor"},
+         {"Uma Stone", "Employee"}},
     };
     return rounds;
   }
@@ -77,6 +94,28 @@ struct TypeChangeScenario {
               "</Name><SalesOrPurchase><Desc>Filler</Desc><Price>1.00</Price><AccountRef><FullName>Sales:Services"
               "</FullName></AccountRef></SalesOrPurchase></ItemOtherChargeAdd></ItemOtherChargeAddRq>";
     }
+    for (int i = 1; i <= 100; ++i) {
+      std::string n = platform::IntToText(i);
+      adds += "<CustomerAddRq><CustomerAdd><Name>Filler Customer " + std::string(3 - n.size(), '0') + n +
+              "</Name></CustomerAdd></CustomerAddRq>";
+    }
+    for (const auto& round : Rounds())
+      for (const auto& c : round) {
+        const std::string to = c.to;
+        if (to != "Customer" && to != "Vendor" && to != "Employee") continue;
+        const std::string name = c.record, first = name.substr(0, name.find(' '));
+        adds += "<OtherNameAddRq><OtherNameAdd><Name>" + name + "</Name><CompanyName>" + name +
+                " Ltd</CompanyName><FirstName>" + first + "</FirstName><LastName>" + name.substr(first.size() + 1) +
+                "</LastName><OtherNameAddress><Addr1>" + name + "</Addr1><Addr2>4 Quay Road</Addr2><City>Portsmouth"
+                "</City><State>NH</State><PostalCode>03801</PostalCode></OtherNameAddress><OtherNameAddressBlock>"
+                "<Addr1>" + name + "</Addr1><Addr2>Portsmouth NH 03801</Addr2></OtherNameAddressBlock>"
+                "<Phone>603-555-0101</Phone><Email>accounts@example.com</Email><Contact>Ann Lee</Contact>"
+                "<AccountNumber>ACC-77</AccountNumber><Notes>Paid by check</Notes></OtherNameAdd></OtherNameAddRq>"
+                "<CheckAddRq><CheckAdd><AccountRef><FullName>Checking</FullName></AccountRef><PayeeEntityRef>"
+                "<FullName>" + name + "</FullName></PayeeEntityRef><Memo>" + name + "</Memo><ExpenseLineAdd>"
+                "<AccountRef><FullName>Expenses:Rent</FullName></AccountRef><Amount>1250000.00</Amount></ExpenseLineAdd>"
+                "</CheckAdd></CheckAddRq>";
+      }
     SendToCompany(company, adds);
     pugi::xml_document d;
     platform::xml::Parse(d, QbSim::Dump(company));
@@ -85,19 +124,27 @@ struct TypeChangeScenario {
         std::string_view type = r.name();
         if (type.starts_with("Item"))
           ids[platform::xml::ChildText(r, "FullName")] = platform::xml::ChildText(r, "ListID");
-        else if (type.ends_with("TermsRet"))
+        else if (type.ends_with("TermsRet") || type == "OtherNameRet")
           ids[platform::xml::ChildText(r, "Name")] = platform::xml::ChildText(r, "ListID");
       }
   }
 
   // One round's changes of type, in the company file only, with the renames
-  // of the same save.
+  // of the same save; a new customer gets a custom-field value and an invoice.
   void Convert(std::size_t round) {
     for (const auto& c : Rounds()[round]) {
       const std::string id = ids.at(c.record);
       QbSim::ChangeType(company, id, c.to);
-      if (!c.renamed) continue;
       const std::string type = c.to;
+      if (type == "Customer")
+        SendToCompany(company, "<DataExtAddRq><DataExtAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
+                               "<ListDataExtType>Customer</ListDataExtType><ListObjRef><ListID>" + id +
+                               "</ListID></ListObjRef><DataExtValue>Harbour</DataExtValue></DataExtAdd></DataExtAddRq>"
+                               "<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>" + id + "</ListID></CustomerRef>"
+                               "<InvoiceLineAdd><ItemRef><ListID>" + ids.at("Part 100") + "</ListID></ItemRef>"
+                               "<Quantity>12</Quantity><Rate>98500.00</Rate></InvoiceLineAdd></InvoiceAdd>"
+                               "</InvoiceAddRq>");
+      if (!c.renamed) continue;
       pugi::xml_document d;
       platform::xml::Parse(d, QbSim::Dump(company, type));
       for (auto r : d.document_element().first_child().first_child().children())
