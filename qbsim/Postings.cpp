@@ -46,6 +46,14 @@ AccountKey DefaultAccount(PostingLookup& lookup, const std::string& name, std::s
   return k;
 }
 
+// A posting on an account, its amount to come.
+Posting On(const AccountKey& account) {
+  Posting p;
+  p.account = account.name;
+  p.accountId = account.id;
+  return p;
+}
+
 }  // namespace
 
 bool PostedTxn::Sale() const {
@@ -184,36 +192,24 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
       for (auto l : xml::ChildElements(c))
         if (EndsWith(l.name(), "LineRet")) addLine(l, sale, lineSign);
     } else if (n == "DepositLineRet") {
-      Posting p;
       AccountKey account = RefKey(c, "AccountRef");
-      if (account.name.empty()) account = DefaultAccount(lookup, "Undeposited Funds");
-      p.account = account.name;
-      p.accountId = account.id;
+      Posting p = On(account.name.empty() ? DefaultAccount(lookup, "Undeposited Funds") : account);
       p.memo = xml::ChildText(c, "Memo");
       p.customer = RefName(c, "EntityRef");
       p.amount = -Amount(c, "Amount");
       t.lines.push_back(std::move(p));
     } else if (n == "CashBackInfoRet") {
-      Posting p;
-      AccountKey account = RefKey(c, "AccountRef");
-      p.account = account.name;
-      p.accountId = account.id;
+      Posting p = On(RefKey(c, "AccountRef"));
       p.memo = xml::ChildText(c, "Memo");
       p.amount = Amount(c, "Amount");
       t.lines.push_back(std::move(p));
     } else if (n == "SalesTaxPaymentCheckLine" || n == "SalesTaxPaymentCheckLineRet") {
-      Posting p;
-      AccountKey account = DefaultAccount(lookup, "Sales Tax Payable");
-      p.account = account.name;
-      p.accountId = account.id;
+      Posting p = On(DefaultAccount(lookup, "Sales Tax Payable"));
       p.item = RefName(c, "ItemSalesTaxRef");
       p.amount = Amount(c, "Amount");
       t.lines.push_back(std::move(p));
     } else if (n == "JournalDebitLine" || n == "JournalCreditLine") {
-      Posting p;
-      AccountKey account = RefKey(c, "AccountRef");
-      p.account = account.name;
-      p.accountId = account.id;
+      Posting p = On(RefKey(c, "AccountRef"));
       p.memo = xml::ChildText(c, "Memo");
       p.cls = RefName(c, "ClassRef");
       p.customer = RefName(c, "EntityRef");
@@ -221,12 +217,8 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
       p.amount = n == "JournalDebitLine" ? Amount(c, "Amount") : -Amount(c, "Amount");
       t.lines.push_back(std::move(p));
     } else if (n == "InventoryAdjustmentLineRet") {
-      Posting p;
-      auto itemRef = xml::Child(c, "ItemRef");
+      Posting p = On(itemAccount(xml::Child(c, "ItemRef"), false));
       p.item = RefName(c, "ItemRef");
-      AccountKey account = itemAccount(itemRef, false);
-      p.account = account.name;
-      p.accountId = account.id;
       p.quantity = Quantity(c, "QuantityDifference");
       p.amount = Amount(c, "ValueDifference");
       t.lines.push_back(std::move(p));
@@ -237,10 +229,7 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
   if (type == "VehicleMileage") return t;
   if (type == "Charge" && t.lines.empty() && xml::Child(r, "ItemRef")) addLine(r, true, -1);
   if (sale && t.tax.Raw() != 0) {
-    Posting p;
-    AccountKey account = DefaultAccount(lookup, "Sales Tax Payable");
-    p.account = account.name;
-    p.accountId = account.id;
+    Posting p = On(DefaultAccount(lookup, "Sales Tax Payable"));
     p.item = t.taxItem;
     p.amount = Currency::FromRaw(t.tax.Raw() * lineSign);
     t.lines.push_back(std::move(p));
@@ -298,9 +287,7 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
     headerAmount = -sum;
   }
   if (!header.name.empty() && (headerAmount.Raw() != 0 || t.lines.empty() || !fromLines)) {
-    Posting h;
-    h.account = header.name;
-    h.accountId = header.id;
+    Posting h = On(header);
     h.amount = headerAmount;
     h.header = true;
     h.memo = t.memo;
@@ -309,9 +296,7 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
     t.lines.insert(t.lines.begin(), std::move(h));
   }
   if (!other.name.empty()) {
-    Posting o;
-    o.account = other.name;
-    o.accountId = other.id;
+    Posting o = On(other);
     o.amount = -headerAmount;
     if (t.entityType == "Customer") o.customer = t.entity;
     t.lines.push_back(std::move(o));

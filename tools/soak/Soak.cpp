@@ -97,6 +97,7 @@ struct Txn {
   double balance = 0;
   std::vector<std::string> lines;                       // TxnLineIDs of the kind the soak changes
   std::vector<std::pair<std::string, double>> applied;  // a payment's invoices and amounts
+  std::vector<std::pair<std::string, std::string>> journalLines;  // a journal entry's TxnLineIDs and sides
 };
 
 struct Books {
@@ -104,8 +105,8 @@ struct Books {
   // The items, terms and other names whose type QuickBooks' windows can
   // change, each with its type.
   std::vector<std::pair<Name, std::string>> convertible;
-  std::string incomeAccount, expenseAccount, bankAccount;
-  std::vector<Txn> invoices, payments, bills;
+  std::string incomeAccount, expenseAccount, bankAccount, receivablesAccount;
+  std::vector<Txn> invoices, payments, bills, journals;
 };
 
 bool IsTrue(const std::string& s) { return s == "true" || s == "1"; }
@@ -155,9 +156,17 @@ Books Read(const std::string& company) {
         if (type == "Income" && b.incomeAccount.empty()) b.incomeAccount = b.accounts.back().id;
         if (type == "Expense" && b.expenseAccount.empty()) b.expenseAccount = b.accounts.back().id;
         if (type == "Bank" && b.bankAccount.empty()) b.bankAccount = b.accounts.back().id;
+        if (type == "AccountsReceivable" && b.receivablesAccount.empty()) b.receivablesAccount = b.accounts.back().id;
       } else if (n == "InvoiceRet") b.invoices.push_back(txn(r, "CustomerRef", "InvoiceLineRet"));
       else if (n == "ReceivePaymentRet") b.payments.push_back(txn(r, "CustomerRef", ""));
       else if (n == "BillRet") b.bills.push_back(txn(r, "VendorRef", "ExpenseLineRet"));
+      else if (n == "JournalEntryRet") {
+        b.journals.push_back(txn(r, "", ""));
+        for (auto l : xml::ChildElements(r))
+          if (std::string_view side = l.name(); side == "JournalDebitLine" || side == "JournalCreditLine")
+            b.journals.back().journalLines.emplace_back(xml::ChildText(l, "TxnLineID"),
+                                                        side == "JournalDebitLine" ? "Debit" : "Credit");
+      }
     }
   return b;
 }
@@ -255,7 +264,7 @@ class OtherUser {
     std::vector<const Txn*> open;
     for (const auto& i : b.invoices)
       if (i.balance > 0.005) open.push_back(&i);
-    switch (Pick(23)) {
+    switch (Pick(24)) {
       case 0:
         what = "a customer added";
         return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Customer"), 41)) + "</Name><Phone>555-" +
@@ -448,6 +457,33 @@ class OtherUser {
         what = (from.ends_with("Terms") ? "term " : from == "OtherName" ? "other name " : "item ") +
                i->first.fullName + " changed from " + from + " to " + s.newType;
         return s;
+      }
+      case 22: {
+        // A journal entry charging a customer on receivables moves the
+        // customer's balance and the accounts', modifying none of them;
+        // one changed or deleted moves them back.
+        const Txn* t = Any(b.journals);
+        if (t && Chance(50)) {
+          if (Chance(40)) {
+            what = "journal entry " + t->id + " deleted";
+            return "<TxnDelRq><TxnDelType>JournalEntry</TxnDelType><TxnID>" + E(t->id) + "</TxnID></TxnDelRq>";
+          }
+          const std::string amount = Amount();
+          std::string lines;
+          for (const auto& [line, side] : t->journalLines)
+            lines += "<JournalLineMod><TxnLineID>" + E(line) + "</TxnLineID><JournalLineType>" + side +
+                     "</JournalLineType><Amount>" + amount + "</Amount></JournalLineMod>";
+          what = "journal entry " + t->id + " changed to " + amount;
+          return Rq("JournalEntryMod", Head(*t) + lines);
+        }
+        const Name* c = Any(b.customers);
+        if (!c || b.receivablesAccount.empty() || b.incomeAccount.empty()) return {};
+        const std::string amount = Amount();
+        what = "a journal entry of " + amount + " on receivables for " + c->fullName;
+        return Rq("JournalEntryAdd", "<JournalDebitLine>" + Ref("AccountRef", b.receivablesAccount) + "<Amount>" + amount +
+                                         "</Amount>" + Ref("EntityRef", c->id) + "</JournalDebitLine><JournalCreditLine>" +
+                                         Ref("AccountRef", b.incomeAccount) + "<Amount>" + amount +
+                                         "</Amount></JournalCreditLine>");
       }
       default: {
         // A name no transaction uses and no job sits under (QuickBooks
