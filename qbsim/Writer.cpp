@@ -386,6 +386,14 @@ void Writer::Totals(pugi::xml_node ret) {
     if (!ret.child(name) && LayoutHasField(ret.name(), name, engine.Country()))
       ret.append_child(name).text().set(v.c_str());
   };
+  // What the payments applied to it have paid (their links' amounts stand
+  // negative): a change of its lines keeps them applied.
+  auto paid = [&] {
+    double p = 0;
+    for (auto l : xml::Children(ret, "LinkedTxn"))
+      if (ChildValue(l, "LinkType") == "AMTTYPE") p -= Num(ChildValue(l, "Amount"));
+    return p;
+  };
   if (IsSalesType(t)) {
     double taxPct = Num(ChildValue(ret, "SalesTaxPercentage"));
     double tax = std::round(sum * taxPct) / 100.0;
@@ -394,15 +402,17 @@ void Writer::Totals(pugi::xml_node ret) {
     // An invoice's total is its subtotal and tax: QuickBooks sends no TotalAmount.
     if (t != "Invoice") set("TotalAmount", Money(sum + tax));
     if (t == "Invoice") {
-      set("AppliedAmount", "0.00");
-      set("BalanceRemaining", Money(sum + tax));
-      set("IsPaid", sum + tax <= 0.004 ? "true" : "false");
+      const double open = sum + tax - paid();
+      set("AppliedAmount", Money(-paid()));
+      set("BalanceRemaining", Money(open));
+      set("IsPaid", open <= 0.004 ? "true" : "false");
     }
     if (t == "CreditMemo") set("CreditRemaining", Money(sum + tax));
   } else if (t == "Bill") {
+    const double open = sum - paid();
     set("AmountDue", Money(sum));
-    set("OpenAmount", Money(sum));
-    set("IsPaid", sum <= 0.004 ? "true" : "false");
+    set("OpenAmount", Money(open));
+    set("IsPaid", open <= 0.004 ? "true" : "false");
   } else if (t == "VendorCredit") {
     set("CreditAmount", Money(sum));
   } else if (t == "Check" || t == "CreditCardCharge" || t == "CreditCardCredit" ||

@@ -292,10 +292,9 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     if (paymentChanged)
       ret.remove_child(std::string_view(type.name) == "ReceivePayment" ? "UnusedPayment" : "Amount");
     if (linesGiven) {
-      if (std::string_view(type.name) == "Invoice") {
-        ret.remove_child("AppliedAmount");
-        ret.remove_child("IsPaid");
-      }
+      // What was paid stays applied; what is left open follows the lines.
+      if (std::string_view(type.name) == "Invoice") ret.remove_child("AppliedAmount");
+      if (std::string_view(type.name) == "Invoice" || std::string_view(type.name) == "Bill") ret.remove_child("IsPaid");
       w.Totals(ret);
     } else if (paymentChanged) {
       w.Totals(ret);

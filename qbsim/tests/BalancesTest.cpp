@@ -231,7 +231,7 @@ std::string Journal(const std::string& debitAccount, const std::string& creditAc
 TEST(QbSimBalances, TransactionsPostToTheirAccountsWithoutModifyingThem) {
   platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 1, 9, 0, 0));
   Books b;
-  Chart chart{b};
+  Chart chart{b, {}};
   const std::string ar = chart.Add("AR", "Accounts Receivable", "AccountsReceivable");
   const std::string funds = chart.Add("UF", "Undeposited Funds", "OtherCurrentAsset");
   const std::string checking = chart.Add("Checking", "Checking", "Bank");
@@ -437,4 +437,53 @@ TEST(QbSimBalances, BalancesGivenAsTheyStandAreMovedFromThere) {
   ASSERT_EQ(b.Txn("Del", "Check", "T1"), 0);
   ASSERT_EQ(b.Txn("Void", "Check", check), 0);
   EXPECT_EQ(b.Balances("Account", "A1") + " " + b.Balances("Account", "A2"), "5100.00/5100.00 1100.00/1100.00");
+}
+
+// A paid invoice or bill whose lines change keeps its payments applied:
+// what is left open, and its name's balance, follow the new lines less what
+// was paid.
+TEST(QbSimBalances, APaidInvoiceOrBillWhoseLinesChangeKeepsWhatWasPaid) {
+  platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 1, 9, 0, 0));
+  Books b;
+  b.Add("Account", "<Name>Sales</Name><AccountType>Income</AccountType>");
+  const std::string rent = b.Add("Account", "<Name>Rent</Name><AccountType>Expense</AccountType>");
+  const std::string checking = b.Add("Account", "<Name>Checking</Name><AccountType>Bank</AccountType>");
+  b.Add("ItemService", "<Name>Work</Name><SalesOrPurchase><AccountRef><FullName>Sales</FullName></AccountRef>"
+                       "</SalesOrPurchase>");
+  const std::string customer = b.Add("Customer", "<Name>Moreau</Name>");
+  const std::string vendor = b.Add("Vendor", "<Name>Lumber Yard</Name>");
+  auto open = [&](const char* type, const std::string& id, std::initializer_list<const char*> fields) {
+    auto d = b.Record(type, id, "TxnID");
+    std::string out;
+    for (const char* f : fields) out += (out.empty() ? "" : " ") + ChildText(d.document_element(), f);
+    return out;
+  };
+  // The first line of a kind ("InvoiceLine") given a new amount.
+  auto changeLine = [&](const char* type, const std::string& id, const std::string& line, const char* amount) {
+    auto d = b.Record(type, id, "TxnID", true);
+    const std::string lineId = ChildText(d.document_element().child((line + "Ret").c_str()), "TxnLineID");
+    return b.Mod(type, id, "<" + line + "Mod><TxnLineID>" + lineId + "</TxnLineID><Amount>" + amount + "</Amount></" + line +
+                               "Mod>");
+  };
+
+  const std::string invoice = b.Invoice(customer, "100.00");
+  b.Add("ReceivePayment", Books::Ref("CustomerRef", customer) + "<TotalAmount>100.00</TotalAmount><AppliedToTxnAdd><TxnID>" +
+                              invoice + "</TxnID><PaymentAmount>100.00</PaymentAmount></AppliedToTxnAdd>");
+  ASSERT_EQ(changeLine("Invoice", invoice, "InvoiceLine", "120.00"), 0);
+  EXPECT_EQ(open("Invoice", invoice, {"AppliedAmount", "BalanceRemaining", "IsPaid"}), "-100.00 20.00 false");
+  EXPECT_EQ(b.Balances("Customer", customer), "20.00/20.00");
+
+  const std::string bill = b.Add("Bill", Books::Ref("VendorRef", vendor) + "<ExpenseLineAdd>" + Books::Ref("AccountRef", rent) +
+                                             "<Amount>200.00</Amount></ExpenseLineAdd>");
+  const std::string payment =
+      b.Add("BillPaymentCheck", Books::Ref("PayeeEntityRef", vendor) + Books::Ref("BankAccountRef", checking) +
+                                    "<AppliedToTxnAdd><TxnID>" + bill +
+                                    "</TxnID><PaymentAmount>200.00</PaymentAmount></AppliedToTxnAdd>");
+  EXPECT_EQ(open("Bill", bill, {"AmountDue", "OpenAmount", "IsPaid"}), "200.00 0.00 true");
+  ASSERT_EQ(changeLine("Bill", bill, "ExpenseLine", "250.00"), 0);
+  EXPECT_EQ(open("Bill", bill, {"AmountDue", "OpenAmount", "IsPaid"}), "250.00 50.00 false");
+  EXPECT_EQ(b.Balances("Vendor", vendor), "50.00");
+  ASSERT_EQ(b.Txn("Del", "BillPaymentCheck", payment), 0);
+  EXPECT_EQ(open("Bill", bill, {"AmountDue", "OpenAmount", "IsPaid"}), "250.00 250.00 false");
+  EXPECT_EQ(b.Balances("Vendor", vendor), "250.00");
 }
