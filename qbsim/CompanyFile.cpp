@@ -704,6 +704,7 @@ void CompanyFile::Put(pugi::xml_node ret, const TypeInfo& type, Balances balance
   const std::string id = ChildValue(ret, type.txn ? "TxnID" : "ListID");
   if (type.txn) KeepBalances(id, ret, type, balances == Balances::Kept);
   else if (balances == Balances::Kept && HoldsTotals(type.name)) MoveTotals(ById(id), ret);
+  if (balances == Balances::Kept && MovesStock(type.name)) KeepQuantities(ById(id), ret, type.name);
   Store(ret, type);
 }
 
@@ -770,6 +771,7 @@ void CompanyFile::Remove(std::string_view id) {
     const TypeInfo* type = FindType(old->type);
     if (type && type->txn) KeepBalances(old->id, pugi::xml_node(), *type, true);
     else if (HoldsTotals(old->type)) MoveTotals(old, pugi::xml_node());
+    if (MovesStock(old->type)) KeepQuantities(old, pugi::xml_node(), old->type);
   }
   Stmt summary(*db_, "DELETE FROM txn_summary WHERE rowid=(SELECT rowid FROM records WHERE id=?)");
   summary.Bind(1, id).Run();

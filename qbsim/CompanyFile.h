@@ -73,6 +73,10 @@ class CompanyFile {
   // Records read in as QuickBooks answered them (an imported response)
   // already hold their balances: AsGiven stores them as they are and counts
   // what they leave from there.
+  // So are the quantities it keeps on its inventory items (Inventory.cpp):
+  // a purchase, sale, adjustment or build moves the quantity on hand and the
+  // average cost of the items on its lines, an open purchase or sales order
+  // their quantity on order or on sales order, the items left unmodified.
   enum class Balances { Kept, AsGiven };
   void Put(pugi::xml_node ret, const TypeInfo& type, Balances balances = Balances::Kept);
   void PutText(const std::string& xml, const TypeInfo& type);
@@ -84,7 +88,7 @@ class CompanyFile {
   std::optional<Row> ById(std::string_view id);
   std::optional<Row> ByName(std::string_view fullName, const std::vector<const TypeInfo*>& types);
   // Removes a record; what a transaction left on the balances leaves them,
-  // a job's or sub-account's TotalBalance its parents'.
+  // a job's or sub-account's TotalBalance its parents', its stock its items.
   void Remove(std::string_view id);
   // The fund a payment waiting for deposit is answered with
   // (ReceivePaymentToDepositRet); key: the TxnID, for an invoice's payment
@@ -124,6 +128,15 @@ class CompanyFile {
   // Adds `delta` to the TotalBalance of the record and each one above it,
   // and to the record's own Balance when `own`.
   void AddToBalances(std::string id, std::int64_t delta, bool own);
+  // Inventory.cpp: whether a transaction type moves stock; what `old` and
+  // `now` (none for a removal) move on the items of their lines, put on
+  // those items; one item's move (quantities in hundred-thousandths, values
+  // in money: `atAverage` of `onHand` goes at the item's average cost).
+  static bool MovesStock(std::string_view type);
+  void KeepQuantities(const std::optional<Row>& old, pugi::xml_node now, std::string_view type);
+  void MoveStock(const std::string& itemId, std::int64_t onHand, std::int64_t atAverage, double value,
+                 std::int64_t onOrder, std::int64_t onSalesOrder);
+  double AverageCostOf(std::string_view itemId);
   void IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const std::string& id);
   std::string path_;
   std::unique_ptr<Db> db_;

@@ -333,12 +333,16 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("ItemNonInventory", "<Name>Fittings</Name>" + tax +
                                   snp("Fittings", "4.00", "Sales:Products", "Fittings", "1.50"));
     g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
+    // The parts start with stock enough for the year's sales, at their cost.
+    const int opening = 100 + 2 * n;
     for (int i = 0; i < 3; ++i)
       g.Add("ItemInventory", "<Name>Part " + IntToText(100 + i) + "</Name>" + tax +
                                  "<SalesDesc>Part</SalesDesc><SalesPrice>" + g.Amount(10, 80) + "</SalesPrice>" +
                                  Gen::Ref("IncomeAccountRef", "Sales:Products") + "<PurchaseCost>5.00</PurchaseCost>" +
                                  Gen::Ref("COGSAccountRef", "Cost of Goods Sold") +
-                                 Gen::Ref("AssetAccountRef", "Inventory Asset"));
+                                 Gen::Ref("AssetAccountRef", "Inventory Asset") + "<QuantityOnHand>" +
+                                 IntToText(opening) + "</QuantityOnHand><TotalValue>" + IntToText(5 * opening) +
+                                 ".00</TotalValue>");
     g.Add("ItemInventoryAssembly", "<Name>Kit</Name>" + Gen::Ref("IncomeAccountRef", "Sales:Products") +
                                        Gen::Ref("COGSAccountRef", "Cost of Goods Sold") +
                                        Gen::Ref("AssetAccountRef", "Inventory Asset") +

@@ -215,17 +215,20 @@ void Writer::ExpandGroup(pugi::xml_node group, const std::string& itemLineName) 
 
 void Writer::AdjustQuantity(pugi::xml_node line, pugi::xml_node src) {
   std::string diff = ChildValue(src, "QuantityDifference");
-  if (diff.empty() && src.child("NewQuantity")) {
-    double onHand = 0;
-    if (auto ref = line.child("ItemRef"); ref)
-      if (auto item = file.ById(ChildValue(ref, "ListID"))) {
-        pugi::xml_document id;
-        xml::Parse(id, item->xml);
-        onHand = Num(ChildValue(id.document_element(), "QuantityOnHand"));
-      }
+  double onHand = 0, average = 0;
+  if (auto ref = line.child("ItemRef"); ref)
+    if (auto item = file.ById(ChildValue(ref, "ListID"))) {
+      pugi::xml_document id;
+      xml::Parse(id, item->xml);
+      onHand = Num(ChildValue(id.document_element(), "QuantityOnHand"));
+      average = Num(ChildValue(id.document_element(), "AverageCost"));
+    }
+  if (diff.empty() && src.child("NewQuantity"))
     diff = platform::DoubleToText(Num(ChildValue(src, "NewQuantity")) - onHand);
-  }
-  if (!diff.empty()) line.append_child("QuantityDifference").text().set(diff.c_str());
+  if (diff.empty()) return;
+  SetChild(line, "QuantityDifference", diff);
+  // A change of quantity alone is valued at the item's average cost.
+  SetChild(line, "ValueDifference", Money(Num(diff) * average));
 }
 
 void Writer::ApplyTo(pugi::xml_node dst, pugi::xml_node src) {

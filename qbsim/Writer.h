@@ -57,6 +57,14 @@ struct Writer {
   // in quantity, whether the request gave the new quantity or the difference.
   void AdjustQuantity(pugi::xml_node line, pugi::xml_node src);
 
+  // Inventory.cpp: an inventory item added starts with the stock on hand
+  // the request gives (none by default) at the average cost of its value,
+  // nothing on order or on sales order.
+  void OpenStock(pugi::xml_node item);
+  // A build's component lines, from its assembly's bill of materials and
+  // the quantity to build, unless it has them; `anew` makes them again.
+  void ComponentLines(pugi::xml_node build, bool anew = false);
+
   // A payment applied to an invoice or bill (or a refund of a credit): the
   // payment's line, and the open balance and link on the paid transaction.
   void ApplyTo(pugi::xml_node dst, pugi::xml_node src);

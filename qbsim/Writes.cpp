@@ -111,6 +111,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
   if (composedName && !name.empty()) ret.append_child("Name").text().set(name.c_str());
   if (!type.txn) {
     FillNewListRecord(ret, type, country_);
+    w.OpenStock(ret);
   } else {
     if (!ret.child("TxnDate")) ret.append_child("TxnDate").text().set(FormatDate(now_).c_str());
     if (!ret.child("RefNumber") &&
@@ -122,6 +123,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
       std::int64_t next = s.Step() ? s.Int(0) + 1 : 1;
       ret.append_child("RefNumber").text().set(platform::IntToText(next).c_str());
     }
+    if (std::string_view(type.name) == "BuildAssembly") w.ComponentLines(ret);
     w.Totals(ret);
     if (w.errorCode) return Error(w.errorCode, w.error);
   }
@@ -299,6 +301,10 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     } else if (paymentChanged) {
       w.Totals(ret);
     }
+    // A build of another quantity or assembly needs other components.
+    if (std::string_view(type.name) == "BuildAssembly" &&
+        (xml::Child(mod, "QuantityToBuild") || xml::Child(mod, "ItemInventoryAssemblyRef")))
+      w.ComponentLines(ret, true);
     // Links a Mod adds are made as an Add's are.
     if (!w.links.empty() || !w.pending.empty()) w.UpdateLinked(ret);
   }
@@ -386,18 +392,25 @@ Answer Engine::TxnVoid(pugi::xml_node rq) {
   Writer w(*this, file_, now_, *type);
   // A voided payment no longer pays what it paid, as a deleted one.
   if (xml::Child(ret, "AppliedToTxnRet") && IsPaymentType(voidType)) w.Release(ret);
-  // A voided transaction keeps its lines but no longer moves any money.
+  // A voided transaction keeps its lines but no longer moves any money, nor
+  // any stock.
   static const char* const kAmounts[] = {"Amount", "TotalAmount", "Subtotal", "SalesTaxTotal",
                                          "BalanceRemaining", "AmountDue", "OpenAmount",
                                          "DepositTotal", "AppliedAmount", "CreditAmount",
                                          "CreditRemaining", "UnusedPayment", "UnusedCredits",
-                                         "Debit", "Credit"};
+                                         "Debit", "Credit", "ValueDifference"};
+  static const char* const kQuantities[] = {"Quantity", "QuantityDifference", "QuantityToBuild", "QuantityNeeded"};
+  auto named = [](pugi::xml_node c, const auto& names) {
+    return std::find_if(std::begin(names), std::end(names),
+                        [&](const char* a) { return std::string_view(c.name()) == a; }) != std::end(names) &&
+           c.first_child().type() != pugi::node_element;
+  };
   std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node n) {
     for (auto c : xml::ChildElements(n)) {
-      if (std::find_if(std::begin(kAmounts), std::end(kAmounts),
-                       [&](const char* a) { return std::string_view(c.name()) == a; }) != std::end(kAmounts) &&
-          c.first_child().type() != pugi::node_element)
+      if (named(c, kAmounts))
         c.text().set("0.00");
+      else if (named(c, kQuantities))
+        c.text().set("0");
       else if (std::string_view(c.name()) != "LinkedTxn")
         zero(c);
     }

@@ -42,7 +42,7 @@ struct Books {
   }
   // A modify with the record's current edit sequence.
   int Mod(const std::string& type, const std::string& id, const std::string& change) {
-    const char* idTag = type == "Customer" || type == "Account" ? "ListID" : "TxnID";
+    const char* idTag = type == "Customer" || type == "Account" || type.starts_with("Item") ? "ListID" : "TxnID";
     auto now = Record(type, id, idTag);
     std::string seq = ChildText(now.document_element(), "EditSequence");
     Response r(c.Send("<" + type + "ModRq><" + type + "Mod><" + idTag + ">" + id + "</" + idTag + "><EditSequence>" +
@@ -437,6 +437,127 @@ TEST(QbSimBalances, BalancesGivenAsTheyStandAreMovedFromThere) {
   ASSERT_EQ(b.Txn("Del", "Check", "T1"), 0);
   ASSERT_EQ(b.Txn("Void", "Check", check), 0);
   EXPECT_EQ(b.Balances("Account", "A1") + " " + b.Balances("Account", "A2"), "5100.00/5100.00 1100.00/1100.00");
+}
+
+// The quantities QuickBooks keeps on its inventory items the same way: the
+// quantity on hand and its moving average cost, the quantity on order and on
+// sales order follow the purchases, sales, adjustments, builds and orders
+// entered, changed, voided and deleted, and no item counts as modified.
+TEST(QbSimBalances, StockMovesItsItemsQuantitiesWithoutModifyingThem) {
+  platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 1, 9, 0, 0));
+  Books b;
+  b.Add("Account", "<Name>Sales</Name><AccountType>Income</AccountType>");
+  b.Add("Account", "<Name>COGS</Name><AccountType>CostOfGoodsSold</AccountType>");
+  b.Add("Account", "<Name>Stock</Name><AccountType>OtherCurrentAsset</AccountType>");
+  b.Add("Account", "<Name>Checking</Name><AccountType>Bank</AccountType>");
+  const std::string accounts = "<IncomeAccountRef><FullName>Sales</FullName></IncomeAccountRef>"
+                               "<COGSAccountRef><FullName>COGS</FullName></COGSAccountRef>"
+                               "<AssetAccountRef><FullName>Stock</FullName></AssetAccountRef>";
+  const std::string part = b.Add("ItemInventory", "<Name>Part</Name>" + accounts +
+                                                      "<QuantityOnHand>10</QuantityOnHand><TotalValue>50.00</TotalValue>");
+  const std::string kit = b.Add("ItemInventoryAssembly", "<Name>Kit</Name>" + accounts +
+                                                             "<ItemInventoryAssemblyLine>" + Books::Ref("ItemInventoryRef", part) +
+                                                             "<Quantity>2</Quantity></ItemInventoryAssemblyLine>");
+  const std::string customer = b.Add("Customer", "<Name>Moreau</Name>");
+  const std::string vendor = b.Add("Vendor", "<Name>Lumber Yard</Name>");
+  const std::string partStamp = b.Stamp("ItemInventory", part), kitStamp = b.Stamp("ItemInventoryAssembly", kit);
+  platform::Clock::SetDate(platform::OleDate::FromParts(2023, 5, 2, 9, 0, 0));
+
+  auto line = [](const char* tag, const std::string& item, const char* qty, const char* price, const char* priceTag) {
+    return std::string("<") + tag + ">" + Books::Ref("ItemRef", item) + "<Quantity>" + qty + "</Quantity><" + priceTag +
+           ">" + price + "</" + priceTag + "></" + tag + ">";
+  };
+  auto firstLine = [&](const std::string& type, const std::string& id, const char* lineName) {
+    Response r(b.c.Send("<" + type + "QueryRq><TxnID>" + id + "</TxnID><IncludeLineItems>true</IncludeLineItems></" +
+                        type + "QueryRq>"));
+    return ChildText(r.Rs().first_child().child(lineName), "TxnLineID");
+  };
+  std::string bill, invoice, build, order;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* part;  // QuantityOnHand AverageCost QuantityOnOrder QuantityOnSalesOrder after the step
+    const char* kit;
+  };
+  const Step steps[] = {
+      {"the opening stock", [] {}, "10 5.00 0 0", "0 0.00 0 0"},
+      {"a bill of 10 at 8.00",
+       [&] { bill = b.Add("Bill", Books::Ref("VendorRef", vendor) + line("ItemLineAdd", part, "10", "8.00", "Cost")); },
+       "20 6.50 0 0", "0 0.00 0 0"},
+      {"an invoice of 5",
+       [&] {
+         invoice = b.Add("Invoice", Books::Ref("CustomerRef", customer) + line("InvoiceLineAdd", part, "5", "20.00", "Rate"));
+       },
+       "15 6.50 0 0", "0 0.00 0 0"},
+      {"a sales receipt of 3",
+       [&] { b.Add("SalesReceipt", Books::Ref("CustomerRef", customer) + line("SalesReceiptLineAdd", part, "3", "20.00", "Rate")); },
+       "12 6.50 0 0", "0 0.00 0 0"},
+      {"a credit memo returning 1",
+       [&] { b.Add("CreditMemo", Books::Ref("CustomerRef", customer) + line("CreditMemoLineAdd", part, "1", "20.00", "Rate")); },
+       "13 6.50 0 0", "0 0.00 0 0"},
+      {"the bill's line changed to 6",
+       [&] {
+         ASSERT_EQ(b.Mod("Bill", bill, "<ItemLineMod><TxnLineID>" + firstLine("Bill", bill, "ItemLineRet") +
+                                           "</TxnLineID><Quantity>6</Quantity></ItemLineMod>"),
+                   0);
+       },
+       "9 5.83333 0 0", "0 0.00 0 0"},
+      {"an adjustment to 12 on hand",
+       [&] {
+         b.Add("InventoryAdjustment", "<AccountRef><FullName>COGS</FullName></AccountRef><InventoryAdjustmentLineAdd>" +
+                                          Books::Ref("ItemRef", part) +
+                                          "<QuantityAdjustment><NewQuantity>12</NewQuantity></QuantityAdjustment>"
+                                          "</InventoryAdjustmentLineAdd>");
+       },
+       "12 5.83333 0 0", "0 0.00 0 0"},
+      {"a build of 2 kits",
+       [&] {
+         build = b.Add("BuildAssembly", Books::Ref("ItemInventoryAssemblyRef", kit) + "<QuantityToBuild>2</QuantityToBuild>");
+       },
+       "8 5.83333 0 0", "2 11.66666 0 0"},
+      {"a purchase order of 7",
+       [&] { order = b.Add("PurchaseOrder", Books::Ref("VendorRef", vendor) + line("PurchaseOrderLineAdd", part, "7", "8.00", "Rate")); },
+       "8 5.83333 7 0", "2 11.66666 0 0"},
+      {"a sales order of 2 kits",
+       [&] { b.Add("SalesOrder", Books::Ref("CustomerRef", customer) + line("SalesOrderLineAdd", kit, "2", "50.00", "Rate")); },
+       "8 5.83333 7 0", "2 11.66666 0 2"},
+      {"the invoice voided", [&] { ASSERT_EQ(b.Txn("Void", "Invoice", invoice), 0); }, "13 5.83333 7 0",
+       "2 11.66666 0 2"},
+      {"the build deleted", [&] { ASSERT_EQ(b.Txn("Del", "BuildAssembly", build), 0); }, "17 5.83333 7 0",
+       "0 11.66666 0 2"},
+      {"an invoice of 20, more than is on hand",
+       [&] { b.Add("Invoice", Books::Ref("CustomerRef", customer) + line("InvoiceLineAdd", part, "20", "20.00", "Rate")); },
+       "-3 5.83333 7 0", "0 11.66666 0 2"},
+      {"a check for 5 at 9.00 while none is on hand",
+       [&] {
+         b.Add("Check", "<AccountRef><FullName>Checking</FullName></AccountRef>" + Books::Ref("PayeeEntityRef", vendor) +
+                            line("ItemLineAdd", part, "5", "9.00", "Cost"));
+       },
+       "2 9.00 7 0", "0 11.66666 0 2"},
+      {"the purchase order's line closed",
+       [&] {
+         ASSERT_EQ(b.Mod("PurchaseOrder", order,
+                         "<PurchaseOrderLineMod><TxnLineID>" + firstLine("PurchaseOrder", order, "PurchaseOrderLineRet") +
+                             "</TxnLineID><IsManuallyClosed>true</IsManuallyClosed></PurchaseOrderLineMod>"),
+                   0);
+       },
+       "2 9.00 0 0", "0 11.66666 0 2"},
+  };
+  auto figures = [&](const std::string& type, const std::string& id) {
+    auto d = b.Record(type, id);
+    auto ret = d.document_element();
+    return ChildText(ret, "QuantityOnHand") + " " + ChildText(ret, "AverageCost") + " " +
+           ChildText(ret, "QuantityOnOrder") + " " + ChildText(ret, "QuantityOnSalesOrder");
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(figures("ItemInventory", part), s.part) << "after " << s.what;
+    EXPECT_EQ(figures("ItemInventoryAssembly", kit), s.kit) << "after " << s.what;
+  }
+  EXPECT_EQ(b.Stamp("ItemInventory", part), partStamp);
+  EXPECT_EQ(b.Stamp("ItemInventoryAssembly", kit), kitStamp);
+  Response since(b.c.Send("<ItemQueryRq><FromModifiedDate>2023-05-02T00:00:00</FromModifiedDate></ItemQueryRq>"));
+  EXPECT_EQ(since.Status(0), 1) << "no item counts as modified";
 }
 
 // A paid invoice or bill whose lines change keeps its payments applied:
