@@ -333,8 +333,9 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("ItemNonInventory", "<Name>Fittings</Name>" + tax +
                                   snp("Fittings", "4.00", "Sales:Products", "Fittings", "1.50"));
     g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
-    // The parts start with stock enough for the year's sales, at their cost.
-    const int opening = 100 + 2 * n;
+    // The parts start with stock enough for the year's sales (the long
+    // invoice's share among them), at their cost.
+    const int opening = 1000 + 3 * n;
     for (int i = 0; i < 3; ++i)
       g.Add("ItemInventory", "<Name>Part " + IntToText(100 + i) + "</Name>" + tax +
                                  "<SalesDesc>Part</SalesDesc><SalesPrice>" + g.Amount(10, 80) + "</SalesPrice>" +

@@ -24,6 +24,9 @@ constexpr const char* kTxnLines = "Txn Item Line Detail; Txn Item Group Line Det
 constexpr const char* kLinkedAndTxnLines =
     "Linked Txn Detail; Txn Item Line Detail; Txn Item Group Line Detail; Txn Expense Line Detail";
 constexpr const char* kItemLines = "Sales or Purchase Detail; Sales and Purchase Detail";
+// What QuickBooks keeps on an inventory part and assembly as stock comes,
+// goes and is ordered, without modifying the item.
+constexpr const char* kStockKept = "QuantityOnHand; AverageCost; QuantityOnOrder; QuantityOnSalesOrder";
 
 // Flag sets many rows share.
 // Queries ask for custom fields, the collection reads them, full loads go in blocks.

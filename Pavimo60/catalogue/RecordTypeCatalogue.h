@@ -114,7 +114,7 @@ enum RecordFlag : std::uint64_t {
 // The records of one iterator block, and of one chunk of listed IDs.
 inline constexpr std::int32_t kBlockRecords = 100;
 // The records of one block of the reading of the values QuickBooks keeps
-// (keptByQuickBooks): an ID and an amount or two each.
+// (keptByQuickBooks): an ID and a few values each.
 inline constexpr std::int32_t kKeptValueBlockRecords = 1000;
 
 // One row of the catalogue. The rows are written with their fields named
@@ -149,9 +149,10 @@ struct RecordType {
   const char* noticeName = "";
   // The elements of its records that QuickBooks keeps itself as transactions
   // are entered, changed, paid and deleted, without moving the record's
-  // TimeModified ("; "-separated: a customer's Balance and TotalBalance). A
-  // refresh of the table asks for every record's ID and these alone and
-  // brings the rows that differ level; empty: none.
+  // TimeModified ("; "-separated: a customer's Balance and TotalBalance, an
+  // inventory item's QuantityOnHand and AverageCost). A refresh of the table
+  // asks for every record's ID and these alone and brings the rows that
+  // differ level; empty: none.
   const char* keptByQuickBooks = "";
   // The element its queries ask for its lines by where that is not
   // IncludeLineItems: a build assembly's component lines come only with

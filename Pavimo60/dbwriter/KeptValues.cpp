@@ -1,14 +1,15 @@
 // The values QuickBooks keeps itself. A customer's balance moves whenever an
 // invoice, a payment or a credit memo of it is entered, changed or deleted,
-// a vendor's with its bills, and an account's with every transaction that
-// posts to it, yet none of that moves the record's TimeModified: an
-// incremental refresh, which asks for the records modified since its last
-// run, would never bring the new balance. So after the
-// changed records are written, the refresh reads every record's ID and those
-// values alone (a light query, in large iterator blocks where the table is
-// read in blocks) and updates the rows that differ, inside the table load's
-// transaction: an answer that does not come whole fails the table's refresh
-// like any other part of its load.
+// a vendor's with its bills, an account's with every transaction that posts
+// to it, and an inventory item's quantities and average cost with every
+// purchase, sale, adjustment, build and order of it, yet none of that moves
+// the record's TimeModified: an incremental refresh, which asks for the
+// records modified since its last run, would never bring the new value. So
+// after the changed records are written, the refresh reads every record's ID
+// and those values alone (a light query, in large iterator blocks where the
+// table is read in blocks) and updates the rows that differ, inside the table
+// load's transaction: an answer that does not come whole fails the table's
+// refresh like any other part of its load.
 #include <map>
 #include <optional>
 
@@ -28,8 +29,23 @@ namespace ado = platform::ado;
 
 namespace {
 
+// Whether a value QuickBooks answered differs from the one a row holds, as
+// the column keeps it: amounts to the ten-thousandth, other numbers as
+// numbers, and a text (the quantities and prices, which their columns keep
+// as QuickBooks wrote them) to the letter.
+bool Differs(const Variant& now, const Variant& was, const ado::ColumnInfo& column) {
+  if (now.IsNull() || was.IsNull()) return now.IsNull() != was.IsNull();
+  switch (column.cls) {
+    case ado::TypeClass::Currency: return now.ToCurrency() != was.ToCurrency();
+    case ado::TypeClass::Integer:
+    case ado::TypeClass::Double:
+    case ado::TypeClass::Numeric: return now.ToDouble() != was.ToDouble();
+    default: return now.ToString() != was.ToString();
+  }
+}
+
 [[noreturn]] void Refused(const std::string& table, const std::string& why) {
-  std::string text = "The balances QuickBooks keeps for table " + table + " could not be read (" + why +
+  std::string text = "The values QuickBooks keeps for table " + table + " could not be read (" + why +
                      "); the table was left as it was.";
   LogErrorLine(kErrQuickBooksStatus, text, "LevelKeptValues", table, "", "", "");
   platform::Raise(kErrQuickBooksStatus, "Pavimo:ModAccess", text);
@@ -112,14 +128,12 @@ void LevelKeptValues(const std::string& tableName) {
       if (ret.type() != pugi::node_element) continue;
       auto row = rows.find(ret.child("ListID").text().get());
       if (row == rows.end()) continue;  // not written yet: a later load brings it
-      // Amounts, compared to the ten-thousandth the database keeps.
       std::vector<Variant> params;
       bool differs = false;
       for (std::size_t i = 0; i < kept.size(); ++i) {
         auto e = ret.child(kept[i].element.c_str());
         Variant now = e ? ado::ConvertTextForColumn(platform::Trim(e.text().get()), kept[i].column) : Variant::Null();
-        const Variant& was = row->second[i];
-        if (now.IsNull() != was.IsNull() || (!now.IsNull() && now.ToCurrency() != was.ToCurrency())) differs = true;
+        differs = differs || Differs(now, row->second[i], kept[i].column);
         params.push_back(std::move(now));
       }
       if (!differs) continue;

@@ -514,7 +514,8 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName);
 // --- values QuickBooks keeps (KeptValues.cpp) ---------------------------------
 // After a refresh of a table whose records carry values QuickBooks changes
 // without modifying the record (the catalogue's keptByQuickBooks: a
-// customer's, a vendor's and an account's balances), every record's ID and those values
+// customer's, a vendor's and an account's balances, an inventory item's
+// quantities and average cost), every record's ID and those values
 // are asked for and the rows whose values differ are updated. Raises when
 // the answer did not come whole: the table's refresh fails and leaves the
 // table and its history as they were.

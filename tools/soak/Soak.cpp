@@ -102,11 +102,13 @@ struct Txn {
 
 struct Books {
   std::vector<Name> customers, vendors, items, classes, accounts;
+  // The inventory parts and assemblies, whose stock the soak moves.
+  std::vector<Name> parts, assemblies;
   // The items, terms and other names whose type QuickBooks' windows can
   // change, each with its type.
   std::vector<std::pair<Name, std::string>> convertible;
   std::string incomeAccount, expenseAccount, bankAccount, receivablesAccount;
-  std::vector<Txn> invoices, payments, bills, journals;
+  std::vector<Txn> invoices, payments, bills, journals, builds;
 };
 
 bool IsTrue(const std::string& s) { return s == "true" || s == "1"; }
@@ -149,6 +151,9 @@ Books Read(const std::string& company) {
       if (n == "CustomerRet") b.customers.push_back(name(r));
       else if (n == "VendorRet") b.vendors.push_back(name(r));
       else if (n == "ItemServiceRet") b.items.push_back(name(r));
+      else if (n == "ItemInventoryRet") b.parts.push_back(name(r));
+      else if (n == "ItemInventoryAssemblyRet") b.assemblies.push_back(name(r));
+      else if (n == "BuildAssemblyRet") b.builds.push_back(txn(r, "ItemInventoryAssemblyRef", ""));
       else if (n == "ClassRet") b.classes.push_back(name(r));
       else if (n == "AccountRet") {
         b.accounts.push_back(name(r));
@@ -264,7 +269,7 @@ class OtherUser {
     std::vector<const Txn*> open;
     for (const auto& i : b.invoices)
       if (i.balance > 0.005) open.push_back(&i);
-    switch (Pick(24)) {
+    switch (Pick(25)) {
       case 0:
         what = "a customer added";
         return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Customer"), 41)) + "</Name><Phone>555-" +
@@ -485,6 +490,7 @@ class OtherUser {
                                          Ref("AccountRef", b.incomeAccount) + "<Amount>" + amount +
                                          "</Amount></JournalCreditLine>");
       }
+      case 23: return Stock(b, what);
       default: {
         // A name no transaction uses and no job sits under (QuickBooks
         // refuses to delete one that is used): most are the soak's own.
@@ -501,6 +507,66 @@ class OtherUser {
         what = std::string(vendor ? "vendor " : "customer ") + n->fullName + " deleted";
         return std::string("<ListDelRq><ListDelType>") + (vendor ? "Vendor" : "Customer") + "</ListDelType><ListID>" +
                E(n->id) + "</ListID></ListDelRq>";
+      }
+    }
+  }
+
+  // Stock bought, sold, counted, built or ordered, of a part or an
+  // assembly, or a build or a stock transaction undone: QuickBooks moves the
+  // items' quantities and average costs without modifying them.
+  Step Stock(const Books& b, std::string& what) {
+    const Name* part = Any(b.parts);
+    const Name* assembly = Any(b.assemblies);
+    const Name* item = Chance(70) ? part : assembly;
+    const Name* vendor = Any(b.vendors);
+    const Name* customer = Any(b.customers);
+    if (!item || !vendor || !customer || !vendor->active || !customer->active) return {};
+    // Now and then a part of a unit, to the five decimals QuickBooks keeps.
+    const std::string qty = Chance(20) ? platform::IntToText(Pick(100)) + "." + platform::IntToText(10001 + Pick(89999))
+                                       : platform::IntToText(1 + Pick(40));
+    auto line = [&](const char* tag, const char* price) {
+      return std::string("<") + tag + ">" + Ref("ItemRef", item->id) + "<Quantity>" + qty + "</Quantity><" + price + ">" +
+             Amount() + "</" + price + "></" + tag + ">";
+    };
+    switch (Pick(8)) {
+      case 0:
+        what = "a bill of " + qty + " " + item->fullName;
+        return Rq("BillAdd", Ref("VendorRef", vendor->id) + line("ItemLineAdd", "Cost"));
+      case 1:
+        what = "an invoice of " + qty + " " + item->fullName;
+        return Rq("InvoiceAdd", Ref("CustomerRef", customer->id) + line("InvoiceLineAdd", "Rate"));
+      case 2: {
+        if (b.expenseAccount.empty()) return {};
+        const std::string by = (Chance(50) ? "-" : "") + qty;
+        what = item->fullName + " adjusted by " + by;
+        return Rq("InventoryAdjustmentAdd", Ref("AccountRef", b.expenseAccount) + "<InventoryAdjustmentLineAdd>" +
+                                                Ref("ItemRef", item->id) + "<QuantityAdjustment><QuantityDifference>" +
+                                                by + "</QuantityDifference></QuantityAdjustment></InventoryAdjustmentLineAdd>");
+      }
+      case 3:
+        if (!assembly) return {};
+        what = "a build of " + qty + " " + assembly->fullName;
+        return Rq("BuildAssemblyAdd", Ref("ItemInventoryAssemblyRef", assembly->id) + "<QuantityToBuild>" + qty +
+                                          "</QuantityToBuild>");
+      case 4:
+        what = "a purchase order of " + qty + " " + item->fullName;
+        return Rq("PurchaseOrderAdd", Ref("VendorRef", vendor->id) + line("PurchaseOrderLineAdd", "Rate"));
+      case 5:
+        what = "a sales order of " + qty + " " + item->fullName;
+        return Rq("SalesOrderAdd", Ref("CustomerRef", customer->id) + line("SalesOrderLineAdd", "Rate"));
+      case 6: {
+        const Txn* t = Any(b.builds);
+        if (!t) return {};
+        what = "build " + t->id + " deleted";
+        return "<TxnDelRq><TxnDelType>BuildAssembly</TxnDelType><TxnID>" + E(t->id) + "</TxnID></TxnDelRq>";
+      }
+      default: {
+        const bool bill = Chance(50);
+        const Txn* t = Any(bill ? b.bills : b.invoices);
+        if (!t) return {};
+        what = std::string(bill ? "bill " : "invoice ") + t->id + " voided";
+        return std::string("<TxnVoidRq><TxnVoidType>") + (bill ? "Bill" : "Invoice") + "</TxnVoidType><TxnID>" + E(t->id) +
+               "</TxnID></TxnVoidRq>";
       }
     }
   }

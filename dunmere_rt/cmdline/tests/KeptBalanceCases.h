@@ -146,4 +146,99 @@ inline void CheckKeptBalances(const std::string& company, const ProgramDatabase&
     EXPECT_EQ(TableDifferences(company, *run.Open(), table), "") << table;
 }
 
+// The quantities QuickBooks keeps on its inventory items, as balances are
+// kept on names: after a populate of the items, a bill, an invoice, an
+// adjustment, a build, a purchase order and a sales order entered in
+// QuickBooks move the parts' quantity on hand, average cost and quantity on
+// order and the assembly's quantity on hand and on sales order, while no
+// item counts as modified. One refresh of the items brings every item
+// table's rows to the company file's.
+inline std::string KeptQuantities(const std::string& company, const std::string& type, const std::string& id) {
+  using platform::xml::ChildText;
+  pugi::xml_document d;
+  auto r = FirstRecord(d, company, type, [&](pugi::xml_node n) { return ChildText(n, "ListID") == id; });
+  return ChildText(r, "QuantityOnHand") + " " + ChildText(r, "AverageCost") + " " + ChildText(r, "QuantityOnOrder") +
+         " " + ChildText(r, "QuantityOnSalesOrder");
+}
+
+inline std::string RowQuantities(platform::ado::Connection& c, const std::string& table, const std::string& id) {
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT QuantityOnHand, AverageCost, QuantityOnOrder, QuantityOnSalesOrder FROM " + table +
+               " WHERE ListID = ?",
+           c.shared_from_this(), platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly, -1,
+           {platform::Variant(id)});
+  if (rs->Eof()) return "(no row)";
+  std::string out;
+  for (long i = 0; i < 4; ++i) {
+    platform::Variant v = rs->Fields().Item(i).Value();
+    out += (i ? " " : "") + (v.IsNull() ? std::string("null") : v.ToString());
+  }
+  return out;
+}
+
+inline void CheckKeptQuantities(const std::string& company, const ProgramDatabase& run) {
+  using platform::xml::ChildText;
+  ProcResult populated = RunProgram(run.TableArgs(false, "Items"));
+  ASSERT_EQ(populated.status, 0) << populated.err << populated.out;
+  pugi::xml_document kd, vd, cd, ad;
+  auto part = [&](const char* name) {
+    pugi::xml_document d;
+    return ChildText(FirstRecord(d, company, "ItemInventory", [&](pugi::xml_node n) { return ChildText(n, "Name") == name; }),
+                     "ListID");
+  };
+  const std::string bought = part("Part 100"), sold = part("Part 101"), counted = part("Part 102");
+  const std::string kit = ChildText(FirstRecord(kd, company, "ItemInventoryAssembly"), "ListID");
+  ASSERT_FALSE(bought.empty() || sold.empty() || counted.empty() || kit.empty()) << "the generated company's parts and kit";
+  const std::string vendor = ChildText(FirstRecord(vd, company, "Vendor"), "ListID");
+  const std::string customer =
+      ChildText(FirstRecord(cd, company, "Customer", [](pugi::xml_node n) { return !n.child("ParentRef"); }), "ListID");
+  const std::string cogs = ChildText(
+      FirstRecord(ad, company, "Account", [](pugi::xml_node n) { return ChildText(n, "AccountType") == "CostOfGoodsSold"; }),
+      "ListID");
+  struct Item {
+    const char* table;
+    const char* type;
+    std::string id, before;
+  } items[] = {{"iteminventory", "ItemInventory", bought, ""},
+               {"iteminventory", "ItemInventory", sold, ""},
+               {"iteminventory", "ItemInventory", counted, ""},
+               {"iteminventoryassembly", "ItemInventoryAssembly", kit, ""}};
+  for (Item& i : items) i.before = KeptQuantities(company, i.type, i.id);
+
+  auto ref = [](const char* el, const std::string& listId) {
+    return std::string("<") + el + "><ListID>" + listId + "</ListID></" + el + ">";
+  };
+  auto line = [&](const char* tag, const std::string& item, const char* qty, const char* price, const char* priceTag) {
+    return std::string("<") + tag + ">" + ref("ItemRef", item) + "<Quantity>" + qty + "</Quantity><" + priceTag + ">" +
+           price + "</" + priceTag + "></" + tag + ">";
+  };
+  SendToCompany(company,
+                "<BillAddRq><BillAdd>" + ref("VendorRef", vendor) + line("ItemLineAdd", bought, "7", "6.37", "Cost") +
+                    "</BillAdd></BillAddRq>"
+                    "<InvoiceAddRq><InvoiceAdd>" + ref("CustomerRef", customer) +
+                    line("InvoiceLineAdd", sold, "3", "40.00", "Rate") + "</InvoiceAdd></InvoiceAddRq>"
+                    "<InventoryAdjustmentAddRq><InventoryAdjustmentAdd>" + ref("AccountRef", cogs) +
+                    "<InventoryAdjustmentLineAdd>" + ref("ItemRef", counted) +
+                    "<QuantityAdjustment><QuantityDifference>-2</QuantityDifference></QuantityAdjustment>"
+                    "</InventoryAdjustmentLineAdd></InventoryAdjustmentAdd></InventoryAdjustmentAddRq>"
+                    "<BuildAssemblyAddRq><BuildAssemblyAdd>" + ref("ItemInventoryAssemblyRef", kit) +
+                    "<QuantityToBuild>2</QuantityToBuild></BuildAssemblyAdd></BuildAssemblyAddRq>"
+                    "<PurchaseOrderAddRq><PurchaseOrderAdd>" + ref("VendorRef", vendor) +
+                    line("PurchaseOrderLineAdd", counted, "11", "5.00", "Rate") + "</PurchaseOrderAdd></PurchaseOrderAddRq>"
+                    "<SalesOrderAddRq><SalesOrderAdd>" + ref("CustomerRef", customer) +
+                    line("SalesOrderLineAdd", kit, "4", "90.00", "Rate") + "</SalesOrderAdd></SalesOrderAddRq>");
+  for (const Item& i : items) {
+    EXPECT_NE(KeptQuantities(company, i.type, i.id), i.before) << i.table << " " << i.id << ": the transactions moved it";
+    EXPECT_EQ(RowQuantities(*run.Open(), i.table, i.id), i.before) << "the database holds the old figures until a refresh";
+  }
+  EXPECT_NE(TableDifferences(company, *run.Open(), "iteminventory"), "") << "the row oracle sees the old figures";
+
+  ProcResult refreshed = RunProgram(run.TableArgs(true, "Items"));
+  ASSERT_EQ(refreshed.status, 0) << refreshed.err << refreshed.out;
+  for (const Item& i : items)
+    EXPECT_EQ(RowQuantities(*run.Open(), i.table, i.id), KeptQuantities(company, i.type, i.id)) << i.table << " " << i.id;
+  EXPECT_EQ(TableDifferences(company, *run.Open(), "iteminventory"), "");
+  EXPECT_EQ(TableDifferences(company, *run.Open(), "iteminventoryassembly"), "");
+}
+
 }  // namespace dunmere_rt::testing

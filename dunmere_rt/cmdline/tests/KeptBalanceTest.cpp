@@ -12,5 +12,7 @@ class KeptBalanceTest : public ScenarioTest<AccessProgramTest> {};
 
 TEST_F(KeptBalanceTest, OneRefreshBringsTheBalancesTransactionsMoved) { CheckKeptBalances(company_, *this); }
 
+TEST_F(KeptBalanceTest, OneRefreshBringsTheQuantitiesStockMoved) { CheckKeptQuantities(company_, *this); }
+
 }  // namespace
 }  // namespace dunmere_rt::testing

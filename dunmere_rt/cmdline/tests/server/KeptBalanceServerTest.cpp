@@ -16,5 +16,7 @@ class KeptBalanceServer : public ScenarioTest<ServerProgramTest> {
 
 TEST_F(KeptBalanceServer, OneRefreshBringsTheBalancesTransactionsMoved) { CheckKeptBalances(company_, *this); }
 
+TEST_F(KeptBalanceServer, OneRefreshBringsTheQuantitiesStockMoved) { CheckKeptQuantities(company_, *this); }
+
 }  // namespace
 }  // namespace dunmere_rt::testing
