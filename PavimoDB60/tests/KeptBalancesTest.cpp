@@ -83,5 +83,52 @@ TEST_F(KeptBalances, ARefreshReadsThemInBlocksAndFailsWholeWhenABlockFails) {
   EXPECT_NE(History(db, "customer"), heldHistory);
 }
 
+// An average cost QuickBooks moves past its fourth decimal alone, the
+// quantity on hand as it was: the column keeps the price as QuickBooks wrote
+// it, and the refresh brings that text, which amounts compared to the
+// ten-thousandth would hold equal.
+class KeptQuantities : public LoadTest {};
+
+TEST_F(KeptQuantities, AnAverageCostMovedPastTheFourthDecimalIsBroughtToo) {
+  constexpr std::int32_t kItemInventory = 4;
+  UseCompany(MakeCompany("stock.qbw", "US", {"2.0", "6.0", "13.0"}));
+  OtherUser(company_).Send(
+      "<AccountAddRq><AccountAdd><Name>Sales</Name><AccountType>Income</AccountType></AccountAdd></AccountAddRq>"
+      "<AccountAddRq><AccountAdd><Name>COGS</Name><AccountType>CostOfGoodsSold</AccountType></AccountAdd></AccountAddRq>"
+      "<AccountAddRq><AccountAdd><Name>Stock</Name><AccountType>OtherCurrentAsset</AccountType></AccountAdd>"
+      "</AccountAddRq><VendorAddRq><VendorAdd><Name>Mill</Name></VendorAdd></VendorAddRq>"
+      "<ItemInventoryAddRq><ItemInventoryAdd><Name>Bolt</Name><IncomeAccountRef><FullName>Sales</FullName>"
+      "</IncomeAccountRef><COGSAccountRef><FullName>COGS</FullName></COGSAccountRef><AssetAccountRef><FullName>Stock"
+      "</FullName></AssetAccountRef><QuantityOnHand>999</QuantityOnHand><TotalValue>4995.00</TotalValue>"
+      "</ItemInventoryAdd></ItemInventoryAddRq>"
+      "<BillAddRq><BillAdd><VendorRef><FullName>Mill</FullName></VendorRef><ItemLineAdd><ItemRef><FullName>Bolt"
+      "</FullName></ItemRef><Quantity>1</Quantity><Cost>5.00</Cost></ItemLineAdd></BillAdd></BillAddRq>");
+  auto figures = [&](const std::shared_ptr<PvDatabase>& db) {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT QuantityOnHand, AverageCost FROM iteminventory", Open(db), platform::ado::adOpenForwardOnly,
+             platform::ado::adLockReadOnly);
+    return rs->Eof() ? std::string("(no row)")
+                     : rs->Fields().Item(0L).Value().ToString() + " " + rs->Fields().Item(1L).Value().ToString();
+  };
+  platform::Clock::Advance(std::chrono::minutes(10));
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kItemInventory));
+  ASSERT_EQ(figures(db), "1000 5.00");
+  platform::Clock::Advance(std::chrono::minutes(10));
+  // The bill's cost a cent higher: a thousand units are worth a cent more.
+  auto bill = OtherUser(company_).Send("<BillQueryRq><IncludeLineItems>true</IncludeLineItems></BillQueryRq>");
+  auto ret = bill.document_element().first_child().first_child().first_child();
+  OtherUser(company_).Send("<BillModRq><BillMod><TxnID>" + platform::xml::ChildText(ret, "TxnID") +
+                           "</TxnID><EditSequence>" + platform::xml::ChildText(ret, "EditSequence") +
+                           "</EditSequence><ItemLineMod><TxnLineID>" +
+                           platform::xml::ChildText(ret.child("ItemLineRet"), "TxnLineID") +
+                           "</TxnLineID><Cost>5.01</Cost></ItemLineMod></BillMod></BillModRq>");
+  platform::Clock::Advance(std::chrono::minutes(10));
+  recorder_->requests.clear();
+  ASSERT_EQ(db->RefreshTable(kItemInventory), 0);
+  EXPECT_EQ(Sent("ItemInventoryQueryRq").size(), 2u) << "the item is not modified: its figures come by their own reading";
+  EXPECT_EQ(figures(db), "1000 5.00001");
+}
+
 }  // namespace
 }  // namespace PavimoDB60
