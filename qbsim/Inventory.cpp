@@ -118,33 +118,28 @@ void CompanyFile::KeepQuantities(const std::optional<Row>& old, pugi::xml_node n
     const int s = sign * rule->sign;
     switch (rule->moves) {
       case Moves::Purchase:
-        ForEachItemLine(t, [&](pugi::xml_node l) {
-          std::int64_t q = Fixed(ChildValue(l, "Quantity"));
-          if (q == 0) return;
-          auto& m = moves[ItemOf(l)];
-          m.onHand += s * q;
-          // The line's amount is what the stock cost; without one, its
-          // quantity at its cost.
-          m.value += s * (l.child("Amount") ? Number(ChildValue(l, "Amount")) : q / kScale * Number(ChildValue(l, "Cost")));
-        });
-        break;
       case Moves::Sale:
+      case Moves::Adjustment: {
+        const bool adjustment = rule->moves == Moves::Adjustment;
         ForEachItemLine(t, [&](pugi::xml_node l) {
-          std::int64_t q = Fixed(ChildValue(l, "Quantity"));
+          const std::int64_t q = Fixed(ChildValue(l, adjustment ? "QuantityDifference" : "Quantity"));
           auto& m = moves[ItemOf(l)];
           m.onHand += s * q;
-          m.atAverage += s * q;
+          // Bought stock is worth the line's amount (without one, its
+          // quantity at its cost), an adjustment the value it gives; sold
+          // and returned stock goes at the average cost.
+          if (rule->moves == Moves::Purchase) {
+            if (q != 0)
+              m.value += s * (l.child("Amount") ? Number(ChildValue(l, "Amount"))
+                                                : q / kScale * Number(ChildValue(l, "Cost")));
+          } else if (adjustment && l.child("ValueDifference")) {
+            m.value += s * Number(ChildValue(l, "ValueDifference"));
+          } else {
+            m.atAverage += s * q;
+          }
         });
         break;
-      case Moves::Adjustment:
-        ForEachItemLine(t, [&](pugi::xml_node l) {
-          std::int64_t q = Fixed(ChildValue(l, "QuantityDifference"));
-          auto& m = moves[ItemOf(l)];
-          m.onHand += s * q;
-          if (l.child("ValueDifference")) m.value += s * Number(ChildValue(l, "ValueDifference"));
-          else m.atAverage += s * q;
-        });
-        break;
+      }
       case Moves::Build: {
         // The components go at their average costs, and the assembly comes
         // in at what they were worth.

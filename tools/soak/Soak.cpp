@@ -524,18 +524,29 @@ class OtherUser {
     // Now and then a part of a unit, to the five decimals QuickBooks keeps.
     const std::string qty = Chance(20) ? platform::IntToText(Pick(100)) + "." + platform::IntToText(10001 + Pick(89999))
                                        : platform::IntToText(1 + Pick(40));
-    auto line = [&](const char* tag, const char* price) {
-      return std::string("<") + tag + ">" + Ref("ItemRef", item->id) + "<Quantity>" + qty + "</Quantity><" + price + ">" +
-             Amount() + "</" + price + "></" + tag + ">";
+    // The documents of one item line: what they are, their request, their
+    // line and price, and whom they name.
+    struct Document {
+      const char* what;
+      const char* add;
+      const char* line;
+      const char* price;
+      bool fromVendor;
     };
-    switch (Pick(8)) {
-      case 0:
-        what = "a bill of " + qty + " " + item->fullName;
-        return Rq("BillAdd", Ref("VendorRef", vendor->id) + line("ItemLineAdd", "Cost"));
-      case 1:
-        what = "an invoice of " + qty + " " + item->fullName;
-        return Rq("InvoiceAdd", Ref("CustomerRef", customer->id) + line("InvoiceLineAdd", "Rate"));
-      case 2: {
+    static const Document kDocuments[] = {{"a bill", "BillAdd", "ItemLineAdd", "Cost", true},
+                                          {"an invoice", "InvoiceAdd", "InvoiceLineAdd", "Rate", false},
+                                          {"a purchase order", "PurchaseOrderAdd", "PurchaseOrderLineAdd", "Rate", true},
+                                          {"a sales order", "SalesOrderAdd", "SalesOrderLineAdd", "Rate", false}};
+    const int kind = Pick(8);
+    if (kind < 4) {
+      const Document& d = kDocuments[kind];
+      what = std::string(d.what) + " of " + qty + " " + item->fullName;
+      return Rq(d.add, (d.fromVendor ? Ref("VendorRef", vendor->id) : Ref("CustomerRef", customer->id)) + "<" + d.line +
+                           ">" + Ref("ItemRef", item->id) + "<Quantity>" + qty + "</Quantity><" + d.price + ">" +
+                           Amount() + "</" + d.price + "></" + d.line + ">");
+    }
+    switch (kind) {
+      case 4: {
         if (b.expenseAccount.empty()) return {};
         const std::string by = (Chance(50) ? "-" : "") + qty;
         what = item->fullName + " adjusted by " + by;
@@ -543,17 +554,11 @@ class OtherUser {
                                                 Ref("ItemRef", item->id) + "<QuantityAdjustment><QuantityDifference>" +
                                                 by + "</QuantityDifference></QuantityAdjustment></InventoryAdjustmentLineAdd>");
       }
-      case 3:
+      case 5:
         if (!assembly) return {};
         what = "a build of " + qty + " " + assembly->fullName;
         return Rq("BuildAssemblyAdd", Ref("ItemInventoryAssemblyRef", assembly->id) + "<QuantityToBuild>" + qty +
                                           "</QuantityToBuild>");
-      case 4:
-        what = "a purchase order of " + qty + " " + item->fullName;
-        return Rq("PurchaseOrderAdd", Ref("VendorRef", vendor->id) + line("PurchaseOrderLineAdd", "Rate"));
-      case 5:
-        what = "a sales order of " + qty + " " + item->fullName;
-        return Rq("SalesOrderAdd", Ref("CustomerRef", customer->id) + line("SalesOrderLineAdd", "Rate"));
       case 6: {
         const Txn* t = Any(b.builds);
         if (!t) return {};
