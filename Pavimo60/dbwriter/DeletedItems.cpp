@@ -253,6 +253,14 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
     if (keyName.empty()) keyName = KeyColumnOf(table);
     if (keyName.empty()) keyName = "ListID";
     std::string index = IndexTableFor(table);
+    // A record QuickBooks gave another type and then deleted before a
+    // refresh wrote it under its new type is logged deleted under its new
+    // type while the database holds it under its old one: in a group whose
+    // members change type, an ID swept goes from every member's table.
+    std::vector<std::string> others;
+    if (!index.empty() && MembersChangeType(table))
+      for (const auto& m : IndexedTablesOf(index))
+        if (m != table && TableExists(m)) others.push_back(m);
     for (const auto& d : *items) {
       id = d->ListOrTxnId();
       if (id.empty()) continue;
@@ -266,6 +274,10 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
         Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + keyName + " = ?", {Variant(id)});
       }
       DeleteDetailRows(st, table, id);
+      for (const auto& m : others) {
+        Exec("DELETE FROM " + QuoteTable(m) + " WHERE ListID = ?", {Variant(id)});
+        DeleteDetailRows(st, m, id);
+      }
       if (!index.empty() && TableExists(index))
         Exec("DELETE FROM " + QuoteTable(index) + " WHERE ListID = ?", {Variant(id)});
     }
