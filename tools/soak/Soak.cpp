@@ -104,6 +104,9 @@ struct Books {
   std::vector<Name> customers, vendors, items, classes, accounts;
   // The inventory parts and assemblies, whose stock the soak moves.
   std::vector<Name> parts, assemblies;
+  // Whether the books keep sales orders: an edition without them (QuickBooks
+  // Pro) has none, and the program passes over their table.
+  bool salesOrders = false;
   // The items, terms and other names whose type QuickBooks' windows can
   // change, each with its type.
   std::vector<std::pair<Name, std::string>> convertible;
@@ -154,6 +157,7 @@ Books Read(const std::string& company) {
       else if (n == "ItemInventoryRet") b.parts.push_back(name(r));
       else if (n == "ItemInventoryAssemblyRet") b.assemblies.push_back(name(r));
       else if (n == "BuildAssemblyRet") b.builds.push_back(txn(r, "ItemInventoryAssemblyRef", ""));
+      else if (n == "SalesOrderRet") b.salesOrders = true;
       else if (n == "ClassRet") b.classes.push_back(name(r));
       else if (n == "AccountRet") {
         b.accounts.push_back(name(r));
@@ -540,6 +544,7 @@ class OtherUser {
     const int kind = Pick(8);
     if (kind < 4) {
       const Document& d = kDocuments[kind];
+      if (std::string_view(d.add) == "SalesOrderAdd" && !b.salesOrders) return {};
       what = std::string(d.what) + " of " + qty + " " + item->fullName;
       return Rq(d.add, (d.fromVendor ? Ref("VendorRef", vendor->id) : Ref("CustomerRef", customer->id)) + "<" + d.line +
                            ">" + Ref("ItemRef", item->id) + "<Quantity>" + qty + "</Quantity><" + d.price + ">" +
