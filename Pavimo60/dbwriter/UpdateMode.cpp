@@ -87,7 +87,15 @@ std::vector<std::string> MembersOf(std::string_view indexTable) {
 
 std::string IndexTableFor(std::string_view type) { return IndexTableOf(type); }
 
-std::vector<std::string> IndexedTablesOf(std::string_view indexTable) { return MembersOf(indexTable); }
+// Only an index table lists member tables: the children of any other table
+// are its detail tables, which hold no records of their own. (Taken for
+// members, a service item's detail tables hid the item tables a renamed
+// parent item's sub-items stand in, and their full names stayed old.)
+std::vector<std::string> IndexedTablesOf(std::string_view indexTable) {
+  const RecordType* r = FindRecordType(indexTable);
+  if (!r || !r->Has(kIndexTable) || Lower(r->tableName) != Lower(indexTable)) return {};
+  return MembersOf(indexTable);
+}
 
 bool IndexWritesTypeRows(std::string_view indexTable) {
   const RecordType* r = FindRecordType(indexTable);

@@ -66,6 +66,13 @@ struct RenameScenario {
                                // As long as QuickBooks takes a name.
                                Customer(kLongJob, "Design Moreau 13") + Customer("Alder") + Customer("Birch") +
                                Customer("Kitchen", "Alder") + Customer("Tiles", "Alder:Kitchen"));
+    // A sub-item of the renamed item, and a line that names it.
+    SendToCompany(company,
+                  "<ItemServiceAddRq><ItemServiceAdd><Name>Evening</Name><ParentRef><FullName>Consulting</FullName>"
+                  "</ParentRef></ItemServiceAdd></ItemServiceAddRq>"
+                  "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Birch</FullName></CustomerRef><RefNumber>EV-1"
+                  "</RefNumber><InvoiceLineAdd><ItemRef><FullName>Consulting:Evening</FullName></ItemRef>"
+                  "<Quantity>3</Quantity></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>");
     SendToCompany(company, Invoices("Design Moreau 13", 3) + Invoices("Design Moreau 13:Job 13", 3) +
                                Invoices("Design Moreau 13:Job 13:Phase 2", 2) + Invoices("Alder:Kitchen", 2) +
                                Invoices("Alder:Kitchen:Tiles", 2));
@@ -118,7 +125,7 @@ inline const std::vector<std::string>& StaleAfterTheRenames() {
       "customer.FullName",  "customer.ParentRef_FullName", "entity.FullName",
       "invoice.CustomerRef_FullName", "invoice.ClassRef_FullName", "invoicelinedetail.ItemRef_FullName",
       "invoicelinedetail.ClassRef_FullName", "account.FullName", "salesorpurchasedetail.AccountRef_FullName",
-      "items.FullName", "bill.VendorRef_FullName"};
+      "items.FullName", "bill.VendorRef_FullName", "itemservice.FullName"};
   return tables;
 }
 
