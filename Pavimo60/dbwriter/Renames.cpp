@@ -58,8 +58,6 @@ namespace {
 
 constexpr std::size_t kChunk = 100;
 
-bool IsIndex(std::string_view table) { return !IndexedTablesOf(table).empty(); }
-
 NameColumns& Cache(WriterState& st) {
   auto generation = ado::Connection::SchemaGeneration();
   if (!st.nameColumns || st.nameColumns->conn != st.conn.get() || st.nameColumns->generation != generation) {
@@ -76,7 +74,7 @@ const NameColumns::Table* ColumnsOf(WriterState& st, const std::string& table) {
   auto& cache = Cache(st);
   if (auto it = cache.tables.find(table); it != cache.tables.end()) return it->second ? &*it->second : nullptr;
   auto& slot = cache.tables[table];
-  if (!TablesOf(*st.conn).count(table) || (!IsLayoutTable(table) && !IsIndex(table))) return nullptr;
+  if (!TablesOf(*st.conn).count(table) || (!IsLayoutTable(table) && !IsIndexTable(table))) return nullptr;
   NameColumns::Table t;
   std::map<std::string, long, platform::ILess> names;
   for (const auto& c : detail::ColumnsOf(*st.conn, table))
@@ -93,7 +91,7 @@ const NameColumns::Table* ColumnsOf(WriterState& st, const std::string& table) {
   t.listId = find("ListID").has_value();
   t.sublevel = find("Sublevel").has_value();
   t.parentRef = find("ParentRef_ListID").has_value();
-  t.cleaned = !IsIndex(table);
+  t.cleaned = !IsIndexTable(table);
   const std::string initial = PavimoDB60::FieldName(st.dialect->initialColumn);
   for (auto [column, element] :
        {std::pair<std::string, const char*>{"FullName", "FullName"}, {"Name", "Name"}, {initial, "Initial"}})
@@ -293,7 +291,7 @@ void CarryRenames(WriterState& st) {
       for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, ref.name, false));
       changed += SetByKey(table, ref.name.name, ref.id.name, names);
     }
-    if (IsIndex(table) && t.listId && !t.own.name.empty()) {
+    if (IsIndexTable(table) && t.listId && !t.own.name.empty()) {
       std::vector<std::pair<std::string, std::string>> names;
       for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, t.own, false));
       changed += SetByKey(table, t.own.name, "ListID", names);

@@ -87,14 +87,16 @@ std::vector<std::string> MembersOf(std::string_view indexTable) {
 
 std::string IndexTableFor(std::string_view type) { return IndexTableOf(type); }
 
-// Only an index table lists member tables: the children of any other table
-// are its detail tables, which hold no records of their own. (Taken for
-// members, a service item's detail tables hid the item tables a renamed
-// parent item's sub-items stand in, and their full names stayed old.)
+bool IsIndexTable(std::string_view table) {
+  const RecordType* r = FindRecordType(table);
+  return r && r->Has(kIndexTable) && Lower(r->tableName) == Lower(table);
+}
+
+// The children of any other table are its detail tables, which hold no
+// records of their own: a type table's sub-records stand in its group's
+// member tables, not in its detail tables.
 std::vector<std::string> IndexedTablesOf(std::string_view indexTable) {
-  const RecordType* r = FindRecordType(indexTable);
-  if (!r || !r->Has(kIndexTable) || Lower(r->tableName) != Lower(indexTable)) return {};
-  return MembersOf(indexTable);
+  return IsIndexTable(indexTable) ? MembersOf(indexTable) : std::vector<std::string>{};
 }
 
 bool IndexWritesTypeRows(std::string_view indexTable) {

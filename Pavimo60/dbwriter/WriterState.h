@@ -474,8 +474,9 @@ void GenDeleteTable(const std::string& tableName);
 // Returns false when the table was empty (nothing written).
 bool RefreshDatabase(pugi::xml_node response, std::string tableName, OleDate lastUpdate);
 void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);
-// The type tables an index table (items, terms, entity) lists; none for
-// another table.
+// The index tables (items, terms, entity) list their members' records by type.
+bool IsIndexTable(std::string_view table);
+// The type tables an index table lists; none for another table.
 std::vector<std::string> IndexedTablesOf(std::string_view indexTable);
 // Whether a load of the index table writes its members' rows beside its own
 // (items, terms), or its own alone (the entity index).

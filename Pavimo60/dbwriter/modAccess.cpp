@@ -237,11 +237,6 @@ constexpr const char* kInvalidConnection =
     "Not a valid connection.If you are trying to populate SQL Server database, then please set the \r\n"
     "ADOConnection property of the Connection object to your SQL database connection and then try again.";
 
-// The index tables (items, terms, names) list their members' records by type.
-bool IsIndexTable(std::string_view lower) {
-  const RecordType* r = FindRecordType(lower);
-  return r && r->Has(kIndexTable) && platform::ToLower(r->tableName) == lower;
-}
 
 
 std::string TypeOf(pugi::xml_node record) {
