@@ -25,8 +25,12 @@
 //     50,000 within a quarter of that at 5,000: every table that QuickBooks
 //     can iterate comes in blocks and each answer is held once, so what a
 //     populate holds does not grow with the company. The populates of that
-//     measurement (PopulateMemory, also at 2,000 and 20,000 for the record)
-//     run once each into a database of their own.
+//     measurement (PopulateMemory) run once each into a database of their
+//     own;
+//   - the same populate into MariaDB (PopulateServer, with KELVARO_TEST_MYSQL)
+//     at most twice the SQLite populate at 2,000 and 20,000: there both kinds
+//     run KELVARO_BENCH_RUNS times, each into a new database, and count by
+//     their medians (one run of each swings by a quarter on a shared machine).
 // Generated companies are kept in the temporary folder between runs (made
 // again when the simulator library is newer than they are); each run loads
 // into a folder of its own there, so that benches run side by side.
@@ -507,6 +511,8 @@ void Refresh(benchmark::State& state) {
 // own. The maximum resident set is the kernel's count of the program's pages
 // at their most, heap and libraries together; the libraries' share is the
 // same at every scale, so growth in it is growth in what a populate holds.
+constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
+constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 std::map<int, long> g_peakKB;
 std::map<int, double> g_sqliteSeconds, g_serverSeconds;
 void PopulateMemory(benchmark::State& state) {
@@ -518,14 +524,22 @@ void PopulateMemory(benchmark::State& state) {
   fs::copy_file(Company(scale), company);
   ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", company.c_str(), 1);
-  if (RunProgram({"/CREATEDATABASE", db.string()}).status != 0) Fail("/CREATEDATABASE failed");
+  // Where the time is set against the server's, the median of several
+  // populates, each into a new database, as the server's is counted.
+  const bool compared = scale == 2000 || scale == kLarge;
   for (auto _ : state) {
-    ProcRun r = RunProgram({"/GETALL", db.string()});
-    if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
-    state.SetIterationTime(r.seconds);
-    g_peakKB[scale] = r.peakKB;
-    g_sqliteSeconds[scale] = r.seconds;
-    state.counters["peak_MB"] = double(r.peakKB) / 1024;
+    std::vector<double> times;
+    for (int i = 0; i < (compared ? Runs() : 1); ++i) {
+      fs::remove(db);
+      if (RunProgram({"/CREATEDATABASE", db.string()}).status != 0) Fail("/CREATEDATABASE failed");
+      ProcRun r = RunProgram({"/GETALL", db.string()});
+      if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+      times.push_back(r.seconds);
+      g_peakKB[scale] = std::max<long>(g_peakKB[scale], r.peakKB);
+    }
+    g_sqliteSeconds[scale] = Median(times);
+    state.SetIterationTime(g_sqliteSeconds[scale]);
+    state.counters["peak_MB"] = double(g_peakKB[scale]) / 1024;
   }
   state.counters["rows"] = double(CountRows(db));
   fs::remove_all(folder);
@@ -605,14 +619,22 @@ void PopulateServer(benchmark::State& state) {
     c->Open(server);
     c->Execute("DROP DATABASE IF EXISTS " + name);
   };
-  drop();  // a database left by an earlier run would be kept, not created
-  if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0) Fail("server /CREATEDATABASE failed");
   for (auto _ : state) {
-    const ServerCounts first = ReadServerCounts(server), before = ReadServerCounts(server);
-    ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
-    const ServerCounts after = ReadServerCounts(server);
-    g_serverCounts[scale] = after.Since(before, before.statements - first.statements);
-    if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+    // Each populate into a new database: a database left by an earlier run
+    // would be kept, not created.
+    std::vector<ProcRun> runs;
+    for (int i = 0; i < Runs(); ++i) {
+      drop();
+      if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0)
+        Fail("server /CREATEDATABASE failed");
+      const ServerCounts first = ReadServerCounts(server), before = ReadServerCounts(server);
+      ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
+      const ServerCounts after = ReadServerCounts(server);
+      g_serverCounts[scale] = after.Since(before, before.statements - first.statements);
+      if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+      runs.push_back(r);
+    }
+    const ProcRun r = MedianRun(runs);
     state.SetIterationTime(r.seconds);
     g_serverSeconds[scale] = r.seconds;
     state.counters["cpu_s"] = r.cpuSeconds;
@@ -621,8 +643,6 @@ void PopulateServer(benchmark::State& state) {
   fs::remove_all(folder);
 }
 
-constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
-constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 BENCHMARK(PopulateMemory)->Arg(2000)->Arg(kMemorySmall)->Arg(kLarge)->Arg(kMemoryLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // MariaDB against SQLite, at most twice its time.
 constexpr double kServerRatioGoal = 2;
