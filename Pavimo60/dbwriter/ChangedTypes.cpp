@@ -18,12 +18,31 @@
 // records never changed type sends nothing more. A member the load already
 // emptied holds none of them and is left out. The entity index writes no
 // member's rows: a name leaves its old table when its new table is written.
+//
+// A run may refresh the old type's table alone (a task or command line that
+// names only the service items, or only the other names), and no query of
+// that type answers the record again. So the refresh of a member table asks
+// the group's own query (items, terms, names) for the records modified since
+// the table's last update, their ListID and name alone: a change of type
+// moves the record's TimeModified, so the few records changed since are all
+// there is to look at, and a refresh in which nothing changed type costs one
+// small request and no read of the table. Those answered under another
+// member's type that the table still holds leave it as above (their rows in
+// the detail tables both types have stay as they stand until the new table
+// is written), the index names their new table, and a name given in the same
+// save reaches the rows naming the record now: its old row, which tells the
+// old name, is gone by the time its new table is written.
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/QbxmlRules.h"
+#include "Pavimo60/session/SessionState.h"
+#include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60::modAccess::detail {
@@ -86,6 +105,53 @@ void DeleteKeys(const std::string& table, const char* column, const std::vector<
     std::vector<Variant> params(keys.begin() + std::ptrdiff_t(from), keys.begin() + std::ptrdiff_t(to));
     Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " IN (" + Marks(to - from) + ")", params);
   }
+}
+
+// A record found in a member's table it no longer belongs to.
+struct Misplaced {
+  std::string key;   // its ListID, spelt as the call has it
+  std::string from;  // the member's table it stands in
+  std::string now;   // its own type's table
+};
+
+// The records leave the tables they stand in, with their rows in the detail
+// tables their own type has not: those both types have hold the record's
+// rows whichever table holds the record, and are replaced when it is written
+// there.
+void TakeOut(WriterState& st, const std::vector<Misplaced>& misplaced) {
+  std::map<std::string, std::vector<std::string>> fromTable, fromDetail;
+  for (const auto& m : misplaced) {
+    fromTable[m.from].push_back(m.key);
+    const auto& kept = DetailTablesOf(*st.conn, m.now);
+    for (const auto& d : DetailTablesOf(*st.conn, m.from))
+      if (std::find(kept.begin(), kept.end(), d) == kept.end()) fromDetail[d].push_back(m.key);
+  }
+  for (auto& [d, list] : fromDetail) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    DeleteKeys(d, "IDKEY", list);
+  }
+  for (const auto& [table, list] : fromTable) DeleteKeys(table, "ListID", list);
+}
+
+// The index rows of records now of another type name that type's table.
+void NameTablesInIndex(const RecordType& group, const std::map<std::string, std::vector<std::string>>& nowIn) {
+  const std::string index = platform::ToLower(group.tableName);
+  if (!TableExists(index)) return;
+  for (const auto& [table, list] : nowIn)
+    for (std::size_t from = 0; from < list.size(); from += kParameters) {
+      std::size_t to = std::min(list.size(), from + kParameters);
+      std::vector<Variant> params{Variant(table)};
+      params.insert(params.end(), list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
+      Exec("UPDATE " + QuoteTable(index) + " SET TableName = ? WHERE ListID IN (" + Marks(to - from) + ")", params);
+    }
+}
+
+[[noreturn]] void Unanswered(const std::string& table, const std::string& why) {
+  std::string text = "The records of table " + table + " given another type could not be asked for (" + why +
+                     "); the table was left as it was.";
+  LogErrorLine(kErrQuickBooksStatus, text, "LeaveTableOfChangedTypes", table, "", "", "");
+  platform::Raise(kErrQuickBooksStatus, "Pavimo:ModAccess", text);
 }
 
 }  // namespace
@@ -160,13 +226,12 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   }
   if (found.empty()) return;
 
-  std::map<std::string, std::vector<std::string>> fromTable, fromDetail, nowIn;
+  std::vector<Misplaced> misplaced;
+  std::map<std::string, std::vector<std::string>> fromTable, nowIn;
   for (const auto& [key, other] : found) {
     const std::string& own = typeOf.at(key);
+    misplaced.push_back({key, other, own});
     fromTable[other].push_back(key);
-    const auto& kept = DetailTablesOf(*st.conn, own);
-    for (const auto& d : DetailTablesOf(*st.conn, other))
-      if (std::find(kept.begin(), kept.end(), d) == kept.end()) fromDetail[d].push_back(key);
     nowIn[own].push_back(key);
   }
   for (auto& [table, list] : fromTable) {
@@ -177,22 +242,93 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
     for (const auto& key : list)
       if (auto name = before->second.extract(key)) st.namesBefore[typeOf.at(key)].try_emplace(key, std::move(name.mapped()));
   }
-  for (auto& [d, list] : fromDetail) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    DeleteKeys(d, "IDKEY", list);
-  }
-  for (const auto& [table, list] : fromTable) DeleteKeys(table, "ListID", list);
+  TakeOut(st, misplaced);
   // The index row of a record the call writes into its type's table alone.
-  const std::string index = platform::ToLower(group->tableName);
-  if (indexWritten || !TableExists(index)) return;
-  for (const auto& [table, list] : nowIn)
-    for (std::size_t from = 0; from < list.size(); from += kParameters) {
-      std::size_t to = std::min(list.size(), from + kParameters);
-      std::vector<Variant> params{Variant(table)};
-      params.insert(params.end(), list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
-      Exec("UPDATE " + QuoteTable(index) + " SET TableName = ? WHERE ListID IN (" + Marks(to - from) + ")", params);
-    }
+  if (!indexWritten) NameTablesInIndex(*group, nowIn);
+}
+
+void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
+  const RecordType* group = ChangingGroup(table);
+  if (!group || !*group->request || IsIndexTable(table) || !st.conn || !TableExists(table)) return;
+  auto& session = SessionState::Current();
+  // A writer fed with answers by a client that holds no QuickBooks session
+  // has nobody to ask.
+  if (!session.RequestProcessor) return;
+  const auto since = AskedSince(st, table);
+  if (!since) return;
+
+  auto b = xmlBldr::Create();
+  b->NewClear();
+  b->OpenAggregateOnly(group->request);
+  if (!group->Has(kNoActiveStatus)) b->CreateElement("ActiveStatus", "All");
+  b->CreateElement("FromModifiedDate", ModConvertDtypes::DateToQBDateTime(*since));
+  if (!session.IsQBOnline)
+    for (const char* e : {"ListID", "Name", "FullName"}) b->CreateElement("IncludeRetElement", e);
+  b->EndAggregate(group->request);
+  auto doc = b->NewSendRequest();
+  auto response = doc ? FirstResponseElement(*doc) : pugi::xml_node();
+  if (!response) Unanswered(table, b->ErrMsg().empty() ? "QuickBooks' answer did not read" : b->ErrMsg());
+  const auto status = response.attribute("statusCode").as_llong(-1);
+  // A login that may not read every type of the group (vendors and
+  // employees) is answered with the others and a warning: the records it
+  // may see are all it can refresh.
+  const bool partialForLogin =
+      status == 3260 && std::string_view(response.attribute("statusSeverity").value()) == "Warn";
+  if (!StatusSucceeded(status) && !partialForLogin)
+    Unanswered(table, "QuickBooks answered " + platform::IntToText(std::int64_t(status)) + " (" +
+                          response.attribute("statusMessage").value() + ")");
+
+  // The records answered under another member's type, by ListID.
+  std::map<std::string, std::pair<std::string, pugi::xml_node>> moved;  // key -> (its table now, its record)
+  for (auto ret = response.first_child(); ret; ret = ret.next_sibling()) {
+    if (ret.type() != pugi::node_element) continue;
+    std::string_view name = ret.name();
+    if (!name.ends_with("Ret")) continue;
+    const RecordType* type = FindRecordType(name.substr(0, name.size() - 3));
+    if (!type || ParentOf(*type) != group) continue;
+    std::string now = platform::ToLower(type->tableName);
+    std::string key(platform::Trim(ret.child("ListID").text().get()));
+    if (now != table && !key.empty()) moved.try_emplace(std::move(key), std::move(now), ret);
+  }
+  if (moved.empty()) return;
+
+  // Those the table holds, spelt as the table holds them.
+  std::vector<std::string> keys;
+  for (const auto& [key, now] : moved) keys.push_back(key);
+  std::vector<std::string> held;
+  for (std::size_t from = 0; from < keys.size(); from += kParameters) {
+    std::size_t to = std::min(keys.size(), from + kParameters);
+    std::vector<Variant> params(keys.begin() + std::ptrdiff_t(from), keys.begin() + std::ptrdiff_t(to));
+    auto rs = Recordset::Create();
+    rs->Open("SELECT ListID FROM " + QuoteTable(table) + " WHERE ListID IN (" + Marks(to - from) + ")", st.conn,
+             ado::adOpenForwardOnly, ado::adLockReadOnly, -1, params);
+    for (; !rs->Eof(); rs->MoveNext()) held.push_back(rs->Fields().Item(0L).Value().ToString());
+    rs->Close();
+  }
+  if (held.empty()) return;
+
+  // A server may compare keys without regard to case or trailing blanks.
+  auto answered = [&](const std::string& key) {
+    auto it = moved.find(key);
+    if (it == moved.end())
+      it = std::find_if(moved.begin(), moved.end(), [&](const auto& m) {
+        return platform::IEquals(platform::Trim(m.first), platform::Trim(key));
+      });
+    return it;
+  };
+  RememberNames(st, table, held);
+  std::vector<Misplaced> misplaced;
+  std::map<std::string, std::vector<std::string>> nowIn;
+  for (const auto& key : held) {
+    auto it = answered(key);
+    if (it == moved.end()) continue;
+    misplaced.push_back({key, table, it->second.first});
+    nowIn[it->second.first].push_back(key);
+    NoteWrittenName(st, table, it->second.second, key);
+  }
+  TakeOut(st, misplaced);
+  NameTablesInIndex(*group, nowIn);
+  LogInfoLine("Records given another type left table " + table + ": " + platform::IntToText(std::int64_t(held.size())));
 }
 
 }  // namespace Pavimo60::modAccess::detail

@@ -202,6 +202,18 @@ namespace modAccess::detail {
 
 std::string IndexTableFor(std::string_view type);
 
+std::optional<OleDate> AskedSince(WriterState& st, const std::string& table) {
+  if (!TableExists("history")) return std::nullopt;
+  auto h = Recordset::Create();
+  h->SetCursorLocation(platform::ado::adUseClient);
+  h->Open("SELECT * FROM " + QuoteTable("history") + " WHERE TableName = ?", st.conn, platform::ado::adOpenKeyset,
+          platform::ado::adLockReadOnly, -1, {Variant(platform::ToLower(table))});
+  if (h->Eof()) return std::nullopt;
+  OleDate since = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
+  h->Close();
+  return since;
+}
+
 void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
   auto& st = State();
   std::string table = platform::ToLower(tableName);
@@ -210,13 +222,9 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
   OleDate from;
   std::int32_t type = 0;
   try {
-    auto h = Recordset::Create();
-    h->SetCursorLocation(platform::ado::adUseClient);
-    h->Open("SELECT * FROM " + QuoteTable("history") + " WHERE TableName = ?", st.conn,
-            platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {Variant(table)});
-    if (h->Eof()) return;  // never written: nothing to sweep
-    from = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
-    h->Close();
+    auto since = AskedSince(st, table);
+    if (!since) return;  // never written: nothing to sweep
+    from = *since;
     type = TableToDeletedType(table);
   } catch (platform::ComponentError& e) {
     LogErrorLine(e.Number, e.Description, "DoDeleteQuery", table, "", "", id);

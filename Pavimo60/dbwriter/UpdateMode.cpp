@@ -22,9 +22,11 @@ namespace {
 
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 
-// The values QuickBooks keeps are read by the table's own refresh, not again
-// for the records a refresh fetches by ID (resynchronise mode) nor in a pass.
-bool LevelsKeptValues() { return State().mode == voDatabaseModeUpdate && !State().passRunning; }
+// What befalls records without a change of their own (the values QuickBooks
+// keeps, a change of type) is asked for by the table's own refresh, not
+// again for the records a refresh fetches by ID (resynchronise mode) nor in
+// a pass.
+bool OwnRefresh() { return State().mode == voDatabaseModeUpdate && !State().passRunning; }
 
 bool SweepAllowed() {
   return SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromRaw(20000) &&
@@ -161,10 +163,16 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   RequireKnownTable(table);
   auto records = RecordsOf(st, response, table);
   std::string keyName;
-  if (records.empty()) {
+  // After the changed records are written: the deletions, the records given
+  // another type, the values QuickBooks keeps, and the new history row.
+  auto finish = [&] {
     if (SweepAllowed()) DoDeleteQuery(table, keyName);
-    if (LevelsKeptValues()) LevelKeptValues(table);
+    if (OwnRefresh() && MembersChangeType(table)) LeaveTableOfChangedTypes(st, table);
+    if (OwnRefresh()) LevelKeptValues(table);
     UpdateHistory(table, lastUpdate);
+  };
+  if (records.empty()) {
+    finish();
     return true;
   }
   {
@@ -229,9 +237,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     if (column == "ListID") NoteWrittenName(st, table, record, key);
   }
   FlushDetailSets();
-  if (SweepAllowed()) DoDeleteQuery(table, keyName);
-  if (LevelsKeptValues()) LevelKeptValues(table);
-  UpdateHistory(table, lastUpdate);
+  finish();
   return true;
 }
 
@@ -306,7 +312,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
       std::string keyName = "ListID";
       DoDeleteQuery(t, keyName);
     }
-  if (LevelsKeptValues() && withType)
+  if (OwnRefresh() && withType)
     for (const auto& t : all) LevelKeptValues(t);
   UpdateHistory(indexTable, lastUpdate);
   // The entity index holds no name's own row: the name tables keep their history.

@@ -495,6 +495,13 @@ bool MembersChangeType(std::string_view table);
 // tables emptied in the load hold none of them.
 void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::string, std::string>>& records,
                           bool indexWritten, bool skipEmptied);
+// A refresh of a member table of such a group (update mode, the table's own
+// refresh): the records QuickBooks has answered under another member's type
+// since the table's last update leave it, with their detail rows, the index
+// names their new type's table, and a name changed in the same save is
+// carried to the rows naming the record. Raises when QuickBooks' answer did
+// not come whole: the table's refresh fails and leaves it as it was.
+void LeaveTableOfChangedTypes(WriterState& st, const std::string& table);
 
 // --- renames (Renames.cpp) ---------------------------------------------------
 // The names the given records of a list table hold now (update mode), or all
@@ -511,6 +518,11 @@ void CarryRenames(WriterState& st);
 
 // --- sweep (DeletedItems.cpp) -------------------------------------------------
 void DoDeleteQuery(const std::string& tableName, std::string& keyName);
+// The time a refresh of the table asks QuickBooks from about what befell its
+// records beside their changes (deletions, changes of type): its last update
+// less half an hour, so that a QuickBooks clock a little behind ours loses
+// nothing; none when the table was never written.
+std::optional<OleDate> AskedSince(WriterState& st, const std::string& table);
 
 // --- values QuickBooks keeps (KeptValues.cpp) ---------------------------------
 // After a refresh of a table whose records carry values QuickBooks changes

@@ -56,8 +56,10 @@ std::string ChangeTypeAt(const std::string& company, const std::string& id, cons
 
 // What every change of type leaves, `old` and `now` the record as its query
 // answered it before and after: a new EditSequence and the change's
-// TimeModified; its new type's refresh finds it changed (active or not),
-// its old type's queries and the deleted records know it no more.
+// TimeModified; its new type's refresh finds it changed (active or not), as
+// does its list's combined query asked for the records changed since with
+// their ListID alone, under its new type; its old type's queries and the
+// deleted records know it no more.
 void ExpectAnsweredAsItsNewTypeOnly(Client& c, pugi::xml_node old, pugi::xml_node now, const std::string& at,
                                     const std::string& what) {
   const std::string from = TypeOf(old), to = TypeOf(now), id = ChildText(old, "ListID");
@@ -66,6 +68,15 @@ void ExpectAnsweredAsItsNewTypeOnly(Client& c, pugi::xml_node old, pugi::xml_nod
   Response changed(c.Send("<" + to + "QueryRq><FromModifiedDate>" + at +
                           ":00:00</FromModifiedDate><ActiveStatus>All</ActiveStatus></" + to + "QueryRq>"));
   EXPECT_EQ(changed.Values("ListID"), std::vector<std::string>{id}) << what;
+  const std::string list = to.starts_with("Item") ? "Item" : to.ends_with("Terms") ? "Terms" : "Entity";
+  Response listed(c.Send("<" + list + "QueryRq><ActiveStatus>All</ActiveStatus><FromModifiedDate>" + at +
+                         ":00:00</FromModifiedDate><IncludeRetElement>ListID</IncludeRetElement></" + list +
+                         "QueryRq>"));
+  std::vector<std::string> answered;
+  for (auto r : platform::xml::ChildElements(listed.Rs()))
+    for (auto e : platform::xml::ChildElements(r))
+      answered.push_back(std::string(r.name()) + " " + e.name() + " " + e.text().get());
+  EXPECT_EQ(answered, std::vector<std::string>{to + "Ret ListID " + id}) << what;
   Response oldType(c.Send("<" + from + "QueryRq><ListID>" + id + "</ListID></" + from + "QueryRq>"));
   EXPECT_TRUE(oldType.Values("ListID").empty()) << what;
   Response deleted(c.Send("<ListDeletedQueryRq><ListDelType>" + from + "</ListDelType></ListDeletedQueryRq>"));

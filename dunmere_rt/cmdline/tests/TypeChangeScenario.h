@@ -19,6 +19,7 @@
 // new customer is given a custom-field value and an invoice in the round it
 // turns one.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,9 @@ struct TypeChangeScenario {
 
   // One round's changes of type, in the company file only, with the renames
   // of the same save; a new customer gets a custom-field value and an invoice.
-  void Convert(std::size_t round) {
-    for (const auto& c : Rounds()[round]) {
+  void Convert(std::size_t round) { Convert(Rounds()[round], round); }
+  void Convert(const std::vector<Conversion>& changes, std::size_t round) {
+    for (const auto& c : changes) {
       const std::string id = ids.at(c.record);
       QbSim::ChangeType(company, id, c.to);
       const std::string type = c.to;
@@ -158,9 +160,12 @@ struct TypeChangeScenario {
 
   // How the database differs from the company file, row for row and value
   // for value, and in the names it keeps of list records; empty when not.
-  std::string Differences(platform::ado::Connection& db) const {
+  // `loaded`: the record tables a run refreshed, when it did not refresh
+  // them all (the names are compared in every table).
+  std::string Differences(platform::ado::Connection& db, const std::set<std::string>& loaded = {}) const {
     roworacle::Options o;
     o.skip = {"companyactivity", "preferences"};
+    o.loaded = loaded;
     const std::string dump = QbSim::Dump(company);
     std::string out;
     for (const auto& l : roworacle::Compare(roworacle::FromDump(dump), db, o)) out += l + "\n";
@@ -187,6 +192,35 @@ struct TypeChangeScenario {
       ASSERT_EQ(r.status, 0) << r.out << r.err;
       EXPECT_EQ(Differences(*db.Open()), "") << "round " << round << ", after " << runs[round];
     }
+  }
+
+  // A run that refreshes only the old types' tables: no query of those
+  // types answers the records again, yet they leave those tables, the
+  // index rows name their new tables and the rows naming a record renamed
+  // in the same save follow it.
+  void CheckRefreshOfTheOldTypesTables(const ProgramDatabase& db) {
+    ProcResult r = RunProgram(db.Args("/GETALL"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Convert({{"Consulting", "ItemNonInventory", "Advice"},
+             {"Repair", "ItemOtherCharge"},
+             {"Fittings", "ItemService"},  // written into the refreshed table as well
+             {"Net 30", "DateDrivenTerms", "Net thirty"},
+             {"Aldgate Trust", "Customer", "Aldgate Holdings"},
+             {"Ida Lowe", "Vendor"},
+             {"Sam Ortiz", "Employee"}},
+            0);
+    const std::set<std::string> refreshed = {"itemservice", "standardterms", "othername"};
+    ASSERT_NE(Differences(*db.Open(), refreshed), "") << "the changes show nowhere in the refreshed tables";
+    ChooseRefreshTables({"ItemService", "StandardTerms", "OtherName"});
+    r = RunProgram(db.Args("/REFRESHDATABASE"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::set<std::string> compared = refreshed;
+    compared.insert({"items", "terms", "entity"});
+    EXPECT_EQ(Differences(*db.Open(), compared), "");
+    // Nothing changed since: the next refresh finds every table as it is.
+    r = RunProgram(db.Args("/REFRESHDATABASE"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Differences(*db.Open(), compared), "") << "after a second refresh";
   }
 };
 

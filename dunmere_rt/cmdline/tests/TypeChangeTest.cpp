@@ -17,6 +17,10 @@ class TypeChangeTest : public ScenarioTest<AccessProgramTest, TypeChangeScenario
 
 TEST_F(TypeChangeTest, APopulateOrARefreshAfterRecordsChangedTypeLeavesTheCompanyFilesRows) { scenario_.Check(*this); }
 
+TEST_F(TypeChangeTest, ARefreshOfOnlyTheOldTypesTablesTakesTheRecordsOut) {
+  scenario_.CheckRefreshOfTheOldTypesTables(*this);
+}
+
 // A record given another type and deleted before the next refresh wrote it
 // under its new type: QuickBooks logs the deletion under the new type, and
 // the refresh sweeps it from its old type's table too.

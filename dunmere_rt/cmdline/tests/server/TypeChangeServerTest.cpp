@@ -20,5 +20,9 @@ TEST_F(TypeChangeServer, APopulateOrARefreshAfterRecordsChangedTypeLeavesTheComp
   scenario_.Check(*this);
 }
 
+TEST_F(TypeChangeServer, ARefreshOfOnlyTheOldTypesTablesTakesTheRecordsOut) {
+  scenario_.CheckRefreshOfTheOldTypesTables(*this);
+}
+
 }  // namespace
 }  // namespace dunmere_rt::testing
