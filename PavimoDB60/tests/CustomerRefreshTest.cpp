@@ -146,7 +146,8 @@ TEST_F(CustomerTable, AJobWhoseNameTheColumnsCutIsReadAgainWhenItsParentIsRename
   const auto held = RowTexts(db, "customer");
   const auto heldHistory = History(db, "customer");
   QbSim::Fault fault;
-  fault.atRequest = 4;  // the changed records, the deleted ones, the balances, then the job
+  fault.atRequest = 5;  // the changed records, the deleted ones, the names given another type, the balances,
+                        // then the job
   fault.kind = QbSim::Fault::Kind::Transport;
   QbSim::SetFaultPlan(company_, {fault});
   recorder_->requests.clear();

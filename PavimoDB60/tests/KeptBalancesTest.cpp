@@ -60,7 +60,8 @@ TEST_F(KeptBalances, ARefreshReadsThemInBlocksAndFailsWholeWhenABlockFails) {
   const auto held = RowTexts(db, "customer");
   const auto heldHistory = History(db, "customer");
   QbSim::Fault fault;
-  fault.atRequest = 4;  // the changed records, the deleted ones, then the balances' first and second block
+  fault.atRequest = 5;  // the changed records, the deleted ones, the names given another type, then the
+                        // balances' first and second block
   fault.kind = QbSim::Fault::Kind::Status;
   fault.statusCode = 3170;
   QbSim::SetFaultPlan(company_, {fault});

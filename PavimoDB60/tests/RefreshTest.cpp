@@ -2,8 +2,9 @@
 // after the load is brought level (rows replaced, deletions swept with their
 // detail rows, history advanced), the window taken from the history row with
 // its overlap, the full load of a table without history or found empty, the
-// bill-payment halves with their trace files, and RefreshAll, whose result
-// must equal a fresh populate of the same company.
+// bill-payment halves with their trace files, a record given another type
+// leaving its old table, and RefreshAll, whose result must equal a fresh
+// populate of the same company.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +21,7 @@ namespace {
 using namespace testing;
 using platform::OleDate;
 
-constexpr std::int32_t kClass = 13, kCustomer = 14, kInvoice = 36, kBillPayment = 42;
+constexpr std::int32_t kClass = 13, kCustomer = 14, kOtherName = 21, kInvoice = 36, kBillPayment = 42;
 
 struct Record {
   std::string id, editSequence;
@@ -236,6 +237,47 @@ TEST_F(Refresh, BillPaymentsByTheirHalvesWithTraceFiles) {
     EXPECT_TRUE(std::filesystem::exists(trace / ("Refresh" + std::string(half) + ".xml")));
     EXPECT_EQ(*History(db, platform::ToLower(half)), now);
   }
+}
+
+// No query of the other names answers one made a customer again: their
+// table's refresh asks the names' own query which of them changed since its
+// last update, and only an answer that came whole takes the name out.
+TEST_F(Refresh, AnOtherNameMadeACustomerLeavesTheirTableWhenQuickBooksAnswersWhole) {
+  UseCompany(MakeCompany("co.qbw", "US", {"2.0", "6.0", "13.0"}));
+  OtherUser user(company_);
+  user.Send("<OtherNameAddRq><OtherNameAdd><Name>Dana Reed</Name></OtherNameAdd></OtherNameAddRq>"
+            "<OtherNameAddRq><OtherNameAdd><Name>Eli Shaw</Name></OtherNameAdd></OtherNameAddRq>");
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kOtherName));
+  ASSERT_EQ(Rows(db, "othername"), 2);
+  platform::Clock::Advance(std::chrono::minutes(10));
+  const std::string id =
+      user.Values("<OtherNameQueryRq><FullName>Dana Reed</FullName></OtherNameQueryRq>", "ListID").at(0);
+  QbSim::ChangeType(company_, id, "Customer");
+  platform::Clock::Advance(std::chrono::minutes(10));
+
+  const auto held = RowTexts(db, "othername");
+  const auto heldHistory = History(db, "othername");
+  QbSim::Fault fault;
+  fault.atRequest = 3;  // the changed records, the deleted ones, then the names changed since
+  fault.kind = QbSim::Fault::Kind::Status;
+  fault.statusCode = 3170;
+  QbSim::SetFaultPlan(company_, {fault});
+  recorder_->requests.clear();
+  EXPECT_NE(ErrorOf([&] { db->RefreshTable(kOtherName); }).Number, 0);
+  QbSim::ClearFaultPlan(company_);
+  ASSERT_EQ(Sent("EntityQueryRq").size(), 1u);
+  EXPECT_EQ(RowTexts(db, "othername"), held);
+  EXPECT_EQ(History(db, "othername"), heldHistory) << "the next refresh asks again";
+
+  recorder_->requests.clear();
+  ASSERT_EQ(db->RefreshTable(kOtherName), 0);
+  EXPECT_EQ(Rows(db, "othername"), 1);
+  EXPECT_EQ(Rows(db, "othername", "ListID = '" + id + "'"), 0);
+  const auto asked = Sent("EntityQueryRq");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("<FromModifiedDate>"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("<IncludeRetElement>ListID</IncludeRetElement>"), std::string::npos) << asked[0];
 }
 
 TEST_F(Refresh, RefreshAllStopsWhenTablePopulateCancels) {
