@@ -254,6 +254,9 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
   // A writer fed with answers by a client that holds no QuickBooks session
   // has nobody to ask.
   if (!session.RequestProcessor) return;
+  // The online edition answers no query of a group it lacks (the terms: it
+  // keeps no date-driven ones, so none changes type there).
+  if (session.IsQBOnline && group->onlineVersion <= 0) return;
   const auto since = AskedSince(st, table);
   if (!since) return;
 

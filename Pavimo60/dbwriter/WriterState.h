@@ -497,9 +497,9 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
                           bool indexWritten, bool skipEmptied);
 // A refresh of a member table of such a group (update mode, the table's own
 // refresh): the records QuickBooks has answered under another member's type
-// since the table's last update leave it, with their detail rows, the index
-// names their new type's table, and a name changed in the same save is
-// carried to the rows naming the record. Raises when QuickBooks' answer did
+// since the table's last update leave it, with their rows in the detail
+// tables their new type has not, the index names their new type's table, and
+// a name changed in the same save is carried to the rows naming the record. Raises when QuickBooks' answer did
 // not come whole: the table's refresh fails and leaves it as it was.
 void LeaveTableOfChangedTypes(WriterState& st, const std::string& table);
 

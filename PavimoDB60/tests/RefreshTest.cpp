@@ -278,6 +278,15 @@ TEST_F(Refresh, AnOtherNameMadeACustomerLeavesTheirTableWhenQuickBooksAnswersWho
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("<FromModifiedDate>"), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("<IncludeRetElement>ListID</IncludeRetElement>"), std::string::npos) << asked[0];
+
+  // A login that may not read vendors and employees is answered the
+  // customers and other names with a warning: what it may see is refreshed.
+  platform::Clock::Advance(std::chrono::minutes(10));
+  QbSim::ChangeType(company_, user.Values("<OtherNameQueryRq/>", "ListID").at(0), "Customer");
+  QbSim::SetVendorEmployeeAccess(company_, false);
+  platform::Clock::Advance(std::chrono::minutes(10));
+  ASSERT_EQ(db->RefreshTable(kOtherName), 0);
+  EXPECT_EQ(Rows(db, "othername"), 0);
 }
 
 TEST_F(Refresh, RefreshAllStopsWhenTablePopulateCancels) {
