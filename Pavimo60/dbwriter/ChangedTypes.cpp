@@ -265,7 +265,9 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
   b->OpenAggregateOnly(group->request);
   if (!group->Has(kNoActiveStatus)) b->CreateElement("ActiveStatus", "All");
   b->CreateElement("FromModifiedDate", ModConvertDtypes::DateToQBDateTime(*since));
-  if (!session.IsQBOnline)
+  // Sessions before qbXML 4.0 know no IncludeRetElement (their answers
+  // then carry the whole records, of which the same few fields are read).
+  if (!session.IsQBOnline && session.SessionQBXMLVersionNumber >= QbVersion(4))
     for (const char* e : {"ListID", "Name", "FullName"}) b->CreateElement("IncludeRetElement", e);
   b->EndAggregate(group->request);
   auto doc = b->NewSendRequest();

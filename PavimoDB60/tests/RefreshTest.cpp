@@ -289,6 +289,27 @@ TEST_F(Refresh, AnOtherNameMadeACustomerLeavesTheirTableWhenQuickBooksAnswersWho
   EXPECT_EQ(Rows(db, "othername"), 0);
 }
 
+// A session before qbXML 4.0 knows no IncludeRetElement: the names' query
+// goes without it (QuickBooks would refuse the whole request) and the name
+// made a customer leaves the table all the same.
+TEST_F(Refresh, AnOtherNameMadeACustomerLeavesTheirTableOnASessionBeforeVersion4) {
+  UseCompany(MakeCompany("co.qbw", "US", {"2.0", "3.0"}));
+  OtherUser user(company_);
+  user.Send("<OtherNameAddRq><OtherNameAdd><Name>Dana Reed</Name></OtherNameAdd></OtherNameAddRq>");
+  auto db = OpenDatabase();
+  ASSERT_FALSE(db->PopulateTable(kOtherName));
+  ASSERT_EQ(Rows(db, "othername"), 1);
+  platform::Clock::Advance(std::chrono::minutes(10));
+  QbSim::ChangeType(company_, user.Values("<OtherNameQueryRq/>", "ListID").at(0), "Customer");
+  platform::Clock::Advance(std::chrono::minutes(10));
+  recorder_->requests.clear();
+  ASSERT_EQ(db->RefreshTable(kOtherName), 0);
+  EXPECT_EQ(Rows(db, "othername"), 0);
+  const auto asked = Sent("EntityQueryRq");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].find("IncludeRetElement"), std::string::npos) << asked[0];
+}
+
 TEST_F(Refresh, RefreshAllStopsWhenTablePopulateCancels) {
   UseCompany(MakeCompany("co.qbw", "US", UpTo9().supportedVersions));
   auto db = OpenDatabase();
