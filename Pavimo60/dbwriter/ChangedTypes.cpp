@@ -107,6 +107,17 @@ void DeleteKeys(const std::string& table, const char* column, const std::vector<
   }
 }
 
+// A key read back from a table among the keys of a call: a server may
+// compare keys without regard to case or trailing blanks.
+template <typename Map>
+auto FindKey(Map& keys, const std::string& key) {
+  auto it = keys.find(key);
+  if (it != keys.end()) return it;
+  return std::find_if(keys.begin(), keys.end(), [&](const auto& k) {
+    return platform::IEquals(platform::Trim(k.first), platform::Trim(key));
+  });
+}
+
 // A record found in a member's table it no longer belongs to.
 struct Misplaced {
   std::string key;   // its ListID, spelt as the call has it
@@ -145,13 +156,6 @@ void NameTablesInIndex(const RecordType& group, const std::map<std::string, std:
       params.insert(params.end(), list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
       Exec("UPDATE " + QuoteTable(index) + " SET TableName = ? WHERE ListID IN (" + Marks(to - from) + ")", params);
     }
-}
-
-[[noreturn]] void Unanswered(const std::string& table, const std::string& why) {
-  std::string text = "The records of table " + table + " given another type could not be asked for (" + why +
-                     "); the table was left as it was.";
-  LogErrorLine(kErrQuickBooksStatus, text, "LeaveTableOfChangedTypes", table, "", "", "");
-  platform::Raise(kErrQuickBooksStatus, "Pavimo:ModAccess", text);
 }
 
 }  // namespace
@@ -213,13 +217,8 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
     for (; !rs->Eof(); rs->MoveNext()) {
       std::string key = rs->Fields().Item(0L).Value().ToString();
       const std::string& other = targets[std::size_t(rs->Fields().Item(1L).Value().ToLong())];
-      // A server may compare keys without regard to case or trailing
-      // blanks: the spelling of the record written counts.
-      auto own = typeOf.find(key);
-      if (own == typeOf.end())
-        own = std::find_if(typeOf.begin(), typeOf.end(), [&](const auto& k) {
-          return platform::IEquals(platform::Trim(k.first), platform::Trim(key));
-        });
+      // The spelling of the record written counts.
+      auto own = FindKey(typeOf, key);
       if (own != typeOf.end() && own->second != other) found.emplace_back(own->first, other);
     }
     rs->Close();
@@ -265,23 +264,19 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
   b->OpenAggregateOnly(group->request);
   if (!group->Has(kNoActiveStatus)) b->CreateElement("ActiveStatus", "All");
   b->CreateElement("FromModifiedDate", ModConvertDtypes::DateToQBDateTime(*since));
-  // Sessions before qbXML 4.0 know no IncludeRetElement (their answers
-  // then carry the whole records, of which the same few fields are read).
-  if (!session.IsQBOnline && session.SessionQBXMLVersionNumber >= QbVersion(4))
-    for (const char* e : {"ListID", "Name", "FullName"}) b->CreateElement("IncludeRetElement", e);
+  static const std::string kAsked[] = {"ListID", "Name", "FullName"};
+  IncludeOnly(*b, kAsked);
   b->EndAggregate(group->request);
-  auto doc = b->NewSendRequest();
-  auto response = doc ? FirstResponseElement(*doc) : pugi::xml_node();
-  if (!response) Unanswered(table, b->ErrMsg().empty() ? "QuickBooks' answer did not read" : b->ErrMsg());
-  const auto status = response.attribute("statusCode").as_llong(-1);
   // A login that may not read every type of the group (vendors and
   // employees) is answered with the others and a warning: the records it
   // may see are all it can refresh.
-  const bool partialForLogin =
-      status == 3260 && std::string_view(response.attribute("statusSeverity").value()) == "Warn";
-  if (!StatusSucceeded(status) && !partialForLogin)
-    Unanswered(table, "QuickBooks answered " + platform::IntToText(std::int64_t(status)) + " (" +
-                          response.attribute("statusMessage").value() + ")");
+  XmlDocumentPtr doc;
+  auto response = AskForTable(
+      *b, doc, table, "The records of table " + table + " given another type could not be asked for",
+      "LeaveTableOfChangedTypes", [](pugi::xml_node r) {
+        return r.attribute("statusCode").as_llong(-1) == 3260 &&
+               std::string_view(r.attribute("statusSeverity").value()) == "Warn";
+      });
 
   // The records answered under another member's type, by ListID.
   std::map<std::string, std::pair<std::string, pugi::xml_node>> moved;  // key -> (its table now, its record)
@@ -312,20 +307,11 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
   }
   if (held.empty()) return;
 
-  // A server may compare keys without regard to case or trailing blanks.
-  auto answered = [&](const std::string& key) {
-    auto it = moved.find(key);
-    if (it == moved.end())
-      it = std::find_if(moved.begin(), moved.end(), [&](const auto& m) {
-        return platform::IEquals(platform::Trim(m.first), platform::Trim(key));
-      });
-    return it;
-  };
   RememberNames(st, table, held);
   std::vector<Misplaced> misplaced;
   std::map<std::string, std::vector<std::string>> nowIn;
   for (const auto& key : held) {
-    auto it = answered(key);
+    auto it = FindKey(moved, key);
     if (it == moved.end()) continue;
     misplaced.push_back({key, table, it->second.first});
     nowIn[it->second.first].push_back(key);

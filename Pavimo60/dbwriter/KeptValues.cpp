@@ -44,13 +44,6 @@ bool Differs(const Variant& now, const Variant& was, const ado::ColumnInfo& colu
   }
 }
 
-[[noreturn]] void Refused(const std::string& table, const std::string& why) {
-  std::string text = "The values QuickBooks keeps for table " + table + " could not be read (" + why +
-                     "); the table was left as it was.";
-  LogErrorLine(kErrQuickBooksStatus, text, "LevelKeptValues", table, "", "", "");
-  platform::Raise(kErrQuickBooksStatus, "Pavimo:ModAccess", text);
-}
-
 }  // namespace
 
 void LevelKeptValues(const std::string& tableName) {
@@ -100,6 +93,8 @@ void LevelKeptValues(const std::string& tableName) {
   const bool blocks = type->Has(kLoadInBlocks) && !online &&
                       session.SessionQBXMLVersionNumber >= platform::Currency::FromInt(5);
   const std::string request = type->request;
+  std::vector<std::string> asked{"ListID"};
+  for (const auto& k : kept) asked.push_back(k.element);
   auto b = xmlBldr::Create();
   std::string iteratorId;
   for (bool first = true;; first = false) {
@@ -112,18 +107,11 @@ void LevelKeptValues(const std::string& tableName) {
     // Inactive names keep balances too.
     if (!type->Has(kNoActiveStatus)) b->CreateElement("ActiveStatus", "All");
     // The iterator keeps what its start asked for.
-    if (!online && first) {
-      b->CreateElement("IncludeRetElement", "ListID");
-      for (const auto& k : kept) b->CreateElement("IncludeRetElement", k.element);
-    }
+    if (first) IncludeOnly(*b, asked);
     b->EndAggregate(request);
-    auto doc = b->NewSendRequest();
-    auto response = doc ? FirstResponseElement(*doc) : pugi::xml_node();
-    if (!response) Refused(table, b->ErrMsg().empty() ? "QuickBooks' answer did not read" : b->ErrMsg());
-    const auto status = response.attribute("statusCode").as_llong(-1);
-    if (!StatusSucceeded(status))
-      Refused(table, "QuickBooks answered " + platform::IntToText(std::int64_t(status)) + " (" +
-                         response.attribute("statusMessage").value() + ")");
+    XmlDocumentPtr doc;
+    auto response = AskForTable(*b, doc, table, "The values QuickBooks keeps for table " + table + " could not be read",
+                                  "LevelKeptValues");
     for (auto ret = response.first_child(); ret; ret = ret.next_sibling()) {
       if (ret.type() != pugi::node_element) continue;
       auto row = rows.find(ret.child("ListID").text().get());

@@ -28,6 +28,10 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ThreadContext.h"
 
+namespace Pavimo60 {
+class xmlBldr;
+}
+
 namespace Pavimo60::modAccess::detail {
 
 using platform::OleDate;
@@ -428,6 +432,19 @@ std::uint64_t KeyHash(std::uint64_t seed, std::string_view text);
 void UpdateHistory(std::string table, OleDate modified);
 // Writes (or replaces) the history row of a table on a connection.
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified);
+// --- the writer's own questions to QuickBooks (AskForTable.cpp) -----------
+// The elements an answer is to carry (IncludeRetElement), on the sessions that
+// know the element (qbXML 4.0 on, not the online edition); elsewhere the
+// answer carries whole records, of which a reader takes the same fields.
+void IncludeOnly(xmlBldr& b, std::span<const std::string> elements);
+// Sends the request `b` holds and gives the answer's response element (its
+// document in `doc`). An answer that did not read, or a status other than
+// success that `taken` does not take, is logged and raised as `failure`
+// followed by why: the caller's table is left as it was.
+pugi::xml_node AskForTable(xmlBldr& b, std::shared_ptr<pugi::xml_document>& doc, const std::string& table,
+                             const std::string& failure, const char* routine,
+                             bool (*taken)(pugi::xml_node response) = nullptr);
+
 // True when the table exists on the writer's connection.
 bool TableExists(std::string_view table);
 // The records of an answer that belong to the table: those of the type its

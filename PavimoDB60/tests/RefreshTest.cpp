@@ -289,25 +289,31 @@ TEST_F(Refresh, AnOtherNameMadeACustomerLeavesTheirTableWhenQuickBooksAnswersWho
   EXPECT_EQ(Rows(db, "othername"), 0);
 }
 
-// A session before qbXML 4.0 knows no IncludeRetElement: the names' query
-// goes without it (QuickBooks would refuse the whole request) and the name
-// made a customer leaves the table all the same.
-TEST_F(Refresh, AnOtherNameMadeACustomerLeavesTheirTableOnASessionBeforeVersion4) {
+// A session before qbXML 4.0 knows no IncludeRetElement: the refresh's own
+// questions (the names given another type, the balances QuickBooks keeps) go
+// without it (QuickBooks would refuse the whole request), and the name made a
+// customer leaves the table all the same.
+TEST_F(Refresh, ARefreshAsksItsOwnQuestionsOnASessionBeforeVersion4) {
   UseCompany(MakeCompany("co.qbw", "US", {"2.0", "3.0"}));
   OtherUser user(company_);
-  user.Send("<OtherNameAddRq><OtherNameAdd><Name>Dana Reed</Name></OtherNameAdd></OtherNameAddRq>");
+  user.Send("<OtherNameAddRq><OtherNameAdd><Name>Dana Reed</Name></OtherNameAdd></OtherNameAddRq>"
+            "<CustomerAddRq><CustomerAdd><Name>Ann Lee</Name></CustomerAdd></CustomerAddRq>");
   auto db = OpenDatabase();
   ASSERT_FALSE(db->PopulateTable(kOtherName));
+  ASSERT_FALSE(db->PopulateTable(kCustomer));
   ASSERT_EQ(Rows(db, "othername"), 1);
   platform::Clock::Advance(std::chrono::minutes(10));
   QbSim::ChangeType(company_, user.Values("<OtherNameQueryRq/>", "ListID").at(0), "Customer");
   platform::Clock::Advance(std::chrono::minutes(10));
   recorder_->requests.clear();
   ASSERT_EQ(db->RefreshTable(kOtherName), 0);
+  ASSERT_EQ(db->RefreshTable(kCustomer), 0);
   EXPECT_EQ(Rows(db, "othername"), 0);
-  const auto asked = Sent("EntityQueryRq");
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].find("IncludeRetElement"), std::string::npos) << asked[0];
+  const auto names = Sent("EntityQueryRq"), customers = Sent("CustomerQueryRq");
+  ASSERT_FALSE(names.empty());
+  ASSERT_FALSE(customers.empty());
+  for (const auto& r : names) EXPECT_EQ(r.find("IncludeRetElement"), std::string::npos) << r;
+  for (const auto& r : customers) EXPECT_EQ(r.find("IncludeRetElement"), std::string::npos) << r;
 }
 
 TEST_F(Refresh, RefreshAllStopsWhenTablePopulateCancels) {
