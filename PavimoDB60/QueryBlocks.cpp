@@ -54,11 +54,14 @@ void WriteOwnerId(xmlBldr& b, const QuerySpec& q) {
   if (q.hasDataExts && !q.online) b.CreateElement2("OwnerID", "0", false, QbVersion(2));
 }
 
-// The entity table keeps only the index of every name.
+// The entity table keeps only the index of every name. QuickBooks before
+// qbXML 4.0 (every Canadian, UK and Australian edition among them) refuses a
+// request naming IncludeRetElement whole: there the names come whole and
+// the table takes what it keeps of them.
 void WriteEntityElements(xmlBldr& b, const QuerySpec& q) {
   if (q.table != tbl::kEntity || q.online) return;
-  b.CreateElement("IncludeRetElement", "ListID");
-  b.CreateElement("IncludeRetElement", "FullName");
+  b.CreateElement("IncludeRetElement", "ListID", QbVersion(4));
+  b.CreateElement("IncludeRetElement", "FullName", QbVersion(4));
 }
 
 }  // namespace

@@ -20,6 +20,57 @@ namespace xml = platform::xml;
                   "QuickBooks found an error when parsing the provided XML text stream.");
 }
 
+namespace {
+
+// The number of a qbXML version as a request names it ("4.0", "CA3.0"): the
+// regional versions keep the number of the version they follow.
+double VersionNumber(std::string_view v) {
+  while (!v.empty() && !(v.front() >= '0' && v.front() <= '9')) v.remove_prefix(1);
+  double n = 0, scale = 0;
+  for (char c : v) {
+    if (c == '.' && scale == 0) {
+      scale = 1;
+    } else if (c >= '0' && c <= '9') {
+      if (scale == 0) {
+        n = n * 10 + (c - '0');
+      } else {
+        scale /= 10;
+        n += (c - '0') * scale;
+      }
+    } else {
+      break;
+    }
+  }
+  return n;
+}
+
+// QuickBooks reads a request by the DTD of the version it names: an element
+// or attribute that came with a later version makes the whole request text
+// unparseable, not only the query that holds it. A program that forgets to
+// leave one out of an older session's request must see that here as it
+// would there.
+void RefuseNewerThan(pugi::xml_node msgs, double version) {
+  for (auto rq : xml::ChildElements(msgs)) {
+    // Custom fields and the deleted records' queries came with 2.0.
+    std::string_view request = rq.name();
+    if (version < 2.0 && (request.starts_with("DataExt") || request == "ListDeletedQueryRq" ||
+                          request == "TxnDeletedQueryRq"))
+      ParseFailed();
+    auto refused = [&](pugi::xml_node n) {
+      std::string_view name = n.name();
+      if (version < 4.0 && name == "IncludeRetElement") return true;
+      if (version < 2.0 && name == "OwnerID") return true;
+      if (version < 5.0 && (n.attribute("iterator") || n.attribute("iteratorID"))) return true;
+      return false;
+    };
+    if (refused(rq)) ParseFailed();
+    for (auto n : rq.select_nodes(".//*"))
+      if (refused(n.node())) ParseFailed();
+  }
+}
+
+}  // namespace
+
 bool IsContinue(pugi::xml_node rq) {
   std::string it = xml::Attr(rq, "iterator");
   return it == "Continue" || it == "Stop";
@@ -240,6 +291,7 @@ std::string Engine::Process(const std::string& request, bool subscription,
       onError != "continueOnError" && onError != "rollbackOnError")
     ParseFailed();
   bool stop = onError != "continueOnError";
+  if (!version.empty() && !host.online) RefuseNewerThan(msgs, VersionNumber(version));
   FixCp1252(msgs);
 
   auto requests = xml::ChildElements(msgs);

@@ -141,6 +141,10 @@ void DataExtensionDefinitions::LoadFromDom(pugi::xml_node queryRs) {
 std::int32_t DataExtensionDefinitions::GetBy(std::int32_t AssignedToObject, const std::string& OwnerId,
                                              const std::string& sMDBPath) {
   Errors()->Clear();
+  // QuickBooks before qbXML 2.0 keeps no custom fields and knows no
+  // definitions' query: it would refuse the whole request, and a connect,
+  // which reads the company's custom fields, would fail on it.
+  if (SessionState::Current().SessionQBXMLVersionNumber < QbVersion(2)) return Count();
   auto& b = Builder();
   b.NewClear();
   const char* request = RequestOf("DataExtDef");

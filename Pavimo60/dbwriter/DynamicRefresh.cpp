@@ -217,7 +217,8 @@ bool StillThere(const RecordType& type, const std::string& id) {
   b->NewClear();
   b->OpenAggregateOnly(type.request);
   b->CreateElement("TxnID", id);
-  b->CreateElement("IncludeRetElement", "TxnID");
+  static const std::string kAsked[] = {"TxnID"};
+  detail::IncludeOnly(*b, kAsked);
   b->EndAggregate(type.request);
   auto doc = b->NewSendRequest();
   if (b->ErrNumber() == 500) return false;

@@ -159,6 +159,35 @@ TEST(QbSimEnvelope, TextThatIsNotARequestOfASupportedVersionIsRefused) {
   }
 }
 
+// What a later version added makes a request of an older one unparseable
+// whole; the same request under a version that has it is answered.
+TEST(QbSimEnvelope, AnElementALaterVersionAddedIsRefusedWhole) {
+  QbSim::HostInfo host;
+  host.supportedVersions = {"1.0", "1.1", "2.0", "3.0", "CA3.0", "4.0", "5.0"};
+  auto path = NewCompany("versions.qbw", host);
+  Client c(path);
+  const struct {
+    std::string request, refusedIn, takenIn;
+  } cases[] = {
+      {"<CustomerQueryRq><IncludeRetElement>ListID</IncludeRetElement></CustomerQueryRq>", "3.0", "4.0"},
+      {"<CustomerQueryRq><IncludeRetElement>ListID</IncludeRetElement></CustomerQueryRq>", "CA3.0", "4.0"},
+      {"<CustomerQueryRq><OwnerID>0</OwnerID></CustomerQueryRq>", "1.1", "2.0"},
+      {"<DataExtDefQueryRq/>", "1.1", "2.0"},
+      {"<TxnDeletedQueryRq><TxnDelType>Invoice</TxnDelType></TxnDeletedQueryRq>", "1.1", "2.0"},
+      {"<CustomerQueryRq metaData=\"MetaDataAndResponseData\" iterator=\"Start\"><MaxReturned>5</MaxReturned>"
+       "</CustomerQueryRq>",
+       "4.0", "5.0"},
+  };
+  for (const auto& k : cases) {
+    // Beside a request the old version knows: nothing of the message is answered.
+    const std::string both = Envelope("<HostQueryRq/>" + k.request, "continueOnError", k.refusedIn);
+    EXPECT_EQ(ErrorOf([&] { c.rp->ProcessRequest(c.ticket, both); }), rperr::kRequestParseFailed)
+        << k.request << " in " << k.refusedIn;
+    Response r(c.rp->ProcessRequest(c.ticket, Envelope(k.request, "continueOnError", k.takenIn)));
+    EXPECT_LE(r.Status(), 1) << k.request << " in " << k.takenIn;  // answered, if with no match
+  }
+}
+
 TEST(QbSimEnvelope, OnlineEditionTakesRequestsWithoutHeaderAndAnswersWithItsDoctype) {
   QbSim::HostInfo online;
   online.online = true;

@@ -63,7 +63,8 @@ class RefreshFetchFaultTest : public ProgramRunTest {
     SendToCompany(company_, "<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>" + customer +
                                 "</ListID></CustomerRef><TxnDate>2023-11-20</TxnDate><TotalAmount>1.00</TotalAmount>"
                                 "<AppliedToTxnAdd><TxnID>" + txn + "</TxnID><PaymentAmount>1.00</PaymentAmount>"
-                                "</AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>");
+                                "</AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>",
+                  otherUserVersion_);
     return txn;
   }
 
@@ -112,6 +113,9 @@ class RefreshFetchFaultTest : public ProgramRunTest {
       if (names[i] == name) return int(i) + 1;
     return 0;
   }
+
+  void PaymentOfADeletedInvoice();
+  std::string otherUserVersion_ = "13.0";  // of the other user's requests
 
   // The program's line of a table (its name in any case).
   static std::string LineOf(const std::string& out, const std::string& table) {
@@ -181,9 +185,10 @@ TEST_F(RefreshFetchFaultTest, AFailedFetchFailsItsTableKeepsItsHistoryAndTheNext
 // A payment whose invoice was deleted since names a record QuickBooks no
 // longer holds: that is no failed fetch, and the invoice's rows go with the
 // sweep of the invoice table.
-TEST_F(RefreshFetchFaultTest, AnInvoiceDeletedSinceItsPaymentIsNoFailedFetch) {
+void RefreshFetchFaultTest::PaymentOfADeletedInvoice() {
   const std::string invoice = PayAnOpenInvoice();
-  SendToCompany(company_, "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoice + "</TxnID></TxnDelRq>");
+  SendToCompany(company_, "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + invoice + "</TxnID></TxnDelRq>",
+                otherUserVersion_);
   ProcResult r = RunProgram({"/REFRESHDATABASE", db_ + ",ReceivePayment"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   r = RunProgram({"/REFRESHDATABASE", db_ + ",Invoice"});
@@ -193,6 +198,28 @@ TEST_F(RefreshFetchFaultTest, AnInvoiceDeletedSinceItsPaymentIsNoFailedFetch) {
   o.loaded = {"receivepayment", "invoice"};
   EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(company_), *Db(), o)), "");
 }
+
+TEST_F(RefreshFetchFaultTest, AnInvoiceDeletedSinceItsPaymentIsNoFailedFetch) { PaymentOfADeletedInvoice(); }
+
+// QuickBooks before qbXML 4.0 refuses a request naming IncludeRetElement
+// whole: the question whether the invoice is still there must not name it,
+// or every invoice reads as still there and the payment's table fails.
+class RefreshFetchBeforeVersion4Test : public RefreshFetchFaultTest {
+ protected:
+  // The company holds records of types this version cannot ask for: the
+  // tables compared are the test's own.
+  void SetUp() override {
+    host_.productName = QbSim::kFullFeaturedProduct;
+    host_.supportedVersions = {"1.0", "1.1", "2.0", "2.1", "3.0"};
+    otherUserVersion_ = "3.0";
+    ProgramRunTest::SetUp();
+    ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+    ProcResult r = RunProgram({"/GETALL", db_ + ",Invoice,ReceivePayment"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+  }
+};
+
+TEST_F(RefreshFetchBeforeVersion4Test, AnInvoiceDeletedSinceItsPaymentIsNoFailedFetch) { PaymentOfADeletedInvoice(); }
 
 }  // namespace
 }  // namespace dunmere_rt::testing
