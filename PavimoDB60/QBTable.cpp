@@ -79,12 +79,16 @@ bool QBTable::CanSelect() const {
   auto conn = ThreadQBConnection();
   if (conn->CompanyPath().empty())
     platform::Raise(err::kNotConnectedToQuickBooks, "", msg::kNotConnectedToQuickBooks);
+  return SelectableBy(conn->qbXMLVersionNumber(), conn->IsUSProduct());
+}
+
+bool QBTable::SelectableBy(float qbXMLVersion, bool usProduct) const {
   // The single-precision version read back through its shortest text, so
   // that 2.1 compares as 2.1.
-  double version = platform::ParseDouble(platform::DoubleToText(double(conn->qbXMLVersionNumber()), 7)).value_or(0);
+  double version = platform::ParseDouble(platform::DoubleToText(double(qbXMLVersion), 7)).value_or(0);
   if (selectableVersion_.Raw() <= 0 || selectableVersion_.ToDouble() > version + 1e-9) return false;
-  if (internationalSupport_ == qbNationalUSOnly && !conn->IsUSProduct()) return false;
-  if (internationalSupport_ == qbNationalCDNOnly && conn->IsUSProduct()) return false;
+  if (internationalSupport_ == qbNationalUSOnly && !usProduct) return false;
+  if (internationalSupport_ == qbNationalCDNOnly && usProduct) return false;
   if (LibraryState::Current().isOnlineEdition) {
     if (qboeVersion_.Raw() == 0) return false;
     return VersionNumber(Pavimo60::SessionState::Current().SessionQBXMLVersion) + 1e-9 >= qboeVersion_.ToDouble();

@@ -76,6 +76,10 @@ class QBTable : public virtual platform::Object {
   // Whether the QuickBooks the thread's session is connected to can fill the
   // table. Raises -1 when the session has no company file.
   bool CanSelect() const;
+  // The same for what a session of the thread (a program's own, beside the
+  // library's) told of its QuickBooks: the qbXML version and whether the
+  // product is the US one.
+  bool SelectableBy(float qbXMLVersion, bool usProduct) const;
   std::int32_t Populate() { return 0; }
   std::int32_t Refresh() { return 0; }
   platform::Variant ReSynch() { return {}; }

@@ -60,6 +60,24 @@ bool MainOperations::IsTableUnsupported(const std::string& table) {
   }
   if (g.gNonUSQuickBooks && row->Has(Pavimo60::kUSOnly)) skip = true;
   if (row->noticeYear == 2004 && !g.gQBXML3Supported) skip = true;
+  // The tables a later QuickBooks added (refunds, vehicles, billing rates,
+  // the transaction index...) are told by the library's catalogue, which
+  // knows the version and edition each needs: asked for on an older one, a
+  // refresh would fail there and stop the run, and a populate would pass
+  // the table over yet call it populated.
+  if (!skip) {
+    try {
+      auto s = mQBConn ? mQBConn : Pavimo60::PavimoGlobals::QBConnection();
+      auto tables = g.gQBTables ? g.gQBTables : Database()->QBTables();
+      for (const auto& t : *tables)
+        if (platform::IEquals(t->TableName(), table)) {
+          skip = !t->SelectableBy(s->qbXMLVersionNumber(), s->IsUSProduct());
+          break;
+        }
+    } catch (const ComponentError&) {
+      // Not connected yet: the library tells when the table is asked for.
+    }
+  }
   return skip;
 }
 
