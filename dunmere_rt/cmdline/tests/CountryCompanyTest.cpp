@@ -51,6 +51,12 @@ TEST_P(CountryCompanyTest, ACleanLoadPassesOverNoElementAndMasksIdentityNumbers)
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   auto log = platform::shell::NativePath(platform::shell::CommonAppDataFolder() + "/Kelvaro/PavimoDB.Log");
   EXPECT_EQ(ReadWholeFile(log).find("\t3265\t"), std::string::npos) << ReadWholeFile(log);
+  // A refresh passes over the tables the edition lacks and goes on to the rest.
+  ProcResult again = RunProgram({"/REFRESHDATABASE", db_});
+  EXPECT_EQ(again.status, 0) << again.err << again.out;
+  EXPECT_EQ(again.out.find("ERROR"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("\nCurrency\tSKIPPED"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("\nVendor\tRefreshed"), std::string::npos) << again.out;
 
   // The non-US layout: tax codes in place of sales-tax codes, regions in Province columns.
   auto c = Db();
