@@ -227,7 +227,37 @@ void Fill(Row& row, pugi::xml_node parent, bool main) {
   }
 }
 
-void Values(ExpectedValues& e, pugi::xml_node rec) {
+// The company's own custom fields (owner "0") by the kind they are
+// assigned to, in the order QuickBooks lists their definitions: the k-th of
+// a kind stands in the column CustomFieldk of that kind's rows.
+using CustomFieldNames = std::map<std::string, std::vector<std::string>>;
+
+CustomFieldNames CustomFieldsOf(const std::string& dumpXml) {
+  CustomFieldNames out;
+  EachRecord(dumpXml, [&](pugi::xml_node rec) {
+    if (std::string_view(rec.name()) != "DataExtDefRet" || xml::ChildText(rec, "OwnerID") != "0") return;
+    for (auto a : rec.children("AssignToObject")) out[xml::Text(a)].push_back(xml::ChildText(rec, "DataExtName"));
+  });
+  return out;
+}
+
+// The custom-field values of a record or a line of `kind` ("Customer",
+// "Item", ...) in their columns.
+void CustomFieldValues(Row& row, pugi::xml_node parent, const CustomFieldNames& names, const std::string& kind) {
+  auto it = names.find(kind);
+  if (it == names.end()) return;
+  for (auto d : parent.children("DataExtRet")) {
+    if (xml::ChildText(d, "OwnerID") != "0") continue;
+    const std::string name = xml::ChildText(d, "DataExtName");
+    if (name == "Other1" || name == "Other2" || (kind != "Item" && name == "Other")) continue;
+    auto at = std::find(it->second.begin(), it->second.end(), name);
+    if (at == it->second.end() || !d.child("DataExtValue")) continue;
+    row.values.emplace_back("CustomField" + std::to_string(at - it->second.begin() + 1),
+                            xml::ChildText(d, "DataExtValue"));
+  }
+}
+
+void Values(ExpectedValues& e, pugi::xml_node rec, const CustomFieldNames& customFields) {
   std::string type(rec.name());
   if (!EndsWith(type, "Ret")) return;
   type.resize(type.size() - 3);
@@ -240,6 +270,8 @@ void Values(ExpectedValues& e, pugi::xml_node rec) {
   const bool indexPath = item || terms;
   Row& row = e.tables[platform::ToLower(type)][key];
   Fill(row, rec, true);
+  if (type == "Customer" || type == "Vendor" || type == "Employee") CustomFieldValues(row, rec, customFields, type);
+  if (item) CustomFieldValues(row, rec, customFields, "Item");
   if (type == "ItemSalesTaxGroup")
     std::erase_if(row.values, [](const auto& v) { return v.first.starts_with("ItemSalesTaxRef_"); });
   std::string fullName = xml::ChildText(rec, "FullName");
@@ -263,7 +295,10 @@ void Values(ExpectedValues& e, pugi::xml_node rec) {
                        std::string_view(l.name()) == "AppliedToTxnRet"))
       id = xml::ChildText(l, "TxnID");
     if (id.empty()) return;
-    Fill(e.tables[table][key + "/" + id], l, false);
+    Row& lineRow = e.tables[table][key + "/" + id];
+    Fill(lineRow, l, false);
+    // A line's custom fields are the item fields.
+    if (!xml::ChildText(l, "TxnLineID").empty()) CustomFieldValues(lineRow, l, customFields, "Item");
   };
   for (auto c : xml::ChildElements(rec)) {
     std::string_view n = c.name();
@@ -347,7 +382,8 @@ std::string Shown(const std::string& s) {
 
 ExpectedValues ValuesFromDump(const std::string& dumpXml) {
   ExpectedValues e;
-  EachRecord(dumpXml, [&](pugi::xml_node rec) { Values(e, rec); });
+  const CustomFieldNames customFields = CustomFieldsOf(dumpXml);
+  EachRecord(dumpXml, [&](pugi::xml_node rec) { Values(e, rec, customFields); });
   return e;
 }
 

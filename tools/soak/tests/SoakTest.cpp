@@ -40,9 +40,9 @@ TEST(Soak, RandomChangesBetweenRefreshesLeaveEveryTableAsTheCompanyFile) {
 }
 
 // The values the soak compares: a name left stale in a row is found, in the
-// row and the index; a text cut to its column and a masked card number are
-// what the writer rightly stores.
-TEST(Soak, TheOracleFindsAStaleNameAndAcceptsACutTextAndAMaskedNumber) {
+// row and the index, and so is a custom field's value; a text cut to its
+// column and a masked card number are what the writer rightly stores.
+TEST(Soak, TheOracleFindsAStaleNameOrCustomFieldAndAcceptsACutTextAndAMaskedNumber) {
   Options o = Short();
   o.cycles = 0;
   o.faultEvery = 0;
@@ -69,6 +69,19 @@ TEST(Soak, TheOracleFindsAStaleNameAndAcceptsACutTextAndAMaskedNumber) {
   EXPECT_EQ(Lines(d), "customer " + job + " FullName: the database holds \"Old Parent:Job\", the company file \"" + name +
                           "\"\nentity " + job + " FullName: the database holds \"Old Parent:Job\", the company file \"" +
                           name + "\"\n");
+
+  // A custom field's value left stale in its column is found too.
+  rs->Open("SELECT ListID, CustomField1 FROM customer WHERE CustomField1 IS NOT NULL AND ListID <> ?", db,
+           platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly, -1, {platform::Variant(job)});
+  ASSERT_FALSE(rs->Eof()) << "a customer with a custom field";
+  const std::string other = rs->Fields().Item(0L).Value().ToString(), value = rs->Fields().Item(1L).Value().ToString();
+  rs->Close();
+  db->Execute("UPDATE customer SET CustomField1 = 'Stale' WHERE ListID = ?", {platform::Variant(other)});
+  d = roworacle::CompareValues(values, *db);
+  EXPECT_NE(Lines(d).find("customer " + other + " CustomField1: the database holds \"Stale\", the company file \"" +
+                          value + "\""),
+            std::string::npos)
+      << Lines(d);
 }
 
 }  // namespace
