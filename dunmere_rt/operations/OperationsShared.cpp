@@ -65,7 +65,9 @@ void SetAddress(platform::ado::Recordset& rs, const std::string& prefix,
   SetText(rs, prefix + "_Addr1", get(&Pavimo60::Address::Line1));
   SetText(rs, prefix + "_Addr2", get(&Pavimo60::Address::Line2));
   SetText(rs, prefix + "_Addr3", get(&Pavimo60::Address::Line3));
-  SetText(rs, prefix + "_Addr4", get(&Pavimo60::Address::Line4));
+  // An address has three lines before qbXML 2.0, and asking for a fourth
+  // raises there.
+  SetText(rs, prefix + "_Addr4", G().gQBXML2Supported ? get(&Pavimo60::Address::Line4) : std::string());
   SetText(rs, prefix + "_City", get(&Pavimo60::Address::City));
   // The non-US tables hold the region in a Province column.
   const std::string region = prefix + (rs.Fields().Find(prefix + "_State") ? "_State" : "_Province");

@@ -1,7 +1,8 @@
 // A company open in an older QuickBooks, whose qbXML lacks the later tables
-// (refunds, the transaction index, billing rates, vehicles): a populate and
-// a refresh from the command line skip those tables, say so, exit 0, and
-// leave every table they loaded as the company file holds it.
+// (deposits and custom fields before 2.0; refunds, the transaction index,
+// billing rates, vehicles later): a populate and a refresh from the command
+// line skip those tables, say so, exit 0, and leave every table they loaded
+// (the company's own row among them) as the company file holds it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -46,6 +47,14 @@ class OlderQuickBooksTest : public ProgramRunTest, public ::testing::WithParamIn
 };
 
 TEST_P(OlderQuickBooksTest, APopulateAndARefreshSkipTheLaterTablesAndLoadTheRest) {
+  // Purchase orders are listed and then fetched by their IDs before qbXML 5.0.
+  SendToCompany(company_,
+                "<PurchaseOrderAddRq><PurchaseOrderAdd><VendorRef><ListID>" + FirstId("Vendor", "ListID") +
+                    "</ListID></VendorRef><TxnDate>2023-11-01</TxnDate><PurchaseOrderLineAdd><ItemRef><ListID>" +
+                    FirstId("ItemService", "ListID") +
+                    "</ListID></ItemRef><Quantity>2</Quantity><Rate>5.00</Rate></PurchaseOrderLineAdd>"
+                    "</PurchaseOrderAdd></PurchaseOrderAddRq>",
+                "1.1");
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
   for (const char* command : {"/GETALL", "/REFRESHDATABASE"}) {
     ProcResult r = RunProgram({command, db_});
@@ -64,7 +73,11 @@ TEST_P(OlderQuickBooksTest, APopulateAndARefreshSkipTheLaterTablesAndLoadTheRest
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, OlderQuickBooksTest,
-    ::testing::Values(Older{"QuickBooks2004",
+    ::testing::Values(Older{"QuickBooks2002",
+                            {"1.0", "1.1"},
+                            {"Deposit", "Dataextdef"},
+                            {"dataextdetail", "linkedtxndetail"}},  // neither is asked of qbXML 1.1
+                      Older{"QuickBooks2004",
                             {"1.0", "1.1", "2.0", "2.1", "3.0"},
                             {"Arrefundcreditcard", "Transaction"},
                             {"linkedtxndetail"}},  // a credit memo's link to a refund
