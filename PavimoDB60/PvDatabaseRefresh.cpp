@@ -16,6 +16,7 @@
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/ado/Ado.h"
@@ -124,7 +125,9 @@ bool TableLoader::SendRefreshRequest(std::int32_t table, OleDate fromDate) {
     }
   } endTrace{db_.tracePath_};
 
-  if (RefreshedInFull(table)) {
+  // QuickBooks before qbXML 2.1 is not asked which records were deleted.
+  if (RefreshedInFull(table) ||
+      !Pavimo60::TellsDeletions(Pavimo60::SessionState::Current().SessionQBXMLVersionNumber)) {
     SetMode(Pavimo60::voDatabaseModeOverwrite);
     return PopulateByEnum(table);
   }

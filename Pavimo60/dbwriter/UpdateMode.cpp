@@ -10,6 +10,7 @@
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/QBConnection.h"
+#include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/runtime/Text.h"
 
@@ -29,8 +30,7 @@ std::string Lower(std::string_view s) { return platform::ToLower(s); }
 bool OwnRefresh() { return State().mode == voDatabaseModeUpdate && !State().passRunning; }
 
 bool SweepAllowed() {
-  return SessionState::Current().SessionQBXMLVersionNumber > platform::Currency::FromRaw(20000) &&
-         !State().passRunning;
+  return TellsDeletions(SessionState::Current().SessionQBXMLVersionNumber) && !State().passRunning;
 }
 
 

@@ -46,4 +46,6 @@ SecretKind SecretKindOf(std::string_view name) {
   return SecretKind::None;
 }
 
+bool TellsDeletions(platform::Currency sessionVersion) { return sessionVersion > platform::Currency::FromRaw(20000); }
+
 }  // namespace Pavimo60

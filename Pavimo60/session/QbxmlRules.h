@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/runtime/Currency.h"
+
 namespace Pavimo60 {
 
 // QuickBooks answered the request: 0 is success and 1 is "no match" (an empty
@@ -33,5 +35,12 @@ std::span<const SecretElement> SecretElements();
 // The kind of the element `name` (case as QuickBooks spells it, or any case):
 // a listed name, a name ending in "CardNumber", or one holding "Password".
 SecretKind SecretKindOf(std::string_view name);
+
+// Whether a session of this qbXML version is asked which records were
+// deleted (the deleted lists' and transactions' queries), so that a refresh
+// of the changes alone also takes out the deleted records. Before, a table's
+// refresh reads it whole: its changes alone would leave every record deleted
+// in QuickBooks in the database.
+bool TellsDeletions(platform::Currency sessionVersion);
 
 }  // namespace Pavimo60

@@ -57,6 +57,20 @@ TEST_P(OlderQuickBooksTest, APopulateAndARefreshSkipTheLaterTablesAndLoadTheRest
                 "1.1");
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
   for (const char* command : {"/GETALL", "/REFRESHDATABASE"}) {
+    // Between the two, an invoice is deleted and another made: a QuickBooks
+    // not asked which records were deleted (before qbXML 2.1) has the
+    // refresh read its tables whole, or the deleted invoice would stay
+    // beside the new one.
+    if (std::string(command) == "/REFRESHDATABASE")
+      SendToCompany(company_,
+                    "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + FirstId("Invoice", "TxnID") +
+                        "</TxnID></TxnDelRq><InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>" +
+                        FirstId("Customer", "ListID") +
+                        "</ListID></CustomerRef><TxnDate>2023-11-02</TxnDate><InvoiceLineAdd><ItemRef><ListID>" +
+                        FirstId("ItemService", "ListID") +
+                        "</ListID></ItemRef><Quantity>1</Quantity><Rate>5.00</Rate></InvoiceLineAdd></InvoiceAdd>"
+                        "</InvoiceAddRq>",
+                    "1.1");
     ProcResult r = RunProgram({command, db_});
     EXPECT_EQ(r.status, 0) << command << "\n" << r.out << r.err;
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << command << "\n" << r.out;
