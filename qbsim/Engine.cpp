@@ -25,23 +25,8 @@ namespace {
 // The number of a qbXML version as a request names it ("4.0", "CA3.0"): the
 // regional versions keep the number of the version they follow.
 double VersionNumber(std::string_view v) {
-  while (!v.empty() && !(v.front() >= '0' && v.front() <= '9')) v.remove_prefix(1);
-  double n = 0, scale = 0;
-  for (char c : v) {
-    if (c == '.' && scale == 0) {
-      scale = 1;
-    } else if (c >= '0' && c <= '9') {
-      if (scale == 0) {
-        n = n * 10 + (c - '0');
-      } else {
-        scale /= 10;
-        n += (c - '0') * scale;
-      }
-    } else {
-      break;
-    }
-  }
-  return n;
+  while (!v.empty() && platform::IsAsciiAlpha(v.front())) v.remove_prefix(1);
+  return platform::ParseDouble(v).value_or(0);
 }
 
 // QuickBooks reads a request by the DTD of the version it names: an element
