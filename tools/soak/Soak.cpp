@@ -620,7 +620,9 @@ class Soak {
     QbSim::GenerateOptions g;
     g.scale = o_.scale;
     g.seed = o_.seed;
-    QbSim::Generate(company_, {}, g);
+    QbSim::HostInfo host;
+    host.supportedVersions = o_.versions;
+    QbSim::Generate(company_, host, g);
     Say("company of scale " + platform::IntToText(o_.scale) + " generated; seed " +
         platform::IntToText(std::int64_t(o_.seed)) + "; " + (db_.empty() ? "MariaDB " + name_ : "SQLite " + db_));
     if (!Program(r, 0, "creating the database", Args("/CREATEDATABASE"))) return r;
@@ -716,8 +718,8 @@ class Soak {
         continue;
       }
       std::string answer = rp->ProcessRequest(
-          ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                      step.request + "</QBXMLMsgsRq></QBXML>");
+          ticket, "<?xml version=\"1.0\"?><?qbxml version=\"" + (o_.versions.empty() ? "13.0" : o_.versions.back()) +
+                      "\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" + step.request + "</QBXMLMsgsRq></QBXML>");
       pugi::xml_document d;
       auto parsed = xml::Parse(d, answer);
       (void)parsed;
@@ -743,7 +745,8 @@ class Soak {
                          : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(db_));
     roworacle::Options ro;
     // Read with the company's connection, not as records.
-    ro.skip = {"companyactivity", "preferences"};
+    ro.skip = o_.skip;
+    ro.skip.insert({"companyactivity", "preferences"});
     ro.keysNamed = 12;
     const std::string dump = QbSim::Dump(company_);
     auto diffs = roworacle::Compare(roworacle::FromDump(dump), *db, ro);

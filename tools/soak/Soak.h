@@ -13,6 +13,7 @@
 // make the same changes in the same order.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct Options {
   // status): it must fail or leave every table right, and the clean refresh
   // of the next cycle must bring every table level.
   int faultEvery = 0;
+  // The qbXML versions the company's QuickBooks takes (empty: the edition's
+  // own, up to 13.0): an older QuickBooks. The other user's changes are sent
+  // in the newest of them.
+  std::vector<std::string> versions;
+  // Tables the comparison leaves out (lower case): those of types the older
+  // version cannot give, which the generated company still holds.
+  std::set<std::string> skip;
   // Go on after a cycle that differs (each refresh should still converge);
   // by default the soak stops at the first.
   bool keepGoing = false;

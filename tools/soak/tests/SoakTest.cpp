@@ -39,6 +39,21 @@ TEST(Soak, RandomChangesBetweenRefreshesLeaveEveryTableAsTheCompanyFile) {
   EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
 }
 
+// The same on QuickBooks 2004 (qbXML 3.0): no element asked for by name, no
+// iterator, deletions asked for; the tables of the later types it cannot give
+// are left out of the comparison (the generated company holds them).
+TEST(Soak, AnOlderQuickBooksConvergesToo) {
+  Options o = Short();
+  o.versions = {"1.0", "1.1", "2.0", "2.1", "3.0"};
+  o.skip = {"arrefundcreditcard", "refundappliedtotxndetail", "transaction", "billingrate",
+            "billingrateperitemdetail", "buildassembly", "componentitemlinedetail", "pricelevel",
+            "pricelevelperitemdetail", "vehicle", "vehiclemileage",
+            "linkedtxndetail"};  // a credit memo's link to a refund
+  Result r = soak::Run(o);
+  EXPECT_TRUE(r.Held()) << Lines(r.findings);
+  EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
+}
+
 // The values the soak compares: a name left stale in a row is found, in the
 // row and the index, and so is a custom field's value; a text cut to its
 // column and a masked card number are what the writer rightly stores.
