@@ -622,6 +622,7 @@ class Soak {
     g.seed = o_.seed;
     QbSim::HostInfo host;
     host.supportedVersions = o_.versions;
+    host.country = o_.country;
     QbSim::Generate(company_, host, g);
     Say("company of scale " + platform::IntToText(o_.scale) + " generated; seed " +
         platform::IntToText(std::int64_t(o_.seed)) + "; " + (db_.empty() ? "MariaDB " + name_ : "SQLite " + db_));
@@ -718,7 +719,7 @@ class Soak {
         continue;
       }
       std::string answer = rp->ProcessRequest(
-          ticket, "<?xml version=\"1.0\"?><?qbxml version=\"" + (o_.versions.empty() ? "13.0" : o_.versions.back()) +
+          ticket, "<?xml version=\"1.0\"?><?qbxml version=\"" + RequestVersion() +
                       "\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" + step.request + "</QBXMLMsgsRq></QBXML>");
       pugi::xml_document d;
       auto parsed = xml::Parse(d, answer);
@@ -737,6 +738,14 @@ class Soak {
     rp->EndSession(ticket);
     rp->CloseConnection();
     return done;
+  }
+
+  // The version the other user's changes are sent in: the newest the
+  // company's QuickBooks takes.
+  std::string RequestVersion() const {
+    if (!o_.versions.empty()) return o_.versions.back();
+    auto v = QbSim::DefaultVersions(o_.country);
+    return v.empty() ? std::string("13.0") : v.back();
   }
 
   void Compare(Result& r, int cycle) {

@@ -38,6 +38,7 @@ struct Options {
   // own, up to 13.0): an older QuickBooks. The other user's changes are sent
   // in the newest of them.
   std::vector<std::string> versions;
+  std::string country = "US";  // the edition: US, CA, UK or AU
   // Tables the comparison leaves out (lower case): those of types the older
   // version cannot give, which the generated company still holds.
   std::set<std::string> skip;

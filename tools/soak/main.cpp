@@ -1,6 +1,6 @@
 // soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S] [--server CONNECTION | --mariadb]
 //      [--program PATH] [--work DIR] [--keep-going] [--faults N]
-//      [--versions 1.0,...,3.0 [--skip table,...]]
+//      [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]
 // The random-change soak (see Soak.h) through the built program. Without
 // --long a short one (3 cycles at scale 20); --long is the full one, 30
 // cycles of 10 changes at scale 300. --mariadb takes the server from
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed") o.seed = std::uint32_t(number(i));
     else if (a == "--keep-going") o.keepGoing = true;
     else if (a == "--faults") o.faultEvery = int(number(i));
+    else if (a == "--country" && i + 1 < argc) o.country = argv[++i];
     else if ((a == "--versions" || a == "--skip") && i + 1 < argc) {
       auto parts = platform::Split(argv[++i], ",");
       if (a == "--versions") o.versions = parts;
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     } else {
       std::cerr << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
                    "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
-                   "            [--faults N] [--versions 1.0,...,3.0] [--skip table,...]\n";
+                   "            [--faults N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
       return 2;
     }
   }
