@@ -213,8 +213,8 @@ void ExecuteBkgrd::ListingWay(const Pavimo60::RecordType& row, const PavimoDB60:
     WriteLog("Invoices: " + platform::IntToText(blockTotal_));
   }
   LoadInChunks(table, ids, [&](const VariantArray& chunk) {
-    // Custom fields came with qbXML 2.0; before, the collection refuses the switch.
-    if (fallback && qb.qbXMLVersionNumber() >= 2.0f) modProc::LetFlag(collection_, "IncludeDataExtensions", true);
+    // A collection that refuses the switch (custom fields came with qbXML 2.0) loads without them.
+    if (fallback) SetIncludeDataExtensions();
     CallCollection("GetMultiple", platform::DispatchArgs({Variant(chunk)}, {{"smdbpath", Variant(target_)},
                                                                            {"IncludeLineItems", Variant(includeLineItems_)}}));
   });

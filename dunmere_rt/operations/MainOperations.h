@@ -35,6 +35,7 @@ namespace Pavimo60 {
 class QBConnection;
 }
 namespace PavimoDB60 {
+class QBTable;
 class PvDatabase;
 class DatabaseLock;
 }
@@ -198,6 +199,8 @@ class MainOperations {
   void ConnectDatabaseLibrary();
   void CloseQBConnection();
   std::int32_t FindTable(const std::string& name);
+  // The library catalogue's row of a table by its name (any case); null when none.
+  std::shared_ptr<PavimoDB60::QBTable> CatalogueRow(const std::string& name);
   std::string NowText() const;
   // Takes the run's exclusive hold on its database and checks that the
   // database can be written; false (the user told once) when another run

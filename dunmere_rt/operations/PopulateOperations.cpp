@@ -68,12 +68,7 @@ bool MainOperations::IsTableUnsupported(const std::string& table) {
   if (!skip) {
     try {
       auto s = mQBConn ? mQBConn : Pavimo60::PavimoGlobals::QBConnection();
-      auto tables = g.gQBTables ? g.gQBTables : Database()->QBTables();
-      for (const auto& t : *tables)
-        if (platform::IEquals(t->TableName(), table)) {
-          skip = !t->SelectableBy(s->qbXMLVersionNumber(), s->IsUSProduct());
-          break;
-        }
+      if (auto t = CatalogueRow(table)) skip = !t->SelectableBy(s->qbXMLVersionNumber(), s->IsUSProduct());
     } catch (const ComponentError&) {
       // Not connected yet: the library tells when the table is asked for.
     }
@@ -434,12 +429,17 @@ void MainOperations::CancelPopulate() {
 
 void MainOperations::ConnectDatabaseLibrary() { Database()->Connect(kAppName, G().gCompanyPath); }
 
-std::int32_t MainOperations::FindTable(const std::string& name) {
+std::shared_ptr<PavimoDB60::QBTable> MainOperations::CatalogueRow(const std::string& name) {
   auto& g = G();
   auto tables = g.gQBTables ? g.gQBTables : Database()->QBTables();
   for (const auto& t : *tables)
-    if (platform::IEquals(t->TableName(), name)) return t->EnumValue();
-  return 0;
+    if (platform::IEquals(t->TableName(), name)) return t;
+  return nullptr;
+}
+
+std::int32_t MainOperations::FindTable(const std::string& name) {
+  auto t = CatalogueRow(name);
+  return t ? t->EnumValue() : 0;
 }
 
 }  // namespace dunmere_rt

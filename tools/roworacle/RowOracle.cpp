@@ -110,12 +110,16 @@ std::string Keys(const std::vector<std::string>& keys) {
 
 // Every record of a dump, in its order.
 template <class F>
+void EachRecord(const pugi::xml_document& d, F&& f) {
+  for (auto rs : xml::ChildElements(d.document_element().first_child()))
+    for (auto rec : xml::ChildElements(rs)) f(rec);
+}
+template <class F>
 void EachRecord(const std::string& dumpXml, F&& f) {
   pugi::xml_document d;
   auto parsed = xml::Parse(d, dumpXml);
   (void)parsed;
-  for (auto rs : xml::ChildElements(d.document_element().first_child()))
-    for (auto rec : xml::ChildElements(rs)) f(rec);
+  EachRecord(d, f);
 }
 
 }  // namespace
@@ -232,9 +236,9 @@ void Fill(Row& row, pugi::xml_node parent, bool main) {
 // a kind stands in the column CustomFieldk of that kind's rows.
 using CustomFieldNames = std::map<std::string, std::vector<std::string>>;
 
-CustomFieldNames CustomFieldsOf(const std::string& dumpXml) {
+CustomFieldNames CustomFieldsOf(const pugi::xml_document& dump) {
   CustomFieldNames out;
-  EachRecord(dumpXml, [&](pugi::xml_node rec) {
+  EachRecord(dump, [&](pugi::xml_node rec) {
     if (std::string_view(rec.name()) != "DataExtDefRet" || xml::ChildText(rec, "OwnerID") != "0") return;
     for (auto a : rec.children("AssignToObject")) out[xml::Text(a)].push_back(xml::ChildText(rec, "DataExtName"));
   });
@@ -382,8 +386,12 @@ std::string Shown(const std::string& s) {
 
 ExpectedValues ValuesFromDump(const std::string& dumpXml) {
   ExpectedValues e;
-  const CustomFieldNames customFields = CustomFieldsOf(dumpXml);
-  EachRecord(dumpXml, [&](pugi::xml_node rec) { Values(e, rec, customFields); });
+  pugi::xml_document d;
+  auto parsed = xml::Parse(d, dumpXml);
+  (void)parsed;
+  // The definitions first: the dump may list them after their owners.
+  const CustomFieldNames customFields = CustomFieldsOf(d);
+  EachRecord(d, [&](pugi::xml_node rec) { Values(e, rec, customFields); });
   return e;
 }
 

@@ -9,6 +9,7 @@
 // left the database different from the company file, 2 on bad use.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -45,9 +46,19 @@ int main(int argc, char** argv) {
     else if (a == "--seed") o.seed = std::uint32_t(number(i));
     else if (a == "--keep-going") o.keepGoing = true;
     else if (a == "--faults") o.faultEvery = int(number(i));
-    else if (a == "--country" && i + 1 < argc) o.country = argv[++i];
+    else if (a == "--country" && i + 1 < argc) {
+      o.country = platform::ToUpper(argv[++i]);
+      if (o.country != "US" && o.country != "CA" && o.country != "UK" && o.country != "AU") {
+        std::cerr << "soak: --country takes US, CA, UK or AU, not " << argv[i] << "\n";
+        return 2;
+      }
+    }
     else if ((a == "--versions" || a == "--skip") && i + 1 < argc) {
       auto parts = platform::Split(argv[++i], ",");
+      if (std::find(parts.begin(), parts.end(), std::string()) != parts.end()) {
+        std::cerr << "soak: " << a << " takes names separated by commas, not \"" << argv[i] << "\"\n";
+        return 2;
+      }
       if (a == "--versions") o.versions = parts;
       else o.skip.insert(parts.begin(), parts.end());
     }
