@@ -80,8 +80,9 @@ bool MainOperations::LoadDB() {
     } else {
       mNewDatabase = false;
       const std::string kind = g.gIsAccess ? std::string() : platform::ToUpper(mDatabaseKind);
+      auto lastRefreshed = LastRefreshedReader(c, kind);
       recognised = grid_.FillTableGrid(g.gDatabaseTables, false,
-                                       [&](const std::string& n) { return GetLastRefreshed(c, n, kind); });
+                                       [&](const std::string& n) { return lastRefreshed(n); });
       if (g.gIsAccess) modGeneralInfo::SplitFilePath(g.gDatabasePath);
       if (recognised) WarnOfSinglePrecisionAmounts(*c);
       ui.SetStatusPanel(4, "Total Tables: " + platform::IntToText(grid_.RowCount()));

@@ -1,6 +1,7 @@
 #include "dunmere_rt/operations/TableGridModel.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "dunmere_rt/database/DbAccess.h"
@@ -43,36 +44,49 @@ std::string HistoryTable(std::string_view kind) {
 
 std::string StoredDateCell(const std::string& storedDate) { return storedDate + "..."; }
 
-std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& connection, std::string_view table,
-                             std::string_view databaseKind) {
-  std::string result(msg::kNever);
-  if (table.empty() || !connection) return result;
-  std::string name = platform::ToLower(table);
-  // The names are bound, never pasted: a table name is a value here.
-  const std::string sql = "select ModifiedDate from " + HistoryTable(databaseKind) + " where TableName=?";
-  auto lookup = [&](const std::string& n) -> std::optional<std::string> {
-    auto rs = dbaccess::OpenForReading(sql, connection, {platform::Variant(n)});
-    if (rs->Eof()) return std::nullopt;
-    platform::Variant v = rs->Fields().Item(0L).Value();
-    return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
-  };
-  try {
-    auto found = lookup(name);
-    if (!found) {
+std::function<std::string(std::string_view)> LastRefreshedReader(
+    const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind) {
+  // Every table's row at once: a grid of a hundred tables is one round trip
+  // to a server, not a hundred. Names compare without regard to case, as
+  // the servers' own comparison of the column does.
+  auto dates = std::make_shared<std::map<std::string, std::string>>();
+  bool readable = false;
+  if (connection) {
+    try {
+      auto rs = dbaccess::OpenForReading("select TableName, ModifiedDate from " + HistoryTable(databaseKind),
+                                         connection);
+      for (; !rs->Eof(); rs->MoveNext()) {
+        platform::Variant name = rs->Fields().Item(0L).Value(), v = rs->Fields().Item(1L).Value();
+        if (name.IsNull() || name.IsEmpty()) continue;
+        dates->emplace(platform::ToLower(name.ToString()), v.IsNull() || v.IsEmpty() ? std::string() : v.ToString());
+      }
+      readable = true;
+    } catch (const std::exception&) {
+      // A history table that cannot be read leaves "Never".
+    }
+  }
+  const bool mysql = platform::IEquals(databaseKind, "MYSQL");
+  return [dates, readable, mysql](std::string_view table) -> std::string {
+    if (table.empty() || !readable) return std::string(msg::kNever);
+    const std::string name = platform::ToLower(table);
+    auto found = dates->find(name);
+    if (found == dates->end()) {
       std::string other = name;
       if (name.rfind("item", 0) == 0)
         other = "items";
       else if (name == "check")
-        other = platform::IEquals(databaseKind, "MYSQL") ? "`check`" : "[check]";
+        other = mysql ? "`check`" : "[check]";
       else if (name == "billpayment")
         other = "billpaymentcheck";
-      if (other != name) found = lookup(other);
+      if (other != name) found = dates->find(other);
     }
-    if (found) result = StoredDateCell(*found);
-  } catch (const std::exception&) {
-    // A history table that cannot be read leaves "Never".
-  }
-  return result;
+    return found == dates->end() ? std::string(msg::kNever) : StoredDateCell(found->second);
+  };
+}
+
+std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& connection, std::string_view table,
+                             std::string_view databaseKind) {
+  return LastRefreshedReader(connection, databaseKind)(table);
 }
 
 void TableGridModel::SetupGrid() {

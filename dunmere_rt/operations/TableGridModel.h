@@ -44,6 +44,9 @@ std::string StoredDateCell(const std::string& storedDate);
 // `databaseKind` is the server kind ("MYSQL" quotes check with back quotes).
 std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& connection, std::string_view table,
                              std::string_view databaseKind);
+// GetLastRefreshed for many tables from one read of the history table.
+std::function<std::string(std::string_view)> LastRefreshedReader(
+    const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind);
 
 class TableGridModel : public TickGrid {
  public:
