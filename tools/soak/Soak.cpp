@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
@@ -46,7 +49,9 @@ std::string ReadFile(const fs::path& p) {
 
 // The program as a script runs it: no input, its output kept in files of the
 // soak's folder, the soak's own environment for its machine-level files.
-Ran RunProgram(const Options& o, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// `during`, when given, runs on a thread of its own while the program does.
+Ran RunProgram(const Options& o, const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::function<void()>& during = {}) {
   const fs::path out = fs::path(o.work) / "program.out", err = fs::path(o.work) / "program.err";
   std::vector<std::string> all{o.program};
   all.insert(all.end(), args.begin(), args.end());
@@ -77,8 +82,12 @@ Ran RunProgram(const Options& o, const std::vector<std::string>& args, const std
     _exit(127);
   }
   Ran r;
+  std::thread beside;
+  if (pid > 0 && during) beside = std::thread(during);
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return r;
+  const bool waited = pid > 0 && waitpid(pid, &status, 0) >= 0;
+  if (beside.joinable()) beside.join();
+  if (!waited) return r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = ReadFile(out);
   r.err = ReadFile(err);
@@ -590,7 +599,9 @@ class OtherUser {
 
 class Soak {
  public:
-  explicit Soak(const Options& o) : o_(o), user_(o.seed) {
+  explicit Soak(const Options& o) : o_(o), user_(o.seed), dropTimes_(o.seed) {
+    if (o_.dropEvery > 0 && o_.server.empty())
+      throw std::invalid_argument("dropped connections need a server database (--mariadb or --server)");
     fs::create_directories(o_.work);
     company_ = (fs::path(o_.work) / "company.qbw").string();
     for (auto ext : {"", "-wal", "-shm"}) fs::remove(company_ + ext);
@@ -643,12 +654,23 @@ class Soak {
         QbSim::ClearFaultPlan(company_);
         if (run.status != 0) ++r.faulted;
         else Compare(r, cycle);
+      } else if (o_.dropEvery > 0 && cycle % o_.dropEvery == 0) {
+        // The server drops the program's connections somewhere in the
+        // refresh: it fails, or the drop came too late to matter and every
+        // table is right.
+        const double at = std::uniform_real_distribution<double>(0, lastRefreshSeconds_)(dropTimes_);
+        done.push_back("the server dropped the refresh's connections " + platform::FormatFixed(at, 2) + " s in");
+        Ran run = RunProgram(o_, Args("/REFRESHDATABASE"), env_, [&] { DropConnectionsAfter(at); });
+        if (run.status != 0) ++r.dropped;
+        else Compare(r, cycle);
       } else {
         // A plan beyond reach counts the refresh's requests, for the next fault.
         QbSim::Fault never;
         never.atRequest = 1000000000;
         QbSim::SetFaultPlan(company_, {never});
+        const auto began = std::chrono::steady_clock::now();
         Program(r, cycle, "the refresh", Args("/REFRESHDATABASE"));
+        lastRefreshSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         requests_ = int(QbSim::PlannedRequests(company_).size());
         QbSim::ClearFaultPlan(company_);
         Compare(r, cycle);
@@ -668,6 +690,31 @@ class Soak {
   }
 
  private:
+  // Every connection to the soak's database but this one, killed by the
+  // server after `seconds` (the soak holds none of its own while the program runs).
+  void DropConnectionsAfter(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    try {
+      auto admin = platform::ado::Connection::Create();
+      admin->Open(o_.server);
+      auto rs = platform::ado::Recordset::Create();
+      rs->Open("SELECT id FROM information_schema.processlist WHERE db = ? AND id <> CONNECTION_ID()", admin,
+               platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly, -1, {platform::Variant(name_)});
+      std::vector<std::string> ids;
+      for (; !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields().Item(0L).Value().ToString());
+      rs->Close();
+      for (const auto& id : ids) {
+        try {
+          admin->Execute("KILL CONNECTION " + platform::IntToText(platform::ParseInt(id).value_or(0)));
+        } catch (const std::exception&) {
+          // Gone already.
+        }
+      }
+    } catch (const std::exception& e) {
+      Say(std::string("the connections could not be dropped: ") + e.what());
+    }
+  }
+
   void Say(const std::string& s) {
     if (o_.say) o_.say(s);
   }
@@ -771,6 +818,8 @@ class Soak {
   std::string company_, db_, name_, conn_;
   std::vector<std::string> env_;
   int requests_ = 0;  // the last clean refresh's requests
+  double lastRefreshSeconds_ = 0.5;  // the last clean refresh's wall time: when a drop may land
+  std::mt19937 dropTimes_;
 };
 
 }  // namespace

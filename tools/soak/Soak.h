@@ -34,6 +34,11 @@ struct Options {
   // status): it must fail or leave every table right, and the clean refresh
   // of the next cycle must bring every table level.
   int faultEvery = 0;
+  // Every Nth refresh (0: none; a server only) loses its database
+  // connections at a random moment, the server dropping them as a restart
+  // or a network fault would: it must fail or leave every table right, and
+  // the next clean refresh must bring every table level.
+  int dropEvery = 0;
   // The qbXML versions the company's QuickBooks takes (empty: the edition's
   // own, up to 13.0): an older QuickBooks. The other user's changes are sent
   // in the newest of them.
@@ -54,6 +59,7 @@ struct Result {
   int changes = 0;         // changes QuickBooks took
   int refused = 0;         // changes QuickBooks refused (a name in use, a record still used)
   int faulted = 0;         // refreshes that met a fault and failed, as they should
+  int dropped = 0;         // refreshes whose database connections the server dropped, and that failed
   std::vector<std::string> findings;  // each with its cycle; empty when every cycle held
   bool Held() const { return findings.empty(); }
 };

@@ -1,11 +1,12 @@
 // soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S] [--server CONNECTION | --mariadb]
-//      [--program PATH] [--work DIR] [--keep-going] [--faults N]
+//      [--program PATH] [--work DIR] [--keep-going] [--faults N] [--drops N]
 //      [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]
 // The random-change soak (see Soak.h) through the built program. Without
 // --long a short one (3 cycles at scale 20); --long is the full one, 30
 // cycles of 10 changes at scale 300. --mariadb takes the server from
 // KELVARO_TEST_MYSQL. --faults N gives every Nth refresh a fault at a random
-// request (it must fail or leave every table right). Prints its progress and findings; exits 1 when a cycle
+// request (it must fail or leave every table right); --drops N has the server
+// drop every Nth refresh's database connections at a random moment (likewise). Prints its progress and findings; exits 1 when a cycle
 // left the database different from the company file, 2 on bad use.
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed") o.seed = std::uint32_t(number(i));
     else if (a == "--keep-going") o.keepGoing = true;
     else if (a == "--faults") o.faultEvery = int(number(i));
+    else if (a == "--drops") o.dropEvery = int(number(i));
     else if (a == "--country" && i + 1 < argc) {
       o.country = platform::ToUpper(argv[++i]);
       if (o.country != "US" && o.country != "CA" && o.country != "UK" && o.country != "AU") {
@@ -74,14 +76,15 @@ int main(int argc, char** argv) {
     } else {
       std::cerr << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
                    "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
-                   "            [--faults N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
+                   "            [--faults N] [--drops N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
       return 2;
     }
   }
   o.say = [](const std::string& s) { std::cout << s << std::endl; };
   try {
     soak::Result r = soak::Run(o);
-    std::cout << r.cycles << " cycles, " << r.changes << " changes (" << r.refused << " refused), " << r.faulted << " refreshes failed on their fault, "
+    std::cout << r.cycles << " cycles, " << r.changes << " changes (" << r.refused << " refused), " << r.faulted << " refreshes failed on their fault, " << r.dropped
+              << " on their dropped connections, "
               << (r.Held() ? "no difference" : platform::IntToText(int(r.findings.size())) + " findings") << "\n";
     return r.Held() ? 0 : 1;
   } catch (const std::exception& e) {
