@@ -136,17 +136,18 @@ void GenDeleteTable(const std::string& tableName) {
     if (d == "dataextdetail") {
       // Custom-field rows belong to their owner type: those of records
       // QuickBooks deleted go too, though the table no longer holds them.
-      Exec("DELETE FROM " + QuoteTable(d) + " WHERE OwnerType = ?" +
-               (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")" : std::string()),
-           {Variant(table)});
+      ExecInOrder("DELETE FROM " + QuoteTable(d) + " WHERE OwnerType = ?" +
+                      (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"
+                                   : std::string()),
+                  {Variant(table)});
       NoteKeptKeys(st, d, st.recordsAhead);
     } else if (IsSharedDetail(d)) {
       if (keyedRows())
-        Exec("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) +
-             ")");
+        ExecInOrder("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " +
+                    QuoteTable(table) + ")");
       if (!key.empty()) NoteKeptKeys(st, d, st.recordsAhead);
     } else {
-      Exec("DELETE FROM " + QuoteTable(d));
+      ExecInOrder("DELETE FROM " + QuoteTable(d));
       st.emptied.insert(d);
       st.keptKeys[d].Clear();  // it keeps no rows
     }
@@ -154,7 +155,7 @@ void GenDeleteTable(const std::string& tableName) {
   // The names its rows hold go with them: a record written again under
   // another name is a rename.
   RememberAllNames(st, table);
-  Exec("DELETE FROM " + QuoteTable(table));
+  ExecInOrder("DELETE FROM " + QuoteTable(table));
 }
 
 bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpdate) {

@@ -379,6 +379,10 @@ std::string QuoteTable(std::string_view name);
 std::string FirstRow(std::string_view name);
 // Runs a statement on the writer's connection (values bound).
 long Exec(const std::string& sql, const std::vector<platform::Variant>& params = {});
+// Exec for a statement whose count nobody reads: inside a transaction on a
+// server it goes with the rows sent before it, in order, without a round
+// trip of its own; a refusal fails the transaction's commit at the latest.
+void ExecInOrder(const std::string& sql, const std::vector<platform::Variant>& params = {});
 void LogErrorLine(platform::ErrNum number, std::string_view description, std::string_view routine,
                   std::string_view table, std::string_view element, std::string_view value,
                   std::string_view recordId);

@@ -74,6 +74,12 @@ long Exec(const std::string& sql, const std::vector<Variant>& params) {
   return st.conn->Execute(sql, params);
 }
 
+void ExecInOrder(const std::string& sql, const std::vector<Variant>& params) {
+  auto& st = State();
+  if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
+  st.conn->ExecuteInOrder(sql, params);
+}
+
 bool IsSensitiveField(std::string_view name) { return SecretKindOf(name) != SecretKind::None; }
 
 std::string MaskCardNumber(std::string_view text, int keep) {
@@ -183,6 +189,30 @@ void UpdateHistory(std::string table, OleDate modified) {
 }
 
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified) {
+  if (conn.InTransaction() && conn.Kind() != ado::DatabaseKind::Access) {
+    // Inside a transaction on a server the row is replaced whole, after the
+    // rows sent before it and without a round trip of its own; the columns
+    // are named and the values converted as a recordset's insert would.
+    const auto& columns = ColumnsOf(conn, "history");
+    const Variant values[] = {Variant(table), Variant(modified), Variant(SessionState::Current().CompanyPath)};
+    std::string names, marks;
+    std::vector<Variant> params;
+    for (std::string_view wanted : {"TableName", "ModifiedDate", "QBWFile"}) {
+      auto c = std::find_if(columns.begin(), columns.end(),
+                            [&](const ado::ColumnInfo& i) { return platform::IEquals(i.name, wanted); });
+      if (c == columns.end()) break;
+      names += (names.empty() ? "" : ", ") + conn.QuoteIdentifier(c->name);
+      marks += marks.empty() ? "?" : ", ?";
+      params.push_back(ado::ConvertForColumn(values[params.size()], *c));
+    }
+    if (params.size() == 3) {
+      conn.ExecuteInOrder("DELETE FROM " + QuoteTable("history") + " WHERE TableName = ?", {Variant(table)});
+      conn.ExecuteInOrder("INSERT INTO " + conn.QuoteIdentifier("history") + " (" + names + ") VALUES (" + marks +
+                              ")",
+                          params);
+      return;
+    }
+  }
   auto rs = Recordset::Create();
   rs->SetCursorLocation(ado::adUseClient);
   rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable("history") + " WHERE TableName = ?",
