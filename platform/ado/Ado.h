@@ -147,6 +147,9 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   // that may change tables or columns (CREATE, ALTER, DROP, RENAME): what a
   // caller read of a connection's tables stays good while it holds.
   static std::uint64_t SchemaGeneration();
+  // The same for the statements alone (not the opens): what a connection
+  // read of its own database's tables stays good while it holds.
+  static std::uint64_t TableChangeGeneration();
 
   // One transaction per block: SQLite BEGIN IMMEDIATE, ODBC autocommit off and
   // SQLEndTran. Nested calls join the outer transaction.

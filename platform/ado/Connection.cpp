@@ -16,6 +16,7 @@ std::uintptr_t ThisThread() { return std::hash<std::thread::id>{}(std::this_thre
 ColumnInfo TextColumn(const char* name) { return ColumnFromDeclaredType(name, "VARCHAR(255)"); }
 
 std::atomic<std::uint64_t> g_schemaGeneration{1};
+std::atomic<std::uint64_t> g_tableChanges{1};
 
 // The first word of a statement that may change tables or columns.
 bool ChangesSchema(std::string_view sql) {
@@ -30,6 +31,7 @@ bool ChangesSchema(std::string_view sql) {
 }  // namespace
 
 std::uint64_t Connection::SchemaGeneration() { return g_schemaGeneration.load(std::memory_order_acquire); }
+std::uint64_t Connection::TableChangeGeneration() { return g_tableChanges.load(std::memory_order_acquire); }
 
 namespace {
 
@@ -118,9 +120,13 @@ long Connection::Execute(std::string_view sql, const std::vector<Variant>& param
   // Counted before and after: a reader that looks while the statement runs
   // reads again afterwards.
   bool ddl = ChangesSchema(sql);
-  if (ddl) g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+  auto changed = [] {
+    g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+    g_tableChanges.fetch_add(1, std::memory_order_acq_rel);
+  };
+  if (ddl) changed();
   long n = b.Run(sql, params, nullptr);
-  if (ddl) g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+  if (ddl) changed();
   return n;
 }
 

@@ -16,8 +16,10 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/ado/Backend.h"
@@ -528,6 +530,30 @@ class OdbcBackend : public Backend {
   }
 
   std::vector<ColumnInfo> Columns(std::string_view table) override {
+    if (kind_ == DatabaseKind::MySQL) {
+      // A connection that asks for the columns of many tables (a load) reads
+      // every table's in one statement, again once a table changed: a
+      // hundred tables cost one round trip, not one each. The first few are
+      // asked of their tables, which is cheaper for a connection that needs
+      // only those.
+      if (columnsRead_ != Connection::TableChangeGeneration() && ++probed_ > kProbedFirst) {
+        try {
+          ReadEveryColumn();
+        } catch (const ComponentError&) {
+          probed_ = std::numeric_limits<int>::min() / 2;  // a catalogue it cannot read: each table is asked
+        }
+      }
+      // By the name as the catalogue writes it; any other spelling (a server
+      // that folds names) is asked of the table itself.
+      if (columnsRead_ == Connection::TableChangeGeneration())
+        if (auto it = columns_.find(std::string(table)); it != columns_.end()) return it->second;
+    }
+    return ProbeColumns(table);
+  }
+
+ private:
+  // The columns as a query of the table describes them.
+  std::vector<ColumnInfo> ProbeColumns(std::string_view table) {
     ResultData r;
     try {
       Run("SELECT * FROM " + QuoteIdentifier(kind_, table) + " WHERE 1 = 0", {}, &r);
@@ -538,7 +564,60 @@ class OdbcBackend : public Backend {
     return r.columns;
   }
 
- private:
+  // The database's columns from the server's catalogue, each described as
+  // the driver describes a query's column of that type (DescribeColumn).
+  void ReadEveryColumn() {
+    const std::uint64_t generation = Connection::TableChangeGeneration();
+    ResultData r;
+    Run("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+        {}, &r);
+    columns_.clear();
+    std::set<std::string> unknown;  // tables with a column of a type not described here
+    auto number = [](const Variant& v) { return v.IsNull() ? std::int64_t(0) : std::int64_t(v.ToDouble()); };
+    for (const auto& row : r.rows) {
+      const std::string type = ToLower(row[2].ToString());
+      std::string decl;
+      bool stamp = false;
+      if (type == "varchar" || type == "char") {
+        const std::int64_t size = number(row[3]);
+        decl = size == 0 || size > 65535 ? "LONGTEXT" : "VARCHAR(" + IntToText(size) + ")";
+      } else if (type == "tinytext" || type == "text" || type == "mediumtext" || type == "longtext") {
+        decl = "LONGTEXT";
+      } else if (type == "bit") {
+        decl = "BIT";
+      } else if (type == "tinyint") {
+        decl = "TINYINT";
+      } else if (type == "smallint") {
+        decl = "SMALLINT";
+      } else if (type == "int" || type == "mediumint") {
+        decl = "INTEGER";
+      } else if (type == "bigint") {
+        decl = "BIGINT";
+      } else if (type == "decimal") {
+        decl = "DECIMAL(" + IntToText(number(row[4])) + "," + IntToText(number(row[5])) + ")";
+      } else if (type == "float") {
+        decl = "REAL";
+      } else if (type == "double") {
+        decl = "DOUBLE";
+      } else if (type == "datetime" || type == "timestamp" || type == "date" || type == "time") {
+        decl = "DATETIME";
+        stamp = true;
+      } else {
+        // A type the program never makes: its table is described by a query of it.
+        columns_.erase(row[0].ToString());
+        unknown.insert(row[0].ToString());
+        continue;
+      }
+      const std::string table = row[0].ToString();
+      if (unknown.count(table)) continue;
+      ColumnInfo c = ColumnFromDeclaredType(row[1].ToString(), decl);
+      if (stamp) c.type = adDBTimeStamp;
+      columns_[table].push_back(std::move(c));
+    }
+    columnsRead_ = generation;
+  }
+
   // Parameter arrays of a few hundred rows: each is one round trip that the
   // sender waits for, and the server's work per statement is spread over
   // more rows. Long texts make an array shorter, so that what one array
@@ -729,6 +808,10 @@ class OdbcBackend : public Backend {
   std::deque<SendJob> sendJobs_;
   bool sending_ = false, stopSender_ = false;
   std::exception_ptr sendError_;
+  static constexpr int kProbedFirst = 8;
+  std::map<std::string, std::vector<ColumnInfo>> columns_;  // by table
+  std::uint64_t columnsRead_ = 0;
+  int probed_ = 0;
   std::jthread sender_;  // last: stopped before the members it uses go
 };
 

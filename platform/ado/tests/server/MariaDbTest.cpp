@@ -282,3 +282,72 @@ TEST_F(MariaDb, LongTextsGoInShorterArrays) {
 
 }  // namespace
 }  // namespace platform::ado
+
+namespace platform::ado {
+namespace {
+
+// A connection reads every table's columns in one statement of the server's
+// catalogue; each must be what a query of the table describes (the
+// conversions and cuts of every value written go by it), for every type the
+// system's tables use and the rest, and a table made or changed since is
+// read again.
+TEST_F(MariaDb, ColumnsFromTheCatalogueAreAsAQueryDescribesThem) {
+  auto c = Open();
+  c->Execute("CREATE TABLE every_type (v VARCHAR(255), v1 VARCHAR(1), ch CHAR(3), t TEXT, tt TINYTEXT, lt LONGTEXT,"
+             " b BIT, ti TINYINT, tb TINYINT(1), si SMALLINT, i INTEGER, mi MEDIUMINT, bi BIGINT,"
+             " d DECIMAL(19,4), d0 DECIMAL(10,0), f FLOAT, db DOUBLE, dt DATETIME, ts TIMESTAMP NULL, da DATE,"
+             " tm TIME)");
+  c->Execute("CREATE TABLE other_types (bl BLOB, e ENUM('a','b'), n VARCHAR(10))");
+  c->Execute("CREATE TABLE Mixed_Case (ListID VARCHAR(255), Amount DECIMAL(19,4))");
+  auto questions = [&] {
+    auto rs = Recordset::Create();
+    rs->Open("SHOW SESSION STATUS LIKE 'Questions'", c);
+    return ParseInt(rs->Fields().Item(1L).Value().ToString()).value_or(-1);
+  };
+  // As a load asks, for table after table: past the first few, every
+  // table's columns come from one read of the catalogue.
+  for (const char* t : {"every_type", "other_types", "Mixed_Case", "every_type", "other_types", "Mixed_Case",
+                        "every_type", "other_types", "Mixed_Case"})
+    c->Columns(t);
+  const auto before = questions();
+  c->Columns("every_type");
+  c->Columns("Mixed_Case");
+  EXPECT_EQ(questions() - before, 1) << "the tables' columns were read with the first table's";
+  auto described = [&](const std::string& table) {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT * FROM " + QuoteIdentifier(DatabaseKind::MySQL, table) + " WHERE 1 = 0", c);
+    std::vector<ColumnInfo> out;
+    for (long i = 0; i < rs->Fields().Count(); ++i) out.push_back(rs->Fields().Item(i).Info());
+    return out;
+  };
+  auto same = [&](const std::string& table) {
+    SCOPED_TRACE(table);
+    const auto probe = described(table), read = c->Columns(table);
+    ASSERT_EQ(read.size(), probe.size());
+    for (std::size_t i = 0; i < probe.size(); ++i) {
+      SCOPED_TRACE(probe[i].name);
+      EXPECT_EQ(read[i].name, probe[i].name);
+      EXPECT_EQ(read[i].declaredType, probe[i].declaredType);
+      EXPECT_EQ(read[i].type, probe[i].type);
+      EXPECT_EQ(int(read[i].cls), int(probe[i].cls));
+      EXPECT_EQ(read[i].definedSize, probe[i].definedSize);
+      EXPECT_EQ(read[i].precision, probe[i].precision);
+      EXPECT_EQ(read[i].scale, probe[i].scale);
+      EXPECT_EQ(read[i].minInt, probe[i].minInt);
+      EXPECT_EQ(read[i].maxInt, probe[i].maxInt);
+    }
+  };
+  same("every_type");
+  same("Mixed_Case");
+  same("other_types");
+  EXPECT_EQ(testing::ErrorOf([&] { c->Columns("no_such_table"); }), err::kNoSuchTable);
+  // Changed through this connection, and made through another.
+  c->Execute("ALTER TABLE Mixed_Case ADD COLUMN CustomField1 VARCHAR(50)");
+  same("Mixed_Case");
+  EXPECT_EQ(c->Columns("Mixed_Case").back().name, "CustomField1");
+  Open()->Execute("CREATE TABLE later (x INTEGER)");
+  same("later");
+}
+
+}  // namespace
+}  // namespace platform::ado
