@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
+#include "platform/ado/RowInserter.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/QbxmlRules.h"
@@ -190,26 +191,17 @@ void UpdateHistory(std::string table, OleDate modified) {
 
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified) {
   if (conn.InTransaction() && conn.Kind() != ado::DatabaseKind::Access) {
-    // Inside a transaction on a server the row is replaced whole, after the
-    // rows sent before it and without a round trip of its own; the columns
-    // are named and the values converted as a recordset's insert would.
-    const auto& columns = ColumnsOf(conn, "history");
-    const Variant values[] = {Variant(table), Variant(modified), Variant(SessionState::Current().CompanyPath)};
-    std::string names, marks;
-    std::vector<Variant> params;
-    for (std::string_view wanted : {"TableName", "ModifiedDate", "QBWFile"}) {
-      auto c = std::find_if(columns.begin(), columns.end(),
-                            [&](const ado::ColumnInfo& i) { return platform::IEquals(i.name, wanted); });
-      if (c == columns.end()) break;
-      names += (names.empty() ? "" : ", ") + conn.QuoteIdentifier(c->name);
-      marks += marks.empty() ? "?" : ", ?";
-      params.push_back(ado::ConvertForColumn(values[params.size()], *c));
-    }
-    if (params.size() == 3) {
+    // Inside a transaction on a server the row is replaced whole and goes
+    // with the rows sent before it, without a round trip of its own.
+    ado::RowInserter row(conn.shared_from_this(), "history", ColumnsOf(conn, "history"));
+    const int name = row.Find("TableName"), date = row.Find("ModifiedDate"), file = row.Find("QBWFile");
+    if (name >= 0 && date >= 0 && file >= 0) {
       conn.ExecuteInOrder("DELETE FROM " + QuoteTable("history") + " WHERE TableName = ?", {Variant(table)});
-      conn.ExecuteInOrder("INSERT INTO " + conn.QuoteIdentifier("history") + " (" + names + ") VALUES (" + marks +
-                              ")",
-                          params);
+      row.AddNew();
+      row.SetValue(name, Variant(table));
+      row.SetValue(date, Variant(modified));
+      row.SetValue(file, Variant(SessionState::Current().CompanyPath));
+      row.Post();
       return;
     }
   }

@@ -565,7 +565,7 @@ class OdbcBackend : public Backend {
   }
 
   // The database's columns from the server's catalogue, each described as
-  // the driver describes a query's column of that type (DescribeColumn).
+  // the driver describes a query's column of that type.
   void ReadEveryColumn() {
     const std::uint64_t generation = Connection::TableChangeGeneration();
     ResultData r;
@@ -576,45 +576,42 @@ class OdbcBackend : public Backend {
     std::set<std::string> unknown;  // tables with a column of a type not described here
     auto number = [](const Variant& v) { return v.IsNull() ? std::int64_t(0) : std::int64_t(v.ToDouble()); };
     for (const auto& row : r.rows) {
-      const std::string type = ToLower(row[2].ToString());
-      std::string decl;
-      bool stamp = false;
+      const std::string table = row[0].ToString(), type = ToLower(row[2].ToString());
+      SQLSMALLINT odbcType = 0;
+      SQLULEN size = 0;
+      SQLSMALLINT decimals = 0;
       if (type == "varchar" || type == "char") {
-        const std::int64_t size = number(row[3]);
-        decl = size == 0 || size > 65535 ? "LONGTEXT" : "VARCHAR(" + IntToText(size) + ")";
+        odbcType = SQL_WVARCHAR;
+        size = SQLULEN(number(row[3]));
       } else if (type == "tinytext" || type == "text" || type == "mediumtext" || type == "longtext") {
-        decl = "LONGTEXT";
+        odbcType = SQL_WLONGVARCHAR;
       } else if (type == "bit") {
-        decl = "BIT";
+        odbcType = SQL_BIT;
       } else if (type == "tinyint") {
-        decl = "TINYINT";
+        odbcType = SQL_TINYINT;
       } else if (type == "smallint") {
-        decl = "SMALLINT";
+        odbcType = SQL_SMALLINT;
       } else if (type == "int" || type == "mediumint") {
-        decl = "INTEGER";
+        odbcType = SQL_INTEGER;
       } else if (type == "bigint") {
-        decl = "BIGINT";
+        odbcType = SQL_BIGINT;
       } else if (type == "decimal") {
-        decl = "DECIMAL(" + IntToText(number(row[4])) + "," + IntToText(number(row[5])) + ")";
+        odbcType = SQL_DECIMAL;
+        size = SQLULEN(number(row[4]));
+        decimals = SQLSMALLINT(number(row[5]));
       } else if (type == "float") {
-        decl = "REAL";
+        odbcType = SQL_REAL;
       } else if (type == "double") {
-        decl = "DOUBLE";
+        odbcType = SQL_DOUBLE;
       } else if (type == "datetime" || type == "timestamp" || type == "date" || type == "time") {
-        decl = "DATETIME";
-        stamp = true;
+        odbcType = SQL_TYPE_TIMESTAMP;
       } else {
-        // A type the program never makes: its table is described by a query of it.
-        columns_.erase(row[0].ToString());
-        unknown.insert(row[0].ToString());
+        unknown.insert(table);  // a type the program never makes: asked of its table
         continue;
       }
-      const std::string table = row[0].ToString();
-      if (unknown.count(table)) continue;
-      ColumnInfo c = ColumnFromDeclaredType(row[1].ToString(), decl);
-      if (stamp) c.type = adDBTimeStamp;
-      columns_[table].push_back(std::move(c));
+      columns_[table].push_back(ColumnOfType(row[1].ToString(), odbcType, size, decimals, type));
     }
+    for (const auto& t : unknown) columns_.erase(t);
     columnsRead_ = generation;
   }
 

@@ -64,15 +64,8 @@ SQLRETURN BindOne(SQLHSTMT st, SQLUSMALLINT pos, const Variant& v, ParamBuffers&
   }
 }
 
-ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i) {
-  SQLCHAR name[256];
-  SQLSMALLINT nameLen = 0, dataType = 0, decimals = 0, nullable = 0;
-  SQLULEN size = 0;
-  SQLDescribeCol(st, i, name, sizeof name, &nameLen, &dataType, &size, &decimals, &nullable);
-  SQLCHAR typeName[128] = {0};
-  SQLSMALLINT tnLen = 0;
-  SQLColAttribute(st, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &tnLen, nullptr);
-  std::string tn = reinterpret_cast<char*>(typeName);
+ColumnInfo ColumnOfType(std::string name, SQLSMALLINT dataType, SQLULEN size, SQLSMALLINT decimals,
+                        std::string_view typeName) {
   std::string decl;
   bool stamp = false;
   switch (dataType) {
@@ -86,7 +79,7 @@ ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i) {
     case SQL_INTEGER: decl = "INTEGER"; break;
     case SQL_BIGINT: decl = "BIGINT"; break;
     case SQL_DECIMAL: case SQL_NUMERIC:
-      decl = IFind(tn, "money") != std::string::npos
+      decl = IFind(typeName, "money") != std::string::npos
                  ? "MONEY"
                  : "DECIMAL(" + IntToText(std::int64_t(size)) + "," + IntToText(decimals) + ")";
       break;
@@ -100,9 +93,21 @@ ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i) {
     case SQL_GUID: decl = "VARCHAR(36)"; break;
     default: decl = "VARCHAR(255)"; break;
   }
-  ColumnInfo c = ColumnFromDeclaredType(std::string(reinterpret_cast<char*>(name), std::size_t(nameLen)), decl);
+  ColumnInfo c = ColumnFromDeclaredType(std::move(name), decl);
   if (stamp) c.type = adDBTimeStamp;
   return c;
+}
+
+ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i) {
+  SQLCHAR name[256];
+  SQLSMALLINT nameLen = 0, dataType = 0, decimals = 0, nullable = 0;
+  SQLULEN size = 0;
+  SQLDescribeCol(st, i, name, sizeof name, &nameLen, &dataType, &size, &decimals, &nullable);
+  SQLCHAR typeName[128] = {0};
+  SQLSMALLINT tnLen = 0;
+  SQLColAttribute(st, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &tnLen, nullptr);
+  return ColumnOfType(std::string(reinterpret_cast<char*>(name), std::size_t(nameLen)), dataType, size, decimals,
+                      reinterpret_cast<char*>(typeName));
 }
 
 std::optional<std::string> GetText(SQLHSTMT st, SQLUSMALLINT i, bool binary) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ado/Backend.h"
@@ -33,6 +34,10 @@ struct ParamBuffers {
 
 SQLRETURN BindOne(SQLHSTMT st, SQLUSMALLINT pos, const Variant& v, ParamBuffers& b);
 ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i);
+// A column of the ODBC type, size and decimals the driver reports for it
+// (`typeName` the server's own name of the type).
+ColumnInfo ColumnOfType(std::string name, SQLSMALLINT dataType, SQLULEN size, SQLSMALLINT decimals,
+                        std::string_view typeName);
 std::optional<std::string> GetText(SQLHSTMT st, SQLUSMALLINT i, bool binary);
 Variant FromText(std::string&& t, const ColumnInfo& c);
 
