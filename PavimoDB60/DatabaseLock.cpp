@@ -30,6 +30,12 @@ struct DatabaseLock::Hold {
   int users = 0;
 };
 
+bool IsFileLocation(const std::string& location) {
+  std::string upper = platform::ToUpper(location);
+  return upper.ends_with(".MDB") || upper.ends_with(".ACCDB") ||
+         (!location.empty() && location.find('=') == std::string::npos);
+}
+
 namespace {
 
 // Every hold of the process, by database, and the descriptors of the database
@@ -56,8 +62,7 @@ std::map<FileId, int>& LockedFiles() {
 }
 
 bool IsFileLocation(const std::string& location, std::string& file) {
-  std::string upper = platform::ToUpper(location);
-  if (upper.ends_with(".MDB") || upper.ends_with(".ACCDB")) {
+  if (PavimoDB60::IsFileLocation(location)) {
     file = location;
     return true;
   }

@@ -27,6 +27,11 @@
 
 namespace PavimoDB60 {
 
+// Whether a database location names an Access-kind file rather than a server:
+// by the file kinds' own extensions, or by holding no '=' at all, which no
+// connection string lacks (a sync file named "books.db" is still a file).
+bool IsFileLocation(const std::string& location);
+
 class DatabaseLock {
  public:
   // The byte of an Access-kind file that a run locks (with F_OFD_SETLK). Far

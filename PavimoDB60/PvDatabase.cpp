@@ -206,8 +206,7 @@ platform::Variant PvDatabase::OpenDatabase(const std::string& location) {
 void PvDatabase::OpenDBConnection() {
   dbConnection_ = ado::Connection::Create();
   auto session = ThreadQBConnection();
-  std::string upper = platform::ToUpper(databaseLocation_);
-  if (upper.ends_with(".MDB") || upper.ends_with(".ACCDB")) {
+  if (IsFileLocation(databaseLocation_)) {
     SetKind(Access2000);
     std::string cs = BuildJetConnectionString(databaseLocation_);
     dbConnection_->SetConnectionString(cs);

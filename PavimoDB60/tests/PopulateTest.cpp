@@ -297,6 +297,29 @@ TEST_F(Populate, ADatabaseHeldByAnotherRunIsRefusedBeforeAnyRequest) {
   EXPECT_FALSE(Sent("ClassQueryRq").empty());
 }
 
+TEST_F(Populate, ASyncFileOfAnyNameIsOpenedAndHeldAsAFile) {
+  // Only a connection string holds '=': "books.db" is a file like "sync.mdb",
+  // loaded into and held against another run the same way.
+  UseCompany(MakeCompany("co.qbw", "US", {"1.0", "1.1", "2.0"}));
+  OtherUser user(company_);
+  AddClasses(user, 3);
+  auto db = OpenDatabase("books.db");
+  EXPECT_FALSE(db->PopulateTable(kClass));
+  EXPECT_EQ(Rows(db, "class"), 3);
+  std::string file = (platform::testing::TestDir() / "books.db").string();
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(DatabaseLock::kFileLockOffset);
+  fl.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  EXPECT_EQ(ErrorOf([&] { db->PopulateTable(kClass); }).Number, err::kDatabaseInUse);
+  fl.l_type = F_UNLCK;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+}
+
 TEST_F(Populate, BillPaymentsLoadBothHalvesUnlessCancelled) {
   auto path = (platform::testing::TestDir() / "co.qbw").string();
   QbSim::GenerateOptions o;
