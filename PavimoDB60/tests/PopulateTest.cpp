@@ -31,6 +31,33 @@ constexpr std::int32_t kClass = 13, kInvoice = 36, kBillPayment = 42;
 
 void MakeInvoiceCompany(const std::string& path, int invoices);
 
+// The run lock of a sync file as another program's run holds it: a lock of
+// another open of the file conflicts as one of another process does. Given
+// back unlocked and left open: closing a descriptor of the file would drop
+// the SQLite locks of this process's own connection to it.
+class LockHeldElsewhere {
+ public:
+  explicit LockHeldElsewhere(const std::string& file)
+      : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC)), held_(fd_ >= 0 && Set(F_WRLCK)) {}
+  ~LockHeldElsewhere() { Release(); }
+  bool Held() const { return held_; }
+  void Release() {
+    if (held_) held_ = !Set(F_UNLCK);
+  }
+
+ private:
+  bool Set(short type) const {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(DatabaseLock::kFileLockOffset);
+    fl.l_len = 1;
+    return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+  int fd_;
+  bool held_;
+};
+
 std::string LogText() {
   auto log = Pavimo60::SessionState::Current().DBLog;
   std::ifstream in(platform::shell::NativePath(log->LogPath()));
@@ -269,17 +296,8 @@ TEST_F(Populate, RefusedTables) {
 TEST_F(Populate, ADatabaseHeldByAnotherRunIsRefusedBeforeAnyRequest) {
   UseCompany(MakeCompany("co.qbw", "US", {"1.0", "1.1", "2.0"}));
   auto db = OpenDatabase();
-  // Another program's run holds the lock on the database file (a lock of
-  // another open of the file conflicts as one of another process does).
-  std::string file = (platform::testing::TestDir() / "sync.mdb").string();
-  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = off_t(DatabaseLock::kFileLockOffset);
-  fl.l_len = 1;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  LockHeldElsewhere other((platform::testing::TestDir() / "sync.mdb").string());
+  ASSERT_TRUE(other.Held());
   for (auto run : std::vector<std::function<void()>>{[&] { db->PopulateTable(kClass); }, [&] { db->PopulateAll(); },
                                                      [&] { db->RefreshTable(kClass); }, [&] { db->RefreshAll(); }}) {
     auto e = ErrorOf(run);
@@ -287,10 +305,8 @@ TEST_F(Populate, ADatabaseHeldByAnotherRunIsRefusedBeforeAnyRequest) {
     EXPECT_NE(e.Description.find("is being populated or refreshed by another run"), std::string::npos);
   }
   EXPECT_TRUE(recorder_->requests.empty());
-  // Unlocked and left open: closing a descriptor of the file would drop the
-  // SQLite locks of this process's own connection to it.
-  fl.l_type = F_UNLCK;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  other.Release();
+  ASSERT_FALSE(other.Held());
   // Within one program the hold is shared: a run that holds it loads.
   auto hold = DatabaseLock::Acquire((platform::testing::TestDir() / "sync.mdb").string());
   EXPECT_FALSE(db->PopulateTable(kClass));
@@ -306,18 +322,9 @@ TEST_F(Populate, ASyncFileOfAnyNameIsOpenedAndHeldAsAFile) {
   auto db = OpenDatabase("books.db");
   EXPECT_FALSE(db->PopulateTable(kClass));
   EXPECT_EQ(Rows(db, "class"), 3);
-  std::string file = (platform::testing::TestDir() / "books.db").string();
-  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = off_t(DatabaseLock::kFileLockOffset);
-  fl.l_len = 1;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  LockHeldElsewhere other((platform::testing::TestDir() / "books.db").string());
+  ASSERT_TRUE(other.Held());
   EXPECT_EQ(ErrorOf([&] { db->PopulateTable(kClass); }).Number, err::kDatabaseInUse);
-  fl.l_type = F_UNLCK;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
 }
 
 TEST_F(Populate, BillPaymentsLoadBothHalvesUnlessCancelled) {
