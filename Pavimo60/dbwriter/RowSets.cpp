@@ -142,47 +142,73 @@ std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
 
 namespace {
 
-// The statement of at most `n` distinct keys of a detail table, in the
-// words of the connection's kind.
-std::string DistinctKeys(const WriterState& st, const std::string& detailTable, std::int64_t n) {
-  const std::string from = QuoteTable(detailTable), limit = platform::IntToText(n);
-  switch (st.dialect->kind) {
-    case PavimoDB60::SQLServer: return "SELECT DISTINCT TOP (" + limit + ") IDKEY FROM " + from;
-    case PavimoDB60::Oracle:
-      return "SELECT IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + ") WHERE ROWNUM <= " + limit;
-    default: return "SELECT DISTINCT IDKEY FROM " + from + " LIMIT " + limit;
+// The statement of at most `n` distinct keys of each of the detail tables,
+// each row led by its table's place in the list, in the words of the
+// connection's kind: one round trip for all a table's shared tables.
+std::string DistinctKeys(const WriterState& st, const std::vector<std::string>& detailTables, std::int64_t n) {
+  const std::string limit = platform::IntToText(n);
+  std::string sql;
+  for (std::size_t i = 0; i < detailTables.size(); ++i) {
+    const std::string from = QuoteTable(detailTables[i]), place = platform::IntToText(std::int64_t(i)),
+                      alias = " k" + place;
+    if (i) sql += " UNION ALL ";
+    switch (st.dialect->kind) {
+      case PavimoDB60::SQLServer:
+        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT TOP (" + limit + ") IDKEY FROM " + from + ")" + alias;
+        break;
+      case PavimoDB60::Oracle:
+        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + ") WHERE ROWNUM <= " + limit;
+        break;
+      default:
+        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + " LIMIT " + limit + ")" + alias;
+        break;
+    }
   }
+  return sql;
 }
 
 }  // namespace
 
-void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead) {
-  // What an earlier clearing of the table kept is no longer all it keeps.
-  st.keptKeys.erase(detailTable);
+void NoteKeptKeys(WriterState& st, const std::vector<std::string>& detailTables, std::int64_t recordsAhead) {
+  // What an earlier clearing of the tables kept is no longer all they keep.
+  for (const auto& d : detailTables) st.keptKeys.erase(d);
   // Reading the keys costs a statement, and about what a tenth of the
   // deletes they spare would a key: read only for more than a few records
   // to come, and keys not many more than they. One more key than that is
   // asked for, to tell a table of too many: a count of its rows first would
   // cost a statement (and a scan of the table) at every clearing.
-  if (recordsAhead < 32) return;
+  if (recordsAhead < 32 || detailTables.empty()) return;
   const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
-  HashSet64 keys;
+  std::vector<HashSet64> keys(detailTables.size());
+  // A table of too many keys, or of one no hash stands for, sends every delete.
+  std::vector<char> usable(detailTables.size(), 1);
+  std::vector<std::int64_t> read(detailTables.size(), 0);
   try {
     auto rs = Recordset::Create();
-    rs->Open(DistinctKeys(st, detailTable, most + 1), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    for (std::int64_t n = 0; !rs->Eof(); rs->MoveNext()) {
-      if (++n > most) return;
-      Variant v = rs->Fields().Item(0L).Value();
+    rs->Open(DistinctKeys(st, detailTables, most + 1), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    for (; !rs->Eof(); rs->MoveNext()) {
+      const std::int64_t at = rs->Fields().Item(0L).Value().ToLong();
+      if (at < 0 || std::size_t(at) >= detailTables.size() || !usable[std::size_t(at)]) continue;
+      const auto i = std::size_t(at);
+      if (++read[i] > most) {
+        usable[i] = 0;
+        continue;
+      }
+      Variant v = rs->Fields().Item(1L).Value();
       if (v.IsNull()) continue;
       auto h = FoldedKeyHash(v.ToString());
-      if (!h) return;  // a key no hash stands for: every delete is sent
-      keys.Insert(*h);
+      if (!h) {
+        usable[i] = 0;
+        continue;
+      }
+      keys[i].Insert(*h);
     }
     rs->Close();
   } catch (const platform::ComponentError&) {
     return;  // the keys are a saving only: without them every delete is sent
   }
-  st.keptKeys[detailTable] = std::move(keys);
+  for (std::size_t i = 0; i < detailTables.size(); ++i)
+    if (usable[i]) st.keptKeys[detailTables[i]] = std::move(keys[i]);
 }
 
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {

@@ -131,6 +131,7 @@ void GenDeleteTable(const std::string& tableName) {
     }
     return *hasRows;
   };
+  std::vector<std::string> kept;  // the shared tables cleared of the table's rows
   for (const auto& d : DetailTablesOf(*st.conn, table)) {
     if (st.emptied.count(d)) continue;
     if (d == "dataextdetail") {
@@ -140,18 +141,19 @@ void GenDeleteTable(const std::string& tableName) {
                       (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"
                                    : std::string()),
                   {Variant(table)});
-      NoteKeptKeys(st, d, st.recordsAhead);
+      kept.push_back(d);
     } else if (IsSharedDetail(d)) {
       if (keyedRows())
         ExecInOrder("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " +
                     QuoteTable(table) + ")");
-      if (!key.empty()) NoteKeptKeys(st, d, st.recordsAhead);
+      if (!key.empty()) kept.push_back(d);
     } else {
       ExecInOrder("DELETE FROM " + QuoteTable(d));
       st.emptied.insert(d);
       st.keptKeys[d].Clear();  // it keeps no rows
     }
   }
+  NoteKeptKeys(st, kept, st.recordsAhead);
   // The names its rows hold go with them: a record written again under
   // another name is a rename.
   RememberAllNames(st, table);

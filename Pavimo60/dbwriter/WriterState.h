@@ -413,10 +413,11 @@ bool IsSensitiveField(std::string_view name);
 // A card number with all but its last `keep` digits replaced (0: all of them).
 std::string MaskCardNumber(std::string_view text, int keep = 4);
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
-// A shared detail table just cleared of a table's rows: the keys of the rows
-// it keeps (other tables'), so that the records to come, about
-// `recordsAhead`, send no delete that would find nothing.
-void NoteKeptKeys(WriterState& st, const std::string& detailTable, std::int64_t recordsAhead);
+// Shared detail tables just cleared of a table's rows: the keys of the rows
+// each keeps (other tables'), so that the records to come, about
+// `recordsAhead`, send no delete that would find nothing. All of them are
+// read in one statement.
+void NoteKeptKeys(WriterState& st, const std::vector<std::string>& detailTables, std::int64_t recordsAhead);
 void NoteKey(WriterState& st, std::string_view table, std::string_view key);
 // A key as a server compares it (letter case and trailing blanks ignored),
 // hashed; none for a key with a character outside ASCII.
