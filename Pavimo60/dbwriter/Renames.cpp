@@ -129,15 +129,18 @@ std::string AsStored(std::string text, const NameColumns::Column& c, bool cleane
 
 std::string Text(const Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
 
-void ReadNames(WriterState& st, const std::string& table, const NameColumns::Table& t, const std::string& where,
+// The number of rows read.
+long ReadNames(WriterState& st, const std::string& table, const NameColumns::Table& t, const std::string& where,
                const std::vector<Variant>& params) {
   auto rs = Recordset::Create();
   rs->Open("SELECT ListID, " + t.own.name + " FROM " + QuoteTable(table) + where, st.conn, ado::adOpenForwardOnly,
            ado::adLockReadOnly, -1, params);
   auto& names = st.namesBefore[table];
-  for (; !rs->Eof(); rs->MoveNext())
+  long rows = 0;
+  for (; !rs->Eof(); rs->MoveNext(), ++rows)
     names[Text(rs->Fields().Item(0L).Value())] = Text(rs->Fields().Item(1L).Value());
   rs->Close();
+  return rows;
 }
 
 // The records placed under a renamed one: their tables are those of its kind
@@ -195,9 +198,10 @@ void RememberNames(WriterState& st, const std::string& table, const std::vector<
   }
 }
 
-void RememberAllNames(WriterState& st, const std::string& table) {
-  if (!st.conn) return;
-  if (const auto* t = Named(st, table)) ReadNames(st, table, *t, "", {});
+std::optional<bool> RememberAllNames(WriterState& st, const std::string& table) {
+  if (!st.conn) return std::nullopt;
+  if (const auto* t = Named(st, table)) return ReadNames(st, table, *t, "", {}) > 0;
+  return std::nullopt;
 }
 
 void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node record, const std::string& listId) {

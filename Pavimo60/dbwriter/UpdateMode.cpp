@@ -116,11 +116,13 @@ void GenDeleteTable(const std::string& tableName) {
   // of this table alone is emptied whole, a shared one loses the rows keyed by
   // this table's records only.
   std::string key = KeyColumnOf(table);
+  // The names its rows hold go with them: a record written again under
+  // another name is a rename. Reading them tells whether it holds any row.
+  std::optional<bool> hasRows = RememberAllNames(st, table);
   // A shared table is cleared of the rows keyed by the table's records: a
   // table without any (a first populate's) has none there, and the clearing
   // would scan the whole shared table for nothing, once for each table
   // loaded, the servers looking up every row's key in the empty table.
-  std::optional<bool> hasRows;
   auto keyedRows = [&] {
     if (key.empty()) return false;
     if (!hasRows) {
@@ -154,9 +156,6 @@ void GenDeleteTable(const std::string& tableName) {
     }
   }
   NoteKeptKeys(st, kept, st.recordsAhead);
-  // The names its rows hold go with them: a record written again under
-  // another name is a rename.
-  RememberAllNames(st, table);
   ExecInOrder("DELETE FROM " + QuoteTable(table));
 }
 

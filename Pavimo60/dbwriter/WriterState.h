@@ -529,7 +529,8 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table);
 // The names the given records of a list table hold now (update mode), or all
 // its rows' (before an overwrite empties it); nothing for a table without names.
 void RememberNames(WriterState& st, const std::string& table, const std::vector<std::string>& listIds);
-void RememberAllNames(WriterState& st, const std::string& table);
+// Whether the table held any row, when it has names to read.
+std::optional<bool> RememberAllNames(WriterState& st, const std::string& table);
 // A record just written into a table: when its name differs from the one
 // remembered for it, it is renamed (or moved under another parent).
 void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node record, const std::string& listId);

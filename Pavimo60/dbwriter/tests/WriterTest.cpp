@@ -670,6 +670,20 @@ TEST_F(WriterTest, AnOverwriteClearsTheSharedDetailRowsOfTheRecordsTheTableHeld)
           << "held " << held << ", load " << load;
     }
   }
+  // A list table the same way: a custom-field row keyed by a customer the
+  // table held goes whatever its owner type, and what tells that the table
+  // held any is the read of its names.
+  for (bool held : {true, false}) {
+    auto db = Db();
+    for (const char* t : {"customer", "dataextdetail"}) db->Execute(std::string("DELETE FROM ") + t);
+    if (held) db->Execute("INSERT INTO customer (ListID, Name, FullName) VALUES ('C9', 'Old', 'Old')");
+    db->Execute("INSERT INTO dataextdetail (IDKEY, OwnerType, DataExtName, DataExtValue) "
+                "VALUES ('C9', 'vendor', 'Grade', 'old')");
+    Write(kCustomers, "Customer");
+    EXPECT_EQ(Rows(*Db(), "SELECT IDKEY FROM dataextdetail WHERE DataExtValue = 'old'"),
+              held ? std::vector<std::vector<std::string>>{} : std::vector<std::vector<std::string>>{{"C9"}})
+        << "held " << held;
+  }
 }
 
 TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
