@@ -61,8 +61,10 @@ std::map<FileId, int>& LockedFiles() {
                       " is being populated or refreshed by another run. Try again when that run has finished.");
 }
 
-bool IsFileLocation(const std::string& location, std::string& file) {
-  if (PavimoDB60::IsFileLocation(location)) {
+// The file a file location names: the location itself, or the data source
+// of an Access provider's connection string.
+bool FileOf(const std::string& location, std::string& file) {
+  if (IsFileLocation(location)) {
     file = location;
     return true;
   }
@@ -185,7 +187,7 @@ void Release(DatabaseLock::Hold& hold) noexcept {
 
 std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location) {
   std::string file;
-  bool isFile = IsFileLocation(location, file);
+  bool isFile = FileOf(location, file);
   std::string key;
   FileId id{};
   bool exists = false;

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
-#include "platform/ado/RowInserter.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/QbxmlRules.h"
@@ -18,6 +17,7 @@
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/SessionState.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/RowInserter.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/threads/CallProgress.h"

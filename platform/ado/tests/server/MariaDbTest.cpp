@@ -280,12 +280,6 @@ TEST_F(MariaDb, LongTextsGoInShorterArrays) {
   EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 1);
 }
 
-}  // namespace
-}  // namespace platform::ado
-
-namespace platform::ado {
-namespace {
-
 // A connection reads every table's columns in one statement of the server's
 // catalogue; each must be what a query of the table describes (the
 // conversions and cuts of every value written go by it), for every type the
