@@ -31,6 +31,8 @@
 //     at most twice the SQLite populate at 2,000 and 20,000: there both kinds
 //     run KELVARO_BENCH_RUNS times, each into a new database, and count by
 //     their medians (one run of each swings by a quarter on a shared machine).
+//     Beside it the server's own floor is printed: the time it takes to
+//     store the same rows by itself (INSERT ... SELECT into new tables).
 // Generated companies are kept in the temporary folder between runs (made
 // again when the simulator library is newer than they are); each run loads
 // into a folder of its own there, so that benches run side by side.
@@ -591,6 +593,45 @@ ServerCounts ReadServerCounts(const std::string& server) {
   return n;
 }
 
+// What the server itself takes to store the rows a populate loaded, without
+// the program, the driver or the network: every table of the populated
+// database copied into a new table of its own (CREATE TABLE ... LIKE, so the
+// same columns and indexes, and a new file that grows as the populate's
+// did) by INSERT ... SELECT, one transaction a table as the populate has
+// them. Wall time of the copies, a median of KELVARO_BENCH_RUNS; the floor
+// under the MariaDB populate as the raw C inserts are under the SQLite one.
+std::map<int, double> g_serverFloorSeconds;
+
+double ServerFloor(const std::string& server, const std::string& populated) {
+  const std::string copy = populated + "_floor";
+  auto c = platform::ado::Connection::Create();
+  c->Open(server);
+  std::vector<std::string> tables;
+  {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT table_name FROM information_schema.tables WHERE table_schema = '" + populated +
+                 "' AND table_type = 'BASE TABLE' ORDER BY table_name",
+             c);
+    for (; !rs->Eof(); rs->MoveNext()) tables.push_back(rs->Fields().Item(0L).Value().ToString());
+  }
+  auto q = [](const std::string& db, const std::string& t) { return "`" + db + "`.`" + t + "`"; };
+  std::vector<double> times;
+  for (int i = 0; i < Runs(); ++i) {
+    c->Execute("DROP DATABASE IF EXISTS `" + copy + "`");
+    c->Execute("CREATE DATABASE `" + copy + "` CHARACTER SET utf8mb4");
+    for (const auto& t : tables) c->Execute("CREATE TABLE " + q(copy, t) + " LIKE " + q(populated, t));
+    const auto t0 = Clock::now();
+    for (const auto& t : tables) {
+      c->BeginTrans();
+      c->Execute("INSERT INTO " + q(copy, t) + " SELECT * FROM " + q(populated, t));
+      c->CommitTrans();
+    }
+    times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  c->Execute("DROP DATABASE IF EXISTS `" + copy + "`");
+  return Median(times);
+}
+
 // The same /GETALL into a MariaDB database (KELVARO_TEST_MYSQL, as
 // scripts/run-tests or scripts/mariadb-test-server set it: a connection
 // string without a database), created anew for each scale; wall time, set
@@ -638,6 +679,8 @@ void PopulateServer(benchmark::State& state) {
     state.SetIterationTime(r.seconds);
     g_serverSeconds[scale] = r.seconds;
     state.counters["cpu_s"] = r.cpuSeconds;
+    g_serverFloorSeconds[scale] = ServerFloor(server, name);
+    state.counters["server_floor_s"] = g_serverFloorSeconds[scale];
   }
   drop();
   fs::remove_all(folder);
@@ -671,6 +714,13 @@ std::string ServerCountsText(int scale) {
          " written out)";
 }
 
+std::string ServerFloorText(int scale) {
+  auto it = g_serverFloorSeconds.find(scale);
+  if (it == g_serverFloorSeconds.end() || !g_sqliteSeconds.count(scale)) return "";
+  return "; the server alone stores the same rows (INSERT ... SELECT into new tables) in " + Fixed(it->second) +
+         " s, " + Fixed(it->second / g_sqliteSeconds[scale]) + " x the SQLite populate";
+}
+
 void PrintGoals() {
   std::printf("\nGoals\n");
   auto line = [](bool met, const std::string& text) { std::printf("  [%s] %s\n", met ? "met " : "MISS", text.c_str()); };
@@ -687,7 +737,8 @@ void PrintGoals() {
       line(seconds <= kServerRatioGoal * g_sqliteSeconds[scale],
            "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
                Fixed(g_sqliteSeconds[scale]) + " s: " + Fixed(seconds / g_sqliteSeconds[scale]) +
-               " x; goal at most " + Fixed(kServerRatioGoal, 0) + " x" + ServerCountsText(scale));
+               " x; goal at most " + Fixed(kServerRatioGoal, 0) + " x" + ServerFloorText(scale) +
+               ServerCountsText(scale));
   if (!g_loaded.count(kFixed)) {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;
