@@ -120,6 +120,10 @@ bool ExecuteBkgrd::WriteAnswer(const pugi::xml_document& doc, const std::string&
   // block offset.
   call.progress = [this](std::int32_t cur, std::int32_t total, bool& c) { Session().RaiseRecordProcessed2(cur, total, c); };
   call.cancel = &cancel;
+  // The table's count from QuickBooks: the first block's clearing reads what
+  // the shared detail tables keep for as many records as are coming, not
+  // one block's.
+  call.recordsExpected = blockTotal_;
   writer->Write(Pavimo60::RequireFirstResponseElement(doc), table, startDate, call);
   return Cancelled() || cancel;
 }

@@ -115,11 +115,12 @@ struct WriterState {
   }
 
   // The caller's terms for the call running: its write mode, where progress
-  // goes and the cancel flag.
+  // goes, the cancel flag and the records its whole load writes (0: unknown).
   std::int32_t mode = 1;
   WriterProgress progress;
   bool* cancel = nullptr;
   std::int32_t progressBase = 0, progressTotal = 0;
+  std::int64_t recordsExpected = 0;
 
   std::string lastPath;
   // The connection of the last call that was handed one (no path).

@@ -471,7 +471,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   st.ownerTable = callerTable;
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
-  st.recordsAhead = std::max<std::int64_t>(n, st.progressTotal);
+  st.recordsAhead = std::max({std::int64_t(n), std::int64_t(st.progressTotal), st.recordsExpected});
   GenDeleteTable(lower);
   RowInserter* main = &TableSet(st, lower);
   bool index = IsIndexTable(lower);
@@ -784,6 +784,7 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   st.cancel = call.cancel;
   st.progressBase = call.progressBase;
   st.progressTotal = call.progressTotal;
+  st.recordsExpected = call.recordsExpected;
   WriteCall(st, responseNode, tableName, lastUpdate);
   // The caller's connection stays the caller's.
   if (!own && !st.passRunning) st.ReleaseConnection();
@@ -801,6 +802,7 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
   st.cancel = &s.WriterCancel;
   st.progressBase = s.WriterProgressBase;
   st.progressTotal = s.WriterProgressTotal;
+  st.recordsExpected = 0;
   s.WriterCancel = false;
   std::string callerTable = tableName;
   tableName = Lower(tableName);

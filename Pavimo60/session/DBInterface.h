@@ -42,6 +42,9 @@ struct WriterCall {
   bool* cancel = nullptr;
   std::int32_t progressBase = 0;
   std::int32_t progressTotal = 0;
+  // The records the whole load writes, when the caller knows them (0: this
+  // answer's alone): the writer sizes its reads of what a table keeps by them.
+  std::int64_t recordsExpected = 0;
 };
 
 // The database writer's entry points.
