@@ -86,7 +86,9 @@ class Backend {
   // rows reach the database: a server takes them while the caller goes on.
   // Nothing of `rows` is used once it returns (a server keeps copies of
   // what it still has to send), so their texts in place may go. Every other
-  // call waits for the rows sent first. A refused row's error is raised
+  // call waits for the rows sent first. A table's rows may go together with
+  // its rows sent after them, ahead of other tables' inserts sent between,
+  // never ahead of any other statement. A refused row's error is raised
   // by every later SendBatch, ExecBatch or Sync until the transaction ends,
   // and by Commit, which then rolls it back; the rows sent after the
   // refused one are dropped.

@@ -161,6 +161,94 @@ struct ParamArray {
 
 bool IsNullValue(const Variant& v) { return v.IsNull() || v.IsEmpty() || v.IsMissing(); }
 
+bool AllNull(const ParamArray::Col& c) {
+  return std::all_of(c.ind.begin(), c.ind.end(), [](SQLLEN i) { return i == SQL_NULL_DATA; });
+}
+
+std::size_t TextBytes(const ParamArray& a) {
+  std::size_t n = 0;
+  for (const auto& c : a.cols)
+    if (c.kind == ParamArray::Text || c.kind == ParamArray::Decimal)
+      for (SQLLEN i : c.ind) n += i > 0 ? std::size_t(i) : 0;
+  return n;
+}
+
+// A column's values in a buffer of `width` bytes a value (the old width or more).
+void Restride(ParamArray::Col& c, std::size_t rows, std::size_t width) {
+  if (width == c.width) return;
+  std::vector<char> wider(rows * width, 0);
+  for (std::size_t j = 0; j < rows; ++j)
+    std::copy_n(c.text.begin() + long(j * c.width), c.width, wider.begin() + long(j * width));
+  c.text.swap(wider);
+  c.width = width;
+}
+
+// A column of `rows` nulls of the kind `like` has, ready to take its values.
+ParamArray::Col NullsLike(const ParamArray::Col& like, std::size_t rows) {
+  ParamArray::Col c;
+  c.kind = like.kind;
+  c.ind.assign(rows, SQL_NULL_DATA);
+  switch (c.kind) {
+    case ParamArray::Int: c.ints.resize(rows); break;
+    case ParamArray::Dbl: c.dbls.resize(rows); break;
+    case ParamArray::Stamp: c.stamps.resize(rows); break;
+    default: c.text.assign(rows, 0); break;
+  }
+  return c;
+}
+
+// `add`'s rows after `into`'s, when the two can be one array within the
+// limits given: each column of the same kind, or all nulls in one of them;
+// false, and `into` as it was, when they cannot.
+bool AppendArray(ParamArray& into, const ParamArray& add, std::size_t maxRows, std::size_t maxBytes,
+                 std::size_t maxBuffer) {
+  const std::size_t rows = into.rows + add.rows;
+  if (into.cols.size() != add.cols.size() || rows > maxRows || TextBytes(into) + TextBytes(add) > maxBytes)
+    return false;
+  std::vector<char> nullInto(into.cols.size()), nullAdd(add.cols.size());
+  for (std::size_t k = 0; k < into.cols.size(); ++k) {
+    const auto &a = into.cols[k], &b = add.cols[k];
+    nullInto[k] = AllNull(a);
+    nullAdd[k] = AllNull(b);
+    if (a.kind != b.kind && !nullInto[k] && !nullAdd[k]) return false;
+    const ParamArray::Col& kept = nullInto[k] ? b : a;
+    if ((kept.kind == ParamArray::Text || kept.kind == ParamArray::Decimal) &&
+        rows * std::max(a.width, b.width) > maxBuffer)
+      return false;
+  }
+  for (std::size_t k = 0; k < into.cols.size(); ++k) {
+    ParamArray::Col& a = into.cols[k];
+    if (nullInto[k] && !nullAdd[k]) a = NullsLike(add.cols[k], into.rows);
+    const ParamArray::Col b = nullAdd[k] && a.kind != add.cols[k].kind ? NullsLike(a, add.rows) : add.cols[k];
+    a.ind.insert(a.ind.end(), b.ind.begin(), b.ind.end());
+    switch (a.kind) {
+      case ParamArray::Int: a.ints.insert(a.ints.end(), b.ints.begin(), b.ints.end()); break;
+      case ParamArray::Dbl: a.dbls.insert(a.dbls.end(), b.dbls.begin(), b.dbls.end()); break;
+      case ParamArray::Stamp: a.stamps.insert(a.stamps.end(), b.stamps.begin(), b.stamps.end()); break;
+      default: {
+        const std::size_t width = std::max(a.width, b.width);
+        Restride(a, into.rows, width);
+        ParamArray::Col tail = b;
+        Restride(tail, add.rows, width);
+        a.text.insert(a.text.end(), tail.text.begin(), tail.text.end());
+        break;
+      }
+    }
+  }
+  into.rows = rows;
+  return true;
+}
+
+// The table an INSERT statement the program makes names ("INSERT INTO `t` (...");
+// empty for any other statement.
+std::string_view InsertTarget(std::string_view sql) {
+  constexpr std::string_view kInsert = "INSERT INTO ";
+  if (!sql.starts_with(kInsert)) return {};
+  sql.remove_prefix(kInsert.size());
+  const auto end = sql.find_first_of(" (");
+  return end == std::string_view::npos ? std::string_view{} : sql.substr(0, end);
+}
+
 ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to) {
   ParamArray a;
   const std::size_t r = to - from, n = queued.width;
@@ -383,6 +471,7 @@ class OdbcBackend : public Backend {
     }
     std::unique_lock lock(sendMutex_);
     if (!sender_.joinable()) sender_ = std::jthread([this] { SendLoop(); });
+    if (JoinQueued(job)) return;
     spaceFree_.wait(lock, [&] { return sendError_ || sendJobs_.size() < kJobsAhead; });
     RaiseSendError(lock);
     sendJobs_.push_back(std::move(job));
@@ -664,6 +753,32 @@ class OdbcBackend : public Backend {
     std::string sql;
     std::vector<ParamArray> arrays;
   };
+
+  // A block's rows of a table are a few dozen (its header rows, one block's
+  // lines): sent as they come, each is a statement the server sets up and a
+  // round trip the sender waits for. While a job of the same insert still
+  // waits in the queue, the rows join its last array instead, up to an
+  // array's limits. Only past other tables' inserts: rows never move past a
+  // delete, an update or any statement of their own table, so every table
+  // sees its statements in the caller's order. Called with sendMutex_ held.
+  bool JoinQueued(SendJob& job) {
+    const std::string_view target = InsertTarget(job.sql);
+    if (target.empty()) return false;
+    for (auto it = sendJobs_.rbegin(); it != sendJobs_.rend(); ++it) {
+      if (it->sql == job.sql) {
+        if (it->arrays.empty()) return false;
+        std::size_t joined = 0;
+        while (joined < job.arrays.size() &&
+               AppendArray(it->arrays.back(), job.arrays[joined], kArrayRows, kArrayBytes, kArrayBuffer))
+          ++joined;
+        job.arrays.erase(job.arrays.begin(), job.arrays.begin() + long(joined));
+        return job.arrays.empty();
+      }
+      const std::string_view other = InsertTarget(it->sql);
+      if (other.empty() || other == target) return false;
+    }
+    return false;
+  }
 
   void SendLoop() {
     std::unique_lock lock(sendMutex_);

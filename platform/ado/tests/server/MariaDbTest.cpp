@@ -254,6 +254,58 @@ TEST_F(MariaDb, PostedRowsNeedNotTheCallersTextsAndARefusedOneFailsTheCommit) {
   EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 900);
 }
 
+// While the sender waits (another connection's lock holds its first
+// statement), the rows of a table posted part after part join that table's
+// array still queued and go in one statement, past other tables' inserts
+// only: a delete of the table's rows queued between keeps its place. A
+// column null in one part and a number or a longer text in the next comes
+// back as posted.
+TEST_F(MariaDb, QueuedPartsOfATableGoInOneArrayButNeverPassItsDelete) {
+  auto c = Open();
+  c->Execute("CREATE TABLE hold (ID INT NOT NULL) ENGINE=InnoDB");
+  c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, N INT NULL, S VARCHAR(200) NULL) ENGINE=InnoDB");
+  c->Execute("CREATE TABLE u (ID VARCHAR(10) NOT NULL) ENGINE=InnoDB");
+  RowInserter hold(c, "hold"), t(c, "t"), u(c, "u");
+  auto postT = [&](const char* id, const Variant& n, const std::string& text) {
+    t.AddNew();
+    t.SetTextCopy(0, id);
+    t.SetValue(1, n);
+    t.SetTextCopy(2, text);
+    t.Post();
+  };
+  auto postU = [&](const char* id) {
+    u.AddNew();
+    u.SetTextCopy(0, id);
+    u.Post();
+  };
+  const long before = Inserts(c);
+  admin_->Execute("LOCK TABLES " + QuoteIdentifier(DatabaseKind::MySQL, db_) + ".hold WRITE");
+  c->BeginTrans();
+  hold.AddNew();
+  hold.SetValue(0, Variant(1));
+  hold.Post();
+  postT("a", Variant::Null(), "x");
+  postU("x");
+  postT("b", Variant(5), std::string(150, 'b'));  // joins a's array, past u's insert
+  postU("y");                                      // joins x's
+  c->ExecuteInOrder("DELETE FROM t WHERE ID = ?", {Variant("a")});
+  postT("a", Variant(7), "again");  // after the delete, as posted
+  admin_->Execute("UNLOCK TABLES");
+  c->CommitTrans();
+  EXPECT_EQ(Inserts(c) - before, 4) << "hold; t's a and b; u's x and y; t's second a";
+  auto rs = Recordset::Create();
+  rs->Open("SELECT ID, N, S FROM t ORDER BY ID", c);
+  std::vector<std::string> rows;
+  for (; !rs->Eof(); rs->MoveNext())
+    rows.push_back(rs->Fields().Item(0L).Value().ToString() + "|" + rs->Fields().Item(1L).Value().ToString() + "|" +
+                   rs->Fields().Item(2L).Value().ToString());
+  rs->Close();
+  EXPECT_EQ(rows, (std::vector<std::string>{"a|7|again", "b|5|" + std::string(150, 'b')}));
+  rs->Open("SELECT COUNT(*), SUM(ID IN ('x', 'y')) FROM u", c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 2);
+  EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 2);
+}
+
 // Long texts make an array shorter: what one statement carries stays about
 // a megabyte, well inside what the server takes in one packet.
 TEST_F(MariaDb, LongTextsGoInShorterArrays) {
