@@ -239,11 +239,15 @@ bool AppendArray(ParamArray& into, const ParamArray& add, std::size_t maxRows, s
   return true;
 }
 
-// The table an INSERT statement the program makes names ("INSERT INTO `t` (...");
-// empty for any other statement.
+// The table a row insert names ("INSERT INTO `t` (...) VALUES (?, ?)":
+// nothing but parameters, so it reads no other table); empty for any other
+// statement.
 std::string_view InsertTarget(std::string_view sql) {
-  constexpr std::string_view kInsert = "INSERT INTO ";
-  if (!sql.starts_with(kInsert)) return {};
+  constexpr std::string_view kInsert = "INSERT INTO ", kValues = ") VALUES (";
+  const auto values = sql.rfind(kValues);
+  if (!sql.starts_with(kInsert) || values == std::string_view::npos || !sql.ends_with(')') ||
+      sql.find_first_not_of("?, ", values + kValues.size()) != sql.size() - 1)
+    return {};
   sql.remove_prefix(kInsert.size());
   const auto end = sql.find_first_of(" (");
   return end == std::string_view::npos ? std::string_view{} : sql.substr(0, end);
