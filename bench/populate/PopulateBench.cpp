@@ -605,30 +605,24 @@ std::map<int, double> g_serverFloorSeconds;
 double ServerFloor(const std::string& server, const std::string& populated) {
   const std::string copy = populated + "_floor";
   auto c = platform::ado::Connection::Create();
-  c->Open(server);
-  std::vector<std::string> tables;
-  {
-    auto rs = platform::ado::Recordset::Create();
-    rs->Open("SELECT table_name FROM information_schema.tables WHERE table_schema = '" + populated +
-                 "' AND table_type = 'BASE TABLE' ORDER BY table_name",
-             c);
-    for (; !rs->Eof(); rs->MoveNext()) tables.push_back(rs->Fields().Item(0L).Value().ToString());
-  }
-  auto q = [](const std::string& db, const std::string& t) { return "`" + db + "`.`" + t + "`"; };
+  c->Open(server + ";DATABASE=" + populated + ";");
+  auto q = [&](const std::string& name) { return c->QuoteIdentifier(name); };
+  const std::vector<std::string> tables = c->TableNames();
+  auto qt = [&](const std::string& db, const std::string& t) { return q(db) + "." + q(t); };
   std::vector<double> times;
   for (int i = 0; i < Runs(); ++i) {
-    c->Execute("DROP DATABASE IF EXISTS `" + copy + "`");
-    c->Execute("CREATE DATABASE `" + copy + "` CHARACTER SET utf8mb4");
-    for (const auto& t : tables) c->Execute("CREATE TABLE " + q(copy, t) + " LIKE " + q(populated, t));
+    c->Execute("DROP DATABASE IF EXISTS " + q(copy));
+    c->Execute("CREATE DATABASE " + q(copy) + " CHARACTER SET utf8mb4");
+    for (const auto& t : tables) c->Execute("CREATE TABLE " + qt(copy, t) + " LIKE " + qt(populated, t));
     const auto t0 = Clock::now();
     for (const auto& t : tables) {
       c->BeginTrans();
-      c->Execute("INSERT INTO " + q(copy, t) + " SELECT * FROM " + q(populated, t));
+      c->Execute("INSERT INTO " + qt(copy, t) + " SELECT * FROM " + qt(populated, t));
       c->CommitTrans();
     }
     times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  c->Execute("DROP DATABASE IF EXISTS `" + copy + "`");
+  c->Execute("DROP DATABASE IF EXISTS " + q(copy));
   return Median(times);
 }
 

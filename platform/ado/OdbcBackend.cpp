@@ -219,18 +219,22 @@ bool AppendArray(ParamArray& into, const ParamArray& add, std::size_t maxRows, s
   for (std::size_t k = 0; k < into.cols.size(); ++k) {
     ParamArray::Col& a = into.cols[k];
     if (nullInto[k] && !nullAdd[k]) a = NullsLike(add.cols[k], into.rows);
-    const ParamArray::Col b = nullAdd[k] && a.kind != add.cols[k].kind ? NullsLike(a, add.rows) : add.cols[k];
-    a.ind.insert(a.ind.end(), b.ind.begin(), b.ind.end());
+    // The added column as it is, unless it is all nulls of another kind.
+    ParamArray::Col nulls;
+    const ParamArray::Col* b = &add.cols[k];
+    if (nullAdd[k] && a.kind != b->kind) b = &(nulls = NullsLike(a, add.rows));
+    a.ind.insert(a.ind.end(), b->ind.begin(), b->ind.end());
     switch (a.kind) {
-      case ParamArray::Int: a.ints.insert(a.ints.end(), b.ints.begin(), b.ints.end()); break;
-      case ParamArray::Dbl: a.dbls.insert(a.dbls.end(), b.dbls.begin(), b.dbls.end()); break;
-      case ParamArray::Stamp: a.stamps.insert(a.stamps.end(), b.stamps.begin(), b.stamps.end()); break;
+      case ParamArray::Int: a.ints.insert(a.ints.end(), b->ints.begin(), b->ints.end()); break;
+      case ParamArray::Dbl: a.dbls.insert(a.dbls.end(), b->dbls.begin(), b->dbls.end()); break;
+      case ParamArray::Stamp: a.stamps.insert(a.stamps.end(), b->stamps.begin(), b->stamps.end()); break;
       default: {
-        const std::size_t width = std::max(a.width, b.width);
+        const std::size_t width = std::max(a.width, b->width);
         Restride(a, into.rows, width);
-        ParamArray::Col tail = b;
-        Restride(tail, add.rows, width);
-        a.text.insert(a.text.end(), tail.text.begin(), tail.text.end());
+        a.text.resize((into.rows + add.rows) * width, 0);
+        for (std::size_t j = 0; j < add.rows; ++j)
+          std::copy_n(b->text.begin() + long(j * b->width), b->width,
+                      a.text.begin() + long((into.rows + j) * width));
         break;
       }
     }
