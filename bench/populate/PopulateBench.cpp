@@ -10,7 +10,10 @@
 // unless set; each populate into a new empty database, each refresh after
 // five new changes) and counts by its median. The raw anchors bind texts in
 // place as the program does, and, a second anchor, copy them; both ratios are
-// printed. Where callgrind is installed, one populate at each scale and the
+// printed. The CPU ratios are judged in rounds (RawInsert): each round runs
+// the fixed populate, the populate and the raw inserts back to back, and the
+// ratio is the median of the rounds' own, so that a machine's drift over the
+// minutes between one kind of run and the other falls on neither side. Where callgrind is installed, one populate at each scale and the
 // raw anchors run once more under it, and the ratios are printed in
 // instructions too: those hold on a machine shared with other work.
 // Goals, printed after the runs:
@@ -178,6 +181,10 @@ std::string Company(int scale) {
   return path;
 }
 
+// The scales: the fixed populate (start-up and one request per table, set
+// against the others) and the two compared.
+constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
+
 struct Loaded {
   fs::path folder, db, company;
   ProcRun run;
@@ -185,6 +192,18 @@ struct Loaded {
 };
 std::map<int, Loaded> g_loaded;
 std::map<int, double> g_raw, g_rawCopy, g_rawPython, g_refresh;
+// The CPU seconds of one round of the comparison: the marginal populate (of
+// it, the simulated QuickBooks' share; negative when not told) and the raw
+// inserts bound in place and copying.
+struct Round {
+  double marginal = 0, sim = -1, inPlace = 0, copying = 0;
+};
+std::map<int, std::vector<Round>> g_rounds;
+std::vector<double> Pick(const std::vector<Round>& rounds, double Round::*field) {
+  std::vector<double> v;
+  for (const Round& r : rounds) v.push_back(r.*field);
+  return v;
+}
 // Instructions, where callgrind counts them; of a populate's, those its
 // simulated QuickBooks spent (g_simCount).
 std::map<int, std::uint64_t> g_rawCount, g_rawCopyCount, g_populateCount, g_simCount;
@@ -250,6 +269,24 @@ std::int64_t CountRows(const fs::path& db) {
 // The run's own folder (KELVARO_ROOT), its copy of the company (a refresh
 // changes it) and a new sync database, then the timed /GETALL runs, each
 // into a copy of the new empty database.
+// One populate of the loaded company into a new empty copy of its database.
+ProcRun PopulateOnce(const Loaded& l) {
+  ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
+  ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
+  fs::copy_file(l.folder / "empty.mdb", l.db);
+  const fs::path simCpu = l.folder / "simulator-cpu";
+  fs::remove(simCpu, ec);
+  ::setenv("QBSIM_CPU_FILE", simCpu.c_str(), 1);
+  ProcRun r = RunProgram({"/GETALL", l.db.string()});
+  ::unsetenv("QBSIM_CPU_FILE");
+  if (r.status != 0) Fail("/GETALL of " + l.company.string() + " exited " + std::to_string(r.status));
+  std::string told;
+  if (std::ifstream in(simCpu); in >> told) r.simCpuSeconds = platform::ParseDouble(told).value_or(-1);
+  return r;
+}
+
 void Populate(benchmark::State& state) {
   const int scale = int(state.range(0));
   Loaded l;
@@ -259,33 +296,19 @@ void Populate(benchmark::State& state) {
   l.company = l.folder / "company.qbw";
   fs::copy_file(Company(scale), l.company);
   l.db = l.folder / "sync.mdb";
-  const fs::path empty = l.folder / "empty.mdb";
   ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
-  if (RunProgram({"/CREATEDATABASE", empty.string()}).status != 0) Fail("/CREATEDATABASE failed");
+  if (RunProgram({"/CREATEDATABASE", (l.folder / "empty.mdb").string()}).status != 0) Fail("/CREATEDATABASE failed");
   std::vector<ProcRun> runs;
-  const fs::path simCpu = l.folder / "simulator-cpu";
   for (auto _ : state) {
-    for (int i = 0; i < Runs(); ++i) {
-      std::error_code ec;
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
-      fs::copy_file(empty, l.db);
-      fs::remove(simCpu, ec);
-      ::setenv("QBSIM_CPU_FILE", simCpu.c_str(), 1);
-      ProcRun r = RunProgram({"/GETALL", l.db.string()});
-      ::unsetenv("QBSIM_CPU_FILE");
-      if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
-      std::string told;
-      if (std::ifstream in(simCpu); in >> told) r.simCpuSeconds = platform::ParseDouble(told).value_or(-1);
-      runs.push_back(r);
-    }
+    for (int i = 0; i < Runs(); ++i) runs.push_back(PopulateOnce(l));
     l.run = MedianRun(runs);
     state.SetIterationTime(l.run.seconds);
   }
   if (bench::CountingWanted()) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
-    fs::copy_file(empty, l.db);
+    fs::copy_file(l.folder / "empty.mdb", l.db);
     const char* other = std::getenv("KELVARO_BENCH_PROGRAM");
     auto c = bench::RunCounted({other && *other ? other : DUNMERE_RT_PROGRAM, "/GETALL", l.db.string()}, true,
                                kSimulator);
@@ -400,22 +423,32 @@ double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
 void RawInsert(benchmark::State& state) {
   const int scale = int(state.range(0));
   auto it = g_loaded.find(scale);
-  if (it == g_loaded.end()) {
-    state.SkipWithError("no populate at this scale ran before");
+  auto fixed = g_loaded.find(kFixed);
+  if (it == g_loaded.end() || fixed == g_loaded.end()) {
+    state.SkipWithError("no populate at this scale and the fixed one ran before");
     return;
   }
   const RawRows rows = ReadRows(it->second.db);
   fs::path dest = it->second.folder / "raw.sqlite";
   for (auto _ : state) {
-    std::vector<double> inPlace, copied;
+    // The fixed populate, the populate and the raw inserts run back to back,
+    // round after round: this machine's speed drifts over minutes, and the
+    // ratio is judged within each round, not between figures taken far apart.
+    std::vector<Round>& rounds = g_rounds[scale];
+    rounds.clear();
     for (int run = 0; run < Runs(); ++run) {
-      inPlace.push_back(InsertRows(rows, dest, false));
-      copied.push_back(InsertRows(rows, dest, true));
+      Round r;
+      const ProcRun f = PopulateOnce(fixed->second), p = PopulateOnce(it->second);
+      r.marginal = p.cpuSeconds - f.cpuSeconds;
+      if (p.simCpuSeconds >= 0 && f.simCpuSeconds >= 0) r.sim = p.simCpuSeconds - f.simCpuSeconds;
+      r.inPlace = InsertRows(rows, dest, false);
+      r.copying = InsertRows(rows, dest, true);
+      rounds.push_back(r);
     }
-    g_raw[scale] = Median(inPlace);
-    g_rawCopy[scale] = Median(copied);
-    state.SetIterationTime(g_raw[scale]);
+    state.SetIterationTime(Median(Pick(rounds, &Round::inPlace)));
   }
+  g_raw[scale] = Median(Pick(g_rounds[scale], &Round::inPlace));
+  g_rawCopy[scale] = Median(Pick(g_rounds[scale], &Round::copying));
   state.counters["rows"] = double(it->second.rows);
   state.counters["copying_s"] = g_rawCopy[scale];
   g_rawPython[scale] = PythonInsert(it->second.db, it->second.folder / "raw-python.sqlite");
@@ -513,7 +546,6 @@ void Refresh(benchmark::State& state) {
 // own. The maximum resident set is the kernel's count of the program's pages
 // at their most, heap and libraries together; the libraries' share is the
 // same at every scale, so growth in it is growth in what a populate holds.
-constexpr int kFixed = 10, kSmall = 5000, kLarge = 20000;
 constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 std::map<int, long> g_peakKB;
 std::map<int, double> g_sqliteSeconds, g_serverSeconds;
@@ -737,31 +769,44 @@ void PrintGoals() {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;
   }
-  std::printf("  (medians of %d runs each)\n", Runs());
-  const double fixedCpu = g_loaded[kFixed].run.cpuSeconds;
+  std::printf("  (medians of %d runs each; the CPU ratios are medians of %d rounds, each running the fixed populate, "
+              "the populate and the raw inserts back to back)\n",
+              Runs(), Runs());
   for (int scale : {kSmall, kLarge}) {
-    if (!g_loaded.count(scale) || !g_raw.count(scale)) continue;
+    if (!g_loaded.count(scale) || !g_rounds.count(scale) || g_rounds[scale].empty()) continue;
     const Loaded& l = g_loaded[scale];
+    const std::vector<Round>& rounds = g_rounds[scale];
     // The program's CPU time (every thread) against the raw inserts' CPU
     // time: a wall-clock figure would count the program's wait for the
     // company file and whatever else the machine runs.
-    double marginalCpu = l.run.cpuSeconds - fixedCpu, raw = g_raw[scale], copy = g_rawCopy[scale];
+    double marginalCpu = Median(Pick(rounds, &Round::marginal)), raw = g_raw[scale], copy = g_rawCopy[scale];
+    std::vector<double> inPlaceRatios, copyRatios, ownRatios, sims;
+    for (const Round& r : rounds) {
+      inPlaceRatios.push_back(r.marginal / r.inPlace);
+      copyRatios.push_back(r.marginal / r.copying);
+      if (r.sim >= 0) {
+        ownRatios.push_back((r.marginal - r.sim) / r.inPlace);
+        sims.push_back(r.sim);
+      }
+    }
+    const double inPlaceRatio = Median(inPlaceRatios), copyRatio = Median(copyRatios);
     double python = g_rawPython[scale];
     double rows = double(l.rows - g_loaded[kFixed].rows);
     std::string text = "scale " + std::to_string(scale) + ", CPU: marginal populate " + Fixed(marginalCpu) + " s (" +
                        Fixed(1e6 * marginalCpu / rows, 1) + " us a row; " + Fixed(l.run.seconds) +
                        " s of wall time in all); raw C sqlite3 inserts the rows in " + Fixed(raw) +
                        " s bound in place, " + Fixed(copy) + " s copying, Python's sqlite3 in " + Fixed(python) +
-                       " s: " + Fixed(marginalCpu / raw) + " x in place, " + Fixed(marginalCpu / copy) +
-                       " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place";
-    line(marginalCpu <= kRawRatioGoal * raw, text);
-    const double sim = l.run.simCpuSeconds, fixedSim = g_loaded[kFixed].run.simCpuSeconds;
-    if (sim >= 0 && fixedSim >= 0) {
-      double own = marginalCpu - (sim - fixedSim);
-      line(own <= kProgramRatioGoal * raw,
+                       " s: " + Fixed(inPlaceRatio) + " x in place (rounds " +
+                       Fixed(*std::min_element(inPlaceRatios.begin(), inPlaceRatios.end())) + " to " +
+                       Fixed(*std::max_element(inPlaceRatios.begin(), inPlaceRatios.end())) + "), " +
+                       Fixed(copyRatio) + " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place";
+    line(inPlaceRatio <= kRawRatioGoal, text);
+    if (ownRatios.size() == rounds.size()) {
+      const double sim = Median(sims), ownRatio = Median(ownRatios);
+      line(ownRatio <= kProgramRatioGoal,
            "scale " + std::to_string(scale) + ", CPU without the simulated QuickBooks: marginal populate " +
-               Fixed(own) + " s (its answers took " + Fixed(sim - fixedSim) + " s of the " + Fixed(marginalCpu) +
-               "); raw C " + Fixed(raw) + " s: " + Fixed(own / raw) + " x in place; goal at most " +
+               Fixed(marginalCpu - sim) + " s (its answers took " + Fixed(sim) + " s of the " + Fixed(marginalCpu) +
+               "); raw C " + Fixed(raw) + " s: " + Fixed(ownRatio) + " x in place; goal at most " +
                Fixed(kProgramRatioGoal, 1) + " x");
     }
     if (g_populateCount.count(scale) && g_populateCount.count(kFixed) && g_rawCount.count(scale) &&
