@@ -7,8 +7,8 @@
 // calls on the parsed answers. Making and parsing the answers' text is the
 // simulator's and the XML layer's work, and is left out of the measure, as
 // the raw inserts start from texts already at hand.
-// Prints CPU time and, where callgrind is installed, instructions, with both
-// ratios (goal: at most 1.3 times the in-place inserts), and peak memory after
+// Prints CPU time (the medians of KELVARO_BENCH_RUNS rounds, 3 unless set)
+// and, where callgrind is installed, instructions, with both ratios (goal: at most 1.3 times the in-place inserts), and peak memory after
 // the first blocks and at the end (it must not grow with the number of blocks).
 //
 //   bench_writer [invoices]
@@ -16,9 +16,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,18 @@ double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int
   return measured.Seconds();
 }
 
+int Runs() {
+  const char* v = std::getenv("KELVARO_BENCH_RUNS");
+  auto n = v && *v ? platform::ParseInt(v) : std::nullopt;
+  return n && *n > 0 ? int(*n) : 3;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,35 +236,47 @@ int main(int argc, char** argv) {
   int invoices = argc > argAt ? int(platform::ParseInt(argv[argAt]).value_or(20000)) : 20000;
   auto dir = std::filesystem::temp_directory_path() / ("bench_writer_" + IntToText(long(::getpid())));
   std::filesystem::create_directories(dir);
-  std::string writerDb = (dir / "writer.mdb").string(), rawDb = (dir / "raw.mdb").string(),
-              copyDb = (dir / "raw-copy.mdb").string();
-  Pavimo60::writertest::CreateSyncFile(writerDb);
-  Pavimo60::writertest::CreateSyncFile(rawDb);
-  Pavimo60::writertest::CreateSyncFile(copyDb);
 
   Pavimo60::EnsureLibraryStarted();
   auto& s = Pavimo60::SessionState::Current();
   s.SessionQBXMLVersionNumber = platform::Currency::FromRaw(130000);
   Pavimo60::modAccess::SetCustomFieldSource([] { return std::vector<Pavimo60::modAccess::CustomFieldDefinition>{}; });
 
-  long peakEarly = 0;
+  // The writer and the raw inserts run back to back, round after round, and
+  // the ratio is the median of the rounds' own: this machine's speed drifts
+  // over minutes, and one run of each would put the drift on one side.
+  long peakEarly = 0, peakEnd = 0;
   int blocks = 0;
-  double writer = WriterRun(writerDb, invoices, &peakEarly, &blocks);
-  long peakEnd = PeakKb();
-  double raw = RawInsert(rawDb, invoices, false);
-  double rawCopy = RawInsert(copyDb, invoices, true);
+  std::vector<double> writers, raws, copies, ratios, copyRatios;
+  for (int round = 0; round < (counted ? 1 : Runs()); ++round) {
+    // Files of the round's own: the writer keeps its connection to a file.
+    const std::string n = IntToText(round), writerDb = (dir / ("writer-" + n + ".mdb")).string(),
+                      rawDb = (dir / ("raw-" + n + ".mdb")).string(), copyDb = (dir / ("raw-copy-" + n + ".mdb")).string();
+    Pavimo60::writertest::CreateSyncFile(writerDb);
+    Pavimo60::writertest::CreateSyncFile(rawDb);
+    Pavimo60::writertest::CreateSyncFile(copyDb);
+    writers.push_back(WriterRun(writerDb, invoices, round == 0 ? &peakEarly : nullptr, &blocks));
+    if (round == 0) peakEnd = PeakKb();
+    raws.push_back(RawInsert(rawDb, invoices, false));
+    copies.push_back(RawInsert(copyDb, invoices, true));
+    ratios.push_back(writers.back() / raws.back());
+    copyRatios.push_back(writers.back() / copies.back());
+  }
   std::filesystem::remove_all(dir);
   if (counted) return 0;
 
+  const double writer = Median(writers), raw = Median(raws), rawCopy = Median(copies), ratio = Median(ratios);
   double records = double(invoices);
   std::printf("invoices: %d (%d lines each), blocks of %d: %d\n", invoices, kLines, kBlock, blocks);
-  std::printf("CPU time:\n");
+  std::printf("CPU time (medians of %d rounds, each running the writer and the raw inserts back to back):\n",
+              int(ratios.size()));
   std::printf("  writer:              %.3f s, %.0f records/s (%.0f rows/s)\n", writer, records / writer,
               records * (1 + kLines) / writer);
   std::printf("  raw, bound in place: %.3f s, %.0f records/s\n", raw, records / raw);
   std::printf("  raw, texts copied:   %.3f s, %.0f records/s\n", rawCopy, records / rawCopy);
-  std::printf("  ratio: %.2f to in place (goal: at most %.1f), %.2f to copying\n", writer / raw, kGoal,
-              writer / rawCopy);
+  std::printf("  ratio: %.2f to in place (rounds %.2f to %.2f; goal: at most %.1f), %.2f to copying\n", ratio,
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), kGoal,
+              Median(copyRatios));
   if (bench::CountingWanted()) {
     // A quarter of the invoices: callgrind runs some 50 times slower, and
     // the ratio does not depend on the count.
@@ -268,7 +294,7 @@ int main(int argc, char** argv) {
       std::printf("instructions: callgrind did not run\n");
     }
   }
-  std::printf("goal (CPU): %s\n", writer / raw <= kGoal ? "met" : "MISS");
+  std::printf("goal (CPU): %s\n", ratio <= kGoal ? "met" : "MISS");
   std::printf("peak memory: %ld KB after 20 blocks, %ld KB at the end\n", peakEarly, peakEnd);
   return 0;
 }
