@@ -35,8 +35,10 @@
 //     own;
 //   - the same populate into MariaDB (PopulateServer, with KELVARO_TEST_MYSQL)
 //     at most twice the SQLite populate at 2,000 and 20,000: there both kinds
-//     run KELVARO_BENCH_RUNS times, each into a new database, and count by
-//     their medians (one run of each swings by a quarter on a shared machine).
+//     run in KELVARO_BENCH_RUNS rounds, the SQLite populate and the server's
+//     back to back, each into a new database, and the ratio is the median of
+//     the rounds' own (one run of each swings by a quarter on a shared
+//     machine).
 //     Beside it the server's own floor is printed: the time it takes to
 //     store the same rows by itself (INSERT ... SELECT into new tables).
 // Generated companies are kept in the temporary folder between runs (made
@@ -553,7 +555,11 @@ void Refresh(benchmark::State& state) {
 // same at every scale, so growth in it is growth in what a populate holds.
 constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 std::map<int, long> g_peakKB;
-std::map<int, double> g_sqliteSeconds, g_serverSeconds;
+std::map<int, double> g_serverSeconds;
+// The server comparison's own rounds: the SQLite populate's median time and
+// each round's ratio of the server's time to it.
+std::map<int, double> g_serverSqliteSeconds;
+std::map<int, std::vector<double>> g_serverRatios;
 void PopulateMemory(benchmark::State& state) {
   const int scale = int(state.range(0));
   const fs::path folder = WorkDir() / ("memory-" + std::to_string(scale));
@@ -563,21 +569,13 @@ void PopulateMemory(benchmark::State& state) {
   fs::copy_file(Company(scale), company);
   ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", company.c_str(), 1);
-  // Where the time is set against the server's, the median of several
-  // populates, each into a new database, as the server's is counted.
-  const bool compared = scale == 2000 || scale == kLarge;
   for (auto _ : state) {
-    std::vector<double> times;
-    for (int i = 0; i < (compared ? Runs() : 1); ++i) {
-      fs::remove(db);
-      if (RunProgram({"/CREATEDATABASE", db.string()}).status != 0) Fail("/CREATEDATABASE failed");
-      ProcRun r = RunProgram({"/GETALL", db.string()});
-      if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
-      times.push_back(r.seconds);
-      g_peakKB[scale] = std::max<long>(g_peakKB[scale], r.peakKB);
-    }
-    g_sqliteSeconds[scale] = Median(times);
-    state.SetIterationTime(g_sqliteSeconds[scale]);
+    fs::remove(db);
+    if (RunProgram({"/CREATEDATABASE", db.string()}).status != 0) Fail("/CREATEDATABASE failed");
+    ProcRun r = RunProgram({"/GETALL", db.string()});
+    if (r.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
+    g_peakKB[scale] = r.peakKB;
+    state.SetIterationTime(r.seconds);
     state.counters["peak_MB"] = double(g_peakKB[scale]) / 1024;
   }
   state.counters["rows"] = double(CountRows(db));
@@ -691,11 +689,22 @@ void PopulateServer(benchmark::State& state) {
     c->Open(server);
     c->Execute("DROP DATABASE IF EXISTS " + name);
   };
+  const fs::path sqliteDb = folder / "sync.mdb";
   for (auto _ : state) {
     // Each populate into a new database: a database left by an earlier run
-    // would be kept, not created.
+    // would be kept, not created. Each round runs the SQLite populate of the
+    // same company just before, and the ratio is the median of the rounds'
+    // own: the machine's speed drifts over minutes.
     std::vector<ProcRun> runs;
+    std::vector<double> sqliteTimes, ratios;
     for (int i = 0; i < Runs(); ++i) {
+      ::setenv("KELVARO_ROOT", (folder / "root-sqlite").c_str(), 1);
+      std::error_code ec;
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(sqliteDb.string() + suffix, ec);
+      if (RunProgram({"/CREATEDATABASE", sqliteDb.string()}).status != 0) Fail("/CREATEDATABASE failed");
+      const ProcRun lite = RunProgram({"/GETALL", sqliteDb.string()});
+      if (lite.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(lite.status));
+      ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
       drop();
       if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0)
         Fail("server /CREATEDATABASE failed");
@@ -705,10 +714,14 @@ void PopulateServer(benchmark::State& state) {
       g_serverCounts[scale] = after.Since(before, before.statements - first.statements);
       if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
       runs.push_back(r);
+      sqliteTimes.push_back(lite.seconds);
+      ratios.push_back(r.seconds / lite.seconds);
     }
     const ProcRun r = MedianRun(runs);
     state.SetIterationTime(r.seconds);
     g_serverSeconds[scale] = r.seconds;
+    g_serverSqliteSeconds[scale] = Median(sqliteTimes);
+    g_serverRatios[scale] = ratios;
     state.counters["cpu_s"] = r.cpuSeconds;
     g_serverFloorSeconds[scale] = ServerFloor(server, name);
     state.counters["server_floor_s"] = g_serverFloorSeconds[scale];
@@ -747,9 +760,9 @@ std::string ServerCountsText(int scale) {
 
 std::string ServerFloorText(int scale) {
   auto it = g_serverFloorSeconds.find(scale);
-  if (it == g_serverFloorSeconds.end() || !g_sqliteSeconds.count(scale)) return "";
+  if (it == g_serverFloorSeconds.end() || !g_serverSqliteSeconds.count(scale)) return "";
   return "; the server alone stores the same rows (INSERT ... SELECT into new tables) in " + Fixed(it->second) +
-         " s, " + Fixed(it->second / g_sqliteSeconds[scale]) + " x the SQLite populate";
+         " s, " + Fixed(it->second / g_serverSqliteSeconds[scale]) + " x the SQLite populate";
 }
 
 void PrintGoals() {
@@ -766,13 +779,17 @@ void PrintGoals() {
     line(ratio <= 1.25, "peak memory of a populate: " + scales + "; " + std::to_string(kMemoryLarge) + " to " +
                             std::to_string(kMemorySmall) + " is " + Fixed(ratio) + " x; goal at most 1.25 x");
   }
-  for (auto& [scale, seconds] : g_serverSeconds)
-    if (g_sqliteSeconds.count(scale))
-      line(seconds <= kServerRatioGoal * g_sqliteSeconds[scale],
-           "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
-               Fixed(g_sqliteSeconds[scale]) + " s: " + Fixed(seconds / g_sqliteSeconds[scale]) +
-               " x; goal at most " + Fixed(kServerRatioGoal, 0) + " x" + ServerFloorText(scale) +
-               ServerCountsText(scale));
+  for (auto& [scale, seconds] : g_serverSeconds) {
+    const std::vector<double>& ratios = g_serverRatios[scale];
+    if (ratios.empty()) continue;
+    const double ratio = Median(ratios);
+    line(ratio <= kServerRatioGoal,
+         "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
+             Fixed(g_serverSqliteSeconds[scale]) + " s in the same rounds: " + Fixed(ratio) + " x (rounds " +
+             Fixed(*std::min_element(ratios.begin(), ratios.end())) + " to " +
+             Fixed(*std::max_element(ratios.begin(), ratios.end())) + "); goal at most " +
+             Fixed(kServerRatioGoal, 0) + " x" + ServerFloorText(scale) + ServerCountsText(scale));
+  }
   if (!g_loaded.count(kFixed)) {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
     return;
