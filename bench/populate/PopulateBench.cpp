@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "bench/Instructions.h"
+#include "bench/Runs.h"
 #include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "qbsim/QbSim.h"
@@ -111,18 +112,8 @@ struct ProcRun {
   int status = -1;
 };
 
-int Runs() {
-  const char* v = std::getenv("KELVARO_BENCH_RUNS");
-  auto n = v && *v ? platform::ParseInt(v) : std::nullopt;
-  return n && *n > 0 ? int(*n) : 3;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+using bench::Median;
+using bench::Runs;
 
 // The run of median time among several, with the largest peak memory seen.
 ProcRun MedianRun(std::vector<ProcRun> runs) {

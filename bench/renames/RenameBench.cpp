@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Runs.h"
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
@@ -49,16 +50,8 @@ using platform::IntToText;
   std::exit(1);
 }
 
-int Runs() {
-  const char* v = std::getenv("KELVARO_BENCH_RUNS");
-  auto n = v && *v ? platform::ParseInt(v) : std::nullopt;
-  return n && *n > 0 ? int(*n) : 3;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
+using bench::Runs;
 
 // The program as a script starts it, its output thrown away; its wall time.
 double Program(const std::vector<std::string>& args) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/Instructions.h"
+#include "bench/Runs.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/enums/LibraryStartup.h"
@@ -216,17 +217,8 @@ double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int
   return measured.Seconds();
 }
 
-int Runs() {
-  const char* v = std::getenv("KELVARO_BENCH_RUNS");
-  auto n = v && *v ? platform::ParseInt(v) : std::nullopt;
-  return n && *n > 0 ? int(*n) : 3;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+using bench::Median;
+using bench::Runs;
 
 }  // namespace
 
