@@ -212,6 +212,8 @@ double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int
     Measured::Stretch s(measured);
     Pavimo60::modAccess::EndTableLoad(true);
   }
+  // A load of fewer than 20 blocks is early throughout.
+  if (peakEarly && blocks < 20) *peakEarly = PeakKb();
   if (bench::UnderCallgrind()) CALLGRIND_DUMP_STATS_AT("writer");
   if (blockCount) *blockCount = blocks;
   return measured.Seconds();
@@ -287,6 +289,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("goal (CPU): %s\n", ratio <= kGoal ? "met" : "MISS");
-  std::printf("peak memory: %ld KB after 20 blocks, %ld KB at the end\n", peakEarly, peakEnd);
+  std::printf("peak memory: %ld KB after %d blocks, %ld KB at the end\n", peakEarly, std::min(blocks, 20), peakEnd);
   return 0;
 }
