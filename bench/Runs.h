@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Text.h"
@@ -24,6 +25,13 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   std::size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The least and the most value; 0 and 0 for none.
+inline std::pair<double, double> Spread(const std::vector<double>& v) {
+  if (v.empty()) return {0, 0};
+  const auto [least, most] = std::minmax_element(v.begin(), v.end());
+  return {*least, *most};
 }
 
 }  // namespace bench

@@ -263,10 +263,8 @@ std::int64_t CountRows(const fs::path& db) {
   return n;
 }
 
-// The run's own folder (KELVARO_ROOT), its copy of the company (a refresh
-// changes it) and a new sync database, then the timed /GETALL runs, each
-// into a copy of the new empty database.
-// One populate of the loaded company into a new empty copy of its database.
+// One populate of the loaded company into a new copy of its empty database
+// (made beside it, "empty.mdb"), in its folder's own root.
 ProcRun PopulateOnce(const Loaded& l) {
   ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
   ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
@@ -284,6 +282,9 @@ ProcRun PopulateOnce(const Loaded& l) {
   return r;
 }
 
+// The run's own folder (KELVARO_ROOT), its copy of the company (a refresh
+// changes it) and a new sync database, then the timed /GETALL runs, each
+// into a copy of the new empty database.
 void Populate(benchmark::State& state) {
   const int scale = int(state.range(0));
   Loaded l;
@@ -680,7 +681,15 @@ void PopulateServer(benchmark::State& state) {
     c->Open(server);
     c->Execute("DROP DATABASE IF EXISTS " + name);
   };
-  const fs::path sqliteDb = folder / "sync.mdb";
+  // The SQLite side: the same company into a sync file, in a folder and root
+  // of its own.
+  Loaded lite;
+  lite.folder = folder / "sqlite";
+  lite.company = company;
+  lite.db = lite.folder / "sync.mdb";
+  fs::create_directories(lite.folder);
+  ::setenv("KELVARO_ROOT", (lite.folder / "root").c_str(), 1);
+  if (RunProgram({"/CREATEDATABASE", (lite.folder / "empty.mdb").string()}).status != 0) Fail("/CREATEDATABASE failed");
   for (auto _ : state) {
     // Each populate into a new database: a database left by an earlier run
     // would be kept, not created. Each round runs the SQLite populate of the
@@ -689,12 +698,7 @@ void PopulateServer(benchmark::State& state) {
     std::vector<ProcRun> runs;
     std::vector<double> sqliteTimes, ratios;
     for (int i = 0; i < Runs(); ++i) {
-      ::setenv("KELVARO_ROOT", (folder / "root-sqlite").c_str(), 1);
-      std::error_code ec;
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(sqliteDb.string() + suffix, ec);
-      if (RunProgram({"/CREATEDATABASE", sqliteDb.string()}).status != 0) Fail("/CREATEDATABASE failed");
-      const ProcRun lite = RunProgram({"/GETALL", sqliteDb.string()});
-      if (lite.status != 0) Fail("/GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(lite.status));
+      const ProcRun liteRun = PopulateOnce(lite);
       ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
       drop();
       if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0)
@@ -705,8 +709,8 @@ void PopulateServer(benchmark::State& state) {
       g_serverCounts[scale] = after.Since(before, before.statements - first.statements);
       if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
       runs.push_back(r);
-      sqliteTimes.push_back(lite.seconds);
-      ratios.push_back(r.seconds / lite.seconds);
+      sqliteTimes.push_back(liteRun.seconds);
+      ratios.push_back(r.seconds / liteRun.seconds);
     }
     const ProcRun r = MedianRun(runs);
     state.SetIterationTime(r.seconds);
@@ -736,6 +740,12 @@ std::string Fixed(double v, int places = 2) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", places, v);
   return buf;
+}
+
+// "rounds 1.75 to 1.98": the least and the most of the rounds' ratios.
+std::string SpreadText(const std::vector<double>& ratios) {
+  const auto [least, most] = bench::Spread(ratios);
+  return "rounds " + Fixed(least) + " to " + Fixed(most);
 }
 
 std::string ServerCountsText(int scale) {
@@ -776,9 +786,8 @@ void PrintGoals() {
     const double ratio = Median(ratios);
     line(ratio <= kServerRatioGoal,
          "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
-             Fixed(g_serverSqliteSeconds[scale]) + " s in the same rounds: " + Fixed(ratio) + " x (rounds " +
-             Fixed(*std::min_element(ratios.begin(), ratios.end())) + " to " +
-             Fixed(*std::max_element(ratios.begin(), ratios.end())) + "); goal at most " +
+             Fixed(g_serverSqliteSeconds[scale]) + " s in the same rounds: " + Fixed(ratio) + " x (" +
+             SpreadText(ratios) + "); goal at most " +
              Fixed(kServerRatioGoal, 0) + " x" + ServerFloorText(scale) + ServerCountsText(scale));
   }
   if (!g_loaded.count(kFixed)) {
@@ -812,9 +821,7 @@ void PrintGoals() {
                        Fixed(1e6 * marginalCpu / rows, 1) + " us a row; " + Fixed(Median(Pick(rounds, &Round::wall))) +
                        " s of wall time in all); raw C sqlite3 inserts the rows in " + Fixed(raw) +
                        " s bound in place, " + Fixed(copy) + " s copying, Python's sqlite3 in " + Fixed(python) +
-                       " s: " + Fixed(inPlaceRatio) + " x in place (rounds " +
-                       Fixed(*std::min_element(inPlaceRatios.begin(), inPlaceRatios.end())) + " to " +
-                       Fixed(*std::max_element(inPlaceRatios.begin(), inPlaceRatios.end())) + "), " +
+                       " s: " + Fixed(inPlaceRatio) + " x in place (" + SpreadText(inPlaceRatios) + "), " +
                        Fixed(copyRatio) + " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place";
     line(inPlaceRatio <= kRawRatioGoal, text);
     if (ownRatios.size() == rounds.size()) {

@@ -8,19 +8,18 @@
 // simulator's and the XML layer's work, and is left out of the measure, as
 // the raw inserts start from texts already at hand.
 // Prints CPU time (the medians of KELVARO_BENCH_RUNS rounds, 3 unless set)
-// and, where callgrind is installed, instructions, with both ratios (goal: at most 1.3 times the in-place inserts), and peak memory after
-// the first blocks and at the end (it must not grow with the number of blocks).
+// and, where callgrind is installed, instructions, with both ratios (goal:
+// at most 1.3 times the in-place inserts), and peak memory after the first
+// blocks and at the end (it must not grow with the number of blocks).
 //
 //   bench_writer [invoices]
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -268,9 +267,9 @@ int main(int argc, char** argv) {
               records * (1 + kLines) / writer);
   std::printf("  raw, bound in place: %.3f s, %.0f records/s\n", raw, records / raw);
   std::printf("  raw, texts copied:   %.3f s, %.0f records/s\n", rawCopy, records / rawCopy);
-  std::printf("  ratio: %.2f to in place (rounds %.2f to %.2f; goal: at most %.1f), %.2f to copying\n", ratio,
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), kGoal,
-              Median(copyRatios));
+  const auto [least, most] = bench::Spread(ratios);
+  std::printf("  ratio: %.2f to in place (rounds %.2f to %.2f; goal: at most %.1f), %.2f to copying\n", ratio, least,
+              most, kGoal, Median(copyRatios));
   if (bench::CountingWanted()) {
     // A quarter of the invoices: callgrind runs some 50 times slower, and
     // the ratio does not depend on the count.
