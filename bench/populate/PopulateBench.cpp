@@ -762,8 +762,11 @@ std::string ServerCountsText(int scale) {
 std::string ServerFloorText(int scale) {
   auto it = g_serverFloorSeconds.find(scale);
   if (it == g_serverFloorSeconds.end() || !g_serverSqliteSeconds.count(scale)) return "";
+  // The populate against the floor says how much of the ratio is the server's own work.
+  const double populate = g_serverSeconds.count(scale) ? g_serverSeconds[scale] : 0;
   return "; the server alone stores the same rows (INSERT ... SELECT into new tables) in " + Fixed(it->second) +
-         " s, " + Fixed(it->second / g_serverSqliteSeconds[scale]) + " x the SQLite populate";
+         " s, " + Fixed(it->second / g_serverSqliteSeconds[scale]) + " x the SQLite populate, and the populate takes " +
+         Fixed(populate / it->second) + " x that";
 }
 
 void PrintGoals() {
