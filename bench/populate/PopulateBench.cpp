@@ -263,14 +263,21 @@ std::int64_t CountRows(const fs::path& db) {
   return n;
 }
 
-// One populate of the loaded company into a new copy of its empty database
-// (made beside it, "empty.mdb"), in its folder's own root.
-ProcRun PopulateOnce(const Loaded& l) {
-  ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
-  ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
+// The loaded company's sync file made anew from its empty database (made
+// beside it, "empty.mdb").
+void FreshDatabase(const Loaded& l) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
   fs::copy_file(l.folder / "empty.mdb", l.db);
+}
+
+// One populate of the loaded company into a fresh sync file, in its folder's
+// own root.
+ProcRun PopulateOnce(const Loaded& l) {
+  ::setenv("KELVARO_ROOT", (l.folder / "root").c_str(), 1);
+  ::setenv("QBSIM_COMPANY", l.company.c_str(), 1);
+  FreshDatabase(l);
+  std::error_code ec;
   const fs::path simCpu = l.folder / "simulator-cpu";
   fs::remove(simCpu, ec);
   ::setenv("QBSIM_CPU_FILE", simCpu.c_str(), 1);
@@ -304,9 +311,7 @@ void Populate(benchmark::State& state) {
     state.SetIterationTime(l.run.seconds);
   }
   if (bench::CountingWanted()) {
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
-    fs::copy_file(l.folder / "empty.mdb", l.db);
+    FreshDatabase(l);
     const char* other = std::getenv("KELVARO_BENCH_PROGRAM");
     auto c = bench::RunCounted({other && *other ? other : DUNMERE_RT_PROGRAM, "/GETALL", l.db.string()}, true,
                                kSimulator);
@@ -762,8 +767,9 @@ std::string ServerCountsText(int scale) {
 std::string ServerFloorText(int scale) {
   auto it = g_serverFloorSeconds.find(scale);
   if (it == g_serverFloorSeconds.end() || !g_serverSqliteSeconds.count(scale)) return "";
-  // The populate against the floor says how much of the ratio is the server's own work.
-  const double populate = g_serverSeconds.count(scale) ? g_serverSeconds[scale] : 0;
+  // The populate against the floor says how much of the ratio is the server's
+  // own work (both are set by the same benchmark).
+  const double populate = g_serverSeconds[scale];
   return "; the server alone stores the same rows (INSERT ... SELECT into new tables) in " + Fixed(it->second) +
          " s, " + Fixed(it->second / g_serverSqliteSeconds[scale]) + " x the SQLite populate, and the populate takes " +
          Fixed(populate / it->second) + " x that";

@@ -41,6 +41,7 @@ using platform::IntToText;
 constexpr int kLines = 5;
 constexpr int kBlock = 100;
 constexpr double kGoal = 1.3;  // the writer at most this many times the in-place raw inserts
+constexpr int kEarlyBlocks = 20;  // the early peak memory is read after this many blocks
 
 std::string Id(int i) { return IntToText(10000 + i) + "-1700000000"; }
 
@@ -205,14 +206,14 @@ double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int
       Measured::Stretch s(measured);
       Pavimo60::modAccess::Write(doc.child("QBXML").child("QBXMLMsgsRs").first_child(), "Invoice", when, call);
     }
-    if (blocks == 19 && peakEarly) *peakEarly = PeakKb();
+    if (blocks == kEarlyBlocks - 1 && peakEarly) *peakEarly = PeakKb();
   }
   {
     Measured::Stretch s(measured);
     Pavimo60::modAccess::EndTableLoad(true);
   }
-  // A load of fewer than 20 blocks is early throughout.
-  if (peakEarly && blocks < 20) *peakEarly = PeakKb();
+  // A shorter load is early throughout.
+  if (peakEarly && blocks < kEarlyBlocks) *peakEarly = PeakKb();
   if (bench::UnderCallgrind()) CALLGRIND_DUMP_STATS_AT("writer");
   if (blockCount) *blockCount = blocks;
   return measured.Seconds();
@@ -288,6 +289,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("goal (CPU): %s\n", ratio <= kGoal ? "met" : "MISS");
-  std::printf("peak memory: %ld KB after %d blocks, %ld KB at the end\n", peakEarly, std::min(blocks, 20), peakEnd);
+  std::printf("peak memory: %ld KB after %d blocks, %ld KB at the end\n", peakEarly, std::min(blocks, kEarlyBlocks), peakEnd);
   return 0;
 }
