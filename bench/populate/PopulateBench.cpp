@@ -384,7 +384,10 @@ double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dest.string() + suffix, ec);
   sqlite3* db = nullptr;
-  sqlite3_open(dest.c_str(), &db);
+  // Opened as the program's backend opens its file: without SQLite's own
+  // locking, which a handle used by one thread at a time does not need and
+  // which costs every call a lock and an unlock.
+  sqlite3_open_v2(dest.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   for (auto& t : rows.tables) sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
   for (auto& i : rows.indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);

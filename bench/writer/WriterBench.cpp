@@ -88,7 +88,10 @@ double Cpu() { return double(std::clock()) / CLOCKS_PER_SEC; }
 // copied by SQLite (SQLITE_TRANSIENT), the second anchor. CPU seconds.
 double RawInsert(const std::string& path, int invoices, bool copy) {
   sqlite3* db = nullptr;
-  Check(sqlite3_open(path.c_str(), &db), db);
+  // Opened as the program's backend opens its file: without SQLite's own
+  // locking, and syncing as it syncs.
+  Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db);
+  Check(sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db);
   double start = Cpu();
   bench::CountedRegion counted(copy ? "raw-copy" : "raw");
   sqlite3_stmt* inv = nullptr;
@@ -182,9 +185,10 @@ class Measured {
 };
 
 // The writer writes the invoices as the blocks of one table load; CPU seconds.
-double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int* blockCount) {
+// Unless `counted` is false (a warming run): then nothing is reported to callgrind.
+double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int* blockCount, bool counted = true) {
   // Counted under "writer", collected only inside the stretches below.
-  if (bench::UnderCallgrind()) CALLGRIND_ZERO_STATS;
+  if (counted && bench::UnderCallgrind()) CALLGRIND_ZERO_STATS;
   Measured measured;
   int blocks = 0;
   // Opening the file is left out, as the raw inserts' is.
@@ -214,7 +218,7 @@ double WriterRun(const std::string& writerDb, int invoices, long* peakEarly, int
   }
   // A shorter load is early throughout.
   if (peakEarly && blocks < kEarlyBlocks) *peakEarly = PeakKb();
-  if (bench::UnderCallgrind()) CALLGRIND_DUMP_STATS_AT("writer");
+  if (counted && bench::UnderCallgrind()) CALLGRIND_DUMP_STATS_AT("writer");
   if (blockCount) *blockCount = blocks;
   return measured.Seconds();
 }
@@ -236,11 +240,20 @@ int main(int argc, char** argv) {
   s.SessionQBXMLVersionNumber = platform::Currency::FromRaw(130000);
   Pavimo60::modAccess::SetCustomFieldSource([] { return std::vector<Pavimo60::modAccess::CustomFieldDefinition>{}; });
 
+  // The writer reads the record layouts once a process, at its first write:
+  // the CPU rounds after the first find them read, and the counted run, a
+  // single round, reads them before its count begins, so that both measure
+  // the writer's work per record and neither the one-time reading.
+  if (counted) {
+    const std::string warmDb = (dir / "warm.mdb").string();
+    Pavimo60::writertest::CreateSyncFile(warmDb);
+    WriterRun(warmDb, kBlock, nullptr, nullptr, false);
+  }
+  long peakEarly = 0, peakEnd = 0;
+  int blocks = 0;
   // The writer and the raw inserts run back to back, round after round, and
   // the ratio is the median of the rounds' own: this machine's speed drifts
   // over minutes, and one run of each would put the drift on one side.
-  long peakEarly = 0, peakEnd = 0;
-  int blocks = 0;
   std::vector<double> writers, raws, copies, ratios, copyRatios;
   for (int round = 0; round < (counted ? 1 : Runs()); ++round) {
     // Files of the round's own: the writer keeps its connection to a file.
