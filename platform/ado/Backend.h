@@ -17,42 +17,44 @@ struct ResultData {
 
 // Where a text of a queued row sits: in place, where its caller keeps it
 // until the row is sent (`data`), or else in its queue's bytes (at `at`).
+// A value that is not a text is its queue's value number `at`.
 struct TextSlice {
   const char* data = nullptr;
   std::size_t at = 0, size = 0;
 };
 
-// The values of one row to bind, without copying them. A text apart is one
-// of `texts`, or a slice of `textBytes` (a queued row).
+// The values of one row to bind, without copying them. A text is a slice of
+// `textBytes` or lies where its slice says; any other value is one of
+// `values`, the one its slice names.
 struct RowView {
   const Variant* values = nullptr;
-  const std::string* texts = nullptr;  // may be null: no texts apart
-  const char* textBytes = nullptr;     // with slices, in place of texts
+  const char* textBytes = nullptr;
   const TextSlice* slices = nullptr;
   const char* isText = nullptr;
-  const int* indices = nullptr;        // null: the values in order
   std::size_t count = 0;
-  std::size_t Index(std::size_t k) const { return indices ? std::size_t(indices[k]) : k; }
-  bool IsText(std::size_t i) const { return (texts || slices) && isText[i]; }
+  bool IsText(std::size_t i) const { return isText[i]; }
   std::string_view Text(std::size_t i) const {
-    if (texts) return texts[i];
     const TextSlice& s = slices[i];
     return std::string_view(s.data ? s.data : textBytes + s.at, s.size);
   }
+  const Variant& Value(std::size_t i) const { return values[slices[i].at]; }
 };
 
-// Rows queued for one statement, `width` values each, row after row, kept
-// flat: a text is a view of where it lies or a slice of one buffer (its
-// value slot stays empty), so queueing a row costs no allocation of its own.
+// Rows queued for one statement, `width` cells each, row after row, kept
+// flat: a text is a view of where it lies or a slice of one buffer, and only
+// the cells that are not texts have a value of their own (a cell left unset
+// names value 0, a Null every queue begins with), so queueing a row costs no
+// allocation of its own and no value for each of its texts.
 struct QueuedRows {
   std::size_t width = 0, count = 0;
   std::vector<Variant> values;
   std::vector<TextSlice> slices;
   std::vector<char> isText;
   std::string textBytes;
+  const Variant& Value(std::size_t cell) const { return values[slices[cell].at]; }
   RowView Row(std::size_t r) const {
     RowView v;
-    v.values = values.data() + r * width;
+    v.values = values.data();
     v.textBytes = textBytes.data();
     v.slices = slices.data() + r * width;
     v.isText = isText.data() + r * width;

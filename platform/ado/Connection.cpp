@@ -141,6 +141,7 @@ void Connection::ExecuteInOrder(std::string_view sql, const std::vector<Variant>
   one.count = 1;
   one.values = params;
   one.slices.resize(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i) one.slices[i].at = i;
   one.isText.assign(params.size(), 0);
   backend().SendBatch(std::string(sql), std::move(one));
 }

@@ -275,7 +275,7 @@ ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to)
         c.width = std::max(c.width, queued.slices[i].size + 1);
         continue;
       }
-      const Variant& v = queued.values[i];
+      const Variant& v = queued.Value(i);
       if (IsNullValue(v)) continue;
       VarType t = v.Type();
       any = true;
@@ -295,8 +295,8 @@ ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to)
       spelled.clear();
       for (std::size_t j = 0; j < r; ++j) {
         const std::size_t i = at(j, k);
-        if (queued.isText[i] || IsNullValue(queued.values[i])) continue;
-        const Variant& v = queued.values[i];
+        if (queued.isText[i] || IsNullValue(queued.Value(i))) continue;
+        const Variant& v = queued.Value(i);
         spelled.emplace_back(j, v.Type() == VarType::Currency ? v.ToCurrency().ToText() : v.ToString());
         c.width = std::max(c.width, spelled.back().second.size() + 1);
       }
@@ -316,7 +316,7 @@ ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to)
       default: c.stamps.resize(r); break;
     }
     for (std::size_t j = 0; j < r; ++j) {
-      const Variant& v = queued.values[at(j, k)];
+      const Variant& v = queued.Value(at(j, k));
       if (IsNullValue(v)) continue;
       c.ind[j] = 0;
       switch (c.kind) {
@@ -847,17 +847,16 @@ class OdbcBackend : public Backend {
   // Binds one row's values to parameters first, first + 1, ...; texts in place.
   void BindRow(SQLHSTMT st, std::size_t first, const RowView& row, ParamBuffers& b) {
     for (std::size_t k = 0; k < row.count; ++k) {
-      std::size_t i = row.Index(k);
       auto pos = SQLUSMALLINT(first + k);
       SQLRETURN rc;
-      if (row.IsText(i)) {
-        std::string_view t = row.Text(i);
+      if (row.IsText(k)) {
+        std::string_view t = row.Text(k);
         b.inds.push_back(SQLLEN(t.size()));
         rc = SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, t.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR,
                               std::max<SQLULEN>(1, t.size()), 0, const_cast<char*>(t.data()), SQLLEN(t.size()),
                               &b.inds.back());
       } else {
-        rc = BindOne(st, pos, row.values[i], b);
+        rc = BindOne(st, pos, row.Value(k), b);
       }
       Check(rc, SQL_HANDLE_STMT, st);
     }

@@ -134,11 +134,13 @@ void RowInserter::CancelRow() {
 void RowInserter::Update() {
   if (!begun_) return;
   // The row's columns in the table's order.
+  bool colsMade = false;
   if (everyColumn_) {
     if (cols_.size() != columns_.size()) {
       cols_.resize(columns_.size());
       for (std::size_t i = 0; i < cols_.size(); ++i) cols_[i] = int(i);
       lastSet_.assign(1, -1);  // no set of columns a caller gives
+      colsMade = true;
     }
   } else if (set_ != lastSet_) {
     // Callers mostly set a table's columns in one order row after row: the
@@ -146,11 +148,13 @@ void RowInserter::Update() {
     lastSet_ = set_;
     cols_.assign(set_.begin(), set_.end());
     std::sort(cols_.begin(), cols_.end());
+    colsMade = true;
   }
   // One INSERT text per column set; callers give the same set row after
   // row, or alternate between a few (records with and without an optional
-  // element), whose texts are kept.
-  if (!lastSql_ || cols_ != lastCols_) {
+  // element), whose texts are kept. Columns not made anew are the last
+  // row's, whose text is at hand.
+  if (!lastSql_ || (colsMade && cols_ != lastCols_)) {
     auto known = sqlByColumns_.find(cols_);
     if (known == sqlByColumns_.end()) {
       std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
@@ -192,15 +196,15 @@ void RowInserter::Update() {
   // The row's copied texts go in at once, each slice where it lies among them.
   const std::size_t bytesBase = q.textBytes.size();
   q.textBytes.append(rowBytes_);
+  // A cell left unset names value 0, the queue's Null (new slices name it).
+  if (q.values.empty()) q.values.emplace_back(Variant::Null());
   q.slices.resize(base + width);
   q.isText.resize(base + width);
-  q.values.resize(base + width);
   for (std::size_t k = 0; k < width; ++k) {
     const std::size_t i = std::size_t(cols_[k]);
     const Slot& s = slots_[i];
     switch (s.kind) {
       case Slot::Unset:
-        q.values[base + k] = Variant::Null();
         break;
       case Slot::InPlace:
         q.slices[base + k] = {s.data, 0, s.size};
@@ -211,7 +215,8 @@ void RowInserter::Update() {
         q.isText[base + k] = 1;
         break;
       case Slot::Value:
-        q.values[base + k] = std::move(values_[i]);
+        q.slices[base + k].at = q.values.size();
+        q.values.push_back(std::move(values_[i]));
         break;
     }
   }

@@ -356,12 +356,11 @@ class SqliteBackend : public Backend {
     std::vector<std::string> scratch;
     DateSlots dates;
     for (std::size_t k = 0; k < row.count; ++k) {
-      std::size_t i = row.Index(k);
-      if (row.IsText(i)) {
-        std::string_view t = row.Text(i);
+      if (row.IsText(k)) {
+        std::string_view t = row.Text(k);
         sqlite3_bind_text(st, int(k) + 1, t.data(), int(t.size()), SQLITE_STATIC);
       } else
-        BindValue(st, int(k) + 1, row.values[i], scratch, dates);
+        BindValue(st, int(k) + 1, row.Value(k), scratch, dates);
     }
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -49,12 +50,6 @@ bool ILess::operator()(std::string_view a, std::string_view b) const {
     if (x != y) return (unsigned char)x < (unsigned char)y;
   }
   return a.size() < b.size();
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
@@ -293,9 +288,46 @@ std::optional<std::int64_t> ParseInt(std::string_view s) {
   return v;
 }
 
+namespace {
+
+// A plain decimal of at most 15 digits ("12.5", "-1234567.89"), the most
+// numbers an answer holds: its digits as an integer (below 2^53) and the
+// power of ten of its fraction (at most 10^15) are both exact doubles, so
+// the one division rounds as a correct reading does, and gives the double
+// from_chars would. Any other text (an exponent, more digits, no digit) is
+// left to from_chars.
+std::optional<double> ShortDecimal(std::string_view s) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return std::nullopt;
+      digits = digits * 10 + std::uint64_t(c - '0');
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  const double v = double(digits) / kPowers[fraction];
+  return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> ParseDouble(std::string_view s) {
   s = Trim(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (auto quick = ShortDecimal(s)) return quick;
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;

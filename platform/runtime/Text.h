@@ -31,7 +31,13 @@ struct ILess {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
-std::string_view Trim(std::string_view s);
+// Without the white space at either end; in the header, as a writer trims
+// most of the values it stores.
+constexpr std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // The lines of a text, whichever break ends them (CR LF, a lone CR or LF);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "platform/runtime/ClassFactory.h"
@@ -260,4 +265,41 @@ TEST(Text, SplitLinesTakesEveryKindOfLineBreak) {
   EXPECT_EQ(platform::SplitLines("one"), V{"one"});
   EXPECT_EQ(platform::SplitLines("a\r\nb\nc\rd\r\n"), (V{"a", "b", "c", "d", ""}));
   EXPECT_EQ(platform::SplitLines("\n\r\n"), (V{"", "", ""}));
+}
+
+// Numbers are read by a short way for plain decimals and by from_chars for
+// the rest: both must give the very double a correct reading gives (the one
+// from_chars gives), sign of zero included, and refuse what it refuses.
+TEST(Text, ParseDoubleReadsEveryDecimalAsFromCharsDoes) {
+  auto reference = [](std::string_view s) -> std::optional<double> {
+    s = platform::Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+  };
+  auto same = [&](const std::string& s) {
+    const auto got = platform::ParseDouble(s), want = reference(s);
+    ASSERT_EQ(got.has_value(), want.has_value()) << s;
+    if (got) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*want)) << s;
+    }
+  };
+  for (const char* s : {"0", "-0", "-0.0", "+0", "12.5", "-1234567.89", " 42 ", "+7.25", "5.", ".5", "-.5", "007.10",
+                        "999999999999999", "9999999999999999", "0.000000000000001", "0.1", "0.3", "2.675",
+                        "123456789012345.6", "1e5", "1.5E-3", "-", ".", "", "+-5", "--5", "1.2.3", "1,000", "12a",
+                        "inf", "nan", "0x10", "9007199254740993", "-9007199254740993.5"})
+    same(s);
+  // Decimals as an answer spells them, at every length and place of the point.
+  std::mt19937_64 rng(20261220);
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + int(rng() % 18), point = int(rng() % (digits + 1));
+    std::string s = rng() % 4 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) s += '.';
+      s += char('0' + rng() % 10);
+    }
+    same(s);
+  }
 }
