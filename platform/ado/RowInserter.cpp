@@ -39,7 +39,8 @@ void RowInserter::Init() {
   layout_ = g_layouts.fetch_add(1, std::memory_order_relaxed) + 1;
   slots_.assign(columns_.size(), Slot{});
   values_.assign(columns_.size(), Variant::Null());
-  set_.reserve(columns_.size());
+  set_.assign(columns_.size(), 0);
+  setCount_ = 0;
 }
 
 int RowInserter::Find(std::string_view name) const {
@@ -63,7 +64,7 @@ void RowInserter::AddNew() {
 
 void RowInserter::Mark(int column, Slot::Kind kind) {
   Slot& s = slots_[std::size_t(column)];
-  if (s.kind == Slot::Unset) set_.push_back(column);
+  if (s.kind == Slot::Unset) set_[setCount_++] = column;
   s.kind = kind;
 }
 
@@ -125,8 +126,8 @@ Variant RowInserter::Value(int column) const {
 
 void RowInserter::CancelRow() {
   // A value slot is read only while its slot says so, and set anew before.
-  for (int i : set_) slots_[std::size_t(i)].kind = Slot::Unset;
-  set_.clear();
+  for (std::size_t k = 0; k < setCount_; ++k) slots_[std::size_t(set_[k])].kind = Slot::Unset;
+  setCount_ = 0;
   rowBytes_.clear();
   begun_ = false;
 }
@@ -142,11 +143,12 @@ void RowInserter::Update() {
       lastSet_.assign(1, -1);  // no set of columns a caller gives
       colsMade = true;
     }
-  } else if (set_ != lastSet_) {
+  } else if (const auto set = set_.begin(), setEnd = set + long(setCount_);
+             !std::equal(set, setEnd, lastSet_.begin(), lastSet_.end())) {
     // Callers mostly set a table's columns in one order row after row: the
     // set in the table's order is worked out when that order changes.
-    lastSet_ = set_;
-    cols_.assign(set_.begin(), set_.end());
+    lastSet_.assign(set, setEnd);
+    cols_.assign(set, setEnd);
     std::sort(cols_.begin(), cols_.end());
     colsMade = true;
   }

@@ -66,7 +66,7 @@ class RowInserter {
     if (c.cls == TypeClass::LongText ||
         (c.cls == TypeClass::Text && (c.definedSize <= 0 || text.size() <= std::size_t(c.definedSize)))) {
       Slot& s = slots_[std::size_t(column)];
-      if (s.kind == Slot::Unset) set_.push_back(column);
+      if (s.kind == Slot::Unset) set_[setCount_++] = column;
       s.kind = Slot::InPlace;
       s.data = text.data();
       s.size = text.size();
@@ -128,7 +128,9 @@ class RowInserter {
   bool begun_ = false;
   std::vector<Slot> slots_;
   std::vector<Variant> values_;
+  // The first setCount_ of set_ (a place for every column: each is set once a row).
   std::vector<int> set_;
+  std::size_t setCount_ = 0;
   std::string rowBytes_;  // the copied texts of the row begun
 
   std::vector<int> cols_, lastCols_, lastSet_;
