@@ -263,11 +263,16 @@ std::int64_t CountRows(const fs::path& db) {
   return n;
 }
 
+// A SQLite file gone, with its write-ahead log and shared memory.
+void RemoveDatabase(const fs::path& db) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix, ec);
+}
+
 // The loaded company's sync file made anew from its empty database (made
 // beside it, "empty.mdb").
 void FreshDatabase(const Loaded& l) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(l.db.string() + suffix, ec);
+  RemoveDatabase(l.db);
   fs::copy_file(l.folder / "empty.mdb", l.db);
 }
 
@@ -381,8 +386,7 @@ RawRows ReadRows(const fs::path& db) {
 // binds them, or copied by SQLite (SQLITE_TRANSIENT), the second anchor. Only
 // the inserts and the commit are timed (CPU seconds) and counted.
 double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dest.string() + suffix, ec);
+  RemoveDatabase(dest);
   sqlite3* db = nullptr;
   // Opened as the program's backend opens its file: without SQLite's own
   // locking, which a handle used by one thread at a time does not need and

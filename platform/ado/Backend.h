@@ -77,7 +77,7 @@ class Backend {
   virtual long Run(std::string_view sql, const std::vector<Variant>& params, ResultData* out) = 0;
   // A statement prepared once and kept for the connection's life.
   virtual PreparedStatement& Prepare(const std::string& sql) = 0;
-  // Binds value i = indices[k] to parameter k+1 and runs: texts[i] when isText[i], else values[i].
+  // Binds cell k of the row to parameter k+1 (its text when it is one, else its value) and runs.
   virtual void Exec(PreparedStatement& stmt, const RowView& row) = 0;
   // Every row of the queue through the single-row INSERT `sql`, in the
   // engine's fastest way: several rows a statement on a server (a multi-row
