@@ -20,13 +20,6 @@ std::string ToUpper(std::string_view s) {
   return r;
 }
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 bool IStartsWith(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && IEquals(s.substr(0, p.size()), p);
 }

@@ -20,8 +20,14 @@ constexpr bool IsAsciiSpace(char c) {
 
 std::string ToLower(std::string_view s);
 std::string ToUpper(std::string_view s);
-// Compares without regard to letter case (ASCII letters).
-bool IEquals(std::string_view a, std::string_view b);
+// Compares without regard to letter case (ASCII letters); in the header, as
+// the writer asks it of element names inside its rows.
+constexpr bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
 bool IStartsWith(std::string_view s, std::string_view prefix);
 bool IEndsWith(std::string_view s, std::string_view suffix);
 // Position of needle in s without regard to case, npos when absent.
