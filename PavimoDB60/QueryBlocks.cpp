@@ -171,7 +171,9 @@ QueryAnswer SendQuery(xmlBldr& b, const QuerySpec& q, std::shared_ptr<pugi::xml_
                       const std::string& what) {
   // The answers of a populate and a refresh go to the database writer only,
   // which reads texts kept in their elements: they parse in two thirds of
-  // the time.
+  // the time. The last answer goes before the next is asked for: a load
+  // holds one answer (its text and its nodes) at a time, not two.
+  doc.reset();
   doc = b.NewSendRequest(true);
   QueryAnswer a;
   if (doc) a = ReadQueryAnswer(*doc);
