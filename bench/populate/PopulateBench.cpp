@@ -107,6 +107,8 @@ fs::path WorkDir() {
 struct ProcRun {
   double seconds = 0;
   double cpuSeconds = 0;  // user and system time of the program
+  double systemSeconds = 0;  // of it, the kernel's on its behalf
+  long pageFaults = 0;  // minor and major
   double simCpuSeconds = -1;  // of it, the simulated QuickBooks' own (-1: not told)
   long peakKB = 0;
   int status = -1;
@@ -152,6 +154,8 @@ ProcRun RunProgram(const std::vector<std::string>& args, const std::string& inpu
     ::wait4(pid, &ws, 0, &ru);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+    r.systemSeconds = double(ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_stime.tv_usec);
+    r.pageFaults = ru.ru_minflt + ru.ru_majflt;
     r.peakKB = ru.ru_maxrss;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
@@ -193,6 +197,9 @@ std::map<int, double> g_raw, g_rawCopy, g_rawPython, g_refresh;
 // inserts bound in place and copying.
 struct Round {
   double marginal = 0, sim = -1, inPlace = 0, copying = 0;
+  // Of the marginal populate's and the in-place inserts' CPU, the kernel's
+  // time (file reads and writes, page faults); and the page faults.
+  double marginalSystem = 0, inPlaceSystem = 0, marginalFaults = 0, inPlaceFaults = 0;
   double wall = 0;  // the populate's wall time in all
 };
 std::map<int, std::vector<Round>> g_rounds;
@@ -385,7 +392,18 @@ RawRows ReadRows(const fs::path& db) {
 // transaction: texts bound in place (SQLITE_STATIC), as the program's backend
 // binds them, or copied by SQLite (SQLITE_TRANSIENT), the second anchor. Only
 // the inserts and the commit are timed (CPU seconds) and counted.
-double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
+// Kernel time and page faults of this process, for the raw inserts' share.
+struct SelfUsage {
+  double system = 0;
+  long faults = 0;
+};
+SelfUsage SelfNow() {
+  struct rusage ru {};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return {double(ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_stime.tv_usec), ru.ru_minflt + ru.ru_majflt};
+}
+
+double InsertRows(const RawRows& rows, const fs::path& dest, bool copy, SelfUsage* used = nullptr) {
   RemoveDatabase(dest);
   sqlite3* db = nullptr;
   // Opened as the program's backend opens its file: without SQLite's own
@@ -395,6 +413,7 @@ double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   for (auto& t : rows.tables) sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
   for (auto& i : rows.indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);
+  const SelfUsage u0 = SelfNow();
   std::clock_t t0 = std::clock();
   {
     bench::CountedRegion counted(copy ? "raw-copy" : "raw");
@@ -426,6 +445,10 @@ double InsertRows(const RawRows& rows, const fs::path& dest, bool copy) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
   double seconds = double(std::clock() - t0) / CLOCKS_PER_SEC;
+  if (used) {
+    const SelfUsage u1 = SelfNow();
+    *used = {u1.system - u0.system, u1.faults - u0.faults};
+  }
   sqlite3_close(db);
   return seconds;
 }
@@ -450,9 +473,14 @@ void RawInsert(benchmark::State& state) {
       Round r;
       const ProcRun f = PopulateOnce(fixed->second), p = PopulateOnce(it->second);
       r.marginal = p.cpuSeconds - f.cpuSeconds;
+      r.marginalSystem = p.systemSeconds - f.systemSeconds;
+      r.marginalFaults = double(p.pageFaults - f.pageFaults);
       r.wall = p.seconds;
       if (p.simCpuSeconds >= 0 && f.simCpuSeconds >= 0) r.sim = p.simCpuSeconds - f.simCpuSeconds;
-      r.inPlace = InsertRows(rows, dest, false);
+      SelfUsage used;
+      r.inPlace = InsertRows(rows, dest, false, &used);
+      r.inPlaceSystem = used.system;
+      r.inPlaceFaults = double(used.faults);
       r.copying = InsertRows(rows, dest, true);
       rounds.push_back(r);
     }
@@ -840,6 +868,14 @@ void PrintGoals() {
                        " s: " + Fixed(inPlaceRatio) + " x in place (" + SpreadText(inPlaceRatios) + "), " +
                        Fixed(copyRatio) + " x copying; goal at most " + Fixed(kRawRatioGoal, 0) + " x in place";
     line(inPlaceRatio <= kRawRatioGoal, text);
+    // Instructions count user code alone: the kernel's share tells the CPU
+    // ratio from the instruction ratio (the simulated QuickBooks reads its
+    // file, and a new process touches the memory the bench's warm one has).
+    std::printf("         of that, the kernel's time: marginal populate %s s (%s page faults), raw C %s s (%s)\n",
+                Fixed(Median(Pick(rounds, &Round::marginalSystem))).c_str(),
+                Fixed(Median(Pick(rounds, &Round::marginalFaults)), 0).c_str(),
+                Fixed(Median(Pick(rounds, &Round::inPlaceSystem))).c_str(),
+                Fixed(Median(Pick(rounds, &Round::inPlaceFaults)), 0).c_str());
     if (ownRatios.size() == rounds.size()) {
       const double sim = Median(sims), ownRatio = Median(ownRatios);
       wayPoint(ownRatio <= kProgramRatioGoal,
