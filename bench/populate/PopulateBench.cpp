@@ -104,6 +104,8 @@ fs::path WorkDir() {
   std::exit(1);
 }
 
+double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
+
 struct ProcRun {
   double seconds = 0;
   double cpuSeconds = 0;  // user and system time of the program
@@ -153,8 +155,8 @@ ProcRun RunProgram(const std::vector<std::string>& args, const std::string& inpu
     struct rusage ru {};
     ::wait4(pid, &ws, 0, &ru);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-    r.systemSeconds = double(ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_stime.tv_usec);
+    r.systemSeconds = Seconds(ru.ru_stime);
+    r.cpuSeconds = Seconds(ru.ru_utime) + r.systemSeconds;
     r.pageFaults = ru.ru_minflt + ru.ru_majflt;
     r.peakKB = ru.ru_maxrss;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
@@ -388,10 +390,6 @@ RawRows ReadRows(const fs::path& db) {
   return out;
 }
 
-// The rows into a new database of the same schema by prepared inserts in one
-// transaction: texts bound in place (SQLITE_STATIC), as the program's backend
-// binds them, or copied by SQLite (SQLITE_TRANSIENT), the second anchor. Only
-// the inserts and the commit are timed (CPU seconds) and counted.
 // Kernel time and page faults of this process, for the raw inserts' share.
 struct SelfUsage {
   double system = 0;
@@ -400,9 +398,13 @@ struct SelfUsage {
 SelfUsage SelfNow() {
   struct rusage ru {};
   ::getrusage(RUSAGE_SELF, &ru);
-  return {double(ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_stime.tv_usec), ru.ru_minflt + ru.ru_majflt};
+  return {Seconds(ru.ru_stime), ru.ru_minflt + ru.ru_majflt};
 }
 
+// The rows into a new database of the same schema by prepared inserts in one
+// transaction: texts bound in place (SQLITE_STATIC), as the program's backend
+// binds them, or copied by SQLite (SQLITE_TRANSIENT), the second anchor. Only
+// the inserts and the commit are timed (CPU seconds) and counted.
 double InsertRows(const RawRows& rows, const fs::path& dest, bool copy, SelfUsage* used = nullptr) {
   RemoveDatabase(dest);
   sqlite3* db = nullptr;
