@@ -41,7 +41,11 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
     ThreadContext::EndCurrent();
     Clock::UseReal();
     std::error_code ec;
-    if (info.result() && !info.result()->Failed()) std::filesystem::remove_all(g_dir, ec);
+    if (info.result() && !info.result()->Failed()) {
+      std::filesystem::remove_all(g_dir, ec);
+      // The process's own folder goes too when nothing else is left in it.
+      std::filesystem::remove(g_dir.parent_path(), ec);
+    }
   }
 };
 }  // namespace
