@@ -251,7 +251,8 @@ void ExecuteBkgrd::OnRecordProcessed2(std::int32_t& current, std::int32_t& total
   cancel_ = cancel;
   if (cancel) TryWriteLog("Canceled");
   // A creator on another thread hears of each block as it begins (the
-  // writer's reports in between are held back, crossing threads costs).
+  // writer's reports in between are held back, crossing threads costs), and
+  // is woken for them at most once a pace (EventQueue::PostPaced).
   if (current % Pavimo60::kBlockRecords == 1) platform::SendProgress();
 }
 

@@ -16,8 +16,26 @@ void EventQueue::PostMerging(const void* key, std::function<void()> fn) {
     else
       items_.push_back(Item{key, std::move(fn)});
     queued_.store(true, std::memory_order_release);
+    lastWake_ = std::chrono::steady_clock::now();
   }
   cv_.notify_all();
+}
+
+void EventQueue::PostPaced(std::function<void()> fn) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    items_.push_back(Item{nullptr, std::move(fn)});
+    queued_.store(true, std::memory_order_release);
+    // Within the pace of the last wake the owner is sure to look again by
+    // its end (WaitAndRun sleeps no longer), so this one need not wake it.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWake_ >= kPace) {
+      lastWake_ = now;
+      wake = true;
+    }
+  }
+  if (wake) cv_.notify_all();
 }
 
 int EventQueue::RunPending() {
@@ -51,9 +69,21 @@ bool EventQueue::WaitAndRun(Clock::time_point deadline) {
           return false;
         }
       } else {
-        auto remaining = deadline - Clock::Now();
-        if (remaining > remaining.zero())
+        for (auto remaining = deadline - Clock::Now(); items_.empty() && remaining > remaining.zero();
+             remaining = deadline - Clock::Now()) {
+          // A paced post within the pace of the last wake wakes no one: the
+          // sleep ends with that pace, and what came is run then.
+          const auto paceLeft = lastWake_ + kPace - std::chrono::steady_clock::now();
+          if (paceLeft > paceLeft.zero() && paceLeft < remaining) {
+            if (cv_.wait_for(lock, paceLeft, [&] { return !items_.empty(); })) {
+              // Counted as a wake: paced posts of the next pace wait for its end too.
+              lastWake_ = std::chrono::steady_clock::now();
+              break;
+            }
+            continue;
+          }
           cv_.wait_for(lock, remaining, [&] { return !items_.empty(); });
+        }
         if (items_.empty()) return false;
       }
     }

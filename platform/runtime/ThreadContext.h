@@ -32,6 +32,12 @@ class EventQueue {
   // Like Post, but replaces a queued entry of the same merge key that has not
   // run yet (consecutive progress events of one source).
   void PostMerging(const void* mergeKey, std::function<void()> fn);
+  // Like Post, for a report that may wait a moment (progress shown as it
+  // goes): a waiting owner is woken for such reports at most once a pace
+  // (kPace) and runs them, in order with the rest, when it ends. Crossing
+  // threads for every block of a long load cost a twentieth of its time.
+  void PostPaced(std::function<void()> fn);
+  static constexpr std::chrono::milliseconds kPace{50};
   // Runs everything queued now; returns how many ran.
   int RunPending();
   // Blocks until something is queued or the Clock reaches the deadline, then
@@ -48,6 +54,8 @@ class EventQueue {
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Item> items_;
+  // When the owner was last woken (or woke with work): see PostPaced.
+  std::chrono::steady_clock::time_point lastWake_{};
   // Whether items_ may hold something: DoEvents runs for every record a
   // long loop handles, and most of its calls find nothing to run.
   std::atomic<bool> queued_{false};

@@ -166,14 +166,16 @@ struct Relay : HeldRaise, std::enable_shared_from_this<Relay<A...>> {
   void Send(bool callEnds) override {
     if (callEnds) sentOne = false;
     if (!held) return;
-    Post(std::move(*held), heldCall);
+    // Held progress may wait for the creator's next look; whatever ends the
+    // call (its result, another event) wakes it and runs this first.
+    Post(std::move(*held), heldCall, true);
     held.reset();
   }
 
-  void Post(Copy copy, std::uint64_t call) {
+  void Post(Copy copy, std::uint64_t call, bool paced = false) {
     auto q = queue.lock();
     if (!q) return;
-    q->Post([self = this->shared_from_this(), copy = std::move(copy), call]() mutable {
+    auto run = [self = this->shared_from_this(), copy = std::move(copy), call]() mutable {
       if (!self->alive->load()) return;
       std::apply([&](auto&... a) { self->handler(a...); }, copy);
       if constexpr (kProgress) {
@@ -183,7 +185,11 @@ struct Relay : HeldRaise, std::enable_shared_from_this<Relay<A...>> {
         }(std::index_sequence_for<A...>{});
         if (answered) self->flags->cancelled.store(call);
       }
-    });
+    };
+    if (paced)
+      q->PostPaced(std::move(run));
+    else
+      q->Post(std::move(run));
   }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -235,6 +236,40 @@ TEST(ThreadContext, SlotsEndInOrderAndWaitsUseTheClock) {
   EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:04:08");
   Clock::Sleep(std::chrono::seconds(60));
   EXPECT_EQ(Clock::NowDate().ToIsoDateTime(), "2026-01-02T03:05:08");
+}
+
+// A paced post that wakes no one (it comes within the pace of the owner's
+// last wake) is still run by an owner asleep in WaitAndRun, at that pace's
+// end rather than at the wait's deadline; and every post runs in the order
+// posted, paced or not.
+TEST(ThreadContext, PacedPostsRunByThePaceNotTheDeadlineAndInOrder) {
+  Clock::UseReal();
+  auto q = ThreadContext::Current().Queue();
+  std::vector<char> ran;
+  std::atomic<bool> firstRan{false};
+  std::thread poster([&] {
+    q->Post([&] {
+      ran.push_back('a');
+      firstRan.store(true);
+    });
+    while (!firstRan.load()) std::this_thread::yield();
+    q->PostPaced([&] { ran.push_back('b'); });
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto deadline = Clock::Now() + std::chrono::seconds(20);
+  while (ran.size() < 2 && q->WaitAndRun(deadline)) {
+  }
+  poster.join();
+  EXPECT_EQ(ran, (std::vector<char>{'a', 'b'}));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+
+  std::thread([&] {
+    q->PostPaced([&] { ran.push_back('c'); });
+    q->Post([&] { ran.push_back('d'); });
+    q->PostPaced([&] { ran.push_back('e'); });
+  }).join();
+  q->RunPending();
+  EXPECT_EQ(ran, (std::vector<char>{'a', 'b', 'c', 'd', 'e'}));
 }
 
 // The program's own waits: on a fixed clock they move it, also under the
