@@ -8,7 +8,12 @@ namespace platform {
 
 void EventQueue::Post(std::function<void()> fn) { PostMerging(nullptr, std::move(fn)); }
 
-void EventQueue::PostMerging(const void* key, std::function<void()> fn) {
+void EventQueue::PostMerging(const void* key, std::function<void()> fn) { Enqueue(key, std::move(fn), false); }
+
+void EventQueue::PostPaced(std::function<void()> fn) { Enqueue(nullptr, std::move(fn), true); }
+
+void EventQueue::Enqueue(const void* key, std::function<void()> fn, bool paced) {
+  bool wake = true;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (key && !items_.empty() && items_.back().key == key)
@@ -16,24 +21,11 @@ void EventQueue::PostMerging(const void* key, std::function<void()> fn) {
     else
       items_.push_back(Item{key, std::move(fn)});
     queued_.store(true, std::memory_order_release);
-    lastWake_ = std::chrono::steady_clock::now();
-  }
-  cv_.notify_all();
-}
-
-void EventQueue::PostPaced(std::function<void()> fn) {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    items_.push_back(Item{nullptr, std::move(fn)});
-    queued_.store(true, std::memory_order_release);
     // Within the pace of the last wake the owner is sure to look again by
-    // its end (WaitAndRun sleeps no longer), so this one need not wake it.
+    // its end (WaitAndRun sleeps no longer), so a paced post need not wake it.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastWake_ >= kPace) {
-      lastWake_ = now;
-      wake = true;
-    }
+    wake = !paced || now - lastWake_ >= kPace;
+    if (wake) lastWake_ = now;
   }
   if (wake) cv_.notify_all();
 }

@@ -47,6 +47,7 @@ class EventQueue {
   std::size_t Size() const;
 
  private:
+  void Enqueue(const void* mergeKey, std::function<void()> fn, bool paced);
   struct Item {
     const void* key;
     std::function<void()> fn;
