@@ -349,6 +349,26 @@ platform::Variant PvDatabase::AddTablesToDatabase(const std::string& databaseNam
   return platform::Variant(std::int16_t(0));
 }
 
+// An index only speeds lookups up; its failure never fails the run. Where
+// the combined statement is refused (all or nothing: an index the table has
+// already, a key too long for an older server), each index is tried alone,
+// so the others are still made.
+void PvDatabase::RunIndexStatements(ado::Connection& conn, std::span<const SchemaStatement> indexes) {
+  if (std::string all = CombinedIndexStatement(kind_, indexes); !all.empty()) {
+    try {
+      conn.Execute(all);
+      return;
+    } catch (const ComponentError&) {
+    }
+  }
+  for (const auto& st : indexes) {
+    try {
+      conn.Execute(st.sql);
+    } catch (const ComponentError&) {
+    }
+  }
+}
+
 void PvDatabase::RunTableStatement(ado::Connection& conn, const SchemaStatement& st, std::string& firstFailure) {
   using Role = SchemaStatement::Role;
   bool detail = st.role == Role::DetailTable || st.role == Role::SubDetailTable;
@@ -396,13 +416,15 @@ void PvDatabase::CreateServerTables(const std::string& databaseName, const std::
   if (*d.useStatement) conn->Execute(d.useStatement + ado::QuoteIdentifier(AdoKind(kind_), databaseName));
 
   std::string firstFailure;
-  for (const auto& st : statements) {
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const auto& st = statements[i];
     if (!st.IsTable()) {
-      try {
-        conn->Execute(st.sql);
-      } catch (const ComponentError&) {
-        // An index only speeds lookups up; its failure never fails the run.
-      }
+      // A table's indexes follow it: one statement for all of them where the
+      // kind allows (each index alone costs MySQL a change of the table).
+      std::size_t end = i + 1;
+      while (end < statements.size() && !statements[end].IsTable() && statements[end].table == st.table) ++end;
+      RunIndexStatements(*conn, std::span(statements).subspan(i, end - i));
+      i = end - 1;
       continue;
     }
     RunTableStatement(*conn, st, firstFailure);

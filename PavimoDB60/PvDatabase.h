@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,7 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   void CreateServerDatabase(const std::string& name, const std::string& connectionString);
   void CreateServerTables(const std::string& databaseName, const std::string& connectionString);
   void RunTableStatement(platform::ado::Connection& conn, const SchemaStatement& st, std::string& firstFailure);
+  void RunIndexStatements(platform::ado::Connection& conn, std::span<const SchemaStatement> indexes);
 
   std::thread::id thread_;
   MessageHandler messageHandler_;

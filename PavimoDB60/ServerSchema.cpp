@@ -24,6 +24,25 @@ using Role = SchemaStatement::Role;
 
 constexpr const char* kNullText = " VARCHAR(255)      NULL";
 
+SchemaStatement Table(Role role, std::string table, std::string sql) {
+  SchemaStatement st;
+  st.role = role;
+  st.table = std::move(table);
+  st.sql = std::move(sql);
+  return st;
+}
+
+// An index statement with its parts kept beside its text.
+SchemaStatement Index(const std::string& table, const std::string& name, const std::string& on,
+                      const std::string& columns, std::string sql = {}) {
+  if (sql.empty()) sql = "CREATE INDEX " + name + " ON " + on + " (" + columns + ")";
+  SchemaStatement st = Table(Role::Index, table, std::move(sql));
+  st.indexName = name;
+  st.indexOn = on;
+  st.indexColumns = columns;
+  return st;
+}
+
 bool EndsWith(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.ends_with(end); }
 
 std::string RecordBase(std::string_view name) { return std::string(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0)); }
@@ -68,9 +87,9 @@ class Builder {
     sql += ", IDKEY VARCHAR(255)      NULL, GroupIDKEY VARCHAR(255)      NULL";
     if (name == "dataextdetail") sql += ", OwnerType VARCHAR(255)      NULL";
     sql += ")";
-    out.push_back({Role::DetailTable, name, sql});
-    out.push_back({Role::Index, name, IdKeyIndex(name)});
-    for (const auto& r : refs) out.push_back({Role::Index, name, ReferenceIndex(name, r)});
+    out.push_back(Table(Role::DetailTable, name, sql));
+    out.push_back(IdKeyIndex(name));
+    for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
   }
 
   void Main(const LayoutField& rec, bool customFields) {
@@ -154,10 +173,10 @@ class Builder {
     std::string sql = "CREATE TABLE " + ft + " (";
     for (const auto& c : cols) sql += c.sep + c.name + c.gap + c.type + c.tail;
     sql += ")";
-    out.push_back({Role::MainTable, table, sql});
-    if (listID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (ListID)"});
-    if (txnID) out.push_back({Role::Index, table, "CREATE INDEX " + table + "IdIndex ON " + ft + " (TxnID)"});
-    for (const auto& r : refs) out.push_back({Role::Index, table, ReferenceIndex(table, r)});
+    out.push_back(Table(Role::MainTable, table, sql));
+    if (listID) out.push_back(Index(table, table + "IdIndex", ft, "ListID"));
+    if (txnID) out.push_back(Index(table, table + "IdIndex", ft, "TxnID"));
+    for (const auto& r : refs) out.push_back(ReferenceIndex(table, r));
   }
 
   // What a column of that type takes of a row at most, in bytes.
@@ -173,14 +192,13 @@ class Builder {
   // A reference's ListID is indexed: a renamed record's name is carried to
   // the rows that name it by that ID. Index names are one namespace on some
   // kinds, so the table's name is part of it.
-  std::string ReferenceIndex(const std::string& table, const std::string& ref) const {
-    return "CREATE INDEX " + ShortenName(d_, table + "_" + ref, kColumnLimit) + " ON " +
-           TableNameInStatements(d_, table) + " (" + ref + "_ListID)";
+  SchemaStatement ReferenceIndex(const std::string& table, const std::string& ref) const {
+    return Index(table, ShortenName(d_, table + "_" + ref, kColumnLimit), TableNameInStatements(d_, table),
+                 ref + "_ListID");
   }
 
-  std::string IdKeyIndex(const std::string& name) const {
-    return "CREATE INDEX " + ShortenName(d_, name, kDetailIndexLimit) + "ID ON " + FormatTableName(d_, name) +
-           " (IDKEY)";
+  SchemaStatement IdKeyIndex(const std::string& name) const {
+    return Index(name, ShortenName(d_, name, kDetailIndexLimit) + "ID", FormatTableName(d_, name), "IDKEY");
   }
 
   // A payroll sub-detail table (earnings, sick and vacation hours).
@@ -206,10 +224,10 @@ class Builder {
       }
     }
     sql += ", IDKEY VARCHAR(255)      NULL)";
-    out.push_back({Role::SubDetailTable, name, sql});
+    out.push_back(Table(Role::SubDetailTable, name, sql));
     // Deleting a record's rows by IDKEY must not scan the table.
-    out.push_back({Role::Index, name, IdKeyIndex(name)});
-    for (const auto& r : refs) out.push_back({Role::Index, name, ReferenceIndex(name, r)});
+    out.push_back(IdKeyIndex(name));
+    for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
   }
 
  private:
@@ -243,28 +261,42 @@ std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind) {
   auto f = [&](const char* t) { return FormatTableName(d, t); };
   std::string ts = d.timestampType;
   std::vector<SchemaStatement> out;
-  out.push_back({Role::HistoryTable, "history",
+  out.push_back(Table(Role::HistoryTable, "history",
                  "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
-                     " NULL, QBWFile VARCHAR(200) NULL )"});
+                     " NULL, QBWFile VARCHAR(200) NULL )"));
   for (const char* t : {"entity", "items", "terms"})
-    out.push_back({Role::SystemTable, t,
+    out.push_back(Table(Role::SystemTable, t,
                    "CREATE TABLE " + f(t) +
-                       " (ListID Varchar(200) NULL, FullName Varchar(200) NULL, TableName Varchar(200) NULL )"});
-  out.push_back({Role::SystemTable, "error_table",
+                       " (ListID Varchar(200) NULL, FullName Varchar(200) NULL, TableName Varchar(200) NULL )"));
+  out.push_back(Table(Role::SystemTable, "error_table",
                  "CREATE TABLE " + f("error_table") +
                      " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, Error_Field Varchar(200) NULL, "
                      "IDKEY Varchar(40) NULL, Error_Desc " +
-                     d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )"});
-  out.push_back({Role::SystemTable, "userconfig",
+                     d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )"));
+  out.push_back(Table(Role::SystemTable, "userconfig",
                  "CREATE TABLE " + f("userconfig") +
                      " (Name Varchar(200) NULL, Password Varchar(200) NULL, Email Varchar(200) NULL, Type "
                      "Varchar(100) NULL, LastLogin " +
-                     ts + " NULL )"});
-  out.push_back({Role::Index, "items", "CREATE INDEX ItemsListIdIndex on " + f("Items") + "  (ListID)"});
-  out.push_back({Role::Index, "entity", "CREATE INDEX EntityListIdIndex on " + f("Entity") + " (ListID)"});
+                     ts + " NULL )"));
+  out.push_back(Index("items", "ItemsListIdIndex", f("Items"), "ListID",
+                      "CREATE INDEX ItemsListIdIndex on " + f("Items") + "  (ListID)"));
+  out.push_back(Index("entity", "EntityListIdIndex", f("Entity"), "ListID",
+                      "CREATE INDEX EntityListIdIndex on " + f("Entity") + " (ListID)"));
   // The writer looks terms up by ListID like the other two index tables.
-  out.push_back({Role::Index, "terms", "CREATE INDEX TermsListIdIndex on " + f("Terms") + " (ListID)"});
+  out.push_back(Index("terms", "TermsListIdIndex", f("Terms"), "ListID",
+                      "CREATE INDEX TermsListIdIndex on " + f("Terms") + " (ListID)"));
   return out;
+}
+
+std::string CombinedIndexStatement(DatabaseType kind, std::span<const SchemaStatement> indexes) {
+  if (kind != MySQL || indexes.size() < 2) return {};
+  std::string sql = "ALTER TABLE " + indexes.front().indexOn;
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    const SchemaStatement& st = indexes[i];
+    if (st.role != Role::Index || st.indexName.empty() || st.indexOn != indexes.front().indexOn) return {};
+    sql += std::string(i ? ", " : " ") + "ADD INDEX " + st.indexName + " (" + st.indexColumns + ")";
+  }
+  return sql;
 }
 
 }  // namespace PavimoDB60

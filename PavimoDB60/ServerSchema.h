@@ -6,6 +6,7 @@
 // must run. Pure text: running them, and what to do when the server refuses
 // one, is the creator's business (PvDatabase).
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct SchemaStatement {
   // ("check", "invoicelinedetail"; Oracle names shortened).
   std::string table;
   std::string sql;
+  // An index's parts: its name, the table as the statement names it, and
+  // its column list, for a kind that adds several of a table's at once.
+  std::string indexName, indexOn, indexColumns;
   bool IsTable() const { return role != Role::Index; }
 };
 
@@ -36,5 +40,10 @@ std::vector<SchemaStatement> ServerSchemaStatements(const QbxmlTemplates::QbxmlT
 
 // The history and system tables with their indexes, as every server run ends.
 std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind);
+
+// Index statements of one table as one statement, where the kind takes
+// several indexes in one (MySQL's ALTER TABLE, one change of the table for
+// all of them, not one each); empty where it does not, or for fewer than two.
+std::string CombinedIndexStatement(DatabaseType kind, std::span<const SchemaStatement> indexes);
 
 }  // namespace PavimoDB60

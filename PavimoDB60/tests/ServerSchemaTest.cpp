@@ -168,6 +168,28 @@ TEST(ServerSchema, DialectForms) {
   EXPECT_EQ(sql[Oracle].count("itmnvntryssmblylndetail"), 1u);
 }
 
+// A table's indexes as one statement only on MySQL: the others take one
+// index a statement, and get the statements as they are.
+TEST(ServerSchema, IndexesCombineOnlyOnMySQL) {
+  auto indexesOf = [](const std::vector<SchemaStatement>& s, const std::string& table) {
+    std::vector<SchemaStatement> out;
+    for (const auto& st : s)
+      if (!st.IsTable() && st.table == table) out.push_back(st);
+    return out;
+  };
+  auto mysql = indexesOf(Statements(TemplateEdition::US, MySQL), "check");
+  ASSERT_GE(mysql.size(), 2u);
+  const std::string all = CombinedIndexStatement(MySQL, mysql);
+  EXPECT_TRUE(all.starts_with("ALTER TABLE `check` ADD INDEX checkIdIndex (TxnID), ADD INDEX ")) << all;
+  for (const auto& st : mysql) {
+    EXPECT_EQ(st.sql, "CREATE INDEX " + st.indexName + " ON `check` (" + st.indexColumns + ")");
+    EXPECT_NE(all.find("ADD INDEX " + st.indexName + " (" + st.indexColumns + ")"), std::string::npos);
+  }
+  EXPECT_EQ(CombinedIndexStatement(MySQL, std::span(mysql).first(1)), "");
+  for (auto kind : {SQLServer, Oracle})
+    EXPECT_EQ(CombinedIndexStatement(kind, indexesOf(Statements(TemplateEdition::US, kind), "check")), "");
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -63,7 +63,7 @@ class MariaDbCreate : public ::testing::Test {
   }
 
   // The tables the statements of an edition's template make on MySQL.
-  static std::set<std::string> StatementTables(QbxmlTemplates::TemplateEdition edition) {
+  static std::vector<SchemaStatement> StatementsOf(QbxmlTemplates::TemplateEdition edition) {
     auto cat = ThreadCatalogue();
     auto s = ServerSchemaStatements(QbxmlTemplates::QbxmlTemplate::Get(edition), MySQL,
                                     [&](std::string_view base) {
@@ -72,8 +72,12 @@ class MariaDbCreate : public ::testing::Test {
                                       return false;
                                     });
     for (auto& st : SystemTableStatements(MySQL)) s.push_back(st);
+    return s;
+  }
+  static std::vector<SchemaStatement> UsStatements() { return StatementsOf(QbxmlTemplates::TemplateEdition::US); }
+  static std::set<std::string> StatementTables(QbxmlTemplates::TemplateEdition edition) {
     std::set<std::string> out;
-    for (const auto& st : s)
+    for (const auto& st : StatementsOf(edition))
       if (st.IsTable()) out.insert(platform::ToLower(st.table));
     return out;
   }
@@ -136,6 +140,31 @@ TEST_F(MariaDbCreate, ExistingDatabaseIsDroppedOnlyWithOverwrite) {
   // A second table run over a complete database changes nothing.
   EXPECT_EQ(db_->AddTablesToDatabase(name_, Stored()).ToLong(), 0);
   EXPECT_EQ(Tables(), UsStatementTables());
+}
+
+// A table's indexes are added in one statement; where that is refused (the
+// table has one of them already) each is added alone, so a run over a
+// database short of an index gives it back.
+TEST_F(MariaDbCreate, EveryIndexIsMadeAndAMissingOneIsMadeAgain) {
+  std::set<std::pair<std::string, std::string>> expected;
+  for (const auto& st : UsStatements())
+    if (!st.IsTable()) expected.insert({platform::ToLower(st.table), platform::ToLower(st.indexName)});
+  auto made = [&] {
+    auto rs = ado::Recordset::Create();
+    rs->Open("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ?",
+             Open(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {platform::Variant(name_)});
+    std::set<std::pair<std::string, std::string>> out;
+    for (; !rs->Eof(); rs->MoveNext())
+      out.insert({platform::ToLower(rs->Fields().Item(0L).Value().ToString()),
+                  platform::ToLower(rs->Fields().Item(1L).Value().ToString())});
+    return out;
+  };
+  ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL), 0);
+  EXPECT_EQ(made(), expected);
+  ASSERT_TRUE(expected.count({"invoicelinedetail", "invoicelinedetail_itemref"}));
+  Open()->Execute("DROP INDEX invoicelinedetail_ItemRef ON invoicelinedetail");
+  EXPECT_EQ(db_->AddTablesToDatabase(name_, Stored()).ToLong(), 0);
+  EXPECT_EQ(made(), expected);
 }
 
 TEST_F(MariaDbCreate, CanadianDatabaseFollowsItsTemplate) {
