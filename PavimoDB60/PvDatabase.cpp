@@ -427,7 +427,22 @@ void PvDatabase::CreateServerTables(const std::string& databaseName, const std::
       i = end - 1;
       continue;
     }
-    RunTableStatement(*conn, st, firstFailure);
+    // Where the kind allows, a table is made with its indexes at once; where
+    // that is refused (the table is there already, an index the server
+    // cannot make), the table and then its indexes go as statements apart.
+    std::size_t end = i + 1;
+    while (end < statements.size() && !statements[end].IsTable() && statements[end].table == st.table) ++end;
+    bool made = false;
+    if (std::string whole = TableWithIndexes(kind_, st, std::span(statements).subspan(i + 1, end - i - 1));
+        !whole.empty()) {
+      try {
+        conn->Execute(whole);
+        made = true;
+        i = end - 1;
+      } catch (const ComponentError&) {
+      }
+    }
+    if (!made) RunTableStatement(*conn, st, firstFailure);
     if (st.role == SchemaStatement::Role::MainTable)
       if (auto row = findRow(st.table)) row->SetCreatedFlag(true);
   }

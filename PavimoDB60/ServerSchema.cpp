@@ -299,4 +299,17 @@ std::string CombinedIndexStatement(DatabaseType kind, std::span<const SchemaStat
   return sql;
 }
 
+std::string TableWithIndexes(DatabaseType kind, const SchemaStatement& table,
+                             std::span<const SchemaStatement> indexes) {
+  if (kind != MySQL || indexes.empty() || !table.IsTable() || !table.sql.ends_with(')')) return {};
+  std::string sql = table.sql;
+  sql.pop_back();
+  while (!sql.empty() && sql.back() == ' ') sql.pop_back();
+  for (const auto& st : indexes) {
+    if (st.role != Role::Index || st.indexName.empty() || st.table != table.table) return {};
+    sql += ", INDEX " + st.indexName + " (" + st.indexColumns + ")";
+  }
+  return sql + ")";
+}
+
 }  // namespace PavimoDB60

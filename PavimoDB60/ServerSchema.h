@@ -46,4 +46,10 @@ std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind);
 // all of them, not one each); empty where it does not, or for fewer than two.
 std::string CombinedIndexStatement(DatabaseType kind, std::span<const SchemaStatement> indexes);
 
+// A table statement with its indexes inside it, where the kind takes them
+// there (MySQL): the table is made with them at once. Empty where it does
+// not, or when there is no index to add.
+std::string TableWithIndexes(DatabaseType kind, const SchemaStatement& table,
+                             std::span<const SchemaStatement> indexes);
+
 }  // namespace PavimoDB60

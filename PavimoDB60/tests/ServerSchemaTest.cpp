@@ -168,9 +168,9 @@ TEST(ServerSchema, DialectForms) {
   EXPECT_EQ(sql[Oracle].count("itmnvntryssmblylndetail"), 1u);
 }
 
-// A table's indexes as one statement only on MySQL: the others take one
-// index a statement, and get the statements as they are.
-TEST(ServerSchema, IndexesCombineOnlyOnMySQL) {
+// A table's indexes in one statement, or inside the table's, only on MySQL:
+// the others take one index a statement, and get the statements as they are.
+TEST(ServerSchema, IndexesGoTogetherOnlyOnMySQL) {
   auto indexesOf = [](const std::vector<SchemaStatement>& s, const std::string& table) {
     std::vector<SchemaStatement> out;
     for (const auto& st : s)
@@ -186,8 +186,28 @@ TEST(ServerSchema, IndexesCombineOnlyOnMySQL) {
     EXPECT_NE(all.find("ADD INDEX " + st.indexName + " (" + st.indexColumns + ")"), std::string::npos);
   }
   EXPECT_EQ(CombinedIndexStatement(MySQL, std::span(mysql).first(1)), "");
-  for (auto kind : {SQLServer, Oracle})
-    EXPECT_EQ(CombinedIndexStatement(kind, indexesOf(Statements(TemplateEdition::US, kind), "check")), "");
+
+  // Or inside the table's own statement, before its last parenthesis.
+  SchemaStatement table;
+  for (const auto& st : Statements(TemplateEdition::US, MySQL))
+    if (st.IsTable() && st.table == "check") table = st;
+  const std::string whole = TableWithIndexes(MySQL, table, mysql);
+  ASSERT_TRUE(whole.starts_with(table.sql.substr(0, table.sql.size() - 1))) << whole;
+  std::string inside;
+  for (const auto& st : mysql) inside += ", INDEX " + st.indexName + " (" + st.indexColumns + ")";
+  EXPECT_TRUE(whole.ends_with(inside + ")")) << whole;
+  EXPECT_EQ(TableWithIndexes(MySQL, table, {}), "");
+
+  for (auto kind : {SQLServer, Oracle}) {
+    auto s = Statements(TemplateEdition::US, kind);
+    auto indexes = indexesOf(s, "check");
+    EXPECT_EQ(CombinedIndexStatement(kind, indexes), "");
+    for (const auto& st : s) {
+      if (st.IsTable() && st.table == "check") {
+        EXPECT_EQ(TableWithIndexes(kind, st, indexes), "");
+      }
+    }
+  }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -142,9 +142,10 @@ TEST_F(MariaDbCreate, ExistingDatabaseIsDroppedOnlyWithOverwrite) {
   EXPECT_EQ(Tables(), UsStatementTables());
 }
 
-// A table's indexes are added in one statement; where that is refused (the
-// table has one of them already) each is added alone, so a run over a
-// database short of an index gives it back.
+// A new table is made with its indexes in one statement. Over a table that
+// is there already, its indexes are added together, and where that is
+// refused (it has some of them) each alone: a run over a database short of
+// an index gives it back.
 TEST_F(MariaDbCreate, EveryIndexIsMadeAndAMissingOneIsMadeAgain) {
   std::set<std::pair<std::string, std::string>> expected;
   for (const auto& st : UsStatements())
