@@ -349,10 +349,11 @@ platform::Variant PvDatabase::AddTablesToDatabase(const std::string& databaseNam
   return platform::Variant(std::int16_t(0));
 }
 
-// An index only speeds lookups up; its failure never fails the run. Where
-// the combined statement is refused (all or nothing: an index the table has
-// already, a key too long for an older server), each index is tried alone,
-// so the others are still made.
+// An index only speeds lookups up; its failure never fails the run. A
+// table's indexes go in one statement where the kind allows (each alone
+// costs MySQL a change of the table); where that is refused (all or
+// nothing: an index the table has already, a key too long for an older
+// server), each is tried alone, so the others are still made.
 void PvDatabase::RunIndexStatements(ado::Connection& conn, std::span<const SchemaStatement> indexes) {
   if (std::string all = CombinedIndexStatement(kind_, indexes); !all.empty()) {
     try {
@@ -416,33 +417,32 @@ void PvDatabase::CreateServerTables(const std::string& databaseName, const std::
   if (*d.useStatement) conn->Execute(d.useStatement + ado::QuoteIdentifier(AdoKind(kind_), databaseName));
 
   std::string firstFailure;
-  for (std::size_t i = 0; i < statements.size(); ++i) {
+  for (std::size_t i = 0, end = 0; i < statements.size(); i = end) {
     const auto& st = statements[i];
+    // A table's indexes follow it (the system tables' come after them all).
+    end = i + 1;
+    while (end < statements.size() && !statements[end].IsTable() && statements[end].table == st.table) ++end;
+    const std::size_t first = st.IsTable() ? i + 1 : i;
+    const auto indexes = std::span(statements).subspan(first, end - first);
     if (!st.IsTable()) {
-      // A table's indexes follow it: one statement for all of them where the
-      // kind allows (each index alone costs MySQL a change of the table).
-      std::size_t end = i + 1;
-      while (end < statements.size() && !statements[end].IsTable() && statements[end].table == st.table) ++end;
-      RunIndexStatements(*conn, std::span(statements).subspan(i, end - i));
-      i = end - 1;
+      RunIndexStatements(*conn, indexes);
       continue;
     }
-    // Where the kind allows, a table is made with its indexes at once; where
-    // that is refused (the table is there already, an index the server
-    // cannot make), the table and then its indexes go as statements apart.
-    std::size_t end = i + 1;
-    while (end < statements.size() && !statements[end].IsTable() && statements[end].table == st.table) ++end;
+    // Where the kind allows, a new table is made with its indexes in one
+    // statement; where that is refused (the table is there already, an index
+    // the server cannot make), the table and its indexes go apart.
     bool made = false;
-    if (std::string whole = TableWithIndexes(kind_, st, std::span(statements).subspan(i + 1, end - i - 1));
-        !whole.empty()) {
+    if (std::string whole = TableWithIndexes(kind_, st, indexes); !whole.empty()) {
       try {
         conn->Execute(whole);
         made = true;
-        i = end - 1;
       } catch (const ComponentError&) {
       }
     }
-    if (!made) RunTableStatement(*conn, st, firstFailure);
+    if (!made) {
+      RunTableStatement(*conn, st, firstFailure);
+      RunIndexStatements(*conn, indexes);
+    }
     if (st.role == SchemaStatement::Role::MainTable)
       if (auto row = findRow(st.table)) row->SetCreatedFlag(true);
   }
