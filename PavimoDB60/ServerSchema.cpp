@@ -24,7 +24,8 @@ using Role = SchemaStatement::Role;
 
 constexpr const char* kNullText = " VARCHAR(255)      NULL";
 
-SchemaStatement Table(Role role, std::string table, std::string sql) {
+// A statement of the schema, of any role.
+SchemaStatement Statement(Role role, std::string table, std::string sql) {
   SchemaStatement st;
   st.role = role;
   st.table = std::move(table);
@@ -36,7 +37,7 @@ SchemaStatement Table(Role role, std::string table, std::string sql) {
 SchemaStatement Index(const std::string& table, const std::string& name, const std::string& on,
                       const std::string& columns, std::string sql = {}) {
   if (sql.empty()) sql = "CREATE INDEX " + name + " ON " + on + " (" + columns + ")";
-  SchemaStatement st = Table(Role::Index, table, std::move(sql));
+  SchemaStatement st = Statement(Role::Index, table, std::move(sql));
   st.indexName = name;
   st.indexOn = on;
   st.indexColumns = columns;
@@ -87,7 +88,7 @@ class Builder {
     sql += ", IDKEY VARCHAR(255)      NULL, GroupIDKEY VARCHAR(255)      NULL";
     if (name == "dataextdetail") sql += ", OwnerType VARCHAR(255)      NULL";
     sql += ")";
-    out.push_back(Table(Role::DetailTable, name, sql));
+    out.push_back(Statement(Role::DetailTable, name, sql));
     out.push_back(IdKeyIndex(name));
     for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
   }
@@ -173,7 +174,7 @@ class Builder {
     std::string sql = "CREATE TABLE " + ft + " (";
     for (const auto& c : cols) sql += c.sep + c.name + c.gap + c.type + c.tail;
     sql += ")";
-    out.push_back(Table(Role::MainTable, table, sql));
+    out.push_back(Statement(Role::MainTable, table, sql));
     if (listID) out.push_back(Index(table, table + "IdIndex", ft, "ListID"));
     if (txnID) out.push_back(Index(table, table + "IdIndex", ft, "TxnID"));
     for (const auto& r : refs) out.push_back(ReferenceIndex(table, r));
@@ -224,7 +225,7 @@ class Builder {
       }
     }
     sql += ", IDKEY VARCHAR(255)      NULL)";
-    out.push_back(Table(Role::SubDetailTable, name, sql));
+    out.push_back(Statement(Role::SubDetailTable, name, sql));
     // Deleting a record's rows by IDKEY must not scan the table.
     out.push_back(IdKeyIndex(name));
     for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
@@ -261,23 +262,24 @@ std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind) {
   auto f = [&](const char* t) { return FormatTableName(d, t); };
   std::string ts = d.timestampType;
   std::vector<SchemaStatement> out;
-  out.push_back(Table(Role::HistoryTable, "history",
-                 "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
-                     " NULL, QBWFile VARCHAR(200) NULL )"));
+  out.push_back(Statement(Role::HistoryTable, "history",
+                          "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
+                              " NULL, QBWFile VARCHAR(200) NULL )"));
   for (const char* t : {"entity", "items", "terms"})
-    out.push_back(Table(Role::SystemTable, t,
-                   "CREATE TABLE " + f(t) +
-                       " (ListID Varchar(200) NULL, FullName Varchar(200) NULL, TableName Varchar(200) NULL )"));
-  out.push_back(Table(Role::SystemTable, "error_table",
-                 "CREATE TABLE " + f("error_table") +
-                     " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, Error_Field Varchar(200) NULL, "
-                     "IDKEY Varchar(40) NULL, Error_Desc " +
-                     d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )"));
-  out.push_back(Table(Role::SystemTable, "userconfig",
-                 "CREATE TABLE " + f("userconfig") +
-                     " (Name Varchar(200) NULL, Password Varchar(200) NULL, Email Varchar(200) NULL, Type "
-                     "Varchar(100) NULL, LastLogin " +
-                     ts + " NULL )"));
+    out.push_back(Statement(Role::SystemTable, t,
+                            "CREATE TABLE " + f(t) +
+                                " (ListID Varchar(200) NULL, FullName Varchar(200) NULL, "
+                                "TableName Varchar(200) NULL )"));
+  out.push_back(Statement(Role::SystemTable, "error_table",
+                          "CREATE TABLE " + f("error_table") +
+                              " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, "
+                              "Error_Field Varchar(200) NULL, IDKEY Varchar(40) NULL, Error_Desc " +
+                              d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )"));
+  out.push_back(Statement(Role::SystemTable, "userconfig",
+                          "CREATE TABLE " + f("userconfig") +
+                              " (Name Varchar(200) NULL, Password Varchar(200) NULL, Email Varchar(200) NULL, Type "
+                              "Varchar(100) NULL, LastLogin " +
+                              ts + " NULL )"));
   out.push_back(Index("items", "ItemsListIdIndex", f("Items"), "ListID",
                       "CREATE INDEX ItemsListIdIndex on " + f("Items") + "  (ListID)"));
   out.push_back(Index("entity", "EntityListIdIndex", f("Entity"), "ListID",
