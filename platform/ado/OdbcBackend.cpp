@@ -76,6 +76,16 @@ bool In(SQLINTEGER n, std::initializer_list<SQLINTEGER> set) {
   return false;
 }
 
+// A statement that failed for want of a lock, not for any row of its own:
+// the server chose its transaction as a deadlock's victim and rolled the
+// whole transaction back (SQLSTATE class 40), or gave up waiting (MySQL's
+// 1205, after which a server so set rolls the transaction back too). Its
+// number and text are as for any other failure.
+class LockFailure : public ComponentError {
+ public:
+  using ComponentError::ComponentError;
+};
+
 [[noreturn]] void RaiseOdbc(SQLSMALLINT type, SQLHANDLE h, DatabaseKind kind, const std::string& secret,
                             bool connecting = false) {
   auto diags = Diags(type, h);
@@ -115,6 +125,8 @@ bool In(SQLINTEGER n, std::initializer_list<SQLINTEGER> set) {
                               "Lost connection to MySQL server during query")
                  : text + " (Lost connection to MySQL server during query)";
   }
+  if (!connecting && (st.compare(0, 2, "40") == 0 || (kind == DatabaseKind::MySQL && In(d.native, {1205, 1213}))))
+    throw LockFailure(n, SourceOf(kind), MaskSecret(text, secret));
   Raise(n, SourceOf(kind), MaskSecret(text, secret));
 }
 
@@ -497,9 +509,14 @@ class OdbcBackend : public Backend {
   // An array the server refuses is sent again row by row, so the row it
   // refuses raises its own error, as when each row was sent alone; the
   // rows before it are stored, and when none is refused the work goes on.
+  // Not an array that failed for a lock: no row of it is at fault, and
+  // the server may have rolled back the transaction, so that rows sent
+  // again would be stored outside it, without the rows sent before.
   void ExecArrays(PreparedStatement& ps, const ParamArray& a) {
     try {
       ExecArray(ps, a, 0, a.rows);
+    } catch (const LockFailure&) {
+      throw;
     } catch (const ComponentError&) {
       if (a.rows == 1) throw;
       for (std::size_t j = 0; j < a.rows; ++j) ExecArray(ps, a, j, 1);
