@@ -76,12 +76,13 @@ bool In(SQLINTEGER n, std::initializer_list<SQLINTEGER> set) {
   return false;
 }
 
-// A statement that failed for want of a lock, not for any row of its own:
-// the server chose its transaction as a deadlock's victim and rolled the
-// whole transaction back (SQLSTATE class 40), or gave up waiting (MySQL's
-// 1205, after which a server so set rolls the transaction back too). Its
-// number and text are as for any other failure.
-class LockFailure : public ComponentError {
+// A failure after which the server may have rolled back the statement's
+// whole transaction, not the statement alone: SQLSTATE class 40 ("transaction
+// rollback": a deadlock's victim, a serialization failure) and MySQL's lock
+// errors (1213, a deadlock; 1205, a lock waited for too long, after which a
+// server so set rolls the transaction back too). Its number and text are as
+// for any other failure.
+class TransactionRollback : public ComponentError {
  public:
   using ComponentError::ComponentError;
 };
@@ -126,7 +127,7 @@ class LockFailure : public ComponentError {
                  : text + " (Lost connection to MySQL server during query)";
   }
   if (!connecting && (st.compare(0, 2, "40") == 0 || (kind == DatabaseKind::MySQL && In(d.native, {1205, 1213}))))
-    throw LockFailure(n, SourceOf(kind), MaskSecret(text, secret));
+    throw TransactionRollback(n, SourceOf(kind), MaskSecret(text, secret));
   Raise(n, SourceOf(kind), MaskSecret(text, secret));
 }
 
@@ -509,13 +510,13 @@ class OdbcBackend : public Backend {
   // An array the server refuses is sent again row by row, so the row it
   // refuses raises its own error, as when each row was sent alone; the
   // rows before it are stored, and when none is refused the work goes on.
-  // Not an array that failed for a lock: no row of it is at fault, and
-  // the server may have rolled back the transaction, so that rows sent
-  // again would be stored outside it, without the rows sent before.
+  // Not after a failure that may have rolled back the whole transaction:
+  // rows sent again would be stored outside it, without the rows sent
+  // before, and the commit would then have nothing to say against it.
   void ExecArrays(PreparedStatement& ps, const ParamArray& a) {
     try {
       ExecArray(ps, a, 0, a.rows);
-    } catch (const LockFailure&) {
+    } catch (const TransactionRollback&) {
       throw;
     } catch (const ComponentError&) {
       if (a.rows == 1) throw;
