@@ -79,9 +79,10 @@ bool In(SQLINTEGER n, std::initializer_list<SQLINTEGER> set) {
 // A failure after which the server may have rolled back the statement's
 // whole transaction, not the statement alone: SQLSTATE class 40 ("transaction
 // rollback": a deadlock's victim, a serialization failure) and MySQL's lock
-// errors (1213, a deadlock; 1205, a lock waited for too long, after which a
-// server so set rolls the transaction back too). Its number and text are as
-// for any other failure.
+// errors (1213, a deadlock; 1206, more locks than the server has room for,
+// as a large load on a small server meets; 1205, a lock waited for too
+// long, after which a server so set rolls the transaction back too). Its
+// number and text are as for any other failure.
 class TransactionRollback : public ComponentError {
  public:
   using ComponentError::ComponentError;
@@ -126,7 +127,7 @@ class TransactionRollback : public ComponentError {
                               "Lost connection to MySQL server during query")
                  : text + " (Lost connection to MySQL server during query)";
   }
-  if (!connecting && (st.compare(0, 2, "40") == 0 || (kind == DatabaseKind::MySQL && In(d.native, {1205, 1213}))))
+  if (!connecting && (st.compare(0, 2, "40") == 0 || (kind == DatabaseKind::MySQL && In(d.native, {1205, 1206, 1213}))))
     throw TransactionRollback(n, SourceOf(kind), MaskSecret(text, secret));
   Raise(n, SourceOf(kind), MaskSecret(text, secret));
 }
