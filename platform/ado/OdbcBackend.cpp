@@ -387,6 +387,16 @@ class OdbcBackend : public Backend {
 
   long Run(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) override {
     Idle();
+    RefuseAfterRollback();
+    try {
+      return RunHere(sqlIn, params, out);
+    } catch (const TransactionRollback&) {
+      NoteRollback(std::current_exception());
+      throw;
+    }
+  }
+
+  long RunHere(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) {
     // A statement with parameters is mostly one a caller runs again and
     // again (a history row, a key's deletes): it stays prepared, so the
     // server parses it once and each run is one round trip, not three.
@@ -450,12 +460,19 @@ class OdbcBackend : public Backend {
 
   void Exec(PreparedStatement& ps, const RowView& row) override {
     Idle();
+    RefuseAfterRollback();
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
     ParamBuffers b(row.count);
     BindRow(st, 1, row, b);
     SQLRETURN rc = SQLExecute(st);
-    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
+    try {
+      if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
+    } catch (const TransactionRollback&) {
+      SQLFreeStmt(st, SQL_CLOSE);
+      NoteRollback(std::current_exception());
+      throw;
+    }
     SQLFreeStmt(st, SQL_CLOSE);
   }
 
@@ -621,6 +638,7 @@ class OdbcBackend : public Backend {
     {
       std::lock_guard lock(sendMutex_);
       sendError_ = nullptr;
+      rolledBack_ = false;
     }
     if (inTrans_) End(SQL_ROLLBACK);
   }
@@ -830,6 +848,7 @@ class OdbcBackend : public Backend {
       if (failed) {
         // The rows after a refused one are not sent, as when the caller sent them itself.
         sendError_ = failed;
+        rolledBack_ = IsRollback(failed);
         sendJobs_.clear();
       }
       spaceFree_.notify_all();
@@ -842,6 +861,35 @@ class OdbcBackend : public Backend {
     if (!sender_.joinable()) return;
     std::unique_lock lock(sendMutex_);
     idle_.wait(lock, [&] { return sendJobs_.empty() && !sending_; });
+  }
+
+  static bool IsRollback(const std::exception_ptr& e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const TransactionRollback&) {
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  // After a failure that may have rolled back the whole transaction, no
+  // statement goes until the caller ends it: the server would run it as
+  // one of its own, kept whatever then becomes of the caller's transaction.
+  // (After a refused row the transaction is still there, and a statement,
+  // such as a read of what was stored, goes on as before.)
+  void RefuseAfterRollback() {
+    std::unique_lock lock(sendMutex_);
+    if (rolledBack_) RaiseSendError(lock);
+  }
+
+  // A rollback met by a statement of the caller's own stays, as a refused
+  // row's does, for every later call and the commit.
+  void NoteRollback(std::exception_ptr e) {
+    if (!inTrans_) return;
+    std::lock_guard lock(sendMutex_);
+    sendError_ = std::move(e);
+    rolledBack_ = true;
   }
 
   // The error stays until the transaction ends: a caller that lets one
@@ -888,6 +936,10 @@ class OdbcBackend : public Backend {
   void End(SQLSMALLINT how) {
     if (kind_ == DatabaseKind::MySQL) {
       inTrans_ = false;
+      if (how == SQL_ROLLBACK) {
+        std::lock_guard lock(sendMutex_);
+        rolledBack_ = false;
+      }
       Run(how == SQL_COMMIT ? "COMMIT" : "ROLLBACK", {}, nullptr);
       return;
     }
@@ -946,6 +998,7 @@ class OdbcBackend : public Backend {
   std::deque<SendJob> sendJobs_;
   bool sending_ = false, stopSender_ = false;
   std::exception_ptr sendError_;
+  bool rolledBack_ = false;  // sendError_ may have rolled back the whole transaction
   static constexpr int kProbedFirst = 8;
   std::map<std::string, std::vector<ColumnInfo>> columns_;  // by table
   std::uint64_t columnsRead_ = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -256,55 +257,70 @@ TEST_F(MariaDb, PostedRowsNeedNotTheCallersTextsAndARefusedOneFailsTheCommit) {
   EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 900);
 }
 
-// A deadlock ends the whole transaction on the server, not only the array
-// that met it: sending that array again row by row, as for a refused row,
-// would store its rows outside any transaction, after the rows the server
-// had rolled back, and the commit would then say all went well. The array's
-// error fails the transaction instead, which keeps nothing.
-TEST_F(MariaDb, ADeadlockFailsTheTransactionInsteadOfStoringTheArrayAlone) {
+// A deadlock ends the whole transaction on the server, not only the
+// statement that met it. Sending an array that met it again row by row, as
+// for a refused row, would store its rows outside any transaction, after
+// the rows the server had rolled back, and the commit would then say all
+// went well; so would any statement the caller sent before it heard. The
+// error fails every later statement of the transaction and its commit, and
+// nothing of the transaction is kept: whether the deadlock met an array the
+// sender sent or a statement run at once.
+TEST_F(MariaDb, ADeadlockFailsTheTransactionAndEveryStatementAfterIt) {
   auto c = Open();
   c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, UNIQUE KEY (ID)) ENGINE=InnoDB");
-  std::promise<void> holdsB, holdsA;
-  std::thread other([&] {
-    // A connection belongs to the thread that opened it.
-    auto o = Open();
-    // This transaction holds more rows: the server picks the other one to roll back.
-    o->BeginTrans();
-    for (int i = 0; i < 20; ++i) o->Execute("INSERT INTO t VALUES ('o" + IntToText(i) + "')");
-    o->Execute("INSERT INTO t VALUES ('b')");
-    holdsB.set_value();
-    holdsA.get_future().wait();
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"an array",
+       [&] {
+         RowInserter rows(c, "t");
+         for (const char* id : {"b", "c", "d"}) {
+           rows.AddNew();
+           rows.SetTextCopy(0, id);
+         }
+         rows.Send();
+       }},
+      {"a statement", [&] { c->Execute("INSERT INTO t VALUES ('b')"); }},
+  };
+  for (const auto& [way, meetDeadlock] : ways) {
+    SCOPED_TRACE(way);
+    std::promise<void> holdsB, holdsA;
+    std::thread other([&] {
+      // A connection belongs to the thread that opened it.
+      auto o = Open();
+      // This transaction holds more rows: the server picks the other one to roll back.
+      o->BeginTrans();
+      for (int i = 0; i < 20; ++i) o->Execute("INSERT INTO t VALUES ('o" + IntToText(i) + "')");
+      o->Execute("INSERT INTO t VALUES ('b')");
+      holdsB.set_value();
+      holdsA.get_future().wait();
+      try {
+        o->Execute("INSERT INTO t VALUES ('a')");  // waits for the other transaction's 'a'
+      } catch (...) {
+      }
+      o->RollbackTrans();
+    });
+    holdsB.get_future().wait();
+    c->BeginTrans();
+    c->Execute("INSERT INTO t VALUES ('a')");
+    // Whichever waits first, each then waits for the other: a deadlock.
+    holdsA.set_value();
+    ComponentError failed(0, "", "");
     try {
-      o->Execute("INSERT INTO t VALUES ('a')");  // waits for the other transaction's 'a'
-    } catch (...) {
+      meetDeadlock();  // 'b' waits for the other transaction
+    } catch (const ComponentError& e) {
+      failed = e;
     }
-    o->RollbackTrans();
-  });
-  holdsB.get_future().wait();
-  c->BeginTrans();
-  c->Execute("INSERT INTO t VALUES ('a')");
-  // Whichever waits first, each then waits for the other: a deadlock.
-  holdsA.set_value();
-  RowInserter rows(c, "t");
-  for (const char* id : {"b", "c", "d"}) {
-    rows.AddNew();
-    rows.SetTextCopy(0, id);
+    other.join();
+    EXPECT_NE(IFind(failed.Description, "deadlock"), std::string::npos) << failed.Description;
+    EXPECT_EQ(ErrorOf([&] { c->Execute("INSERT INTO t VALUES ('x')"); }), failed.Number)
+        << "a statement after it would be stored on its own";
+    EXPECT_EQ(ErrorOf([&] { c->CommitTrans(); }), failed.Number);
+    EXPECT_FALSE(c->InTransaction());
+    auto rs = Recordset::Create();
+    rs->Open("SELECT ID FROM t", c);
+    std::string kept;
+    for (; !rs->Eof(); rs->MoveNext()) kept += rs->Fields().Item(0L).Value().ToString() + " ";
+    EXPECT_EQ(kept, "") << "no row of the failed transaction is kept";
   }
-  ComponentError failed(0, "", "");
-  try {
-    rows.Send();  // 'b' waits for the other transaction
-    c->CommitTrans();
-  } catch (const ComponentError& e) {
-    failed = e;
-  }
-  other.join();
-  EXPECT_NE(IFind(failed.Description, "deadlock"), std::string::npos) << failed.Description;
-  if (c->InTransaction()) c->RollbackTrans();
-  auto rs = Recordset::Create();
-  rs->Open("SELECT ID FROM t", c);
-  std::string kept;
-  for (; !rs->Eof(); rs->MoveNext()) kept += rs->Fields().Item(0L).Value().ToString() + " ";
-  EXPECT_EQ(kept, "") << "no row of the failed transaction is kept";
 }
 
 // While the sender waits (another connection's lock holds its first
