@@ -374,7 +374,7 @@ class OdbcBackend : public Backend {
     if (connected_) {
       if (inTrans_) {
         try {
-          End(SQL_ROLLBACK);
+          Rollback();  // lets go of a refused row's error first
         } catch (...) {
         }
       }
@@ -394,49 +394,6 @@ class OdbcBackend : public Backend {
       NoteRollback(std::current_exception());
       throw;
     }
-  }
-
-  long RunHere(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) {
-    // A statement with parameters is mostly one a caller runs again and
-    // again (a history row, a key's deletes): it stays prepared, so the
-    // server parses it once and each run is one round trip, not three.
-    OdbcPrepared* kept = params.empty() ? nullptr : KeptForRun(sqlIn);
-    StmtHandle own;
-    SQLHSTMT st = kept ? kept->st : SQL_NULL_HSTMT;
-    // One without runs directly: prepared first, it would cost the server a
-    // round trip of its own (and a close) for a statement run once.
-    std::string direct;
-    if (!kept) {
-      direct = StripTrailingSemicolons(sqlIn);
-      Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &own.h), SQL_HANDLE_DBC, dbc_);
-      st = own.h;
-      if (timeout_ > 0)
-        SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
-    }
-    struct Reset {
-      SQLHSTMT st;
-      bool kept;
-      ~Reset() {
-        if (!kept) return;
-        SQLFreeStmt(st, SQL_CLOSE);
-        SQLFreeStmt(st, SQL_RESET_PARAMS);
-      }
-    } reset{st, kept != nullptr};
-    ParamBuffers b(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i)
-      Check(BindOne(st, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, st);
-    SQLRETURN rc = kept ? SQLExecute(st)
-                        : SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(direct.data()), SQLINTEGER(direct.size()));
-    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
-    SQLSMALLINT ncol = 0;
-    SQLNumResultCols(st, &ncol);
-    if (ncol > 0) {
-      if (out) Fetch(st, ncol, *out);
-      return 0;
-    }
-    SQLLEN count = 0;
-    SQLRowCount(st, &count);
-    return long(count < 0 ? 0 : count);
   }
 
   PreparedStatement& Prepare(const std::string& sql) override {
@@ -638,7 +595,6 @@ class OdbcBackend : public Backend {
     {
       std::lock_guard lock(sendMutex_);
       sendError_ = nullptr;
-      rolledBack_ = false;
     }
     if (inTrans_) End(SQL_ROLLBACK);
   }
@@ -686,6 +642,49 @@ class OdbcBackend : public Backend {
   }
 
  private:
+  long RunHere(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) {
+    // A statement with parameters is mostly one a caller runs again and
+    // again (a history row, a key's deletes): it stays prepared, so the
+    // server parses it once and each run is one round trip, not three.
+    OdbcPrepared* kept = params.empty() ? nullptr : KeptForRun(sqlIn);
+    StmtHandle own;
+    SQLHSTMT st = kept ? kept->st : SQL_NULL_HSTMT;
+    // One without runs directly: prepared first, it would cost the server a
+    // round trip of its own (and a close) for a statement run once.
+    std::string direct;
+    if (!kept) {
+      direct = StripTrailingSemicolons(sqlIn);
+      Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &own.h), SQL_HANDLE_DBC, dbc_);
+      st = own.h;
+      if (timeout_ > 0)
+        SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout_)), 0);
+    }
+    struct Reset {
+      SQLHSTMT st;
+      bool kept;
+      ~Reset() {
+        if (!kept) return;
+        SQLFreeStmt(st, SQL_CLOSE);
+        SQLFreeStmt(st, SQL_RESET_PARAMS);
+      }
+    } reset{st, kept != nullptr};
+    ParamBuffers b(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i)
+      Check(BindOne(st, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, st);
+    SQLRETURN rc = kept ? SQLExecute(st)
+                        : SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(direct.data()), SQLINTEGER(direct.size()));
+    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
+    SQLSMALLINT ncol = 0;
+    SQLNumResultCols(st, &ncol);
+    if (ncol > 0) {
+      if (out) Fetch(st, ncol, *out);
+      return 0;
+    }
+    SQLLEN count = 0;
+    SQLRowCount(st, &count);
+    return long(count < 0 ? 0 : count);
+  }
+
   // The columns as a query of the table describes them.
   std::vector<ColumnInfo> ProbeColumns(std::string_view table) {
     ResultData r;
@@ -848,7 +847,6 @@ class OdbcBackend : public Backend {
       if (failed) {
         // The rows after a refused one are not sent, as when the caller sent them itself.
         sendError_ = failed;
-        rolledBack_ = IsRollback(failed);
         sendJobs_.clear();
       }
       spaceFree_.notify_all();
@@ -880,7 +878,7 @@ class OdbcBackend : public Backend {
   // such as a read of what was stored, goes on as before.)
   void RefuseAfterRollback() {
     std::unique_lock lock(sendMutex_);
-    if (rolledBack_) RaiseSendError(lock);
+    if (sendError_ && IsRollback(sendError_)) RaiseSendError(lock);
   }
 
   // A rollback met by a statement of the caller's own stays, as a refused
@@ -889,7 +887,6 @@ class OdbcBackend : public Backend {
     if (!inTrans_) return;
     std::lock_guard lock(sendMutex_);
     sendError_ = std::move(e);
-    rolledBack_ = true;
   }
 
   // The error stays until the transaction ends: a caller that lets one
@@ -936,10 +933,6 @@ class OdbcBackend : public Backend {
   void End(SQLSMALLINT how) {
     if (kind_ == DatabaseKind::MySQL) {
       inTrans_ = false;
-      if (how == SQL_ROLLBACK) {
-        std::lock_guard lock(sendMutex_);
-        rolledBack_ = false;
-      }
       Run(how == SQL_COMMIT ? "COMMIT" : "ROLLBACK", {}, nullptr);
       return;
     }
@@ -998,7 +991,6 @@ class OdbcBackend : public Backend {
   std::deque<SendJob> sendJobs_;
   bool sending_ = false, stopSender_ = false;
   std::exception_ptr sendError_;
-  bool rolledBack_ = false;  // sendError_ may have rolled back the whole transaction
   static constexpr int kProbedFirst = 8;
   std::map<std::string, std::vector<ColumnInfo>> columns_;  // by table
   std::uint64_t columnsRead_ = 0;
