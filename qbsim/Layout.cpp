@@ -115,32 +115,7 @@ bool LayoutHasField(std::string_view retName, std::string_view field, const std:
 }
 
 std::optional<int> MaxTextLength(const QbxmlTemplates::LayoutField& field, bool online) {
-  // The layout lines say it two ways: "max length = 41 for QBD|QBCA|QBUK|QBAU"
-  // (with ", max length = 500 for QBOE" where online differs) and
-  // "QBD max = 41, QBOE max = 500".
-  const std::string& c = field.comment;
-  auto number = [&](std::size_t at) -> std::optional<int> {
-    while (at < c.size() && (c[at] == ' ' || c[at] == '=')) ++at;
-    std::size_t end = at;
-    while (end < c.size() && c[end] >= '0' && c[end] <= '9') ++end;
-    if (end == at) return std::nullopt;
-    return int(platform::ParseInt(std::string_view(c).substr(at, end - at)).value_or(0));
-  };
-  const std::string edition = online ? "QBOE" : "QBD";
-  if (auto at = c.find(edition + " max"); at != std::string::npos) return number(at + edition.size() + 4);
-  for (std::size_t at = c.find("max length"); at != std::string::npos; at = c.find("max length", at + 1)) {
-    auto n = number(at + 10);
-    auto editions = c.find("for ", at);
-    if (!n || editions == std::string::npos) continue;
-    std::string_view list = std::string_view(c).substr(editions + 4);
-    list = list.substr(0, list.find_first_of(", "));
-    for (std::string_view rest = list; !rest.empty();) {
-      auto bar = rest.find('|');
-      if (rest.substr(0, bar) == edition) return n;
-      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    }
-  }
-  return std::nullopt;
+  return field.MaxLength(online);
 }
 
 namespace {

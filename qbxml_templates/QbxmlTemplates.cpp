@@ -1,5 +1,6 @@
 #include "qbxml_templates/QbxmlTemplates.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -96,6 +97,42 @@ std::optional<int> LayoutField::CommentLength() const {
   while (j < comment.size() && platform::IsAsciiDigit(comment[j])) ++j;
   if (j == i) return std::nullopt;
   return platform::ParseInt(std::string_view(comment).substr(i, j - i)).value_or(0);
+}
+
+std::optional<int> LayoutField::MaxLength(bool online) const {
+  // The layout lines say it two ways: "max length = 41 for QBD|QBCA|QBUK|QBAU"
+  // (with ", max length = 500 for QBOE" where online differs) and
+  // "QBD max = 41, QBOE max = 500".
+  const std::string& c = comment;
+  auto number = [&](std::size_t at) -> std::optional<int> {
+    while (at < c.size() && (c[at] == ' ' || c[at] == '=')) ++at;
+    std::size_t end = at;
+    while (end < c.size() && platform::IsAsciiDigit(c[end])) ++end;
+    if (end == at) return std::nullopt;
+    return int(platform::ParseInt(std::string_view(c).substr(at, end - at)).value_or(0));
+  };
+  const std::string edition = online ? "QBOE" : "QBD";
+  if (auto at = c.find(edition + " max"); at != std::string::npos) return number(at + edition.size() + 4);
+  for (std::size_t at = c.find("max length"); at != std::string::npos; at = c.find("max length", at + 1)) {
+    auto n = number(at + 10);
+    auto editions = c.find("for ", at);
+    if (!n || editions == std::string::npos) continue;
+    std::string_view list = std::string_view(c).substr(editions + 4);
+    list = list.substr(0, list.find_first_of(", "));
+    for (std::string_view rest = list; !rest.empty();) {
+      auto bar = rest.find('|');
+      if (rest.substr(0, bar) == edition) return n;
+      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> LayoutField::WidestLength() const {
+  auto desktop = MaxLength(false), online = MaxLength(true);
+  if (!desktop) return online;
+  if (!online) return desktop;
+  return std::max(*desktop, *online);
 }
 
 const LayoutField* LayoutField::Child(std::string_view childName) const {

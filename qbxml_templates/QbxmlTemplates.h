@@ -36,6 +36,13 @@ struct LayoutField {
   bool Optional() const;
   // The first number of the comment, the text length the Access path reads.
   std::optional<int> CommentLength() const;
+  // The longest text QuickBooks takes in this element, in characters, as the
+  // comment states it for the desktop editions (QBD, QBCA, QBUK, QBAU) or the
+  // online one (QBOE); nullopt when it states none for that edition.
+  std::optional<int> MaxLength(bool online) const;
+  // The longer of the two: what a database column holding the element must
+  // take whichever edition filled it.
+  std::optional<int> WidestLength() const;
   const LayoutField* Child(std::string_view childName) const;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/runtime/Text.h"
@@ -324,6 +325,36 @@ TEST(TemplateLayout, AccessTextLengthRule) {
   EXPECT_EQ(len("CurrencyCode"), 4);
   for (auto n : {"ThousandSeparator", "ThousandSeparatorGrouping", "DecimalPlaces", "DecimalSeparator"})
     EXPECT_EQ(len(n), 255) << n;
+}
+
+// How long a text QuickBooks takes, by edition, as the layout's comments say
+// it: what the simulated QuickBooks refuses beyond and what every database
+// column holding the element must take.
+TEST(TemplateLayout, MaxLengthsByEdition) {
+  struct Case {
+    const char* comment;
+    std::optional<int> desktop, online, widest;
+  } cases[] = {
+      {"opt, max length = 41 for QBD|QBCA|QBUK|QBAU", 41, std::nullopt, 41},
+      {"opt, QBD max = 41, QBOE max = 500", 41, 500, 500},
+      {"opt, QBD max = 16, QBOE max = 10", 16, 10, 16},
+      {"opt, max length = 11 for QBD|QBCA|QBUK|QBAU, max length = 21 for QBOE", 11, 21, 21},
+      {"opt, max length = 4095 for QBD|QBCA|QBUK|QBAU, v11.0, not supported by QBOE", 4095, std::nullopt, 4095},
+      {"opt, v8.0", std::nullopt, std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    QbxmlTemplates::LayoutField f;
+    f.comment = c.comment;
+    EXPECT_EQ(f.MaxLength(false), c.desktop) << c.comment;
+    EXPECT_EQ(f.MaxLength(true), c.online) << c.comment;
+    EXPECT_EQ(f.WidestLength(), c.widest) << c.comment;
+  }
+  // A job's full name: a customer's name of 41 and four levels beneath it.
+  const auto* customer = Us().Record("CustomerRet");
+  ASSERT_TRUE(customer);
+  EXPECT_EQ(customer->Child("Name")->MaxLength(false), 41);
+  EXPECT_EQ(customer->Child("FullName")->MaxLength(false), 209);
 }
 
 TEST(TemplateLayout, FieldClassification) {
