@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -485,22 +486,32 @@ class OdbcBackend : public Backend {
   // An array the server refuses is sent again row by row, so the row it
   // refuses raises its own error, as when each row was sent alone; the
   // rows before it are stored, and when none is refused the work goes on.
-  // Not after a failure that may have rolled back the whole transaction:
-  // rows sent again would be stored outside it, without the rows sent
-  // before, and the commit would then have nothing to say against it.
+  // So is an array the driver ran but does not report stored whole (it
+  // stopped short, or passed rows over): its rows not reported stored go
+  // again one by one, and those it stored are not sent twice. Not after a
+  // failure that may have rolled back the whole transaction: rows sent
+  // again would be stored outside it, without the rows sent before, and
+  // the commit would then have nothing to say against it.
   void ExecArrays(PreparedStatement& ps, const ParamArray& a) {
+    std::vector<std::size_t> again;
     try {
-      ExecArray(ps, a, 0, a.rows);
+      again = ExecArray(ps, a, 0, a.rows);
     } catch (const TransactionRollback&) {
       throw;
     } catch (const ComponentError&) {
       if (a.rows == 1) throw;
-      for (std::size_t j = 0; j < a.rows; ++j) ExecArray(ps, a, j, 1);
+      // A refused statement stores none of its rows.
+      again.resize(a.rows);
+      std::iota(again.begin(), again.end(), std::size_t(0));
     }
+    for (std::size_t j : again) ExecArray(ps, a, j, 1);
   }
 
-  // Rows [first, first + count) of the array through its statement.
-  void ExecArray(PreparedStatement& ps, const ParamArray& a, std::size_t first, std::size_t count) {
+  // Rows [first, first + count) of the array through its statement; the
+  // rows of them the driver does not report stored. A single row not
+  // stored raises its error instead.
+  std::vector<std::size_t> ExecArray(PreparedStatement& ps, const ParamArray& a, std::size_t first,
+                                     std::size_t count) {
     SQLHSTMT st = static_cast<OdbcPrepared&>(ps).st;
     SQLFreeStmt(st, SQL_RESET_PARAMS);
     if (a.cols.empty()) {
@@ -510,10 +521,11 @@ class OdbcBackend : public Backend {
         SQLFreeStmt(st, SQL_CLOSE);
         if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
       }
-      return;
+      return {};
     }
-    std::vector<SQLUSMALLINT> status(count);
+    std::vector<SQLUSMALLINT> status(count, SQL_PARAM_UNUSED);
     SQLULEN processed = 0;
+    std::vector<std::size_t> notStored;
     SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(count)), 0);
     SQLSetStmtAttr(st, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
@@ -559,13 +571,18 @@ class OdbcBackend : public Backend {
       }
       SQLRETURN rc = SQLExecute(st);
       if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
-      for (std::size_t j = 0; j < processed && j < count; ++j)
-        if (status[j] == SQL_PARAM_ERROR) RaiseOdbc(SQL_HANDLE_STMT, st, kind_, secret_);
+      notStored = RowsNotStored(status.data(), count, processed);
+      if (count == 1 && !notStored.empty()) {
+        if (processed == 1 && status[0] == SQL_PARAM_ERROR) RaiseOdbc(SQL_HANDLE_STMT, st, kind_, secret_);
+        Raise(err::kStatementFailed, SourceOf(kind_), "The ODBC driver did not store a row it was sent.");
+      }
     } catch (...) {
       restore();
       throw;
     }
     restore();
+    for (auto& j : notStored) j += first;
+    return notStored;
   }
 
   void Begin() override {

@@ -18,7 +18,13 @@ SQL_TIMESTAMP_STRUCT Timestamp(OleDate d) {
   return ts;
 }
 
-
+std::vector<std::size_t> RowsNotStored(const SQLUSMALLINT* status, std::size_t count, SQLULEN processed) {
+  std::vector<std::size_t> out;
+  for (std::size_t j = 0; j < count; ++j)
+    if (j >= processed || (status[j] != SQL_PARAM_SUCCESS && status[j] != SQL_PARAM_SUCCESS_WITH_INFO))
+      out.push_back(j);
+  return out;
+}
 
 SQLRETURN BindOne(SQLHSTMT st, SQLUSMALLINT pos, const Variant& v, ParamBuffers& b) {
   switch (v.Type()) {

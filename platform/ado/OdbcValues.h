@@ -39,6 +39,12 @@ ColumnInfo DescribeColumn(SQLHSTMT st, SQLUSMALLINT i);
 ColumnInfo ColumnOfType(std::string name, SQLSMALLINT dataType, SQLULEN size, SQLSMALLINT decimals,
                         std::string_view typeName);
 std::optional<std::string> GetText(SQLHSTMT st, SQLUSMALLINT i, bool binary);
+
+// The rows of a parameter array that its driver, having run it without an
+// error, does not report as stored: rows past the count it says it
+// processed, and rows it passed over (unused), refused while it went on, or
+// ran as a whole without saying how each went. None: the array is stored.
+std::vector<std::size_t> RowsNotStored(const SQLUSMALLINT* status, std::size_t count, SQLULEN processed);
 Variant FromText(std::string&& t, const ColumnInfo& c);
 
 }  // namespace platform::ado::odbc

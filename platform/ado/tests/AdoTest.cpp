@@ -6,6 +6,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/Dao.h"
+#include "platform/ado/OdbcValues.h"
 #include "platform/ado/tests/SharedCases.h"
 #include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
@@ -442,6 +443,33 @@ TEST(Convert, NamesWithQuotesAndBracketsMakeTablesOnSqlite) {
   rs->Open("SELECT * FROM " + c->QuoteIdentifier("t]x"), c);
   ASSERT_FALSE(rs->Eof());
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rs->Fields().Item(long(i)).Value().ToString(), names[i]);
+}
+
+// ---- parameter arrays ----
+
+// An array the driver ran without an error is stored only when it reports
+// every row processed and each one a success; any other row is sent again
+// alone. (No driver here stops short, so the live tests cannot show this.)
+TEST(OdbcArrays, OnlyRowsReportedStoredAreTakenAsStored) {
+  constexpr SQLUSMALLINT ok = SQL_PARAM_SUCCESS, info = SQL_PARAM_SUCCESS_WITH_INFO, bad = SQL_PARAM_ERROR,
+                         unused = SQL_PARAM_UNUSED, whole = SQL_PARAM_DIAG_UNAVAILABLE;
+  struct Case {
+    const char* what;
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN processed;
+    std::vector<std::size_t> notStored;
+  };
+  const std::vector<Case> cases = {
+      {"every row", {ok, info, ok}, 3, {}},
+      {"stopped short", {ok, ok, ok}, 1, {1, 2}},
+      {"none processed", {ok, ok}, 0, {0, 1}},
+      {"a row passed over", {ok, unused, ok}, 3, {1}},
+      {"a row refused, the driver went on", {ok, bad, ok}, 3, {1}},
+      {"run as a whole, rows not told", {whole, whole}, 2, {0, 1}},
+      {"one row refused", {bad}, 1, {0}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(odbc::RowsNotStored(c.status.data(), c.status.size(), c.processed), c.notStored) << c.what;
 }
 
 // ---- DAO table building ----
