@@ -368,7 +368,9 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     return plan;
   }
   // The word stands on its own: a folder named qbwfile inside a path is not it.
-  std::size_t at = IStartsWith(line, word::kCompanyFile) ? 0 : IFind(line, " " + std::string(word::kCompanyFile));
+  std::string blankAndWord(" ");
+  blankAndWord += word::kCompanyFile;
+  std::size_t at = IStartsWith(line, word::kCompanyFile) ? 0 : IFind(line, blankAndWord);
   if (at != std::string::npos && at > 0) ++at;
   if (at != std::string::npos) {
     std::string company = line.substr(at);

@@ -545,13 +545,13 @@ bool frmMain::ExitProgram() {
     ui_->MsgBox(msg::Busy(G().gAppTitle), mb::kExclamation);
     return false;
   }
-  if (mExiting) return false;
-  mExiting = true;
+  if (exiting_) return false;
+  exiting_ = true;
   // Every other window goes first, the last opened first.
   const auto tops = QApplication::topLevelWidgets();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it)
     if (*it != this && (*it)->isVisible()) (*it)->close();
-  mExiting = false;
+  exiting_ = false;
   End();
   return true;
 }

@@ -170,7 +170,7 @@ class frmMain : public QMainWindow, public ScheduleView {
           *mnuConfigure = nullptr, *mnuViewErr = nullptr, *mnuHelpTopics = nullptr, *mnuAbout = nullptr,
           *mnuVisit = nullptr, *mnuWelcome = nullptr;
 
-  bool mExiting = false, ended_ = false, continuedUnrecognised_ = false, locked_ = false;
+  bool exiting_ = false, ended_ = false, continuedUnrecognised_ = false, locked_ = false;
   // "ERROR(S) LOGGED." stands in status panel 1 until the next operation starts.
   bool errorsLoggedShown_ = false;
 };

@@ -49,15 +49,15 @@ int MainOperations::ConnectQuickBooks(bool forPopulate) {
     mCompanyRead = false;
     bool again = false;
     try {
-      mQBConn = Pavimo60::PavimoGlobals::QBConnection();
-      mQBConn->Connect("", kAppName, platform::qbxmlrp::FileOpenMode::DontCare, g.gCompanyPath);
+      qbConn_ = Pavimo60::PavimoGlobals::QBConnection();
+      qbConn_->Connect("", kAppName, platform::qbxmlrp::FileOpenMode::DontCare, g.gCompanyPath);
     } catch (const ComponentError& e) {
       int r = ConnectFailed(e.Number, e.Description, forPopulate, again);
       if (again) continue;
       return r;
     }
-    mQBXMLVersion = mQBConn->qbxmlVersion();
-    mCompanyPath = mQBConn->CompanyPath();
+    mQBXMLVersion = qbConn_->qbxmlVersion();
+    mCompanyPath = qbConn_->CompanyPath();
     g.gQBXML2Supported = g.gQBXML3Supported = g.gNonUSQuickBooks = false;
     const std::string& v = mQBXMLVersion;
     std::string head = platform::ToUpper(v.substr(0, 2));
@@ -71,7 +71,7 @@ int MainOperations::ConnectQuickBooks(bool forPopulate) {
       g.gNonUSQuickBooks = true;
       g.gQBXML2Supported = true;
     } else if (VersionNumber(v) > 1.0) {
-      float n = mQBConn->qbXMLVersionNumber();
+      float n = qbConn_->qbXMLVersionNumber();
       g.gQBXML2Supported = n >= 2.0f;
       if (g.gQBXML2Supported) g.gQBXML3Supported = n >= 3.0f;
     } else if (!g.gCommandLineMode) {
@@ -139,15 +139,15 @@ int MainOperations::ConnectFailed(int number, const std::string& description, bo
       break;
   }
   if (!retryShown) EndConnectStep(false, forPopulate);
-  else if (mQBConn) mCompanyPath = mQBConn->CompanyPath();
+  else if (qbConn_) mCompanyPath = qbConn_->CompanyPath();
   return 1;
 }
 
 void MainOperations::EndConnectStep(bool connected, bool forPopulate) {
-  if (mQBConn) mCompanyPath = mQBConn->CompanyPath();
-  mCompanyRead = connected && mQBConn;
+  if (qbConn_) mCompanyPath = qbConn_->CompanyPath();
+  mCompanyRead = connected && qbConn_;
   // Populate's loaders open sessions of their own.
-  if (forPopulate && connected && mQBConn) mQBConn->CloseConnection();
+  if (forPopulate && connected && qbConn_) qbConn_->CloseConnection();
   CancelRetry();
 }
 
@@ -193,7 +193,7 @@ bool MainOperations::CheckDataFileSize() {
     float kb = float(bytes) / 1024.0f;
     float mbytes = kb / 1024.0f;
     float shown = float(platform::ParseDouble(platform::FormatFixed(mbytes, 2)).value_or(0));
-    gFileSizeAlertCancelled = false;
+    fileSizeAlertCancelled_ = false;
     if (shown > float(SettingsModel::kFileSizeAlertMegabytes)) {
       std::string stored = modRegistry::GetSetting("ALERTFILESIZE");
       if (stored.empty() || stored == "SHOW") {
@@ -203,9 +203,9 @@ bool MainOperations::CheckDataFileSize() {
         modRegistry::SetRegValue(Variant(std::string(a.dontShowAgain ? "DONTSHOW" : "SHOW")), modRegistry::kRegSz,
                                  key, "ALERTFILESIZE");
         settings_.chkFileSizeAlert = !a.dontShowAgain;
-        gFileSizeAlertCancelled = a.answer == AlertAnswer::Cancel;
+        fileSizeAlertCancelled_ = a.answer == AlertAnswer::Cancel;
       }
-      if (gFileSizeAlertCancelled) {
+      if (fileSizeAlertCancelled_) {
         CloseQBConnection();
         return false;
       }
@@ -217,9 +217,9 @@ bool MainOperations::CheckDataFileSize() {
 }
 
 void MainOperations::CloseQBConnection() {
-  if (!mQBConn) return;
+  if (!qbConn_) return;
   try {
-    mQBConn->CloseConnection();
+    qbConn_->CloseConnection();
   } catch (...) {
   }
 }

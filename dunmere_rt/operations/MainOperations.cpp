@@ -104,10 +104,10 @@ bool MainOperations::LockDatabaseForRun() {
 }
 
 void MainOperations::NoteTableFailure(const std::string& why) {
-  if (!mTableFailure.empty()) return;  // the first failure is the cause; what follows comes of it
+  if (!tableFailure_.empty()) return;  // the first failure is the cause; what follows comes of it
   std::string line;
   for (char c : why) line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
-  mTableFailure = platform::ado::MaskPasswords(platform::Trim(line));
+  tableFailure_ = platform::ado::MaskPasswords(platform::Trim(line));
 }
 
 void MainOperations::LockWindow(bool lock) {

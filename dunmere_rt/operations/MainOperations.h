@@ -211,21 +211,21 @@ class MainOperations {
   TableGridModel& grid_;
   SettingsModel& settings_;
   PopulateOptions opt_;
-  std::string mCurrentTable;
-  int mCurrentRow = 0;
-  bool mLoadError = false, mItemsLoaded = false, mPopulateStarted = false, running_ = false;
-  bool mStopAfterError = false, mTableError = false, mItemsRefreshed = false;
+  std::string currentTable_;
+  int currentRow_ = 0;
+  bool loadError_ = false, itemsLoaded_ = false, populateStarted_ = false, running_ = false;
+  bool stopAfterError_ = false, tableError_ = false, itemsRefreshed_ = false;
   // Why the table being loaded or refreshed failed, for its "ERROR" row.
-  std::string mTableFailure;
+  std::string tableFailure_;
   void NoteTableFailure(const std::string& why);
-  std::shared_ptr<Pavimo60::QBConnection> mQBConn;
+  std::shared_ptr<Pavimo60::QBConnection> qbConn_;
   std::unique_ptr<TableLoader> loader_;
   platform::Clock::time_point lastLoaderReport_;
   // What the current table has reported: its counts never go backwards.
   struct TableProgress {
     std::int64_t last = 0, lastTotal = 0, offset = 0;
   } progress_;
-  bool gFileSizeAlertCancelled = false;
+  bool fileSizeAlertCancelled_ = false;
   // Retry window.
   bool retryArmed_ = false;
   platform::Clock::time_point retryShownAt_;

@@ -51,7 +51,7 @@ bool MainOperations::IsTableUnsupported(const std::string& table) {
     if (g.gNonUSQuickBooks) {
       skip = false;
     } else {
-      auto s = mQBConn ? mQBConn : Pavimo60::PavimoGlobals::QBConnection();
+      auto s = qbConn_ ? qbConn_ : Pavimo60::PavimoGlobals::QBConnection();
       if (s->ProductName().substr(0, 14) == "QuickBooks Pro" ||
           s->qbXMLVersionNumber() < float(row->minVersion) / 10000.0f)
         skip = true;
@@ -67,7 +67,7 @@ bool MainOperations::IsTableUnsupported(const std::string& table) {
   // the table over yet call it populated.
   if (!skip) {
     try {
-      auto s = mQBConn ? mQBConn : Pavimo60::PavimoGlobals::QBConnection();
+      auto s = qbConn_ ? qbConn_ : Pavimo60::PavimoGlobals::QBConnection();
       if (auto t = CatalogueRow(table)) skip = !t->SelectableBy(s->qbXMLVersionNumber(), s->IsUSProduct());
     } catch (const ComponentError&) {
       // Not connected yet: the library tells when the table is asked for.
@@ -128,8 +128,8 @@ void MainOperations::Populate() {
   if (Busy()) return;
   G().gItemsSelected = false;
   LockWindow(true);
-  mItemsLoaded = mStopRequested = mCancelLoader = false;
-  mPopulateStarted = true;
+  itemsLoaded_ = mStopRequested = mCancelLoader = false;
+  populateStarted_ = true;
   running_ = true;
   gLastOpIsRefresh = false;
   bool cleanUp = true;
@@ -144,7 +144,7 @@ void MainOperations::Populate() {
   if (!cleanUp) {
     // No database was set: the window is unlocked and nothing else was touched.
     LockWindow(false);
-    running_ = mPopulateStarted = false;
+    running_ = populateStarted_ = false;
     return;
   }
   try {
@@ -153,7 +153,7 @@ void MainOperations::Populate() {
   }
   LockWindow(false);
   runLock_.reset();
-  mStopRequested = mPopulating = mPopulateStarted = running_ = false;
+  mStopRequested = mPopulating = populateStarted_ = running_ = false;
   mOperationRunning = false;
   ui.ShowPanel(Panel::Populate, false);
   // A pending retry keeps its count, so the attempt limit still holds.
@@ -204,38 +204,38 @@ void MainOperations::PopulateRows() {
     }
     grid_.SetCurrentRow(r);
     if (!grid_.Row(r).ticked) continue;
-    mCurrentTable = grid_.Row(r).tableName;
+    currentTable_ = grid_.Row(r).tableName;
     progress_ = {};
-    mTableFailure.clear();
-    const std::string upper = platform::ToUpper(mCurrentTable);
+    tableFailure_.clear();
+    const std::string upper = platform::ToUpper(currentTable_);
     if (upper == "COMPANY") {
       if (CopyCompanyTable(populateConnection)) {
         grid_.SetStatusText(r, msg::kPopulated);
         if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
       } else {
-        grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
+        grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
       }
       continue;
     }
-    if (IsTableUnsupported(mCurrentTable)) {
-      ui.SetPanelText(Panel::Populate, "! Skipping " + platform::ToLower(mCurrentTable), "");
+    if (IsTableUnsupported(currentTable_)) {
+      ui.SetPanelText(Panel::Populate, "! Skipping " + platform::ToLower(currentTable_), "");
       grid_.SetStatus(r, msg::kSkipped, kStatusColour);
       continue;
     }
     ui.Yield();
-    ui.SetPanelText(Panel::Populate, "Populating " + platform::ToLower(mCurrentTable), "");
+    ui.SetPanelText(Panel::Populate, "Populating " + platform::ToLower(currentTable_), "");
     ui.Yield();
-    mLoadError = false;
+    loadError_ = false;
     bool loaded = true;
-    if (IsItemTable(mCurrentTable) && g.gItemsSelected) {
-      if (!mItemsLoaded) {
+    if (IsItemTable(currentTable_) && g.gItemsSelected) {
+      if (!itemsLoaded_) {
         ui.SetPanelText(Panel::Populate, "Populating items (All item types)", "");
         LoadTableInBackground("ITEM", "");
       } else {
         loaded = false;
       }
     } else {
-      LoadTableInBackground(mCurrentTable, "");
+      LoadTableInBackground(currentTable_, "");
     }
     // The rows after a cancel keep their old status; the cancelled row says so.
     if (!mOperationRunning) {
@@ -246,19 +246,19 @@ void MainOperations::PopulateRows() {
     std::string status;
     if (!loaded) {
       status = itemsStatus;  // the combined load's own outcome, not a blind "Populated"
-      mTableFailure = itemsReason;
+      tableFailure_ = itemsReason;
     } else {
-      status = mLoadError ? std::string(msg::kError) : std::string(msg::kPopulated);
+      status = loadError_ ? std::string(msg::kError) : std::string(msg::kPopulated);
     }
-    if (loaded && IsItemTable(mCurrentTable) && g.gItemsSelected) {
+    if (loaded && IsItemTable(currentTable_) && g.gItemsSelected) {
       itemsStatus = status;
-      itemsReason = mTableFailure;
+      itemsReason = tableFailure_;
     }
     if (status == msg::kPopulated) {
       grid_.SetStatus(r, status, grid_.Row(r).statusColour == kStatusColour ? kBlack : grid_.Row(r).statusColour);
       if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
     } else {
-      grid_.SetStatus(r, status, kStatusColour, status == msg::kError ? mTableFailure : std::string());
+      grid_.SetStatus(r, status, kStatusColour, status == msg::kError ? tableFailure_ : std::string());
     }
   }
 }
@@ -282,7 +282,7 @@ void MainOperations::LoadTableInBackground(const std::string& table, const std::
   if (g.gIsAccess && !fs::exists(g.gDatabasePath)) {
     NoteTableFailure(msg::DatabaseFileNotFound(g.gDatabasePath));
     ui.MsgBox(msg::DatabaseFileNotFound(g.gDatabasePath), mb::kCritical);
-    mLoadError = true;
+    loadError_ = true;
     mLoaderBusy = false;
     return;
   }
@@ -314,7 +314,7 @@ void MainOperations::LoadTableInBackground(const std::string& table, const std::
     rq.fromName = opt_.customerFrom;
     rq.toName = opt_.customerTo;
   } else if (IsItemTable(table) && g.gItemsSelected) {
-    if (mItemsLoaded) {
+    if (itemsLoaded_) {
       start = false;
     } else {
       if (opt_.useItemRange) {
@@ -323,7 +323,7 @@ void MainOperations::LoadTableInBackground(const std::string& table, const std::
         rq.toName = opt_.itemTo;
       }
       rq.tableName = "ITEMS";
-      mItemsLoaded = true;
+      itemsLoaded_ = true;
     }
   } else if (IsItemTable(table) && opt_.useItemRange) {
     rq.getByMethod = 3;
@@ -381,7 +381,7 @@ void MainOperations::OnProgress(std::int32_t current, std::int32_t total, bool& 
   progress_.lastTotal = t;
   ui.SetPanelText(Panel::Populate, "", msg::ProcessingRecord(done, t));
   ui.SetProgress(Panel::Populate, double(done) / double(t) > 1.0 ? 1.0 : double(done) / double(t));
-  ui.ReportRecords(Panel::Populate, mCurrentTable, done, t);
+  ui.ReportRecords(Panel::Populate, currentTable_, done, t);
   ui.Yield();
   cancel = mCancelLoader;
 }
@@ -399,14 +399,14 @@ void MainOperations::OnWorkError(const std::string& errorText) {
   auto& g = G();
   mLoaderBusy = false;
   if (errorText.empty()) return;
-  mLoadError = true;
+  loadError_ = true;
   NoteTableFailure(LoadErrorReason(errorText));
   if (g.gCommandLineMode) {
-    modMistrel::WriteErrorLog(msg::LoaderErrorLogText(mCurrentTable, errorText), msg::kTableNotSupported,
+    modMistrel::WriteErrorLog(msg::LoaderErrorLogText(currentTable_, errorText), msg::kTableNotSupported,
                               msg::kLoaderErrorSource);
     return;
   }
-  if (OpsUi().MsgBox(msg::LoaderErrorQuestion(mCurrentTable, errorText), mb::kYesNo | mb::kCritical) ==
+  if (OpsUi().MsgBox(msg::LoaderErrorQuestion(currentTable_, errorText), mb::kYesNo | mb::kCritical) ==
       MsgResult::No)
     mOperationRunning = false;
 }
@@ -416,7 +416,7 @@ void MainOperations::CancelPopulate() {
   // The load stops at its next record: its progress reports cross threads
   // a block at a time, so the answer to the next would come late.
   if (loader_) loader_->Cancel();
-  if (mPopulateStarted) {
+  if (populateStarted_) {
     OpsUi().SetPanelText(Panel::Populate, std::string(msg::kShuttingDown), std::string(msg::kPleaseWait));
     mStopRequested = true;
     mOperationRunning = false;

@@ -42,9 +42,9 @@ using namespace ops_shared;
 void MainOperations::Refresh() {
   auto& ui = OpsUi();
   if (Busy()) return;
-  mStopRequested = mItemsRefreshed = false;
+  mStopRequested = itemsRefreshed_ = false;
   gLastOpIsRefresh = true;
-  mPopulateStarted = false;
+  populateStarted_ = false;
   if (!modGeneralInfo::ConfirmTableSelection(grid_, "Refresh")) {
     if (mScheduledRun) {
       try {
@@ -123,12 +123,12 @@ void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& lo
     }
     if (!LockDatabaseForRun()) return;
     local = OpenConnection(mConnection);
-    mQBConn->SetAdoConnection(local);
+    qbConn_->SetAdoConnection(local);
     pv->OpenDatabase(mConnection);
   }
   mRefreshing = true;
   ConnectDatabaseLibrary();
-  mStopAfterError = mTableError = false;
+  stopAfterError_ = tableError_ = false;
   mOperationRunning = true;
   ui.ShowPanel(Panel::Refresh, true);
   RefreshRows(local);
@@ -166,12 +166,12 @@ bool MainOperations::FailPassTables(const ComponentError& e) {
       bool same = shown && failed &&
                   (shown == failed || Pavimo60::ParentOf(*failed) == shown || Pavimo60::ParentOf(*shown) == failed);
       if (!same && !platform::IEquals(row.tableName, table)) continue;
-      mTableFailure.clear();
+      tableFailure_.clear();
       NoteTableFailure(reason);
-      grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
+      grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
     }
   }
-  mTableFailure.clear();
+  tableFailure_.clear();
   return true;
 }
 
@@ -183,20 +183,20 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) return;
     grid_.SetCurrentRow(r);
-    mCurrentRow = r;
+    currentRow_ = r;
     if (!grid_.Row(r).ticked) continue;
     std::string name = grid_.Row(r).tableName;
     // After an error the rest stays as it was (not run), except item rows
     // whose types were already refreshed together: they say so.
-    if (mStopAfterError && !(mItemsRefreshed && IsItemTable(name) && g.gItemsSelected)) continue;
+    if (stopAfterError_ && !(itemsRefreshed_ && IsItemTable(name) && g.gItemsSelected)) continue;
     const std::string upper = platform::ToUpper(name);
-    mTableFailure.clear();
+    tableFailure_.clear();
     if (upper == "COMPANY") {
       if (CopyCompanyTable(local)) {
         grid_.SetStatusText(r, msg::kRefreshed);
         grid_.SetLastModified(r, NowText());
       } else {
-        grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
+        grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
       }
       continue;
     }
@@ -208,7 +208,7 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
     bool ok = true;
     if (!IsItemTable(name) || !g.gItemsSelected) {
       ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal(name, kDataBaseTableNameEnum), name);
-    } else if (mItemsRefreshed) {
+    } else if (itemsRefreshed_) {
       // The item tables were refreshed together: this row shares that outcome.
       if (itemsStatus == msg::kRefreshed)
         grid_.SetStatusText(r, msg::kRefreshed);
@@ -217,13 +217,13 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
       continue;
     } else {
       ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal("Items", kDataBaseTableNameEnum), "Items");
-      mItemsRefreshed = true;
+      itemsRefreshed_ = true;
       itemsStatus = ok ? std::string(msg::kRefreshed) : std::string(msg::kError);
-      itemsReason = mTableFailure;
+      itemsReason = tableFailure_;
     }
-    if (!ok || mTableError) {
-      grid_.SetStatus(r, msg::kError, kStatusColour, mTableFailure);
-      mTableError = false;
+    if (!ok || tableError_) {
+      grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
+      tableError_ = false;
     } else {
       grid_.SetStatus(r, msg::kRefreshed, kBlack);
       grid_.SetLastModified(r, NowText());
@@ -253,7 +253,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
       if (list && list->Errors() && list->Errors()->Count() > 0) {
         auto first = list->Errors()->Item(std::size_t(1));
         NoteTableFailure(first->Description() + " (" + platform::IntToText(first->Number()) + ")");
-        mStopAfterError = mTableError = true;
+        stopAfterError_ = tableError_ = true;
         return false;
       }
       // An empty table takes no changes: it is loaded in full.
@@ -261,7 +261,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
         if (number == 0) number = Pavimo60::PavimoGlobals::eVal("Template", kDataBaseTableNameEnum);
         if (Database()->RefreshTable(number) != 0) {
           NoteTableFailure(std::string(msg::kNotRefreshed));
-          mStopAfterError = mTableError = true;
+          stopAfterError_ = tableError_ = true;
           return false;
         }
       }
@@ -293,13 +293,13 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
     session->SetDebugLogPath("");
     if (result != 0) {
       NoteTableFailure(std::string(msg::kNotRefreshed));
-      mStopAfterError = mTableError = true;
+      stopAfterError_ = tableError_ = true;
       return false;
     }
     ui.Yield();
     return true;
   } catch (const ComponentError& e) {
-    mStopAfterError = mTableError = true;
+    stopAfterError_ = tableError_ = true;
     NoteTableFailure(e.Description);
     if (g.gCommandLineMode) {
       modMistrel::HandleError(e.Description + " from " + e.Source + " TABLE NAME:" + name, e.Number, "");
@@ -307,7 +307,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
     }
     if (mScheduledRun) {
       modMistrel::WriteErrorLog(e.Description, e.Number, "RefreshDatabase TABLE NAME:" + name);
-      mStopAfterError = false;
+      stopAfterError_ = false;
       return false;
     }
     if (e.Number == E(0x80040416u)) {
@@ -318,7 +318,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
       return false;
     }
     if (ui.MsgBox(msg::RefreshErrorQuestion(name, e.Description), mb::kYesNo | mb::kCritical) == MsgResult::Yes)
-      mStopAfterError = false;
+      stopAfterError_ = false;
     return false;
   }
 }

@@ -59,17 +59,17 @@ void SetGridEnabled(QTreeWidget* t, bool on) {
 }  // namespace
 
 const std::shared_ptr<Pavimo60::Report>& uxReportSelect::CurrentReport() {
-  if (!mReport) mReport = Pavimo60::Report::Create();
-  return mReport;
+  if (!report_) report_ = Pavimo60::Report::Create();
+  return report_;
 }
 
 void uxReportSelect::Init() {
   FillColumnLists();
   auto qb = PavimoGlobals::QBConnection();
-  mReportGroups = ReportGroupRows(*qb->ReportGroups(), *qb->AvailableReports());
+  reportGroups_ = ReportGroupRows(*qb->ReportGroups(), *qb->AvailableReports());
   {
     QSignalBlocker block(Combo1);
-    for (const auto& g : mReportGroups) Combo1->addItem(Q(g.Name));
+    for (const auto& g : reportGroups_) Combo1->addItem(Q(g.Name));
     Combo1->setCurrentIndex(-1);
   }
   Combo1->setCurrentIndex(0);
@@ -78,18 +78,18 @@ void uxReportSelect::Init() {
     QSignalBlocker block(Combo1);
     Combo1->addItem(Q(kMemorizedGroup));
   }
-  mMemorizedGroupIndex = Combo1->count() - 1;
+  memorizedGroupIndex_ = Combo1->count() - 1;
   gMemorizedReports()->LoadDefinitions(SharedMemorizedReportsPath());
   CurrentReport()->SetDateMacro(Pavimo60::DateMacroThisMonthToDate);
   uxEnumCombo1->SetEnumValue(Pavimo60::DateMacroThisMonthToDate);
-  uxDate1[0]->SetValue(mReport->STartDate());
-  uxDate1[1]->SetValue(mReport->EndDate());
+  uxDate1[0]->SetValue(report_->STartDate());
+  uxDate1[1]->SetValue(report_->EndDate());
   cboFiscalYear->clear();
   const int year = platform::Clock::NowDate().Parts().year;
   for (int y = year; y > year - 10; --y) cboFiscalYear->addItem(QString::number(y));
   cboFiscalYear->setCurrentIndex(0);
   Frame10->setVisible(VersionNumber(qb->qbxmlVersion()) >= 3.0);
-  if (mModifyMode) LoadReportIntoControls();
+  if (modifyMode_) LoadReportIntoControls();
 }
 
 // ---- Choosing a report -----------------------------------------------------
@@ -116,9 +116,9 @@ void uxReportSelect::Combo1_Click() {
   }
   const int p = Combo1->currentIndex();
   if (p < 0) return;
-  if (p < int(mReportGroups.size())) {
+  if (p < int(reportGroups_.size())) {
     QSignalBlocker block(List1);
-    for (const auto& r : mReportGroups[std::size_t(p)].Reports) List1->addItem(Q(r));
+    for (const auto& r : reportGroups_[std::size_t(p)].Reports) List1->addItem(Q(r));
   }
   ConfigureForReport();
   Command1[3]->setEnabled(true);
@@ -129,8 +129,8 @@ void uxReportSelect::Combo1_Click() {
 void uxReportSelect::Combo1_Change(const QString& typed) {
   // Only typing reaches here (the completion below is no edit of the user's),
   // so a Delete or Backspace key alone keeps the next change uncompleted.
-  if (mSkipAutoComplete) {
-    mSkipAutoComplete = false;
+  if (skipAutoComplete_) {
+    skipAutoComplete_ = false;
     return;
   }
   const int i = typed.isEmpty() ? -1 : Combo1->findText(typed, Qt::MatchStartsWith);
@@ -143,7 +143,7 @@ void uxReportSelect::Combo1_Change(const QString& typed) {
   } else {
     edit->setText(typed);
   }
-  cmdDelete->setVisible(i >= 0 && i == mMemorizedGroupIndex);
+  cmdDelete->setVisible(i >= 0 && i == memorizedGroupIndex_);
 }
 
 void uxReportSelect::FillReportList() {
@@ -174,14 +174,14 @@ void uxReportSelect::cmdDelete_Click() {
 }
 
 void uxReportSelect::ModifyReport(const std::shared_ptr<Pavimo60::Report>& report, const std::string& sMemorizedName) {
-  mModifyMode = true;
+  modifyMode_ = true;
   if (!sMemorizedName.empty()) {
-    mMemorizedName = sMemorizedName;
-    mIsMemorized = true;
+    memorizedName_ = sMemorizedName;
+    isMemorized_ = true;
     Combo1->setEditText(Q(kMemorizedGroup));
     Combo1_Click();
   }
-  mReport = report;
+  report_ = report;
   Combo1->setEnabled(false);
   List1->setEnabled(false);
 }
@@ -190,30 +190,30 @@ void uxReportSelect::List1_Click() {
   const auto selected = List1->selectedItems();
   const std::string text = selected.isEmpty() ? std::string() : S(selected.front()->text());
   if (!MemorizedGroupShown()) {
-    mMemReport.reset();
+    memReport_.reset();
     Command1[3]->setEnabled(!text.empty());
-    mBaseReportName = text;
-    mIsMemorized = false;
+    baseReportName_ = text;
+    isMemorized_ = false;
     ConfigureForReport();
   } else if (!text.empty()) {
     lblconfig->show();
-    mMemorizedName = text;
-    mMemReport = gMemorizedReports()->Item(platform::Variant(mMemorizedName));
+    memorizedName_ = text;
+    memReport_ = gMemorizedReports()->Item(platform::Variant(memorizedName_));
     // Into a new report: what the saved request leaves out must not come
     // from the report shown before. A report the host gave for editing is
     // the one it gets back.
-    if (!mModifyMode) mReport = Pavimo60::Report::Create();
-    CurrentReport()->LoadFromXml(mMemReport->XML);
-    const auto code = mReport->BaseReport();
-    mDescriptor = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
+    if (!modifyMode_) report_ = Pavimo60::Report::Create();
+    CurrentReport()->LoadFromXml(memReport_->XML);
+    const auto code = report_->BaseReport();
+    descriptor_ = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
         PavimoGlobals::QBConnection()->AvailableReports()->ItemAt(code));
-    mBaseReportName = PavimoGlobals::EStr(code, Pavimo60::voeReport);
-    mMemReport->BaseReportName = mBaseReportName;
-    mIsMemorized = true;
+    baseReportName_ = PavimoGlobals::EStr(code, Pavimo60::voeReport);
+    memReport_->BaseReportName = baseReportName_;
+    isMemorized_ = true;
     LoadReportIntoControls();
     Command1[0]->setEnabled(true);
   } else {
-    mMemReport.reset();
+    memReport_.reset();
     Command1[0]->setEnabled(false);
   }
   lblconfig->hide();
@@ -225,9 +225,9 @@ void uxReportSelect::LoadReportIntoControls() {
   auto& r = *CurrentReport();
   auto entry = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
       PavimoGlobals::QBConnection()->AvailableReports()->ItemAt(r.BaseReport()));
-  if (mIsMemorized) {
+  if (isMemorized_) {
     Combo1->setCurrentIndex(Combo1->count() - 1);
-    SelectListItem(List1, mMemorizedName);
+    SelectListItem(List1, memorizedName_);
   } else {
     Combo1->setCurrentIndex(entry ? int(entry->ReportGroup()) - 1 : -1);
     SelectListItem(List1, PavimoGlobals::EStr(r.BaseReport(), Pavimo60::voeReport));
@@ -336,10 +336,10 @@ void uxReportSelect::SelectListItem(QListWidget* list, const std::string& text) 
 }
 
 void uxReportSelect::SelectListItems(QWidget* list, const Pavimo60::pvIdList& ids) {
-  const std::vector<std::string>* keys = list == fpList2    ? &mItemNames
-                                         : list == List2[1] ? &mAccountNames
-                                         : list == fpList1  ? &mEntityNames
-                                         : list == List2[9] ? &mClassNames
+  const std::vector<std::string>* keys = list == fpList2    ? &itemNames_
+                                         : list == List2[1] ? &accountNames_
+                                         : list == fpList1  ? &entityNames_
+                                         : list == List2[9] ? &classNames_
                                                             : nullptr;
   auto* tree = qobject_cast<QTreeWidget*>(list);
   auto* box = qobject_cast<QListWidget*>(list);
@@ -374,10 +374,10 @@ void uxReportSelect::SubRecordsChecked(QCheckBox* box, int selected, const char*
 }
 
 void uxReportSelect::DateRangeChanged(std::int32_t value) {
-  if (mSettingMacro) return;
+  if (settingMacro_) return;
   auto scratch = Pavimo60::Report::Create();
   scratch->SetSTartDate(CurrentReport()->STartDate());
-  scratch->SetEndDate(mReport->EndDate());
+  scratch->SetEndDate(report_->EndDate());
   scratch->SetDateMacro(value);
   uxDate1[0]->SetValue(scratch->STartDate());
   uxDate1[1]->SetValue(scratch->EndDate());
@@ -388,9 +388,9 @@ void uxReportSelect::DateRangeChanged(std::int32_t value) {
 void uxReportSelect::DateValidated() {
   auto& r = *CurrentReport();
   if (uxDate1[0]->Value() == r.STartDate() && uxDate1[1]->Value() == r.EndDate()) return;
-  mSettingMacro = true;
+  settingMacro_ = true;
   uxEnumCombo1->SetEnumValue(Pavimo60::DateMacroCustom);
-  mSettingMacro = false;
+  settingMacro_ = false;
 }
 
 // ---- Configuration and the filter tabs -------------------------------------
@@ -402,15 +402,15 @@ void uxReportSelect::ConfigureForReport() {
     Command1[0]->setEnabled(false);
     return;
   }
-  const auto code = std::int16_t(PavimoGlobals::eVal(mBaseReportName, Pavimo60::voeReport));
+  const auto code = std::int16_t(PavimoGlobals::eVal(baseReportName_, Pavimo60::voeReport));
   CurrentReport()->SetBaseReport(code);
-  mDescriptor = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
+  descriptor_ = std::dynamic_pointer_cast<Pavimo60::rptDescriptor>(
       PavimoGlobals::QBConnection()->AvailableReports()->ItemAt(code));
   frameDate->show();
   for (int i : {4, 3, 1, 0}) Option2[i]->setEnabled(true);
   Command1[0]->setEnabled(true);
   frameBudget->hide();
-  const PickerLayout l = LayoutForReport(*mDescriptor);
+  const PickerLayout l = LayoutForReport(*descriptor_);
   if (l.known) {
     frameBudget->setVisible(l.frameBudget);
     frameCalendar->setVisible(l.frameCalendar);
@@ -532,35 +532,35 @@ void FillTree(QWidget* owner, Collection& c, QListWidget* list, std::vector<std:
 }  // namespace
 
 void uxReportSelect::FillAccountTypeList() {
-  if (mTabFilled[kTabAccounts]) return;
-  mTabFilled[kTabAccounts] = true;
+  if (tabFilled_[kTabAccounts]) return;
+  tabFilled_[kTabAccounts] = true;
   auto qb = PavimoGlobals::QBConnection();
   AddDescriptions(List2[0], *qb->ReportAccountFilters());
   if (qb->CompanyPath().empty()) return;
-  FillTree(this, *PavimoGlobals::Accounts(), List2[1], mAccountNames, [](Pavimo60::ListObject& o) {
+  FillTree(this, *PavimoGlobals::Accounts(), List2[1], accountNames_, [](Pavimo60::ListObject& o) {
     auto* a = dynamic_cast<Pavimo60::Account*>(&o);
     return TreeRow(o.Sublevel(), a ? a->NameWithNumber() : o.Name(), o.FullName());
   });
 }
 
 void uxReportSelect::FillClassList() {
-  if (mTabFilled[kTabClasses]) return;
-  mTabFilled[kTabClasses] = true;
+  if (tabFilled_[kTabClasses]) return;
+  tabFilled_[kTabClasses] = true;
   if (PavimoGlobals::QBConnection()->CompanyPath().empty()) return;
-  FillTree(this, *PavimoGlobals::Classes(), List2[9], mClassNames,
+  FillTree(this, *PavimoGlobals::Classes(), List2[9], classNames_,
            [](Pavimo60::ListObject& o) { return TreeRow(o.Sublevel(), o.Name(), o.FullName()); });
 }
 
 void uxReportSelect::FillEntityLists() {
-  if (mTabFilled[kTabNames]) return;
-  mTabFilled[kTabNames] = true;
+  if (tabFilled_[kTabNames]) return;
+  tabFilled_[kTabNames] = true;
   AddDescriptions(List2[3], *PavimoGlobals::QBConnection()->EntityTypes());
   FillEntries(false);
 }
 
 void uxReportSelect::FillItemLists() {
-  if (mTabFilled[kTabItems]) return;
-  mTabFilled[kTabItems] = true;
+  if (tabFilled_[kTabItems]) return;
+  tabFilled_[kTabItems] = true;
   AddDescriptions(List2[5], *PavimoGlobals::QBConnection()->ItemTypes());
   FillEntries(true);
 }
@@ -574,7 +574,7 @@ void uxReportSelect::FillEntries(bool items) {
   entries->GetByActiveStatus(Pavimo60::qbStatusActive, 0);
   const auto& v = entries->Values();
   auto* grid = items ? fpList2 : fpList1;
-  auto& keys = items ? mItemNames : mEntityNames;
+  auto& keys = items ? itemNames_ : entityNames_;
   keys.assign(std::size_t(entries->Count()), std::string());
   for (std::int32_t r = 0; r < entries->Count() && v.size() >= 3; ++r) {
     const auto row = std::size_t(r);
@@ -586,14 +586,14 @@ void uxReportSelect::FillEntries(bool items) {
 }
 
 void uxReportSelect::FillTxnTypeList() {
-  if (mTabFilled[kTabTransactions]) return;
-  mTabFilled[kTabTransactions] = true;
+  if (tabFilled_[kTabTransactions]) return;
+  tabFilled_[kTabTransactions] = true;
   if (auto types = PavimoGlobals::QBConnection()->TxnTypes().As<Pavimo60::PVEnum>()) AddDescriptions(List2[6], *types);
 }
 
 void uxReportSelect::FillColumnLists() {
-  if (mTabFilled[kTabRowsCols]) return;
-  mTabFilled[kTabRowsCols] = true;
+  if (tabFilled_[kTabRowsCols]) return;
+  tabFilled_[kTabRowsCols] = true;
   auto qb = PavimoGlobals::QBConnection();
   AddDescriptions(List2[7], *qb->AvailableFields());
   Combo3->addItem(QStringLiteral("Default"));
@@ -603,7 +603,7 @@ void uxReportSelect::FillColumnLists() {
     Combo2->addItem(Q(v->Description()));
   }
   Combo3->setCurrentIndex(0);
-  Combo4->setCurrentIndex(mDefaultAllRows ? 3 : 0);
+  Combo4->setCurrentIndex(defaultAllRows_ ? 3 : 0);
   Combo5->setCurrentIndex(0);
   Combo2->setCurrentIndex(-1);
 }
@@ -638,7 +638,7 @@ void uxReportSelect::Command1_Click(int index) {
   switch (index) {
     case 0: Ok(); break;
     case 1:
-      mModifyMode = false;
+      modifyMode_ = false;
       Cancel.Raise();
       break;
     case 2: ClearSelections(); break;
@@ -649,20 +649,20 @@ void uxReportSelect::Command1_Click(int index) {
 
 void uxReportSelect::Ok() {
   auto selected = List1->selectedItems();
-  mBaseReportName = selected.isEmpty() ? std::string() : S(selected.front()->text());
-  if (mBaseReportName.empty()) {
+  baseReportName_ = selected.isEmpty() ? std::string() : S(selected.front()->text());
+  if (baseReportName_.empty()) {
     controlhost::ShowMessageBox(this, "Please select a report.", mb::kExclamation, "Warning");
     return;
   }
   if (S(Combo1->currentText()) == kMemorizedGroup) {
-    auto memorized = gMemorizedReports()->Item(platform::Variant(mBaseReportName));
-    mIsMemorized = true;
-    mBaseReportName = memorized->BaseReportName;
+    auto memorized = gMemorizedReports()->Item(platform::Variant(baseReportName_));
+    isMemorized_ = true;
+    baseReportName_ = memorized->BaseReportName;
   } else {
-    mIsMemorized = false;
+    isMemorized_ = false;
   }
-  const bool needAccount = mDescriptor && mDescriptor->NeedAccount();
-  const bool needEntity = mDescriptor && mDescriptor->NeedEntity();
+  const bool needAccount = descriptor_ && descriptor_->NeedAccount();
+  const bool needEntity = descriptor_ && descriptor_->NeedEntity();
   if (CheckFilter(kTabAccounts, needAccount) || CheckFilter(kTabNames, needEntity) || CheckFilter(kTabItems, false) ||
       CheckFilter(kTabTransactions, false))
     return;
@@ -672,13 +672,13 @@ void uxReportSelect::Ok() {
   }
   BusyPointer busy;
   BuildReport(ReadChoices(), *CurrentReport());
-  if (mGetReportOnOK) {
+  if (getReportOnOK_) {
     RunReport();
   } else {
-    mModifyMode = false;
-    auto report = mReport;
+    modifyMode_ = false;
+    auto report = report_;
     HaveReport.Raise(report);
-    mReport = report;
+    report_ = report;
   }
 }
 
@@ -687,13 +687,13 @@ void uxReportSelect::RunReport() {
   auto qb = PavimoGlobals::QBConnection();
   try {
     qb->SetDebugLogPath(ReportLogPath());
-    mReport->Refresh();
+    report_->Refresh();
     qb->SetDebugLogPath("");
     controlhost::ScreenHourglass(false);
-    mModifyMode = false;
-    auto report = mReport;
+    modifyMode_ = false;
+    auto report = report_;
     HaveReport.Raise(report);
-    mReport = report;
+    report_ = report;
   } catch (const platform::ComponentError& e) {
     qb->SetDebugLogPath("");
     controlhost::ScreenHourglass(false);
@@ -723,7 +723,7 @@ void uxReportSelect::ClearSelections() {
   Combo5->setCurrentIndex(0);
   Combo3->setCurrentIndex(0);
   Combo2->setCurrentIndex(0);
-  Combo4->setCurrentIndex(mDefaultAllRows ? 3 : 0);
+  Combo4->setCurrentIndex(defaultAllRows_ ? 3 : 0);
 }
 
 void uxReportSelect::Command2_Click(int index) {
@@ -738,12 +738,12 @@ void uxReportSelect::Memorize() {
     return;
   }
   BuildReport(ReadChoices(), *CurrentReport());
-  const std::string name = frmMemReport::GetName(this, *mReport);
+  const std::string name = frmMemReport::GetName(this, *report_);
   if (name.empty()) return;
   auto& list = *gMemorizedReports();
   std::shared_ptr<MemorizedReport> entry;
   try {
-    entry = list.Add(name, mReport->SaveToXml());
+    entry = list.Add(name, report_->SaveToXml());
   } catch (const platform::ComponentError&) {
   }
   if (!entry) {
@@ -752,7 +752,7 @@ void uxReportSelect::Memorize() {
       return;
     entry = list.Item(platform::Variant(name));
   }
-  entry->XML = mReport->SaveToXml();
+  entry->XML = report_->SaveToXml();
   try {
     SaveMemorizedReports();
   } catch (const platform::ComponentError& e) {
@@ -764,7 +764,7 @@ void uxReportSelect::Memorize() {
   }
   list.LoadDefinitions(SharedMemorizedReportsPath());
   FillReportList();
-  if (Combo1->currentIndex() != mMemorizedGroupIndex) Combo1->setCurrentIndex(mMemorizedGroupIndex);
+  if (Combo1->currentIndex() != memorizedGroupIndex_) Combo1->setCurrentIndex(memorizedGroupIndex_);
 }
 
 }  // namespace Fennick6

@@ -55,13 +55,13 @@ class uxReportSelect : public controlhost::UserControl {
   explicit uxReportSelect(QWidget* parent = nullptr);
   ~uxReportSelect() override;
 
-  std::string MemorizedReportName() const { return mIsMemorized ? mMemorizedName : std::string(); }
+  std::string MemorizedReportName() const { return isMemorized_ ? memorizedName_ : std::string(); }
   // Fills the control once the session is open; called once by the host.
   void Init();
   void SetDefaultAllRows(bool v);
   // Shows the report for editing; called before Init, which reads it back.
   void ModifyReport(const std::shared_ptr<Pavimo60::Report>& report, const std::string& sMemorizedName);
-  bool GetReportOnOK() const { return mGetReportOnOK; }
+  bool GetReportOnOK() const { return getReportOnOK_; }
   void SetGetReportOnOK(bool v);
 
   void InitProperties() override;
@@ -161,21 +161,21 @@ class uxReportSelect : public controlhost::UserControl {
   int SelCount(QWidget* list) const;
   void SaveMemorizedReports();
 
-  std::shared_ptr<Pavimo60::Report> mReport;
-  std::shared_ptr<MemorizedReport> mMemReport;
-  int mMemorizedGroupIndex = -1;
-  bool mSettingMacro = false;
-  std::vector<ReportGroupRow> mReportGroups;
-  std::vector<std::string> mAccountNames, mEntityNames, mItemNames, mClassNames;
-  std::shared_ptr<Pavimo60::rptDescriptor> mDescriptor;
-  bool mDefaultAllRows = false;
-  std::string mBaseReportName;
-  bool mIsMemorized = false;
-  std::string mMemorizedName;
-  bool mModifyMode = false;
-  bool mSkipAutoComplete = false;
-  bool mGetReportOnOK = true;
-  std::array<bool, 7> mTabFilled{};
+  std::shared_ptr<Pavimo60::Report> report_;
+  std::shared_ptr<MemorizedReport> memReport_;
+  int memorizedGroupIndex_ = -1;
+  bool settingMacro_ = false;
+  std::vector<ReportGroupRow> reportGroups_;
+  std::vector<std::string> accountNames_, entityNames_, itemNames_, classNames_;
+  std::shared_ptr<Pavimo60::rptDescriptor> descriptor_;
+  bool defaultAllRows_ = false;
+  std::string baseReportName_;
+  bool isMemorized_ = false;
+  std::string memorizedName_;
+  bool modifyMode_ = false;
+  bool skipAutoComplete_ = false;
+  bool getReportOnOK_ = true;
+  std::array<bool, 7> tabFilled_{};
   std::vector<platform::Connection> events_;
 };
 

@@ -95,7 +95,7 @@ uxReportSelect::uxReportSelect(QWidget* parent) : controlhost::UserControl(paren
   Command1[0]->setEnabled(false);
   Combo6->setCurrentIndex(0);
   SSTab1->setCurrentIndex(kTabReport);
-  mModifyMode = false;
+  modifyMode_ = false;
 }
 
 uxReportSelect::~uxReportSelect() = default;
@@ -438,30 +438,30 @@ void uxReportSelect::Connect() {
 bool uxReportSelect::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Combo1->lineEdit() && event->type() == QEvent::KeyPress) {
     auto key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) mSkipAutoComplete = true;
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) skipAutoComplete_ = true;
   }
   return controlhost::UserControl::eventFilter(watched, event);
 }
 
 // ---- Properties and Init ---------------------------------------------------
 
-void uxReportSelect::InitProperties() { mGetReportOnOK = true; }
+void uxReportSelect::InitProperties() { getReportOnOK_ = true; }
 
 void uxReportSelect::ReadProperties(const controlhost::PropertyBag& bag) {
-  mGetReportOnOK = bag.ReadProperty("GetReportOnOK", true).toBool();
+  getReportOnOK_ = bag.ReadProperty("GetReportOnOK", true).toBool();
 }
 
 void uxReportSelect::WriteProperties(controlhost::PropertyBag& bag) const {
-  bag.WriteProperty("GetReportOnOK", mGetReportOnOK, true);
+  bag.WriteProperty("GetReportOnOK", getReportOnOK_, true);
 }
 
 void uxReportSelect::SetGetReportOnOK(bool v) {
-  mGetReportOnOK = v;
+  getReportOnOK_ = v;
   NotifyPropertyChanged("GetReportOnOK");
 }
 
 void uxReportSelect::SetDefaultAllRows(bool v) {
-  mDefaultAllRows = v;
+  defaultAllRows_ = v;
   if (v) Combo4->setCurrentIndex(3);
 }
 
@@ -486,7 +486,7 @@ std::vector<std::string> uxReportSelect::SelectedKeys(QWidget* list, const std::
 
 PickerChoices uxReportSelect::ReadChoices() const {
   PickerChoices c;
-  c.baseReportName = mBaseReportName;
+  c.baseReportName = baseReportName_;
   c.fiscalYearText = S(cboFiscalYear->currentText());
   c.budgetCriterion = uxBudgetEnum[0]->EnumValue();
   c.budgetColumnsBy = uxBudgetEnum[1]->EnumValue();
@@ -499,10 +499,10 @@ PickerChoices uxReportSelect::ReadChoices() const {
     f.withChildren = box->isChecked();
     return f;
   };
-  c.accounts = filter(kTabAccounts, List2[0], List2[1], mAccountNames, Check1);
-  c.names = filter(kTabNames, List2[3], fpList1, mEntityNames, Check3);
-  c.items = filter(kTabItems, List2[5], fpList2, mItemNames, Check4[0]);
-  c.classes = filter(kTabClasses, nullptr, List2[9], mClassNames, Check4[1]);
+  c.accounts = filter(kTabAccounts, List2[0], List2[1], accountNames_, Check1);
+  c.names = filter(kTabNames, List2[3], fpList1, entityNames_, Check3);
+  c.items = filter(kTabItems, List2[5], fpList2, itemNames_, Check4[0]);
+  c.classes = filter(kTabClasses, nullptr, List2[9], classNames_, Check4[1]);
   c.txnByType = Option2[10]->isChecked();
   c.txnTypeRows = SelectedTexts(List2[6]);
   c.columnsSelected = Option2[11]->isChecked();
