@@ -108,12 +108,12 @@ void TxnLines::EndAdd() {
   if (!buildingGroup_) Tell();
 }
 
-void TxnLines::Prepare(LineRecord& l, bool group) {
+void TxnLines::Prepare(LineRecord& l, bool) {
   auto& line = static_cast<TxnLine&>(l);
   line.SetOwnerType(OwnerType());
-  // Group lines read from QuickBooks have no sink: their members report
-  // through nothing, and the group's total comes from the collection.
-  if (handAdd_ || !group) line.SetEventSink(sink_);
+  // A group line read from QuickBooks tells the header of its changes as a
+  // new one does.
+  line.SetEventSink(sink_);
   // A read line keeps the codes QuickBooks gave it; a new one resolves its own.
   if (headerTaxCode_) {
     if (handAdd_) line.SetHeaderTaxCode(headerTaxCode_);

@@ -313,6 +313,7 @@ void txnItemLine::SetItem(const std::string& v) {
     // The group's members, from the item's group lines (names and quantities
     // per group), scaled to the group line's quantity.
     auto& members = Members();
+    ListenToMembers();
     members.SetBuildingGroup(true);
     struct Done {
       txnItemLines& m;

@@ -150,6 +150,9 @@ class txnItemLine : public TxnLine {
   // "#,###,###.#####" without a trailing ".": 3 gives "3", 1234.5 "1,234.5".
   static std::string FormatQuantity(float q);
   void RecalcAmount();
+  // A group line hears its members through a sink of its own, which its
+  // member collection hands to each member.
+  void ListenToMembers();
   void CheckQuantityOnHand();
   void ResolveSalesTaxCode();
   bool QueryItemTaxCode(const std::string& name);
@@ -170,6 +173,8 @@ class txnItemLine : public TxnLine {
   bool markupIsPercent_ = false;
   std::string linkedTxnId_;
   std::string linkedTxnLineId_;
+  std::shared_ptr<pvEventSink> memberSink_;
+  platform::Connection memberConnection_;
   friend struct ItemLineBody;
 };
 

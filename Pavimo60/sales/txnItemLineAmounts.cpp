@@ -33,13 +33,41 @@ using namespace item_line;
 
 namespace {
 constexpr const char* kLinesName = "txnItemLines";
+
+// A group's amount, the sum of its members: service, inventory,
+// non-inventory and other-charge members take Cost x Quantity, a subtotal
+// member the sum of those above it, other members nothing; each member keeps
+// its amount. The taxable members' part is added to `taxable`; after each
+// member `base` is its amount when it is taxable, else 0 (what a sales-tax
+// line right below the group taxes).
+Currency SumMembers(txnItemLines& members, Currency& taxable, Currency& base) {
+  Currency g;
+  for (const auto& m : members) {
+    auto& member = static_cast<txnItemLine&>(*m);
+    const auto type = member.ItemType();
+    Currency amount;
+    if (type >= qbItemService && type <= qbItemOtherCharge) {
+      amount = ToCurrency(static_cast<long double>(member.Cost()) * member.Quantity());
+      member.StoreAmount(amount);
+      g = g + amount;
+      if (member.IsTaxable()) taxable = taxable + amount;
+    } else if (type == qbItemSubtotal) {
+      amount = g;
+      member.StoreAmount(g);
+    }
+    base = member.IsTaxable() ? amount : Currency{};
+  }
+  return g;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- amounts
 
 void txnItemLine::RecalcAmount() {
   if (isGroup_) {
-    m_Amount = m_GroupLines ? Members().Total() : Currency{};
+    // A member's amount is set by its group's sum.
+    Currency taxable, base;
+    m_Amount = &Schema() == &kGroupSchema ? SumMembers(Members(), taxable, base) : Currency{};
     return;
   }
   const long double q = m_Quantity, c = m_Cost;
@@ -55,6 +83,23 @@ void txnItemLine::RecalcAmount() {
   } else {
     m_Amount = ToCurrency(q * c);
   }
+}
+
+// A member's change gives its group the new sum and tells the header, unless
+// the group line is making its members. The handler ends with the group line
+// (its connection goes with it), so a member kept after its group reaches
+// nothing; the sink holds no owning pointer back to the line.
+void txnItemLine::ListenToMembers() {
+  if (!memberSink_) {
+    memberSink_ = pvEventSink::Create();
+    memberConnection_ = memberSink_->voEvent.Connect([this](voEnumEventTypes& id, std::string&) {
+      if (id != voEventAmountChange || Members().BuildingGroup()) return;
+      RecalcAmount();
+      Tell(voEventAmountChange);
+    });
+    Members().SetEventSink(memberSink_);
+  }
+  for (const auto& m : GroupLines()) static_cast<L&>(*m).SetEventSink(memberSink_);
 }
 
 void txnItemLine::SetAmount(Currency v) {
@@ -358,22 +403,7 @@ Currency txnItemLines::Total() {
         base = t;
         break;
       case qbItemGroup: {
-        Currency g;
-        for (const auto& m : line.Members()) {
-          auto& member = static_cast<txnItemLine&>(*m);
-          auto mt = member.ItemType();
-          Currency ma;
-          if (mt >= qbItemService && mt <= qbItemOtherCharge) {
-            ma = ToCurrency(static_cast<long double>(member.Cost()) * member.Quantity());
-            member.StoreAmount(ma);
-            g = g + ma;
-            if (member.IsTaxable()) tt = tt + ma;
-          } else if (mt == qbItemSubtotal) {
-            ma = g;
-            member.StoreAmount(g);
-          }
-          base = member.IsTaxable() ? ma : Currency{};
-        }
+        const Currency g = SumMembers(line.Members(), tt, base);
         line.StoreAmount(g);
         t = t + g;
         above = g;

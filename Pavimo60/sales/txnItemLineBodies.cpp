@@ -298,6 +298,7 @@ void txnItemLine::AfterRead(Record& r) {
     if (l.m_Quantity != 0)
       member.groupUnitQuantity_ = float(static_cast<long double>(member.m_Quantity) / l.m_Quantity);
   }
+  l.ListenToMembers();
 }
 
 const RecordSchema txnItemLine::kSchema{

@@ -141,19 +141,7 @@ class TxnCollectionDifferences : public testing::SessionTest, public ::testing::
   void SetUp() override {
     SessionTest::SetUp();
     testing::ImportTaxableSaleLists([this](const std::string& rs, const std::string& records) { Import(rs, records); });
-    Import("ItemServiceQueryRs",
-           "<ItemServiceRet><ListID>I4</ListID><EditSequence>1</EditSequence><Name>Bolt</Name><FullName>Bolt"
-           "</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Bolt</Desc><Price>5.00</Price>"
-           "</SalesOrPurchase></ItemServiceRet>");
-    Import("ItemGroupQueryRs",
-           "<ItemGroupRet><ListID>G1</ListID><EditSequence>1</EditSequence><Name>Kit</Name><FullName>Kit</FullName>"
-           "<IsActive>true</IsActive><ItemDesc>Kit</ItemDesc>"
-           "<ItemGroupLine><ItemRef><FullName>Parts</FullName></ItemRef><Quantity>1</Quantity></ItemGroupLine>"
-           "<ItemGroupLine><ItemRef><FullName>Bolt</FullName></ItemRef><Quantity>10</Quantity></ItemGroupLine>"
-           "</ItemGroupRet>");
-    Import("VendorQueryRs",
-           "<VendorRet><ListID>V1</ListID><EditSequence>1</EditSequence><Name>Bolt Supply</Name>"
-           "<IsActive>true</IsActive></VendorRet>");
+    testing::ImportKitLists([this](const std::string& rs, const std::string& records) { Import(rs, records); });
     Import("InvoiceQueryRs", testing::LoadedSaleRet("Invoice"));
     Import("InvoiceQueryRs",
            "<InvoiceRet><TxnID>D2</TxnID><EditSequence>1</EditSequence><CustomerRef><ListID>C1</ListID>"

@@ -54,6 +54,24 @@ void ImportTaxableSaleLists(Import&& import) {
   import(std::string("ItemServiceQueryRs"), std::string(kPartsItem));
 }
 
+// The service item "Bolt" at 5.00, the group item "Kit" of one "Parts" and
+// ten "Bolt" (75.00 with the lists above) and the vendor "Bolt Supply".
+template <class Import>
+void ImportKitLists(Import&& import) {
+  import(std::string("ItemServiceQueryRs"),
+         std::string("<ItemServiceRet><ListID>I4</ListID><EditSequence>1</EditSequence><Name>Bolt</Name><FullName>"
+                     "Bolt</FullName><IsActive>true</IsActive><SalesOrPurchase><Desc>Bolt</Desc><Price>5.00</Price>"
+                     "</SalesOrPurchase></ItemServiceRet>"));
+  import(std::string("ItemGroupQueryRs"),
+         std::string("<ItemGroupRet><ListID>G1</ListID><EditSequence>1</EditSequence><Name>Kit</Name><FullName>Kit"
+                     "</FullName><IsActive>true</IsActive><ItemDesc>Kit</ItemDesc><ItemGroupLine><ItemRef><FullName>"
+                     "Parts</FullName></ItemRef><Quantity>1</Quantity></ItemGroupLine><ItemGroupLine><ItemRef>"
+                     "<FullName>Bolt</FullName></ItemRef><Quantity>10</Quantity></ItemGroupLine></ItemGroupRet>"));
+  import(std::string("VendorQueryRs"),
+         std::string("<VendorRet><ListID>V1</ListID><EditSequence>1</EditSequence><Name>Bolt Supply</Name>"
+                     "<IsActive>true</IsActive></VendorRet>"));
+}
+
 // What a Canadian company's sales tests import: the tax code "G", the
 // customer Abel in Quebec who takes it, and the service item "Parts" at
 // 25.00 without a code of its own.
