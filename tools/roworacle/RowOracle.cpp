@@ -9,6 +9,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 namespace roworacle {
 
@@ -50,6 +51,65 @@ bool IsDetail(std::string_view n, bool indexPath) {
 }
 
 int ElementCount(pugi::xml_node n) { return int(xml::ChildElements(n).size()); }
+
+// An element of a record as the layouts of both editions describe it (either
+// may lack it): what tells how long a text QuickBooks takes there.
+class Layout {
+ public:
+  static Layout Of(std::string_view retName) {
+    using QbxmlTemplates::QbxmlTemplate;
+    using QbxmlTemplates::TemplateEdition;
+    return Layout(QbxmlTemplate::Get(TemplateEdition::US).Record(retName),
+                  QbxmlTemplate::Get(TemplateEdition::Canada).Record(retName));
+  }
+  Layout Child(std::string_view name) const {
+    // The UK and Australian editions write a province as County.
+    if (name == "County") name = "Province";
+    return Layout(us_ ? us_->Child(name) : nullptr, ca_ ? ca_->Child(name) : nullptr);
+  }
+  // The longest text any edition, desktop or online, takes in the element.
+  std::optional<int> Limit() const {
+    std::optional<int> out;
+    for (const auto* f : {us_, ca_})
+      if (auto n = f ? f->WidestLength() : std::nullopt; n && (!out || *n > *out)) out = n;
+    return out;
+  }
+
+ private:
+  Layout(const QbxmlTemplates::LayoutField* us, const QbxmlTemplates::LayoutField* ca) : us_(us), ca_(ca) {}
+  const QbxmlTemplates::LayoutField* us_;
+  const QbxmlTemplates::LayoutField* ca_;
+};
+
+// Whether the database's text `have` is the company file's `want` as a
+// column of `columnSize` characters rightly keeps it. Only a text longer than
+// QuickBooks itself takes in the element (`limit`) may stand cut: a company
+// file can hold one from before the limit, and no column need be wider than
+// QuickBooks' own. A column narrower than that lost a part of the user's text.
+bool StandsCut(std::string_view want, std::string_view have, long columnSize, std::optional<int> limit) {
+  if (columnSize <= 0 || !limit) return false;
+  const std::size_t n = platform::Utf8Length(want);
+  if (n <= std::size_t(*limit) || n <= std::size_t(columnSize)) return false;
+  return platform::Trim(platform::Utf8Left(want, std::size_t(columnSize))) == platform::Trim(have);
+}
+
+// A value as a line shows it: a long one by its head and tail and its length.
+std::string Shown(const std::string& s) {
+  const std::size_t n = platform::Utf8Length(s);
+  if (n <= 80) return "\"" + s + "\"";
+  return "\"" + platform::Utf8Left(s, 40) + "..." + platform::Utf8Mid(s, n - 30) + "\" (" + std::to_string(n) +
+         " characters)";
+}
+
+// What the database holds against the company file's text; a text cut short
+// is told by both lengths.
+std::string Against(const std::string& have, const std::string& want) {
+  const std::size_t h = platform::Utf8Length(have), w = platform::Utf8Length(want);
+  if (!have.empty() && h < w && want.starts_with(have))
+    return "the database holds " + std::to_string(h) + " characters of the company file's " + std::to_string(w) +
+           ", cut: " + Shown(want);
+  return "the database holds " + Shown(have) + ", the company file " + Shown(want);
+}
 
 void Add(Expected& e, const std::string& table, const char* keyColumn, const std::string& key) {
   auto& t = e[table];
@@ -102,9 +162,9 @@ void Record(Expected& e, pugi::xml_node rec) {
   }
 }
 
-std::string Keys(const std::vector<std::string>& keys) {
+std::string Keys(const std::vector<std::string>& keys, const char* between = ", ") {
   std::string out;
-  for (const auto& k : keys) out += (out.empty() ? "" : ", ") + k;
+  for (const auto& k : keys) out += (out.empty() ? "" : between) + k;
   return out;
 }
 
@@ -202,32 +262,33 @@ bool IsDateName(std::string_view n) {
 
 using Row = ExpectedValues::Row;
 
-void Put(Row& row, std::string column, pugi::xml_node e) {
-  row.values.emplace_back(std::move(column), xml::Text(e));
+void Put(Row& row, std::string column, pugi::xml_node e, const Layout& layout) {
+  row.values.push_back({std::move(column), xml::Text(e), layout.Limit()});
 }
 
 // A reference's ListID and FullName, an address's parts and every leaf, in
 // the columns the writer gives them. `line`: a line's children, whose
 // references are written child by child.
-void Fill(Row& row, pugi::xml_node parent, bool main) {
+void Fill(Row& row, pugi::xml_node parent, const Layout& layout, bool main) {
   for (auto c : xml::ChildElements(parent)) {
     std::string n = c.name();
     if (main && (n == "TimeCreated" || n == "TimeModified")) continue;
+    const Layout field = layout.Child(n);
     if (EndsWith(n, "Ref")) {
       for (auto r : xml::ChildElements(c)) {
         std::string rn = r.name();
-        if (rn == "ListID" || rn == "FullName") Put(row, n + "_" + rn, r);
+        if (rn == "ListID" || rn == "FullName") Put(row, n + "_" + rn, r, field.Child(rn));
       }
       continue;
     }
     if (main && EndsWith(platform::ToUpper(n), "ADDRESS")) {
       for (auto a : xml::ChildElements(c)) {
         std::string an = a.name();
-        Put(row, n + "_" + (an == "County" ? std::string("Province") : an), a);
+        Put(row, n + "_" + (an == "County" ? std::string("Province") : an), a, field.Child(an));
       }
       continue;
     }
-    if (xml::ChildElements(c).empty()) Put(row, n, c);
+    if (xml::ChildElements(c).empty()) Put(row, n, c, field);
   }
 }
 
@@ -256,8 +317,8 @@ void CustomFieldValues(Row& row, pugi::xml_node parent, const CustomFieldNames& 
     if (name == "Other1" || name == "Other2" || (kind != "Item" && name == "Other")) continue;
     auto at = std::find(it->second.begin(), it->second.end(), name);
     if (at == it->second.end() || !d.child("DataExtValue")) continue;
-    row.values.emplace_back("CustomField" + std::to_string(at - it->second.begin() + 1),
-                            xml::ChildText(d, "DataExtValue"));
+    row.values.push_back({"CustomField" + std::to_string(at - it->second.begin() + 1),
+                          xml::ChildText(d, "DataExtValue"), std::nullopt});  // the layouts state no limit
   }
 }
 
@@ -273,13 +334,15 @@ void Values(ExpectedValues& e, pugi::xml_node rec, const CustomFieldNames& custo
   const bool terms = type == "StandardTerms" || type == "DateDrivenTerms";
   const bool indexPath = item || terms;
   Row& row = e.tables[platform::ToLower(type)][key];
-  Fill(row, rec, true);
+  const Layout layout = Layout::Of(rec.name());
+  Fill(row, rec, layout, true);
   if (type == "Customer" || type == "Vendor" || type == "Employee") CustomFieldValues(row, rec, customFields, type);
   if (item) CustomFieldValues(row, rec, customFields, "Item");
   if (type == "ItemSalesTaxGroup")
-    std::erase_if(row.values, [](const auto& v) { return v.first.starts_with("ItemSalesTaxRef_"); });
-  std::string fullName = xml::ChildText(rec, "FullName");
-  if (fullName.empty()) fullName = xml::ChildText(rec, "Name");
+    std::erase_if(row.values, [](const auto& v) { return v.column.starts_with("ItemSalesTaxRef_"); });
+  const char* nameElement = "FullName";
+  std::string fullName = xml::ChildText(rec, nameElement);
+  if (fullName.empty()) fullName = xml::ChildText(rec, nameElement = "Name");
   const char* index = item ? "items" : terms ? "terms"
                       : (type == "Customer" || type == "Vendor" || type == "Employee" || type == "OtherName")
                           ? "entity"
@@ -288,19 +351,19 @@ void Values(ExpectedValues& e, pugi::xml_node rec, const CustomFieldNames& custo
     // The index row names the table that holds the record's own row: after
     // an item changed its type, its new type's.
     auto& values = e.tables[index][key].values;
-    values.emplace_back("FullName", fullName);
-    values.emplace_back("TableName", platform::ToLower(type));
+    values.push_back({"FullName", fullName, layout.Child(nameElement).Limit()});
+    values.push_back({"TableName", platform::ToLower(type), std::nullopt});
   }
   if (indexPath) return;
   // Lines by their own IDs; linked and applied-to transactions by theirs.
-  auto line = [&](pugi::xml_node l, const std::string& table) {
+  auto line = [&](pugi::xml_node l, const Layout& lineLayout, const std::string& table) {
     std::string id = xml::ChildText(l, "TxnLineID");
     if (id.empty() && (EndsWith(l.name(), "LinkedTxn") || std::string_view(l.name()) == "LinkedTxnRet" ||
                        std::string_view(l.name()) == "AppliedToTxnRet"))
       id = xml::ChildText(l, "TxnID");
     if (id.empty()) return;
     Row& lineRow = e.tables[table][key + "/" + id];
-    Fill(lineRow, l, false);
+    Fill(lineRow, l, lineLayout, false);
     // A line's custom fields are the item fields.
     if (!xml::ChildText(l, "TxnLineID").empty()) CustomFieldValues(lineRow, l, customFields, "Item");
   };
@@ -309,17 +372,18 @@ void Values(ExpectedValues& e, pugi::xml_node rec, const CustomFieldNames& custo
     if (!IsDetail(n, false) || n == "DataExtRet") continue;
     if (!EndsWith(n, "Ret") && n != "LinkedTxn") continue;
     const std::string table = DetailTable(std::string(n), type);
-    line(c, table);
+    const Layout lineLayout = layout.Child(n);
+    line(c, lineLayout, table);
     const bool group = EndsWith(n, "LineGroupRet") || EndsWith(n, "GroupLineRet");
     if (group)
       for (auto l : xml::ChildElements(c))
-        if (EndsWith(l.name(), "LineRet")) line(l, DetailTable(l.name(), type));
+        if (EndsWith(l.name(), "LineRet")) line(l, lineLayout.Child(l.name()), DetailTable(l.name(), type));
   }
 }
 
 // The database's value in the form the company file writes it, or nothing
 // when the two agree in the column's own terms.
-std::optional<std::string> Differs(const std::string& want, const platform::Variant& v,
+std::optional<std::string> Differs(const std::string& want, std::optional<int> limit, const platform::Variant& v,
                                    const platform::ado::ColumnInfo& col, std::string_view element) {
   using platform::VarType;
   const std::string w(platform::Trim(want));
@@ -367,19 +431,8 @@ std::optional<std::string> Differs(const std::string& want, const platform::Vari
   }
   // Dates written into text columns keep the writer's own form.
   if (IsDateName(element)) return std::nullopt;
-  // A text longer than its column stands cut.
-  if (col.definedSize > 0 && platform::Utf8Length(w) > std::size_t(col.definedSize) && w.starts_with(have) &&
-      !have.empty())
-    return std::nullopt;
+  if (StandsCut(w, have, col.definedSize, limit)) return std::nullopt;
   return have;
-}
-
-// A value as a line shows it: a long one by its head and tail and its length.
-std::string Shown(const std::string& s) {
-  const std::size_t n = platform::Utf8Length(s);
-  if (n <= 80) return "\"" + s + "\"";
-  return "\"" + platform::Utf8Left(s, 40) + "..." + platform::Utf8Mid(s, n - 30) + "\" (" + std::to_string(n) +
-         " characters)";
 }
 
 }  // namespace
@@ -443,14 +496,13 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
     for (const auto& [key, want] : rows) {
       auto h = have.find(key);
       if (h == have.end()) continue;
-      for (const auto& [col, text] : want.values) {
+      for (const auto& [col, text, limit] : want.values) {
         auto c = at.find(platform::ToLower(col));
         if (c == at.end()) continue;
-        auto d = Differs(text, h->second[std::size_t(c->second)], infos[std::size_t(c->second)], col);
+        auto d = Differs(text, limit, h->second[std::size_t(c->second)], infos[std::size_t(c->second)], col);
         if (!d) continue;
         if (wrong++ < o.keysNamed)
-          out.push_back(table + " " + key + " " + col + ": the database holds " + Shown(*d) +
-                        ", the company file " + Shown(std::string(platform::Trim(text))));
+          out.push_back(table + " " + key + " " + col + ": " + Against(*d, std::string(platform::Trim(text))));
       }
     }
     if (wrong > o.keysNamed)
@@ -467,8 +519,10 @@ ExpectedNames NamesFromDump(const std::string& dumpXml) {
     ListName n;
     n.fullName = xml::ChildText(rec, "FullName");
     n.name = n.fullName;
+    const char* element = "FullName";
     for (const char* e : {"Name", "Initial"})
-      if (n.name.empty()) n.name = xml::ChildText(rec, e);
+      if (n.name.empty()) n.name = xml::ChildText(rec, element = e);
+    n.limit = Layout::Of(rec.name()).Child(element).Limit();
     if (auto s = platform::ParseInt(platform::Trim(xml::ChildText(rec, "Sublevel"))); s && rec.child("Sublevel"))
       n.sublevel = int(*s);
     out[id] = std::move(n);
@@ -486,11 +540,6 @@ std::string AsRowText(const std::string& text) {
   for (auto& c : cps)
     if (c == 0x90 || c == 0x2018 || c == 0xB4) c = U'\'';
   return platform::Utf8Encode(cps);
-}
-
-std::string Cut(std::string text, long size) {
-  text = std::string(platform::Trim(text));
-  return size > 0 ? platform::Utf8Left(text, std::size_t(size)) : text;
 }
 
 std::string Value(const platform::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
@@ -534,24 +583,24 @@ std::vector<std::string> CompareNames(const ExpectedNames& expected, platform::a
         std::string want = ch.own ? n.fullName : n.name;
         if (ch.own && want.empty()) continue;  // a record without a full name of its own
         if (ch.own && !index) want = AsRowText(want);
-        want = Cut(want, size);
-        std::string have = Cut(Value(rs->Fields().Item(1L).Value()), size);
+        want = std::string(platform::Trim(want));
+        const std::string have(platform::Trim(Value(rs->Fields().Item(1L).Value())));
         std::string problem;
-        if (have != want) problem = "\"" + have + "\" for \"" + want + "\"";
+        if (have != want && !StandsCut(want, have, size, n.limit)) problem = Against(have, want);
         if (level && n.sublevel) {
           auto l = platform::ParseInt(Value(rs->Fields().Item(2L).Value()));
           if (!l || int(*l) != *n.sublevel)
-            problem += (problem.empty() ? "" : ", ") + std::string("level ") + Value(rs->Fields().Item(2L).Value()) +
+            problem += (problem.empty() ? "" : "; ") + std::string("level ") + Value(rs->Fields().Item(2L).Value()) +
                        " for " + std::to_string(*n.sublevel);
         }
         if (problem.empty()) continue;
         ++bad;
-        if (wrong.size() < o.keysNamed) wrong.push_back(it->first + " " + problem);
+        if (wrong.size() < o.keysNamed) wrong.push_back(it->first + ": " + problem);
       }
       rs->Close();
       if (bad)
         out.push_back(lower + "." + ch.name + ": " + std::to_string(bad) + " rows name a list record otherwise than the company file (" +
-                      Keys(wrong) + ")");
+                      Keys(wrong, "; ") + ")");
     }
   }
   return out;

@@ -67,8 +67,14 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
 // a stale row), aggregates the writer flattens by rules of its own, and the
 // lines of items and terms.
 struct ExpectedValues {
+  struct Value {
+    std::string column, text;
+    // The longest text QuickBooks takes in the element, in characters, in
+    // the widest of its editions; none where the layouts state no limit.
+    std::optional<int> limit;
+  };
   struct Row {
-    std::vector<std::pair<std::string, std::string>> values;  // column, text
+    std::vector<Value> values;
   };
   // Table (lower case) -> key -> the row.
   std::map<std::string, std::map<std::string, Row>> tables;
@@ -76,9 +82,12 @@ struct ExpectedValues {
 ExpectedValues ValuesFromDump(const std::string& dumpXml);
 
 // One line per value that differs (at most keysNamed per table, then a
-// count). A text longer than its column may stand cut; an amount compares as
-// an amount, a yes/no as true or false, a date by its day. Rows the database
-// lacks are the row comparison's business (Compare) and are not named here.
+// count). A text stands cut to its column only where the company file's
+// text is longer than QuickBooks itself takes in that element (a company
+// file may hold one from before): any other cut is a difference, told with
+// both lengths. An amount compares as an amount, a yes/no as true or false,
+// a date by its day. Rows the database lacks are the row comparison's
+// business (Compare) and are not named here.
 std::vector<std::string> CompareValues(const ExpectedValues& expected, platform::ado::Connection& db,
                                        const Options& options = {});
 
@@ -88,6 +97,9 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
 struct ListName {
   std::string name, fullName;
   std::optional<int> sublevel;
+  // The longest name QuickBooks takes for the record's type (of the element
+  // `name` comes from); none where the layouts state no limit.
+  std::optional<int> limit;
 };
 using ExpectedNames = std::map<std::string, ListName>;
 ExpectedNames NamesFromDump(const std::string& dumpXml);
@@ -97,8 +109,8 @@ ExpectedNames NamesFromCompany(const std::string& companyPath);
 // each reference (a column X_ListID beside X_FullName, in any table) whose
 // ListID is a list record's holds that record's current name, and each
 // record's own row (a table with ListID and FullName: its type's table and
-// the index tables) holds its FullName and Sublevel. A text longer than its
-// column is compared as far as the column holds it. One line per table and
+// the index tables) holds its FullName and Sublevel. A name stands cut to
+// its column only by the rule of CompareValues. One line per table and
 // column that differ, naming the first rows; empty when every name agrees.
 std::vector<std::string> CompareNames(const ExpectedNames& expected, platform::ado::Connection& db,
                                       const Options& options = {});

@@ -6,6 +6,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
 #include "platform/testing/TestEnv.h"
 #include "qbsim/QbSim.h"
 #include "tools/roworacle/RowOracle.h"
@@ -76,10 +77,16 @@ TEST(Soak, TheOracleFindsAStaleNameOrCustomFieldAndAcceptsACutTextAndAMaskedNumb
   db->Execute("UPDATE customer SET FullName = 'Old Parent:Job', CreditCardNumber = 'x' || substr(CreditCardNumber, 2) "
               "WHERE ListID = ?", {platform::Variant(job)});
   db->Execute("UPDATE entity SET FullName = 'Old Parent:Job' WHERE ListID = ?", {platform::Variant(job)});
-  // A text of 300 characters in a column of 255 keeps its first 255.
-  for (auto& [column, text] : values.tables["customer"][job].values)
+  // A suffix of 300 characters, where QuickBooks takes 10, keeps what its
+  // column holds.
+  long suffixSize = 0;
+  for (const auto& c : db->Columns("customer"))
+    if (platform::IEquals(c.name, "Suffix")) suffixSize = c.definedSize;
+  ASSERT_GT(suffixSize, 0);
+  for (auto& [column, text, limit] : values.tables["customer"][job].values)
     if (column == "Suffix") text = std::string(300, 'S');
-  db->Execute("UPDATE customer SET Suffix = ? WHERE ListID = ?", {platform::Variant(std::string(255, 'S')), platform::Variant(job)});
+  db->Execute("UPDATE customer SET Suffix = ? WHERE ListID = ?",
+              {platform::Variant(std::string(std::size_t(suffixSize), 'S')), platform::Variant(job)});
   auto d = roworacle::CompareValues(values, *db);
   EXPECT_EQ(Lines(d), "customer " + job + " FullName: the database holds \"Old Parent:Job\", the company file \"" + name +
                           "\"\nentity " + job + " FullName: the database holds \"Old Parent:Job\", the company file \"" +
