@@ -61,6 +61,8 @@ struct Case {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class RowOracleCut : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
