@@ -310,6 +310,10 @@ void PvDatabase::CreateAccessFromTemplate(const std::string& path) {
   std::error_code ec;
   fs::copy_file(platform::shell::NativePath(tmp), platform::shell::NativePath(path),
                 fs::copy_options::overwrite_existing, ec);
+  // The template is written afresh for every creation: none is left in the
+  // data folder after it.
+  std::error_code removed;
+  fs::remove(platform::shell::NativePath(tmp), removed);
   if (ec)
     Raise(platform::vb::kPathFileAccessError, src::kPavimoDB, "The database '" + path + "' cannot be written: " + ec.message());
 }

@@ -278,8 +278,9 @@ TEST_F(AccessCopy, WritesTheTemplateDatabaseOfTheEdition) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  EXPECT_EQ(bytes(tmp), std::string(ResourceBytes(103)));
   EXPECT_EQ(bytes(us), std::string(ResourceBytes(103)));
+  // The template written out on the way is not left behind.
+  EXPECT_FALSE(fs::exists(tmp));
   auto c = Open(us);
   EXPECT_EQ(Tables(*c), TemplateTables(TemplateEdition::US));
   c->Close();
@@ -289,7 +290,8 @@ TEST_F(AccessCopy, WritesTheTemplateDatabaseOfTheEdition) {
   db->SetDBVersion(CanadianVersion);
   auto ca = Path("ca.accdb");
   ASSERT_EQ(db->CreateDataBase2(ca, "", Access2000), 0);
-  EXPECT_EQ(bytes(tmp), std::string(ResourceBytes(104)));
+  EXPECT_EQ(bytes(ca), std::string(ResourceBytes(104)));
+  EXPECT_FALSE(fs::exists(tmp));
   EXPECT_LT(ResourceBytes(104).size(), ResourceBytes(103).size());
   auto cc = Open(ca);
   EXPECT_EQ(Tables(*cc), TemplateTables(TemplateEdition::Canada));

@@ -58,44 +58,53 @@ std::string DatabaseKindOf(std::string_view connectionString) {
 
 namespace {
 
-// /CONNECT="...": the connection and its database name. False when invalid.
+// /CONNECT="...": the connection and its database name. When invalid, what
+// the string lacks (a sentence of its own); empty when it is valid.
 // The string "-" stands for the first line of `input`: a command line can be
 // read by every user of the machine, standard input only by the one who
 // starts the program.
-bool ReadConnect(std::string& line, CommandPlan& plan, std::istream* input) {
+std::string ReadConnect(std::string& line, CommandPlan& plan, std::istream* input) {
   // The tenth character is the opening quote; the string runs to the next quote.
-  if (line.size() < 10) return false;
+  if (line.size() < 10) return "No connection string follows /CONNECT=.";
   auto close = line.find('"', 10);
-  if (close == std::string::npos) return false;
+  if (close == std::string::npos) return "The connection string has no closing double quote.";
   // The string ends with its quote: text glued to the quote, or a value left
   // open inside it, means a quote inside a value (a password's) ended it
   // early, and the rest of that value would be read as a command and shown.
-  if (close + 1 < line.size() && line[close + 1] != ' ') return false;
+  const std::string inside =
+      "A double quote inside the connection string ends it early; give the string on standard input instead "
+      "(/CONNECT=\"-\").";
+  if (close + 1 < line.size() && line[close + 1] != ' ') return inside;
   std::string conn = line.substr(10, close - 10);
   if (conn == "-") {
     conn.clear();
-    if (!input || !std::getline(*input, conn)) return false;
+    if (!input || !std::getline(*input, conn)) return "No connection string came on standard input.";
     if (!conn.empty() && conn.back() == '\r') conn.pop_back();
-    if (conn.empty()) return false;
+    if (conn.empty()) return "The connection string on standard input is empty.";
   }
-  if (!platform::ado::ConnectionStringComplete(conn)) return false;
+  if (!platform::ado::ConnectionStringComplete(conn)) return inside;
   std::string name;
   bool oracle = false;
   if (conn.rfind("DRIVER=", 0) == 0) {
     auto at = conn.find("DATABASE=");
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return "The connection string names no database: add DATABASE=name; to it.";
     at += 9;
     auto end = conn.find(';', at);
-    if (end == std::string::npos) return false;
+    if (end == std::string::npos)
+      return "The database name after DATABASE= is not ended by a semicolon: write DATABASE=name; .";
     name = conn.substr(at, end - at);
   } else if (IStartsWith(conn, "PROVIDER=ORAOLEDB")) {
     oracle = true;
   } else {
     auto at = conn.find("Catalog=");
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos)
+      return "The connection string names no driver: begin it with DRIVER= in capitals (for MySQL "
+             "DRIVER={MariaDB Unicode};SERVER=...;DATABASE=name;UID=...;PWD=...;), or, for a provider string, "
+             "give Initial Catalog=name; .";
     at += 8;
     auto end = conn.find(';', at + 1);
-    if (end == std::string::npos) return false;
+    if (end == std::string::npos)
+      return "The database name after Initial Catalog= is not ended by a semicolon: write Initial Catalog=name; .";
     name = conn.substr(at, end - at);
   }
   plan.connection = conn;
@@ -105,7 +114,7 @@ bool ReadConnect(std::string& line, CommandPlan& plan, std::istream* input) {
   plan.connectionFromCommandLine = true;
   plan.isAccess = false;
   line = std::string(Trim(std::string_view(line).substr(close + 1)));
-  return true;
+  return {};
 }
 
 void ParseGetAll(CommandPlan& plan) {
@@ -241,7 +250,10 @@ std::string text::CompanyFileNotFound(std::string_view path) {
   return "The specified company file " + std::string(path) + " was not found";
 }
 std::string text::DatabaseFileNotFound(std::string_view parameter) {
-  return "The specified database file " + std::string(parameter) + " was not found";
+  std::string path = StripQuotes(parameter);
+  return "The specified database file " + std::string(parameter) +
+         " was not found. Check the path, or make a new sync database there first: DunmereRT /CREATEDATABASE " +
+         Piece(path, " \t,;");
 }
 std::string text::PathWithSemicolon(std::string_view path) {
   return "The database path " + std::string(path) +
@@ -363,9 +375,11 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     return plan;
   }
   std::string line(Trim(input));
-  if (IStartsWith(line, word::kConnect) && !ReadConnect(line, plan, standardInput)) {
-    plan.refusal = Box(std::string(text::kInvalidConnect), mb::kOkOnly);
-    return plan;
+  if (IStartsWith(line, word::kConnect)) {
+    if (std::string lacking = ReadConnect(line, plan, standardInput); !lacking.empty()) {
+      plan.refusal = Box(std::string(text::kInvalidConnect) + " " + lacking, mb::kOkOnly);
+      return plan;
+    }
   }
   // The word stands on its own: a folder named qbwfile inside a path is not it.
   std::string blankAndWord(" ");

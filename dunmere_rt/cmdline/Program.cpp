@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "dunmere_rt/cmdline/Interruption.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
@@ -24,6 +25,7 @@
 #include "dunmere_rt/settings/modRegistry.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ComponentError.h"
@@ -103,6 +105,12 @@ int Program::Run(const std::vector<std::string>& args) {
   g.gAppTitle = "Dunmere Real Time";
   g.gCommandTimeout = 60;
   g.ui = ui_;
+  // The platform's way of asking, answered as /HELP is, before anything of
+  // the machine is touched.
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    Out(CommandLineHelp());
+    return kExitOk;
+  }
   std::string line = cmdline::BuildCommandLine(args);
   g.gCommandLineMode = !line.empty();
   // A file-size limit (ulimit -f) would end the program in the middle of a
@@ -211,12 +219,16 @@ int Program::RunCommandLine(const CommandPlan& plan) {
   try {
     switch (plan.command) {
       case Command::GetAll:
-      case Command::GetByDate:
+      case Command::GetByDate: {
+        InterruptionWatch watch(*grid_, plan.commandWord, false);
         status = LoadTables(plan);
         break;
-      case Command::RefreshDatabase:
+      }
+      case Command::RefreshDatabase: {
+        InterruptionWatch watch(*grid_, plan.commandWord, true);
         status = RefreshDatabase(plan);
         break;
+      }
       case Command::CreateDatabase:
         status = CreateDatabase(plan);
         break;
@@ -261,7 +273,16 @@ void Program::UseCommandLineConnection(const CommandPlan& plan) {
 
 bool Program::TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source) {
   auto c = dbaccess::NewConnection(connectionString);
-  dbaccess::EnsureOpen(c);
+  try {
+    dbaccess::EnsureOpen(c);
+  } catch (const ComponentError& e) {
+    // A server that refuses the login or cannot be reached: what was tried
+    // and where to mend it, after the driver's own words.
+    if (G().gIsAccess || e.Number != platform::ado::err::kUnspecified) throw;
+    LogFailure(msg::LoginRefused(e.Description, connectionString, ops_->mConnectionFromCommandLine), e.Number,
+               source);
+    return false;
+  }
   bool missing = modGeneralInfo::FindCatalogTablesInDB(c);
   c->Close();
   if (missing) LogFailure(msg::NotCreatedByProgram(), number, source);

@@ -1,7 +1,14 @@
 #include "dunmere_rt/database/DbAccess.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "dunmere_rt/common/AppGlobals.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/runtime/ComponentError.h"
+#include "platform/runtime/ProgramWait.h"
 
 namespace dunmere_rt::dbaccess {
 
@@ -21,16 +28,51 @@ void EnsureOpen(const std::shared_ptr<ado::Connection>& connection) {
   connection->Open();
 }
 
-void CheckWritable(const std::shared_ptr<ado::Connection>& connection) {
-  EnsureOpen(connection);
-  connection->BeginTrans();
+namespace {
+
+void TryWrite(ado::Connection& connection) {
+  connection.BeginTrans();
   try {
-    connection->Execute("DELETE FROM " + connection->QuoteIdentifier("history") + " WHERE 1 = 0");
+    connection.Execute("DELETE FROM " + connection.QuoteIdentifier("history") + " WHERE 1 = 0");
   } catch (...) {
-    connection->RollbackTrans();
+    connection.RollbackTrans();
     throw;
   }
-  connection->RollbackTrans();
+  connection.RollbackTrans();
+}
+
+}  // namespace
+
+void CheckWritable(const std::shared_ptr<ado::Connection>& connection, const std::function<void(int)>& onWait) {
+  EnsureOpen(connection);
+  // A server waits for its own locks; an Access-kind file is tried without
+  // waiting first, so that a lock held elsewhere is told before the wait.
+  if (connection->Kind() != ado::DatabaseKind::Access) return TryWrite(*connection);
+  constexpr std::chrono::milliseconds kRetry{250};
+  const int bound = G().gCommandTimeout;
+  connection->Execute("PRAGMA busy_timeout = 0");
+  struct Restore {
+    ado::Connection& c;
+    ~Restore() {
+      try {
+        c.SetCommandTimeout(G().gCommandTimeout);
+      } catch (const platform::ComponentError&) {
+        // The connection keeps no wait; its next lock fails at once.
+      }
+    }
+  } restore{*connection};
+  // Counted in tries, not read off the clock: a program a test runs passes
+  // its waits at once, and its clock then stands still.
+  const long tries = std::max(1L, long(bound) * 1000 / long(kRetry.count()));
+  for (long attempt = 0;; ++attempt) {
+    try {
+      return TryWrite(*connection);
+    } catch (const platform::ComponentError& e) {
+      if (e.Number != ado::err::kTimeout || attempt >= tries) throw;
+      if (attempt == 0 && onWait) onWait(bound);
+    }
+    platform::ProgramWait(kRetry);
+  }
 }
 
 std::shared_ptr<ado::Recordset> OpenTablesSchema(const std::shared_ptr<ado::Connection>& c) {

@@ -3,6 +3,7 @@
 // layer: one connection object per operation, the command timeout set before
 // every open, the tables schema, and recordsets for reading and writing.
 // Values always travel as bound parameters.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +27,14 @@ void EnsureOpen(const std::shared_ptr<platform::ado::Connection>& connection);
 // file or share, a login without write rights): a statement that writes
 // nothing on the history table every sync database has, rolled back. A run
 // checks it once before its first table instead of failing at every table.
-void CheckWritable(const std::shared_ptr<platform::ado::Connection>& connection);
+//
+// A file another program holds (a write of its own, a shell left inside a
+// transaction) is waited for up to gCommandTimeout seconds, as every
+// statement would, but the wait is told at once: `onWait` gets its bound in
+// seconds before the first retry. What the wait ends with (a file still
+// held: 0x80040E31) is raised as any other error.
+void CheckWritable(const std::shared_ptr<platform::ado::Connection>& connection,
+                   const std::function<void(int seconds)>& onWait = {});
 // The user tables (field "Table_name").
 std::shared_ptr<platform::ado::Recordset> OpenTablesSchema(const std::shared_ptr<platform::ado::Connection>& c);
 // Static, read-only.

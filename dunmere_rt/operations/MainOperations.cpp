@@ -5,6 +5,8 @@
 // they share: the run result, the trace file and the window lock.
 #include "dunmere_rt/operations/MainOperations.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "PavimoDB60/DatabaseLock.h"
@@ -29,10 +31,12 @@
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
+#include "platform/shell/Folders.h"
 
 namespace dunmere_rt {
 
@@ -40,6 +44,18 @@ namespace fs = std::filesystem;
 using platform::ComponentError;
 using platform::Variant;
 using namespace ops_shared;
+
+namespace {
+
+// SQLite writes its log and shared-memory files beside the database, so the
+// folder must take writes as well as the file.
+bool CanWriteFileAndFolder(const std::string& stored) {
+  const fs::path path = platform::shell::NativePath(stored);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
 
 bool RunResult::Succeeded() const {
   if (!started) return false;
@@ -89,16 +105,20 @@ bool MainOperations::LockDatabaseForRun() {
     tell(platform::ado::MaskPasswords(e.Description), e.Number);
     return false;
   }
+  const std::string name = g.gIsAccess ? g.gDatabasePath : mDatabaseName;
   try {
     dbaccess::CheckWritable(
-        OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection));
+        OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection),
+        [&](int seconds) { OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds)); });
     return true;
   } catch (const ComponentError& e) {
     runLock_.reset();
-    tell("The database " + (g.gIsAccess ? g.gDatabasePath : mDatabaseName) + " cannot be written: " +
-             platform::ado::MaskPasswords(e.Description) +
-             ". Nothing was loaded; make the database writable and run again.",
-         e.Number);
+    if (e.Number == platform::ado::err::kTimeout)
+      tell(msg::DatabaseHeld(name), e.Number);
+    else if (g.gIsAccess && !CanWriteFileAndFolder(g.gDatabasePath))
+      tell(msg::DatabaseReadOnly(name), e.Number);
+    else
+      tell(msg::DatabaseNotWritable(name, platform::ado::MaskPasswords(e.Description)), e.Number);
     return false;
   }
 }

@@ -1,5 +1,6 @@
 #include "dunmere_rt/operations/Messages.h"
 
+#include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
 
 namespace dunmere_rt::msg {
@@ -36,6 +37,43 @@ std::string SinglePrecisionAmounts(std::string_view database, std::int64_t colum
 }
 
 std::string DatabaseFileNotFound(std::string_view path) { return S(path) + " database file not found."; }
+
+std::string DatabaseHeldWaiting(std::string_view database, int seconds) {
+  return "The database " + S(database) + ": waiting for another program that holds the database (for up to " +
+         platform::IntToText(seconds) + " s).";
+}
+std::string DatabaseHeld(std::string_view database) {
+  return "The database " + S(database) +
+         " is held by another program; run again when it has finished. Nothing was loaded.";
+}
+std::string DatabaseReadOnly(std::string_view database) {
+  return "The database " + S(database) +
+         " cannot be written: the file or its folder is read-only. Nothing was loaded; make both writable and run "
+         "again.";
+}
+std::string DatabaseNotWritable(std::string_view database, std::string_view description) {
+  return "The database " + S(database) + " cannot be written: " + S(description) +
+         ". Nothing was loaded; make the database writable and run again.";
+}
+
+std::string LoginRefused(std::string_view driverText, std::string_view connectionString, bool fromCommandLine) {
+  std::string user, server, port, database;
+  for (const auto& p : platform::ado::ParseConnectionString(connectionString)) {
+    const std::string key = platform::ToUpper(p.key);
+    if (key == "UID" || key == "USER ID" || key == "USER") user = p.value;
+    else if (key == "SERVER" || key == "DATA SOURCE" || key == "HOST") server = p.value;
+    else if (key == "PORT") port = p.value;
+    else if (key == "DATABASE" || key == "INITIAL CATALOG") database = p.value;
+  }
+  std::string tried = "Tried user " + (user.empty() ? S("(none given)") : user) + " on server " +
+                      (server.empty() ? S("(none given)") : server) + (port.empty() ? "" : ", port " + port) +
+                      (database.empty() ? "" : ", database " + database) + ".";
+  std::string where = fromCommandLine
+                          ? S("The connection is the one /CONNECT= gives on the command line; correct it there.")
+                          : S("The connection is set on the Database tab of the settings window (Configure "
+                              "Program), or given with /CONNECT= on the command line.");
+  return platform::ado::MaskPasswords(S(driverText)) + kBr2 + S(kCheckServerLogin) + kBr + tried + kBr + where;
+}
 
 std::string LoaderErrorQuestion(std::string_view currentTable, std::string_view errorText) {
   // "table:number:description"; the description may hold colons of its own.

@@ -42,6 +42,16 @@ inline constexpr std::string_view kCheckServerLogin =
 inline constexpr std::string_view kDatabaseNotSet = "Unexpected error. Database Not set.";
 inline constexpr std::string_view kConnectionNotConfigured = "Database connection properties as not be configured.";
 std::string DatabaseFileNotFound(std::string_view path);
+// A run's database that another program holds: told at once, then at the
+// end of the wait when it is still held.
+std::string DatabaseHeldWaiting(std::string_view database, int seconds);
+std::string DatabaseHeld(std::string_view database);
+std::string DatabaseReadOnly(std::string_view database);
+std::string DatabaseNotWritable(std::string_view database, std::string_view description);
+// A server that refused the login: its driver's text, then the user and
+// server that were tried and where the connection is set (never the
+// password).
+std::string LoginRefused(std::string_view driverText, std::string_view connectionString, bool fromCommandLine);
 std::string LoaderErrorQuestion(std::string_view currentTable, std::string_view errorText);
 std::string LoaderErrorLogText(std::string_view currentTable, std::string_view errorText);
 inline constexpr std::string_view kLoaderErrorSource = "Error while populating table.";

@@ -54,6 +54,9 @@ class OperationsUi : public UiPort {
   // A failure that went to the error log only (an unattended run shows no
   // box), told where someone may be watching: the terminal of a command.
   virtual void TellLogged(const std::string& /*text*/, const std::string& /*title*/) {}
+  // What the program is waiting for while it waits (no failure, nothing
+  // logged): the status bar's message panel, or the terminal of a command.
+  virtual void Notice(const std::string& text) { SetStatusPanel(1, text); }
 };
 
 // The installed seam as an OperationsUi; a plain UiPort is wrapped so that
@@ -97,6 +100,7 @@ class CommandLineUi : public OperationsUi {
   void SetStatusPanel(int, const std::string&) override {}
   void ReportRecords(Panel, const std::string& table, std::int64_t done, std::int64_t total) override;
   void TellLogged(const std::string& text, const std::string& title) override;
+  void Notice(const std::string& text) override { TellLogged(text, {}); }
   // Data-file size alert: the command goes on.
   AlertResult ShowFileSizeAlert(const std::string& text) override;
 

@@ -143,7 +143,9 @@ int TableGridModel::FindRow(std::string_view tableName) const {
 
 void TableGridModel::SetCurrentRow(int row) {
   Row(row);
+  if (currentRow_ == row) return;
   currentRow_ = row;
+  Changed.Raise(row);
 }
 
 void TableGridModel::SetStatus(int row, std::string_view word, std::uint32_t colour, std::string_view reason) {

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -40,10 +41,34 @@ std::string SystemReason(sqlite3* db, int rc) {
   return {};
 }
 
+// The file or the folder that holds it may not be written (a read-only
+// file, folder or mount): SQLite needs both, for its log and shared-memory
+// files beside the database.
+bool FileOrFolderReadOnly(const std::string& path) {
+  if (path.empty()) return false;
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return ::access(path.c_str(), W_OK) != 0 || ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+}
+
+std::string ReadOnlyText(const std::string& path) {
+  return "The database file '" + path + "' cannot be written: the file or its folder is read-only";
+}
+
+// What a user can do about a lock another program holds, after SQLite's own
+// word for it; the wait was the connection's busy timeout.
+std::string HeldText(const std::string& path, std::string_view sqliteText) {
+  return "The database file '" + path + "' is held by another program (" + std::string(sqliteText) +
+         "); run again when it has finished";
+}
+
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, std::string_view context = {}) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   msg += SystemReason(db, rc);
   int primary = rc & 0xff;
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  const std::string path = file ? file : "";
+  if (!path.empty() && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) msg = HeldText(path, msg);
+  else if (!path.empty() && primary == SQLITE_READONLY && FileOrFolderReadOnly(path)) msg = ReadOnlyText(path);
   ErrNum n = err::kStatementFailed;
   if (IFind(msg, "no such table") != std::string::npos) n = err::kNoSuchTable;
   else if (IFind(msg, "no such column") != std::string::npos || IFind(msg, "has no column named") != std::string::npos)
@@ -258,6 +283,9 @@ class SqliteBackend : public Backend {
       int primary = rc & 0xff;
       if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
+      if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) Raise(err::kTimeout, kSource, HeldText(path, msg) + ".");
+      if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && FileOrFolderReadOnly(path))
+        Raise(err::kUnspecified, kSource, ReadOnlyText(path) + ".");
       // A sound file that cannot be read now (a full or failing disk, a lock):
       // calling it no database would have the user make a new one over it.
       Raise(err::kUnspecified, kSource,

@@ -14,6 +14,18 @@
 #include "platform/runtime/Text.h"
 #include "tools/roworacle/RowOracle.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values] [--names]\n"
+    "Compares the rows of a sync database (a file path, or a connection string) with what the company\n"
+    "file says it must hold: one line per differing table; --values also one per differing value,\n"
+    "--names one per table and column whose list-record names are not the company file's. --skip\n"
+    "leaves tables out, --empty expects them empty, --present compares only the tables the database\n"
+    "holds. Exit status 0 when nothing differs, 1 when something does, 2 on bad use.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> positional;
   roworacle::Options o;
@@ -34,6 +46,9 @@ int main(int argc, char** argv) {
       values = true;
     } else if (a == "--names") {
       names = true;
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
     } else if (a.rfind("--", 0) == 0) {
       std::cerr << "roworacle: unknown option " << a << "\n";
       return 2;
@@ -42,7 +57,7 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.size() != 2) {
-    std::cerr << "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values] [--names]\n";
+    std::cerr << kUsage;
     return 2;
   }
   try {

@@ -74,10 +74,12 @@ int main(int argc, char** argv) {
     } else if ((a == "--server" || a == "--program" || a == "--work") && i + 1 < argc) {
       (a == "--server" ? o.server : a == "--program" ? o.program : o.work) = argv[++i];
     } else {
-      std::cerr << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
-                   "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
-                   "            [--faults N] [--drops N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
-      return 2;
+      const bool help = a == "--help" || a == "-h";
+      (help ? std::cout : std::cerr)
+          << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
+             "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
+             "            [--faults N] [--drops N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
+      return help ? 0 : 2;
     }
   }
   o.say = [](const std::string& s) { std::cout << s << std::endl; };

@@ -141,15 +141,23 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
   EXPECT_EQ(ParseCommandLine("/QBWFILE " + company, true).command, Command::None);
   EXPECT_FALSE(ParseCommandLine("/GETALL /data/qbwfile/books.mdb", true).companyPath);
 
+  const std::string kQuoteInside = std::string(text::kInvalidConnect) +
+                                   " A double quote inside the connection string ends it early; give the string on "
+                                   "standard input instead (/CONNECT=\"-\").";
   struct Refused {
     std::string line;
     bool configuredAccess;
     std::string text;
     int style;
   } refused[] = {
-      {"/CONNECT=\"Provider=SQLOLEDB;Initial Catalog=books\"", true, "Invalid connect string specified.", 0},
-      {"/CONNECT=\"DRIVER=x;Database=books;\"", true, "Invalid connect string specified.", 0},
-      {"/CONNECT=\"DRIVER=x;DATABASE=books;", true, "Invalid connect string specified.", 0},
+      {"/CONNECT=\"Provider=SQLOLEDB;Initial Catalog=books\"", true,
+       std::string(text::kInvalidConnect) +
+           " The database name after Initial Catalog= is not ended by a semicolon: write Initial Catalog=name; .",
+       0},
+      {"/CONNECT=\"DRIVER=x;Database=books;\"", true,
+       std::string(text::kInvalidConnect) + " The connection string names no database: add DATABASE=name; to it.", 0},
+      {"/CONNECT=\"DRIVER=x;DATABASE=books;", true,
+       std::string(text::kInvalidConnect) + " The connection string has no closing double quote.", 0},
       {"/GETALL /QBWFILE  " + company, true, "Invalid company file specified", 0},
       {"/GETALL /QBWFILE /no/such.qbw", true, "The specified company file /no/such.qbw was not found",
        mb::kCritical},
@@ -178,8 +186,8 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
       {"/GETALLX a.mdb", true, text::UnrecognizedCommand("/GETALLX"), mb::kExclamation},
       {"\"/d/a.mdb\" x.mdb", true, text::UnrecognizedCommand("\"/d/a.mdb\""), mb::kExclamation},
       // A quote inside a value ended the string early: nothing of the rest is read.
-      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD=a\"TAIL;\" /GETALL", true, "Invalid connect string specified.", 0},
-      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD={a\" TAIL};\" /GETALL", true, "Invalid connect string specified.", 0},
+      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD=a\"TAIL;\" /GETALL", true, kQuoteInside, 0},
+      {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD={a\" TAIL};\" /GETALL", true, kQuoteInside, 0},
       // After /CONNECT= an unknown word may be what is left of a password.
       {"/CONNECT=\"DRIVER=x;DATABASE=b;PWD=a\" TAIL;\" /GETALL", true, text::UnrecognizedCommand("********"),
        mb::kExclamation},

@@ -310,7 +310,9 @@ TEST_F(DataSafetyTest, ARunThatCannotStartSaysWhyOnce) {
     ProcResult r = RunProgram({command, db_});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Occurrences(r.err, "Dunmere Real Time: "), 1u) << r.err;
-    EXPECT_NE(r.err.find("The database " + db_ + " cannot be written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The database " + db_ + " cannot be written: the file or its folder is read-only."),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(Occurrences(r.out, "ERROR"), 0u) << r.out;
   }
 }

@@ -4,7 +4,9 @@
 // leaves and its error log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "dunmere_rt/cmdline/CommandLine.h"
@@ -184,6 +186,30 @@ TEST_F(ProgramTest, HelpPrintsTheUsageBlockOfTheInstalledPageAndBothNameEveryWor
   for (const cmdline::Switch& s : cmdline::kSwitches) {
     EXPECT_NE(r.out.find(s.word), std::string::npos) << s.word;
     EXPECT_NE(page.find(s.word), std::string::npos) << s.word;
+  }
+}
+
+// The platform's way of asking a program how to use it: usage on standard
+// output and status 0, for each program and both spellings, with nothing of
+// the machine touched; the main program answers with its /HELP text.
+TEST_F(ProgramTest, EveryProgramPrintsItsUsageForHelp) {
+  const std::string help = RunProgram({"/HELP"}).out;
+  for (const char* program : {"DunmereRT", "CvBrowser", "CorvaltHost", "qbsim", "roworacle", "soak"}) {
+    const std::string path = std::string(KELVARO_PROGRAMS_DIR) + "/" + program;
+    if (!std::filesystem::exists(path)) {
+      std::cerr << program << " is not built here; not asked\n";
+      continue;
+    }
+    for (const char* ask : {"--help", "-h"}) {
+      SCOPED_TRACE(std::string(program) + " " + ask);
+      ProcResult r = platform::testing::RunProcess(path, {ask}, RunOptions{{"QT_QPA_PLATFORM=", "DISPLAY="}, {}, -1});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(r.out.find(program), std::string::npos) << r.out;  // its usage names it
+      if (std::string(program) == "DunmereRT") {
+        EXPECT_EQ(r.out, help);
+      }
+    }
   }
 }
 

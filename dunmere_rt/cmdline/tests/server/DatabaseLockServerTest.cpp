@@ -37,4 +37,23 @@ TEST_F(DatabaseLockServer, ASecondRunOnAHeldServerDatabaseIsRefused) {
   EXPECT_EQ(r.out, "Customer\tPopulated\n");
 }
 
+// A login the server refuses: the driver's words, then which user and
+// server were tried and where the connection is set, never the password.
+TEST_F(DatabaseLockServer, ARefusedLoginSaysWhatWasTriedAndWhereItIsSet) {
+  std::string wrong = Stored();
+  const auto pwd = wrong.find("PWD=");
+  ASSERT_NE(pwd, std::string::npos);
+  wrong = wrong.substr(0, pwd) + "PWD=NotThePassword42" + wrong.substr(wrong.find(';', pwd));
+  std::string user = wrong.substr(wrong.find("UID=") + 4);
+  user = user.substr(0, user.find(';'));
+  ProcResult r = RunProgram({"/CONNECT=" + wrong, "/GETALL", "OVERWRITE,Customer"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const std::string& part :
+       {std::string("Access denied for user"), "Tried user " + user + " on server 127.0.0.1, port ",
+        ", database " + name_ + ".", std::string("The connection is the one /CONNECT= gives on the command line")})
+    EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+  EXPECT_EQ(r.err.find("NotThePassword42"), std::string::npos) << "the password showed";
+  EXPECT_EQ(r.out.find("Populated"), std::string::npos) << r.out;
+}
+
 }  // namespace dunmere_rt::testing
