@@ -112,6 +112,15 @@ std::int32_t WorkTracker::ReadConfig() {
     }
     configError_.clear();
     configRead_ = true;
+    // An engine with nothing to do looks like one that works: say so once.
+    const bool none = config->Tasks()->Count() == 0;
+    if (none && !noTasksTold_) {
+      std::string told = "The configuration file " + config->ConfigPath() +
+                         " holds no task: nothing runs until tasks are added to it and it is read again.";
+      Log(told, 0);
+      Notice.Raise(told);
+    }
+    noTasksTold_ = none;
     return 0;
   }
   // Told once, not at every poll that reloads it.

@@ -130,6 +130,8 @@ class WorkTracker : public virtual platform::Object, public std::enable_shared_f
   // whether a whole configuration was ever read.
   std::string configError_;
   bool configRead_ = false;
+  // A configuration without a task was told (once, until it has one again).
+  bool noTasksTold_ = false;
   // Tasks refused a start, by upper-cased name, with the refusal told.
   std::map<std::string, std::string> refused_;
 };

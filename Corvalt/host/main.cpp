@@ -14,20 +14,26 @@
 // status: 0 after a normal end (run: ShutDown; task: its Success), 1 after
 // a failure (run: ErrorExit, or a task that outlived the stop wait; task:
 // anything but Success), 2 for a wrong command line.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Corvalt/CvEngine.h"
 #include "Corvalt/CvExtensionLibrary.h"
 #include "Corvalt/Poller.h"
 #include "Corvalt/RegisterClasses.h"
@@ -60,8 +66,19 @@ void Say(const std::string& line) {
   (void)ignored;
 }
 
+constexpr const char* kUsage =
+    "usage: CorvaltHost run [--stop-wait SECONDS]   runs the task engine's schedule until stopped\n"
+    "       CorvaltHost task NAME                  runs the named task at once\n"
+    "       CorvaltHost --help\n"
+    "The configuration is $XDG_DATA_HOME/Kelvaro/Corvalt/CvConfig.xml ($KELVARO_ROOT/appdata/... when\n"
+    "KELVARO_ROOT is set); one engine runs a configuration at a time. Events go to standard error.\n"
+    "run: SIGTERM or Ctrl-C stops (the running task is waited for up to --stop-wait seconds, 60 by\n"
+    "default), SIGHUP reads the configuration again, SIGUSR1 pauses and SIGUSR2 resumes.\n"
+    "Exit status: 0 after a normal end (task: its Success), 1 after a failure, 2 for a wrong\n"
+    "command line.\n";
+
 int Usage() {
-  Say("usage: CorvaltHost run [--stop-wait SECONDS] | CorvaltHost task NAME");
+  Say("usage: CorvaltHost run [--stop-wait SECONDS] | CorvaltHost task NAME (CorvaltHost --help tells more)");
   return 2;
 }
 
@@ -112,7 +129,39 @@ void StartSignalThread(std::shared_ptr<platform::EventQueue> main, std::weak_ptr
   }).detach();
 }
 
+// One engine per configuration: two would run every due task twice. The
+// hold is a lock on a file beside the configuration, which the system drops
+// when the process ends however it ends; the file names the holder's process.
+// Returns the descriptor to keep open, or -1 (and says why) when another
+// host holds it.
+int HoldConfiguration() {
+  const std::string config = Corvalt::Engine().configPath;
+  const std::string path = std::filesystem::path(config).parent_path() / "CorvaltHost.pid";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Say("the hold file " + path + " cannot be opened (" + std::strerror(errno) + "); not starting");
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char buf[32] = {};
+    ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    std::string pid = n > 0 ? std::string(buf, std::size_t(n)) : std::string("unknown");
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    Say("another CorvaltHost (process " + pid + ") runs the configuration " + config +
+        "; this one does not start. Stop that one first (kill " + pid + "), or give this one a configuration of its "
+        "own (another XDG_DATA_HOME or KELVARO_ROOT).");
+    ::close(fd);
+    return -1;
+  }
+  const std::string self = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, self.data(), self.size(), 0) != ssize_t(self.size()))
+    Say("the hold file " + path + " cannot be written; the engine runs, but a second host will not name it");
+  return fd;
+}
+
 int RunScheduled(std::chrono::seconds stopWait) {
+  const int hold = HoldConfiguration();
+  if (hold < 0) return 1;
   auto poller = Corvalt::Poller::Create();
   StartSignalThread(platform::ThreadContext::Current().Queue(), poller);
   int status = 1;
@@ -209,6 +258,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::chrono::seconds stopWait = kStopBound;
   if (args.empty()) return Usage();
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (args[0] == "run") {
     if (args.size() == 3 && args[1] == "--stop-wait") {
       auto s = Seconds(args[2]);

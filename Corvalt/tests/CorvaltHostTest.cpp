@@ -26,6 +26,7 @@
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
+#include "platform/testing/RunProcess.h"
 #include "platform/testing/TestEnv.h"
 
 extern char** environ;
@@ -37,11 +38,14 @@ namespace {
 
 class CorvaltHostTest : public testing::RunFixture {
  protected:
-  pid_t Start(const std::vector<std::string>& args, const std::string& program = CORVALT_HOST_PROGRAM) {
+  // `folder`: the working folder of the host, when not the test's own.
+  pid_t Start(const std::vector<std::string>& args, const std::string& program = CORVALT_HOST_PROGRAM,
+              const std::string& folder = {}) {
     auto dir = platform::testing::TestDir();
     errPath_ = (dir / ("stderr-" + std::to_string(++runs_) + ".txt")).string();
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -118,17 +122,24 @@ class CorvaltHostTest : public testing::RunFixture {
 
 #if defined(CORVALT_SAMPLE_CONFIG) && defined(CORVALT_SAMPLE_EXTENSION)
 // The README's sample configuration, laid out by hand over several lines,
-// as a user sets the engine up: every task of it runs through the host, the
+// put in place as the README does it (samples/install-config), as a user
+// sets the engine up: every task of it runs through the host from another
+// working folder (a systemd unit starts it in the home folder), the
 // extension loaded from the folder beside the program.
 TEST_F(CorvaltHostTest, TheSampleConfigurationRunsEveryTask) {
   namespace fs = std::filesystem;
   Company();
-  const std::string db = SyncDatabase();
-  // Its files stand below samples/generated/; here they are the test's own.
-  std::string text = testing::ReadFile(CORVALT_SAMPLE_CONFIG);
-  text = platform::ReplaceAll(text, "samples/generated/sample.qbw", company_);
-  text = platform::ReplaceAll(text, "samples/generated/sync.mdb", db);
-  std::ofstream(Config()->ConfigPath(), std::ios::binary | std::ios::trunc) << text;
+  const fs::path files = platform::testing::MakeTempDir("generated");
+  fs::create_symlink(company_, files / "sample.qbw");
+  fs::create_symlink(SyncDatabase(), files / "sync.mdb");
+  const std::string db = (files / "sync.mdb").string();
+  fs::remove(Config()->ConfigPath());
+  auto installed = platform::testing::RunProcess(
+      "/bin/bash", {(platform::testing::SourceDir() / "samples/install-config").string(), files.string()},
+      platform::testing::RunOptions{});
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, Config()->ConfigPath() + "\n");
+  EXPECT_EQ(testing::ReadFile(Config()->ConfigPath()).find(">samples/"), std::string::npos) << "no relative path";
   auto read = CvConfig::Create();
   read->Load();
   ASSERT_EQ(read->Tasks()->Count(), 4) << "the file reads whole";
@@ -144,7 +155,7 @@ TEST_F(CorvaltHostTest, TheSampleConfigurationRunsEveryTask) {
   const std::string host = (bin / "CorvaltHost").string();
   for (const char* task : {"Nightly load", "Hourly refresh", "Profit and loss", "Row counts"}) {
     SCOPED_TRACE(task);
-    EXPECT_EQ(Wait(Start({"task", task}, host)), 0) << Err();
+    EXPECT_EQ(Wait(Start({"task", task}, host, "/")), 0) << Err();
     EXPECT_TRUE(Said(std::string("CorvaltHost: task ") + task + ": Success\n")) << Err();
     EXPECT_EQ(StatusText(task), "Success");
   }
@@ -156,6 +167,37 @@ TEST_F(CorvaltHostTest, TheSampleConfigurationRunsEveryTask) {
   EXPECT_NE(counted.find("customer: " + platform::IntToText(customers) + " rows"), std::string::npos) << counted;
 }
 #endif
+
+// A second host on a configuration another host runs would run every due
+// task twice: it is refused, naming the first; one on a configuration of its
+// own starts. A configuration with no task is told once, not at every poll.
+TEST_F(CorvaltHostTest, OneHostRunsAConfigurationAndAnEmptyOneIsTold) {
+  pid_t first = Start({"run"});
+  const std::string firstErr = errPath_;
+  ASSERT_TRUE(WaitUntil([&] { return testing::ReadFile(firstErr).find("Startup") != std::string::npos; }));
+  EXPECT_EQ(Run({"run"}), 1);
+  EXPECT_TRUE(Said("CorvaltHost: another CorvaltHost (process " + std::to_string(first) + ") runs the configuration " +
+                   Config()->ConfigPath() + "; this one does not start."))
+      << Err();
+  EXPECT_FALSE(Said("Startup")) << Err();
+
+  // Another configuration is another engine's.
+  const std::string other = platform::testing::MakeTempDir("other-root").string();
+  const char* root = std::getenv("KELVARO_ROOT");
+  const std::string mine = root ? root : "";
+  ::setenv("KELVARO_ROOT", other.c_str(), 1);
+  pid_t second = Start({"run"});
+  ::setenv("KELVARO_ROOT", mine.c_str(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return Said("Startup"); })) << Err();
+  EXPECT_EQ(Stop(second), 0) << Err();
+
+  // The first one's configuration holds no task: told once over its polls.
+  const std::string empty = "holds no task: nothing runs until tasks are added to it and it is read again.";
+  ASSERT_TRUE(WaitUntil([&] { return testing::ReadFile(firstErr).find(empty) != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a few more polls
+  EXPECT_EQ(Stop(first), 0);
+  EXPECT_EQ(Count(testing::ReadFile(firstErr), empty), 1u) << testing::ReadFile(firstErr);
+}
 
 TEST_F(CorvaltHostTest, TaskRunsOneTaskAndRunKeepsTheSchedule) {
   Company();
