@@ -65,6 +65,16 @@ void AddField(dao::TableDef& td, const std::string& name, dao::DataTypeEnum type
   if (type == dao::dbText) td.Fields().Item(std::string_view(name)).SetAllowZeroLength(true);
 }
 
+// A text leaf's field: the length the Access path reads for it, but never
+// shorter than the longest text QuickBooks takes in the element; beyond an
+// Access text's 255 characters, a memo.
+void AddTextLeaf(dao::TableDef& td, const std::string& name, const LayoutField& f, dao::DataTypeEnum type) {
+  if (type != dao::dbText) return AddField(td, name, type, f.accessLength);
+  const int widest = f.WidestLength().value_or(0);
+  if (widest > 255) return AddField(td, name, dao::dbMemo);
+  AddField(td, name, dao::dbText, std::max(f.accessLength, widest));
+}
+
 void AddReference(dao::TableDef& td, const std::string& name, long size = 0) {
   AddField(td, name + "_ListID", dao::dbText, size);
   AddField(td, name + "_FullName", dao::dbText, size);
@@ -76,7 +86,7 @@ void MainColumns(dao::TableDef& td, const LayoutField& rec) {
     switch (ClassifyField(c)) {
       case FieldKind::Address:
         for (const auto& s : c.children)
-          if (!s.name.empty()) AddField(td, c.name + "_" + s.name, dao::dbText, s.accessLength);
+          if (!s.name.empty()) AddTextLeaf(td, c.name + "_" + s.name, s, dao::dbText);
         break;
       case FieldKind::Reference: AddReference(td, c.name); break;
       case FieldKind::LineRecord:
@@ -87,7 +97,7 @@ void MainColumns(dao::TableDef& td, const LayoutField& rec) {
         else if (c.name == "TimeCreated" || c.name == "TimeModified") type = dao::dbDate;
         else if (IsLongTextBlock(c)) type = dao::dbMemo;
         else type = PlaceholderDaoType(c.placeholder);
-        AddField(td, c.name, type, c.accessLength);
+        AddTextLeaf(td, c.name, c, type);
         break;
       }
     }
@@ -99,7 +109,7 @@ void DetailColumns(dao::TableDef& td, const LayoutField& line) {
     if (c.name.empty()) continue;
     if (EndsWith(c.name, "Ref")) AddReference(td, c.name);
     else if (!EndsWith(c.name, "Ret"))
-      AddField(td, c.name, IsLongTextBlock(c) ? dao::dbMemo : PlaceholderDaoType(c.placeholder), c.accessLength);
+      AddTextLeaf(td, c.name, c, IsLongTextBlock(c) ? dao::dbMemo : PlaceholderDaoType(c.placeholder));
   }
 }
 
@@ -107,6 +117,7 @@ void NestedColumns(dao::TableDef& td, const LayoutField& line) {
   for (const auto& c : line.children) {
     if (c.name.empty()) continue;
     if (EndsWith(c.name, "Ref")) AddReference(td, c.name, 255);
+    else if (c.WidestLength().value_or(0) > 255) AddField(td, c.name, dao::dbMemo);
     else AddField(td, c.name, dao::dbText, 255);
   }
 }
@@ -168,14 +179,15 @@ void AppendTable(dao::Database& db, const std::shared_ptr<dao::TableDef>& td) {
 }
 
 // The history table and the system tables every Access-kind database gets,
-// with their text and date fields ("name:D" is a date).
+// with their text and date fields ("name:D" is a date, "name:M" a memo: the
+// company file's path, which may be longer than a text's 255 characters).
 struct SystemTableDef {
   const char* name;
   std::vector<std::string_view> fields;
 };
 const std::vector<SystemTableDef>& SystemTableDefs() {
   static const std::vector<SystemTableDef> defs = {
-      {"History", {"TableName", "ModifiedDate:D", "QBWFile"}},
+      {"History", {"TableName", "ModifiedDate:D", "QBWFile:M"}},
       {"entity", {"ListID", "FullName", "TableName"}},
       {"items", {"ListID", "FullName", "TableName"}},
       {"terms", {"ListID", "FullName", "TableName"}},
@@ -189,6 +201,7 @@ void SystemTable(dao::Database& db, const SystemTableDef& def) {
   auto td = db.CreateTableDef(def.name);
   for (auto f : def.fields) {
     if (EndsWith(f, ":D")) AddField(*td, std::string(f.substr(0, f.size() - 2)), dao::dbDate);
+    else if (EndsWith(f, ":M")) AddField(*td, std::string(f.substr(0, f.size() - 2)), dao::dbMemo);
     else AddField(*td, std::string(f), dao::dbText);
   }
   AppendTable(db, td);

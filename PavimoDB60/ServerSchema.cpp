@@ -46,6 +46,20 @@ SchemaStatement Index(const std::string& table, const std::string& name, const s
 
 bool EndsWith(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.ends_with(end); }
 
+// A leaf's column type: the placeholder's, and for a text at least as wide as
+// the longest text QuickBooks takes in that element.
+std::string LeafType(const SchemaDialect& d, const LayoutField& f) {
+  std::string type = PlaceholderType(d, f.placeholder);
+  if (type != d.textType) return type;
+  return TextTypeFor(d, std::size_t(f.WidestLength().value_or(0)));
+}
+
+// A reference's two columns, each as wide as its child's longest text.
+std::string RefType(const SchemaDialect& d, const LayoutField& ref, std::string_view child) {
+  const LayoutField* c = ref.Child(child);
+  return TextTypeFor(d, c ? std::size_t(c->WidestLength().value_or(0)) : 0);
+}
+
 std::string RecordBase(std::string_view name) { return std::string(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0)); }
 
 class Builder {
@@ -66,14 +80,14 @@ class Builder {
       if (EndsWith(c.name, "Ref")) {
         // Room for "_FullName" within the kind's limit.
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
-        cols.push_back(r + "_ListID  VARCHAR(255)      NULL");
-        cols.push_back(r + "_FullName  VARCHAR(255)      NULL");
+        cols.push_back(r + "_ListID  " + RefType(d_, c, "ListID") + "      NULL");
+        cols.push_back(r + "_FullName  " + RefType(d_, c, "FullName") + "      NULL");
         refs.push_back(r);
       } else if (EndsWith(c.name, "Ret")) {
         // Nested line records have tables of their own or none.
       } else {
         if (c.name == "TxnLineID") hasTxnLineID = true;
-        std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : PlaceholderType(d_, c.placeholder);
+        std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : LeafType(d_, c);
         cols.push_back(DetailColumnName(d_, c.name) + " " + type + "    NULL");
       }
     }
@@ -112,20 +126,20 @@ class Builder {
       auto kind = ClassifyField(f);
       if (cols.empty()) {
         // The record's first field is always a text column.
-        cols.push_back({"", MainColumnName(d_, f.name), " ", d_.textType, "      NULL"});
+        cols.push_back({"", MainColumnName(d_, f.name), " ", LeafType(d_, f), "      NULL"});
         if (kind == FieldKind::Plain) continue;
       }
       switch (kind) {
         case FieldKind::Address: {
           std::string prefix = ShortenName(d_, f.name, kAddressLimit);
           for (const auto& s : f.children)
-            if (!s.name.empty()) cols.push_back({", ", prefix + "_" + s.name, " ", d_.textType, "      NULL"});
+            if (!s.name.empty()) cols.push_back({", ", prefix + "_" + s.name, " ", LeafType(d_, s), "      NULL"});
           break;
         }
         case FieldKind::Reference: {
           std::string r = ShortenName(d_, f.name, kReferenceLimit);
-          cols.push_back({",", r + "_ListID", "  ", d_.textType, "      NULL"});
-          cols.push_back({",", r + "_FullName", "  ", d_.textType, "      NULL"});
+          cols.push_back({",", r + "_ListID", "  ", RefType(d_, f, "ListID"), "      NULL"});
+          cols.push_back({",", r + "_FullName", "  ", RefType(d_, f, "FullName"), "      NULL"});
           if (std::find(refs.begin(), refs.end(), r) == refs.end()) refs.push_back(r);
           break;
         }
@@ -139,7 +153,7 @@ class Builder {
           else if (platform::IEquals(f.name, "Notes") || IsLongTextBlock(f))
             type = d_.notesType;
           else
-            type = PlaceholderType(d_, f.placeholder);
+            type = LeafType(d_, f);
           cols.push_back({", ", MainColumnName(d_, f.name), " ", type, "    NULL"});
           break;
         }
@@ -214,11 +228,11 @@ class Builder {
     };
     for (const auto& c : line.children) {
       if (c.name.empty()) continue;
-      std::string type = PlaceholderType(d_, c.placeholder);
+      std::string type = LeafType(d_, c);
       if (EndsWith(c.name, "Ref")) {
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
-        add(r + "_ListID " + type + "    NULL");
-        add(r + "_FullName " + type + "    NULL");
+        add(r + "_ListID " + RefType(d_, c, "ListID") + "    NULL");
+        add(r + "_FullName " + RefType(d_, c, "FullName") + "    NULL");
         refs.push_back(r);
       } else {
         add(DetailColumnName(d_, c.name) + " " + type + "    NULL");
@@ -264,12 +278,12 @@ std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind) {
   std::vector<SchemaStatement> out;
   out.push_back(Statement(Role::HistoryTable, "history",
                           "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
-                              " NULL, QBWFile VARCHAR(200) NULL )"));
+                              " NULL, QBWFile " + CompanyPathType(d) + " NULL )"));
   for (const char* t : {"entity", "items", "terms"})
     out.push_back(Statement(Role::SystemTable, t,
                             "CREATE TABLE " + f(t) +
-                                " (ListID Varchar(200) NULL, FullName Varchar(200) NULL, "
-                                "TableName Varchar(200) NULL )"));
+                                " (ListID Varchar(200) NULL, FullName " + d.textType +
+                                " NULL, TableName Varchar(200) NULL )"));
   out.push_back(Statement(Role::SystemTable, "error_table",
                           "CREATE TABLE " + f("error_table") +
                               " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, "

@@ -40,6 +40,7 @@ class Writer : public DatabaseWriter {
     return modAccess::PassFailures();
   }
   std::string ReadCutNamesAgain() override { return modAccess::ReadCutNamesAgain(); }
+  std::vector<std::string> TakeColumnNotes() override { return modAccess::TakeColumnNotes(); }
 };
 
 }  // namespace

@@ -440,12 +440,15 @@ void StoreText(WriterState& st, RowInserter& row, int column, std::string_view t
   // A text has at most as many characters as bytes: only a longer one is counted.
   if (c.cls == ado::TypeClass::Text && c.definedSize > 0 && text.size() > std::size_t(c.definedSize) &&
       platform::Utf8Length(text) > std::size_t(c.definedSize)) {
+    const std::size_t length = platform::Utf8Length(text);
     owned = platform::Utf8Left(text, std::size_t(c.definedSize));
     text = owned;
     std::string key = std::string(table) + "." + c.name;
-    if (st.loggedCut.insert(key).second)
-      LogErrorLine(0, "Text longer than its column was cut to " + platform::IntToText(c.definedSize) +
-                          " characters", "GenMakeDBRecs", table, c.name, "", st.curRecordId);
+    if (st.loggedCut.insert(key).second) {
+      LogErrorLine(0, NarrowColumnNote(table, c.name, std::size_t(c.definedSize), length), "GenMakeDBRecs", table,
+                   c.name, "", st.curRecordId);
+      NoteNarrowColumn(table, c.name, std::size_t(c.definedSize), length);
+    }
   }
   if (clean && !IsPlainAscii(text)) {
     owned = CleanText(std::string(text));

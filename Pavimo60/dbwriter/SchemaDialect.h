@@ -31,7 +31,7 @@ struct SchemaDialect {
   const char* floatType;  // FLOATTYPE
   const char* dateType;   // DATETYPE
   const char* textType;
-  const char* notesType;      // a main-table column named Notes
+  const char* notesType;      // a main-table column named Notes (4,095 characters in QuickBooks)
   const char* timestampType;  // the date-time columns of the system tables
   const char* errorDescType;  // error_table.Error_Desc
   // How reserved names are written.
@@ -74,11 +74,11 @@ inline constexpr SchemaDialect kDialects[] = {
     {MySQL, "INTEGER", "DECIMAL(19,4)", "VARCHAR(255)", "DOUBLE", "DATETIME", "VARCHAR(255)", "LONGTEXT", "DATETIME",
      "Varchar(255)", "`check`", "`transaction`", "Description", "Memo", "Initial", "", "", 0, "Use ",
      "SELECT * FROM ", " LIMIT 1", 65535, 4, "TEXT"},
-    {SQLServer, "INTEGER", "FLOAT", "[bit] ", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(2000)", "DATETIME",
+    {SQLServer, "INTEGER", "FLOAT", "[bit] ", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(4095)", "DATETIME",
      "Varchar(500)", "[check]", "[transaction]", "[Desc]", "[Memo]", "Initial", "", "", 0, "Use ",
      "SELECT TOP 1 * FROM ", "", 0, 1, ""},
     {Oracle, "NUMBER(9,0)", "NUMBER(19,4)", "VARCHAR(5)", "float", "TIMESTAMP(0)", "VARCHAR(255)",
-     "VarChar(4000)", "TIMESTAMP(0)", "Varchar(500)", "check", "transaction", "Description", "\"Memo\"",
+     "CLOB", "TIMESTAMP(0)", "Varchar(500)", "check", "transaction", "Description", "\"Memo\"",
      "\"Initial\"", "\"", "\"", 30, "", "SELECT * FROM ", " WHERE ROWNUM <= 1", 0, 1, ""},
 };
 
@@ -182,6 +182,36 @@ inline std::string TableNameInStatements(const SchemaDialect& d, std::string_vie
     return form;
   }
   return FormatTableName(d, table);
+}
+
+// The longest text the kind's text type holds, in characters.
+inline constexpr std::size_t kTextTypeLength = 255;
+// The longest company-file path a history row keeps: any path the platform
+// allows (PATH_MAX less its terminating NUL), where the kind's plain text
+// type reaches that far; Oracle's stops at 4000.
+inline constexpr std::size_t kCompanyPathLength = 4095;
+inline constexpr std::size_t kOracleVarcharLength = 4000;
+
+// A text column that must hold texts of up to `maxChars` characters (an
+// element's longest in QuickBooks' layouts; 0 when they state none): the
+// kind's text type where that is wide enough, else the kind's wider form.
+// MySQL takes TEXT rather than a wide VARCHAR, which would crowd the row's
+// 65,535 bytes; Oracle a CLOB beyond its VARCHAR's 4,000.
+inline std::string TextTypeFor(const SchemaDialect& d, std::size_t maxChars) {
+  if (maxChars <= kTextTypeLength) return d.textType;
+  const std::string sized = "VARCHAR(" + platform::IntToText(std::int64_t(maxChars)) + ")";
+  switch (d.kind) {
+    case MySQL: return d.wideTextType;
+    case Oracle: return maxChars <= kOracleVarcharLength ? sized : "CLOB";
+    case SQLServer: return maxChars <= 8000 ? sized : "VARCHAR(MAX)";
+    default: return sized;
+  }
+}
+
+// The history table's QBWFile column.
+inline std::string CompanyPathType(const SchemaDialect& d) {
+  const std::size_t n = d.kind == Oracle ? kOracleVarcharLength : kCompanyPathLength;
+  return "VARCHAR(" + platform::IntToText(std::int64_t(n)) + ")";
 }
 
 // The column type a placeholder gives (exact comparison).

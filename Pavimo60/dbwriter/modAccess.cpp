@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -186,7 +187,42 @@ void UpdateHistory(std::string table, OleDate modified) {
                  "");
     return;
   }
+  // A failure from here on is the history row's, not the last record's.
+  st.curType = "history row";
+  st.curElement = {};
+  st.curValue = {};
   WriteHistoryRow(*st.conn, table, modified);
+}
+
+// Every table's history row keeps the company file's path, by which a refresh
+// finds the row again: a path its column cannot hold would fail each table
+// after its rows were sent (or, cut, never be found again), so a call stops
+// before it writes anything. A database made before the column was widened
+// tells its width here; nothing of it is altered.
+void CheckCompanyPathFits(Connection& conn) {
+  const std::string& path = SessionState::Current().CompanyPath;
+  if (path.empty()) return;
+  // Once per connection and path on this thread: every call of a load asks.
+  thread_local std::set<std::string> fitting;
+  const std::string key = conn.ConnectionString() + "\n" + path;
+  if (fitting.count(key)) return;
+  const std::vector<ado::ColumnInfo>* columns = nullptr;
+  try {
+    columns = &ColumnsOf(conn, "history");
+  } catch (const ComponentError&) {
+    return;  // no history table: said where the row would be written
+  }
+  const std::size_t length = platform::Utf8Length(path);
+  for (const auto& c : *columns)
+    if (platform::IEquals(c.name, "QBWFile") && c.cls == ado::TypeClass::Text && c.definedSize > 0 &&
+        length > std::size_t(c.definedSize))
+      platform::Raise(ado::err::kStatementFailed, kSource,
+                      "The company file's path has " + platform::IntToText(std::int64_t(length)) +
+                          " characters; the column QBWFile of the table history holds " +
+                          platform::IntToText(c.definedSize) +
+                          ". Nothing was loaded. Create the database again (/CREATEDATABASE) to make the column "
+                          "wide enough, or open the company file from a shorter path.");
+  fitting.insert(key);
 }
 
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified) {
@@ -720,6 +756,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   }
   if (st.customFieldColumns) LoadCustomFieldNames();
 
+  if (st.mode != voDatabaseModeResync) CheckCompanyPathFits(*st.conn);
+
   // Inside a table load the call's transaction is nested in the load's: a
   // failure rolls back the whole load.
   bool txn = s.DBUseTxns;
@@ -744,7 +782,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
       } catch (...) {
       }
     }
-    std::string context = st.curType + " " + std::string(st.curElement);
+    std::string context = st.curElement.empty() ? st.curType : st.curType + " " + std::string(st.curElement);
     bool lost = e.Number == ado::err::kUnspecified &&
                 platform::IFind(e.Description, "lost connection to mysql server during query") !=
                     std::string::npos;

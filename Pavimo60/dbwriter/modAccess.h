@@ -82,6 +82,13 @@ std::vector<std::pair<std::string, std::string>> PassFailures();
 // rebuild whole; empty when none was left or every one was read, else why not.
 std::string ReadCutNamesAgain();
 
+// A column found narrower than a text it was given (ColumnNotes.cpp): noted
+// once per column and process, and taken by the program to tell its user.
+std::string NarrowColumnNote(std::string_view table, std::string_view column, std::size_t holds,
+                             std::size_t textLength);
+void NoteNarrowColumn(std::string_view table, std::string_view column, std::size_t holds, std::size_t textLength);
+std::vector<std::string> TakeColumnNotes();
+
 // The custom-field definitions the numbered CustomField columns follow: each
 // definition's name with the owner kinds it is assigned to (voEnumListObjectType:
 // 14 customer, 20 vendor, 26 employee, 45 item).

@@ -77,6 +77,10 @@ class DatabaseWriter {
   // cannot rebuild its full name: such records are read again from
   // QuickBooks on the load's connection. Empty when done, else why not.
   virtual std::string ReadCutNamesAgain() { return {}; }
+  // Columns found narrower than a text they were given since the last call,
+  // from any thread's writer, each once per process: a sentence each, naming
+  // the column and how to widen it.
+  virtual std::vector<std::string> TakeColumnNotes() { return {}; }
 };
 
 // Process-wide; the writer's library installs its entry at registration.

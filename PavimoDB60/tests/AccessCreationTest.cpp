@@ -14,6 +14,7 @@
 #include "PavimoDB60/ModResconvert.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/PvDatabaseErrors.h"
+#include "PavimoDB60/tests/ColumnWidths.h"
 #include "PavimoDB60/tests/TestSupport.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "platform/ado/Ado.h"
@@ -140,7 +141,10 @@ TEST(AccessWalk, ColumnsTypesLengthsAndExtras) {
     return m;
   };
   auto invoice = cols("Invoice");
-  EXPECT_EQ(invoice["BillAddress_Addr1"], "VARCHAR(255)");
+  // Longer than an Access text holds in some edition (500 online): a memo.
+  EXPECT_EQ(invoice["BillAddress_Addr1"], "LONGTEXT");
+  EXPECT_EQ(invoice["Memo"], "LONGTEXT");
+  EXPECT_EQ(invoice["BillAddress_City"], "VARCHAR(255)");
   EXPECT_EQ(invoice["CustomerRef_ListID"], "VARCHAR(255)");
   EXPECT_EQ(invoice["TxnDate"], "DATETIME");
   EXPECT_EQ(invoice["Subtotal"], "CURRENCY");
@@ -306,6 +310,28 @@ TEST_F(AccessCopy, WritesTheTemplateDatabaseOfTheEdition) {
   EXPECT_EQ(db->CreateDataBase2(us, "", Access2000, true), 0);
   EXPECT_EQ(bytes(us), std::string(ResourceBytes(104)));
   EXPECT_EQ(ErrorOf([&] { db->CreateDataBase2("", "", Access2000); }).Number, err::kNoDatabaseName);
+}
+
+}  // namespace
+}  // namespace PavimoDB60
+
+namespace PavimoDB60 {
+namespace {
+
+// A new Access-kind file holds every text QuickBooks sends whole: each text
+// column at least the element's longest text (a memo beyond 255), the index
+// tables' full names and the history's company-file path.
+TEST(AccessWalk, EveryColumnHoldsTheLongestTextQuickBooksSends) {
+  const std::string path = Path("widths.mdb");
+  auto db = PvDatabase::Create();
+  ASSERT_EQ(db->CreateDataBase(path), 0);
+  auto c = Open(path);
+  auto lookup = testing::LiveColumns(*c);
+  auto needs = testing::WidthNeeds(QbxmlTemplates::TemplateEdition::US, Access2000, nullptr);
+  std::size_t found = 0;
+  for (const auto& n : needs) found += lookup(n.table, n.column).has_value();
+  EXPECT_GT(found, needs.size() * 9 / 10);
+  for (const auto& narrow : testing::NarrowColumns(needs, lookup)) ADD_FAILURE() << narrow;
 }
 
 }  // namespace

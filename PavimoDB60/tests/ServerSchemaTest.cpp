@@ -10,6 +10,7 @@
 
 #include "PavimoDB60/QBTable.h"
 #include "PavimoDB60/ServerSchema.h"
+#include "PavimoDB60/tests/ColumnWidths.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
@@ -146,16 +147,22 @@ TEST(ServerSchema, DialectForms) {
   EXPECT_TRUE(sql[Oracle]["check"].starts_with("CREATE TABLE \"check\" ("));
   EXPECT_TRUE(sql[MySQL]["transaction"].starts_with("CREATE TABLE `transaction` ("));
   EXPECT_NE(sql[MySQL]["class"].find(" IsActive VARCHAR(255)    NULL"), std::string::npos);
-  // MariaDB rows hold at most 64 KB: a wide table keeps its keys as VARCHAR
-  // and holds its other text columns by reference.
-  EXPECT_NE(sql[MySQL]["invoice"].find(" IsPending TEXT    NULL"), std::string::npos);
+  // A text QuickBooks takes longer than 255 characters is a TEXT on MySQL
+  // (a wide VARCHAR would crowd the row's 64 KB), a sized VARCHAR on SQL
+  // Server and on Oracle up to its 4,000, a CLOB beyond.
+  EXPECT_NE(sql[MySQL]["invoice"].find(" Memo TEXT    NULL"), std::string::npos);
+  EXPECT_NE(sql[MySQL]["invoice"].find(" BillAddress_Addr1 TEXT      NULL"), std::string::npos);
+  EXPECT_NE(sql[SQLServer]["invoice"].find(" [Memo] VARCHAR(4095)    NULL"), std::string::npos);
+  EXPECT_NE(sql[Oracle]["invoice"].find(" \"Memo\" CLOB    NULL"), std::string::npos);
+  EXPECT_NE(sql[Oracle]["invoice"].find(" BillAddress_Addr1 VARCHAR(500)      NULL"), std::string::npos);
+  EXPECT_NE(sql[SQLServer]["customer"].find(" Notes VARCHAR(4095)    NULL"), std::string::npos);
   EXPECT_TRUE(sql[MySQL]["invoice"].starts_with("CREATE TABLE invoice (TxnID VARCHAR(255)      NULL"));
   EXPECT_NE(sql[MySQL]["invoice"].find(",CustomerRef_ListID  VARCHAR(255)"), std::string::npos);
   EXPECT_NE(sql[SQLServer]["invoice"].find(" IsPending [bit]     NULL"), std::string::npos);
   EXPECT_NE(sql[Oracle]["invoice"].find(" IsPending VARCHAR(5)    NULL"), std::string::npos);
   EXPECT_NE(sql[MySQL]["customer"].find(" Notes LONGTEXT    NULL"), std::string::npos);
-  EXPECT_NE(sql[MySQL]["invoicelinedetail"].find(" Description VARCHAR(255)    NULL"), std::string::npos);
-  EXPECT_NE(sql[SQLServer]["invoicelinedetail"].find(" [Desc] VARCHAR(255)    NULL"), std::string::npos);
+  EXPECT_NE(sql[MySQL]["invoicelinedetail"].find(" Description TEXT    NULL"), std::string::npos);
+  EXPECT_NE(sql[SQLServer]["invoicelinedetail"].find(" [Desc] VARCHAR(4095)    NULL"), std::string::npos);
   EXPECT_NE(sql[MySQL]["error_table"].find("Error_Desc Varchar(255)"), std::string::npos);
   EXPECT_NE(sql[SQLServer]["error_table"].find("Error_Desc Varchar(500)"), std::string::npos);
   // The first field is text whatever its placeholder; custom fields only
@@ -244,6 +251,47 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Golden,
                          ::testing::Values(std::make_pair(SQLServer, "sqlserver-us.sql"),
                                            std::make_pair(Oracle, "oracle-us.sql")),
                          [](const auto& info) { return std::string(info.param.first == Oracle ? "Oracle" : "SqlServer"); });
+
+}  // namespace
+}  // namespace PavimoDB60
+
+namespace PavimoDB60 {
+namespace {
+
+bool NamesCatalogueRow(std::string_view base) {
+  for (const auto& row : *ThreadCatalogue())
+    if (platform::IEquals(row->TableName(), base)) return true;
+  return false;
+}
+
+// Every column holding a text QuickBooks sends takes the longest text the
+// layouts allow it, on the kinds whose servers do not run here (their
+// statements), for both editions; the live kinds walk their databases.
+TEST(ServerSchema, EveryColumnHoldsTheLongestTextQuickBooksSends) {
+  for (auto edition : {TemplateEdition::US, TemplateEdition::Canada})
+    for (auto kind : {SQLServer, Oracle, MySQL}) {
+      auto statements = Statements(edition, kind);
+      auto needs = testing::WidthNeeds(edition, kind, NamesCatalogueRow);
+      auto lookup = testing::StatementColumns(statements);
+      std::size_t found = 0;
+      for (const auto& n : needs) found += lookup(n.table, n.column).has_value();
+      // The walk finds the columns it judges (a renamed or missing one would
+      // pass unseen).
+      EXPECT_GT(found, needs.size() * 9 / 10) << kind;
+      for (const auto& narrow : testing::NarrowColumns(needs, lookup))
+        ADD_FAILURE() << "kind " << kind << ", edition " << int(edition) << ": " << narrow;
+    }
+  auto needs = testing::WidthNeeds(TemplateEdition::US, MySQL, NamesCatalogueRow);
+  auto has = [&](const char* t, const char* c, int n) {
+    return std::any_of(needs.begin(), needs.end(),
+                       [&](const auto& w) { return w.table == t && w.column == c && w.chars == n; });
+  };
+  EXPECT_TRUE(has("customer", "FullName", 209));
+  EXPECT_TRUE(has("entity", "FullName", 209));
+  EXPECT_TRUE(has("invoice", "Memo", 4095));
+  EXPECT_TRUE(has("invoice", "CustomerRef_FullName", 209));
+  EXPECT_TRUE(has("history", "QBWFile", 4095));
+}
 
 }  // namespace
 }  // namespace PavimoDB60

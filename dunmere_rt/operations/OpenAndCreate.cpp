@@ -7,6 +7,7 @@
 
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
+#include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -119,6 +120,13 @@ void MainOperations::WarnOfSinglePrecisionAmounts(platform::ado::Connection& c) 
   const std::string text = msg::SinglePrecisionAmounts(name, columns);
   modMistrel::WriteErrorLog(text, 0, std::string(msg::kSinglePrecisionSource));
   OpsUi().TellLogged(text, "");
+}
+
+void MainOperations::TellColumnNotes() {
+  for (const auto& note : Pavimo60::RequireDatabaseWriter()->TakeColumnNotes()) {
+    modMistrel::WriteErrorLog(note, 0, std::string(msg::kNarrowColumnSource));
+    OpsUi().TellLogged(note, "");
+  }
 }
 
 bool MainOperations::OpenAccessDatabase(const std::string& path) {

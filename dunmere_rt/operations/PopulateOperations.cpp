@@ -151,6 +151,7 @@ void MainOperations::Populate() {
     StopLoader();
   } catch (...) {
   }
+  TellColumnNotes();
   LockWindow(false);
   runLock_.reset();
   mStopRequested = mPopulating = populateStarted_ = running_ = false;

@@ -72,6 +72,7 @@ void MainOperations::Refresh() {
     else
       ui.MsgBox(e.what(), mb::kCritical);
   }
+  TellColumnNotes();
   // Clean-up.
   mStopRequested = false;
   ui.ShowPanel(Panel::Refresh, false);

@@ -12,6 +12,7 @@
 #include "PavimoDB60/PvDatabaseErrors.h"
 #include "PavimoDB60/QBTable.h"
 #include "PavimoDB60/ServerSchema.h"
+#include "PavimoDB60/tests/ColumnWidths.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
@@ -120,6 +121,24 @@ TEST_F(MariaDbCreate, UsDatabaseHasEveryTable) {
            "COLUMN_NAME = 'IDKEY'",
            c, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {platform::Variant(name_), platform::Variant("earningsdetail")});
   EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 1);
+}
+
+// A new MySQL database holds every text QuickBooks sends whole, as the
+// server itself describes its columns.
+TEST_F(MariaDbCreate, EveryColumnHoldsTheLongestTextQuickBooksSends) {
+  ASSERT_EQ(db_->CreateDataBase2(name_, Stored(), MySQL), 0);
+  auto c = Open();
+  auto lookup = testing::LiveColumns(*c);
+  auto cat = ThreadCatalogue();
+  auto needs = testing::WidthNeeds(QbxmlTemplates::TemplateEdition::US, MySQL, [&](std::string_view base) {
+    for (const auto& row : *cat)
+      if (platform::IEquals(row->TableName(), base)) return true;
+    return false;
+  });
+  std::size_t found = 0;
+  for (const auto& n : needs) found += lookup(n.table, n.column).has_value();
+  EXPECT_GT(found, needs.size() * 9 / 10);
+  for (const auto& narrow : testing::NarrowColumns(needs, lookup)) ADD_FAILURE() << narrow;
 }
 
 TEST_F(MariaDbCreate, ExistingDatabaseIsDroppedOnlyWithOverwrite) {
