@@ -174,6 +174,12 @@ struct ParamArray {
   std::vector<Col> cols;
 };
 
+// A statement and the arrays of its rows, queued for a connection's sender.
+struct SendJob {
+  std::string sql;
+  std::vector<ParamArray> arrays;
+};
+
 bool IsNullValue(const Variant& v) { return v.IsNull() || v.IsEmpty() || v.IsMissing(); }
 
 bool AllNull(const ParamArray::Col& c) {
@@ -456,26 +462,75 @@ class OdbcBackend : public Backend {
   // caller's thread touches the connection's handles only when that thread
   // has nothing left to send (Idle), so they are never used by two threads
   // at once.
+  //
+  // A table's rows come a block at a time, and a block's rows seldom fill
+  // their last array: an array short of its rows waits (held) for the
+  // table's next rows, which fill it, so a table costs the server one
+  // statement for every full array and one for its end, not one more for
+  // every block. Held rows go before any statement but another table's
+  // insert, and before anything the caller waits for (a read, the commit).
   void SendBatch(std::string sql, QueuedRows&& rows) override {
     if (!inTrans_) {
       ExecBatch(sql, rows);
       return;
     }
+    const std::string_view target = InsertTarget(sql);
+    ReleaseHeld(target, sql);
     SendJob job{std::move(sql), {}};
-    for (std::size_t at = 0, to = 0; at < rows.count; at = to) {
+    std::size_t at = 0;
+    if (auto held = held_.find(job.sql); held != held_.end()) {
+      ParamArray filled = std::move(held->second);
+      held_.erase(held);
+      const std::size_t to = ArrayEnd(rows, 0, kArrayRows - filled.rows);
+      if (to > 0 && AppendArray(filled, MakeArray(rows, 0, to), kArrayRows, kArrayBytes, kArrayBuffer)) at = to;
+      job.arrays.push_back(std::move(filled));
+    }
+    for (std::size_t to = 0; at < rows.count; at = to) {
       to = ArrayEnd(rows, at);
       job.arrays.push_back(MakeArray(rows, at, to));
     }
+    if (!target.empty() && !job.arrays.empty() && job.arrays.back().rows < kArrayRows) {
+      held_.emplace(job.sql, std::move(job.arrays.back()));
+      job.arrays.pop_back();
+    }
     std::unique_lock lock(sendMutex_);
+    if (!job.arrays.empty()) Enqueue(std::move(job), lock);
+    RaiseSendError(lock);
+  }
+
+  // Puts a job in the sender's queue (joined to one queued before when it
+  // can be), waiting while the queue is full; after a refused row the job
+  // is dropped, as the rows after a refused one are not sent.
+  void Enqueue(SendJob&& job, std::unique_lock<std::mutex>& lock) {
     if (!sender_.joinable()) sender_ = std::jthread([this] { SendLoop(); });
     if (JoinQueued(job)) return;
     spaceFree_.wait(lock, [&] { return sendError_ || sendJobs_.size() < kJobsAhead; });
-    RaiseSendError(lock);
+    if (sendError_) return;
     sendJobs_.push_back(std::move(job));
     workReady_.notify_one();
   }
 
+  // The held arrays go to the sender before a statement of `sql`: all of
+  // them before anything but a row insert (empty `target`), before an
+  // insert those of other statements into its table. (Called on the
+  // caller's thread, the only one that touches held_.)
+  void ReleaseHeld(std::string_view target = {}, std::string_view sql = {}) {
+    if (held_.empty()) return;
+    std::unique_lock lock(sendMutex_);
+    for (auto it = held_.begin(); it != held_.end();) {
+      if (!target.empty() && (it->first == sql || InsertTarget(it->first) != target)) {
+        ++it;
+        continue;
+      }
+      SendJob job{it->first, {}};
+      job.arrays.push_back(std::move(it->second));
+      it = held_.erase(it);
+      Enqueue(std::move(job), lock);
+    }
+  }
+
   void Sync() override {
+    ReleaseHeld();
     std::unique_lock lock(sendMutex_);
     idle_.wait(lock, [&] { return sendJobs_.empty() && !sending_; });
     RaiseSendError(lock);
@@ -608,6 +663,7 @@ class OdbcBackend : public Backend {
     End(SQL_COMMIT);
   }
   void Rollback() override {
+    held_.clear();  // rows of the transaction: none is sent
     Idle();
     {
       std::lock_guard lock(sendMutex_);
@@ -775,9 +831,10 @@ class OdbcBackend : public Backend {
   static constexpr std::size_t kArrayBuffer = std::size_t(4) << 20;
 
   // The end of the array that begins at row `from`: at least one row.
-  static std::size_t ArrayEnd(const QueuedRows& q, std::size_t from) {
+  // (`most` rows at most, when fewer than an array's fill one held.)
+  static std::size_t ArrayEnd(const QueuedRows& q, std::size_t from, std::size_t most = kArrayRows) {
     std::size_t to = from, bytes = 0, longest = 0;
-    while (to < q.count && to - from < kArrayRows) {
+    while (to < q.count && to - from < most) {
       std::size_t rowBytes = 0;
       for (std::size_t k = 0; k < q.width; ++k) {
         const std::size_t len = q.slices[to * q.width + k].size;
@@ -809,11 +866,6 @@ class OdbcBackend : public Backend {
     runCache_.emplace(std::string(sqlIn), std::move(p));
     return raw;
   }
-
-  struct SendJob {
-    std::string sql;
-    std::vector<ParamArray> arrays;
-  };
 
   // A block's rows of a table are a few dozen (its header rows, one block's
   // lines): sent as they come, each is a statement the server sets up and a
@@ -871,8 +923,10 @@ class OdbcBackend : public Backend {
     }
   }
 
-  // Waits until the sender has nothing in hand; its error stays for Sync.
+  // Waits until the sender has nothing in hand, the held arrays sent; its
+  // error stays for Sync.
   void Idle() {
+    ReleaseHeld();
     if (!sender_.joinable()) return;
     std::unique_lock lock(sendMutex_);
     idle_.wait(lock, [&] { return sendJobs_.empty() && !sending_; });
@@ -1006,6 +1060,7 @@ class OdbcBackend : public Backend {
   std::mutex sendMutex_;
   std::condition_variable workReady_, spaceFree_, idle_;
   std::deque<SendJob> sendJobs_;
+  std::map<std::string, ParamArray, std::less<>> held_;  // by insert statement
   bool sending_ = false, stopSender_ = false;
   std::exception_ptr sendError_;
   static constexpr int kProbedFirst = 8;

@@ -375,6 +375,56 @@ TEST_F(MariaDb, QueuedPartsOfATableGoInOneArrayButNeverPassItsDelete) {
   EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 2);
 }
 
+// A table's rows posted block after block inside a transaction fill their
+// arrays across the blocks: an array short of its rows waits for the next
+// block, past other tables' inserts, and goes at the commit. A read of the
+// table, a delete of its rows and a refused row each still see every row
+// posted before them.
+TEST_F(MariaDb, ATablesBlocksFillTheirArraysAndWhatComesAfterSeesThemAll) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, UNIQUE KEY (ID)) ENGINE=InnoDB");
+  c->Execute("CREATE TABLE u (ID VARCHAR(10) NOT NULL) ENGINE=InnoDB");
+  RowInserter t(c, "t"), u(c, "u");
+  auto post = [](RowInserter& rows, const std::string& prefix, int from, int count) {
+    for (int i = from; i < from + count; ++i) {
+      rows.AddNew();
+      rows.SetTextCopy(0, prefix + IntToText(i));
+    }
+    rows.Post();
+  };
+  auto count = [&](const char* table) {
+    auto rs = Recordset::Create();
+    rs->Open(std::string("SELECT count(*) FROM ") + table, c);
+    return rs->Fields().Item(0L).Value().ToLong();
+  };
+  long before = Inserts(c);
+  c->BeginTrans();
+  for (int block = 0; block < 5; ++block) {
+    post(t, "t", block * 150, 150);
+    post(u, "u", block * 10, 10);
+  }
+  c->CommitTrans();
+  EXPECT_EQ(Inserts(c) - before, 3) << "t's 750 rows in arrays of 400 and 350, u's 50 in one";
+  EXPECT_EQ(count("t"), 750);
+  EXPECT_EQ(count("u"), 50);
+
+  c->Execute("DELETE FROM t");
+  c->BeginTrans();
+  post(t, "a", 0, 30);
+  EXPECT_EQ(count("t"), 30) << "a read comes after the rows posted before it";
+  post(t, "b", 0, 30);
+  c->ExecuteInOrder("DELETE FROM t WHERE ID LIKE ?", {Variant("b%")});
+  post(t, "c", 0, 30);
+  c->CommitTrans();
+  EXPECT_EQ(count("t"), 60) << "the delete came after the rows posted before it, and before those after";
+
+  c->BeginTrans();
+  post(t, "d", 0, 30);
+  post(t, "a", 5, 1);  // there already
+  EXPECT_EQ(ErrorOf([&] { c->CommitTrans(); }), err::kIntegrityViolation);
+  EXPECT_EQ(count("t"), 60) << "the failed transaction keeps nothing";
+}
+
 // Long texts make an array shorter: what one statement carries stays about
 // a megabyte, well inside what the server takes in one packet.
 TEST_F(MariaDb, LongTextsGoInShorterArrays) {
