@@ -33,14 +33,16 @@
 //     populate holds does not grow with the company. The populates of that
 //     measurement (PopulateMemory) run once each into a database of their
 //     own;
-//   - the same populate into MariaDB (PopulateServer, with KELVARO_TEST_MYSQL)
-//     at most twice the SQLite populate at 2,000 and 20,000: there both kinds
-//     run in KELVARO_BENCH_RUNS rounds, the SQLite populate and the server's
-//     back to back, each into a new database, and the ratio is the median of
-//     the rounds' own (one run of each swings by a quarter on a shared
+//   - the same populate into MariaDB (PopulateServer) at scales 2,000 and
+//     20,000, on two servers the bench starts on loopback (one with
+//     MariaDB's defaults, one set up for a bulk load): its marginal wall
+//     time at most 1.25 x the floor's, a raw ODBC client loading the same
+//     rows into the program's own empty schema, and the server's CPU for
+//     it at most 1.1 x the floor's; on the bulk-load server, the populate
+//     at most twice the SQLite populate of the same company. Each runs in
+//     KELVARO_BENCH_RUNS rounds, every database new, and each ratio is the
+//     median of the rounds' own (one run swings by a quarter on a shared
 //     machine).
-//     Beside it the server's own floor is printed: the time it takes to
-//     store the same rows by itself (INSERT ... SELECT into new tables).
 // Generated companies are kept in the temporary folder between runs (made
 // again when the simulator library is newer than they are); each run loads
 // into a folder of its own there, so that benches run side by side.
@@ -66,6 +68,7 @@
 
 #include "bench/Instructions.h"
 #include "bench/Runs.h"
+#include "bench/populate/ServerFloor.h"
 #include "platform/ado/Ado.h"
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "qbsim/QbSim.h"
@@ -205,9 +208,10 @@ struct Round {
   double wall = 0;  // the populate's wall time in all
 };
 std::map<int, std::vector<Round>> g_rounds;
-std::vector<double> Pick(const std::vector<Round>& rounds, double Round::*field) {
+template <class R>
+std::vector<double> Pick(const std::vector<R>& rounds, double R::*field) {
   std::vector<double> v;
-  for (const Round& r : rounds) v.push_back(r.*field);
+  for (const R& r : rounds) v.push_back(r.*field);
   return v;
 }
 // Instructions, where callgrind counts them; of a populate's, those its
@@ -589,11 +593,6 @@ void Refresh(benchmark::State& state) {
 // same at every scale, so growth in it is growth in what a populate holds.
 constexpr int kMemorySmall = 5000, kMemoryLarge = 50000;
 std::map<int, long> g_peakKB;
-std::map<int, double> g_serverSeconds;
-// The server comparison's own rounds: the SQLite populate's median time and
-// each round's ratio of the server's time to it.
-std::map<int, double> g_serverSqliteSeconds;
-std::map<int, std::vector<double>> g_serverRatios;
 void PopulateMemory(benchmark::State& state) {
   const int scale = int(state.range(0));
   const fs::path folder = WorkDir() / ("memory-" + std::to_string(scale));
@@ -633,7 +632,6 @@ struct ServerCounts {
             flushes - b.flushes, poolReads - b.poolReads, pagesFlushed - b.pagesFlushed, poolMB};
   }
 };
-std::map<int, ServerCounts> g_serverCounts;
 
 ServerCounts ReadServerCounts(const std::string& server) {
   auto c = platform::ado::Connection::Create();
@@ -662,67 +660,107 @@ ServerCounts ReadServerCounts(const std::string& server) {
   return n;
 }
 
-// What the server itself takes to store the rows a populate loaded, without
-// the program, the driver or the network: every table of the populated
-// database copied into a new table of its own (CREATE TABLE ... LIKE, so the
-// same columns and indexes, and a new file that grows as the populate's
-// did) by INSERT ... SELECT, one transaction a table as the populate has
-// them. Wall time of the copies, a median of KELVARO_BENCH_RUNS; the floor
-// under the MariaDB populate as the raw C inserts are under the SQLite one.
-std::map<int, double> g_serverFloorSeconds;
+// The servers a populate into MariaDB runs against, each started by the
+// bench on loopback through the tests' own script: one with MariaDB's
+// defaults, and one set up for a large first load (a buffer pool and a redo
+// log of a gigabyte, the log flushed once a second rather than at every
+// commit, and every table in the shared tablespace, which grows by large
+// steps instead of a file per table growing a page at a time).
+struct ServerSetup {
+  const char* name;
+  std::vector<std::string> options;
+};
+const ServerSetup kServerSetups[] = {
+    {"default", {}},
+    {"bulk-load",
+     {"--innodb-buffer-pool-size=1G", "--innodb-log-file-size=1G", "--innodb-flush-log-at-trx-commit=2",
+      "--innodb-file-per-table=OFF"}},
+};
+std::map<int, std::unique_ptr<bench::BenchServer>> g_servers;
 
-double ServerFloor(const std::string& server, const std::string& populated) {
-  const std::string copy = populated + "_floor";
-  auto c = platform::ado::Connection::Create();
-  c->Open(server + ";DATABASE=" + populated + ";");
-  auto q = [&](const std::string& name) { return c->QuoteIdentifier(name); };
-  const std::vector<std::string> tables = c->TableNames();
-  auto qt = [&](const std::string& db, const std::string& t) { return q(db) + "." + q(t); };
-  std::vector<double> times;
-  for (int i = 0; i < Runs(); ++i) {
-    c->Execute("DROP DATABASE IF EXISTS " + q(copy));
-    c->Execute("CREATE DATABASE " + q(copy) + " CHARACTER SET utf8mb4");
-    for (const auto& t : tables) c->Execute("CREATE TABLE " + qt(copy, t) + " LIKE " + qt(populated, t));
-    const auto t0 = Clock::now();
-    for (const auto& t : tables) {
-      c->BeginTrans();
-      c->Execute("INSERT INTO " + qt(copy, t) + " SELECT * FROM " + qt(populated, t));
-      c->CommitTrans();
-    }
-    times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  c->Execute("DROP DATABASE IF EXISTS " + q(copy));
-  return Median(times);
+bench::BenchServer& ServerOf(int setup) {
+  auto& s = g_servers[setup];
+  if (!s) s = bench::BenchServer::Start(WorkDir() / ("mariadb-" + std::string(kServerSetups[setup].name)),
+                                        kServerSetups[setup].options);
+  return *s;
 }
 
-// The same /GETALL into a MariaDB database (KELVARO_TEST_MYSQL, as
-// scripts/run-tests or scripts/mariadb-test-server set it: a connection
-// string without a database), created anew for each scale; wall time, set
-// against the SQLite populate of PopulateMemory at the same scale.
-void PopulateServer(benchmark::State& state) {
-  const int scale = int(state.range(0));
-  const char* server = std::getenv("KELVARO_TEST_MYSQL");
-  if (!server || !*server) {
-    state.SkipWithError("KELVARO_TEST_MYSQL is not set: no MariaDB to populate");
-    return;
-  }
-  const fs::path folder = WorkDir() / ("server-" + std::to_string(scale));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path company = folder / "company.qbw", input = folder / "connection";
-  fs::copy_file(Company(scale), company);
-  const std::string name = "kelvaro_bench_" + std::to_string(scale);
+// One /GETALL of a company into a new MariaDB database: the program's run,
+// the server's CPU time while it ran and the statements it counted.
+struct ServerRun {
+  ProcRun run;
+  double serverCpu = 0;
+  ServerCounts counts;
+};
+
+void DropServerDatabase(const std::string& server, const std::string& name) {
+  auto c = platform::ado::Connection::Create();
+  c->Open(server);
+  c->Execute("DROP DATABASE IF EXISTS " + name);
+}
+
+// The program's /CREATEDATABASE of `name` on the server, its root in `folder`.
+fs::path CreateServerDatabase(const std::string& server, const fs::path& folder, const std::string& name) {
+  const fs::path input = folder / ("connection-" + name);
   {
     std::ofstream(input) << server << ";DATABASE=" << name << ";\n";
     fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write);
   }
   ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
+  DropServerDatabase(server, name);
+  if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0)
+    Fail("server /CREATEDATABASE of " + name + " failed");
+  return input;
+}
+
+ServerRun PopulateServerOnce(const bench::BenchServer& server, const fs::path& folder, const fs::path& company,
+                             const std::string& name) {
+  const fs::path input = CreateServerDatabase(server.Connection(), folder, name);
   ::setenv("QBSIM_COMPANY", company.c_str(), 1);
-  auto drop = [&] {
-    auto c = platform::ado::Connection::Create();
-    c->Open(server);
-    c->Execute("DROP DATABASE IF EXISTS " + name);
-  };
+  ServerRun r;
+  const ServerCounts first = ReadServerCounts(server.Connection()), before = ReadServerCounts(server.Connection());
+  const double cpu0 = server.CpuSeconds();
+  r.run = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
+  r.serverCpu = server.CpuSeconds() - cpu0;
+  r.counts = ReadServerCounts(server.Connection()).Since(before, before.statements - first.statements);
+  if (r.run.status != 0) Fail("server /GETALL of " + company.string() + " exited " + std::to_string(r.run.status));
+  return r;
+}
+
+// A scale on a server: (scale, setup).
+using ServerKey = std::pair<int, int>;
+// Each round's figures: the marginal populate (scale S less the company of
+// 10, wall time and the server's CPU), the raw client's load of the same
+// rows, and the SQLite populate of the same company run just before.
+struct ServerRound {
+  double marginal = 0, marginalCpu = 0, floor = 0, floorCpu = 0, populate = 0, sqlite = 0;
+};
+std::map<ServerKey, std::vector<ServerRound>> g_serverRounds;
+std::map<ServerKey, ServerCounts> g_serverCounts;
+std::map<ServerKey, bench::RawLoad> g_floorLoads;
+std::map<ServerKey, std::vector<std::string>> g_floorMismatches;  // tables whose checksums differ
+
+// The same /GETALL into a MariaDB database on a server the bench started,
+// set against the floor: a raw client (ODBC parameter arrays of 400 rows,
+// one transaction a table) loading the rows the populate left into the
+// program's own empty schema, checked table by table by CHECKSUM TABLE.
+// The populate counts by its marginal wall time (the company of 10 run in
+// the same round is taken off: start-up, connecting, one request a table);
+// each round also runs the SQLite populate of the same company, and every
+// ratio is the median of the rounds' own.
+void PopulateServer(benchmark::State& state) {
+  const int scale = int(state.range(0)), setup = int(state.range(1));
+  const ServerKey key{scale, setup};
+  bench::BenchServer& server = ServerOf(setup);
+  const fs::path folder = WorkDir() / ("server-" + std::to_string(scale) + "-" + kServerSetups[setup].name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path company = folder / "company.qbw", fixedCompany = folder / "fixed.qbw";
+  fs::copy_file(Company(scale), company);
+  fs::copy_file(Company(kFixed), fixedCompany);
+  const std::string name = "kelvaro_bench_" + std::to_string(scale), fixedName = "kelvaro_bench_fixed",
+                    floorName = name + "_floor";
+  auto in = [&](const std::string& db) { return server.Connection() + ";DATABASE=" + db + ";"; };
   // The SQLite side: the same company into a sync file, in a folder and root
   // of its own.
   Loaded lite;
@@ -732,45 +770,52 @@ void PopulateServer(benchmark::State& state) {
   fs::create_directories(lite.folder);
   ::setenv("KELVARO_ROOT", (lite.folder / "root").c_str(), 1);
   if (RunProgram({"/CREATEDATABASE", (lite.folder / "empty.mdb").string()}).status != 0) Fail("/CREATEDATABASE failed");
+  std::shared_ptr<const bench::RawServerRows> rows;
   for (auto _ : state) {
-    // Each populate into a new database: a database left by an earlier run
-    // would be kept, not created. Each round runs the SQLite populate of the
-    // same company just before, and the ratio is the median of the rounds'
-    // own: the machine's speed drifts over minutes.
-    std::vector<ProcRun> runs;
-    std::vector<double> sqliteTimes, ratios;
+    std::vector<ServerRound>& rounds = g_serverRounds[key];
+    rounds.clear();
     for (int i = 0; i < Runs(); ++i) {
-      const ProcRun liteRun = PopulateOnce(lite);
-      ::setenv("KELVARO_ROOT", (folder / "root").c_str(), 1);
-      drop();
-      if (RunProgram({"/CONNECT=\"-\"", "/CREATEDATABASE", name}, input).status != 0)
-        Fail("server /CREATEDATABASE failed");
-      const ServerCounts first = ReadServerCounts(server), before = ReadServerCounts(server);
-      ProcRun r = RunProgram({"/CONNECT=\"-\"", "/GETALL"}, input);
-      const ServerCounts after = ReadServerCounts(server);
-      g_serverCounts[scale] = after.Since(before, before.statements - first.statements);
-      if (r.status != 0) Fail("server /GETALL at scale " + std::to_string(scale) + " exited " + std::to_string(r.status));
-      runs.push_back(r);
-      sqliteTimes.push_back(liteRun.seconds);
-      ratios.push_back(r.seconds / liteRun.seconds);
+      ServerRound round;
+      round.sqlite = PopulateOnce(lite).seconds;
+      const ServerRun fixed = PopulateServerOnce(server, folder, fixedCompany, fixedName);
+      const ServerRun full = PopulateServerOnce(server, folder, company, name);
+      g_serverCounts[key] = full.counts;
+      if (!rows) rows = bench::ReadServerRows(in(name));
+      CreateServerDatabase(server.Connection(), folder, floorName);
+      const double cpu0 = server.CpuSeconds();
+      const bench::RawLoad load = bench::LoadServerRows(in(floorName), *rows);
+      round.floorCpu = server.CpuSeconds() - cpu0;
+      round.floor = load.seconds;
+      g_floorLoads[key] = load;
+      if (i == 0) {
+        // The floor loads the very rows the populate stored.
+        const auto populated = bench::TableChecksums(in(name)), floor = bench::TableChecksums(in(floorName));
+        for (const auto& [table, sum] : populated)
+          if (auto f = floor.find(table); f == floor.end() || f->second != sum) g_floorMismatches[key].push_back(table);
+      }
+      round.populate = full.run.seconds;
+      round.marginal = full.run.seconds - fixed.run.seconds;
+      round.marginalCpu = full.serverCpu - fixed.serverCpu;
+      rounds.push_back(round);
     }
-    const ProcRun r = MedianRun(runs);
-    state.SetIterationTime(r.seconds);
-    g_serverSeconds[scale] = r.seconds;
-    g_serverSqliteSeconds[scale] = Median(sqliteTimes);
-    g_serverRatios[scale] = ratios;
-    state.counters["cpu_s"] = r.cpuSeconds;
-    g_serverFloorSeconds[scale] = ServerFloor(server, name);
-    state.counters["server_floor_s"] = g_serverFloorSeconds[scale];
+    state.SetIterationTime(Median(Pick(rounds, &ServerRound::populate)));
+    state.counters["floor_s"] = Median(Pick(rounds, &ServerRound::floor));
+    state.counters["rows"] = double(bench::RowCount(*rows));
   }
-  drop();
+  for (const auto& db : {name, fixedName, floorName}) DropServerDatabase(server.Connection(), db);
   fs::remove_all(folder);
 }
 
 BENCHMARK(PopulateMemory)->Arg(2000)->Arg(kMemorySmall)->Arg(kLarge)->Arg(kMemoryLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-// MariaDB against SQLite, at most twice its time.
-constexpr double kServerRatioGoal = 2;
-BENCHMARK(PopulateServer)->Arg(2000)->Arg(kLarge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The MariaDB populate's marginal wall time against the raw client's, and
+// the server's CPU for each, on both servers; and on the server set up for
+// a bulk load, the populate against the SQLite one of the same company.
+constexpr double kFloorRatioGoal = 1.25, kFloorCpuGoal = 1.1, kServerSqliteGoal = 2;
+BENCHMARK(PopulateServer)
+    ->ArgsProduct({{2000, kLarge}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // The marginal populate against the raw C inserts of the same rows; and,
 // the way on, with the simulated QuickBooks' own share left out.
 constexpr double kRawRatioGoal = 2, kProgramRatioGoal = 1.5;
@@ -790,26 +835,19 @@ std::string SpreadText(const std::vector<double>& ratios) {
   return "rounds " + Fixed(least) + " to " + Fixed(most);
 }
 
-std::string ServerCountsText(int scale) {
-  auto it = g_serverCounts.find(scale);
+std::string ServerCountsText(const ServerKey& key) {
+  auto it = g_serverCounts.find(key);
   if (it == g_serverCounts.end()) return "";
   const ServerCounts& n = it->second;
   auto count = [](double v) { return std::to_string(std::int64_t(v)); };
-  return " (" + count(n.statements) + " statements: " + count(n.inserts) + " INSERTs, " + count(n.deletes) +
-         " DELETEs, " + count(n.commits) + " commits; " + count(n.flushes) + " data flushes; buffer pool of " +
-         count(n.poolMB) + " MB: " + count(n.poolReads) + " pages read back, " + count(n.pagesFlushed) +
-         " written out)";
-}
-
-std::string ServerFloorText(int scale) {
-  auto it = g_serverFloorSeconds.find(scale);
-  if (it == g_serverFloorSeconds.end() || !g_serverSqliteSeconds.count(scale)) return "";
-  // The populate against the floor says how much of the ratio is the server's
-  // own work (both are set by the same benchmark).
-  const double populate = g_serverSeconds[scale];
-  return "; the server alone stores the same rows (INSERT ... SELECT into new tables) in " + Fixed(it->second) +
-         " s, " + Fixed(it->second / g_serverSqliteSeconds[scale]) + " x the SQLite populate, and the populate takes " +
-         Fixed(populate / it->second) + " x that";
+  std::string text = "the populate sent " + count(n.statements) + " statements: " + count(n.inserts) + " INSERTs, " +
+                     count(n.deletes) + " DELETEs, " + count(n.commits) + " commits; " + count(n.flushes) +
+                     " data flushes; buffer pool of " + count(n.poolMB) + " MB: " + count(n.poolReads) +
+                     " pages read back, " + count(n.pagesFlushed) + " written out";
+  if (auto f = g_floorLoads.find(key); f != g_floorLoads.end())
+    text += "; the raw client " + count(double(f->second.inserts)) + " INSERTs, " +
+            count(double(f->second.commits)) + " commits";
+  return text;
 }
 
 void PrintGoals() {
@@ -826,15 +864,39 @@ void PrintGoals() {
     line(ratio <= 1.25, "peak memory of a populate: " + scales + "; " + std::to_string(kMemoryLarge) + " to " +
                             std::to_string(kMemorySmall) + " is " + Fixed(ratio) + " x; goal at most 1.25 x");
   }
-  for (auto& [scale, seconds] : g_serverSeconds) {
-    const std::vector<double>& ratios = g_serverRatios[scale];
-    if (ratios.empty()) continue;
-    const double ratio = Median(ratios);
-    line(ratio <= kServerRatioGoal,
-         "MariaDB populate at scale " + std::to_string(scale) + ": " + Fixed(seconds) + " s, SQLite " +
-             Fixed(g_serverSqliteSeconds[scale]) + " s in the same rounds: " + Fixed(ratio) + " x (" +
-             SpreadText(ratios) + "); goal at most " +
-             Fixed(kServerRatioGoal, 0) + " x" + ServerFloorText(scale) + ServerCountsText(scale));
+  for (const auto& [key, rounds] : g_serverRounds) {
+    if (rounds.empty()) continue;
+    const auto [scale, setup] = key;
+    const std::string what = "MariaDB (" + std::string(kServerSetups[setup].name) + " server) at scale " +
+                             std::to_string(scale);
+    std::vector<double> wall, cpu, lite;
+    for (const ServerRound& r : rounds) {
+      wall.push_back(r.marginal / r.floor);
+      cpu.push_back(r.marginalCpu / r.floorCpu);
+      lite.push_back(r.populate / r.sqlite);
+    }
+    const double wallRatio = Median(wall), cpuRatio = Median(cpu), liteRatio = Median(lite);
+    const auto& mismatched = g_floorMismatches[key];
+    std::string check = mismatched.empty() ? "the same rows by CHECKSUM TABLE"
+                                           : "ROWS DIFFER in " + std::to_string(mismatched.size()) + " tables (" +
+                                                 mismatched.front() + ", ...)";
+    line(mismatched.empty() && wallRatio <= kFloorRatioGoal,
+         what + ": marginal populate " + Fixed(Median(Pick(rounds, &ServerRound::marginal))) +
+             " s of wall time, the raw client loads the same rows in " +
+             Fixed(Median(Pick(rounds, &ServerRound::floor))) + " s (" + check + "): " + Fixed(wallRatio) + " x (" +
+             SpreadText(wall) + "); goal at most " + Fixed(kFloorRatioGoal) + " x");
+    line(cpuRatio <= kFloorCpuGoal, what + ": the server's CPU for the marginal populate " +
+                                        Fixed(Median(Pick(rounds, &ServerRound::marginalCpu))) + " s, for the raw client " +
+                                        Fixed(Median(Pick(rounds, &ServerRound::floorCpu))) + " s: " + Fixed(cpuRatio) +
+                                        " x (" + SpreadText(cpu) + "); goal at most " + Fixed(kFloorCpuGoal, 1) +
+                                        " x; " + ServerCountsText(key));
+    const std::string vsLite = what + ": populate " + Fixed(Median(Pick(rounds, &ServerRound::populate))) +
+                               " s, SQLite " + Fixed(Median(Pick(rounds, &ServerRound::sqlite))) +
+                               " s in the same rounds: " + Fixed(liteRatio) + " x (" + SpreadText(lite) + ")";
+    if (setup == 1)
+      line(liteRatio <= kServerSqliteGoal, vsLite + "; goal at most " + Fixed(kServerSqliteGoal, 0) + " x");
+    else
+      std::printf("         %s (no goal on a default server: its own flushes set the pace)\n", vsLite.c_str());
   }
   if (!g_loaded.count(kFixed)) {
     std::printf("  the fixed populate (scale %d) did not run: no goal can be judged\n", kFixed);
@@ -930,6 +992,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintGoals();
+  g_servers.clear();
   std::error_code ec;
   fs::remove_all(WorkFolderName(), ec);
   return 0;
