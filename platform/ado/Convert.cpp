@@ -37,6 +37,126 @@ void SetInt(ColumnInfo& c, DataTypeEnum t, long size, std::int64_t lo, std::int6
 
 constexpr long kLongTextSize = 2147483647;
 
+// What the first word of a declared type makes of a column; the size in
+// brackets then settles the few words that depend on it.
+enum class TypeFamily : std::uint8_t {
+  Boolean, TinyInt, Byte, SmallInt, Int, BigInt, Currency, Decimal, Number, Double, Single, Date,
+  LongText, Text, Char, VarChar, Binary, Other,
+};
+
+struct TypeWord {
+  std::string_view word;
+  TypeFamily family;
+};
+
+// Every kind's words for its column types; the first row of a word wins
+// (LONG is DAO's long integer, not Oracle's long text).
+constexpr TypeWord kTypeWords[] = {
+    {"BIT", TypeFamily::Boolean},        {"BOOLEAN", TypeFamily::Boolean},   {"BOOL", TypeFamily::Boolean},
+    {"YESNO", TypeFamily::Boolean},      {"LOGICAL", TypeFamily::Boolean},   {"TINYINT", TypeFamily::TinyInt},
+    {"BYTE", TypeFamily::Byte},          {"SMALLINT", TypeFamily::SmallInt}, {"SHORT", TypeFamily::SmallInt},
+    {"INT2", TypeFamily::SmallInt},      {"INT", TypeFamily::Int},           {"INTEGER", TypeFamily::Int},
+    {"LONG", TypeFamily::Int},           {"INT4", TypeFamily::Int},          {"MEDIUMINT", TypeFamily::Int},
+    {"COUNTER", TypeFamily::Int},        {"AUTOINCREMENT", TypeFamily::Int}, {"BIGINT", TypeFamily::BigInt},
+    {"INT8", TypeFamily::BigInt},        {"CURRENCY", TypeFamily::Currency}, {"MONEY", TypeFamily::Currency},
+    {"SMALLMONEY", TypeFamily::Currency}, {"DECIMAL", TypeFamily::Decimal},  {"NUMERIC", TypeFamily::Decimal},
+    {"DEC", TypeFamily::Decimal},        {"NUMBER", TypeFamily::Number},     {"DOUBLE", TypeFamily::Double},
+    {"FLOAT", TypeFamily::Double},       {"FLOAT8", TypeFamily::Double},     {"BINARY_DOUBLE", TypeFamily::Double},
+    {"REAL", TypeFamily::Single},        {"SINGLE", TypeFamily::Single},     {"FLOAT4", TypeFamily::Single},
+    {"BINARY_FLOAT", TypeFamily::Single}, {"DATETIME", TypeFamily::Date},    {"DATE", TypeFamily::Date},
+    {"TIMESTAMP", TypeFamily::Date},     {"TIME", TypeFamily::Date},         {"SMALLDATETIME", TypeFamily::Date},
+    {"DATETIME2", TypeFamily::Date},     {"MEMO", TypeFamily::LongText},     {"LONGTEXT", TypeFamily::LongText},
+    {"MEDIUMTEXT", TypeFamily::LongText}, {"NTEXT", TypeFamily::LongText},   {"CLOB", TypeFamily::LongText},
+    {"NCLOB", TypeFamily::LongText},     {"LONGCHAR", TypeFamily::LongText}, {"TINYTEXT", TypeFamily::LongText},
+    {"TEXT", TypeFamily::Text},          {"STRING", TypeFamily::Char},       {"IMAGE", TypeFamily::Binary},
+    {"RAW", TypeFamily::Binary},         {"BYTEA", TypeFamily::Binary},
+};
+
+// The family of an upper-case first word: a word of the table, else any
+// character type (VARCHAR, NCHAR, CHARACTER) or binary one (BLOB, VARBINARY).
+TypeFamily FamilyOf(std::string_view head) {
+  for (const TypeWord& w : kTypeWords)
+    if (w.word == head) return w.family;
+  if (Has(head, "CHAR")) return Has(head, "VAR") ? TypeFamily::VarChar : TypeFamily::Char;
+  if (Has(head, "BLOB") || Has(head, "BINARY")) return TypeFamily::Binary;
+  return TypeFamily::Other;
+}
+
+void SetText(ColumnInfo& c, long size) {
+  c.type = adVarWChar;
+  c.cls = TypeClass::Text;
+  c.definedSize = size;
+}
+
+void SetLongText(ColumnInfo& c) {
+  c.type = adLongVarWChar;
+  c.cls = TypeClass::LongText;
+  c.definedSize = kLongTextSize;
+}
+
+void SetFixed(ColumnInfo& c, DataTypeEnum t, TypeClass cls, long size) {
+  c.type = t;
+  c.cls = cls;
+  c.definedSize = size;
+}
+
+void SetNumeric(ColumnInfo& c, long precision, long scale) {
+  SetFixed(c, adNumeric, TypeClass::Numeric, 19);
+  c.precision = precision > 0 ? int(precision) : 18;
+  c.scale = scale >= 0 ? int(scale) : 0;
+}
+
+// `a` and `b` are the bracketed numbers (-1 when absent, `a` -2 for MAX).
+void SetFromFamily(ColumnInfo& c, TypeFamily family, long a, long b) {
+  switch (family) {
+    case TypeFamily::Boolean: SetFixed(c, adBoolean, TypeClass::Boolean, 2); return;
+    case TypeFamily::TinyInt:
+      if (a == 1) SetFixed(c, adBoolean, TypeClass::Boolean, 2);  // MySQL's TINYINT(1) is its boolean
+      else SetInt(c, adUnsignedTinyInt, 1, 0, 255);
+      return;
+    case TypeFamily::Byte: SetInt(c, adUnsignedTinyInt, 1, 0, 255); return;
+    case TypeFamily::SmallInt: SetInt(c, adSmallInt, 2, -32768, 32767); return;
+    case TypeFamily::Int:
+      SetInt(c, adInteger, 4, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+      return;
+    case TypeFamily::BigInt:
+      // Variants carry 53 bits exactly at most.
+      SetInt(c, adBigInt, 8, -(std::int64_t(1) << 53), std::int64_t(1) << 53);
+      return;
+    case TypeFamily::Currency:
+      SetFixed(c, adCurrency, TypeClass::Currency, 8);
+      c.precision = 19;
+      c.scale = 4;
+      return;
+    case TypeFamily::Decimal: SetNumeric(c, a, b); return;
+    case TypeFamily::Number:
+      // Oracle's NUMBER without precision is a float; NUMBER(9) at most an integer.
+      if (a < 0) SetFixed(c, adDouble, TypeClass::Double, 8);
+      else if (b <= 0 && a > 0 && a <= 9) SetInt(c, adInteger, 4, -999999999, 999999999);
+      else SetNumeric(c, a, b);
+      return;
+    case TypeFamily::Double: SetFixed(c, adDouble, TypeClass::Double, 8); return;
+    case TypeFamily::Single: SetFixed(c, adSingle, TypeClass::Double, 4); return;
+    case TypeFamily::Date: SetFixed(c, adDate, TypeClass::Date, 8); return;
+    case TypeFamily::LongText: SetLongText(c); return;
+    case TypeFamily::Text:
+      // TEXT(n) is Access's sized text; bare TEXT is a long text on servers and
+      // in SQLite.
+      if (a > 0) SetText(c, a);
+      else SetLongText(c);
+      return;
+    case TypeFamily::Char:
+    case TypeFamily::VarChar:
+      // Without a size VARCHAR is 255 long, CHAR one character.
+      if (a == -2) SetLongText(c);  // VARCHAR(MAX)
+      else SetText(c, a > 0 ? a : (family == TypeFamily::VarChar ? 255 : 1));
+      return;
+    case TypeFamily::Binary: SetFixed(c, adLongVarBinary, TypeClass::Binary, kLongTextSize); return;
+    case TypeFamily::Other: break;
+  }
+  SetText(c, 255);
+}
+
 }  // namespace
 
 ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared) {
@@ -46,91 +166,10 @@ ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared) {
   std::string_view d = c.declaredType;
   long a, b;
   SizeArgs(d, a, b);
-  // The word before any '(' or blank decides.
+  // The word before any '(' or blank decides; no word at all is a text.
   std::string head = ToUpper(d.substr(0, d.find_first_of("( ")));
-  auto textCol = [&](long size) {
-    c.type = adVarWChar;
-    c.cls = TypeClass::Text;
-    c.definedSize = size;
-  };
-  auto longText = [&] {
-    c.type = adLongVarWChar;
-    c.cls = TypeClass::LongText;
-    c.definedSize = kLongTextSize;
-  };
-  if (head.empty()) {
-    textCol(255);
-  } else if (head == "BIT" || head == "BOOLEAN" || head == "BOOL" || head == "YESNO" || head == "LOGICAL") {
-    c.type = adBoolean;
-    c.cls = TypeClass::Boolean;
-    c.definedSize = 2;
-  } else if (head == "TINYINT" || head == "BYTE") {
-    if (a == 1 && Has(d, "TINYINT")) {  // MySQL's TINYINT(1) is its boolean
-      c.type = adBoolean;
-      c.cls = TypeClass::Boolean;
-      c.definedSize = 2;
-    } else {
-      SetInt(c, adUnsignedTinyInt, 1, 0, 255);
-    }
-  } else if (head == "SMALLINT" || head == "SHORT" || head == "INT2") {
-    SetInt(c, adSmallInt, 2, -32768, 32767);
-  } else if (head == "INT" || head == "INTEGER" || head == "LONG" || head == "INT4" || head == "MEDIUMINT" ||
-             head == "COUNTER" || head == "AUTOINCREMENT") {
-    SetInt(c, adInteger, 4, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
-  } else if (head == "BIGINT" || head == "INT8") {
-    // Variants carry 53 bits exactly at most.
-    SetInt(c, adBigInt, 8, -(std::int64_t(1) << 53), std::int64_t(1) << 53);
-  } else if (head == "CURRENCY" || head == "MONEY" || head == "SMALLMONEY") {
-    c.type = adCurrency;
-    c.cls = TypeClass::Currency;
-    c.definedSize = 8;
-    c.precision = 19;
-    c.scale = 4;
-  } else if (head == "DECIMAL" || head == "NUMERIC" || head == "NUMBER" || head == "DEC") {
-    if (head == "NUMBER" && a < 0) {  // Oracle's NUMBER without precision is a float
-      c.type = adDouble;
-      c.cls = TypeClass::Double;
-      c.definedSize = 8;
-    } else if (head == "NUMBER" && b <= 0 && a > 0 && a <= 9) {
-      SetInt(c, adInteger, 4, -999999999, 999999999);
-    } else {
-      c.type = adNumeric;
-      c.cls = TypeClass::Numeric;
-      c.definedSize = 19;
-      c.precision = a > 0 ? int(a) : 18;
-      c.scale = b >= 0 ? int(b) : 0;
-    }
-  } else if (head == "DOUBLE" || head == "FLOAT" || head == "FLOAT8" || head == "BINARY_DOUBLE") {
-    c.type = adDouble;
-    c.cls = TypeClass::Double;
-    c.definedSize = 8;
-  } else if (head == "REAL" || head == "SINGLE" || head == "FLOAT4" || head == "BINARY_FLOAT") {
-    c.type = adSingle;
-    c.cls = TypeClass::Double;
-    c.definedSize = 4;
-  } else if (head == "DATETIME" || head == "DATE" || head == "TIMESTAMP" || head == "TIME" ||
-             head == "SMALLDATETIME" || head == "DATETIME2") {
-    c.type = adDate;
-    c.cls = TypeClass::Date;
-    c.definedSize = 8;
-  } else if (head == "MEMO" || head == "LONGTEXT" || head == "MEDIUMTEXT" || head == "NTEXT" || head == "CLOB" ||
-             head == "NCLOB" || head == "LONGCHAR" || head == "LONG" || head == "TINYTEXT") {
-    longText();
-  } else if (head == "TEXT") {
-    // TEXT(n) is Access's sized text; bare TEXT is a long text on servers and
-    // in SQLite.
-    if (a > 0) textCol(a);
-    else longText();
-  } else if (Has(head, "CHAR") || head == "STRING") {
-    if (a == -2) longText();  // VARCHAR(MAX)
-    else textCol(a > 0 ? a : (Has(head, "VAR") ? 255 : 1));
-  } else if (Has(head, "BLOB") || Has(head, "BINARY") || head == "IMAGE" || head == "RAW" || head == "BYTEA") {
-    c.type = adLongVarBinary;
-    c.cls = TypeClass::Binary;
-    c.definedSize = kLongTextSize;
-  } else {
-    textCol(255);
-  }
+  TypeFamily family = head.empty() ? TypeFamily::Other : FamilyOf(head);
+  SetFromFamily(c, family, a, b);
   return c;
 }
 
@@ -296,6 +335,63 @@ Variant ConvertTextForColumn(std::string_view text, const ColumnInfo& col) {
   }
 }
 
+namespace {
+
+Variant TextForColumn(const Variant& v, const ColumnInfo& col) {
+  const bool bounded = col.cls == TypeClass::Text && col.definedSize > 0;
+  if (const std::string* s = v.StringPtr()) {
+    // Bytes bound the characters from above, so the count is only needed for long texts.
+    if (bounded && s->size() > std::size_t(col.definedSize) && Utf8Length(*s) > std::size_t(col.definedSize))
+      RaiseValueRejected(col, "text of " + IntToText(std::int64_t(Utf8Length(*s))) + " characters, " +
+                                  IntToText(col.definedSize) + " allowed");
+    return v;
+  }
+  std::string s = TextOf(v);
+  if (bounded && Utf8Length(s) > std::size_t(col.definedSize)) RaiseValueRejected(col, "text too long");
+  return Variant(std::move(s));
+}
+
+Variant IntegerForColumn(const Variant& v, const ColumnInfo& col) {
+  std::optional<std::int64_t> i;
+  if (v.Type() == VarType::Int32 || v.Type() == VarType::Int16) i = v.ToLong();
+  else if (v.Type() == VarType::Bool) i = v.ToBool() ? 1 : 0;
+  else if (const std::string* s = v.StringPtr())
+    i = ParseInt(Trim(*s));
+  if (!i) {
+    auto d = NumberOf(v);
+    if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
+    double r = std::nearbyint(*d);  // half to even in the default rounding mode
+    if (r < double(col.minInt) || r > double(col.maxInt)) RaiseValueRejected(col, "number out of range");
+    i = std::int64_t(r);
+  }
+  if (*i < col.minInt || *i > col.maxInt) RaiseValueRejected(col, "number out of range");
+  if (*i >= std::numeric_limits<std::int32_t>::min() && *i <= std::numeric_limits<std::int32_t>::max())
+    return Variant(int(*i));
+  return Variant(double(*i));
+}
+
+// An amount of any value; none when it is no amount or out of Currency's range.
+std::optional<Currency> AmountOf(const Variant& v) {
+  if (v.Type() == VarType::Currency) return v.ToCurrency();
+  if (const std::string* s = v.StringPtr()) return Currency::Parse(Trim(*s));
+  if (auto d = NumberOf(v)) {
+    try {
+      return Currency::FromDouble(*d);
+    } catch (const ComponentError&) {
+    }
+  }
+  return std::nullopt;
+}
+
+Variant DateForColumn(const Variant& v, const ColumnInfo& col) {
+  auto d = DateOf(v);
+  if (!d) RaiseValueRejected(col, "not a date");
+  if (d->Value() < -657434.0 || d->Value() >= 2958466.0) RaiseValueRejected(col, "date out of range");
+  return Variant(*d);
+}
+
+}  // namespace
+
 Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
   switch (v.Type()) {
     case VarType::Empty:
@@ -310,68 +406,18 @@ Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
   }
   switch (col.cls) {
     case TypeClass::Text:
-    case TypeClass::LongText: {
-      if (const std::string* s = v.StringPtr()) {
-        // Bytes bound the characters from above, so the count is only needed for long texts.
-        if (col.cls == TypeClass::Text && col.definedSize > 0 && s->size() > std::size_t(col.definedSize) &&
-            Utf8Length(*s) > std::size_t(col.definedSize))
-          RaiseValueRejected(col, "text of " + IntToText(std::int64_t(Utf8Length(*s))) + " characters, " +
-                                      IntToText(col.definedSize) + " allowed");
-        return v;
-      }
-      std::string s = TextOf(v);
-      if (col.cls == TypeClass::Text && col.definedSize > 0 && Utf8Length(s) > std::size_t(col.definedSize))
-        RaiseValueRejected(col, "text too long");
-      return Variant(std::move(s));
-    }
+    case TypeClass::LongText: return TextForColumn(v, col);
     case TypeClass::Boolean: {
       auto b = BoolOf(v);
       if (!b) RaiseValueRejected(col, "not a yes/no value");
       return Variant(*b);
     }
-    case TypeClass::Integer: {
-      std::optional<std::int64_t> i;
-      if (v.Type() == VarType::Int32 || v.Type() == VarType::Int16) i = v.ToLong();
-      else if (v.Type() == VarType::Bool) i = v.ToBool() ? 1 : 0;
-      else if (const std::string* s = v.StringPtr())
-        i = ParseInt(Trim(*s));
-      if (!i) {
-        auto d = NumberOf(v);
-        if (!d || !std::isfinite(*d)) RaiseValueRejected(col, "not a number");
-        double r = std::nearbyint(*d);  // half to even in the default rounding mode
-        if (r < double(col.minInt) || r > double(col.maxInt)) RaiseValueRejected(col, "number out of range");
-        i = std::int64_t(r);
-      }
-      if (*i < col.minInt || *i > col.maxInt) RaiseValueRejected(col, "number out of range");
-      if (*i >= std::numeric_limits<std::int32_t>::min() && *i <= std::numeric_limits<std::int32_t>::max())
-        return Variant(int(*i));
-      return Variant(double(*i));
-    }
-    case TypeClass::Double:
-      return DoubleForColumn(NumberOf(v), col);
+    case TypeClass::Integer: return IntegerForColumn(v, col);
+    case TypeClass::Double: return DoubleForColumn(NumberOf(v), col);
     case TypeClass::Currency:
-    case TypeClass::Numeric: {
-      std::optional<Currency> c;
-      if (v.Type() == VarType::Currency) c = v.ToCurrency();
-      else if (const std::string* s = v.StringPtr())
-        c = Currency::Parse(Trim(*s));
-      else if (auto d = NumberOf(v)) {
-        try {
-          c = Currency::FromDouble(*d);
-        } catch (const ComponentError&) {
-          c.reset();
-        }
-      }
-      return AmountForColumn(c, col);
-    }
-    case TypeClass::Date: {
-      auto d = DateOf(v);
-      if (!d) RaiseValueRejected(col, "not a date");
-      if (d->Value() < -657434.0 || d->Value() >= 2958466.0) RaiseValueRejected(col, "date out of range");
-      return Variant(*d);
-    }
-    case TypeClass::Binary:
-      return Variant(v.ToString());
+    case TypeClass::Numeric: return AmountForColumn(AmountOf(v), col);
+    case TypeClass::Date: return DateForColumn(v, col);
+    case TypeClass::Binary: return Variant(v.ToString());
   }
   return v;
 }
