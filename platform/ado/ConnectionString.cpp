@@ -17,47 +17,62 @@ std::string NormKey(std::string_view k) {
   return out;
 }
 
-// Reads a value starting at s[i] (after the '=' and leading blanks); returns
-// the value and leaves i after it (on the ';' or the end).
-std::string ReadValue(std::string_view s, std::size_t& i) {
-  std::string v;
-  if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
-    char q = s[i++];
-    while (i < s.size()) {
-      if (s[i] == q) {
-        if (i + 1 < s.size() && s[i + 1] == q) {
-          v += q;
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      v += s[i++];
-    }
+// A value as every reader of a connection string takes it, from s[i] (after
+// the '=' and its blanks): quoted ('...' or "...") or braced ({...}), with the
+// closing character doubled inside, or else plain up to the ';' and trimmed.
+// Leaves i on the ';' or at the end. `closed` is false when a quoted or
+// braced value runs to the end without its closing character.
+struct Value {
+  std::string text;
+  bool closed = true;
+};
+Value ReadValue(std::string_view s, std::size_t& i) {
+  Value v;
+  const char open = i < s.size() ? s[i] : '\0';
+  if (open != '"' && open != '\'' && open != '{') {
+    std::size_t start = i;
     while (i < s.size() && s[i] != ';') ++i;
+    v.text = std::string(Trim(s.substr(start, i - start)));
     return v;
   }
-  if (i < s.size() && s[i] == '{') {
-    ++i;
-    while (i < s.size()) {
-      if (s[i] == '}') {
-        if (i + 1 < s.size() && s[i + 1] == '}') {
-          v += '}';
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
+  const char close = open == '{' ? '}' : open;
+  v.closed = false;
+  for (++i; i < s.size();) {
+    if (s[i] == close) {
+      if (i + 1 < s.size() && s[i + 1] == close) {
+        v.text += close;
+        i += 2;
+        continue;
       }
-      v += s[i++];
+      ++i;
+      v.closed = true;
+      break;
     }
-    while (i < s.size() && s[i] != ';') ++i;
-    return v;
+    v.text += s[i++];
   }
-  std::size_t start = i;
   while (i < s.size() && s[i] != ';') ++i;
-  return std::string(Trim(s.substr(start, i - start)));
+  return v;
+}
+
+// Calls pair(key, value) for each "key=value" of a text in its order; a
+// segment without '=' is passed over.
+template <class F>
+void ForEachPair(std::string_view s, F&& pair) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ';' || IsAsciiSpace(s[i]))) ++i;
+    if (i >= s.size()) break;
+    std::size_t eq = s.find('=', i);
+    std::size_t semi = s.find(';', i);
+    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+      i = semi == std::string_view::npos ? s.size() : semi + 1;
+      continue;
+    }
+    std::string_view key = Trim(s.substr(i, eq - i));
+    i = eq + 1;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
+    pair(key, ReadValue(s, i));
+  }
 }
 
 bool Contains(std::string_view s, std::string_view needle) { return IFind(s, needle) != std::string_view::npos; }
@@ -66,10 +81,11 @@ bool Contains(std::string_view s, std::string_view needle) { return IFind(s, nee
 // '}' inside doubled) when it holds a character that would end it, start a
 // braced value or be trimmed away (';', '{', '}', '=', any blank), or when
 // it begins with a quote, which the stored forms read as an opening quote.
+std::string Braced(std::string_view v) { return Concat({"{", ReplaceAll(v, "}", "}}"), "}"}); }
+
 std::string OdbcValue(std::string_view v) {
   bool plain = v.find_first_of(";{}= \t") == std::string_view::npos && (v.empty() || (v[0] != '"' && v[0] != '\''));
-  if (plain) return std::string(v);
-  return Concat({"{", ReplaceAll(v, "}", "}}"), "}"});
+  return plain ? std::string(v) : Braced(v);
 }
 
 std::string FirstDriver(const std::vector<std::string>& installed, std::initializer_list<std::string_view> parts) {
@@ -86,82 +102,37 @@ std::string DriverList(const std::vector<std::string>& installed) {
   return s;
 }
 
-void AppendPair(std::string& out, std::string_view key, std::string_view value) {
-  if (value.empty()) return;
+void AppendValue(std::string& out, std::string_view key, std::string_view value) {
   out += key;
   out += '=';
   out += OdbcValue(value);
   out += ';';
 }
 
+// A pair the target gives, left out when it has no value.
+void AppendPair(std::string& out, std::string_view key, std::string_view value) {
+  if (!value.empty()) AppendValue(out, key, value);
+}
+
 }  // namespace
 
 std::vector<ConnectionPair> ParseConnectionString(std::string_view s) {
   std::vector<ConnectionPair> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ';' || IsAsciiSpace(s[i]))) ++i;
-    if (i >= s.size()) break;
-    std::size_t eq = s.find('=', i);
-    std::size_t semi = s.find(';', i);
-    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-      // A segment without '=': skip it.
-      i = semi == std::string_view::npos ? s.size() : semi + 1;
-      continue;
-    }
-    ConnectionPair p;
-    p.key = std::string(Trim(s.substr(i, eq - i)));
-    i = eq + 1;
-    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
-    p.value = ReadValue(s, i);
-    out.push_back(std::move(p));
-  }
+  ForEachPair(s, [&](std::string_view key, Value value) { out.push_back({std::string(key), std::move(value.text)}); });
   return out;
 }
 
 bool ConnectionStringComplete(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ';' || IsAsciiSpace(s[i]))) ++i;
-    std::size_t eq = s.find('=', i), semi = s.find(';', i);
-    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-      i = semi == std::string_view::npos ? s.size() : semi + 1;
-      continue;
-    }
-    i = eq + 1;
-    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
-    if (i >= s.size() || (s[i] != '{' && s[i] != '"' && s[i] != '\'')) {
-      ReadValue(s, i);
-      continue;
-    }
-    // A quoted or braced value must find its closing character.
-    const char close = s[i] == '{' ? '}' : s[i];
-    std::size_t j = i + 1;
-    for (;; ++j) {
-      if (j >= s.size()) return false;
-      if (s[j] != close) continue;
-      if (j + 1 < s.size() && s[j + 1] == close) {
-        ++j;
-        continue;
-      }
-      break;
-    }
-    ReadValue(s, i);
-  }
-  return true;
+  bool complete = true;
+  ForEachPair(s, [&](std::string_view, const Value& value) { complete = complete && value.closed; });
+  return complete;
 }
 
 std::string ComposeConnectionString(const std::vector<ConnectionPair>& pairs) {
   std::string out;
   for (const auto& p : pairs) {
-    if (NormKey(p.key) == "driver") {
-      out += p.key + "={" + ReplaceAll(p.value, "}", "}}") + "};";
-      continue;
-    }
-    out += p.key;
-    out += '=';
-    out += OdbcValue(p.value);
-    out += ';';
+    if (NormKey(p.key) == "driver") out += p.key + "=" + Braced(p.value) + ";";
+    else AppendValue(out, p.key, p.value);
   }
   return out;
 }
@@ -384,7 +355,7 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
         Raise(err::kProviderNotFound, "ADODB.Connection",
               "No MySQL or MariaDB ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
                   "). Install the MariaDB ODBC driver (package odbc-mariadb) and register it with odbcinst.");
-      out = "DRIVER={" + driver + "};";
+      out = "DRIVER=" + Braced(driver) + ";";
       AppendPair(out, "SERVER", t.server);
       AppendPair(out, "PORT", t.port);
       AppendPair(out, "DATABASE", t.database);
@@ -413,7 +384,7 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
       }
       if (IEquals(server, "(local)") || server == "." || IEquals(server, "localhost")) server = "127.0.0.1";
       if (port.empty() && server.find('\\') == std::string::npos) port = "1433";
-      out = "DRIVER={" + driver + "};";
+      out = "DRIVER=" + Braced(driver) + ";";
       AppendPair(out, "SERVER", server);
       AppendPair(out, "PORT", port);
       AppendPair(out, "DATABASE", t.database);
@@ -428,7 +399,7 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
         Raise(err::kProviderNotFound, "ADODB.Connection",
               "No Oracle ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
                   "). Install Oracle's ODBC driver (Instant Client ODBC) and register it with odbcinst.");
-      out = "DRIVER={" + driver + "};";
+      out = "DRIVER=" + Braced(driver) + ";";
       AppendPair(out, "DBQ", t.server);
       AppendPair(out, "UID", t.user);
       AppendPair(out, "PWD", t.password);
