@@ -162,134 +162,184 @@ std::int32_t ListEntries::GetByActiveStatus(std::int32_t ActiveStatus, std::int3
   return 0;
 }
 
-void ListEntries::ParseQueryRs(std::string_view s) {
-  const std::size_t n = fields_.size();
-  const bool itemList = listType_ == voListItems;
-  const bool variedTags = itemList || listType_ == voListEntity;
-  statusCode_ = 0;
-  statusMessage_.clear();
-  count_ = 0;
-  values_.assign(n, {});
+namespace {
 
-  // 1. Preparation.
-  std::vector<std::string> open(n);
-  std::vector<int> customSlot(n, -1);
-  int itemTypeCol = -1, entityTypeCol = -1;
-  for (std::size_t i = 0; i < n; ++i) {
-    open[i] = "<" + FieldTag(fields_[i]) + ">";
-    if (includeCustomFields_ && IsCustomCode(fields_[i])) customSlot[i] = fields_[i] - voFldCustom1;
-    if (fields_[i] == voFldItemType && itemTypeCol < 0) itemTypeCol = int(i);
-    if (fields_[i] == voFldEntityType && entityTypeCol < 0) entityTypeCol = int(i);
+bool SelfClosing(std::string_view tag) { return tag.size() >= 2 && tag.substr(tag.size() - 2) == "/>"; }
+
+// One record of an answer: its opening tag and where its content lies.
+struct RecordSpan {
+  std::string_view tag;
+  std::size_t begin, end;
+};
+
+// The records of the response element that starts at `first`, each by its
+// tag and content. A list of one kind of record names the first record's tag
+// for all; one of several kinds (items, entities) reads each record's own.
+std::vector<RecordSpan> RecordSpans(std::string_view s, ls::Tag first, bool variedTags) {
+  std::vector<RecordSpan> records;
+  ls::Tag tag = first;
+  std::size_t pos = first.found() ? first.at : s.size();
+  while (tag.found() && pos < s.size()) {
+    if (SelfClosing(tag.text)) {
+      pos = tag.after();
+      tag = ls::NextTag(s, pos);
+      continue;
+    }
+    if (tag.text.substr(0, 2) == "</") break;  // the end of the response element
+    std::size_t at = s.find(tag.text, pos);
+    if (at == ls::npos) break;
+    std::size_t begin = at + tag.text.size();
+    std::size_t end = ls::Find(s, ls::ClosingTag(tag.text), begin);
+    if (end == ls::npos) break;
+    records.push_back({tag.text, begin, end});
+    pos = end + tag.text.size() + 1;
+    if (variedTags) tag = ls::NextTag(s, pos);
   }
+  return records;
+}
 
-  // 2. The response element and its status: 1 is an empty answer, any other
-  // refusal is kept so that no caller takes it for an empty list.
-  std::size_t rsAt = 0;
-  if (!detail::OpenResponse(s, platform::Concat({"<", ListTag(), "QueryRs"}), rsAt, statusCode_, statusMessage_)) return;
-  const auto first = ls::NextTag(s, rsAt + 1);
-
-  // 3. Pass 1: the records, each by its tag and content.
-  struct Record {
-    std::string_view tag;
-    std::size_t begin, end;
-  };
-  std::vector<Record> records;
-  {
-    ls::Tag tag = first;
-    std::size_t pos = first.found() ? first.at : s.size();
-    while (tag.found() && pos < s.size()) {
-      if (tag.text.size() >= 2 && tag.text.substr(tag.text.size() - 2) == "/>") {
-        pos = tag.after();
-        tag = ls::NextTag(s, pos);
-        continue;
-      }
-      if (tag.text.substr(0, 2) == "</") break;  // the end of the response element
-      std::size_t at = s.find(tag.text, pos);
-      if (at == ls::npos) break;
-      std::size_t begin = at + tag.text.size();
-      std::size_t end = ls::Find(s, ls::ClosingTag(tag.text), begin);
-      if (end == ls::npos) break;
-      records.push_back({tag.text, begin, end});
-      pos = end + tag.text.size() + 1;
-      if (variedTags) tag = ls::NextTag(s, pos);
+// Fills the value columns of the asked field codes from the records of one
+// answer, record by record and child element by child element.
+class ValueReader {
+ public:
+  ValueReader(std::string_view s, const std::vector<std::int32_t>& fields, FieldValueTable& values,
+              const std::string (&customNames)[7], bool includeCustomFields, bool itemList, pugi::xml_document& doc)
+      : s_(s), fields_(fields), values_(values), customNames_(customNames), itemList_(itemList), doc_(doc),
+        open_(fields.size()), customSlot_(fields.size(), -1) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      open_[i] = "<" + ListEntries::FieldTag(fields[i]) + ">";
+      if (includeCustomFields && IsCustomCode(fields[i])) customSlot_[i] = fields[i] - voFldCustom1;
+      if (fields[i] == voFldItemType && itemTypeCol_ < 0) itemTypeCol_ = int(i);
+      if (fields[i] == voFldEntityType && entityTypeCol_ < 0) entityTypeCol_ = int(i);
     }
   }
-  // 4.
-  if (records.empty()) return;
 
-  // 5. Pass 2: the values.
-  for (auto& col : values_) col.assign(records.size(), {});
-  auto& doc = Doc();
-  auto decode = [&](ls::Span sp) { return sp.found() ? ls::Decode(s.substr(sp.begin, sp.size()), doc) : std::string(); };
-  std::string close;  // one buffer for every child's closing tag
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    const auto& rec = records[r];
-    std::string itemType;
-    if (itemTypeCol >= 0) {
-      if (rec.tag.size() > 9) itemType = std::string(rec.tag.substr(5, rec.tag.size() - 9));
-      values_[itemTypeCol][r] = itemType;
-    } else if (entityTypeCol >= 0 && rec.tag.size() > 5) {
-      values_[entityTypeCol][r] = std::string(rec.tag.substr(1, rec.tag.size() - 5));
+  void Read(std::size_t r, const RecordSpan& rec) {
+    // The type of an item or entity is its record's tag ("<ItemServiceRet>": "Service").
+    itemType_.clear();
+    if (itemTypeCol_ >= 0) {
+      if (rec.tag.size() > 9) itemType_ = std::string(rec.tag.substr(5, rec.tag.size() - 9));
+      values_[itemTypeCol_][r] = itemType_;
+    } else if (entityTypeCol_ >= 0 && rec.tag.size() > 5) {
+      values_[entityTypeCol_][r] = std::string(rec.tag.substr(1, rec.tag.size() - 5));
     }
     std::size_t c = rec.begin;
     while (c + 1 < rec.end) {
-      auto child = ls::NextTag(s, c, rec.end);
+      auto child = ls::NextTag(s_, c, rec.end);
       if (!child.found()) break;
-      if (child.text.size() >= 2 && child.text.substr(child.text.size() - 2) == "/>") {
+      if (SelfClosing(child.text)) {
         c = child.after();  // an empty element holds no value
         continue;
       }
       const std::size_t cb = child.after();
-      close.assign("</").append(child.text.substr(1));
-      std::size_t ce = ls::Find(s, close, cb, rec.end);
+      close_.assign("</").append(child.text.substr(1));
+      std::size_t ce = ls::Find(s_, close_, cb, rec.end);
       if (ce == ls::npos) break;
-      const std::string_view name = child.text.substr(1, child.text.size() - 2);
-      auto inside = [&](std::string_view elem) { return ls::Inside(s, platform::Concat({"<", elem, ">"}), cb, ce, ce); };
-      const ls::Span whole = cb < ce ? ls::Span{cb, ce} : ls::Span{};
-      int taker = -1;
-      for (std::size_t i = 0; i < n && taker < 0; ++i) {
-        const auto code = fields_[i];
-        if (code == voFldItemSalesDesc) {
-          if (name == "SalesDesc" || name == "ItemDesc") values_[i][r] = decode(whole);
-          else if (name == "SalesAndPurchase") values_[i][r] = decode(inside("SalesDesc"));
-          else if (name == "SalesOrPurchase") values_[i][r] = decode(inside("Desc"));
-        } else if (code == voFldItemPrice) {
-          if (name == "SalesPrice") values_[i][r] = decode(whole);
-          else if (name == "SalesAndPurchase") values_[i][r] = decode(inside("SalesPrice"));
-          else if (name == "SalesOrPurchase") {
-            auto price = inside("Price");
-            values_[i][r] = price.found() ? decode(price) : decode(inside("PricePercent")) + "%";
-          }
-        } else if (code == voFldItemType) {
-          values_[i][r] = itemType;
-        } else if (code == voFldFullName && itemList) {
-          if (name == "FullName" || name == "Name") values_[i][r] = decode(whole);
-        } else if (child.text == open[i]) {
-          taker = int(i);
-        }
-      }
-      if (taker >= 0) {
-        const auto code = fields_[taker];
-        if (IsCustomCode(code)) {
-          const std::string extName = decode(inside("DataExtName"));
-          std::string extValue;
-          bool valueRead = false;
-          for (int k = 0; k < 7; ++k) {
-            if (customNames_[k].empty() || customNames_[k] != extName) continue;
-            if (!valueRead) extValue = decode(inside("DataExtValue")), valueRead = true;
-            for (std::size_t i = 0; i < n; ++i)
-              if (customSlot[i] == k) values_[i][r] = extValue;
-          }
-        } else if (IsReferenceCode(code)) {
-          values_[taker][r] = decode(inside("FullName"));
-        } else {
-          values_[taker][r] = decode(whole);
-        }
-      }
-      c = ce + close.size();
+      Child(r, child.text, cb, ce);
+      c = ce + close_.size();
     }
   }
-  // 6.
+
+ private:
+  std::string Decode(ls::Span sp) const {
+    return sp.found() ? ls::Decode(s_.substr(sp.begin, sp.size()), doc_) : std::string();
+  }
+  // An element inside the child between cb and ce.
+  ls::Span Inside(std::string_view elem, std::size_t cb, std::size_t ce) const {
+    return ls::Inside(s_, platform::Concat({"<", elem, ">"}), cb, ce, ce);
+  }
+
+  // One child element (its content between cb and ce) of record r: the
+  // columns that read it from inside or under other names first, then the
+  // first column of its own tag.
+  void Child(std::size_t r, std::string_view tag, std::size_t cb, std::size_t ce) {
+    const std::string_view name = tag.substr(1, tag.size() - 2);
+    const ls::Span whole = cb < ce ? ls::Span{cb, ce} : ls::Span{};
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      std::string& cell = values_[i][r];
+      switch (fields_[i]) {
+        case voFldItemSalesDesc:
+          if (name == "SalesDesc" || name == "ItemDesc") cell = Decode(whole);
+          else if (name == "SalesAndPurchase") cell = Decode(Inside("SalesDesc", cb, ce));
+          else if (name == "SalesOrPurchase") cell = Decode(Inside("Desc", cb, ce));
+          continue;
+        case voFldItemPrice:
+          if (name == "SalesPrice") cell = Decode(whole);
+          else if (name == "SalesAndPurchase") cell = Decode(Inside("SalesPrice", cb, ce));
+          else if (name == "SalesOrPurchase") cell = PriceOrPercent(cb, ce);
+          continue;
+        case voFldItemType: cell = itemType_; continue;
+        case voFldFullName:
+          if (itemList_) {
+            if (name == "FullName" || name == "Name") cell = Decode(whole);
+            continue;
+          }
+          break;
+        default: break;
+      }
+      if (tag == open_[i]) {
+        Take(r, i, whole, cb, ce);
+        return;
+      }
+    }
+  }
+
+  std::string PriceOrPercent(std::size_t cb, std::size_t ce) const {
+    auto price = Inside("Price", cb, ce);
+    return price.found() ? Decode(price) : Decode(Inside("PricePercent", cb, ce)) + "%";
+  }
+
+  // The child is column i's own element.
+  void Take(std::size_t r, std::size_t i, ls::Span whole, std::size_t cb, std::size_t ce) {
+    const auto code = fields_[i];
+    if (IsCustomCode(code)) TakeCustomField(r, cb, ce);
+    else if (IsReferenceCode(code)) values_[i][r] = Decode(Inside("FullName", cb, ce));
+    else values_[i][r] = Decode(whole);
+  }
+
+  // A custom field's value goes to every column of the slot its name has.
+  void TakeCustomField(std::size_t r, std::size_t cb, std::size_t ce) {
+    const std::string extName = Decode(Inside("DataExtName", cb, ce));
+    std::string extValue;
+    bool valueRead = false;
+    for (int k = 0; k < 7; ++k) {
+      if (customNames_[k].empty() || customNames_[k] != extName) continue;
+      if (!valueRead) extValue = Decode(Inside("DataExtValue", cb, ce)), valueRead = true;
+      for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (customSlot_[i] == k) values_[i][r] = extValue;
+    }
+  }
+
+  std::string_view s_;
+  const std::vector<std::int32_t>& fields_;
+  FieldValueTable& values_;
+  const std::string (&customNames_)[7];
+  const bool itemList_;
+  pugi::xml_document& doc_;
+  std::vector<std::string> open_;  // each column's opening tag
+  std::vector<int> customSlot_;    // each custom column's slot, else -1
+  int itemTypeCol_ = -1, entityTypeCol_ = -1;
+  std::string itemType_;  // the current record's
+  std::string close_;     // one buffer for every child's closing tag
+};
+
+}  // namespace
+
+void ListEntries::ParseQueryRs(std::string_view s) {
+  statusCode_ = 0;
+  statusMessage_.clear();
+  count_ = 0;
+  values_.assign(fields_.size(), {});
+  const bool itemList = listType_ == voListItems;
+  ValueReader reader(s, fields_, values_, customNames_, includeCustomFields_, itemList, Doc());
+  // The response element and its status: 1 is an empty answer, any other
+  // refusal is kept so that no caller takes it for an empty list.
+  std::size_t rsAt = 0;
+  if (!detail::OpenResponse(s, platform::Concat({"<", ListTag(), "QueryRs"}), rsAt, statusCode_, statusMessage_)) return;
+  const auto records = RecordSpans(s, ls::NextTag(s, rsAt + 1), itemList || listType_ == voListEntity);
+  if (records.empty()) return;
+  for (auto& col : values_) col.assign(records.size(), {});
+  for (std::size_t r = 0; r < records.size(); ++r) reader.Read(r, records[r]);
   count_ = std::int32_t(records.size());
 }
 
