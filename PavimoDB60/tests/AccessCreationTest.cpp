@@ -19,6 +19,7 @@
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "platform/ado/Ado.h"
 #include "platform/shell/Folders.h"
+#include "platform/testing/Golden.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
@@ -247,11 +248,6 @@ std::string SchemaText(ado::Connection& c) {
   return out;
 }
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The layout of each edition's file is pinned by a golden file: how the
 // tables are built (one statement each, columns added afterwards, ...) may
 // change, the tables, columns, types, lengths and indexes may not.
@@ -264,8 +260,7 @@ TEST_P(AccessWalk, LayoutMatchesTheGoldenFile) {
   auto c = Open(path);
   std::string text = SchemaText(*c);
   fs::path golden = fs::path(PAVIMODB60_GOLDEN_DIR) / ("access-" + platform::ToLower(e.name) + ".schema");
-  if (std::getenv("PAVIMODB60_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
-  EXPECT_EQ(text, ReadText(golden)) << golden;
+  EXPECT_EQ(text, platform::testing::GoldenText(golden, text)) << golden;
 }
 
 class AccessCopy : public testing::FixedClockTest {};

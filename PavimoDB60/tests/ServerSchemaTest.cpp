@@ -13,6 +13,7 @@
 #include "PavimoDB60/tests/ColumnWidths.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "platform/runtime/Text.h"
+#include "platform/testing/Golden.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
 namespace PavimoDB60 {
@@ -217,11 +218,6 @@ TEST(ServerSchema, IndexesGoTogetherOnlyOnMySQL) {
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The statements of a few tables, one a line, with their indexes.
 std::string GoldenText(DatabaseType kind) {
   static const std::set<std::string> kTables = {"check", "customer", "invoice", "invoicelinedetail",
@@ -242,9 +238,7 @@ TEST_P(Golden, MatchesTheReviewedText) {
   auto [kind, file] = GetParam();
   std::string path = std::string(PAVIMODB60_GOLDEN_DIR) + "/" + file;
   std::string text = GoldenText(kind);
-  // KELVARO_UPDATE_GOLDEN=1 rewrites the file for review after a deliberate change.
-  if (std::getenv("KELVARO_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-  EXPECT_EQ(text, ReadFile(path));
+  EXPECT_EQ(text, platform::testing::GoldenText(path, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Golden,

@@ -5,7 +5,7 @@
 // type each collection queries. A type moved onto shared field groups or
 // element segments must write byte for byte what it wrote before.
 //
-// PAVIMO60_UPDATE_GOLDEN=1 rewrites the file from what the types write now.
+// KELVARO_UPDATE_GOLDEN=1 rewrites the file from what the types write now.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,6 +42,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/testing/Golden.h"
 
 namespace Pavimo60 {
 namespace {
@@ -172,9 +173,7 @@ std::string Bodies() {
 TEST(TxnBodiesGolden, EveryTypeWritesItsBodiesAsPinned) {
   std::string text = Bodies();
   std::string path = std::string(PAVIMO60_GOLDEN_DIR) + "/txn-bodies.txt";
-  if (std::getenv("PAVIMO60_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-  std::ifstream in(path, std::ios::binary);
-  std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string golden = platform::testing::GoldenText(path, text);
   ASSERT_FALSE(golden.empty()) << path;
   // The first line that differs, with the section it stands in.
   auto lines = [](const std::string& t) {
