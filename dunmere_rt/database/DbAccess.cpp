@@ -43,7 +43,8 @@ void TryWrite(ado::Connection& connection) {
 
 }  // namespace
 
-void CheckWritable(const std::shared_ptr<ado::Connection>& connection, const std::function<void(int)>& onWait) {
+void CheckWritable(const std::shared_ptr<ado::Connection>& connection,
+                   const std::function<void(int, bool)>& onWait) {
   EnsureOpen(connection);
   // A server waits for its own locks; an Access-kind file is tried without
   // waiting first, so that a lock held elsewhere is told before the wait.
@@ -69,7 +70,7 @@ void CheckWritable(const std::shared_ptr<ado::Connection>& connection, const std
       return TryWrite(*connection);
     } catch (const platform::ComponentError& e) {
       if (e.Number != ado::err::kTimeout || attempt >= tries) throw;
-      if (attempt == 0 && onWait) onWait(bound);
+      if (onWait) onWait(bound, attempt == 0);
     }
     platform::ProgramWait(kRetry);
   }

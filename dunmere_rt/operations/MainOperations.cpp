@@ -109,7 +109,10 @@ bool MainOperations::LockDatabaseForRun() {
   try {
     dbaccess::CheckWritable(
         OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection),
-        [&](int seconds) { OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds)); });
+        [&](int seconds, bool first) {
+          if (first) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
+          OpsUi().Yield();
+        });
     return true;
   } catch (const ComponentError& e) {
     runLock_.reset();

@@ -36,7 +36,11 @@ std::string SinglePrecisionAmounts(std::string_view database, std::int64_t colum
          "columns exact; its tables are left as they are until then.";
 }
 
-std::string DatabaseFileNotFound(std::string_view path) { return S(path) + " database file not found."; }
+std::string DatabaseFileNotFound(std::string_view path) {
+  return S(path) +
+         " database file not found. Check the path, or make a new sync database there with Create Database "
+         "(DunmereRT /CREATEDATABASE on the command line).";
+}
 
 std::string DatabaseHeldWaiting(std::string_view database, int seconds) {
   return "The database " + S(database) + ": waiting for another program that holds the database (for up to " +

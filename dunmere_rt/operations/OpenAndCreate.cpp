@@ -93,7 +93,9 @@ bool MainOperations::LoadDB() {
   } catch (const ComponentError& e) {
     ui.SetStatusPanel(1, "");
     if (e.Number == 32755) return false;
-    if (e.Number == E(0x80004005u))
+    if (e.Number == E(0x80004005u) && !g.gIsAccess)
+      ui.MsgBox(msg::LoginRefused(e.Description, mConnection, mConnectionFromCommandLine), mb::kExclamation);
+    else if (e.Number == E(0x80004005u))
       ui.MsgBox(e.Description + "\r\n\r\n" + std::string(msg::kCheckServerLogin), mb::kExclamation);
     else
       modMistrel::HandleError("LoadDB Error: " + e.Description, e.Number, e.Source);
