@@ -2,10 +2,12 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <algorithm>
 
 #include "dunmere_rt/common/forms/FormKit.h"
+#include "platform/controlhost/CellColumns.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/TableGridModel.h"
 #include "platform/runtime/OleDate.h"
@@ -85,16 +87,17 @@ Qt::ItemFlags TableGridItemModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-int TableGridColumnWidth(int column, const QFontMetrics& fm, int cellMargins) {
+int TableGridLeastWidth(int column, const QAbstractItemView* view) {
   auto widest = [&](std::initializer_list<std::string_view> texts) {
     int w = 0;
-    for (auto t : texts) w = std::max(w, fm.horizontalAdvance(Q(t)));
-    return w + cellMargins;
+    for (auto t : texts) w = std::max(w, controlhost::CellWidthFor(view, Q(t)));
+    return w;
   };
   switch (column) {
     case 0: return 170;
     case 1: {
       // A date in the form the cells use, every digit the font's widest.
+      const QFontMetrics fm = view->fontMetrics();
       const platform::Variant sample(platform::OleDate::FromParts(2000, 12, 28, 20, 58, 58));
       QString text = Q(StoredDateCell(sample.ToString()));
       QChar wide = '0';
@@ -102,11 +105,10 @@ int TableGridColumnWidth(int column, const QFontMetrics& fm, int cellMargins) {
         if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(wide)) wide = QChar(d);
       for (QChar& c : text)
         if (c.isDigit()) c = wide;
-      return std::max(fm.horizontalAdvance(text) + cellMargins, widest({kHeaders[1], msg::kNever, msg::kUnknown}));
+      return std::max(controlhost::CellWidthFor(view, text), widest({msg::kNever, msg::kUnknown}));
     }
-    default:
-      return std::max(80, widest({kHeaders[2], msg::kPopulated, msg::kRefreshed, msg::kSkipped, msg::kError,
-                                  msg::kCancelled}));
+    case 2: return std::max(80, widest({msg::kPopulated, msg::kRefreshed, msg::kSkipped, msg::kError, msg::kCancelled}));
+    default: return controlhost::CellWidthFor(view, Q(msg::kNotSelected), true);
   }
 }
 

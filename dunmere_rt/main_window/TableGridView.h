@@ -5,7 +5,7 @@
 // 4 with its label. The view only shows; clicks go to the grid's handlers.
 #include <QAbstractTableModel>
 
-class QFontMetrics;
+class QAbstractItemView;
 
 #include "platform/runtime/Event.h"
 
@@ -33,10 +33,11 @@ class TableGridItemModel : public QAbstractTableModel {
   int shownRows_ = 0;
 };
 
-// The width column `column` (0 "Table Name" to 2 "Status") needs for its
-// widest text in the grid's font: "Last modified" a stored date with its mark
-// ("2026-12-18 00:09:14..."), "Status" its longest word; the table names keep
-// their designed width.
-int TableGridColumnWidth(int column, const QFontMetrics& fm, int cellMargins);
+// The width column `column` of the grid's view keeps at the least, for the
+// texts it shows later, as the view measures their cells: "Table Name" its
+// designed width, "Last modified" a stored date with its mark
+// ("2026-12-18 00:09:14...", every digit the font's widest), "Status" its
+// longest word, "Action" its label beside the check box.
+int TableGridLeastWidth(int column, const QAbstractItemView* view);
 
 }  // namespace dunmere_rt

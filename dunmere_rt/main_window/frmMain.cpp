@@ -34,6 +34,7 @@
 #include "dunmere_rt/operations/TableGridModel.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -197,7 +198,7 @@ void frmMain::LoadDBWithPointer() {
 
 void frmMain::SetupGrid() {
   Grid().SetupGrid();
-  vaSpreadDBinfo->setColumnWidth(0, 170);
+  controlhost::FitColumnsNow(vaSpreadDBinfo);
 }
 
 bool frmMain::MessagePanelShown() const { return !picErrMsg->isHidden(); }

@@ -25,6 +25,7 @@
 #include "dunmere_rt/common/forms/FormKit.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/main_window/TableGridView.h"
+#include "platform/controlhost/CellColumns.h"
 #include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/TableGridModel.h"
@@ -106,21 +107,21 @@ void frmMain::BuildControls() {
   vaSpreadDBinfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   vaSpreadDBinfo->horizontalHeader()->setStretchLastSection(true);
   vaSpreadDBinfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Each cell shows whole at the opening size: the columns as wide as their
-  // texts need in this font, and the grid (7215 twips at least) as wide as its
-  // columns, the tick column's label and the scroll bar.
+  // Each cell shows whole: the columns as wide as the view measures their
+  // cells (and the texts they show later), and the grid (7215 twips at
+  // least) as wide as its columns, the tick column's label and the scroll
+  // bar, so nothing scrolls sideways.
+  controlhost::FitColumnsToCells(vaSpreadDBinfo,
+                                 {[this](int c) { return TableGridLeastWidth(c, vaSpreadDBinfo); }, 0});
   {
-    const int margins = 2 * (vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                                   vaSpreadDBinfo) + 1) + 1;
-    const QFontMetrics fm = vaSpreadDBinfo->fontMetrics();
-    int widths[3];
-    for (int c = 0; c < 3; ++c) widths[c] = TableGridColumnWidth(c, fm, margins);
-    for (int c = 0; c < 3; ++c) vaSpreadDBinfo->setColumnWidth(c, widths[c]);
-    const int action = fm.horizontalAdvance(Q(msg::kNotSelected)) + 2 * margins +
-                       vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, vaSpreadDBinfo);
-    const int scrollBar = vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vaSpreadDBinfo);
-    const int frame = 2 * vaSpreadDBinfo->frameWidth();
-    vaSpreadDBinfo->setMinimumWidth(std::max(481, widths[0] + widths[1] + widths[2] + action + scrollBar + frame));
+    auto holdColumns = [this] {
+      QHeaderView* h = vaSpreadDBinfo->horizontalHeader();
+      const int columns = h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + TableGridLeastWidth(3, vaSpreadDBinfo);
+      const int scrollBar = vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vaSpreadDBinfo);
+      vaSpreadDBinfo->setMinimumWidth(std::max(481, columns + scrollBar + 2 * vaSpreadDBinfo->frameWidth()));
+    };
+    holdColumns();
+    connect(vaSpreadDBinfo->horizontalHeader(), &QHeaderView::sectionResized, this, holdColumns);
   }
   connect(vaSpreadDBinfo, &QTableView::clicked, this,
           [this](const QModelIndex& i) { Guarded(this, [&] { GridClicked(TableGridItemModel::RowOf(i)); }); });

@@ -46,7 +46,7 @@ class Form : public ::testing::Test {
     other_->setObjectName("other");
     layout_->addWidget(other_);
     form_.show();
-    QApplication::setActiveWindow(&form_);
+    Activate(&form_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   }
   // Tabs away as a user would; a warning that comes is answered with OK.
@@ -57,7 +57,7 @@ class Form : public ::testing::Test {
     other_->setFocus();
     RunUntil([] { return PendingModalHandlers() == 0 && !QApplication::activeModalWidget(); }, 2000);
     // The window manager gives the form its activation back.
-    QApplication::setActiveWindow(&form_);
+    Activate(&form_);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
     return shown;
   }

@@ -207,6 +207,7 @@ TEST_F(BrowserTest, TheTreesNamesAndTheGridsHeadersAreWholeAtTheOpeningSize) {
   // Every name whole (a long child table's name scrolled to, never cut
   // short), and every top-level name in view.
   QTreeWidget* tree = b->Tree();
+  EXPECT_GT(ExpectNoCutCells(tree, true), 10);
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     const QRect row = tree->visualItemRect(*it);  // starts after the indentation
     const int need = tree->fontMetrics().horizontalAdvance((*it)->text(0));
@@ -219,6 +220,7 @@ TEST_F(BrowserTest, TheTreesNamesAndTheGridsHeadersAreWholeAtTheOpeningSize) {
   Select(b, "invoice");
   QApplication::processEvents();
   for (DataGrid* g : {b->TablePane()->Grid(), b->DetailPane()->Grid(0)}) {
+    EXPECT_GT(ExpectNoCutCells(g), 0);
     QHeaderView* h = g->horizontalHeader();
     const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
     for (int c = 1; c <= g->Columns(); ++c)

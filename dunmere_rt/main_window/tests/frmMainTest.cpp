@@ -269,13 +269,7 @@ TEST_F(MainWindowTest, LastModifiedHasOneDateFormAndShowsWholeAtTheOpeningSize) 
     }
     auto everyCellWhole = [&](const char* when) {
       SCOPED_TRACE(when);
-      const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-      for (int r = 0; r < view->model()->rowCount(); ++r)
-        for (int c : {1, 2}) {
-          const QString text = view->model()->index(r, c).data().toString();
-          EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text) + 2 * margin)
-              << text.toStdString();
-        }
+      EXPECT_GE(ExpectNoCutCells(view, true), 3 * view->model()->rowCount());
       // The columns fit the grid: nothing scrolls sideways.
       EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
     };

@@ -28,6 +28,7 @@
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/forms/frmSelectTables.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/runtime/ComponentError.h"
 
 namespace dunmere_rt {
@@ -189,6 +190,7 @@ void frmConfig::BuildScheduler(QWidget* page) {
   vaSpread1->setSelectionMode(QAbstractItemView::SingleSelection);
   vaSpread1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   vaSpread1->setMinimumHeight(90);
+  controlhost::FitColumnsToCells(vaSpread1);
   f8->addWidget(vaSpread1, 2, 0, 1, 2);
   auto* dbButtons = new QHBoxLayout;
   cmdAddDB = NewButton(Frame8, "cmdAddDB", "Add database");

@@ -55,7 +55,7 @@ TEST_F(TestWindow, ConnectsToAGeneratedCompanyPicksInEachPickerAndIsSaved) {
   form->addRow("Deposit to", accounts);
   window.resize(420, 200);
   window.show();
-  QApplication::setActiveWindow(&window);
+  Activate(&window);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   ASSERT_GT(customers->fpCombo1()->RowCount(), 1);

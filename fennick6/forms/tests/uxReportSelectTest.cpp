@@ -505,7 +505,7 @@ TEST_F(Picker, APeriodPickedFillsTheDatesAndLeavingAChangedDateMakesItCustom) {
   Open();
   auto* p = Place();
   p->Init();
-  QApplication::setActiveWindow(&form_);
+  Activate(&form_);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   // The user picks "Last Month" in the date range.
   std::int32_t lastMonth = PavimoGlobals::eVal("Last Month", Pavimo60::voeReportDateMacro);
@@ -559,6 +559,8 @@ TEST_F(Picker, APictureOfEachTab) {
   for (int t = 0; t < 7; ++t) {
     p->SSTab1->setCurrentIndex(t);
     QApplication::processEvents();
+    for (QAbstractItemView* v : p->SSTab1->widget(t)->findChildren<QAbstractItemView*>())
+      if (v->isVisible()) ExpectNoCutCells(v, true);
     EXPECT_TRUE(form_.grab().save(QString::fromStdString(ScreenshotPath(std::string("report-picker-") + names[t] + ".png"))));
   }
   EXPECT_GT(p->fpList1->topLevelItemCount(), 3);

@@ -19,8 +19,18 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QTabWidget>
 #include <QTimer>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -29,11 +39,81 @@
 namespace controlhost::testing {
 namespace {
 
-// The application object of the test program, made before the first test.
+// The status that tells ctest a test was skipped (SKIP_RETURN_CODE).
+constexpr int kSkipped = 77;
+
+// An X server of the test program's own, on a display no other server has:
+// the programs' windows then meet real fonts, a real screen and real focus
+// rules, and no other test takes the keyboard focus from them. It ends with
+// the test program (and with it when the program dies: the parent's death
+// ends it).
+class OwnXServer {
+ public:
+  // Starts the server and names its display in DISPLAY; false when no
+  // Xvfb is installed.
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+      close(fds[0]);
+      return false;
+    }
+    // The server writes its display's number once it takes connections;
+    // a server that cannot start closes the pipe without a word.
+    std::string number;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      Stop();
+      return false;
+    }
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The application object of the test program, made before the first test:
+// on Qt's offscreen platform, or under an X server of its own when
+// KELVARO_GUI_PLATFORM is "xvfb" (the tests' second run, "xvfb.*").
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("KELVARO_GUI_PLATFORM") == "xvfb") {
+      if (!server_.Start()) {
+        std::fprintf(stderr,
+                     "Xvfb is not installed (scripts/setup installs it): the window tests under an X server"
+                     " are skipped.\n");
+        std::exit(kSkipped);
+      }
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
@@ -42,9 +122,11 @@ class QtEnvironment : public ::testing::Environment {
   void TearDown() override {
     delete app_;
     app_ = nullptr;
+    server_.Stop();
   }
 
  private:
+  OwnXServer server_;
   QApplication* app_ = nullptr;
 };
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -76,6 +158,10 @@ void Watch() {
   // asked by a click) is then watched like any other.
   QPointer<QWidget> target(w);
   QTimer::singleShot(0, qApp, [act = std::move(act), target] {
+    if (!target) return;
+    // The new window takes the keyboard focus, as a window manager gives it.
+    Activate(target);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(target, 2000)) << "the new window took no focus";
     if (target) act(target);
   });
 }
@@ -201,6 +287,14 @@ int CaptionRoom(QPushButton* b) {
   if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
   return room;
 }
+// The window and each page of its tab widgets in turn: {tab widget, index},
+// the first entry the window as it opened.
+std::vector<std::pair<QTabWidget*, int>> WindowPages(QWidget* window) {
+  std::vector<std::pair<QTabWidget*, int>> pages{{nullptr, 0}};
+  for (QTabWidget* t : window->findChildren<QTabWidget*>())
+    for (int i = 0; i < t->count(); ++i) pages.emplace_back(t, i);
+  return pages;
+}
 int BoldWidth(QPushButton* b) {
   QFont bold = b->font();
   bold.setBold(true);
@@ -210,11 +304,11 @@ int BoldWidth(QPushButton* b) {
 
 void ExpectButtonsFitBoldCaptions(QWidget* window, const std::string& shot) {
   window->show();
+  Activate(window);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000)) << "the window took no focus";
   QApplication::processEvents();
   const QSize opened = window->size();
-  std::vector<std::pair<QTabWidget*, int>> pages{{nullptr, 0}};
-  for (QTabWidget* t : window->findChildren<QTabWidget*>())
-    for (int i = 0; i < t->count(); ++i) pages.emplace_back(t, i);
+  const auto pages = WindowPages(window);
   QPushButton* longest = nullptr;
   int longestPage = 0;
   int checked = 0;
@@ -257,14 +351,102 @@ void ExpectButtonsFitBoldCaptions(QWidget* window, const std::string& shot) {
   EXPECT_TRUE(window->grab().save(QString::fromStdString(ScreenshotPath(shot))));
 }
 
+std::string GuiPlatform() { return QGuiApplication::platformName().toStdString(); }
+
 std::string ScreenshotPath(const std::string& name) {
 #ifdef KELVARO_BUILD_DIR
   std::filesystem::path dir = std::filesystem::path(KELVARO_BUILD_DIR) / "screenshots";
 #else
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "screenshots";
 #endif
+  if (GuiPlatform() == "xcb") dir /= "xvfb";
   std::filesystem::create_directories(dir);
   return (dir / name).string();
+}
+
+namespace {
+// The option a view paints a cell with: the view's own, then its
+// delegate's for the cell (text, check box, icon, font). Both are
+// protected members of Qt's classes, reached here through a member pointer.
+struct ViewOptionAccess : QAbstractItemView {
+  static void Init(const QAbstractItemView* view, QStyleOptionViewItem* option) {
+    (view->*&ViewOptionAccess::initViewItemOption)(option);
+  }
+};
+struct DelegateOptionAccess : QStyledItemDelegate {
+  static void Init(const QStyledItemDelegate* delegate, QStyleOptionViewItem* option, const QModelIndex& index) {
+    (delegate->*&DelegateOptionAccess::initStyleOption)(option, index);
+  }
+};
+
+// Checks one cell; false when it shows no text.
+bool ExpectCellWhole(QAbstractItemView* view, const QModelIndex& index) {
+  QStyleOptionViewItem option;
+  ViewOptionAccess::Init(view, &option);
+  option.rect = view->visualRect(index);
+  if (option.rect.width() <= 0) return false;  // a hidden column
+  if (auto* d = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index)))
+    DelegateOptionAccess::Init(d, &option, index);
+  if (!(option.features & QStyleOptionViewItem::HasDisplay) || option.text.isEmpty()) return false;
+  // The style paints the text in this rectangle less its margin on either
+  // side, and elides what the room does not hold.
+  QStyle* style = view->style();
+  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const qreal need = QFontMetricsF(option.font).horizontalAdvance(option.text);
+  EXPECT_LE(need, qreal(textRect.width() - 2 * margin))
+      << view->objectName().toStdString() << " row " << index.row() << " column " << index.column() << " \""
+      << option.text.toStdString() << "\" is cut: column " << view->visualRect(index).width() << " px, text "
+      << need << " px in " << option.font.family().toStdString() << " " << option.font.pointSizeF() << " pt";
+  return true;
+}
+
+int ExpectRowsWhole(QAbstractItemView* view, const QModelIndex& parent, bool allRows) {
+  QAbstractItemModel* model = view->model();
+  auto* tree = qobject_cast<QTreeView*>(view);
+  const QRect shown = view->viewport()->rect();
+  int checked = 0;
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    const QModelIndex first = model->index(r, 0, parent);
+    const QRect row = view->visualRect(first);
+    if (allRows || (row.bottom() >= shown.top() && row.top() <= shown.bottom()))
+      for (int c = 0; c < model->columnCount(parent); ++c) checked += ExpectCellWhole(view, model->index(r, c, parent));
+    if (tree && tree->isExpanded(first)) checked += ExpectRowsWhole(view, first, allRows);
+  }
+  return checked;
+}
+
+}  // namespace
+
+int ExpectNoCutCells(QAbstractItemView* view, bool allRows) {
+  if (!view->model()) return 0;
+  return ExpectRowsWhole(view, view->rootIndex(), allRows);
+}
+
+int ExpectNoCutCellsInWindow(QWidget* window, const std::string& shot) {
+  window->show();
+  QApplication::processEvents();
+  int checked = 0;
+  QSet<QAbstractItemView*> seen;
+  const auto pages = WindowPages(window);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (pages[p].first) pages[p].first->setCurrentIndex(pages[p].second);
+    QApplication::processEvents();
+    bool shows = false;
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+      if (!v->isVisible() || seen.contains(v)) continue;
+      seen.insert(v);
+      shows = true;
+      SCOPED_TRACE(v->objectName().toStdString());
+      checked += ExpectNoCutCells(v);
+    }
+    if (shows || p == 0) {
+      std::string name = shot;
+      if (p > 0) name.insert(name.rfind('.'), "-" + std::to_string(p));
+      EXPECT_TRUE(window->grab().save(QString::fromStdString(ScreenshotPath(name))));
+    }
+  }
+  return checked;
 }
 
 FormTest::FormTest() { new QVBoxLayout(&form_); }
@@ -279,13 +461,21 @@ void FormTest::Show() {
   other_ = box;
   AddToForm(box);
   form_.show();
-  QApplication::setActiveWindow(&form_);
+  Activate(&form_);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
 }
 
 void FormTest::Reactivate() {
-  QApplication::setActiveWindow(&form_);
+  Activate(&form_);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+}
+
+void Activate(QWidget* window) {
+  QApplication::setActiveWindow(window);
+  // An X server without a window manager gives no window the keyboard
+  // focus by itself: the window asks for it, as a window manager would
+  // give it to the window a person clicked.
+  window->activateWindow();
 }
 
 }  // namespace controlhost::testing

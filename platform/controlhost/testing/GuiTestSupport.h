@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 
 namespace controlhost::testing {
@@ -45,8 +46,22 @@ bool ClickButton(QWidget* window, const QString& text);
 // Runs the event loop until `done` answers true or `ms` milliseconds pass.
 bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 
-// Where screenshots go (under the build folder).
+// Where screenshots go: the build folder's "screenshots", and its
+// "screenshots/xvfb" for the tests run under an X server.
 std::string ScreenshotPath(const std::string& name);
+// The platform the tests' windows run on: "offscreen", or "xcb" under Xvfb.
+std::string GuiPlatform();
+
+// No cell of the view cuts its text: every cell of the rows in view (every
+// row when `allRows`) holds its text in the view's font within the room the
+// style leaves it (its rectangle less the check box, the icon and the
+// style's text margins), as the style's own painting measures it. Returns
+// the cells checked.
+int ExpectNoCutCells(QAbstractItemView* view, bool allRows = false);
+// The same for every item view shown in the window, on every page of its
+// tab widgets; saves a picture of the window as `shot` (of each page but the
+// first as shot-N.png). Returns the cells checked.
+int ExpectNoCutCellsInWindow(QWidget* window, const std::string& shot);
 
 // The share of a picture's pixels that are drawn (not transparent), 0 to 1.
 double DrawnShare(const QPixmap& picture);
@@ -62,6 +77,9 @@ void ExpectDroppedListFitsCombo(QComboBox* combo, int controlWidth, const std::s
 // bold, before and while it has the focus; the window keeps its size. Saves
 // a picture of the window with its longest caption focused as `shot`.
 void ExpectButtonsFitBoldCaptions(QWidget* window, const std::string& shot);
+
+// Makes the window the active one, on any platform.
+void Activate(QWidget* window);
 
 // A test's form: the controls under test placed one under another and,
 // once Show() made the form active, a plain box ("other") that causes

@@ -70,7 +70,7 @@ TEST(ValidateOnLeaving, ACancelKeepsTheFocusAndAWidgetThatCausesNoValidationIsLe
   l->addWidget(other);
   l->addWidget(help);
   form.show();
-  QApplication::setActiveWindow(&form);
+  Activate(&form);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
   probe->box->setFocus();

@@ -235,6 +235,20 @@ TEST_F(frmConfigTest, AnUnconfiguredScheduledServerDatabaseOffersTheServerDialog
   EXPECT_EQ(PendingModalHandlers(), 0);
 }
 
+// The scheduled databases' list shows each path whole, a long one too (the
+// list scrolls sideways for it), under the platform's fonts.
+TEST_F(frmConfigTest, TheScheduledDatabasesShowTheirPathsWhole) {
+  SettingsModel settings;
+  settings.LoadConfig(true);
+  settings.vaSpread1.Append("/SRV/BOOKS.MDB", true);
+  settings.vaSpread1.Append("/HOME/ACCOUNTS/SHARED/COMPANY FILES/2026/NORTHERN BRANCH OFFICE/"
+                            "RECONCILED AND CLOSED PERIODS/NORTHERN BRANCH OFFICE BOOKS FOR THE YEAR.MDB",
+                            false);
+  frmConfig w(settings);
+  w.show();
+  EXPECT_EQ(ExpectNoCutCellsInWindow(&w, "settings-window.png"), 2);
+}
+
 // Each tick box, option and name box shows its setting and writes it back
 // when clicked or typed into; the schedule's server kinds also offer the
 // server dialog.

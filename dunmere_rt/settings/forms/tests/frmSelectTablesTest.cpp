@@ -54,6 +54,8 @@ TEST(frmSelectTables, TheFileTicksRowsAndOkWritesTheTickedOnesInRowOrder) {
     if (r != invoice) {
       EXPECT_EQ(grid->item(r, 0)->checkState(), Qt::Unchecked) << r;
     }
+  EXPECT_EQ(ExpectNoCutCells(grid, true), grid->rowCount());
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(ScreenshotPath("select-tables.png"))));
 
   // Cancel after changing ticks: nothing written, the ticks kept for the run.
   const std::string before = ReadAll(file);

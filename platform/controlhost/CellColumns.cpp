@@ -1,0 +1,125 @@
+#include "platform/controlhost/CellColumns.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+
+namespace controlhost {
+namespace {
+
+QHeaderView* HeaderOf(QAbstractItemView* view) {
+  if (auto* t = qobject_cast<QTableView*>(view)) return t->horizontalHeader();
+  if (auto* t = qobject_cast<QTreeView*>(view)) return t->header();
+  return nullptr;
+}
+
+// Lives as a child of its view and refits it. Changes come in bursts (a
+// load sets each cell): they are gathered and fitted once, when the event
+// loop next runs.
+class CellColumnFitter : public QObject {
+ public:
+  CellColumnFitter(QAbstractItemView* view, CellColumnRule rule) : QObject(view), view_(view), rule_(std::move(rule)) {
+    setObjectName(QStringLiteral("kelvaroCellColumnFitter"));
+    // A stretched last column takes the room the others leave, as Qt's
+    // stretch gives it, but never less than its cells need: the view then
+    // scrolls sideways rather than cut them.
+    if (QHeaderView* header = HeaderOf(view); header && header->stretchLastSection()) {
+      fillLast_ = true;
+      header->setStretchLastSection(false);
+      view->viewport()->installEventFilter(this);
+    }
+    later_.setSingleShot(true);
+    later_.setInterval(0);
+    connect(&later_, &QTimer::timeout, this, [this] { Fit(); });
+    QAbstractItemModel* m = view->model();
+    auto soon = [this] { later_.start(); };
+    auto afresh = [this] {
+      afresh_ = true;
+      later_.start();
+    };
+    connect(m, &QAbstractItemModel::modelReset, this, afresh);
+    connect(m, &QAbstractItemModel::columnsInserted, this, afresh);
+    connect(m, &QAbstractItemModel::rowsInserted, this, soon);
+    connect(m, &QAbstractItemModel::dataChanged, this, soon);
+    connect(m, &QAbstractItemModel::layoutChanged, this, soon);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, soon);
+    if (auto* tree = qobject_cast<QTreeView*>(view)) connect(tree, &QTreeView::expanded, this, soon);
+  }
+
+  void Fit() {
+    later_.stop();
+    QHeaderView* header = HeaderOf(view_);
+    if (!header) return;
+    const int count = header->count();
+    int lastShown = count - 1;
+    while (lastShown >= 0 && header->isSectionHidden(lastShown)) --lastShown;
+    int others = 0;
+    for (int c = 0; c < count; ++c) {
+      if (header->isSectionHidden(c)) continue;
+      if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
+        others += header->sectionSize(c);
+        continue;
+      }
+      int cells = view_->sizeHintForColumn(c);
+      if (rule_.most > 0) cells = std::min(cells, rule_.most);
+      int want = std::max({cells, header->sectionSizeHint(c), rule_.least ? rule_.least(c) : 0});
+      if (c == lastShown && fillLast_) {
+        header->resizeSection(c, std::max(want, view_->viewport()->width() - others));
+        continue;
+      }
+      if (afresh_ ? want != header->sectionSize(c) : want > header->sectionSize(c)) header->resizeSection(c, want);
+      others += header->sectionSize(c);
+    }
+    afresh_ = false;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == view_->viewport()) later_.start();
+    return false;
+  }
+
+ private:
+  QAbstractItemView* view_;
+  CellColumnRule rule_;
+  QTimer later_;
+  bool afresh_ = true;
+  bool fillLast_ = false;
+};
+
+}  // namespace
+
+int CellWidthFor(const QAbstractItemView* view, const QString& text, bool checkBox) {
+  QStyleOptionViewItem o;
+  o.initFrom(view);
+  o.font = view->font();
+  o.fontMetrics = view->fontMetrics();
+  o.text = text;
+  o.features = QStyleOptionViewItem::HasDisplay;
+  if (checkBox) o.features |= QStyleOptionViewItem::HasCheckIndicator;
+  o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  o.decorationPosition = QStyleOptionViewItem::Left;
+  o.widget = view;
+  int width = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), view).width();
+  if (auto* t = qobject_cast<const QTableView*>(view); t && t->showGrid()) ++width;
+  return width;
+}
+
+void FitColumnsToCells(QAbstractItemView* view, CellColumnRule rule) {
+  if (!view->model()) return;
+  (new CellColumnFitter(view, std::move(rule)))->Fit();
+}
+
+void FitColumnsNow(QAbstractItemView* view) {
+  for (QObject* child : view->children())
+    if (child->objectName() == QStringLiteral("kelvaroCellColumnFitter")) static_cast<CellColumnFitter*>(child)->Fit();
+}
+
+}  // namespace controlhost
