@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ado/Ado.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/controlhost/FormKit.h"
 #include "platform/controlhost/UserControl.h"
 #include "platform/runtime/Text.h"
@@ -42,6 +43,10 @@ DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent) {
   setWordWrap(false);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setSectionsClickable(true);
+  // Every header whole, and each column as wide as its cells need up to a
+  // limit (a long memo is scrolled or widened by the user, not cut into the
+  // header's width); rows scrolled into view widen their columns too.
+  controlhost::FitColumnsToCells(this, {{}, kCellWidthLimitCharacters});
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { emit headerClicked(section + 1); });
   connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { emit rowClicked(row + 1); });
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -85,15 +90,7 @@ void DataGrid::Load(platform::ado::Recordset& rs) {
   FitColumns();
 }
 
-void DataGrid::FitColumns() {
-  // Every header whole, and each column as wide as its cells need up to a
-  // limit (a long memo is scrolled or widened by the user, not cut into the
-  // header's width).
-  QHeaderView* h = horizontalHeader();
-  const int limit = controlhost::TwipsToPixelsX(kCellWidthLimitTwips, this);
-  for (int c = 0; c < columnCount(); ++c)
-    setColumnWidth(c, std::max(h->sectionSizeHint(c), std::min(sizeHintForColumn(c), limit)));
-}
+void DataGrid::FitColumns() { controlhost::FitColumnsNow(this); }
 
 std::string DataGrid::FieldName(int col) const {
   auto* h = horizontalHeaderItem(col - 1);

@@ -41,8 +41,10 @@ class DataGrid : public QTableWidget {
   void ToggleSort(int col);
   // 1 ascending, 2 descending, 0 never sorted.
   int SortIndicator(int col) const;
-  // The widest a column grows for its cells by itself (its header always fits).
-  static constexpr int kCellWidthLimitTwips = 4500;
+  // The widest a column grows for its cells by itself, in average characters
+  // of its font (its header always fits): a key, a name or an amount shows
+  // whole, a long memo is cut there.
+  static constexpr int kCellWidthLimitCharacters = 64;
 
  signals:
   void rowClicked(int row);

@@ -20,6 +20,7 @@
 #include "cvbrowser/forms/frmTable.h"
 #include "cvbrowser/forms/frmTxns.h"
 #include "platform/ado/Ado.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/controlhost/FormKit.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -40,12 +41,6 @@ bool IsEntityIndex(const std::string& t) {
   return r && r->Has(Pavimo60::kIndexTable) && platform::IEquals(r->tableName, t);
 }
 
-// The tree of tables, which says how wide its names need it.
-class TableTree : public QTreeWidget {
- public:
-  using QTreeWidget::QTreeWidget;
-  using QTreeWidget::sizeHintForColumn;
-};
 }  // namespace
 
 frmBrowse::frmBrowse(QWidget* parent) : QWidget(parent) {
@@ -53,9 +48,10 @@ frmBrowse::frmBrowse(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   split_ = new QSplitter(Qt::Horizontal, this);
-  tree_ = new TableTree(split_);
+  tree_ = new QTreeWidget(split_);
   tree_->setObjectName(QStringLiteral("tree"));
   tree_->setHeaderHidden(true);
+  controlhost::FitColumnsToCells(tree_);
   auto* right = new QSplitter(Qt::Vertical, split_);
   table_ = new frmTable(right);
   details_ = new QStackedWidget(right);
@@ -132,11 +128,12 @@ bool frmBrowse::Browse(frmMain* owner, std::shared_ptr<Corvalt::CvDatabase> db) 
 
 void frmBrowse::FitTree() {
   // The names whole: the column at least as wide as the longest (scrolled
-  // to, not cut short, in a narrower pane), and the pane as wide as they
-  // need up to two fifths of the window, which leaves the panes at its
-  // right the room for their tabs; the splitter moves the rest.
-  const int names = static_cast<TableTree*>(tree_)->sizeHintForColumn(0);
-  tree_->header()->setMinimumSectionSize(names);
+  // to, not cut short, in a narrower pane; the column fitter keeps it so),
+  // and the pane as wide as they need up to two fifths of the window, which
+  // leaves the panes at its right the room for their tabs; the splitter
+  // moves the rest.
+  controlhost::FitColumnsNow(tree_);
+  const int names = static_cast<QAbstractItemView*>(tree_)->sizeHintForColumn(0);
   const int pane = names + 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width() + 4;
   const int left = std::min(std::max(pane, width() / 4), width() * 2 / 5);
   split_->setSizes({left, std::max(0, width() - left)});

@@ -24,6 +24,7 @@
 
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/session/PavimoGlobals.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/controlhost/FormKit.h"
 #include "platform/controlhost/PropertyBag.h"
 #include "tamsin6/uxDate.h"
@@ -79,9 +80,9 @@ QTreeWidget* GridList(const char* name, const char* kindTitle) {
   t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   t->header()->setStretchLastSection(false);
   // The kind column is as wide as its longest kind ("InventoryAssembly"),
-  // the name takes the rest.
+  // the name takes the rest, and neither cuts a cell.
   t->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  t->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  controlhost::FitColumnsToCells(t);
   return t;
 }
 

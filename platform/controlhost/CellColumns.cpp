@@ -27,14 +27,23 @@ class CellColumnFitter : public QObject {
  public:
   CellColumnFitter(QAbstractItemView* view, CellColumnRule rule) : QObject(view), view_(view), rule_(std::move(rule)) {
     setObjectName(QStringLiteral("kelvaroCellColumnFitter"));
-    // A stretched last column takes the room the others leave, as Qt's
-    // stretch gives it, but never less than its cells need: the view then
-    // scrolls sideways rather than cut them.
-    if (QHeaderView* header = HeaderOf(view); header && header->stretchLastSection()) {
-      fillLast_ = true;
-      header->setStretchLastSection(false);
-      view->viewport()->installEventFilter(this);
+    // A stretched column (the last, or one Qt stretches) takes the room the
+    // others leave, as Qt's stretch gives it, but never less than its cells
+    // need: the view then scrolls sideways rather than cut them.
+    if (QHeaderView* header = HeaderOf(view)) {
+      if (header->stretchLastSection()) {
+        fillLast_ = true;
+        header->setStretchLastSection(false);
+      } else {
+        for (int c = 0; c < header->count() && fill_ < 0; ++c)
+          if (header->sectionResizeMode(c) == QHeaderView::Stretch) {
+            fill_ = c;
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+          }
+      }
     }
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
     later_.setSingleShot(true);
     later_.setInterval(0);
     connect(&later_, &QTimer::timeout, this, [this] { Fit(); });
@@ -58,31 +67,39 @@ class CellColumnFitter : public QObject {
     QHeaderView* header = HeaderOf(view_);
     if (!header) return;
     const int count = header->count();
-    int lastShown = count - 1;
-    while (lastShown >= 0 && header->isSectionHidden(lastShown)) --lastShown;
+    int fill = fill_;
+    if (fillLast_) {
+      fill = count - 1;
+      while (fill >= 0 && header->isSectionHidden(fill)) --fill;
+    }
+    auto cells = [&](int c) {
+      int w = view_->sizeHintForColumn(c);
+      if (rule_.mostCharacters > 0) w = std::min(w, rule_.mostCharacters * view_->fontMetrics().averageCharWidth());
+      return std::max({w, header->sectionSizeHint(c), rule_.least ? rule_.least(c) : 0});
+    };
     int others = 0;
     for (int c = 0; c < count; ++c) {
-      if (header->isSectionHidden(c)) continue;
-      if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
-        others += header->sectionSize(c);
-        continue;
+      if (header->isSectionHidden(c) || c == fill) continue;
+      if (header->sectionResizeMode(c) == QHeaderView::Interactive) {
+        const int want = cells(c);
+        if (afresh_ ? want != header->sectionSize(c) : want > header->sectionSize(c)) header->resizeSection(c, want);
       }
-      int cells = view_->sizeHintForColumn(c);
-      if (rule_.most > 0) cells = std::min(cells, rule_.most);
-      int want = std::max({cells, header->sectionSizeHint(c), rule_.least ? rule_.least(c) : 0});
-      if (c == lastShown && fillLast_) {
-        header->resizeSection(c, std::max(want, view_->viewport()->width() - others));
-        continue;
-      }
-      if (afresh_ ? want != header->sectionSize(c) : want > header->sectionSize(c)) header->resizeSection(c, want);
       others += header->sectionSize(c);
     }
+    if (fill >= 0 && fill < count && !header->isSectionHidden(fill))
+      header->resizeSection(fill, std::max(cells(fill), view_->viewport()->width() - others));
     afresh_ = false;
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && watched == view_->viewport()) later_.start();
+    // A new size is fitted at once: it comes alone, and is painted next.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) Fit();
+    // Another font or style: every cell measures anew.
+    if (watched == view_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+      afresh_ = true;
+      later_.start();
+    }
     return false;
   }
 
@@ -91,7 +108,8 @@ class CellColumnFitter : public QObject {
   CellColumnRule rule_;
   QTimer later_;
   bool afresh_ = true;
-  bool fillLast_ = false;
+  bool fillLast_ = false;  // the last shown column fills the rest
+  int fill_ = -1;          // else this one does (-1 none)
 };
 
 }  // namespace

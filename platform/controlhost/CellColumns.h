@@ -20,19 +20,21 @@ struct CellColumnRule {
   // A width the column keeps at the least (0: none), for texts that come
   // later, so the grid does not widen as they come.
   std::function<int(int column)> least;
-  // The widest a column grows by its cells (0: no bound); a longer text,
-  // such as a memo, is cut there and the person widens the column.
-  int most = 0;
+  // The widest a column grows by its cells, in average characters of the
+  // view's font (0: no bound); a longer text, such as a memo, is cut there
+  // and the person widens the column.
+  int mostCharacters = 0;
 };
 
 // Keeps each column of the view's header (a table's or a tree's; not one
-// that Qt stretches or sizes itself) as wide as its title and its cells need (the rows in view
+// Qt sizes itself) as wide as its title and its cells need (the rows in view
 // and, around them, up to the header's resize precision: a thousand rows),
 // now and whenever the model's rows or data change or the rows scroll.
 // A new set of columns is sized afresh; after that a column only widens, so
-// a width the person gave it stays while it holds the cells. A header that
-// stretches its last column keeps it taking the room the others leave, but
-// never less than its cells need (the view scrolls sideways then).
+// a width the person gave it stays while it holds the cells; another font
+// sizes them afresh. A column the header stretches (its last, or one of the
+// Stretch mode) keeps taking the room the others leave, but never less than
+// its cells need (the view scrolls sideways then).
 void FitColumnsToCells(QAbstractItemView* view, CellColumnRule rule = {});
 // Sizes the columns at once (after a load the caller measures), where the
 // fit would otherwise wait for the event loop.

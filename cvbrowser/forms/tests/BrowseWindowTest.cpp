@@ -230,6 +230,29 @@ TEST_F(BrowserTest, TheTreesNamesAndTheGridsHeadersAreWholeAtTheOpeningSize) {
   qobject_cast<QWidget*>(b->parentWidget())->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-browse-tree.png")));
 }
 
+// Under a larger font too, no name of the tree and no cell of the grids is
+// cut, also in the rows a scroll brings into view.
+TEST_F(BrowserTest, UnderALargerFontNoCellIsCutAlsoAfterAScroll) {
+  const QFont desktop = QApplication::font();
+  QFont larger = desktop;
+  larger.setPointSize(desktop.pointSize() + 4);
+  QApplication::setFont(larger);
+  frmBrowse* b = OpenFromCommandLine();
+  ASSERT_NE(b, nullptr);
+  Select(b, "invoice");
+  QApplication::processEvents();
+  EXPECT_GT(ExpectNoCutCells(b->Tree(), true), 10);
+  for (DataGrid* g : {b->TablePane()->Grid(), b->DetailPane()->Grid(0)}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_GT(ExpectNoCutCells(g), 0);
+    g->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(ExpectNoCutCells(g), 0);
+  }
+  qobject_cast<QWidget*>(b->parentWidget())->grab().save(QString::fromStdString(ScreenshotPath("cvbrowser-larger-font.png")));
+  QApplication::setFont(desktop);
+}
+
 TEST_F(BrowserTest, HeaderClicksSortAndTheColumnChoiceKeepsOrRestores) {
   frmBrowse* b = OpenFromCommandLine();
   ASSERT_NE(b, nullptr);

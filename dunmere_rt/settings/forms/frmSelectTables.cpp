@@ -10,6 +10,7 @@
 #include "dunmere_rt/common/forms/FormKit.h"
 #include "dunmere_rt/common/forms/ScopedWindowUi.h"
 #include "dunmere_rt/settings/RefreshTables.h"
+#include "platform/controlhost/CellColumns.h"
 
 namespace dunmere_rt {
 
@@ -32,6 +33,7 @@ frmSelectTables::frmSelectTables(RefreshTableSelection& selection, QWidget* pare
   vaSpread1->verticalHeader()->setVisible(false);
   vaSpread1->setSelectionMode(QAbstractItemView::SingleSelection);
   vaSpread1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  controlhost::FitColumnsToCells(vaSpread1);
   layout->addWidget(vaSpread1);
 
   auto* buttons = new QHBoxLayout;

@@ -567,33 +567,48 @@ TEST_F(Picker, APictureOfEachTab) {
   EXPECT_GT(p->fpList2->topLevelItemCount(), 3);
 }
 
-// The grid lists' kind column shows every kind whole ("InventoryAssembly" on
-// the Items tab), with the name column beside it taking the rest.
-TEST_F(Picker, TheKindColumnsShowTheirLongestKindWhole) {
+// Every cell of the filter lists shows whole ("OtherName" on the Names tab,
+// "InventoryAssembly" on the Items tab) at the desktop's font and at others
+// a person may choose: the kind columns as wide as their longest kind, the
+// name column beside them taking the rest.
+TEST_F(Picker, TheFilterListsShowEveryCellWholeUnderAnyFont) {
   Open();
   auto* p = Place();
   p->Init();
   PickReport("Custom", "Transaction Detail");
-  for (auto [tab, list] : {std::pair{2, p->fpList1}, std::pair{3, p->fpList2}}) {
-    p->SSTab1->setCurrentIndex(tab);
-    QApplication::processEvents();
-    SCOPED_TRACE(list->objectName().toStdString());
-    ASSERT_GT(list->topLevelItemCount(), 3);
-    QString longest;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = list->topLevelItem(i);
-      if (item->text(1).size() > longest.size()) longest = item->text(1);
-      // The text and the margin an item view keeps on either side of it.
-      const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-      const int needs = list->fontMetrics().horizontalAdvance(item->text(1)) + 2 * margin;
-      EXPECT_GE(list->columnWidth(1), needs) << item->text(1).toStdString();
+  const QFont desktop = QApplication::font();
+  struct Font {
+    const char* family;  // nullptr: the desktop's
+    int grow;            // points added
+  } fonts[] = {{nullptr, 0}, {nullptr, 4}, {"DejaVu Serif", 1}, {"DejaVu Sans Mono", 0}};
+  for (const Font& font : fonts) {
+    QFont f = desktop;
+    if (font.family) f.setFamily(QString::fromLatin1(font.family));
+    f.setPointSize(desktop.pointSize() + font.grow);
+    QApplication::setFont(f);
+    SCOPED_TRACE(f.family().toStdString() + " " + std::to_string(f.pointSize()) + " pt");
+    for (int tab = 1; tab <= 6; ++tab) {
+      p->SSTab1->setCurrentIndex(tab);
+      QApplication::processEvents();
+      int cells = 0;
+      for (QAbstractItemView* v : p->SSTab1->widget(tab)->findChildren<QAbstractItemView*>())
+        if (v->isVisible()) cells += ExpectNoCutCells(v, true);
+      EXPECT_GT(cells, 3) << "tab " << tab;
     }
-    if (tab == 3) {
-      EXPECT_EQ(longest, "InventoryAssembly");
+    for (auto [tab, list] : {std::pair{2, p->fpList1}, std::pair{3, p->fpList2}}) {
+      SCOPED_TRACE(list->objectName().toStdString());
+      ASSERT_GT(list->topLevelItemCount(), 3);
+      QString longest;
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(1).size() > longest.size()) longest = list->topLevelItem(i)->text(1);
+      EXPECT_EQ(longest, tab == 2 ? "OtherName" : "InventoryAssembly");
+      EXPECT_GT(list->columnWidth(0), list->columnWidth(1));
     }
-    EXPECT_GT(list->columnWidth(0), list->columnWidth(1));
   }
+  p->SSTab1->setCurrentIndex(3);
+  QApplication::processEvents();
   EXPECT_TRUE(form_.grab().save(QString::fromStdString(ScreenshotPath("report-picker-items-kinds.png"))));
+  QApplication::setFont(desktop);
 }
 
 }  // namespace
