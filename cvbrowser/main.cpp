@@ -2,7 +2,6 @@
 // opened from the command line ("/CONNECT " and a connection string, or
 // "/CONNECT -" with the string on standard input) or from the engine's
 // configuration.
-#include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 #include "cvbrowser/CommandLine.h"
 #include "cvbrowser/forms/frmMain.h"
+#include "platform/controlhost/WindowStart.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ThreadContext.h"
 
@@ -26,14 +26,19 @@ int main(int argc, char** argv) {
   Pavimo60::RegisterClasses(factory);
   PavimoDB60::RegisterClasses(factory);
   Corvalt::RegisterClasses(factory);
-  int status = 0;
+  int status = 2;
   {
-    QApplication app(argc, argv);
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    cvbrowser::forms::frmMain window;
-    window.startCommandLine = cvbrowser::ParseCommandLine(cvbrowser::RebuildCommandLine(args), std::cin);
-    window.show();
-    status = app.exec();
+    auto app = controlhost::StartApplication(
+        argc, argv,
+        {"CvBrowser", "its windows",
+         "start it in a desktop session, where DISPLAY or WAYLAND_DISPLAY names the display (CvBrowser --help)"});
+    if (app) {
+      std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+      cvbrowser::forms::frmMain window;
+      window.startCommandLine = cvbrowser::ParseCommandLine(cvbrowser::RebuildCommandLine(args), std::cin);
+      window.show();
+      status = QApplication::exec();
+    }
   }
   platform::ThreadContext::EndCurrent();
   return status;

@@ -31,6 +31,7 @@
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
+#include "platform/shell/Display.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/SingleInstance.h"
 
@@ -179,6 +180,9 @@ int Program::Run(const std::vector<std::string>& args) {
   }
   ops_->gPopulateDisabled = plan.command == Command::DisablePopulate;
   if (plan.command == Command::OpenDatabase) {
+    // A file named on the command line is an Access database for this run,
+    // whatever kind the settings hold; the settings keep theirs.
+    g.gIsAccess = true;
     g.gDatabasePath = plan.databasePath;
     skipDatabasePrompt = true;
   }
@@ -197,7 +201,7 @@ int Program::Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
   // Asked for the window and none can be shown: a failure, not a quiet success.
-  Err(g.gAppTitle + ": no display to show the main window on; run a command instead (DunmereRT /HELP).");
+  platform::shell::SayNoDisplay(g.gAppTitle, kNoDisplayWhat, "", kNoDisplayInstead);
   return kExitRefused;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dunmere_rt/cmdline/CommandLine.h"
@@ -72,6 +73,10 @@ class Program : public ScheduleHost {
   // line) hands over to them once the settings and the catalogue are loaded;
   // their result is the exit status. Without them the start is headless.
   std::function<int(Program&)> runWindows;
+  // What an interactive start says where no window can be shown (with the
+  // program's title before it; platform/shell/Display.h).
+  static constexpr std::string_view kNoDisplayWhat = "the main window";
+  static constexpr std::string_view kNoDisplayInstead = "run a command instead (DunmereRT /HELP)";
   // A later start asked this instance to come to the front.
   std::function<void()> onActivateRequest;
   // The command line already chose the database to open (a path on its own).

@@ -2,28 +2,22 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <cstdlib>
 #include <memory>
 
 #include "dunmere_rt/cmdline/Program.h"
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/main_window/frmMain.h"
+#include "platform/controlhost/WindowStart.h"
 #include "platform/runtime/ThreadContext.h"
+#include "platform/shell/Display.h"
 
 namespace dunmere_rt {
 
-bool DisplayAvailable() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 void InstallWindows(Program& program, int argc, char** argv) {
-  if (!DisplayAvailable()) return;
+  if (!platform::shell::DisplayNamed()) return;
   program.runWindows = [argc, argv](Program& p) mutable {
-    QApplication app(argc, argv);
+    auto app = controlhost::StartApplication(argc, argv, {G().gAppTitle, std::string(Program::kNoDisplayWhat), std::string(Program::kNoDisplayInstead)});
+    if (!app) return 2;
     QApplication::setApplicationName(QStringLiteral("DunmereRT"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Long operations let the window repaint and take clicks between steps.

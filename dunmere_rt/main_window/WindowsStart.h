@@ -6,8 +6,6 @@ namespace dunmere_rt {
 
 class Program;
 
-// True when windows can be shown here.
-bool DisplayAvailable();
 void InstallWindows(Program& program, int argc, char** argv);
 
 }  // namespace dunmere_rt

@@ -105,6 +105,46 @@ class MainWindowTest : public ::testing::Test {
   int ends_ = 0;
 };
 
+// A database file named on the command line opens, as the Access kind, for
+// that run of the program, though the settings hold the MySQL kind and a
+// server that is not there; the caption names the file, and the settings
+// keep their kind.
+TEST_F(MainWindowTest, ADatabaseFileOnTheCommandLineOpensAsAccessWhateverKindTheSettingsHold) {
+  ASSERT_EQ(window_->Operations().CreateAndOpenAccess(db_, false), 0);
+  window_->CloseDatabase();
+  window_.reset();
+  program_.reset();
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  set("Database", "MySql");
+  set("Connection", "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;DATABASE=books;UID=u;PWD=p");
+  G().gIsAccess = false;
+  std::string caption, opened;
+  int rows = 0;
+  bool access = false;
+  Program program;
+  program.runWindows = [&](Program& p) {
+    p.firstRun = false;
+    frmMain window(p);
+    window.StartUp(p.skipDatabasePrompt);
+    QApplication::processEvents();
+    caption = window.windowTitle().toStdString();
+    access = G().gIsAccess;
+    opened = G().gDatabasePath;
+    rows = window.Grid().RowCount();
+    EXPECT_TRUE(window.grab().save(QString::fromStdString(ScreenshotPath("main-window-named-database.png"))));
+    return 0;
+  };
+  EXPECT_EQ(program.Run({db_}), 0);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_TRUE(access);
+  EXPECT_EQ(opened, db_);
+  EXPECT_EQ(caption, "Dunmere Real Time - Database Name: sync.mdb");
+  EXPECT_GE(rows, 18) << "the file's tables fill the grid";
+  EXPECT_EQ(modRegistry::GetSetting("Database"), "MySql");
+}
+
 TEST_F(MainWindowTest, StartsWithoutADatabase) {
   window_->show();
   EXPECT_EQ(window_->windowTitle().toStdString(), "Dunmere Real Time");
