@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "dunmere_rt/common/AppGlobals.h"
+#include "dunmere_rt/database/DbAccess.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/TableGridModel.h"
 #include "platform/runtime/Event.h"
+#include "platform/runtime/Text.h"
 
 namespace dunmere_rt {
 
@@ -59,19 +61,39 @@ struct InterruptionWatch::State {
   int currentRow = 0;  // index into rows + 1; 0 when the current row is not asked for
   std::string command, appTitle;
   bool refresh = false;
+  Database database;
+  std::string connectionString, kind;  // as the operations' thread last gave them
   int pipe[2] = {-1, -1};
   std::thread reader;
   platform::Connection changed;
   struct sigaction oldInt {}, oldTerm {};
 
   void Copy(const TableGridModel& grid) {
+    std::string c = database.connectionString ? database.connectionString() : std::string();
+    std::string k = database.kind ? database.kind() : std::string();
     std::lock_guard<std::mutex> lock(mutex);
+    connectionString = std::move(c);
+    kind = std::move(k);
     rows.clear();
     currentRow = 0;
     for (int r = 1; r <= grid.RowCount(); ++r) {
       if (!grid.Row(r).ticked) continue;
       rows.push_back(grid.Row(r));
       if (r == grid.CurrentRow()) currentRow = int(rows.size());
+    }
+  }
+
+  // Whether the table's load committed after the grid last changed: its
+  // history (the text the grid was filled with) moved. Read on a connection
+  // of this thread's own; a database that cannot be read says nothing.
+  bool Committed(const GridRow& row) const {
+    if (connectionString.empty()) return false;
+    try {
+      auto c = dbaccess::NewConnection(connectionString);
+      dbaccess::EnsureOpen(c);
+      return GetLastRefreshed(c, platform::ToLower(row.tableName), kind) != row.lastModified;
+    } catch (const std::exception&) {
+      return false;  // told as interrupted: its line says what the grid knew
     }
   }
 
@@ -85,8 +107,12 @@ struct InterruptionWatch::State {
       const GridRow& r = rows[i];
       std::string status = r.status;
       if (status.empty() && int(i) + 1 == currentRow) {
-        status = "interrupted";
-        interrupted = r.tableName;
+        if (Committed(r)) {
+          status = refresh ? msg::kRefreshed : msg::kPopulated;
+        } else {
+          status = "interrupted";
+          interrupted = r.tableName;
+        }
       }
       out += r.tableName + "\t" + (status.empty() ? "not run" : status) +
              (r.statusReason.empty() ? "" : "\t" + r.statusReason) + "\n";
@@ -102,12 +128,10 @@ struct InterruptionWatch::State {
     if (!failed.empty()) why += "; failed: " + Join(failed);
     why += ". ";
     if (!interrupted.empty())
-      // Its load commits its rows and its history in one transaction: one
-      // that ended with the process (all but a commit of the last moment,
-      // which the table's line cannot show yet) kept nothing.
+      // Its load commits its rows and its history in one transaction, which
+      // ended with the process.
       why += "Table interrupted: " + interrupted +
-             "; its rows were rolled back and its history is unchanged (a load that had not committed keeps "
-             "nothing), so the next run " +
+             "; its rows were rolled back and its history is unchanged, so the next run " +
              (refresh ? "refreshes" : "loads") + " it again. ";
     if (!notRun.empty()) why += "Not run: " + Join(notRun) + ". ";
     why += "Run the command again to finish.\n";
@@ -115,9 +139,10 @@ struct InterruptionWatch::State {
   }
 };
 
-InterruptionWatch::InterruptionWatch(TableGridModel& grid, std::string commandWord, bool refresh)
+InterruptionWatch::InterruptionWatch(TableGridModel& grid, std::string commandWord, bool refresh, Database database)
     : state_(std::make_shared<State>()) {
   auto& s = *state_;
+  s.database = std::move(database);
   s.command = std::move(commandWord);
   s.appTitle = G().gAppTitle;
   s.refresh = refresh;

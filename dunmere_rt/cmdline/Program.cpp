@@ -224,12 +224,12 @@ int Program::RunCommandLine(const CommandPlan& plan) {
     switch (plan.command) {
       case Command::GetAll:
       case Command::GetByDate: {
-        InterruptionWatch watch(*grid_, plan.commandWord, false);
+        InterruptionWatch watch(*grid_, plan.commandWord, false, WatchedDatabase());
         status = LoadTables(plan);
         break;
       }
       case Command::RefreshDatabase: {
-        InterruptionWatch watch(*grid_, plan.commandWord, true);
+        InterruptionWatch watch(*grid_, plan.commandWord, true, WatchedDatabase());
         status = RefreshDatabase(plan);
         break;
       }
@@ -261,6 +261,13 @@ int Program::RunCommandLine(const CommandPlan& plan) {
   }
   ExitProgram();
   return status;
+}
+
+InterruptionWatch::Database Program::WatchedDatabase() {
+  return {[this] {
+            return G().gIsAccess ? modGeneralInfo::GetAccessConnectString(G().gDatabasePath) : ops_->mConnection;
+          },
+          [this] { return G().gIsAccess ? std::string() : platform::ToUpper(ops_->mDatabaseKind); }};
 }
 
 // The connection named on the command line, with the kind of database it

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dunmere_rt/cmdline/CommandLine.h"
+#include "dunmere_rt/cmdline/Interruption.h"
 #include "dunmere_rt/cmdline/RefreshSchedule.h"
 
 namespace dunmere_rt {
@@ -88,6 +89,8 @@ class Program : public ScheduleHost {
   enum class DbUse { GetAll, GetByDate, Refresh };
   bool OpenCommandDatabase(const cmdline::CommandPlan& plan, DbUse use);
   void UseCommandLineConnection(const cmdline::CommandPlan& plan);
+  // The open database as an interrupted run reads it back.
+  InterruptionWatch::Database WatchedDatabase();
   int LoadTables(const cmdline::CommandPlan& plan);
   int RefreshDatabase(const cmdline::CommandPlan& plan);
   int CreateDatabase(const cmdline::CommandPlan& plan);
