@@ -47,6 +47,7 @@
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/ado/Dao.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
@@ -143,6 +144,29 @@ TEST_F(MainWindowTest, ADatabaseFileOnTheCommandLineOpensAsAccessWhateverKindThe
   EXPECT_EQ(caption, "Dunmere Real Time - Database Name: sync.mdb");
   EXPECT_GE(rows, 18) << "the file's tables fill the grid";
   EXPECT_EQ(modRegistry::GetSetting("Database"), "MySql");
+}
+
+// A database file named on the command line that is not there: the window
+// says how to make one, as the command line does.
+TEST_F(MainWindowTest, ANamedDatabaseFileThatIsNotThereIsToldWithHowToMakeOne) {
+  window_.reset();
+  program_.reset();
+  const std::string missing = (platform::testing::TestDir() / "none.mdb").string();
+  std::string shown;
+  Program program;
+  program.runWindows = [&](Program& p) {
+    p.firstRun = false;
+    frmMain window(p);
+    ClickOnNextMessageBox("OK", &shown);
+    window.StartUp(p.skipDatabasePrompt);
+    return 0;
+  };
+  EXPECT_EQ(program.Run({missing}), 0);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(shown.find(missing + " database file not found."), 0u) << shown;
+  EXPECT_NE(shown.find("Create Database"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("DunmereRT /CREATEDATABASE"), std::string::npos) << shown;
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(MainWindowTest, StartsWithoutADatabase) {
@@ -334,6 +358,63 @@ TEST_F(MainWindowTest, LastModifiedHasOneDateFormAndShowsWholeAtTheOpeningSize) 
         QString::fromStdString(ScreenshotPath("main-window-reopened-" + std::to_string(grow) + ".png"))));
   }
   QApplication::setFont(desktop);
+}
+
+// The window tells a run's database failures in the words the command line
+// uses: a database another program holds is told in the status bar at once,
+// with the wait's bound, and in a box at the end of the wait; nothing loads.
+TEST_F(MainWindowTest, APopulateOfADatabaseAnotherProgramHoldsSaysSoAtOnceAndAtTheEnd) {
+  OpenNewDatabase();
+  // The wait passes at once on a fixed clock.
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  auto other = platform::ado::Connection::Create();
+  other->Open(modGeneralInfo::GetAccessConnectString(db_));
+  other->BeginTrans();
+  other->Execute("DELETE FROM history WHERE 1 = 0");
+  auto& grid = window_->Grid();
+  grid.SetTicked(grid.FindRow("Customer"), true);
+  std::string shown, panel;
+  OnNextMessageBox([&](QWidget* box) {
+    shown = WindowText(box);
+    panel = window_->StatusPanel(1);
+    EXPECT_TRUE(ClickButton(box, "OK"));
+  });
+  Find<QPushButton>("cmdPopulate")->click();
+  other->RollbackTrans();
+  other->Close();
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(shown, msg::DatabaseHeld(db_));
+  EXPECT_EQ(panel, msg::DatabaseHeldWaiting(db_, G().gCommandTimeout));
+  EXPECT_NE(Status("Customer"), "Populated");
+}
+
+// A server that refuses the login is told in the window as on the command
+// line: the driver's words, then the user and server tried and where the
+// connection is set (never the password). Needs the tests' MariaDB.
+TEST_F(MainWindowTest, AServerThatRefusesTheLoginIsToldWithTheUserAndServerTried) {
+  const char* live = std::getenv("KELVARO_TEST_MYSQL");
+  if (!live || !*live) GTEST_SKIP() << "KELVARO_TEST_MYSQL is not set: no MariaDB server for this run";
+  const auto pairs = platform::ado::ParseConnectionString(live);
+  const std::string server = platform::ado::ConnectionValue(pairs, {"SERVER"}),
+                    user = platform::ado::ConnectionValue(pairs, {"UID"});
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  set("Database", "MySql");
+  set("DatabaseName", "mysql");
+  set("Connection", "DRIVER={MariaDB Unicode};SERVER=" + server + ";PORT=" +
+                        platform::ado::ConnectionValue(pairs, {"PORT"}) + ";DATABASE=mysql;UID=" + user +
+                        ";PWD=not-the-password-42");
+  G().gIsAccess = false;
+  G().gDatabasePath = "mysql";
+  std::string shown;
+  ClickOnNextMessageBox("OK", &shown);
+  window_->StartUp(true);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_NE(shown.find("Access denied"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Tried user " + user + " on server " + server), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Database tab of the settings window"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("not-the-password-42"), std::string::npos) << shown;
 }
 
 // A handled error during Populate with error reporting off: its log entry is
