@@ -46,7 +46,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent) {
   // Every header whole, and each column as wide as its cells need up to a
   // limit (a long memo is scrolled or widened by the user, not cut into the
   // header's width); rows scrolled into view widen their columns too.
-  controlhost::FitColumnsToCells(this, {{}, kCellWidthLimitCharacters});
+  controlhost::FitColumnsToCells(this, {.mostCharacters = kCellWidthLimitCharacters});
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { emit headerClicked(section + 1); });
   connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { emit rowClicked(row + 1); });
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -111,18 +111,8 @@ void frmMain::BuildControls() {
   // cells (and the texts they show later), and the grid (7215 twips at
   // least) as wide as its columns, the tick column's label and the scroll
   // bar, so nothing scrolls sideways.
-  controlhost::FitColumnsToCells(vaSpreadDBinfo,
-                                 {[this](int c) { return TableGridLeastWidth(c, vaSpreadDBinfo); }, 0});
-  {
-    auto holdColumns = [this] {
-      QHeaderView* h = vaSpreadDBinfo->horizontalHeader();
-      const int columns = h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + TableGridLeastWidth(3, vaSpreadDBinfo);
-      const int scrollBar = vaSpreadDBinfo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vaSpreadDBinfo);
-      vaSpreadDBinfo->setMinimumWidth(std::max(481, columns + scrollBar + 2 * vaSpreadDBinfo->frameWidth()));
-    };
-    holdColumns();
-    connect(vaSpreadDBinfo->horizontalHeader(), &QHeaderView::sectionResized, this, holdColumns);
-  }
+  controlhost::FitColumnsToCells(vaSpreadDBinfo, {.least = [this](int c) { return TableGridLeastWidth(c, vaSpreadDBinfo); },
+                                                   .minimumWidth = [] { return 481; }});
   connect(vaSpreadDBinfo, &QTableView::clicked, this,
           [this](const QModelIndex& i) { Guarded(this, [&] { GridClicked(TableGridItemModel::RowOf(i)); }); });
   connect(vaSpreadDBinfo, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {

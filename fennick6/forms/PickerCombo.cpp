@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "fennick6/ListRows.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/controlhost/FormKit.h"
 #include "platform/controlhost/UserControl.h"
 #include "platform/runtime/Text.h"
@@ -57,6 +58,11 @@ PickerCombo::PickerCombo(QWidget* parent) : QComboBox(parent) {
   setModel(model_);
   setView(table_);
   setModelColumn(0);
+  // The columns keep the widths the picker gives them, wider where a cell
+  // needs it, and the list is as wide as they are.
+  controlhost::FitColumnsToCells(
+      table_, {.least = [this](int c) { return c < int(designed_.size()) ? designed_[std::size_t(c)] : 0; },
+               .minimumWidth = [this] { return listWidth_; }});
   table_->viewport()->installEventFilter(this);
 }
 
@@ -77,11 +83,13 @@ bool PickerCombo::eventFilter(QObject* watched, QEvent* event) {
 
 void PickerCombo::SetColumns(const std::vector<std::int32_t>& widths, std::int32_t listWidth) {
   model_->setColumnCount(int(widths.size()));
+  designed_.assign(widths.size(), 0);
   for (std::size_t i = 0; i < widths.size(); ++i) {
     table_->setColumnHidden(int(i), widths[i] == 0);
-    if (widths[i] > 0) table_->setColumnWidth(int(i), controlhost::TwipsToPixelsX(widths[i], this));
+    if (widths[i] > 0) designed_[i] = controlhost::TwipsToPixelsX(widths[i], this);
   }
-  table_->setMinimumWidth(controlhost::TwipsToPixelsX(listWidth, this));
+  listWidth_ = controlhost::TwipsToPixelsX(listWidth, this);
+  controlhost::FitColumnsNow(table_);
 }
 
 std::int32_t PickerCombo::ColumnCount() const { return model_->columnCount(); }

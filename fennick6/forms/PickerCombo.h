@@ -50,6 +50,8 @@ class PickerCombo : public QComboBox {
  private:
   QStandardItemModel* model_;
   QTableView* table_;
+  std::vector<int> designed_;  // the columns' widths as the picker gives them (pixels)
+  int listWidth_ = 0;
   bool dropped_ = false;
 };
 

@@ -86,8 +86,13 @@ class CellColumnFitter : public QObject {
       }
       others += header->sectionSize(c);
     }
-    if (fill >= 0 && fill < count && !header->isSectionHidden(fill))
-      header->resizeSection(fill, std::max(cells(fill), view_->viewport()->width() - others));
+    const bool filling = fill >= 0 && fill < count && !header->isSectionHidden(fill);
+    const int fillCells = filling ? cells(fill) : 0;
+    if (rule_.minimumWidth) {
+      const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+      view_->setMinimumWidth(std::max(rule_.minimumWidth(), others + fillCells + scrollBar + 2 * view_->frameWidth()));
+    }
+    if (filling) header->resizeSection(fill, std::max(fillCells, view_->viewport()->width() - others));
     afresh_ = false;
   }
 

@@ -19,11 +19,15 @@ int CellWidthFor(const QAbstractItemView* view, const QString& text, bool checkB
 struct CellColumnRule {
   // A width the column keeps at the least (0: none), for texts that come
   // later, so the grid does not widen as they come.
-  std::function<int(int column)> least;
+  std::function<int(int column)> least = {};
   // The widest a column grows by its cells, in average characters of the
   // view's font (0: no bound); a longer text, such as a memo, is cut there
   // and the person widens the column.
   int mostCharacters = 0;
+  // When set, the view is kept at least this wide and as wide as its
+  // columns need (with its frame and a vertical scroll bar), so that
+  // nothing scrolls sideways.
+  std::function<int()> minimumWidth = {};
 };
 
 // Keeps each column of the view's header (a table's or a tree's; not one

@@ -58,6 +58,7 @@ void DropDownAndClickTheThirdRow(PickerCombo* c, const std::string& shot) {
       << "a list of " << view->viewport()->width() << "x" << view->viewport()->height() << " for " << c->RowCount()
       << " rows";
   EXPECT_GE(view->window()->height(), rows * view->rowHeight(0));
+  EXPECT_GT(ExpectNoCutCells(view), 2);
   EXPECT_TRUE(view->window()->grab().save(QString::fromStdString(ScreenshotPath(shot))));
   const QRect third = view->visualRect(view->model()->index(2, shown));
   ASSERT_TRUE(view->viewport()->rect().contains(third)) << "the third row is not in view";

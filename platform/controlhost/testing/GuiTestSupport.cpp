@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTreeView>
 #include <QTabWidget>
 #include <QTimer>
@@ -409,8 +410,11 @@ int ExpectRowsWhole(QAbstractItemView* view, const QModelIndex& parent, bool all
   for (int r = 0; r < model->rowCount(parent); ++r) {
     const QModelIndex first = model->index(r, 0, parent);
     const QRect row = view->visualRect(first);
+    auto* table = qobject_cast<QTableView*>(view);
     if (allRows || (row.bottom() >= shown.top() && row.top() <= shown.bottom()))
-      for (int c = 0; c < model->columnCount(parent); ++c) checked += ExpectCellWhole(view, model->index(r, c, parent));
+      for (int c = 0; c < model->columnCount(parent); ++c)
+        if (!(table && table->isColumnHidden(c)) && !(tree && tree->isColumnHidden(c)))
+          checked += ExpectCellWhole(view, model->index(r, c, parent));
     if (tree && tree->isExpanded(first)) checked += ExpectRowsWhole(view, first, allRows);
   }
   return checked;
