@@ -127,6 +127,10 @@ std::string ChildValue(pugi::xml_node n, std::string_view name) {
   return platform::xml::ChildText(n, name);
 }
 std::string Serialize(pugi::xml_node n) { return platform::xml::OuterXml(n); }
+bool IsTrueText(std::string_view v) {
+  v = platform::Trim(v);
+  return v == "1" || IEquals(v, "true");
+}
 
 RecordIndex IndexRecord(pugi::xml_node ret, const TypeInfo& type) {
   RecordIndex ix;
@@ -162,10 +166,10 @@ RecordIndex IndexRecord(pugi::xml_node ret, const TypeInfo& type) {
     }
   }
   auto active = platform::xml::Child(ret, "IsActive");
-  if (active) ix.active = IEquals(NodeText(active), "true") ? 1 : 0;
+  if (active) ix.active = IsTrueText(NodeText(active)) ? 1 : 0;
   else if (type.hasActive) ix.active = 1;
   auto paid = platform::xml::Child(ret, "IsPaid");
-  if (paid) ix.paid = IEquals(NodeText(paid), "true") ? 1 : 0;
+  if (paid) ix.paid = IsTrueText(NodeText(paid)) ? 1 : 0;
   auto created = ParseDateTime(ChildValue(ret, "TimeCreated"));
   auto modified = ParseDateTime(ChildValue(ret, "TimeModified"));
   ix.created = created.value_or(0);

@@ -149,6 +149,9 @@ std::shared_ptr<CompanyFile> CreateCompanyFile(const std::string& path, const Ho
 // Text of a node's pcdata as QuickBooks reads request text.
 std::string NodeText(pugi::xml_node n);
 std::string ChildValue(pugi::xml_node n, std::string_view name);
+// A qbXML boolean as QuickBooks reads it, written "true" or "1" (the library
+// writes the flat lists' flags as "1"), any case, blanks around.
+bool IsTrueText(std::string_view v);
 std::string Serialize(pugi::xml_node n);
 // A stored transaction (its Ret text) in the summary form the query of all
 // transactions answers with; empty when the text does not parse.

@@ -57,6 +57,7 @@ Answer Engine::DataExtDefAdd(pugi::xml_node rq) {
   auto r = d.append_child("DataExtDefRet");
   r.append_child("ListID").text().set(key.c_str());
   for (auto c : xml::ChildElements(add)) r.append_copy(c);
+  if (auto refused = RefuseTooLong(r, {}, country_, online_)) return *refused;
   file_.Put(r, *FindType("DataExtDef"));
   r.remove_child("ListID");
   Answer a;
@@ -95,6 +96,7 @@ Answer Engine::DataExtDefMod(pugi::xml_node rq) {
   if (newKey != key) {
     if (auto n = xml::Child(r, "DataExtName")) n.text().set(newName.c_str());
     if (auto id = xml::Child(r, "ListID")) id.text().set(newKey.c_str());
+    if (auto refused = RefuseTooLong(r, {}, country_, online_)) return *refused;
     file_.Remove(key);
   }
   file_.Put(r, *FindType("DataExtDef"));
@@ -141,6 +143,10 @@ Answer Engine::DataExtWrite(pugi::xml_node rq, bool del) {
   pugi::xml_document dd;
   xml::Parse(dd, def.Text(0));
   std::string dataType = ChildValue(dd.document_element(), "DataExtType");
+  // A text field holds as many characters as its type says.
+  const std::string value = ChildValue(op, "DataExtValue");
+  const std::size_t valueMax = dataType == "STR255TYPE" ? 255 : dataType == "STR1024TYPE" ? 1024 : 0;
+  if (!del && valueMax && platform::Utf8Length(value) > valueMax) return TooLong("DataExtValue", value);
 
   pugi::xml_document d;
   xml::Parse(d, row->xml);
@@ -170,7 +176,7 @@ Answer Engine::DataExtWrite(pugi::xml_node rq, bool del) {
     e.append_child("OwnerID").text().set(owner.c_str());
     e.append_child("DataExtName").text().set(name.c_str());
     e.append_child("DataExtType").text().set(dataType.c_str());
-    e.append_child("DataExtValue").text().set(ChildValue(op, "DataExtValue").c_str());
+    e.append_child("DataExtValue").text().set(value.c_str());
     body = Serialize(e);
   } else {
     body = "<DataExtDelRet><OwnerID>" + xml::EscapeText(owner) + "</OwnerID><DataExtName>" +

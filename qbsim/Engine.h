@@ -112,6 +112,7 @@ class Engine {
   // Appends the record `xml` to `out` as the shape asks for it.
   void ShapeRecord(std::string& out, std::string_view xml, const Shape& shape);
   std::string Country() { return country_; }
+  bool Online() const { return online_; }
 
  private:
   // The rows a query found (rowids of the table its render reads), answered
@@ -207,5 +208,10 @@ std::optional<int> MaxTextLength(const QbxmlTemplates::LayoutField& field, bool 
 // every text fits. A text `before` holds at the same place unchanged (a
 // modify's untouched fields) is not checked again.
 std::optional<Answer> RefuseTooLong(pugi::xml_node ret, pugi::xml_node before, const std::string& country, bool online);
+// The refusal of a text too long for the element it was given in.
+Answer TooLong(std::string_view element, const std::string& text);
+// The same for one text of a field (`element` its name in the message).
+std::optional<Answer> RefuseTooLong(const QbxmlTemplates::LayoutField& field, std::string_view element,
+                                    const std::string& text, bool online);
 
 }  // namespace QbSim

@@ -27,6 +27,17 @@ namespace {
 
 using generate::Filler;
 
+// `stem` made exactly `length` characters long with words after it (cut
+// short where it is longer); never ending in a blank, which QuickBooks does
+// not keep.
+std::string TextOfLength(std::string stem, std::size_t length) {
+  static constexpr std::string_view kWords = " and Partners Trading International Holdings Group";
+  for (std::size_t at = 0; platform::Utf8Length(stem) < length; at = (at + 1) % kWords.size()) stem += kWords[at];
+  stem = platform::Utf8Left(stem, length);
+  if (!stem.empty() && stem.back() == ' ') stem.back() = '.';
+  return stem;
+}
+
 struct Gen {
   CompanyFile& file;
   SessionState state;
@@ -86,7 +97,7 @@ struct Gen {
     pugi::xml_document d;
     if (!xml::Parse(d, row->xml).ok) return;
     auto rec = d.document_element();
-    Filler(fillRng, fillCounter, NowSeconds(), engine.Country()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
+    Filler(fillRng, fillCounter, NowSeconds(), engine.Country(), engine.Online()).Fill(rec, *layout, ChildValue(rec, "TxnDate"));
     OrderRecord(rec, engine.Country());
     file.Put(rec, *FindType(row->type));
   }
@@ -131,11 +142,34 @@ struct Gen {
       for (int i = 1; i <= 3; ++i) {
         std::string body;
         if (auto name = layout->Child("Name"))
-          body = "<Name>" + xml::EscapeText(generate::NumberedText(type.name, i, *name)) + "</Name>";
+          body = "<Name>" + xml::EscapeText(generate::NumberedText(type.name, i, *name, engine.Online())) + "</Name>";
         if (i == 3 && type.hasActive) body += "<IsActive>false</IsActive>";
         Add(type.name, body);
       }
     }
+  }
+  // The longest text the edition's layout lets a field of the record type
+  // hold (31 where the layout sets none).
+  std::size_t Limit(const std::string& type, std::initializer_list<const char*> path) {
+    const QbxmlTemplates::LayoutField* f = RecordLayout(type + "Ret", engine.Country());
+    for (const char* step : path) f = f ? f->Child(step) : nullptr;
+    auto max = f ? MaxTextLength(*f, engine.Online()) : std::nullopt;
+    return std::size_t(std::max(1, max.value_or(31)));
+  }
+  // Records of the type nested under one another, each name as long as the
+  // layout takes, until the full name is as long as it may be; `extra` goes
+  // into every one. The full name of the deepest.
+  std::string Chain(const std::string& type, std::string_view stem, const std::string& extra) {
+    const std::size_t nameMax = Limit(type, {"Name"}), fullMax = Limit(type, {"FullName"});
+    std::string full;
+    for (int level = 1; platform::Utf8Length(full) + 2 <= fullMax; ++level) {
+      std::size_t room = full.empty() ? fullMax : fullMax - platform::Utf8Length(full) - 1;
+      std::string name = TextOfLength(std::string(stem) + " " + IntToText(level), std::min(nameMax, room));
+      Add(type, "<Name>" + xml::EscapeText(name) + "</Name>" + (full.empty() ? std::string() : Ref("ParentRef", full)) +
+                    extra);
+      full = full.empty() ? name : full + ":" + name;
+    }
+    return full;
   }
   static std::string Ref(const char* el, const std::string& name) {
     return std::string("<") + el + "><FullName>" + xml::EscapeText(name) + "</FullName></" + el + ">";
@@ -181,6 +215,33 @@ std::string WithFeatures(std::string prefs, const Features& f) {
     on("IsMultiLocationInventoryEnabled");
   }
   return prefs;
+}
+
+// Names as long as QuickBooks takes them, nested as deep as their full
+// names go, and a sale that names them with a memo and a line at their
+// limits: the texts a database must hold whole.
+void NamesAtTheirLimits(Gen& g, const std::string& tax) {
+  g.Chain("Customer", "Limit Customer", "");
+  const std::string job = g.Chain("Customer", "Longest Job", "");
+  g.Add("Customer", "<Name>" + xml::EscapeText(TextOfLength("Café Müller 東京 Ñandú Łódź", g.Limit("Customer", {"Name"}))) +
+                        "</Name>");
+  g.Add("Vendor", "<Name>" + xml::EscapeText(TextOfLength("Limit Vendor", g.Limit("Vendor", {"Name"}))) + "</Name>");
+  const std::string terms = TextOfLength("Net 45 Limit Terms", g.Limit("StandardTerms", {"Name"}));
+  g.Add("StandardTerms", "<Name>" + xml::EscapeText(terms) + "</Name><StdDueDays>45</StdDueDays>");
+  g.Add("DateDrivenTerms", "<Name>" + xml::EscapeText(TextOfLength("10th Limit Terms", g.Limit("DateDrivenTerms", {"Name"}))) +
+                               "</Name><DayOfMonthDue>10</DayOfMonthDue>");
+  const std::string cls = g.Chain("Class", "Limit Class", "");
+  const std::string account = g.Chain("Account", "Limit Income", "<AccountType>Income</AccountType>");
+  const std::string item = g.Chain("ItemService", "Limit Service",
+                                   tax + "<SalesOrPurchase><Desc>Limit service</Desc><Price>10.00</Price>" +
+                                       Gen::Ref("AccountRef", account) + "</SalesOrPurchase>");
+  g.Add("Invoice", Gen::Ref("CustomerRef", job) + Gen::Ref("ClassRef", cls) +
+                       Gen::Ref("ARAccountRef", "Accounts Receivable") + "<TxnDate>" + g.Date(-1) + "</TxnDate>" +
+                       Gen::Ref("TermsRef", terms) + "<Memo>" +
+                       xml::EscapeText(TextOfLength("Limit memo", g.Limit("Invoice", {"Memo"}))) +
+                       "</Memo><InvoiceLineAdd>" + Gen::Ref("ItemRef", item) + "<Desc>" +
+                       xml::EscapeText(TextOfLength("Limit line", g.Limit("Invoice", {"InvoiceLineRet", "Desc"}))) +
+                       "</Desc><Quantity>2</Quantity><Rate>10.00</Rate></InvoiceLineAdd>");
 }
 
 const char* const kFirst[] = {"Alice", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Grace", "Hiro",
@@ -781,6 +842,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                                   "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
                                                   "<Amount>12.00</Amount></ExpenseLineAdd>"));
     }
+    if (options.namesAtLimits) NamesAtTheirLimits(g, tax);
     g.FromLayouts();
   } catch (...) {
     if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();

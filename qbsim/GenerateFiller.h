@@ -21,12 +21,13 @@ namespace xml = platform::xml;
 using platform::IntToText;
 
 
-// "stem number", cut to the length the field's layout allows: a short field
-// keeps the start of the stem and the whole number.
-inline std::string NumberedText(std::string_view stem, int number, const QbxmlTemplates::LayoutField& field) {
+// "stem number", cut to the length the field's layout allows the edition: a
+// short field keeps the start of the stem and the whole number.
+inline std::string NumberedText(std::string_view stem, int number, const QbxmlTemplates::LayoutField& field,
+                                bool online) {
   std::string n = IntToText(number);
   std::string v = std::string(stem) + " " + n;
-  size_t max = size_t(std::max(1, field.CommentLength().value_or(31)));
+  size_t max = size_t(std::max(1, MaxTextLength(field, online).value_or(31)));
   if (v.size() > max) v = n.size() + 1 < max ? std::string(stem.substr(0, max - n.size() - 1)) + " " + n : n.substr(0, max);
   return v;
 }
@@ -39,8 +40,8 @@ inline std::string NumberedText(std::string_view stem, int number, const QbxmlTe
 // filled, and none when the record already holds one of them.
 class Filler {
  public:
-  Filler(std::mt19937& rng, int& counter, std::int64_t now, std::string country)
-      : rng_(rng), counter_(counter), now_(now), country_(std::move(country)) {}
+  Filler(std::mt19937& rng, int& counter, std::int64_t now, std::string country, bool online)
+      : rng_(rng), counter_(counter), now_(now), country_(std::move(country)), online_(online) {}
 
   void Fill(pugi::xml_node node, const QbxmlTemplates::LayoutField& layout, const std::string& txnDate) {
     const auto& kids = layout.children;
@@ -137,7 +138,7 @@ class Filler {
     // Which account is the company's receivables or payables account is
     // QuickBooks' to say, never a made-up value's.
     if (name == "SpecialAccountType") return "";
-    if (t == "STRTYPE") return NumberedText(f.name, ++counter_, f);
+    if (t == "STRTYPE") return NumberedText(f.name, ++counter_, f, online_);
     if (t == "BOOLTYPE") return "false";
     if (t == "AMTTYPE") return platform::FormatFixed((1000 + Pick(90000)) / 100.0, 2);
     if (t == "PRICETYPE") return platform::FormatFixed((100 + Pick(9900)) / 100.0, 2);
@@ -179,6 +180,7 @@ class Filler {
   int& counter_;  // numbers the texts across the whole company
   std::int64_t now_;
   std::string country_;
+  bool online_;
 };
 
 }  // namespace QbSim::generate

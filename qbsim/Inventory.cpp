@@ -38,7 +38,6 @@ std::string FixedText(std::int64_t v, int minDecimals) {
   return (v < 0 ? "-" : "") + whole + (decimals.empty() ? "" : "." + decimals);
 }
 
-bool IsTrue(std::string_view v) { return platform::IEquals(platform::Trim(v), "true") || platform::Trim(v) == "1"; }
 
 bool IsStockItem(std::string_view type) { return type == "ItemInventory" || type == "ItemInventoryAssembly"; }
 
@@ -92,7 +91,7 @@ std::string ItemOf(pugi::xml_node line, const char* ref = "ItemRef") { return Ch
 // What a line's quantity still owes: a purchase order's not yet received,
 // a sales order's not yet invoiced; nothing once closed.
 std::int64_t OpenQuantity(pugi::xml_node line, const char* done) {
-  if (IsTrue(ChildValue(line, "IsManuallyClosed"))) return 0;
+  if (IsTrueText(ChildValue(line, "IsManuallyClosed"))) return 0;
   return std::max<std::int64_t>(0, Fixed(ChildValue(line, "Quantity")) - Fixed(ChildValue(line, done)));
 }
 
@@ -114,7 +113,7 @@ void CompanyFile::KeepQuantities(const std::optional<Row>& old, pugi::xml_node n
   // `sign` -1 takes back what the stored form moved.
   auto collect = [&](pugi::xml_node t, int sign) {
     // A pending sale or build moves nothing until it is final.
-    if (!t || IsTrue(ChildValue(t, "IsPending"))) return;
+    if (!t || IsTrueText(ChildValue(t, "IsPending"))) return;
     const int s = sign * rule->sign;
     switch (rule->moves) {
       case Moves::Purchase:
@@ -157,11 +156,11 @@ void CompanyFile::KeepQuantities(const std::optional<Row>& old, pugi::xml_node n
         break;
       }
       case Moves::OnOrder:
-        if (IsTrue(ChildValue(t, "IsManuallyClosed")) || IsTrue(ChildValue(t, "IsFullyReceived"))) return;
+        if (IsTrueText(ChildValue(t, "IsManuallyClosed")) || IsTrueText(ChildValue(t, "IsFullyReceived"))) return;
         ForEachItemLine(t, [&](pugi::xml_node l) { moves[ItemOf(l)].onOrder += s * OpenQuantity(l, "ReceivedQuantity"); });
         break;
       case Moves::OnSalesOrder:
-        if (IsTrue(ChildValue(t, "IsManuallyClosed")) || IsTrue(ChildValue(t, "IsFullyInvoiced"))) return;
+        if (IsTrueText(ChildValue(t, "IsManuallyClosed")) || IsTrueText(ChildValue(t, "IsFullyInvoiced"))) return;
         ForEachItemLine(t, [&](pugi::xml_node l) { moves[ItemOf(l)].onSalesOrder += s * OpenQuantity(l, "Invoiced"); });
         break;
     }

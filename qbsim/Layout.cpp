@@ -145,14 +145,24 @@ std::optional<Answer> FirstTooLong(pugi::xml_node node, const QbxmlTemplates::La
       continue;
     }
     std::string text = k.text().get();
-    auto max = MaxTextLength(*field, online);
-    if (!max || *max <= 0 || platform::Utf8Length(text) <= std::size_t(*max) || kept.count({at, text})) continue;
-    return Error(3070, "The string \"" + text + "\" in the field \"" + k.name() + "\" is too long.");
+    if (kept.count({at, text})) continue;
+    if (auto refused = RefuseTooLong(*field, k.name(), text, online)) return refused;
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<Answer> RefuseTooLong(const QbxmlTemplates::LayoutField& field, std::string_view element,
+                                    const std::string& text, bool online) {
+  auto max = MaxTextLength(field, online);
+  if (!max || *max <= 0 || platform::Utf8Length(text) <= std::size_t(*max)) return std::nullopt;
+  return TooLong(element, text);
+}
+
+Answer TooLong(std::string_view element, const std::string& text) {
+  return Error(3070, "The string \"" + text + "\" in the field \"" + std::string(element) + "\" is too long.");
+}
 
 std::optional<Answer> RefuseTooLong(pugi::xml_node ret, pugi::xml_node before, const std::string& country,
                                     bool online) {

@@ -100,7 +100,7 @@ Answer BillToPayQuery(CompanyFile& file, pugi::xml_node rq) {
       if (auto c = xml::Child(r, e)) body += Serialize(c);
     };
     if (bill) {
-      if (platform::IEquals(platform::Trim(ChildValue(r, "IsPaid")), "true")) continue;
+      if (IsTrueText(ChildValue(r, "IsPaid"))) continue;
       std::string due = ChildValue(r, "AmountDue");
       if (due.empty()) due = ChildValue(r, "OpenAmount");
       if (Cents(due).value_or(0) == 0) continue;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "qbsim/CompanyFile.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -114,7 +115,7 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
   t.taxItem = RefName(r, "ItemSalesTaxRef");
   t.created = xml::ChildText(r, "TimeCreated");
   t.modified = xml::ChildText(r, "TimeModified");
-  t.pending = xml::ChildText(r, "IsPending") == "true";
+  t.pending = IsTrueText(xml::ChildText(r, "IsPending"));
   for (const char* e : {"CustomerRef", "VendorRef", "PayeeEntityRef", "EntityRef", "EmployeeRef"})
     if (auto c = xml::Child(r, e)) {
       t.entity = xml::ChildText(c, "FullName");
@@ -136,12 +137,12 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
       t.openBalance = Currency::Parse(platform::Trim(xml::Text(c))).value_or(Currency());
       break;
     }
-  if (type == "Invoice" || type == "Bill" || type == "Charge") t.open = xml::ChildText(r, "IsPaid") != "true" && t.openBalance.Raw() != 0;
+  if (type == "Invoice" || type == "Bill" || type == "Charge") t.open = !IsTrueText(xml::ChildText(r, "IsPaid")) && t.openBalance.Raw() != 0;
   if (type == "PurchaseOrder")
-    t.open = xml::ChildText(r, "IsFullyReceived") != "true" && xml::ChildText(r, "IsManuallyClosed") != "true";
+    t.open = !IsTrueText(xml::ChildText(r, "IsFullyReceived")) && !IsTrueText(xml::ChildText(r, "IsManuallyClosed"));
   if (type == "SalesOrder")
-    t.open = xml::ChildText(r, "IsFullyInvoiced") != "true" && xml::ChildText(r, "IsManuallyClosed") != "true";
-  if (type == "Estimate") t.open = xml::ChildText(r, "IsActive") != "false";
+    t.open = !IsTrueText(xml::ChildText(r, "IsFullyInvoiced")) && !IsTrueText(xml::ChildText(r, "IsManuallyClosed"));
+  if (type == "Estimate") t.open = !r.child("IsActive") || IsTrueText(xml::ChildText(r, "IsActive"));
   // Mileage is kept with the transactions but posts nothing.
   t.posting = !OneOf(type, {"Estimate", "SalesOrder", "PurchaseOrder", "VehicleMileage"}) && !t.pending;
 

@@ -93,6 +93,11 @@ struct GenerateOptions {
   // hundred, and one invoice long enough that its lines alone outgrow a
   // load's block and a database's batch of rows. N > 0 gives every document N.
   int linesPerTxn = 0;
+  // Names as long as QuickBooks takes them (a customer's and a vendor's 41
+  // characters, a job's full name of 209 five levels down, an item's,
+  // account's and class's 31 and 159, a term's 31) and a sale naming them
+  // with a memo and a line description of 4,095.
+  bool namesAtLimits = false;
 };
 // The item lines of the long invoice of the mix.
 constexpr int kLongInvoiceLines = 1500;

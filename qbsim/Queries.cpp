@@ -106,10 +106,8 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
   // their own; the other transactions' by IncludeLineItems.
   const char* linesElement =
       std::string_view(types.front()->name) == "BuildAssembly" ? "IncludeComponentLineItems" : "IncludeLineItems";
-  shape.includeLines = IEquals(platform::Trim(ChildValue(rq, linesElement)), "true") ||
-                       platform::Trim(ChildValue(rq, linesElement)) == "1";
-  shape.includeLinked = IEquals(platform::Trim(ChildValue(rq, "IncludeLinkedTxns")), "true") ||
-                        platform::Trim(ChildValue(rq, "IncludeLinkedTxns")) == "1";
+  shape.includeLines = IsTrueText(ChildValue(rq, linesElement));
+  shape.includeLinked = IsTrueText(ChildValue(rq, "IncludeLinkedTxns"));
   for (auto o : xml::Children(rq, "OwnerID")) shape.owners.push_back(std::string(platform::Trim(NodeText(o))));
   for (auto e : xml::Children(rq, "IncludeRetElement"))
     shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));

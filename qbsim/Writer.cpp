@@ -50,8 +50,6 @@ std::string Money(double v) {
 }
 double Num(std::string_view s) { return platform::ParseDouble(platform::Trim(s)).value_or(0); }
 
-// A "true" or "1" flag.
-bool IEqualsTrue(std::string_view v) { return IEquals(platform::Trim(v), "true") || platform::Trim(v) == "1"; }
 
 }  // namespace
 
@@ -175,7 +173,7 @@ void Writer::ExpandGroup(pugi::xml_node group, const std::string& itemLineName) 
   // Purchases' group lines carry no printing choice.
   if (!group.child("IsPrintItemsInGroup") && itemLineName != "ItemLineRet")
     group.append_child("IsPrintItemsInGroup").text().set(
-        IEqualsTrue(ChildValue(g, "IsPrintItemsInGroup")) ? "true" : "false");
+        IsTrueText(ChildValue(g, "IsPrintItemsInGroup")) ? "true" : "false");
   double total = 0;
   std::vector<pugi::xml_node> made;
   for (auto gl : xml::Children(g, "ItemGroupLine")) {

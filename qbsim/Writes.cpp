@@ -273,9 +273,7 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     std::string longest = LongestMovedName(file_, type, *placed);
     const QbxmlTemplates::LayoutField* layout = longest.empty() ? nullptr : RecordLayout(ret.name(), country_);
     const QbxmlTemplates::LayoutField* full = layout ? layout->Child("FullName") : nullptr;
-    auto max = full ? MaxTextLength(*full, online_) : std::nullopt;
-    if (max && platform::Utf8Length(longest) > std::size_t(*max))
-      return Error(3070, "The string \"" + longest + "\" in the field \"FullName\" is too long.");
+    if (auto refused = full ? RefuseTooLong(*full, "FullName", longest, online_) : std::nullopt) return *refused;
     renamed = MoveSubRecords(file_, type, *placed);
   }
   if (type.txn) {
@@ -417,7 +415,15 @@ Answer Engine::TxnVoid(pugi::xml_node rq) {
   };
   zero(ret);
   std::string memo = ChildValue(ret, "Memo");
-  if (!platform::IStartsWith(memo, "VOID:")) SetChild(ret, "Memo", "VOID: " + memo);
+  if (!platform::IStartsWith(memo, "VOID:")) {
+    // The mark goes before the memo, which keeps what the field still holds.
+    std::string voided = "VOID: " + memo;
+    const QbxmlTemplates::LayoutField* layout = RecordLayout(ret.name(), country_);
+    const QbxmlTemplates::LayoutField* field = layout ? layout->Child("Memo") : nullptr;
+    if (auto max = field ? MaxTextLength(*field, online_) : std::nullopt; max && *max > 0)
+      voided = platform::Utf8Left(voided, std::size_t(*max));
+    SetChild(ret, "Memo", voided);
+  }
   w.Touch(ret);
   OrderRecord(ret, country_);
   file_.Put(ret, *type);

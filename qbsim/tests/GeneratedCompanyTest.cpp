@@ -1,9 +1,14 @@
 // A plain client of the request processor, made through the class factory,
 // runs every request family on a generated company.
+#include <map>
 #include <set>
 
+#include "qbsim/CompanyFile.h"
+#include "qbsim/Engine.h"
+#include "qbsim/Sqlite.h"
 #include "qbsim/tests/SimTestSupport.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Text.h"
 
 using namespace QbSimTest;
 using platform::xml::ChildText;
@@ -143,6 +148,66 @@ TEST(QbSimGenerate, GeneratedRecordsFillTheOptionalFieldsOfTheirLayout) {
   EXPECT_EQ(ChildText(ir, "SalesTaxPercentage"), "");
   EXPECT_EQ(ChildText(ir, "SalesTaxTotal"), "0.00");
   EXPECT_FALSE(ir.child("TotalAmount"));
+}
+
+}  // namespace
+
+namespace {
+
+// The longest text of each element name (its record type's field) a
+// company's records hold, counted in characters.
+std::map<std::string, std::size_t> Longest(const std::string& path, const std::string& type, const char* field) {
+  std::map<std::string, std::size_t> out;
+  pugi::xml_document d;
+  platform::xml::Parse(d, QbSim::Dump(path, type));
+  for (auto rs : platform::xml::ChildElements(d.document_element().first_child()))
+    for (auto r : platform::xml::ChildElements(rs)) {
+      auto& m = out[r.name()];
+      m = std::max(m, platform::Utf8Length(ChildText(r, field)));
+    }
+  return out;
+}
+
+TEST(QbSimGenerate, AGeneratedCompanyHoldsNamesAtTheirLimitsAndNothingLonger) {
+  struct Edition {
+    const char* country;
+    bool online;
+  };
+  for (const Edition& e : {Edition{"US", false}, Edition{"CA", false}, Edition{"US", true}}) {
+    SCOPED_TRACE(std::string(e.country) + (e.online ? " online" : ""));
+    auto path = (platform::testing::TestDir() / (std::string(e.country) + (e.online ? "o" : "") + ".qbw")).string();
+    QbSim::HostInfo host;
+    host.productName = QbSim::kFullFeaturedProduct;
+    host.country = e.country;
+    host.online = e.online;
+    QbSim::GenerateOptions o;
+    o.scale = 60;
+    o.namesAtLimits = true;
+    QbSim::Generate(path, host, o);
+    auto f = QbSim::CompanyFile::Open(path);
+    QbSim::Stmt s(f->db(), "SELECT xml FROM records");
+    int records = 0;
+    while (s.Step()) {
+      pugi::xml_document d;
+      ASSERT_TRUE(platform::xml::Parse(d, s.Text(0)).ok);
+      auto refused = QbSim::RefuseTooLong(d.document_element(), {}, e.country, e.online);
+      EXPECT_FALSE(refused) << refused->message;
+      ++records;
+    }
+    EXPECT_GT(records, 100);
+  }
+  auto path = (platform::testing::TestDir() / "limits.qbw").string();
+  QbSim::GenerateOptions o;
+  o.namesAtLimits = true;
+  QbSim::Generate(path, {}, o);
+  EXPECT_EQ(Longest(path, "Customer", "Name")["CustomerRet"], 41u);
+  EXPECT_EQ(Longest(path, "Customer", "FullName")["CustomerRet"], 209u);
+  EXPECT_EQ(Longest(path, "Vendor", "Name")["VendorRet"], 41u);
+  for (const char* type : {"ItemService", "Account", "Class"}) {
+    EXPECT_EQ(Longest(path, type, "Name")[std::string(type) + "Ret"], 31u) << type;
+    EXPECT_EQ(Longest(path, type, "FullName")[std::string(type) + "Ret"], 159u) << type;
+  }
+  EXPECT_EQ(Longest(path, "StandardTerms", "Name")["StandardTermsRet"], 31u);
 }
 
 }  // namespace

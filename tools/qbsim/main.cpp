@@ -1,6 +1,6 @@
 // qbsim: the command-line tool of the simulated QuickBooks.
 //   qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]
-//   qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--country ...] [--versions ...] [--product TEXT]
+//   qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--at-limits] [--country ...] [--versions ...] [--product TEXT]
 //   qbsim import FILE FIXTURE.xml
 //   qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]
 //   qbsim fault FILE [N:KIND ...]
@@ -30,9 +30,10 @@ namespace {
 const char* const kUsage =
     "usage:\n"
     "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
-    "  qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--country US|CA|UK|AU]\n"
+    "  qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--at-limits] [--country US|CA|UK|AU]\n"
     "                 [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
     "                 (the product is \"" QBSIM_FULL_PRODUCT "\" unless given)\n"
+    "                 (--at-limits adds names as long as QuickBooks takes, nested to the longest full names)\n"
     "  qbsim import FILE FIXTURE.xml\n"
     "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]\n"
     "                 (requests on standard input, each ended by a line \".\")\n"
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "generate") {
       Args a = Parse(argc, argv, {"--scale", "--seed", "--lines", "--country", "--versions", "--product"},
-                     {"--sample", "--online"});
+                     {"--sample", "--online", "--at-limits"});
       NeedFile(a, 1);
       if (!a.Has("--scale")) throw Usage{"generate needs --scale N"};
       QbSim::GenerateOptions o;
@@ -281,6 +282,7 @@ int main(int argc, char** argv) {
         o.linesPerTxn = int(*lines);
       }
       o.sample = a.Has("--sample");
+      o.namesAtLimits = a.Has("--at-limits");
       auto host = HostFrom(a);
       // A generated company shows every table: an edition with every feature
       // unless another is asked for.

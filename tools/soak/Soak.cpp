@@ -196,6 +196,27 @@ std::string Ref(const char* ref, const std::string& id) {
   return std::string("<") + ref + "><ListID>" + E(id) + "</ListID></" + ref + ">";
 }
 std::string Head(const Name& n) { return "<ListID>" + E(n.id) + "</ListID><EditSequence>" + E(n.seq) + "</EditSequence>"; }
+
+// The longest texts QuickBooks keeps: a customer's or vendor's name and a
+// customer's full name down its jobs; an item's, class's or account's name
+// and full name; a memo or a line's description.
+constexpr std::size_t kEntityName = 41, kEntityFullName = 209, kListName = 31, kListFullName = 159, kMemo = 4095;
+
+// The records under `n` in its list (their full names begin with its own).
+std::size_t LongestTailUnder(const std::vector<Name>& list, const Name& n) {
+  std::size_t tail = 0;
+  const std::string prefix = n.fullName + ":";
+  for (const auto& o : list)
+    if (o.fullName.starts_with(prefix))
+      tail = std::max(tail, platform::Utf8Length(o.fullName) - platform::Utf8Length(n.fullName));
+  return tail;
+}
+// How long a new name of `n` may be while its full name and those of the
+// records under it still fit `fullMax`; 0 when none fits.
+std::size_t NameRoom(const std::vector<Name>& list, const Name& n, std::size_t nameMax, std::size_t fullMax) {
+  const std::size_t taken = platform::Utf8Length(n.fullName) - platform::Utf8Length(n.name) + LongestTailUnder(list, n);
+  return taken >= fullMax ? 0 : std::min(nameMax, fullMax - taken);
+}
 std::string Head(const Txn& t) { return "<TxnID>" + E(t.id) + "</TxnID><EditSequence>" + E(t.seq) + "</EditSequence>"; }
 std::string Rq(const std::string& what, const std::string& body) {
   return "<" + what + "Rq><" + what + ">" + body + "</" + what + "></" + what + "Rq>";
@@ -244,12 +265,14 @@ class OtherUser {
     long long cents = std::uniform_int_distribution<long long>(1, (long long)(top * 100))(rng_);
     return platform::Currency::FromRaw(cents * 100).ToText();
   }
+  // A memo or a description, now and then as long as QuickBooks keeps one.
+  std::string Memo(const char* what) { return Chance(5) ? Cut(NewName(what), kMemo, " long") : NewName(what); }
   std::string Lines(const Books& b, const char* add, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
       const Name* item = Any(b.items);
       if (!item) break;
-      out += std::string("<") + add + ">" + Ref("ItemRef", item->id) + "<Desc>" + E(NewName("line")) + "</Desc>";
+      out += std::string("<") + add + ">" + Ref("ItemRef", item->id) + "<Desc>" + E(Memo("line")) + "</Desc>";
       if (Chance(50))
         out += "<Quantity>" + platform::IntToText(1 + Pick(9)) + "</Quantity><Rate>" + Amount() + "</Rate>";
       else
@@ -285,24 +308,35 @@ class OtherUser {
     switch (Pick(25)) {
       case 0:
         what = "a customer added";
-        return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Customer"), 41)) + "</Name><Phone>555-" +
+        return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Customer"), kEntityName)) + "</Name><Phone>555-" +
                                      platform::IntToText(1000 + Pick(9000)) + "</Phone>");
       case 1: {
-        const Name* p = anyOf(parents);
+        // Under a customer or, now and then, a job, as deep as full names
+        // go; some as long as the full name may be.
+        const Name* p = Chance(30) ? Any(b.customers) : anyOf(parents);
         if (!p) return {};
+        const std::size_t full = platform::Utf8Length(p->fullName);
+        if (full + 2 > kEntityFullName) return {};
+        const std::size_t room = std::min(kEntityName, kEntityFullName - full - 1);
         what = "a job added under " + p->fullName;
-        return Rq("CustomerAdd", "<Name>" + E(Cut(NewName("Job"), 41)) + "</Name>" + Ref("ParentRef", p->id));
+        return Rq("CustomerAdd", "<Name>" + E(Chance(30) ? Cut(NewName("Job"), room, " deep") : Cut(NewName("Job"), room)) +
+                                     "</Name>" + Ref("ParentRef", p->id));
       }
       case 2: case 3: {
         const Name* p = anyOf(withJobs.empty() || Chance(20) ? parents : withJobs);
         if (!p) return {};
+        const std::size_t room = NameRoom(b.customers, *p, kEntityName, kEntityFullName);
+        if (room == 0) return {};
         what = "customer " + p->fullName + " renamed";
-        return Rq("CustomerMod", Head(*p) + "<Name>" + E(Cut(NewName("Renamed"), 41)) + "</Name>");
+        return Rq("CustomerMod", Head(*p) + "<Name>" + E(Cut(NewName("Renamed"), room)) + "</Name>");
       }
       case 4: {
         const Name* j = anyOf(jobs);
         const Name* p = anyOf(parents);
         if (!j || !p || p->id == j->parent || p->id == j->id) return {};
+        if (platform::Utf8Length(p->fullName) + 1 + platform::Utf8Length(j->name) + LongestTailUnder(b.customers, *j) >
+            kEntityFullName)
+          return {};
         what = "job " + j->fullName + " moved to " + p->fullName;
         return Rq("CustomerMod", Head(*j) + "<Name>" + E(j->name) + "</Name>" + Ref("ParentRef", p->id));
       }
@@ -310,7 +344,7 @@ class OtherUser {
         const Name* c = Any(b.customers);
         if (!c) return {};
         what = "customer " + c->fullName + " changed";
-        return Rq("CustomerMod", Head(*c) + "<CompanyName>" + E(Cut(NewName("Company"), 41)) + "</CompanyName><Phone>555-" +
+        return Rq("CustomerMod", Head(*c) + "<CompanyName>" + E(Cut(NewName("Company"), kEntityName)) + "</CompanyName><Phone>555-" +
                                      platform::IntToText(1000 + Pick(9000)) + "</Phone>");
       }
       case 6: {
@@ -323,38 +357,40 @@ class OtherUser {
       }
       case 7:
         what = "a vendor added";
-        return Rq("VendorAdd", "<Name>" + E(Cut(NewName("Vendor"), 41)) + "</Name>");
+        return Rq("VendorAdd", "<Name>" + E(Cut(NewName("Vendor"), kEntityName)) + "</Name>");
       case 8: {
         const Name* v = Any(b.vendors);
         if (!v) return {};
         what = "vendor " + v->fullName + " renamed";
-        return Rq("VendorMod", Head(*v) + "<Name>" + E(Cut(NewName("Vendor"), 41)) + "</Name>");
+        return Rq("VendorMod", Head(*v) + "<Name>" + E(Cut(NewName("Vendor"), kEntityName)) + "</Name>");
       }
       case 9:
         if (b.incomeAccount.empty()) return {};
         what = "an item added";
-        return Rq("ItemServiceAdd", "<Name>" + E(Cut(NewName("Service"), 31)) +
-                                        "</Name><SalesOrPurchase><Desc>" + E(NewName("Service")) + "</Desc><Price>" +
+        return Rq("ItemServiceAdd", "<Name>" + E(Cut(NewName("Service"), kListName)) +
+                                        "</Name><SalesOrPurchase><Desc>" + E(Memo("Service")) + "</Desc><Price>" +
                                         Amount() + "</Price>" + Ref("AccountRef", b.incomeAccount) +
                                         "</SalesOrPurchase>");
       case 10: {
         const Name* i = Any(b.items);
-        if (!i) return {};
+        const std::size_t room = i ? NameRoom(b.items, *i, kListName, kListFullName) : 0;
+        if (room == 0) return {};
         what = "item " + i->fullName + " renamed";
-        return Rq("ItemServiceMod", Head(*i) + "<Name>" + E(Cut(NewName("Item"), 31)) + "</Name>");
+        return Rq("ItemServiceMod", Head(*i) + "<Name>" + E(Cut(NewName("Item"), room)) + "</Name>");
       }
       case 11: {
         const bool cls = Chance(50);
         const Name* n = Any(cls ? b.classes : b.accounts);
-        if (!n || n->sublevel > 0) return {};
+        const std::size_t room = n && n->sublevel == 0 ? NameRoom(cls ? b.classes : b.accounts, *n, kListName, kListFullName) : 0;
+        if (room == 0) return {};
         what = std::string(cls ? "class " : "account ") + n->fullName + " renamed";
-        return Rq(cls ? "ClassMod" : "AccountMod", Head(*n) + "<Name>" + E(Cut(NewName(cls ? "Class" : "Account"), 31)) + "</Name>");
+        return Rq(cls ? "ClassMod" : "AccountMod", Head(*n) + "<Name>" + E(Cut(NewName(cls ? "Class" : "Account"), room)) + "</Name>");
       }
       case 12: case 13: {
         const Name* c = Any(b.customers);
         if (!c || !c->active) return {};
         what = "an invoice added for " + c->fullName;
-        return Rq("InvoiceAdd", Ref("CustomerRef", c->id) + "<Memo>" + E(NewName("memo")) + "</Memo>" +
+        return Rq("InvoiceAdd", Ref("CustomerRef", c->id) + "<Memo>" + E(Memo("memo")) + "</Memo>" +
                                     Lines(b, "InvoiceLineAdd", LineCount()));
       }
       case 14: case 15: {
@@ -362,7 +398,7 @@ class OtherUser {
         if (!t) return {};
         if (Chance(30)) {
           what = "invoice " + t->id + "'s memo changed";
-          return Rq("InvoiceMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>");
+          return Rq("InvoiceMod", Head(*t) + "<Memo>" + E(Memo("memo")) + "</Memo>");
         }
         // Some lines kept, some removed, some added.
         std::string lines;
@@ -415,7 +451,7 @@ class OtherUser {
         for (int i = 1 + Pick(5); i > 0; --i) {
           const Name* c = Chance(30) ? Any(b.customers) : nullptr;
           lines += "<ExpenseLineAdd>" + Ref("AccountRef", b.expenseAccount) + "<Amount>" + Amount() + "</Amount><Memo>" +
-                   E(NewName("expense")) + "</Memo>" + (c ? Ref("CustomerRef", c->id) : std::string()) +
+                   E(Memo("expense")) + "</Memo>" + (c ? Ref("CustomerRef", c->id) : std::string()) +
                    "</ExpenseLineAdd>";
         }
         what = "a bill added for " + v->fullName;
@@ -435,7 +471,7 @@ class OtherUser {
           lines += "<ExpenseLineMod><TxnLineID>-1</TxnLineID>" + Ref("AccountRef", b.expenseAccount) + "<Amount>" +
                    Amount() + "</Amount></ExpenseLineMod>";
         what = "bill " + t->id + "'s expense lines changed";
-        return Rq("BillMod", Head(*t) + "<Memo>" + E(NewName("memo")) + "</Memo>" + lines);
+        return Rq("BillMod", Head(*t) + "<Memo>" + E(Memo("memo")) + "</Memo>" + lines);
       }
       case 21: {
         // The few terms and other names are met about as often as the many items.
@@ -631,6 +667,7 @@ class Soak {
     QbSim::GenerateOptions g;
     g.scale = o_.scale;
     g.seed = o_.seed;
+    g.namesAtLimits = true;
     QbSim::HostInfo host;
     host.supportedVersions = o_.versions;
     host.country = o_.country;

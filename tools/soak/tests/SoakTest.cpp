@@ -70,7 +70,7 @@ TEST(Soak, TheOracleFindsAStaleNameOrCustomFieldAndAcceptsACutTextAndAMaskedNumb
   ASSERT_TRUE(roworacle::CompareValues(values, *db).empty());
 
   auto rs = platform::ado::Recordset::Create();
-  rs->Open("SELECT ListID, FullName FROM customer WHERE Sublevel = 1", db);
+  rs->Open("SELECT ListID, FullName FROM customer WHERE Sublevel = 1 ORDER BY length(FullName)", db);
   ASSERT_FALSE(rs->Eof());
   const std::string job = rs->Fields().Item(0L).Value().ToString(), name = rs->Fields().Item(1L).Value().ToString();
   rs->Close();
