@@ -50,6 +50,11 @@ struct Options {
   // Go on after a cycle that differs (each refresh should still converge);
   // by default the soak stops at the first.
   bool keepGoing = false;
+  // Texts as long as QuickBooks takes them: the company's names at their
+  // limits, jobs added as deep as full names go (209 characters), memos and
+  // line descriptions of 4,095. Off by default until every database column
+  // holds them whole.
+  bool atLimits = false;
   // Progress and findings, one line at a time.
   std::function<void(const std::string&)> say;
 };
