@@ -102,7 +102,11 @@ ItemAccounts ItemAccountsOf(pugi::xml_node r, std::string_view type) {
   return a;
 }
 
-PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& lookup) {
+namespace {
+
+// The transaction's own fields: its dates, its name, its amounts, and
+// whether it is still open and posts at all.
+PostedTxn TxnFields(pugi::xml_node r, const std::string& type, PostingLookup& lookup) {
   PostedTxn t;
   t.type = type;
   t.id = xml::ChildText(r, "TxnID");
@@ -145,102 +149,123 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
   if (type == "Estimate") t.open = !r.child("IsActive") || IsTrueText(xml::ChildText(r, "IsActive"));
   // Mileage is kept with the transactions but posts nothing.
   t.posting = !OneOf(type, {"Estimate", "SalesOrder", "PurchaseOrder", "VehicleMileage"}) && !t.pending;
+  return t;
+}
 
-  const bool sale = t.Sale();
-  // Credits and debits of the lines: sales credit their accounts, purchases
-  // debit theirs; the returning forms the other way round.
-  const int lineSign = OneOf(type, {"Invoice", "SalesReceipt", "Charge", "Estimate", "SalesOrder", "VendorCredit",
-                                    "CreditCardCredit"})
-                           ? -1
-                           : 1;
-  auto itemAccount = [&](pugi::xml_node ref, bool saleSide) {
-    const ItemAccounts* a = lookup.Item(ref);
-    const AccountKey& k = !a ? AccountKey() : saleSide ? a->sale : a->buy;
-    return k.name.empty() ? DefaultAccount(lookup, saleSide ? "Sales" : "Expenses") : k;
-  };
-  auto addLine = [&](pugi::xml_node line, bool saleSide, int sign) {
+// The postings of a transaction's lines, each kind of line as it posts.
+class LinePoster {
+ public:
+  LinePoster(PostedTxn& t, PostingLookup& lookup)
+      : t_(t),
+        lookup_(lookup),
+        sale_(t.Sale()),
+        // Credits and debits of the lines: sales credit their accounts,
+        // purchases debit theirs; the returning forms the other way round.
+        sign_(OneOf(t.type, {"Invoice", "SalesReceipt", "Charge", "Estimate", "SalesOrder", "VendorCredit",
+                             "CreditCardCredit"})
+                  ? -1
+                  : 1) {}
+
+  int Sign() const { return sign_; }
+
+  void All(pugi::xml_node r) {
+    for (auto c : xml::ChildElements(r)) {
+      std::string_view n = c.name();
+      if (EndsWith(n, "LineGroupRet") || n == "ItemGroupLineRet") {
+        for (auto l : xml::ChildElements(c))
+          if (EndsWith(l.name(), "LineRet")) ItemLine(l, sale_, sign_);
+      } else if (n == "DepositLineRet") {
+        AccountKey account = RefKey(c, "AccountRef");
+        Posting p = On(account.name.empty() ? DefaultAccount(lookup_, "Undeposited Funds") : account);
+        p.memo = xml::ChildText(c, "Memo");
+        p.customer = RefName(c, "EntityRef");
+        p.amount = -Amount(c, "Amount");
+        t_.lines.push_back(std::move(p));
+      } else if (n == "CashBackInfoRet") {
+        Posting p = On(RefKey(c, "AccountRef"));
+        p.memo = xml::ChildText(c, "Memo");
+        p.amount = Amount(c, "Amount");
+        t_.lines.push_back(std::move(p));
+      } else if (n == "SalesTaxPaymentCheckLine" || n == "SalesTaxPaymentCheckLineRet") {
+        Posting p = On(DefaultAccount(lookup_, "Sales Tax Payable"));
+        p.item = RefName(c, "ItemSalesTaxRef");
+        p.amount = Amount(c, "Amount");
+        t_.lines.push_back(std::move(p));
+      } else if (n == "JournalDebitLine" || n == "JournalCreditLine") {
+        Posting p = On(RefKey(c, "AccountRef"));
+        p.memo = xml::ChildText(c, "Memo");
+        p.cls = RefName(c, "ClassRef");
+        p.customer = RefName(c, "EntityRef");
+        p.entityId = xml::ChildText(xml::Child(c, "EntityRef"), "ListID");
+        p.amount = n == "JournalDebitLine" ? Amount(c, "Amount") : -Amount(c, "Amount");
+        t_.lines.push_back(std::move(p));
+      } else if (n == "InventoryAdjustmentLineRet") {
+        Posting p = On(ItemAccount(xml::Child(c, "ItemRef"), false));
+        p.item = RefName(c, "ItemRef");
+        p.quantity = Quantity(c, "QuantityDifference");
+        p.amount = Amount(c, "ValueDifference");
+        t_.lines.push_back(std::move(p));
+      } else if (EndsWith(n, "LineRet") && n != "ComponentItemLineRet") {
+        ItemLine(c, sale_, sign_);
+      }
+    }
+  }
+
+  // An item or expense line, on the side of the sale or the purchase.
+  void ItemLine(pugi::xml_node line, bool saleSide, int sign) {
     Posting p;
     auto itemRef = xml::Child(line, "ItemRef");
     p.item = RefName(line, "ItemRef");
     // A subtotal line repeats the lines above it.
     if (itemRef)
-      if (const ItemAccounts* it = lookup.Item(itemRef); it && it->type == "ItemSubtotal") return;
+      if (const ItemAccounts* it = lookup_.Item(itemRef); it && it->type == "ItemSubtotal") return;
     if (p.item.empty()) {
       itemRef = xml::Child(line, "ItemSalesTaxRef");
       p.item = RefName(line, "ItemSalesTaxRef");
     }
     p.desc = xml::ChildText(line, "Desc");
     p.cls = RefName(line, "ClassRef");
-    if (p.cls.empty()) p.cls = t.cls;
+    if (p.cls.empty()) p.cls = t_.cls;
     p.memo = xml::ChildText(line, "Memo");
     p.customer = RefName(line, "CustomerRef");
-    if (p.customer.empty() && t.entityType == "Customer") p.customer = t.entity;
+    if (p.customer.empty() && t_.entityType == "Customer") p.customer = t_.entity;
     p.billable = xml::ChildText(line, "BillableStatus");
     p.quantity = Quantity(line, "Quantity");
     p.rate = Amount(line, xml::Child(line, "Rate") ? "Rate" : "Cost");
     Currency amount = Amount(line, "Amount");
     AccountKey account = RefKey(line, "AccountRef");
-    if (account.name.empty() && !p.item.empty()) account = itemAccount(itemRef, saleSide);
+    if (account.name.empty() && !p.item.empty()) account = ItemAccount(itemRef, saleSide);
     if (account.name.empty()) return;
     p.account = account.name;
     p.accountId = account.id;
     p.amount = Currency::FromRaw(amount.Raw() * sign);
-    t.lines.push_back(std::move(p));
-  };
-  for (auto c : xml::ChildElements(r)) {
-    std::string_view n = c.name();
-    if (EndsWith(n, "LineGroupRet") || n == "ItemGroupLineRet") {
-      for (auto l : xml::ChildElements(c))
-        if (EndsWith(l.name(), "LineRet")) addLine(l, sale, lineSign);
-    } else if (n == "DepositLineRet") {
-      AccountKey account = RefKey(c, "AccountRef");
-      Posting p = On(account.name.empty() ? DefaultAccount(lookup, "Undeposited Funds") : account);
-      p.memo = xml::ChildText(c, "Memo");
-      p.customer = RefName(c, "EntityRef");
-      p.amount = -Amount(c, "Amount");
-      t.lines.push_back(std::move(p));
-    } else if (n == "CashBackInfoRet") {
-      Posting p = On(RefKey(c, "AccountRef"));
-      p.memo = xml::ChildText(c, "Memo");
-      p.amount = Amount(c, "Amount");
-      t.lines.push_back(std::move(p));
-    } else if (n == "SalesTaxPaymentCheckLine" || n == "SalesTaxPaymentCheckLineRet") {
-      Posting p = On(DefaultAccount(lookup, "Sales Tax Payable"));
-      p.item = RefName(c, "ItemSalesTaxRef");
-      p.amount = Amount(c, "Amount");
-      t.lines.push_back(std::move(p));
-    } else if (n == "JournalDebitLine" || n == "JournalCreditLine") {
-      Posting p = On(RefKey(c, "AccountRef"));
-      p.memo = xml::ChildText(c, "Memo");
-      p.cls = RefName(c, "ClassRef");
-      p.customer = RefName(c, "EntityRef");
-      p.entityId = xml::ChildText(xml::Child(c, "EntityRef"), "ListID");
-      p.amount = n == "JournalDebitLine" ? Amount(c, "Amount") : -Amount(c, "Amount");
-      t.lines.push_back(std::move(p));
-    } else if (n == "InventoryAdjustmentLineRet") {
-      Posting p = On(itemAccount(xml::Child(c, "ItemRef"), false));
-      p.item = RefName(c, "ItemRef");
-      p.quantity = Quantity(c, "QuantityDifference");
-      p.amount = Amount(c, "ValueDifference");
-      t.lines.push_back(std::move(p));
-    } else if (EndsWith(n, "LineRet") && n != "ComponentItemLineRet") {
-      addLine(c, sale, lineSign);
-    }
-  }
-  if (type == "VehicleMileage") return t;
-  if (type == "Charge" && t.lines.empty() && xml::Child(r, "ItemRef")) addLine(r, true, -1);
-  if (sale && t.tax.Raw() != 0) {
-    Posting p = On(DefaultAccount(lookup, "Sales Tax Payable"));
-    p.item = t.taxItem;
-    p.amount = Currency::FromRaw(t.tax.Raw() * lineSign);
-    t.lines.push_back(std::move(p));
+    t_.lines.push_back(std::move(p));
   }
 
-  // The header: the account the transaction is kept in, taking what
-  // balances the lines (or, for payments, its amount against the other side).
+ private:
+  AccountKey ItemAccount(pugi::xml_node ref, bool saleSide) {
+    const ItemAccounts* a = lookup_.Item(ref);
+    const AccountKey& k = !a ? AccountKey() : saleSide ? a->sale : a->buy;
+    return k.name.empty() ? DefaultAccount(lookup_, saleSide ? "Sales" : "Expenses") : k;
+  }
+
+  PostedTxn& t_;
+  PostingLookup& lookup_;
+  const bool sale_;
+  const int sign_;
+};
+
+// The account a transaction is kept in and, for payments and refunds, the
+// account on the other side of its amount.
+struct HeaderSides {
   AccountKey header, other;
-  Currency headerAmount;
-  bool fromLines = true;
+  Currency amount;
+  bool fromLines = true;  // the header takes what balances the lines
+};
+
+HeaderSides HeaderOf(pugi::xml_node r, const PostedTxn& t, PostingLookup& lookup) {
+  const std::string& type = t.type;
+  HeaderSides h;
   // Payments and refunds name their receivables or payables account only
   // when it is not the company's own.
   auto receivable = [&] {
@@ -252,56 +277,79 @@ PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& look
     return k.name.empty() ? DefaultAccount(lookup, "Accounts Payable", "AccountsPayable") : k;
   };
   if (type == "ReceivePayment") {
-    header = RefKey(r, "DepositToAccountRef");
-    if (header.name.empty()) header = DefaultAccount(lookup, "Undeposited Funds");
-    other = receivable();
-    headerAmount = t.amount;
-    fromLines = false;
+    h.header = RefKey(r, "DepositToAccountRef");
+    if (h.header.name.empty()) h.header = DefaultAccount(lookup, "Undeposited Funds");
+    h.other = receivable();
+    h.amount = t.amount;
+    h.fromLines = false;
   } else if (type == "BillPaymentCheck" || type == "BillPaymentCreditCard") {
-    header = RefKey(r, type == "BillPaymentCheck" ? "BankAccountRef" : "CreditCardAccountRef");
-    other = payable();
-    headerAmount = -t.amount;
-    fromLines = false;
+    h.header = RefKey(r, type == "BillPaymentCheck" ? "BankAccountRef" : "CreditCardAccountRef");
+    h.other = payable();
+    h.amount = -t.amount;
+    h.fromLines = false;
   } else if (type == "ARRefundCreditCard") {
-    header = RefKey(r, "RefundFromAccountRef");
-    other = receivable();
-    headerAmount = -t.amount;
-    fromLines = false;
+    h.header = RefKey(r, "RefundFromAccountRef");
+    h.other = receivable();
+    h.amount = -t.amount;
+    h.fromLines = false;
   } else {
     for (const char* e : {"ARAccountRef", "APAccountRef", "DepositToAccountRef", "BankAccountRef", "AccountRef",
                           "CreditCardAccountRef"})
-      if (header.name.empty()) header = RefKey(r, e);
+      if (h.header.name.empty()) h.header = RefKey(r, e);
     // Estimates and orders are kept in QuickBooks' non-posting accounts.
-    if (type == "Estimate") header = {std::string(), "Estimates"};
-    else if (type == "SalesOrder") header = {std::string(), "Sales Orders"};
-    else if (type == "PurchaseOrder") header = {std::string(), "Purchase Orders"};
-    if (header.name.empty()) {
-      if (sale) header = type == "SalesReceipt" ? DefaultAccount(lookup, "Undeposited Funds") : receivable();
-      else if (t.Purchase()) header = type == "Check" ? DefaultAccount(lookup, "Checking") : payable();
-      else if (type == "InventoryAdjustment") header = DefaultAccount(lookup, "Cost of Goods Sold");
+    if (type == "Estimate") h.header = {std::string(), "Estimates"};
+    else if (type == "SalesOrder") h.header = {std::string(), "Sales Orders"};
+    else if (type == "PurchaseOrder") h.header = {std::string(), "Purchase Orders"};
+    if (h.header.name.empty()) {
+      if (t.Sale()) h.header = type == "SalesReceipt" ? DefaultAccount(lookup, "Undeposited Funds") : receivable();
+      else if (t.Purchase()) h.header = type == "Check" ? DefaultAccount(lookup, "Checking") : payable();
+      else if (type == "InventoryAdjustment") h.header = DefaultAccount(lookup, "Cost of Goods Sold");
     }
   }
-  t.account = header.name;
-  if (fromLines) {
+  return h;
+}
+
+// The header's posting first, taking what balances the lines (or, for
+// payments, its amount), and the other side's last.
+void PostHeader(PostedTxn& t, HeaderSides h) {
+  t.account = h.header.name;
+  if (h.fromLines) {
     Currency sum;
     for (const auto& p : t.lines) sum += p.amount;
-    headerAmount = -sum;
+    h.amount = -sum;
   }
-  if (!header.name.empty() && (headerAmount.Raw() != 0 || t.lines.empty() || !fromLines)) {
-    Posting h = On(header);
-    h.amount = headerAmount;
-    h.header = true;
-    h.memo = t.memo;
-    h.cls = t.cls;
-    if (t.entityType == "Customer") h.customer = t.entity;
-    t.lines.insert(t.lines.begin(), std::move(h));
+  if (!h.header.name.empty() && (h.amount.Raw() != 0 || t.lines.empty() || !h.fromLines)) {
+    Posting p = On(h.header);
+    p.amount = h.amount;
+    p.header = true;
+    p.memo = t.memo;
+    p.cls = t.cls;
+    if (t.entityType == "Customer") p.customer = t.entity;
+    t.lines.insert(t.lines.begin(), std::move(p));
   }
-  if (!other.name.empty()) {
-    Posting o = On(other);
-    o.amount = -headerAmount;
+  if (!h.other.name.empty()) {
+    Posting o = On(h.other);
+    o.amount = -h.amount;
     if (t.entityType == "Customer") o.customer = t.entity;
     t.lines.push_back(std::move(o));
   }
+}
+
+}  // namespace
+
+PostedTxn ReadTxn(pugi::xml_node r, const std::string& type, PostingLookup& lookup) {
+  PostedTxn t = TxnFields(r, type, lookup);
+  LinePoster lines(t, lookup);
+  lines.All(r);
+  if (type == "VehicleMileage") return t;
+  if (type == "Charge" && t.lines.empty() && xml::Child(r, "ItemRef")) lines.ItemLine(r, true, -1);
+  if (t.Sale() && t.tax.Raw() != 0) {
+    Posting p = On(DefaultAccount(lookup, "Sales Tax Payable"));
+    p.item = t.taxItem;
+    p.amount = Currency::FromRaw(t.tax.Raw() * lines.Sign());
+    t.lines.push_back(std::move(p));
+  }
+  PostHeader(t, HeaderOf(r, t, lookup));
   return t;
 }
 

@@ -89,18 +89,22 @@ std::string DeletedSummary(bool list, Stmt& s) {
 // ---------------------------------------------------------------------------
 // List and transaction queries.
 
-Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& types) {
-  if (IsContinue(rq)) return ContinueIterator(rq);
-  std::string iterator = xml::Attr(rq, "iterator");
-  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
-  std::string metaData = xml::Attr(rq, "metaData");
-  bool metaOnly = metaData == "MetaDataOnly";
-  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
-  if (!iterator.empty() && iterator != "Start") ParseFailed();
+namespace {
 
-  bool txn = types.front()->txn;
+// The clauses of a query's WHERE and the values they bind, in their order.
+struct Where {
+  std::string text;
+  std::vector<Param> ps;
+  void Add(const std::string& clause) {
+    text += text.empty() ? " WHERE " : " AND ";
+    text += clause;
+  }
+};
+
+// What the answer keeps of each record the query finds.
+Shape QueryShape(pugi::xml_node rq, const std::vector<const TypeInfo*>& types) {
   Shape shape;
-  shape.txn = txn;
+  shape.txn = types.front()->txn;
   shape.fullNames = types.size() > 1 && std::string_view(types.front()->nameGroup) == "entity";
   // A build assembly's lines are its components, asked for by an element of
   // their own; the other transactions' by IncludeLineItems.
@@ -111,49 +115,184 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
   for (auto o : xml::Children(rq, "OwnerID")) shape.owners.push_back(std::string(platform::Trim(NodeText(o))));
   for (auto e : xml::Children(rq, "IncludeRetElement"))
     shape.retElements.push_back(std::string(platform::Trim(NodeText(e))));
+  return shape;
+}
 
-  std::string where;
-  std::vector<Param> ps;
-  auto add = [&](const std::string& clause) {
-    where += where.empty() ? " WHERE " : " AND ";
-    where += clause;
-  };
-  {
-    std::string in = "type IN (";
-    for (size_t i = 0; i < types.size(); ++i) {
-      in += i ? ",?" : "?";
-      ps.push_back(std::string(types[i]->name));
-    }
-    add(in + ")");
+void TypeFilter(Where& w, const std::vector<const TypeInfo*>& types) {
+  std::string in = "type IN (";
+  for (size_t i = 0; i < types.size(); ++i) {
+    in += i ? ",?" : "?";
+    w.ps.push_back(std::string(types[i]->name));
   }
+  w.Add(in + ")");
+}
+
+// The records of `keys` (IDs or full names, matched on `match`) in the order
+// asked, whatever their status; `missing` the first QuickBooks cannot find.
+std::vector<std::int64_t> FindEach(CompanyFile& file, const Where& w, const std::vector<std::string>& keys,
+                                   const char* match, std::string& missing) {
+  std::vector<std::int64_t> rowids;
+  Stmt s(file.db(), "SELECT rowid FROM records" + w.text + " AND " + match);
+  for (auto& key : keys) {
+    auto p = w.ps;
+    p.push_back(key);
+    BindAll(s, p);
+    if (s.Step()) rowids.push_back(s.Int(0));
+    else if (missing.empty()) missing = key;
+    s.Reset();
+  }
+  return rowids;
+}
+
+// Templates have no active status to filter on: a template query answers
+// every template.
+void ActiveFilter(Where& w, pugi::xml_node rq, const TypeInfo& type) {
+  if (type.txn || !type.hasActive || std::string_view(type.name) == "Template") return;
+  std::string status = std::string(platform::Trim(ChildValue(rq, "ActiveStatus")));
+  if (status.empty() || status == "ActiveOnly") w.Add("active=1");
+  else if (status == "InactiveOnly") w.Add("active=0");
+  else if (status != "All") ParseFailed();
+}
+
+void TxnDateFilter(Where& w, pugi::xml_node rq, std::int64_t now) {
+  auto d = xml::Child(rq, "TxnDateRangeFilter");
+  if (!d) return;
+  std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
+  std::string macro = ChildValue(d, "DateMacro");
+  if (!macro.empty()) MacroRange(platform::Trim(macro), now, from, to);
+  if (!from.empty()) {
+    if (!ParseDateTime(from)) ParseFailed();
+    w.Add("txn_date >= ?");
+    w.ps.push_back(std::string(platform::Trim(from)).substr(0, 10));
+  }
+  if (!to.empty()) {
+    if (!ParseDateTime(to)) ParseFailed();
+    w.Add("txn_date <= ?");
+    w.ps.push_back(std::string(platform::Trim(to)).substr(0, 10));
+  }
+}
+
+// An entity or account filter: by IDs, full names, or a record with the
+// records under it.
+void RefFilter(Where& w, CompanyFile& file, pugi::xml_node f, const char* idCol, const char* nameCol) {
+  if (!f) return;
+  std::string clause;
+  auto orAdd = [&](const std::string& c) { clause += clause.empty() ? c : " OR " + c; };
+  for (auto c : xml::Children(f, "ListID")) {
+    orAdd(std::string(idCol) + "=?");
+    w.ps.push_back(std::string(platform::Trim(NodeText(c))));
+  }
+  for (auto c : xml::Children(f, "FullName")) {
+    orAdd(std::string(nameCol) + "=? COLLATE NOCASE");
+    w.ps.push_back(NodeText(c));
+  }
+  std::string withChildren = ChildValue(f, "FullNameWithChildren");
+  if (auto lc = xml::Child(f, "ListIDWithChildren")) {
+    if (auto row = file.ById(platform::Trim(NodeText(lc)))) withChildren = row->name;
+    else withChildren = "\x01no such record";
+  }
+  if (!withChildren.empty()) {
+    orAdd(std::string("(") + nameCol + "=? COLLATE NOCASE OR substr(" + nameCol + ",1,length(?)+1)=?||':' COLLATE NOCASE)");
+    w.ps.push_back(withChildren);
+    w.ps.push_back(withChildren);
+    w.ps.push_back(withChildren);
+  }
+  if (!clause.empty()) w.Add("(" + clause + ")");
+}
+
+void TextFilter(Where& w, pugi::xml_node f, const char* valueName, const char* col) {
+  if (!f) return;
+  std::string crit = std::string(platform::Trim(ChildValue(f, "MatchCriterion")));
+  std::string v = ChildValue(f, valueName);
+  std::string c = col;
+  if (crit == "StartsWith") w.Add("substr(" + c + ",1,length(?))=? COLLATE NOCASE");
+  else if (crit == "Contains") w.Add("instr(lower(" + c + "),lower(?))>0");
+  else if (crit == "EndsWith") w.Add("substr(" + c + ",-length(?))=? COLLATE NOCASE");
+  else ParseFailed();
+  w.ps.push_back(v);
+  if (crit != "Contains") w.ps.push_back(v);
+}
+
+void RangeFilter(Where& w, pugi::xml_node f, const char* fromName, const char* toName, const char* col) {
+  if (!f) return;
+  if (auto fr = xml::Child(f, fromName)) {
+    w.Add(std::string(col) + ">=? COLLATE NOCASE");
+    w.ps.push_back(NodeText(fr));
+  }
+  if (auto to = xml::Child(f, toName)) {
+    w.Add(std::string(col) + "<=? COLLATE NOCASE");
+    w.ps.push_back(NodeText(to));
+  }
+}
+
+void RefNumberFilter(Where& w, pugi::xml_node rq) {
+  auto refs = xml::Children(rq, "RefNumber");
+  auto refsCase = xml::Children(rq, "RefNumberCaseSensitive");
+  if (refs.empty() && refsCase.empty()) return;
+  std::string clause;
+  for (auto r : refs) {
+    clause += clause.empty() ? "ref_number=? COLLATE NOCASE" : " OR ref_number=? COLLATE NOCASE";
+    w.ps.push_back(NodeText(r));
+  }
+  for (auto r : refsCase) {
+    clause += clause.empty() ? "ref_number=?" : " OR ref_number=?";
+    w.ps.push_back(NodeText(r));
+  }
+  w.Add("(" + clause + ")");
+}
+
+// AccountType is not an indexed column: it is matched in the stored record,
+// where it stands once, at the top level.
+void AccountTypeFilter(Where& w, pugi::xml_node rq, const TypeInfo& type) {
+  static const char* const kAccountTypes[] = {
+      "AccountsPayable", "AccountsReceivable", "Bank", "CostOfGoodsSold", "CreditCard", "Equity",
+      "Expense", "FixedAsset", "Income", "LongTermLiability", "NonPosting", "OtherAsset",
+      "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome"};
+  auto accountTypes = xml::Children(rq, "AccountType");
+  if (accountTypes.empty() || std::string_view(type.name) != "Account") return;
+  std::string clause;
+  for (auto t : accountTypes) {
+    std::string v(platform::Trim(NodeText(t)));
+    if (std::find(std::begin(kAccountTypes), std::end(kAccountTypes), v) == std::end(kAccountTypes))
+      ParseFailed();
+    clause += clause.empty() ? "instr(xml, ?) > 0" : " OR instr(xml, ?) > 0";
+    w.ps.push_back("<AccountType>" + v + "</AccountType>");
+  }
+  w.Add("(" + clause + ")");
+}
+
+void PaidFilter(Where& w, pugi::xml_node rq) {
+  std::string paid = std::string(platform::Trim(ChildValue(rq, "PaidStatus")));
+  if (paid == "PaidOnly") w.Add("paid=1");
+  else if (paid == "NotPaidOnly") w.Add("(paid IS NULL OR paid=0)");
+}
+
+}  // namespace
+
+Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& types) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
+  std::string iterator = xml::Attr(rq, "iterator");
+  std::optional<std::int64_t> maxReturned = MaxReturned(rq);
+  std::string metaData = xml::Attr(rq, "metaData");
+  bool metaOnly = metaData == "MetaDataOnly";
+  bool withMeta = metaOnly || metaData == "MetaDataAndResponseData";
+  if (!iterator.empty() && iterator != "Start") ParseFailed();
+
+  const TypeInfo& first = *types.front();
+  const Shape shape = QueryShape(rq, types);
+  Where w;
+  TypeFilter(w, types);
 
   // Asked for by ID or name: those records, in the order asked, whatever
   // their status; the ones QuickBooks cannot find make the answer partial.
   std::vector<std::string> ids, names;
-  for (auto c : xml::Children(rq, txn ? "TxnID" : "ListID")) ids.push_back(std::string(platform::Trim(NodeText(c))));
-  if (!txn)
+  for (auto c : xml::Children(rq, first.txn ? "TxnID" : "ListID")) ids.push_back(std::string(platform::Trim(NodeText(c))));
+  if (!first.txn)
     for (auto c : xml::Children(rq, "FullName")) names.push_back(NodeText(c));
   if (!ids.empty() || !names.empty()) {
-    std::vector<std::int64_t> rowids;
     std::string missing;
-    Stmt byId(file_.db(), "SELECT rowid FROM records" + where + " AND id=?");
-    for (auto& id : ids) {
-      auto p = ps;
-      p.push_back(id);
-      BindAll(byId, p);
-      if (byId.Step()) rowids.push_back(byId.Int(0));
-      else if (missing.empty()) missing = id;
-      byId.Reset();
-    }
-    Stmt byName(file_.db(), "SELECT rowid FROM records" + where + " AND name=? COLLATE NOCASE");
-    for (auto& nm : names) {
-      auto p = ps;
-      p.push_back(nm);
-      BindAll(byName, p);
-      if (byName.Step()) rowids.push_back(byName.Int(0));
-      else if (missing.empty()) missing = nm;
-      byName.Reset();
-    }
+    std::vector<std::int64_t> rowids = FindEach(file_, w, ids, "id=?", missing);
+    for (auto r : FindEach(file_, w, names, "name=? COLLATE NOCASE", missing)) rowids.push_back(r);
     Answer a;
     if (maxReturned && rowids.size() > std::size_t(*maxReturned)) rowids.resize(std::size_t(*maxReturned));
     if (!metaOnly) Emit(a, rowids, 0, rowids.size(), shape, Render::Record);
@@ -167,131 +306,25 @@ Answer Engine::Query(pugi::xml_node rq, const std::vector<const TypeInfo*>& type
     return a;
   }
 
-  // Filters.
-  // Templates have no active status to filter on: a template query answers
-  // every template.
-  if (!txn && types.front()->hasActive && std::string_view(types.front()->name) != "Template") {
-    std::string status = std::string(platform::Trim(ChildValue(rq, "ActiveStatus")));
-    if (status.empty() || status == "ActiveOnly") add("active=1");
-    else if (status == "InactiveOnly") add("active=0");
-    else if (status != "All") ParseFailed();
-  }
-  TimeRange(rq, "FromModifiedDate", "ToModifiedDate", "modified", where, ps);
-  TimeRange(xml::Child(rq, "ModifiedDateRangeFilter"), "FromModifiedDate", "ToModifiedDate", "modified", where, ps);
-  if (auto d = xml::Child(rq, "TxnDateRangeFilter")) {
-    std::string from = ChildValue(d, "FromTxnDate"), to = ChildValue(d, "ToTxnDate");
-    std::string macro = ChildValue(d, "DateMacro");
-    if (!macro.empty()) MacroRange(platform::Trim(macro), now_, from, to);
-    if (!from.empty()) {
-      if (!ParseDateTime(from)) ParseFailed();
-      add("txn_date >= ?");
-      ps.push_back(std::string(platform::Trim(from)).substr(0, 10));
-    }
-    if (!to.empty()) {
-      if (!ParseDateTime(to)) ParseFailed();
-      add("txn_date <= ?");
-      ps.push_back(std::string(platform::Trim(to)).substr(0, 10));
-    }
-  }
-  auto refFilter = [&](pugi::xml_node f, const char* idCol, const char* nameCol) {
-    if (!f) return;
-    std::string clause;
-    auto orAdd = [&](const std::string& c) { clause += clause.empty() ? c : " OR " + c; };
-    for (auto c : xml::Children(f, "ListID")) {
-      orAdd(std::string(idCol) + "=?");
-      ps.push_back(std::string(platform::Trim(NodeText(c))));
-    }
-    for (auto c : xml::Children(f, "FullName")) {
-      orAdd(std::string(nameCol) + "=? COLLATE NOCASE");
-      ps.push_back(NodeText(c));
-    }
-    std::string withChildren = ChildValue(f, "FullNameWithChildren");
-    if (auto lc = xml::Child(f, "ListIDWithChildren")) {
-      if (auto row = file_.ById(platform::Trim(NodeText(lc)))) withChildren = row->name;
-      else withChildren = "\x01no such record";
-    }
-    if (!withChildren.empty()) {
-      orAdd(std::string("(") + nameCol + "=? COLLATE NOCASE OR substr(" + nameCol + ",1,length(?)+1)=?||':' COLLATE NOCASE)");
-      ps.push_back(withChildren);
-      ps.push_back(withChildren);
-      ps.push_back(withChildren);
-    }
-    if (!clause.empty()) add("(" + clause + ")");
-  };
-  refFilter(xml::Child(rq, "EntityFilter"), "entity_id", "entity_name");
-  refFilter(xml::Child(rq, "AccountFilter"), "account_id", "account_name");
-  auto textFilter = [&](pugi::xml_node f, const char* valueName, const char* col) {
-    if (!f) return;
-    std::string crit = std::string(platform::Trim(ChildValue(f, "MatchCriterion")));
-    std::string v = ChildValue(f, valueName);
-    std::string c = col;
-    if (crit == "StartsWith") add("substr(" + c + ",1,length(?))=? COLLATE NOCASE");
-    else if (crit == "Contains") add("instr(lower(" + c + "),lower(?))>0");
-    else if (crit == "EndsWith") add("substr(" + c + ",-length(?))=? COLLATE NOCASE");
-    else ParseFailed();
-    ps.push_back(v);
-    if (crit != "Contains") ps.push_back(v);
-  };
-  textFilter(xml::Child(rq, "NameFilter"), "Name", "name");
-  textFilter(xml::Child(rq, "RefNumberFilter"), "RefNumber", "ref_number");
-  auto rangeFilter = [&](pugi::xml_node f, const char* fromName, const char* toName, const char* col) {
-    if (!f) return;
-    if (auto fr = xml::Child(f, fromName)) {
-      add(std::string(col) + ">=? COLLATE NOCASE");
-      ps.push_back(NodeText(fr));
-    }
-    if (auto to = xml::Child(f, toName)) {
-      add(std::string(col) + "<=? COLLATE NOCASE");
-      ps.push_back(NodeText(to));
-    }
-  };
-  rangeFilter(xml::Child(rq, "NameRangeFilter"), "FromName", "ToName", "name");
-  rangeFilter(xml::Child(rq, "RefNumberRangeFilter"), "FromRefNumber", "ToRefNumber", "ref_number");
-  {
-    auto refs = xml::Children(rq, "RefNumber");
-    auto refsCase = xml::Children(rq, "RefNumberCaseSensitive");
-    if (!refs.empty() || !refsCase.empty()) {
-      std::string clause;
-      for (auto r : refs) {
-        clause += clause.empty() ? "ref_number=? COLLATE NOCASE" : " OR ref_number=? COLLATE NOCASE";
-        ps.push_back(NodeText(r));
-      }
-      for (auto r : refsCase) {
-        clause += clause.empty() ? "ref_number=?" : " OR ref_number=?";
-        ps.push_back(NodeText(r));
-      }
-      add("(" + clause + ")");
-    }
-  }
-  {
-    // AccountType is not an indexed column: it is matched in the stored
-    // record, where it stands once, at the top level.
-    static const char* const kAccountTypes[] = {
-        "AccountsPayable", "AccountsReceivable", "Bank", "CostOfGoodsSold", "CreditCard", "Equity",
-        "Expense", "FixedAsset", "Income", "LongTermLiability", "NonPosting", "OtherAsset",
-        "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome"};
-    auto accountTypes = xml::Children(rq, "AccountType");
-    if (!accountTypes.empty() && std::string_view(types.front()->name) == "Account") {
-      std::string clause;
-      for (auto t : accountTypes) {
-        std::string v(platform::Trim(NodeText(t)));
-        if (std::find(std::begin(kAccountTypes), std::end(kAccountTypes), v) == std::end(kAccountTypes))
-          ParseFailed();
-        clause += clause.empty() ? "instr(xml, ?) > 0" : " OR instr(xml, ?) > 0";
-        ps.push_back("<AccountType>" + v + "</AccountType>");
-      }
-      add("(" + clause + ")");
-    }
-  }
-  std::string paid = std::string(platform::Trim(ChildValue(rq, "PaidStatus")));
-  if (paid == "PaidOnly") add("paid=1");
-  else if (paid == "NotPaidOnly") add("(paid IS NULL OR paid=0)");
+  ActiveFilter(w, rq, first);
+  TimeRange(rq, "FromModifiedDate", "ToModifiedDate", "modified", w.text, w.ps);
+  TimeRange(xml::Child(rq, "ModifiedDateRangeFilter"), "FromModifiedDate", "ToModifiedDate", "modified", w.text, w.ps);
+  TxnDateFilter(w, rq, now_);
+  RefFilter(w, file_, xml::Child(rq, "EntityFilter"), "entity_id", "entity_name");
+  RefFilter(w, file_, xml::Child(rq, "AccountFilter"), "account_id", "account_name");
+  TextFilter(w, xml::Child(rq, "NameFilter"), "Name", "name");
+  TextFilter(w, xml::Child(rq, "RefNumberFilter"), "RefNumber", "ref_number");
+  RangeFilter(w, xml::Child(rq, "NameRangeFilter"), "FromName", "ToName", "name");
+  RangeFilter(w, xml::Child(rq, "RefNumberRangeFilter"), "FromRefNumber", "ToRefNumber", "ref_number");
+  RefNumberFilter(w, rq);
+  AccountTypeFilter(w, rq, first);
+  PaidFilter(w, rq);
 
-  std::string order = txn ? " ORDER BY rowid" : " ORDER BY name COLLATE NOCASE, rowid";
+  std::string order = first.txn ? " ORDER BY rowid" : " ORDER BY name COLLATE NOCASE, rowid";
   std::vector<std::int64_t> rowids;
   {
-    Stmt s(file_.db(), "SELECT rowid FROM records" + where + order);
-    BindAll(s, ps);
+    Stmt s(file_.db(), "SELECT rowid FROM records" + w.text + order);
+    BindAll(s, w.ps);
     while (s.Step()) rowids.push_back(s.Int(0));
   }
   FilterByTotalBalance(file_, rq, rowids);

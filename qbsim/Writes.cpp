@@ -140,6 +140,204 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
   return a;
 }
 
+namespace {
+
+// What a Mod's elements change in a stored record, taken in their order:
+// lines of the kinds given replace the stored ones of those kinds (the other
+// kinds stay), applications given anew undo the old ones, a part's changes
+// replace their own fields in it, and a field replaces the stored one or
+// joins it.
+class ModChanges {
+ public:
+  ModChanges(CompanyFile& file, Writer& w, std::int64_t now, pugi::xml_node ret)
+      : file_(file), w_(w), now_(now), ret_(ret), holder_(scratch_.append_child("x")) {}
+
+  bool linesGiven = false, applicationsGiven = false;
+
+  // An error answer where a line the request names is not there.
+  std::optional<Answer> Apply(pugi::xml_node mod) {
+    for (auto c : xml::ChildElements(mod)) {
+      std::string_view n = c.name();
+      if (n == "ListID" || n == "TxnID" || n == "EditSequence") continue;
+      if (n.ends_with("LineMod") || n.ends_with("LineGroupMod")) {
+        if (auto missing = Line(c)) return missing;
+      } else if (n == "AppliedToTxnMod") {
+        Application(c);
+      } else if (n.ends_with("Mod") && c.first_child().type() == pugi::node_element) {
+        Part(c);
+      } else {
+        Field(c);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The stored lines of the kinds given give way to the new ones.
+  void ReplaceLines() {
+    if (!linesGiven) return;
+    std::vector<pugi::xml_node> oldLines;
+    for (auto c : xml::ChildElements(ret_))
+      if ((std::string_view(c.name()).ends_with("LineRet") || std::string_view(c.name()).ends_with("LineGroupRet")) &&
+          KindGiven(LineKind(c.name())))
+        oldLines.push_back(c);
+      else if (IsJournalLine(c.name()) && KindGiven("JournalLine"))
+        oldLines.push_back(c);
+    for (auto l : oldLines) ret_.remove_child(l);
+    for (auto l : newLines_) ret_.append_copy(l);
+  }
+
+ private:
+  // The kind of a line ("ItemLine" for item and item group lines, "ExpenseLine").
+  static std::string LineKind(std::string_view name) {
+    std::string k(name.substr(0, name.size() - 3));
+    if (auto g = k.find("Group"); g != std::string::npos) k.erase(g, 5);
+    return k;
+  }
+  bool KindGiven(const std::string& kind) const {
+    return std::find(kindsGiven_.begin(), kindsGiven_.end(), kind) != kindsGiven_.end();
+  }
+
+  std::optional<Answer> Line(pugi::xml_node c) {
+    std::string_view n = c.name();
+    linesGiven = true;
+    kindsGiven_.push_back(LineKind(n));
+    std::string retName = std::string(n.substr(0, n.size() - 3)) + "Ret";
+    // A journal entry's line names its side; it is stored under the side's
+    // own name, and may change sides.
+    const bool journal = n == "JournalLineMod";
+    if (journal) retName = ChildValue(c, "JournalLineType") == "Debit" ? "JournalDebitLine" : "JournalCreditLine";
+    std::string lineId = ChildValue(c, "TxnLineID");
+    pugi::xml_node line;
+    if (lineId != "-1") {
+      for (auto l : xml::ChildElements(ret_))
+        if ((journal ? IsJournalLine(l.name()) : std::string_view(l.name()) == retName) &&
+            ChildValue(l, "TxnLineID") == lineId) {
+          line = holder_.append_copy(l);
+          line.set_name(retName.c_str());
+        }
+      if (!line) return Error(3120, "Object \"" + lineId + "\" specified in the request cannot be found.");
+    } else {
+      line = holder_.append_child(retName.c_str());
+      line.append_child("TxnLineID").text().set(file_.NextId(false, now_).c_str());
+    }
+    for (auto f : xml::ChildElements(c)) {
+      if (std::string_view(f.name()) == "TxnLineID" || std::string_view(f.name()) == "JournalLineType") continue;
+      if (auto old = line.child(f.name())) line.remove_child(old);
+      w_.CopyInto(line, f, true);
+    }
+    if (!xml::Child(c, "Amount")) line.remove_child("Amount");
+    w_.FinishLine(line);
+    newLines_.push_back(line);
+    return std::nullopt;
+  }
+
+  // The transactions a payment is applied to, given anew: the old
+  // applications are undone first, then each given one is made as an Add
+  // makes it.
+  void Application(pugi::xml_node c) {
+    if (!applicationsGiven) w_.Release(ret_);
+    applicationsGiven = true;
+    auto add = holder_.append_copy(c);
+    add.set_name("AppliedToTxnAdd");
+    w_.CopyInto(ret_, add, false);
+  }
+
+  // A part's changes ("SalesAndPurchaseMod"): each field given replaces its
+  // own in the part the record holds ("SalesAndPurchase").
+  void Part(pugi::xml_node c) {
+    std::string_view n = c.name();
+    std::string partName(n.substr(0, n.size() - 3));
+    auto part = ret_.child(partName.c_str());
+    if (!part) part = ret_.append_child(partName.c_str());
+    for (auto f : xml::ChildElements(c)) {
+      for (auto o : xml::Children(part, f.name())) part.remove_child(o);
+      w_.CopyInto(part, f, false);
+    }
+  }
+
+  // A repeated field (a price level's entries) replaces all the stored ones
+  // at its first occurrence; the later ones join it.
+  void Field(pugi::xml_node c) {
+    std::string stored = AnswerName(c.name());
+    if (std::find(fieldsGiven_.begin(), fieldsGiven_.end(), stored) == fieldsGiven_.end()) {
+      fieldsGiven_.push_back(stored);
+      std::vector<pugi::xml_node> olds = xml::Children(ret_, stored);
+      for (auto o : olds) ret_.remove_child(o);
+    }
+    w_.CopyInto(ret_, c, false);
+  }
+
+  CompanyFile& file_;
+  Writer& w_;
+  std::int64_t now_;
+  pugi::xml_node ret_;
+  pugi::xml_document scratch_;
+  pugi::xml_node holder_;
+  std::vector<pugi::xml_node> newLines_;
+  std::vector<std::string> kindsGiven_, fieldsGiven_;
+};
+
+// Where a list record renamed or moved now stands, refused where its parent
+// is not there or is the record itself or one under it, or its new full
+// name is taken.
+std::optional<Answer> Place(CompanyFile& file, const TypeInfo& type, pugi::xml_node ret, const CompanyFile::Row& row,
+                            std::optional<Placement>& placed) {
+  placed = PlaceListRecord(file, ret, row);
+  if (!placed)
+    return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) + " in the " +
+                           type.name + ".");
+  if (placed->refused)
+    return Error(3180, "There was an error when saving a " + std::string(type.name) + " list, element \"" + row.name +
+                           "\". QuickBooks error message: A list element cannot be placed under itself.");
+  if (NameTaken(file, type, placed->fullName, row.id))
+    return Error(3100, "The name \"" + placed->fullName + "\" of the list element is already in use.");
+  return std::nullopt;
+}
+
+// A transaction's totals, and what a payment leaves unused, follow its new
+// lines, applications and amount.
+void FollowTotals(Writer& w, pugi::xml_node ret, pugi::xml_node mod, const TypeInfo& type, const ModChanges& changes) {
+  const std::string_view t = type.name;
+  const bool linesGiven = changes.linesGiven;
+  for (const char* total : {"Subtotal", "SalesTaxTotal", "TotalAmount", "BalanceRemaining", "AmountDue",
+                            "OpenAmount", "DepositTotal", "CreditAmount", "CreditRemaining"})
+    if (linesGiven && !xml::Child(mod, total)) ret.remove_child(total);
+  if (linesGiven && (t == "Check" || t == "CreditCardCharge" || t == "CreditCardCredit") && !xml::Child(mod, "Amount"))
+    ret.remove_child("Amount");
+  // What a payment leaves unused, and a bill payment's amount, follow its
+  // applications and its amount.
+  const bool paymentChanged = IsPaymentType(t) && (changes.applicationsGiven || xml::Child(mod, "TotalAmount"));
+  if (paymentChanged) ret.remove_child(t == "ReceivePayment" ? "UnusedPayment" : "Amount");
+  if (linesGiven) {
+    // What was paid stays applied; what is left open follows the lines.
+    if (t == "Invoice") ret.remove_child("AppliedAmount");
+    if (t == "Invoice" || t == "Bill") ret.remove_child("IsPaid");
+    w.Totals(ret);
+  } else if (paymentChanged) {
+    w.Totals(ret);
+  }
+  // A build of another quantity or assembly needs other components.
+  if (t == "BuildAssembly" && (xml::Child(mod, "QuantityToBuild") || xml::Child(mod, "ItemInventoryAssemblyRef")))
+    w.ComponentLines(ret, true);
+  // Links a Mod adds are made as an Add's are.
+  if (!w.links.empty() || !w.pending.empty()) w.UpdateLinked(ret);
+}
+
+// The answer carries the custom-field values of the owners the request
+// names (OwnerID), none otherwise, as a query's does.
+void KeepAskedCustomFields(pugi::xml_node ret, pugi::xml_node rq) {
+  std::vector<pugi::xml_node> unasked;
+  for (auto e : xml::Children(ret, "DataExtRet")) {
+    bool asked = false;
+    for (auto o : xml::Children(rq, "OwnerID"))
+      if (platform::IEquals(platform::Trim(NodeText(o)), ChildValue(e, "OwnerID"))) asked = true;
+    if (!asked) unasked.push_back(e);
+  }
+  for (auto e : unasked) ret.remove_child(e);
+}
+
+}  // namespace
+
 Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
   auto mod = xml::Child(rq, std::string(type.name) + "Mod");
   if (!mod) ParseFailed();
@@ -155,115 +353,14 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     return Error(3200, "The provided edit sequence \"" + seq + "\" is out-of-date.");
 
   Writer w(*this, file_, now_, type);
-  bool linesGiven = false, applicationsGiven = false;
-  std::vector<pugi::xml_node> newLines;
-  // The kinds of lines the request gives ("ItemLine" for item and item group
-  // lines, "ExpenseLine"): each kind given replaces that kind, the others stay.
-  auto lineKind = [](std::string_view name) {
-    std::string k(name.substr(0, name.size() - 3));
-    if (auto g = k.find("Group"); g != std::string::npos) k.erase(g, 5);
-    return k;
-  };
-  std::vector<std::string> kindsGiven;
-  // A repeated field (a price level's entries) replaces all the stored ones
-  // at its first occurrence; the later ones join it.
-  std::vector<std::string> fieldsGiven;
-  pugi::xml_document scratch;
-  auto holder = scratch.append_child("x");
-  for (auto c : xml::ChildElements(mod)) {
-    std::string_view n = c.name();
-    if (n == "ListID" || n == "TxnID" || n == "EditSequence") continue;
-    if (n.ends_with("LineMod") || n.ends_with("LineGroupMod")) {
-      linesGiven = true;
-      kindsGiven.push_back(lineKind(n));
-      std::string retName = std::string(n.substr(0, n.size() - 3)) + "Ret";
-      // A journal entry's line names its side; it is stored under the
-      // side's own name, and may change sides.
-      const bool journal = n == "JournalLineMod";
-      if (journal) retName = ChildValue(c, "JournalLineType") == "Debit" ? "JournalDebitLine" : "JournalCreditLine";
-      std::string lineId = ChildValue(c, "TxnLineID");
-      pugi::xml_node line;
-      if (lineId != "-1") {
-        for (auto l : xml::ChildElements(ret))
-          if ((journal ? IsJournalLine(l.name()) : std::string_view(l.name()) == retName) &&
-              ChildValue(l, "TxnLineID") == lineId) {
-            line = holder.append_copy(l);
-            line.set_name(retName.c_str());
-          }
-        if (!line)
-          return Error(3120, "Object \"" + lineId + "\" specified in the request cannot be found.");
-      } else {
-        line = holder.append_child(retName.c_str());
-        line.append_child("TxnLineID").text().set(file_.NextId(false, now_).c_str());
-      }
-      for (auto f : xml::ChildElements(c)) {
-        if (std::string_view(f.name()) == "TxnLineID" || std::string_view(f.name()) == "JournalLineType") continue;
-        if (auto old = line.child(f.name())) line.remove_child(old);
-        w.CopyInto(line, f, true);
-      }
-      if (!xml::Child(c, "Amount")) line.remove_child("Amount");
-      w.FinishLine(line);
-      newLines.push_back(line);
-      continue;
-    }
-    // The transactions a payment is applied to, given anew: the old
-    // applications are undone first, then each given one is made as an
-    // Add makes it.
-    if (n == "AppliedToTxnMod") {
-      if (!applicationsGiven) w.Release(ret);
-      applicationsGiven = true;
-      auto add = holder.append_copy(c);
-      add.set_name("AppliedToTxnAdd");
-      w.CopyInto(ret, add, false);
-      continue;
-    }
-    // A part's changes ("SalesAndPurchaseMod"): each field given replaces
-    // its own in the part the record holds ("SalesAndPurchase").
-    if (n.ends_with("Mod") && c.first_child().type() == pugi::node_element) {
-      std::string partName(n.substr(0, n.size() - 3));
-      auto part = ret.child(partName.c_str());
-      if (!part) part = ret.append_child(partName.c_str());
-      for (auto f : xml::ChildElements(c)) {
-        for (auto o : xml::Children(part, f.name())) part.remove_child(o);
-        w.CopyInto(part, f, false);
-      }
-      continue;
-    }
-    // A field of the record: replaces the one stored, or joins it.
-    std::string stored = AnswerName(n);
-    if (std::find(fieldsGiven.begin(), fieldsGiven.end(), stored) == fieldsGiven.end()) {
-      fieldsGiven.push_back(stored);
-      std::vector<pugi::xml_node> olds = xml::Children(ret, stored);
-      for (auto o : olds) ret.remove_child(o);
-    }
-    w.CopyInto(ret, c, false);
-  }
+  ModChanges changes(file_, w, now_, ret);
+  if (auto missing = changes.Apply(mod)) return *missing;
   if (w.errorCode) return Error(w.errorCode, w.error);
-  if (linesGiven) {
-    std::vector<pugi::xml_node> oldLines;
-    for (auto c : xml::ChildElements(ret))
-      if ((std::string_view(c.name()).ends_with("LineRet") || std::string_view(c.name()).ends_with("LineGroupRet")) &&
-          std::find(kindsGiven.begin(), kindsGiven.end(), lineKind(c.name())) != kindsGiven.end())
-        oldLines.push_back(c);
-      else if (IsJournalLine(c.name()) &&
-               std::find(kindsGiven.begin(), kindsGiven.end(), "JournalLine") != kindsGiven.end())
-        oldLines.push_back(c);
-    for (auto l : oldLines) ret.remove_child(l);
-    for (auto l : newLines) ret.append_copy(l);
-  }
+  changes.ReplaceLines();
   std::map<std::string, std::string> renamed;
   std::optional<Placement> placed;
-  if (!type.txn && (xml::Child(mod, "Name") || xml::Child(mod, "ParentRef"))) {
-    placed = PlaceListRecord(file_, ret, *row);
-    if (!placed)
-      return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) + " in the " +
-                             type.name + ".");
-    if (placed->refused)
-      return Error(3180, "There was an error when saving a " + std::string(type.name) + " list, element \"" +
-                             row->name + "\". QuickBooks error message: A list element cannot be placed under itself.");
-    if (NameTaken(file_, type, placed->fullName, row->id))
-      return Error(3100, "The name \"" + placed->fullName + "\" of the list element is already in use.");
-  }
+  if (!type.txn && (xml::Child(mod, "Name") || xml::Child(mod, "ParentRef")))
+    if (auto refused = Place(file_, type, ret, *row, placed)) return *refused;
   // Every text given must fit its field, the full names of the sub-records
   // that move along included, before anything is stored.
   pugi::xml_document stored;
@@ -276,36 +373,7 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     if (auto refused = full ? RefuseTooLong(*full, "FullName", longest, online_) : std::nullopt) return *refused;
     renamed = MoveSubRecords(file_, type, *placed);
   }
-  if (type.txn) {
-    // Totals follow the new lines.
-    for (const char* t : {"Subtotal", "SalesTaxTotal", "TotalAmount", "BalanceRemaining", "AmountDue",
-                          "OpenAmount", "DepositTotal", "CreditAmount", "CreditRemaining"})
-      if (linesGiven && !xml::Child(mod, t)) ret.remove_child(t);
-    if (linesGiven && (std::string_view(type.name) == "Check" ||
-                       std::string_view(type.name) == "CreditCardCharge" ||
-                       std::string_view(type.name) == "CreditCardCredit") &&
-        !xml::Child(mod, "Amount"))
-      ret.remove_child("Amount");
-    // What a payment leaves unused, and a bill payment's amount, follow its
-    // applications and its amount.
-    const bool paymentChanged = IsPaymentType(type.name) && (applicationsGiven || xml::Child(mod, "TotalAmount"));
-    if (paymentChanged)
-      ret.remove_child(std::string_view(type.name) == "ReceivePayment" ? "UnusedPayment" : "Amount");
-    if (linesGiven) {
-      // What was paid stays applied; what is left open follows the lines.
-      if (std::string_view(type.name) == "Invoice") ret.remove_child("AppliedAmount");
-      if (std::string_view(type.name) == "Invoice" || std::string_view(type.name) == "Bill") ret.remove_child("IsPaid");
-      w.Totals(ret);
-    } else if (paymentChanged) {
-      w.Totals(ret);
-    }
-    // A build of another quantity or assembly needs other components.
-    if (std::string_view(type.name) == "BuildAssembly" &&
-        (xml::Child(mod, "QuantityToBuild") || xml::Child(mod, "ItemInventoryAssemblyRef")))
-      w.ComponentLines(ret, true);
-    // Links a Mod adds are made as an Add's are.
-    if (!w.links.empty() || !w.pending.empty()) w.UpdateLinked(ret);
-  }
+  if (type.txn) FollowTotals(w, ret, mod, type, changes);
   w.Touch(ret);
   OrderRecord(ret, country_);
   file_.Put(ret, type);
@@ -313,16 +381,7 @@ Answer Engine::Mod(pugi::xml_node rq, const TypeInfo& type) {
     if (std::string name = IndexRecord(ret, type).name; name != row->name) renamed[row->id] = name;
     CarryListNames(file_, renamed);
   }
-  // The answer carries the custom-field values of the owners the request
-  // names (OwnerID), none otherwise, as a query's does.
-  std::vector<pugi::xml_node> unasked;
-  for (auto e : xml::Children(ret, "DataExtRet")) {
-    bool asked = false;
-    for (auto o : xml::Children(rq, "OwnerID"))
-      if (platform::IEquals(platform::Trim(NodeText(o)), ChildValue(e, "OwnerID"))) asked = true;
-    if (!asked) unasked.push_back(e);
-  }
-  for (auto e : unasked) ret.remove_child(e);
+  KeepAskedCustomFields(ret, rq);
   Answer a;
   a.body = Serialize(ret);
   return a;
