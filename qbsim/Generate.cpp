@@ -217,33 +217,6 @@ std::string WithFeatures(std::string prefs, const Features& f) {
   return prefs;
 }
 
-// Names as long as QuickBooks takes them, nested as deep as their full
-// names go, and a sale that names them with a memo and a line at their
-// limits: the texts a database must hold whole.
-void NamesAtTheirLimits(Gen& g, const std::string& tax) {
-  g.Chain("Customer", "Limit Customer", "");
-  const std::string job = g.Chain("Customer", "Longest Job", "");
-  g.Add("Customer", "<Name>" + xml::EscapeText(TextOfLength("Café Müller 東京 Ñandú Łódź", g.Limit("Customer", {"Name"}))) +
-                        "</Name>");
-  g.Add("Vendor", "<Name>" + xml::EscapeText(TextOfLength("Limit Vendor", g.Limit("Vendor", {"Name"}))) + "</Name>");
-  const std::string terms = TextOfLength("Net 45 Limit Terms", g.Limit("StandardTerms", {"Name"}));
-  g.Add("StandardTerms", "<Name>" + xml::EscapeText(terms) + "</Name><StdDueDays>45</StdDueDays>");
-  g.Add("DateDrivenTerms", "<Name>" + xml::EscapeText(TextOfLength("10th Limit Terms", g.Limit("DateDrivenTerms", {"Name"}))) +
-                               "</Name><DayOfMonthDue>10</DayOfMonthDue>");
-  const std::string cls = g.Chain("Class", "Limit Class", "");
-  const std::string account = g.Chain("Account", "Limit Income", "<AccountType>Income</AccountType>");
-  const std::string item = g.Chain("ItemService", "Limit Service",
-                                   tax + "<SalesOrPurchase><Desc>Limit service</Desc><Price>10.00</Price>" +
-                                       Gen::Ref("AccountRef", account) + "</SalesOrPurchase>");
-  g.Add("Invoice", Gen::Ref("CustomerRef", job) + Gen::Ref("ClassRef", cls) +
-                       Gen::Ref("ARAccountRef", "Accounts Receivable") + "<TxnDate>" + g.Date(-1) + "</TxnDate>" +
-                       Gen::Ref("TermsRef", terms) + "<Memo>" +
-                       xml::EscapeText(TextOfLength("Limit memo", g.Limit("Invoice", {"Memo"}))) +
-                       "</Memo><InvoiceLineAdd>" + Gen::Ref("ItemRef", item) + "<Desc>" +
-                       xml::EscapeText(TextOfLength("Limit line", g.Limit("Invoice", {"InvoiceLineRet", "Desc"}))) +
-                       "</Desc><Quantity>2</Quantity><Rate>10.00</Rate></InvoiceLineAdd>");
-}
-
 const char* const kFirst[] = {"Alice", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Grace", "Hiro",
                               "Ines", "Jonas", "Keiko", "Liam", "Maya", "Nils", "Olga", "Pedro"};
 const char* const kLast[] = {"Anders", "Baker", "Costa", "Dubois", "Eriksen", "Fischer", "Garcia",
@@ -251,34 +224,59 @@ const char* const kLast[] = {"Anders", "Baker", "Costa", "Dubois", "Eriksen", "F
 const char* const kTrade[] = {"Plumbing", "Catering", "Design", "Freight", "Roofing", "Print", "Software",
                               "Landscaping", "Bakery", "Electric"};
 
-}  // namespace
+// A company in the making: the generator, the edition and its scale, and the
+// names and open documents each step leaves for the later ones. Each step
+// writes one family of records (Generate runs them in the order of kSteps;
+// a new family is a new step there), and the transactions' cycle writes one
+// kind a day (kKinds, by the day's place in a cycle of twenty).
+struct Company {
+  Company(Gen& gen, CompanyFile& file, const HostInfo& h, const GenerateOptions& o)
+      : g(gen),
+        f(&file),
+        host(h),
+        options(o),
+        feat(EditionFeatures(h)),
+        us(!platform::IEquals(h.country, "CA") && !platform::IEquals(h.country, "UK") &&
+           !platform::IEquals(h.country, "AU")),
+        n(o.scale),
+        tax(us ? Gen::Ref("SalesTaxCodeRef", "Tax") : "") {}
 
-int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
-  if (options.scale < 1)
-    platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
-  // A fixed clock for the file's and the records' times: the same seed gives
-  // the same file.
-  bool wasFixed = platform::Clock::IsFixed();
-  auto before = platform::Clock::Now();
-  platform::Clock::SetDate(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
-  std::shared_ptr<CompanyFile> f;
-  try {
-    f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
-                          options.sample);
-  } catch (...) {
-    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
-    throw;
+  using Step = void (Company::*)();
+  static const Step kSteps[];
+
+  Gen& g;
+  CompanyFile* f;
+  const HostInfo& host;
+  const GenerateOptions& options;
+  const Features feat;
+  const bool us;  // a US company, with sales tax
+  const int n;
+  const std::string tax;  // a taxable item's sales tax code (US)
+  std::vector<std::string> customerNames, vendorNames, employeeNames, customerIds;
+  std::vector<std::string> openInvoices, openBills, salesOrders, purchaseOrders, creditMemos;
+  const std::string memoTag = "<Memo>generated</Memo>";
+  // The record kinds written now and then, each at least once: a kind the
+  // main cycle did not reach at a small scale is written at its end.
+  std::set<std::string> made;
+  bool longInvoiceMade = false;
+
+  void Tick() { platform::Clock::Advance(std::chrono::seconds(1)); }
+
+  // An item's block of a sale or a purchase, and of an item both bought and sold.
+  static std::string SalesOrPurchase(const char* desc, const char* price, const char* account) {
+    return std::string("<SalesOrPurchase><Desc>") + desc + "</Desc><Price>" + price + "</Price>" +
+           Gen::Ref("AccountRef", account) + "</SalesOrPurchase>";
   }
-  Gen g(*f, options.seed);
-  g.baseDay = NowSeconds();
-  const Features feat = EditionFeatures(host);
-  Txn t(f->db(), true);
-  try {
-    f->SetSingle("Preferences", WithFeatures(f->Single("Preferences"), feat));
-    const int n = options.scale;
-    auto tick = [&] { platform::Clock::Advance(std::chrono::seconds(1)); };
+  static std::string SalesAndPurchase(const char* sales, const char* price, const char* income, const char* purchase,
+                                      const char* cost) {
+    return std::string("<SalesAndPurchase><SalesDesc>") + sales + "</SalesDesc><SalesPrice>" + price +
+           "</SalesPrice>" + Gen::Ref("IncomeAccountRef", income) + "<PurchaseDesc>" + purchase +
+           "</PurchaseDesc><PurchaseCost>" + cost + "</PurchaseCost>" +
+           Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>";
+  }
 
-    // Accounts in a hierarchy.
+  // Accounts in a hierarchy.
+  void Accounts() {
     struct Acc { const char* name; const char* type; const char* parent; };
     const Acc accounts[] = {{"Checking", "Bank", nullptr}, {"Savings", "Bank", nullptr},
                             {"Accounts Receivable", "AccountsReceivable", nullptr},
@@ -300,10 +298,11 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       body += std::string("<AccountType>") + a.type + "</AccountType>";
       g.Add("Account", body);
     }
-    tick();
-    bool us = !platform::IEquals(host.country, "CA") && !platform::IEquals(host.country, "UK") &&
-              !platform::IEquals(host.country, "AU");
-    // Small lists.
+    Tick();
+  }
+
+  // Classes, terms, methods, types, messages, tax codes, a rep, a price level, templates, payroll items, a to-do.
+  void SmallLists() {
     for (auto c : {"Office", "Field", "Field:North", "Field:South"}) {
       std::string s = c, name = s.substr(s.rfind(':') + 1);
       std::string body = "<Name>" + name + "</Name>";
@@ -332,6 +331,9 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("PayrollItemWage", "<Name>Salary</Name><WageType>Salary</WageType>" + Gen::Ref("ExpenseAccountRef", "Payroll Expenses"));
     g.Add("PayrollItemNonWage", "<Name>Health insurance</Name>");
     g.Add("ToDo", "<Notes>Call the accountant</Notes>");
+  }
+
+  void Currencies() {
     if (feat.multiCurrency) {
       // Each with its format as QuickBooks words it (the euro's separators
       // the other way round).
@@ -348,6 +350,9 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     } else {
       g.NoneOf("Currency");
     }
+  }
+
+  void UnitsOfMeasure() {
     if (feat.unitsOfMeasure)
       g.Add("UnitOfMeasureSet", "<Name>Length</Name><UnitOfMeasureType>Length</UnitOfMeasureType>"
                                 "<BaseUnitName>Metre</BaseUnitName><BaseUnitAbbreviation>m</BaseUnitAbbreviation>"
@@ -359,6 +364,9 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                                 "<DefaultUnitRet><UnitUsedFor>Purchase</UnitUsedFor><Unit>roll</Unit></DefaultUnitRet>");
     else
       g.NoneOf("UnitOfMeasureSet");
+  }
+
+  void Sites() {
     if (feat.sites) {
       g.Add("InventorySite", "<Name>Main Warehouse</Name><IsDefaultSite>true</IsDefaultSite><SiteDesc>Stock room</SiteDesc>");
       g.Add("InventorySite", "<Name>Van Stock</Name><IsDefaultSite>false</IsDefaultSite><SiteDesc>Service van</SiteDesc>");
@@ -366,34 +374,24 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
       g.NoneOf("InventorySite");
       g.NoneOf("ItemSites");
     }
-    tick();
+    Tick();
+  }
 
-    // Items of every type.
-    auto sp = [](const char* desc, const char* price, const char* account) {
-      return std::string("<SalesOrPurchase><Desc>") + desc + "</Desc><Price>" + price + "</Price>" +
-             Gen::Ref("AccountRef", account) + "</SalesOrPurchase>";
-    };
-    // The block of an item that is both bought and sold.
-    auto snp = [](const char* sales, const char* price, const char* income, const char* purchase, const char* cost) {
-      return std::string("<SalesAndPurchase><SalesDesc>") + sales + "</SalesDesc><SalesPrice>" + price +
-             "</SalesPrice>" + Gen::Ref("IncomeAccountRef", income) + "<PurchaseDesc>" + purchase +
-             "</PurchaseDesc><PurchaseCost>" + cost + "</PurchaseCost>" +
-             Gen::Ref("ExpenseAccountRef", "Cost of Goods Sold") + "</SalesAndPurchase>";
-    };
-    std::string tax = us ? Gen::Ref("SalesTaxCodeRef", "Tax") : "";
-    g.Add("ItemService", "<Name>Consulting</Name>" + tax + sp("Consulting hour", "95.00", "Sales:Services"));
-    g.Add("ItemService", "<Name>Installation</Name>" + tax + sp("Installation", "60.00", "Sales:Services"));
+  // Items of every type.
+  void Items() {
+    g.Add("ItemService", "<Name>Consulting</Name>" + tax + SalesOrPurchase("Consulting hour", "95.00", "Sales:Services"));
+    g.Add("ItemService", "<Name>Installation</Name>" + tax + SalesOrPurchase("Installation", "60.00", "Sales:Services"));
     g.Add("ItemService", "<Name>Evening</Name>" + Gen::Ref("ParentRef", "Installation") + tax +
-                             sp("Evening installation", "80.00", "Sales:Services"));
+                             SalesOrPurchase("Evening installation", "80.00", "Sales:Services"));
     // An item bought and sold: both a sales and a purchase block.
     g.Add("ItemService", "<Name>Repair</Name>" + tax +
-                             snp("Repair hour", "75.00", "Sales:Services", "Subcontracted repair", "45.00"));
+                             SalesAndPurchase("Repair hour", "75.00", "Sales:Services", "Subcontracted repair", "45.00"));
     g.Add("ItemNonInventory", "<Name>Cable</Name>" + tax +
                                   (feat.unitsOfMeasure ? Gen::Ref("UnitOfMeasureSetRef", "Length") : std::string()) +
-                                  sp("Cable, per metre", "2.50", "Sales:Products"));
+                                  SalesOrPurchase("Cable, per metre", "2.50", "Sales:Products"));
     g.Add("ItemNonInventory", "<Name>Fittings</Name>" + tax +
-                                  snp("Fittings", "4.00", "Sales:Products", "Fittings", "1.50"));
-    g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + sp("Delivery charge", "25.00", "Sales"));
+                                  SalesAndPurchase("Fittings", "4.00", "Sales:Products", "Fittings", "1.50"));
+    g.Add("ItemOtherCharge", "<Name>Delivery</Name>" + tax + SalesOrPurchase("Delivery charge", "25.00", "Sales"));
     // The parts start with stock enough for the year's sales (the long
     // invoice's share among them), at their cost.
     const int opening = 1000 + 3 * n;
@@ -416,13 +414,18 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     g.Add("ItemSubtotal", "<Name>Subtotal</Name><ItemDesc>Subtotal</ItemDesc>");
     g.Add("ItemDiscount", "<Name>Loyalty</Name><DiscountRate>5.0</DiscountRate>" + Gen::Ref("AccountRef", "Sales"));
     g.Add("ItemPayment", "<Name>Deposit</Name>" + Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
+  }
+
+  void SalesTaxItems() {
     if (us) {
       g.Add("ItemSalesTax", "<Name>State Tax</Name><TaxRate>6.25</TaxRate>");
       g.Add("ItemSalesTax", "<Name>City Tax</Name><TaxRate>1.0</TaxRate>");
       g.Add("ItemSalesTaxGroup", "<Name>Combined Tax</Name>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
                                      Gen::Ref("ItemSalesTaxRef", "City Tax"));
     }
-    // Prices of their own for some items, and the rates a job is billed at.
+  }
+
+  void PricesAndRates() {
     g.Add("PriceLevel", "<Name>Preferred</Name><PriceLevelType>PerItem</PriceLevelType>"
                         "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
                             "<CustomPrice>85.00</CustomPrice></PriceLevelPerItemRet>"
@@ -435,23 +438,27 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                              "<CustomRate>120.00</CustomRate></BillingRatePerItemRet>"
                          "<BillingRatePerItemRet>" + Gen::Ref("ItemRef", "Installation") +
                              "<CustomRate>70.00</CustomRate></BillingRatePerItemRet>");
+  }
+
+  void ItemSites() {
     if (feat.sites)
       for (int i = 0; i < 3; ++i)
         for (auto site : {"Main Warehouse", "Van Stock"})
           g.Add("ItemSites", Gen::Ref("ItemInventoryRef", "Part " + IntToText(100 + i)) +
                                  Gen::Ref("InventorySiteRef", site) + "<ReorderLevel>" + IntToText(5 + i) +
                                  "</ReorderLevel><QuantityOnHand>" + IntToText(10 + g.Pick(40)) + "</QuantityOnHand>");
+  }
+
+  void ItemGroup() {
     g.Add("ItemGroup", "<Name>Install Pack</Name><ItemDesc>Installation with cable</ItemDesc>"
                        "<ItemGroupLine>" + Gen::Ref("ItemRef", "Installation") + "<Quantity>1</Quantity></ItemGroupLine>"
                        "<ItemGroupLine>" + Gen::Ref("ItemRef", "Cable") + "<Quantity>10</Quantity></ItemGroupLine>");
-    tick();
+    Tick();
+  }
 
-    // Names: customers with jobs, vendors, employees with payroll data, other names.
-    int customers = std::max(3, n / 10), vendors = std::max(2, n / 25), employees = std::max(1, n / 100);
-    std::vector<std::string> customerNames, vendorNames, employeeNames, customerIds;
-    auto person = [&](int i) {
-      return std::string(kFirst[i % std::size(kFirst)]) + " " + kLast[(i / std::size(kFirst)) % std::size(kLast)];
-    };
+  // Customers with jobs.
+  void Customers() {
+    const int customers = std::max(3, n / 10);
     const std::string regionTag(us ? std::string_view("State") : CountryFieldName("Province", host.country));
     const std::string region = "<" + regionTag + ">" + (us ? "IL" : platform::IEquals(host.country, "CA") ? "ON" : "Kent") + "</" + regionTag + ">";
     auto address = [&](const std::string& name) {
@@ -474,6 +481,10 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
         customerNames.push_back(name + ":" + job);
       }
     }
+  }
+
+  void Vendors() {
+    const int vendors = std::max(2, n / 25);
     for (int i = 0; i < vendors; ++i) {
       std::string name = std::string(kTrade[(i + 3) % std::size(kTrade)]) + " Supply " + IntToText(i + 1);
       g.Add("Vendor", "<Name>" + name + "</Name><CompanyName>" + name + "</CompanyName>" +
@@ -481,6 +492,14 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                           Gen::Ref("VendorTypeRef", "Suppliers") + Gen::Ref("TermsRef", "Net 30"));
       vendorNames.push_back(name);
     }
+  }
+
+  // Employees with payroll data.
+  void Employees() {
+    const int employees = std::max(1, n / 100);
+    auto person = [&](int i) {
+      return std::string(kFirst[i % std::size(kFirst)]) + " " + kLast[(i / std::size(kFirst)) % std::size(kLast)];
+    };
     for (int i = 0; i < employees; ++i) {
       std::string name = person(i + 7);
       g.Add("Employee", "<FirstName>" + std::string(kFirst[(i + 7) % std::size(kFirst)]) + "</FirstName><LastName>" +
@@ -501,349 +520,510 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
                             "</EmployeePayrollInfo>");
       employeeNames.push_back(name + " " + IntToText(i + 1));
     }
+  }
+
+  void OtherNames() {
     g.Add("OtherName", "<Name>Owner</Name>");
     g.Add("Vehicle", "<Name>Van 1</Name>");
+  }
 
-    // Custom fields: a definition and values on customers and invoices.
-    {
-      pugi::xml_document d;
-      xml::Parse(d, "<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
-                    "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
-                    "<AssignToObject>Invoice</AssignToObject><AssignToObject>Item</AssignToObject>"
-                    "</DataExtDefAdd></DataExtDefAddRq>");
-      g.engine.Refresh();
-      g.engine.Dispatch(d.document_element(), "DataExtDefAddRq");
-      static const char* const regions[] = {"North", "South", "East", "West"};
-      for (size_t c = 0; c < customerIds.size(); c += 3)
-        g.SetCustomField("Customer", customerIds[c], "Region", regions[c % 4]);
-      for (auto item : {"Consulting", "Cable", "Part 100", "Kit"})
-        if (auto row = f->ByName(item, QueryTypes("Item"))) g.SetCustomField("Item", row->id, "Region", "North");
-    }
-    tick();
+  // Custom fields: a definition and values on customers and invoices.
+  void CustomFields() {
+    pugi::xml_document d;
+    xml::Parse(d, "<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>Region</DataExtName>"
+                  "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
+                  "<AssignToObject>Invoice</AssignToObject><AssignToObject>Item</AssignToObject>"
+                  "</DataExtDefAdd></DataExtDefAddRq>");
+    g.engine.Refresh();
+    g.engine.Dispatch(d.document_element(), "DataExtDefAddRq");
+    static const char* const regions[] = {"North", "South", "East", "West"};
+    for (size_t c = 0; c < customerIds.size(); c += 3)
+      g.SetCustomField("Customer", customerIds[c], "Region", regions[c % 4]);
+    for (auto item : {"Consulting", "Cable", "Part 100", "Kit"})
+      if (auto row = f->ByName(item, QueryTypes("Item"))) g.SetCustomField("Item", row->id, "Region", "North");
+    Tick();
+  }
 
-    // Transactions, spread over the year before the company's clock.
-    std::vector<std::string> openInvoices, openBills, salesOrders;
-    std::string memoTag = "<Memo>generated</Memo>";
-    // How many item lines a document gets: its type's usual count scaled to
-    // the mix of real books, or the count asked for.
-    auto lineCount = [&](int usual) {
-      if (options.linesPerTxn > 0) return options.linesPerTxn;
-      if (usual <= 1) return 1 + g.Pick(3);
-      int r = g.Pick(1000);
-      if (r < 5) return 100 + g.Pick(301);
-      if (r < 405) return 1 + g.Pick(3);
-      if (r < 805) return 4 + g.Pick(9);
-      return 13 + g.Pick(28);
-    };
-    auto itemLines = [&](const char* lineTag, int usual, int exactly = 0) {
-      int count = exactly > 0 ? exactly : lineCount(usual);
-      static const char* const items[] = {"Consulting", "Installation", "Installation:Evening", "Cable",
-                                          "Delivery", "Part 100", "Part 101", "Part 102"};
-      // Item lines of purchases carry a cost, those of sales a rate.
-      std::string price = std::string_view(lineTag) == "ItemLineAdd" ? "Cost" : "Rate";
-      std::string out;
-      for (int l = 0; l < count; ++l)
-        out += std::string("<") + lineTag + ">" + Gen::Ref("ItemRef", items[g.Pick(int(std::size(items)))]) +
-               "<Desc>Line " + IntToText(l + 1) + "</Desc><Quantity>" + IntToText(1 + g.Pick(5)) +
-               "</Quantity><" + price + ">" + g.Amount(5, 120) + "</" + price + "></" + lineTag + ">";
-      return out;
-    };
-    auto group = [](const std::string& tag) {
-      return "<" + tag + ">" + Gen::Ref("ItemGroupRef", "Install Pack") + "<Quantity>1</Quantity></" + tag + ">";
-    };
-
-    // The record kinds written now and then, each at least once: a kind the
-    // main cycle did not reach at a small scale is written at its end.
-    std::vector<std::string> purchaseOrders, creditMemos;
-    std::set<std::string> made;
-    auto vendorCredit = [&](const std::string& vref, const std::string& date) {
-      made.insert("VendorCredit");
-      g.Add("VendorCredit", vref + date + "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
-                                g.Amount(10, 90) + "</Amount></ExpenseLineAdd>" + itemLines("ItemLineAdd", 1));
-    };
-    auto itemReceipt = [&](const std::string& vref, const std::string& date) {
-      made.insert("ItemReceipt");
-      std::string link;
-      if (!purchaseOrders.empty()) {
-        link = "<LinkToTxnID>" + purchaseOrders.back() + "</LinkToTxnID>";
-        purchaseOrders.pop_back();
-      }
-      g.Add("ItemReceipt", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + link +
-                               itemLines("ItemLineAdd", 2) + group("ItemGroupLineAdd"));
-    };
-    auto salesTaxPayment = [&](const std::string& date) {
-      made.insert("SalesTaxPaymentCheck");
-      g.Add("SalesTaxPaymentCheck", Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
-                                        Gen::Ref("BankAccountRef", "Checking") +
-                                        "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
-                                        "<Amount>" + g.Amount(50, 400) + "</Amount></SalesTaxPaymentCheckLineAdd>"
-                                        "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "City Tax") +
-                                        "<Amount>" + g.Amount(5, 60) + "</Amount></SalesTaxPaymentCheckLineAdd>");
-    };
-    auto creditMemo = [&](const std::string& cref, const std::string& date, bool withGroup) {
-      creditMemos.push_back(g.Add("CreditMemo", cref + date + itemLines("CreditMemoLineAdd", 1) +
-                                                    (withGroup ? group("CreditMemoLineGroupAdd") : std::string())));
-    };
-    auto refund = [&](const std::string& cref, const std::string& date) {
-      made.insert("ARRefundCreditCard");
-      if (creditMemos.empty()) creditMemo(cref, date, false);
-      std::string memo = creditMemos.back();
-      creditMemos.pop_back();
-      auto row = f->ById(memo);
-      pugi::xml_document d;
-      xml::Parse(d, row->xml);
-      std::string left = ChildValue(d.document_element(), "CreditRemaining");
-      std::string owner = ChildValue(d.document_element().child("CustomerRef"), "FullName");
-      g.Add("ARRefundCreditCard", Gen::Ref("CustomerRef", owner) + Gen::Ref("RefundFromAccountRef", "Checking") +
-                                      Gen::Ref("ARAccountRef", "Accounts Receivable") + date +
-                                      Gen::Ref("PaymentMethodRef", "Visa") + "<Memo>refund</Memo>"
-                                      "<RefundAppliedToTxnAdd><TxnID>" + memo + "</TxnID><RefundAmount>" + left +
-                                      "</RefundAmount></RefundAppliedToTxnAdd>");
-    };
-    auto mileage = [&](const std::string& cref, const std::string& date) {
-      made.insert("VehicleMileage");
-      int start = 10000 + g.Pick(50000), miles = 5 + g.Pick(200);
-      std::string day = date.substr(9, 10);  // the date inside <TxnDate>
-      g.Add("VehicleMileage", Gen::Ref("VehicleRef", "Van 1") + cref + Gen::Ref("ItemRef", "Delivery") +
-                                  Gen::Ref("ClassRef", "Field") + "<TripStartDate>" + day + "</TripStartDate><TripEndDate>" +
-                                  day + "</TripEndDate><OdometerStart>" + IntToText(start) + "</OdometerStart><OdometerEnd>" +
-                                  IntToText(start + miles) + "</OdometerEnd><TotalMiles>" + IntToText(miles) +
-                                  "</TotalMiles><Notes>Site visit</Notes><BillableStatus>Billable</BillableStatus>");
-    };
-    auto build = [&](const std::string& date) {
-      made.insert("BuildAssembly");
-      int qty = 1 + g.Pick(3);
-      g.Add("BuildAssembly", Gen::Ref("ItemInventoryAssemblyRef", "Kit") + date + "<QuantityToBuild>" +
-                                 IntToText(qty) + "</QuantityToBuild><ComponentItemLineRet>" +
-                                 Gen::Ref("ItemRef", "Part 100") + "<Desc>Part</Desc><QuantityNeeded>" +
-                                 IntToText(2 * qty) + "</QuantityNeeded></ComponentItemLineRet>");
-    };
-    auto transfer = [&](const std::string& date) {
-      made.insert("TransferInventory");
-      g.Add("TransferInventory", date + Gen::Ref("FromInventorySiteRef", "Main Warehouse") +
-                                     Gen::Ref("ToInventorySiteRef", "Van Stock") + "<TransferInventoryLineAdd>" +
-                                     Gen::Ref("ItemRef", "Part 10" + IntToText(g.Pick(3))) + "<QuantityTransferred>" +
-                                     IntToText(1 + g.Pick(5)) + "</QuantityTransferred></TransferInventoryLineAdd>");
-    };
-    bool longInvoiceMade = false;
+  // Transactions, spread over the year before the company's clock, one kind after another.
+  void Transactions() {
     for (int i = 0; i < n; ++i) {
       int day = -365 + (i * 360) / n;
       std::string date = "<TxnDate>" + g.Date(day) + "</TxnDate>";
       const std::string& cust = customerNames[size_t(g.Pick(int(customerNames.size())))];
       const std::string& vend = vendorNames[size_t(g.Pick(int(vendorNames.size())))];
       std::string cref = Gen::Ref("CustomerRef", cust), vref = Gen::Ref("VendorRef", vend);
-      int kind = i % 20, cycle = i / 20;
-      switch (kind) {
-        case 0: case 1: case 2: case 3: case 4: case 5: {
-          std::string link;
-          if (kind == 5 && !salesOrders.empty()) {
-            link = "<LinkToTxnID>" + salesOrders.back() + "</LinkToTxnID>";
-            salesOrders.pop_back();
-          }
-          // Half-way through the year comes the long invoice of the mix.
-          int exactly = 0;
-          if (options.linesPerTxn == 0 && !longInvoiceMade && i >= n / 2) {
-            exactly = kLongInvoiceLines;
-            longInvoiceMade = true;
-          }
-          std::string id = g.Add("Invoice", cref + Gen::Ref("ClassRef", "Office") + Gen::Ref("ARAccountRef", "Accounts Receivable") +
-                                                Gen::Ref("TemplateRef", "Intuit Service Invoice") + date +
-                                                Gen::Ref("TermsRef", "Net 30") + memoTag + link +
-                                                itemLines("InvoiceLineAdd", 5, exactly) +
-                                                (i % 10 == 0 ? "<InvoiceLineGroupAdd>" + Gen::Ref("ItemGroupRef", "Install Pack") +
-                                                                   "<Quantity>1</Quantity></InvoiceLineGroupAdd>"
-                                                             : std::string()));
-          openInvoices.push_back(id);
-          if (i % 7 == 0) g.SetCustomField("", id, "Region", i % 2 ? "North" : "South");
-          break;
-        }
-        case 6:
-          if (!openInvoices.empty()) {
-            std::string inv = openInvoices.front();
-            openInvoices.erase(openInvoices.begin());
-            auto row = f->ById(inv);
-            pugi::xml_document d;
-            xml::Parse(d, row->xml);
-            std::string due = ChildValue(d.document_element(), "BalanceRemaining");
-            std::string customer = ChildValue(d.document_element().child("CustomerRef"), "FullName");
-            g.Add("ReceivePayment", Gen::Ref("CustomerRef", customer) + date + "<TotalAmount>" + due + "</TotalAmount>" +
-                                        Gen::Ref("PaymentMethodRef", "Check") +
-                                        Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
-                                        "<AppliedToTxnAdd><TxnID>" + inv + "</TxnID><PaymentAmount>" + due +
-                                        "</PaymentAmount></AppliedToTxnAdd>");
-          } else {
-            g.Add("SalesReceipt", cref + date + itemLines("SalesReceiptLineAdd", 2) +
-                                      Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
-          }
-          break;
-        case 7: g.Add("SalesReceipt", cref + date + Gen::Ref("PaymentMethodRef", "Cash") +
-                                          Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
-                                          itemLines("SalesReceiptLineAdd", 2) +
-                                          (cycle % 2 ? group("SalesReceiptLineGroupAdd") : std::string())); break;
-        case 8: g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3) +
-                                      (cycle % 2 ? group("EstimateLineGroupAdd") : std::string())); break;
-        case 9:
-          if (feat.salesOrders)
-            salesOrders.push_back(g.Add("SalesOrder", cref + date + itemLines("SalesOrderLineAdd", 3) +
-                                                          (cycle % 2 ? group("SalesOrderLineGroupAdd") : std::string())));
-          else
-            g.Add("Estimate", cref + date + itemLines("EstimateLineAdd", 3));
-          break;
-        case 10:
-          creditMemo(cref, date, cycle % 2 == 1);
-          if (cycle % 3 == 2) refund(cref, date);
-          break;
-        case 11: {
-          // Every other bill has a cost to pass on to a customer's job.
-          std::string billable = cycle % 2 ? std::string()
-                                           : "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
-                                                 g.Amount(20, 120) + "</Amount>" + cref +
-                                                 "<BillableStatus>Billable</BillableStatus></ExpenseLineAdd>";
-          std::string id = g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-" + IntToText(i) +
-                                             "</RefNumber><ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Rent") +
-                                             "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" + billable +
-                                             itemLines("ItemLineAdd", 1) +
-                                             (cycle % 2 ? group("ItemGroupLineAdd") : std::string()));
-          openBills.push_back(id);
-          break;
-        }
-        case 12:
-          if (!openBills.empty()) {
-            std::string bill = openBills.front();
-            openBills.erase(openBills.begin());
-            auto row = f->ById(bill);
-            pugi::xml_document d;
-            xml::Parse(d, row->xml);
-            std::string due = ChildValue(d.document_element(), "AmountDue");
-            std::string vendor = ChildValue(d.document_element().child("VendorRef"), "FullName");
-            if ((i / 20) % 2 == 0)
-              g.Add("BillPaymentCheck", Gen::Ref("PayeeEntityRef", vendor) + date + Gen::Ref("BankAccountRef", "Checking") +
-                                            "<IsToBePrinted>0</IsToBePrinted><AppliedToTxnAdd><TxnID>" + bill +
-                                            "</TxnID><PaymentAmount>" + due + "</PaymentAmount></AppliedToTxnAdd>");
-            else
-              g.Add("BillPaymentCreditCard", Gen::Ref("PayeeEntityRef", vendor) + date +
-                                                 Gen::Ref("CreditCardAccountRef", "Company Visa") +
-                                                 "<AppliedToTxnAdd><TxnID>" + bill + "</TxnID><PaymentAmount>" + due +
-                                                 "</PaymentAmount></AppliedToTxnAdd>");
-          } else {
-            vendorCredit(vref, date);
-          }
-          if (cycle % 4 == 3) vendorCredit(vref, date);
-          break;
-        case 13:
-          purchaseOrders.push_back(g.Add("PurchaseOrder", vref + date + itemLines("PurchaseOrderLineAdd", 2) +
-                                                              (cycle % 2 ? group("PurchaseOrderLineGroupAdd") : std::string())));
-          if (cycle % 3 == 1) itemReceipt(vref, date);
-          break;
-        case 14: g.Add("Check", Gen::Ref("AccountRef", "Checking") + Gen::Ref("PayeeEntityRef", vend) + date +
-                                    "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" +
-                                    g.Amount(40, 300) + "</Amount></ExpenseLineAdd>");
-          if (us && cycle % 4 == 1) salesTaxPayment(date);
-          break;
-        case 15: g.Add((i / 20) % 2 == 0 ? "CreditCardCharge" : "CreditCardCredit",
-                       Gen::Ref("AccountRef", "Company Visa") + Gen::Ref("PayeeEntityRef", vend) + date +
-                           "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" + g.Amount(5, 150) +
-                           "</Amount></ExpenseLineAdd>"); break;
-        case 16: g.Add("JournalEntry", date + "<JournalDebitLine>" + Gen::Ref("AccountRef", "Expenses:Rent") + "<Amount>100.00</Amount>"
-                                       "</JournalDebitLine><JournalCreditLine>" + Gen::Ref("AccountRef", "Checking") +
-                                       "<Amount>100.00</Amount></JournalCreditLine>"); break;
-        case 17: g.Add("Deposit", date + Gen::Ref("DepositToAccountRef", "Checking") + "<DepositLineAdd>" +
-                                      Gen::Ref("AccountRef", "Owner's Equity") + "<Amount>" + g.Amount(100, 1000) +
-                                      "</Amount></DepositLineAdd>" +
-                                      (cycle % 2 ? "<CashBackInfoAdd>" + Gen::Ref("AccountRef", "Savings") +
-                                                       "<Memo>cash back</Memo><Amount>" + g.Amount(10, 50) +
-                                                       "</Amount></CashBackInfoAdd>"
-                                                 : std::string())); break;
-        case 18: g.Add("TimeTracking", date + Gen::Ref("EntityRef", employeeNames[0]) + cref +
-                                           Gen::Ref("ItemServiceRef", "Consulting") + "<Duration>PT" + IntToText(1 + g.Pick(8)) +
-                                           "H0M0S</Duration>");
-          if (cycle % 3 == 2) mileage(cref, date);
-          break;
-        case 19: {
-          if (i % 40 == 19)
-            g.Add("Charge", cref + date + Gen::Ref("ItemRef", "Delivery") + "<Quantity>1</Quantity><Rate>25.00</Rate><Amount>25.00</Amount>");
-          else
-            g.Add("InventoryAdjustment", Gen::Ref("AccountRef", "Cost of Goods Sold") + date +
-                                             "<InventoryAdjustmentLineAdd>" + Gen::Ref("ItemRef", "Part 101") +
-                                             "<QuantityAdjustment><NewQuantity>" + IntToText(10 + g.Pick(50)) +
-                                             "</NewQuantity></QuantityAdjustment></InventoryAdjustmentLineAdd>");
-          if (cycle % 4 == 2) build(date);
-          if (feat.sites && cycle % 4 == 0) transfer(date);
-          break;
-        }
-      }
-      if (i % 50 == 49) tick();
+      (this->*kKinds[i % 20])(Slot{i, i % 20, i / 20, date, cref, vref, vend});
+      if (i % 50 == 49) Tick();
     }
-    {
-      std::string date = "<TxnDate>" + g.Date(-2) + "</TxnDate>";
-      std::string cref = Gen::Ref("CustomerRef", customerNames[0]), vref = Gen::Ref("VendorRef", vendorNames[0]);
-      if (!made.count("VendorCredit")) vendorCredit(vref, date);
-      if (!made.count("ItemReceipt")) itemReceipt(vref, date);
-      if (us && !made.count("SalesTaxPaymentCheck")) salesTaxPayment(date);
-      if (!made.count("ARRefundCreditCard")) refund(cref, date);
-      if (!made.count("VehicleMileage")) mileage(cref, date);
-      if (!made.count("BuildAssembly")) build(date);
-      if (feat.sites && !made.count("TransferInventory")) transfer(date);
-      // A bill left to pay (by the vendor last in name order, whose bills no
-      // demo pays), and a sale not yet final (pending, it posts nothing).
-      g.Add("Bill", Gen::Ref("VendorRef", *std::max_element(vendorNames.begin(), vendorNames.end())) + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-open</RefNumber>" +
-                        "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" + g.Amount(50, 300) +
-                        "</Amount></ExpenseLineAdd>");
-      g.Add("Invoice", cref + Gen::Ref("ARAccountRef", "Accounts Receivable") + date + "<IsPending>true</IsPending>" +
-                           itemLines("InvoiceLineAdd", 2));
-    }
+  }
+
+  // The kinds the main cycle did not reach at a small scale, a bill left to pay and a pending sale.
+  void Stragglers() {
+    std::string date = "<TxnDate>" + g.Date(-2) + "</TxnDate>";
+    std::string cref = Gen::Ref("CustomerRef", customerNames[0]), vref = Gen::Ref("VendorRef", vendorNames[0]);
+    if (!made.count("VendorCredit")) VendorCredit(vref, date);
+    if (!made.count("ItemReceipt")) ItemReceipt(vref, date);
+    if (us && !made.count("SalesTaxPaymentCheck")) SalesTaxPayment(date);
+    if (!made.count("ARRefundCreditCard")) Refund(cref, date);
+    if (!made.count("VehicleMileage")) Mileage(cref, date);
+    if (!made.count("BuildAssembly")) Build(date);
+    if (feat.sites && !made.count("TransferInventory")) Transfer(date);
+    // A bill left to pay (by the vendor last in name order, whose bills no
+    // demo pays), and a sale not yet final (pending, it posts nothing).
+    g.Add("Bill", Gen::Ref("VendorRef", *std::max_element(vendorNames.begin(), vendorNames.end())) + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-open</RefNumber>" +
+                      "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" + g.Amount(50, 300) +
+                      "</Amount></ExpenseLineAdd>");
+    g.Add("Invoice", cref + Gen::Ref("ARAccountRef", "Accounts Receivable") + date + "<IsPending>true</IsPending>" +
+                         ItemLines("InvoiceLineAdd", 2));
+  }
+
+  void Paychecks() {
     // Paychecks every two weeks for each employee, and the year's budgets:
     // QuickBooks keeps them, though no request of this interface reads them
     // but the payroll and budget reports.
-    {
-      Stmt pay(f->db(), "INSERT INTO paychecks(id, txn_date, employee, item, kind, amount, hours) VALUES(?,?,?,?,?,?,?)");
-      struct PayItem { const char* item; const char* kind; const char* amount; int hours; };
-      static const PayItem kPay[] = {{"Salary", "Wage", "2000.00", 8000},
-                                     {"Federal Withholding", "EmployeeTax", "240.00", 0},
-                                     {"Social Security Employee", "EmployeeTax", "124.00", 0},
-                                     {"Social Security Company", "CompanyTax", "124.00", 0},
-                                     {"Health insurance", "Deduction", "50.00", 0}};
-      int number = 0;
-      for (const auto& employee : employeeNames)
-        for (int day = -364; day < 0; day += 14) {
-          std::string id = "PC-" + IntToText(++number);
-          for (const auto& p : kPay) {
-            pay.Bind(1, id).Bind(2, g.Date(day)).Bind(3, employee).Bind(4, p.item).Bind(5, p.kind).Bind(6, p.amount);
-            if (p.hours) pay.Bind(7, p.hours); else pay.BindNull(7);
-            pay.Run();
-            pay.Reset();
-          }
+    Stmt pay(f->db(), "INSERT INTO paychecks(id, txn_date, employee, item, kind, amount, hours) VALUES(?,?,?,?,?,?,?)");
+    struct PayItem { const char* item; const char* kind; const char* amount; int hours; };
+    static const PayItem kPay[] = {{"Salary", "Wage", "2000.00", 8000},
+                                   {"Federal Withholding", "EmployeeTax", "240.00", 0},
+                                   {"Social Security Employee", "EmployeeTax", "124.00", 0},
+                                   {"Social Security Company", "CompanyTax", "124.00", 0},
+                                   {"Health insurance", "Deduction", "50.00", 0}};
+    int number = 0;
+    for (const auto& employee : employeeNames)
+      for (int day = -364; day < 0; day += 14) {
+        std::string id = "PC-" + IntToText(++number);
+        for (const auto& p : kPay) {
+          pay.Bind(1, id).Bind(2, g.Date(day)).Bind(3, employee).Bind(4, p.item).Bind(5, p.kind).Bind(6, p.amount);
+          if (p.hours) pay.Bind(7, p.hours); else pay.BindNull(7);
+          pay.Run();
+          pay.Reset();
         }
-      Stmt budget(f->db(), "INSERT INTO budgets(fiscal_year, account, customer, month, amount) VALUES(?,?,NULL,?,?)");
-      struct BudgetItem { const char* account; int monthly; };
-      static const BudgetItem kBudget[] = {{"Sales:Services", 3000}, {"Sales:Products", 1500}, {"Cost of Goods Sold", 400},
-                                           {"Expenses:Rent", 800},   {"Expenses:Utilities", 150}, {"Payroll Expenses", 4500},
-                                           {"Checking", 10000},      {"Accounts Receivable", 5000}};
-      const int year = int(platform::ParseInt(g.Date(-200).substr(0, 4)).value_or(2011));
-      for (const auto& b : kBudget)
-        for (int m = 1; m <= 12; ++m) {
-          budget.Bind(1, year).Bind(2, b.account).Bind(3, m).Bind(4, IntToText(b.monthly + 10 * m) + ".00");
-          budget.Run();
-          budget.Reset();
-        }
-    }
-    // Deleted lists and transactions of several types, for the deleted-record queries.
-    {
-      std::string date = "<TxnDate>" + g.Date(-1) + "</TxnDate>";
-      g.Delete(true, "Customer", g.Add("Customer", "<Name>Closed Account</Name>"));
-      g.Delete(false, "Estimate", g.Add("Estimate", Gen::Ref("CustomerRef", customerNames[0]) + date));
-      g.Delete(true, "Vendor", g.Add("Vendor", "<Name>Former Supplier</Name>"));
-      g.Delete(true, "ItemService", g.Add("ItemService", "<Name>Retired Service</Name>" + tax +
-                                                            sp("Retired", "10.00", "Sales:Services")));
-      g.Delete(false, "Invoice", g.Add("Invoice", Gen::Ref("CustomerRef", customerNames[0]) + date +
-                                                      itemLines("InvoiceLineAdd", 1)));
-      g.Delete(false, "Check", g.Add("Check", Gen::Ref("AccountRef", "Checking") +
-                                                  Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
-                                                  "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
-                                                  "<Amount>12.00</Amount></ExpenseLineAdd>"));
-    }
-    if (options.namesAtLimits) NamesAtTheirLimits(g, tax);
+      }
+  }
+
+  void Budgets() {
+    Stmt budget(f->db(), "INSERT INTO budgets(fiscal_year, account, customer, month, amount) VALUES(?,?,NULL,?,?)");
+    struct BudgetItem { const char* account; int monthly; };
+    static const BudgetItem kBudget[] = {{"Sales:Services", 3000}, {"Sales:Products", 1500}, {"Cost of Goods Sold", 400},
+                                         {"Expenses:Rent", 800},   {"Expenses:Utilities", 150}, {"Payroll Expenses", 4500},
+                                         {"Checking", 10000},      {"Accounts Receivable", 5000}};
+    const int year = int(platform::ParseInt(g.Date(-200).substr(0, 4)).value_or(2011));
+    for (const auto& b : kBudget)
+      for (int m = 1; m <= 12; ++m) {
+        budget.Bind(1, year).Bind(2, b.account).Bind(3, m).Bind(4, IntToText(b.monthly + 10 * m) + ".00");
+        budget.Run();
+        budget.Reset();
+      }
+  }
+
+  // Deleted lists and transactions of several types, for the deleted-record queries.
+  void Deleted() {
+    std::string date = "<TxnDate>" + g.Date(-1) + "</TxnDate>";
+    g.Delete(true, "Customer", g.Add("Customer", "<Name>Closed Account</Name>"));
+    g.Delete(false, "Estimate", g.Add("Estimate", Gen::Ref("CustomerRef", customerNames[0]) + date));
+    g.Delete(true, "Vendor", g.Add("Vendor", "<Name>Former Supplier</Name>"));
+    g.Delete(true, "ItemService", g.Add("ItemService", "<Name>Retired Service</Name>" + tax +
+                                                          SalesOrPurchase("Retired", "10.00", "Sales:Services")));
+    g.Delete(false, "Invoice", g.Add("Invoice", Gen::Ref("CustomerRef", customerNames[0]) + date +
+                                                    ItemLines("InvoiceLineAdd", 1)));
+    g.Delete(false, "Check", g.Add("Check", Gen::Ref("AccountRef", "Checking") +
+                                                Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
+                                                "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") +
+                                                "<Amount>12.00</Amount></ExpenseLineAdd>"));
+  }
+
+  // Names as long as QuickBooks takes them, nested as deep as their full
+  // names go, and a sale that names them with a memo and a line at their
+  // limits: the texts a database must hold whole.
+  void NamesAtTheirLimits() {
+    if (!options.namesAtLimits) return;
+    g.Chain("Customer", "Limit Customer", "");
+    const std::string job = g.Chain("Customer", "Longest Job", "");
+    g.Add("Customer", "<Name>" + xml::EscapeText(TextOfLength("Café Müller 東京 Ñandú Łódź", g.Limit("Customer", {"Name"}))) +
+                          "</Name>");
+    g.Add("Vendor", "<Name>" + xml::EscapeText(TextOfLength("Limit Vendor", g.Limit("Vendor", {"Name"}))) + "</Name>");
+    const std::string terms = TextOfLength("Net 45 Limit Terms", g.Limit("StandardTerms", {"Name"}));
+    g.Add("StandardTerms", "<Name>" + xml::EscapeText(terms) + "</Name><StdDueDays>45</StdDueDays>");
+    g.Add("DateDrivenTerms", "<Name>" + xml::EscapeText(TextOfLength("10th Limit Terms", g.Limit("DateDrivenTerms", {"Name"}))) +
+                                 "</Name><DayOfMonthDue>10</DayOfMonthDue>");
+    const std::string cls = g.Chain("Class", "Limit Class", "");
+    const std::string account = g.Chain("Account", "Limit Income", "<AccountType>Income</AccountType>");
+    const std::string item = g.Chain("ItemService", "Limit Service",
+                                     tax + "<SalesOrPurchase><Desc>Limit service</Desc><Price>10.00</Price>" +
+                                         Gen::Ref("AccountRef", account) + "</SalesOrPurchase>");
+    g.Add("Invoice", Gen::Ref("CustomerRef", job) + Gen::Ref("ClassRef", cls) +
+                         Gen::Ref("ARAccountRef", "Accounts Receivable") + "<TxnDate>" + g.Date(-1) + "</TxnDate>" +
+                         Gen::Ref("TermsRef", terms) + "<Memo>" +
+                         xml::EscapeText(TextOfLength("Limit memo", g.Limit("Invoice", {"Memo"}))) +
+                         "</Memo><InvoiceLineAdd>" + Gen::Ref("ItemRef", item) + "<Desc>" +
+                         xml::EscapeText(TextOfLength("Limit line", g.Limit("Invoice", {"InvoiceLineRet", "Desc"}))) +
+                         "</Desc><Quantity>2</Quantity><Rate>10.00</Rate></InvoiceLineAdd>");
+  }
+
+  void FromLayouts() {
     g.FromLayouts();
+  }
+
+  // One day of the transactions' cycle.
+  struct Slot {
+    int i, kind, cycle;  // the day, its place in the cycle of twenty, and the cycle
+    const std::string &date, &cref, &vref, &vend;  // its TxnDate, and whom it names
+  };
+  using Kind = void (Company::*)(const Slot&);
+  static const Kind kKinds[20];
+
+  // An invoice, now and then of a sales order, one of them the long invoice of the mix.
+  void Sale(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    std::string link;
+    if (kind == 5 && !salesOrders.empty()) {
+      link = "<LinkToTxnID>" + salesOrders.back() + "</LinkToTxnID>";
+      salesOrders.pop_back();
+    }
+    // Half-way through the year comes the long invoice of the mix.
+    int exactly = 0;
+    if (options.linesPerTxn == 0 && !longInvoiceMade && i >= n / 2) {
+      exactly = kLongInvoiceLines;
+      longInvoiceMade = true;
+    }
+    std::string id = g.Add("Invoice", cref + Gen::Ref("ClassRef", "Office") + Gen::Ref("ARAccountRef", "Accounts Receivable") +
+                                          Gen::Ref("TemplateRef", "Intuit Service Invoice") + date +
+                                          Gen::Ref("TermsRef", "Net 30") + memoTag + link +
+                                          ItemLines("InvoiceLineAdd", 5, exactly) +
+                                          (i % 10 == 0 ? "<InvoiceLineGroupAdd>" + Gen::Ref("ItemGroupRef", "Install Pack") +
+                                                             "<Quantity>1</Quantity></InvoiceLineGroupAdd>"
+                                                       : std::string()));
+    openInvoices.push_back(id);
+    if (i % 7 == 0) g.SetCustomField("", id, "Region", i % 2 ? "North" : "South");
+  }
+
+  // A payment of the oldest open invoice, or a sale paid at once.
+  void Payment(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    if (!openInvoices.empty()) {
+      std::string inv = openInvoices.front();
+      openInvoices.erase(openInvoices.begin());
+      auto row = f->ById(inv);
+      pugi::xml_document d;
+      xml::Parse(d, row->xml);
+      std::string due = ChildValue(d.document_element(), "BalanceRemaining");
+      std::string customer = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+      g.Add("ReceivePayment", Gen::Ref("CustomerRef", customer) + date + "<TotalAmount>" + due + "</TotalAmount>" +
+                                  Gen::Ref("PaymentMethodRef", "Check") +
+                                  Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
+                                  "<AppliedToTxnAdd><TxnID>" + inv + "</TxnID><PaymentAmount>" + due +
+                                  "</PaymentAmount></AppliedToTxnAdd>");
+    } else {
+      g.Add("SalesReceipt", cref + date + ItemLines("SalesReceiptLineAdd", 2) +
+                                Gen::Ref("DepositToAccountRef", "Undeposited Funds"));
+    }
+  }
+
+  void CashSale(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add("SalesReceipt", cref + date + Gen::Ref("PaymentMethodRef", "Cash") +
+                                    Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
+                                    ItemLines("SalesReceiptLineAdd", 2) +
+                                    (cycle % 2 ? Group("SalesReceiptLineGroupAdd") : std::string()));
+  }
+
+  void AnEstimate(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add("Estimate", cref + date + ItemLines("EstimateLineAdd", 3) +
+                                (cycle % 2 ? Group("EstimateLineGroupAdd") : std::string()));
+  }
+
+  // A sales order where the edition keeps them, else an estimate.
+  void Order(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    if (feat.salesOrders)
+      salesOrders.push_back(g.Add("SalesOrder", cref + date + ItemLines("SalesOrderLineAdd", 3) +
+                                                    (cycle % 2 ? Group("SalesOrderLineGroupAdd") : std::string())));
+    else
+      g.Add("Estimate", cref + date + ItemLines("EstimateLineAdd", 3));
+  }
+
+  void Credit(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    CreditMemo(cref, date, cycle % 2 == 1);
+    if (cycle % 3 == 2) Refund(cref, date);
+  }
+
+  void ABill(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    // Every other bill has a cost to pass on to a customer's job.
+    std::string billable = cycle % 2 ? std::string()
+                                     : "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
+                                           g.Amount(20, 120) + "</Amount>" + cref +
+                                           "<BillableStatus>Billable</BillableStatus></ExpenseLineAdd>";
+    std::string id = g.Add("Bill", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + "<RefNumber>B-" + IntToText(i) +
+                                       "</RefNumber><ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Rent") +
+                                       "<Amount>" + g.Amount(200, 900) + "</Amount></ExpenseLineAdd>" + billable +
+                                       ItemLines("ItemLineAdd", 1) +
+                                       (cycle % 2 ? Group("ItemGroupLineAdd") : std::string()));
+    openBills.push_back(id);
+  }
+
+  // The oldest open bill paid by check or card, or a vendor's credit.
+  void BillPayment(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    if (!openBills.empty()) {
+      std::string bill = openBills.front();
+      openBills.erase(openBills.begin());
+      auto row = f->ById(bill);
+      pugi::xml_document d;
+      xml::Parse(d, row->xml);
+      std::string due = ChildValue(d.document_element(), "AmountDue");
+      std::string vendor = ChildValue(d.document_element().child("VendorRef"), "FullName");
+      if ((i / 20) % 2 == 0)
+        g.Add("BillPaymentCheck", Gen::Ref("PayeeEntityRef", vendor) + date + Gen::Ref("BankAccountRef", "Checking") +
+                                      "<IsToBePrinted>0</IsToBePrinted><AppliedToTxnAdd><TxnID>" + bill +
+                                      "</TxnID><PaymentAmount>" + due + "</PaymentAmount></AppliedToTxnAdd>");
+      else
+        g.Add("BillPaymentCreditCard", Gen::Ref("PayeeEntityRef", vendor) + date +
+                                           Gen::Ref("CreditCardAccountRef", "Company Visa") +
+                                           "<AppliedToTxnAdd><TxnID>" + bill + "</TxnID><PaymentAmount>" + due +
+                                           "</PaymentAmount></AppliedToTxnAdd>");
+    } else {
+      VendorCredit(vref, date);
+    }
+    if (cycle % 4 == 3) VendorCredit(vref, date);
+  }
+
+  void APurchaseOrder(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    purchaseOrders.push_back(g.Add("PurchaseOrder", vref + date + ItemLines("PurchaseOrderLineAdd", 2) +
+                                                        (cycle % 2 ? Group("PurchaseOrderLineGroupAdd") : std::string())));
+    if (cycle % 3 == 1) ItemReceipt(vref, date);
+  }
+
+  void ACheck(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add("Check", Gen::Ref("AccountRef", "Checking") + Gen::Ref("PayeeEntityRef", vend) + date +
+                              "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses:Utilities") + "<Amount>" +
+                              g.Amount(40, 300) + "</Amount></ExpenseLineAdd>");
+    if (us && cycle % 4 == 1) SalesTaxPayment(date);
+  }
+
+  void Card(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add((i / 20) % 2 == 0 ? "CreditCardCharge" : "CreditCardCredit",
+                 Gen::Ref("AccountRef", "Company Visa") + Gen::Ref("PayeeEntityRef", vend) + date +
+                     "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" + g.Amount(5, 150) +
+                     "</Amount></ExpenseLineAdd>");
+  }
+
+  void Journal(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add("JournalEntry", date + "<JournalDebitLine>" + Gen::Ref("AccountRef", "Expenses:Rent") + "<Amount>100.00</Amount>"
+                                 "</JournalDebitLine><JournalCreditLine>" + Gen::Ref("AccountRef", "Checking") +
+                                 "<Amount>100.00</Amount></JournalCreditLine>");
+  }
+
+  void ADeposit(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add("Deposit", date + Gen::Ref("DepositToAccountRef", "Checking") + "<DepositLineAdd>" +
+                                Gen::Ref("AccountRef", "Owner's Equity") + "<Amount>" + g.Amount(100, 1000) +
+                                "</Amount></DepositLineAdd>" +
+                                (cycle % 2 ? "<CashBackInfoAdd>" + Gen::Ref("AccountRef", "Savings") +
+                                                 "<Memo>cash back</Memo><Amount>" + g.Amount(10, 50) +
+                                                 "</Amount></CashBackInfoAdd>"
+                                           : std::string()));
+  }
+
+  void Time(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    g.Add("TimeTracking", date + Gen::Ref("EntityRef", employeeNames[0]) + cref +
+                                     Gen::Ref("ItemServiceRef", "Consulting") + "<Duration>PT" + IntToText(1 + g.Pick(8)) +
+                                     "H0M0S</Duration>");
+    if (cycle % 3 == 2) Mileage(cref, date);
+  }
+
+  // A charge, or a count of stock, and now and then a build or a transfer.
+  void Stock(const Slot& s) {
+    const auto& [i, kind, cycle, date, cref, vref, vend] = s;
+    if (i % 40 == 19)
+      g.Add("Charge", cref + date + Gen::Ref("ItemRef", "Delivery") + "<Quantity>1</Quantity><Rate>25.00</Rate><Amount>25.00</Amount>");
+    else
+      g.Add("InventoryAdjustment", Gen::Ref("AccountRef", "Cost of Goods Sold") + date +
+                                       "<InventoryAdjustmentLineAdd>" + Gen::Ref("ItemRef", "Part 101") +
+                                       "<QuantityAdjustment><NewQuantity>" + IntToText(10 + g.Pick(50)) +
+                                       "</NewQuantity></QuantityAdjustment></InventoryAdjustmentLineAdd>");
+    if (cycle % 4 == 2) Build(date);
+    if (feat.sites && cycle % 4 == 0) Transfer(date);
+  }
+
+  // How many item lines a document gets: its type's usual count scaled to
+  // the mix of real books, or the count asked for.
+  int LineCount(int usual) {
+    if (options.linesPerTxn > 0) return options.linesPerTxn;
+    if (usual <= 1) return 1 + g.Pick(3);
+    int r = g.Pick(1000);
+    if (r < 5) return 100 + g.Pick(301);
+    if (r < 405) return 1 + g.Pick(3);
+    if (r < 805) return 4 + g.Pick(9);
+    return 13 + g.Pick(28);
+  }
+  std::string ItemLines(const char* lineTag, int usual, int exactly = 0) {
+    int count = exactly > 0 ? exactly : LineCount(usual);
+    static const char* const items[] = {"Consulting", "Installation", "Installation:Evening", "Cable",
+                                        "Delivery", "Part 100", "Part 101", "Part 102"};
+    // Item lines of purchases carry a cost, those of sales a rate.
+    std::string price = std::string_view(lineTag) == "ItemLineAdd" ? "Cost" : "Rate";
+    std::string out;
+    for (int l = 0; l < count; ++l)
+      out += std::string("<") + lineTag + ">" + Gen::Ref("ItemRef", items[g.Pick(int(std::size(items)))]) +
+             "<Desc>Line " + IntToText(l + 1) + "</Desc><Quantity>" + IntToText(1 + g.Pick(5)) +
+             "</Quantity><" + price + ">" + g.Amount(5, 120) + "</" + price + "></" + lineTag + ">";
+    return out;
+  }
+  static std::string Group(const std::string& tag) {
+    return "<" + tag + ">" + Gen::Ref("ItemGroupRef", "Install Pack") + "<Quantity>1</Quantity></" + tag + ">";
+  }
+  void VendorCredit(const std::string& vref, const std::string& date) {
+    made.insert("VendorCredit");
+    g.Add("VendorCredit", vref + date + "<ExpenseLineAdd>" + Gen::Ref("AccountRef", "Expenses") + "<Amount>" +
+                              g.Amount(10, 90) + "</Amount></ExpenseLineAdd>" + ItemLines("ItemLineAdd", 1));
+  }
+  void ItemReceipt(const std::string& vref, const std::string& date) {
+    made.insert("ItemReceipt");
+    std::string link;
+    if (!purchaseOrders.empty()) {
+      link = "<LinkToTxnID>" + purchaseOrders.back() + "</LinkToTxnID>";
+      purchaseOrders.pop_back();
+    }
+    g.Add("ItemReceipt", vref + Gen::Ref("APAccountRef", "Accounts Payable") + date + link +
+                             ItemLines("ItemLineAdd", 2) + Group("ItemGroupLineAdd"));
+  }
+  void SalesTaxPayment(const std::string& date) {
+    made.insert("SalesTaxPaymentCheck");
+    g.Add("SalesTaxPaymentCheck", Gen::Ref("PayeeEntityRef", vendorNames[0]) + date +
+                                      Gen::Ref("BankAccountRef", "Checking") +
+                                      "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "State Tax") +
+                                      "<Amount>" + g.Amount(50, 400) + "</Amount></SalesTaxPaymentCheckLineAdd>"
+                                      "<SalesTaxPaymentCheckLineAdd>" + Gen::Ref("ItemSalesTaxRef", "City Tax") +
+                                      "<Amount>" + g.Amount(5, 60) + "</Amount></SalesTaxPaymentCheckLineAdd>");
+  }
+  void CreditMemo(const std::string& cref, const std::string& date, bool withGroup) {
+    creditMemos.push_back(g.Add("CreditMemo", cref + date + ItemLines("CreditMemoLineAdd", 1) +
+                                                  (withGroup ? Group("CreditMemoLineGroupAdd") : std::string())));
+  }
+  void Refund(const std::string& cref, const std::string& date) {
+    made.insert("ARRefundCreditCard");
+    if (creditMemos.empty()) CreditMemo(cref, date, false);
+    std::string memo = creditMemos.back();
+    creditMemos.pop_back();
+    auto row = f->ById(memo);
+    pugi::xml_document d;
+    xml::Parse(d, row->xml);
+    std::string left = ChildValue(d.document_element(), "CreditRemaining");
+    std::string owner = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+    g.Add("ARRefundCreditCard", Gen::Ref("CustomerRef", owner) + Gen::Ref("RefundFromAccountRef", "Checking") +
+                                    Gen::Ref("ARAccountRef", "Accounts Receivable") + date +
+                                    Gen::Ref("PaymentMethodRef", "Visa") + "<Memo>refund</Memo>"
+                                    "<RefundAppliedToTxnAdd><TxnID>" + memo + "</TxnID><RefundAmount>" + left +
+                                    "</RefundAmount></RefundAppliedToTxnAdd>");
+  }
+  void Mileage(const std::string& cref, const std::string& date) {
+    made.insert("VehicleMileage");
+    int start = 10000 + g.Pick(50000), miles = 5 + g.Pick(200);
+    std::string day = date.substr(9, 10);  // the date inside <TxnDate>
+    g.Add("VehicleMileage", Gen::Ref("VehicleRef", "Van 1") + cref + Gen::Ref("ItemRef", "Delivery") +
+                                Gen::Ref("ClassRef", "Field") + "<TripStartDate>" + day + "</TripStartDate><TripEndDate>" +
+                                day + "</TripEndDate><OdometerStart>" + IntToText(start) + "</OdometerStart><OdometerEnd>" +
+                                IntToText(start + miles) + "</OdometerEnd><TotalMiles>" + IntToText(miles) +
+                                "</TotalMiles><Notes>Site visit</Notes><BillableStatus>Billable</BillableStatus>");
+  }
+  void Build(const std::string& date) {
+    made.insert("BuildAssembly");
+    int qty = 1 + g.Pick(3);
+    g.Add("BuildAssembly", Gen::Ref("ItemInventoryAssemblyRef", "Kit") + date + "<QuantityToBuild>" +
+                               IntToText(qty) + "</QuantityToBuild><ComponentItemLineRet>" +
+                               Gen::Ref("ItemRef", "Part 100") + "<Desc>Part</Desc><QuantityNeeded>" +
+                               IntToText(2 * qty) + "</QuantityNeeded></ComponentItemLineRet>");
+  }
+  void Transfer(const std::string& date) {
+    made.insert("TransferInventory");
+    g.Add("TransferInventory", date + Gen::Ref("FromInventorySiteRef", "Main Warehouse") +
+                                   Gen::Ref("ToInventorySiteRef", "Van Stock") + "<TransferInventoryLineAdd>" +
+                                   Gen::Ref("ItemRef", "Part 10" + IntToText(g.Pick(3))) + "<QuantityTransferred>" +
+                                   IntToText(1 + g.Pick(5)) + "</QuantityTransferred></TransferInventoryLineAdd>");
+  }
+};
+
+const Company::Step Company::kSteps[] = {
+    &Company::Accounts,
+    &Company::SmallLists,
+    &Company::Currencies,
+    &Company::UnitsOfMeasure,
+    &Company::Sites,
+    &Company::Items,
+    &Company::SalesTaxItems,
+    &Company::PricesAndRates,
+    &Company::ItemSites,
+    &Company::ItemGroup,
+    &Company::Customers,
+    &Company::Vendors,
+    &Company::Employees,
+    &Company::OtherNames,
+    &Company::CustomFields,
+    &Company::Transactions,
+    &Company::Stragglers,
+    &Company::Paychecks,
+    &Company::Budgets,
+    &Company::Deleted,
+    &Company::NamesAtTheirLimits,
+    &Company::FromLayouts,
+};
+
+const Company::Kind Company::kKinds[20] = {
+    &Company::Sale,
+    &Company::Sale,
+    &Company::Sale,
+    &Company::Sale,
+    &Company::Sale,
+    &Company::Sale,
+    &Company::Payment,
+    &Company::CashSale,
+    &Company::AnEstimate,
+    &Company::Order,
+    &Company::Credit,
+    &Company::ABill,
+    &Company::BillPayment,
+    &Company::APurchaseOrder,
+    &Company::ACheck,
+    &Company::Card,
+    &Company::Journal,
+    &Company::ADeposit,
+    &Company::Time,
+    &Company::Stock,
+};
+
+}  // namespace
+
+int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
+  if (options.scale < 1)
+    platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
+  // A fixed clock for the file's and the records' times: the same seed gives
+  // the same file.
+  bool wasFixed = platform::Clock::IsFixed();
+  auto before = platform::Clock::Now();
+  platform::Clock::SetDate(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
+  std::shared_ptr<CompanyFile> f;
+  try {
+    f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
+                          options.sample);
+  } catch (...) {
+    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
+    throw;
+  }
+  Gen g(*f, options.seed);
+  g.baseDay = NowSeconds();
+  Company company(g, *f, host, options);
+  Txn t(f->db(), true);
+  try {
+    f->SetSingle("Preferences", WithFeatures(f->Single("Preferences"), company.feat));
+    for (Company::Step step : Company::kSteps) (company.*step)();
   } catch (...) {
     if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
     throw;
