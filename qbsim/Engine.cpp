@@ -226,15 +226,11 @@ std::string StatusMessageFor(int code) {
 // ---------------------------------------------------------------------------
 // The envelope.
 
-std::string Engine::Process(const std::string& request, bool subscription,
-                            const Fault* statusFault) {
-  pugi::xml_document doc;
-  if (!xml::Parse(doc, request).ok) ParseFailed();
+namespace {
 
-  HostInfo host = file_.Host();
-  country_ = host.country;
-  online_ = host.online;
-
+// The qbXML version a request names, in its DOCTYPE ("QBD 13.0") or its
+// processing instruction (<?qbxml version="13.0"?>); empty when it names none.
+std::string RequestedVersion(const pugi::xml_document& doc) {
   std::string version;
   for (auto n = doc.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_doctype) {
@@ -257,6 +253,48 @@ std::string Engine::Process(const std::string& request, bool subscription,
       version = std::string(v.substr(q1 + 1, q2 - q1 - 1));
     }
   }
+  return version;
+}
+
+// The answer the fault plan forces on the first request.
+Answer FaultAnswer(const Fault& fault) {
+  Answer a;
+  int code = fault.statusCode;
+  a.code = code;
+  a.severity = code == 0 || code == 1 ? "Info" : (code >= 500 && code < 1000) ? "Warn" : "Error";
+  a.message = fault.statusMessage.empty() ? StatusMessageFor(code) : fault.statusMessage;
+  return a;
+}
+
+// A response's start tag with its attributes in QuickBooks' order.
+void AppendResponseStart(std::string& out, const std::string& rs, pugi::xml_node rq, const Answer& a) {
+  out += '<';
+  out += rs;
+  if (auto id = rq.attribute("requestID")) {
+    out += " requestID=\"";
+    out += AttrEscape(id.value());
+    out += '"';
+  }
+  out += " statusCode=\"" + platform::IntToText(a.code) + "\" statusSeverity=\"" + a.severity +
+         "\" statusMessage=\"" + AttrEscape(a.message) + "\"";
+  if (a.retCount) out += " retCount=\"" + platform::IntToText(*a.retCount) + "\"";
+  if (a.remaining) out += " iteratorRemainingCount=\"" + platform::IntToText(*a.remaining) + "\"";
+  if (!a.iteratorID.empty()) out += " iteratorID=\"" + a.iteratorID + "\"";
+  out += '>';
+}
+
+}  // namespace
+
+std::string Engine::Process(const std::string& request, bool subscription,
+                            const Fault* statusFault) {
+  pugi::xml_document doc;
+  if (!xml::Parse(doc, request).ok) ParseFailed();
+
+  HostInfo host = file_.Host();
+  country_ = host.country;
+  online_ = host.online;
+
+  const std::string version = RequestedVersion(doc);
   if (version.empty()) {
     // The online edition takes requests that begin with the root element.
     if (!host.online) ParseFailed();
@@ -294,29 +332,11 @@ std::string Engine::Process(const std::string& request, bool subscription,
   Txn txn(file_.db(), write);
   for (auto rq : requests) {
     std::string name = rq.name();
-    Answer a;
-    if (statusFault && rq == requests.front()) {
-      int code = statusFault->statusCode;
-      a.code = code;
-      a.severity = code == 0 || code == 1 ? "Info" : (code >= 500 && code < 1000) ? "Warn" : "Error";
-      a.message = statusFault->statusMessage.empty() ? StatusMessageFor(code) : statusFault->statusMessage;
-    } else {
-      a = subscriptionSet ? Subscription(rq, name) : Dispatch(rq, name);
-    }
+    Answer a = statusFault && rq == requests.front() ? FaultAnswer(*statusFault)
+               : subscriptionSet                     ? Subscription(rq, name)
+                                                     : Dispatch(rq, name);
     std::string rs = name.substr(0, name.size() - 2) + "Rs";
-    out += '<';
-    out += rs;
-    if (auto id = rq.attribute("requestID")) {
-      out += " requestID=\"";
-      out += AttrEscape(id.value());
-      out += '"';
-    }
-    out += " statusCode=\"" + platform::IntToText(a.code) + "\" statusSeverity=\"" + a.severity +
-           "\" statusMessage=\"" + AttrEscape(a.message) + "\"";
-    if (a.retCount) out += " retCount=\"" + platform::IntToText(*a.retCount) + "\"";
-    if (a.remaining) out += " iteratorRemainingCount=\"" + platform::IntToText(*a.remaining) + "\"";
-    if (!a.iteratorID.empty()) out += " iteratorID=\"" + a.iteratorID + "\"";
-    out += '>';
+    AppendResponseStart(out, rs, rq, a);
     const std::size_t bodyAt = out.size();
     out += a.body;
     if (a.records) WriteRecords(out, *a.records);

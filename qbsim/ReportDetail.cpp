@@ -5,6 +5,7 @@
 // level chooses between the transactions' own rows and their split lines.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "qbsim/Reports.h"
 #include "platform/runtime/OleDate.h"
@@ -67,137 +68,163 @@ const std::vector<const char*> kSalesColumns = {"TxnType", "Date", "RefNumber", 
                                                 "UnitPrice", "Amount", "RunningBalance"};
 const std::vector<const char*> kOpenColumns = {"TxnType", "Date", "RefNumber", "DueDate", "Aging", "OpenBalance"};
 
-Profile ProfileOf(int kind, const Query& q) {
+// The reports of one row per transaction.
+std::optional<Profile> TxnProfile(int kind) {
   using namespace detail;
   switch (kind) {
-    case TxnList: return {Unit::Txn, Group::None, Sign::Posted, Any, nullptr, kTxnColumns, false};
+    case TxnList: return Profile{Unit::Txn, Group::None, Sign::Posted, Any, nullptr, kTxnColumns, false};
     case TxnListByCustomer:
-      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Customer"; },
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Customer"; },
               nullptr, kTxnColumns};
     case TxnListByVendor:
-      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor"; },
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor"; },
               nullptr, kTxnColumns};
     case Vendor1099:
-      return {Unit::Txn, Group::Entity, Sign::Posted,
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted,
               [](const Books&, const Txn& t) {
                 return t.entityType == "Vendor" && Is(t, {"Check", "BillPaymentCheck", "BillPaymentCreditCard", "CreditCardCharge"});
               },
               nullptr, {"TxnType", "Date", "RefNumber", "Memo", "Account", "Amount"}};
     case AuditTrail:
-      return {Unit::Txn, Group::None, Sign::Posted, Any, nullptr,
+      return Profile{Unit::Txn, Group::None, Sign::Posted, Any, nullptr,
               {"TxnNumber", "TxnType", "LastModifiedBy", "ModifiedTime", "Date", "Name", "Memo", "Account", "SplitAccount", "Amount"}};
+    case EstimatesByJob:
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Estimate"; }, nullptr,
+              {"TxnType", "Date", "RefNumber", "Memo", "EstimateActive", "Amount"}};
+    case JobProgress:
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted,
+              [](const Books&, const Txn& t) { return t.entityType == "Customer" && Is(t, {"Estimate", "Invoice"}); }, nullptr,
+              {"TxnType", "Date", "RefNumber", "EstimateActive", "Amount"}};
+    case MissingChecks:
+      return Profile{Unit::Txn, Group::None, Sign::Posted,
+              [](const Books&, const Txn& t) { return Is(t, {"Check", "BillPaymentCheck", "SalesTaxPaymentCheck", "Paycheck"}); },
+              nullptr, {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Amount"}};
+    case OpenInvoices:
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return Is(t, {"Invoice", "Charge"}) && t.open; },
+              nullptr, kOpenColumns};
+    case OpenPOs:
+      return Profile{Unit::Txn, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "PurchaseOrder" && t.open; },
+              nullptr, {"TxnType", "Date", "Name", "RefNumber", "Memo", "Amount"}};
+    case PendingSales:
+      return Profile{Unit::Txn, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.pending && t.Sale(); }, nullptr,
+              {"TxnType", "Date", "RefNumber", "Name", "Memo", "Amount"}};
+    case UnpaidBills:
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Bill" && t.open; }, nullptr,
+              kOpenColumns};
+    case OpenSalesOrderByCustomer:
+      return Profile{Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "SalesOrder" && t.open; },
+              nullptr, {"TxnType", "Date", "RefNumber", "Memo", "Amount"}};
+    default: return std::nullopt;
+  }
+}
+
+// The reports of every posting: ledgers, balances, journals and registers.
+std::optional<Profile> PostingProfile(int kind) {
+  using namespace detail;
+  switch (kind) {
     case BalanceSheetDetail:
-      return {Unit::Posting, Group::Account, Sign::Natural, Posting_,
+      return Profile{Unit::Posting, Group::Account, Sign::Natural, Posting_,
               [](const Books& b, const Txn&, const Posting& p) { return !IsIncomeStatement(b.AccountType(p.account)); },
               kLedgerColumns};
     case CheckDetail:
-      return {Unit::Posting, Group::None, Sign::Posted,
+      return Profile{Unit::Posting, Group::None, Sign::Posted,
               [](const Books&, const Txn& t) { return Is(t, {"Check", "BillPaymentCheck", "SalesTaxPaymentCheck", "Paycheck"}); },
               AnyLine, {"TxnType", "Date", "RefNumber", "Name", "Item", "Account", "Amount"}};
     case CustomerBalanceDetail:
-      return {Unit::Posting, Group::Entity, Sign::Natural,
+      return Profile{Unit::Posting, Group::Entity, Sign::Natural,
               [](const Books&, const Txn& t) { return t.entityType == "Customer" && t.posting; },
               [](const Books& b, const Txn&, const Posting& p) { return AccountOfType(b, p, "AccountsReceivable"); },
               {"TxnType", "Date", "RefNumber", "Account", "Amount", "RunningBalance"}};
     case DepositDetail:
-      return {Unit::Posting, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Deposit"; }, AnyLine,
+      return Profile{Unit::Posting, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Deposit"; }, AnyLine,
               {"TxnType", "Date", "RefNumber", "Name", "Memo", "Account", "Amount"}};
-    case EstimatesByJob:
-      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Estimate"; }, nullptr,
-              {"TxnType", "Date", "RefNumber", "Memo", "EstimateActive", "Amount"}};
+    case GeneralLedger:
+      return Profile{Unit::Posting, Group::Account, Sign::Natural, Posting_, AnyLine,
+              {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Debit", "Credit", "RunningBalance"}};
+    case Journal:
+      return Profile{Unit::Posting, Group::None, Sign::Posted, Posting_, AnyLine,
+              {"TxnNumber", "TxnType", "Date", "RefNumber", "Name", "Memo", "Account", "Debit", "Credit"}};
+    case TxnByAccount: return Profile{Unit::Posting, Group::Account, Sign::Natural, Posting_, AnyLine, kLedgerColumns};
+    case VendorBalanceDetail:
+      return Profile{Unit::Posting, Group::Entity, Sign::Natural, [](const Books&, const Txn& t) { return t.entityType == "Vendor" && t.posting; },
+              [](const Books& b, const Txn&, const Posting& p) { return AccountOfType(b, p, "AccountsPayable"); },
+              {"TxnType", "Date", "RefNumber", "Account", "Amount", "RunningBalance"}};
+    default: return std::nullopt;
+  }
+}
+
+// The reports of the split lines: sales, purchases, income and inventory by line.
+std::optional<Profile> LineProfile(int kind) {
+  using namespace detail;
+  switch (kind) {
     case ExpenseByVendor:
-      return {Unit::Line, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor" && t.posting; },
+      return Profile{Unit::Line, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor" && t.posting; },
               [](const Books& b, const Txn&, const Posting& p) {
                 auto ty = b.AccountType(p.account);
                 return !p.header && (ty == "Expense" || ty == "CostOfGoodsSold" || ty == "OtherExpense");
               },
               kLedgerColumns};
-    case GeneralLedger:
-      return {Unit::Posting, Group::Account, Sign::Natural, Posting_, AnyLine,
-              {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Debit", "Credit", "RunningBalance"}};
     case IncomeByCustomer:
-      return {Unit::Line, Group::Job, Sign::Credit, Posting_,
+      return Profile{Unit::Line, Group::Job, Sign::Credit, Posting_,
               [](const Books& b, const Txn& t, const Posting& p) {
                 return !p.header && !p.customer.empty() && IncomeStatementLine(b, t, p);
               },
               kLedgerColumns};
     case IncomeTaxDetail:
-      return {Unit::Line, Group::Account, Sign::Natural, Posting_, IncomeStatementLine,
+      return Profile{Unit::Line, Group::Account, Sign::Natural, Posting_, IncomeStatementLine,
               {"TxnType", "Date", "RefNumber", "Name", "Memo", "Amount"}};
     case InventoryValuation:
-      return {Unit::Line, Group::Item, Sign::Posted, Posting_, InventoryLine,
+      return Profile{Unit::Line, Group::Item, Sign::Posted, Posting_, InventoryLine,
               {"TxnType", "Date", "Name", "RefNumber", "Quantity", "UnitPrice", "Amount"}};
-    case JobProgress:
-      return {Unit::Txn, Group::Entity, Sign::Posted,
-              [](const Books&, const Txn& t) { return t.entityType == "Customer" && Is(t, {"Estimate", "Invoice"}); }, nullptr,
-              {"TxnType", "Date", "RefNumber", "EstimateActive", "Amount"}};
-    case Journal:
-      return {Unit::Posting, Group::None, Sign::Posted, Posting_, AnyLine,
-              {"TxnNumber", "TxnType", "Date", "RefNumber", "Name", "Memo", "Account", "Debit", "Credit"}};
-    case MissingChecks:
-      return {Unit::Txn, Group::None, Sign::Posted,
-              [](const Books&, const Txn& t) { return Is(t, {"Check", "BillPaymentCheck", "SalesTaxPaymentCheck", "Paycheck"}); },
-              nullptr, {"TxnType", "Date", "RefNumber", "Name", "Memo", "SplitAccount", "Amount"}};
-    case OpenInvoices:
-      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return Is(t, {"Invoice", "Charge"}) && t.open; },
-              nullptr, kOpenColumns};
-    case OpenPOs:
-      return {Unit::Txn, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "PurchaseOrder" && t.open; },
-              nullptr, {"TxnType", "Date", "Name", "RefNumber", "Memo", "Amount"}};
     case OpenPOsByJob:
-      return {Unit::Line, Group::Job, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "PurchaseOrder" && t.open; },
+      return Profile{Unit::Line, Group::Job, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "PurchaseOrder" && t.open; },
               [](const Books&, const Txn&, const Posting& p) { return !p.header; },
               {"TxnType", "Date", "Name", "RefNumber", "Item", "Quantity", "Amount"}};
-    case PendingSales:
-      return {Unit::Txn, Group::None, Sign::Posted, [](const Books&, const Txn& t) { return t.pending && t.Sale(); }, nullptr,
-              {"TxnType", "Date", "RefNumber", "Name", "Memo", "Amount"}};
     case ProfitAndLossDetail:
-      return {Unit::Line, Group::Account, Sign::Natural, Posting_, IncomeStatementLine, kLedgerColumns};
+      return Profile{Unit::Line, Group::Account, Sign::Natural, Posting_, IncomeStatementLine, kLedgerColumns};
     case PurchaseByItem:
-      return {Unit::Line, Group::Item, Sign::Posted, Posting_,
+      return Profile{Unit::Line, Group::Item, Sign::Posted, Posting_,
               [](const Books& b, const Txn& t, const Posting& p) { return PurchaseLine(b, t, p) && !p.item.empty(); }, kSalesColumns};
     case PurchaseByVendor:
-      return {Unit::Line, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor"; },
+      return Profile{Unit::Line, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.entityType == "Vendor"; },
               PurchaseLine, kSalesColumns};
-    case SalesByCustomer: return {Unit::Line, Group::Job, Sign::Credit, Posting_, SaleLine, kSalesColumns};
-    case SalesByItem: return {Unit::Line, Group::Item, Sign::Credit, Posting_, SaleLine, kSalesColumns};
-    case SalesByRep: return {Unit::Line, Group::Rep, Sign::Credit, Posting_, SaleLine, kSalesColumns};
-    case TxnByAccount: return {Unit::Posting, Group::Account, Sign::Natural, Posting_, AnyLine, kLedgerColumns};
-    case UnpaidBills:
-      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "Bill" && t.open; }, nullptr,
-              kOpenColumns};
+    case SalesByCustomer: return Profile{Unit::Line, Group::Job, Sign::Credit, Posting_, SaleLine, kSalesColumns};
+    case SalesByItem: return Profile{Unit::Line, Group::Item, Sign::Credit, Posting_, SaleLine, kSalesColumns};
+    case SalesByRep: return Profile{Unit::Line, Group::Rep, Sign::Credit, Posting_, SaleLine, kSalesColumns};
     case UnbilledCosts:
-      return {Unit::Line, Group::Job, Sign::Posted, Posting_,
+      return Profile{Unit::Line, Group::Job, Sign::Posted, Posting_,
               [](const Books&, const Txn& t, const Posting& p) {
                 return !p.header && t.Purchase() && p.billable == "Billable" && !p.customer.empty();
               },
               {"TxnType", "Date", "Name", "Memo", "Account", "BillingStatus", "Amount"}};
-    case VendorBalanceDetail:
-      return {Unit::Posting, Group::Entity, Sign::Natural, [](const Books&, const Txn& t) { return t.entityType == "Vendor" && t.posting; },
-              [](const Books& b, const Txn&, const Posting& p) { return AccountOfType(b, p, "AccountsPayable"); },
-              {"TxnType", "Date", "RefNumber", "Account", "Amount", "RunningBalance"}};
-    case OpenSalesOrderByCustomer:
-      return {Unit::Txn, Group::Entity, Sign::Posted, [](const Books&, const Txn& t) { return t.type == "SalesOrder" && t.open; },
-              nullptr, {"TxnType", "Date", "RefNumber", "Memo", "Amount"}};
     case OpenSalesOrderByItem:
-      return {Unit::Line, Group::Item, Sign::Credit, [](const Books&, const Txn& t) { return t.type == "SalesOrder" && t.open; },
+      return Profile{Unit::Line, Group::Item, Sign::Credit, [](const Books&, const Txn& t) { return t.type == "SalesOrder" && t.open; },
               [](const Books&, const Txn&, const Posting& p) { return !p.header && !p.item.empty(); },
               {"TxnType", "Date", "RefNumber", "Name", "Quantity", "Amount"}};
-    case CustomTxnDetail:
-    default: {
-      // Rows grouped as asked; the default, total only, is one row per transaction.
-      const std::string& by = q.rowsBy;
-      Group g = by == "Account" ? Group::Account
-                : by == "Customer" || by == "Vendor" || by == "Employee" || by == "Payee" || by == "Name" ? Group::Entity
-                : by == "Item" || by == "ItemType" || by == "ItemDetail" ? Group::Item
-                : by == "Class"   ? Group::Class
-                : by == "SalesRep" ? Group::Rep
-                : by == "TxnType" ? Group::TxnType
-                                  : Group::None;
-      Unit u = g == Group::Account ? Unit::Posting : g == Group::Item ? Unit::Line : Unit::Txn;
-      return {u, g, Sign::Posted, Any, AnyLine, {"TxnType", "Date", "TxnNumber", "Name", "Memo", "Account", "Amount"}, g != Group::None};
-    }
+    default: return std::nullopt;
   }
+}
+
+// The custom detail report: rows grouped as asked; the default, total
+// only, is one row per transaction.
+Profile CustomProfile(const Query& q) {
+  const std::string& by = q.rowsBy;
+  Group g = by == "Account" ? Group::Account
+            : by == "Customer" || by == "Vendor" || by == "Employee" || by == "Payee" || by == "Name" ? Group::Entity
+            : by == "Item" || by == "ItemType" || by == "ItemDetail" ? Group::Item
+            : by == "Class"   ? Group::Class
+            : by == "SalesRep" ? Group::Rep
+            : by == "TxnType" ? Group::TxnType
+                              : Group::None;
+  Unit u = g == Group::Account ? Unit::Posting : g == Group::Item ? Unit::Line : Unit::Txn;
+  return {u, g, Sign::Posted, Any, AnyLine, {"TxnType", "Date", "TxnNumber", "Name", "Memo", "Account", "Amount"}, g != Group::None};
+}
+
+Profile ProfileOf(int kind, const Query& q) {
+  if (auto p = TxnProfile(kind)) return *p;
+  if (auto p = PostingProfile(kind)) return *p;
+  if (auto p = LineProfile(kind)) return *p;
+  return CustomProfile(q);
 }
 
 // A column of the detail reports: its title, data type and value.

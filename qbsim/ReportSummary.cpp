@@ -392,6 +392,156 @@ void NameRows(Pivot& pv, Ret& ret, const std::vector<std::string>& names, const 
   ret.Total(pv.Cells("TOTAL", grand));
 }
 
+// The rows of one dimension: the key of each posting and its amount, the
+// names the rows stand for, and what a row is called.
+struct NameRowsPlan {
+  Layout l;
+  const char* rowType = "customer";
+  std::vector<std::string> names;
+  bool jobs = false;
+  std::string none = "No name";
+};
+
+// A customer's or a vendor's balance: what its receivables or payables hold
+// up to each column's end.
+NameRowsPlan BalanceRows(const Books& b, int kind) {
+  using namespace summary;
+  NameRowsPlan r;
+  const Books* books = &b;
+  const char* ar = kind == CustomerBalance ? "AccountsReceivable" : "AccountsPayable";
+  r.l.balances = true;
+  r.l.key = [books, ar](const Txn& t, const Posting& p, const SumCol&) {
+    return books->AccountType(p.account) == ar ? (p.customer.empty() ? t.entity : p.customer) : std::string();
+  };
+  r.l.value = [books](const Txn&, const Posting& p) { return Natural(books->AccountType(p.account), p.amount); };
+  r.names = kind == CustomerBalance ? b.customers : b.vendors;
+  r.jobs = kind == CustomerBalance;
+  r.rowType = kind == CustomerBalance ? "customer" : "vendor";
+  return r;
+}
+
+// Sales by customer or by rep, and income by customer, as much of each as
+// the basis counts.
+NameRowsPlan SalesRows(const Books& b, const Query& q, int kind) {
+  using namespace summary;
+  NameRowsPlan r;
+  const Books* books = &b;
+  const Query* query = &q;
+  r.l.key = [books, kind](const Txn& t, const Posting& p, const SumCol&) -> std::string {
+    if (p.header || p.account == "Sales Tax Payable") return {};
+    const std::string type = books->AccountType(p.account);
+    if (kind == IncomeByCustomer ? !IsIncomeStatement(type) : !(t.Sale() && IsIncomeStatement(type))) return {};
+    if (kind == SalesByRep) return t.rep.empty() ? "\x01" : t.rep;
+    std::string c = p.customer.empty() && t.entityType == "Customer" ? t.entity : p.customer;
+    return c.empty() ? (kind == IncomeByCustomer ? std::string() : "\x01") : c;
+  };
+  r.l.value = [query](const Txn& t, const Posting& p) {
+    double share = CashShare(*query, t);
+    Currency v = -p.amount;
+    return share == 1 ? v : v * share;
+  };
+  r.names = kind == SalesByRep ? b.reps : b.customers;
+  r.jobs = kind != SalesByRep;
+  r.rowType = kind == SalesByRep ? "salesRep" : "customer";
+  r.none = kind == SalesByRep ? "No sales rep" : "No name";
+  return r;
+}
+
+// What was bought of each vendor, or spent with it.
+NameRowsPlan VendorRows(const Books& b, const Query& q, int kind) {
+  using namespace summary;
+  NameRowsPlan r;
+  const Books* books = &b;
+  const Query* query = &q;
+  r.l.key = [books, kind](const Txn& t, const Posting& p, const SumCol&) -> std::string {
+    if (p.header || t.entityType != "Vendor") return {};
+    if (kind == PurchaseByVendor) return t.Purchase() ? t.entity : std::string();
+    const std::string type = books->AccountType(p.account);
+    return type == "Expense" || type == "CostOfGoodsSold" || type == "OtherExpense" ? t.entity : std::string();
+  };
+  r.l.value = [query](const Txn& t, const Posting& p) {
+    double share = CashShare(*query, t);
+    return share == 1 ? p.amount : p.amount * share;
+  };
+  r.names = b.vendors;
+  r.rowType = "vendor";
+  return r;
+}
+
+// The dimension a custom summary's rows are by; Period for accounts.
+Dim RowDimension(const std::string& rows) {
+  return rows == "Class" ? Dim::Class
+         : rows == "Customer" ? Dim::Customer
+         : rows == "Vendor" ? Dim::Vendor
+         : rows == "SalesRep" ? Dim::Rep
+         : rows == "TxnType" ? Dim::TxnType
+         : rows == "Item" || rows == "ItemDetail" || rows == "ItemType" ? Dim::Item
+                             : Dim::Period;
+}
+
+// Rows of a class, name, rep, item or transaction type, each posting by its
+// account's nature.
+NameRowsPlan DimensionRows(const Books& b, Dim dim) {
+  NameRowsPlan r;
+  const Books* books = &b;
+  r.l.key = [dim](const Txn& t, const Posting& p, const SumCol&) -> std::string {
+    if (p.header) return {};
+    std::string k = KeyOf(dim, t, p);
+    return k.empty() ? "\x01" : k;
+  };
+  r.l.value = [books](const Txn&, const Posting& p) { return Natural(books->AccountType(p.account), p.amount); };
+  switch (dim) {
+    case Dim::Class: r.names = b.classes; r.rowType = "class"; r.none = "Unclassified"; break;
+    case Dim::Customer: r.names = b.customers; r.jobs = true; break;
+    case Dim::Vendor: r.names = b.vendors; r.rowType = "vendor"; break;
+    case Dim::Rep: r.names = b.reps; r.rowType = "salesRep"; r.none = "No sales rep"; break;
+    case Dim::Item:
+      for (const auto& it : b.items) r.names.push_back(it.name);
+      r.rowType = "item";
+      r.none = "No item";
+      break;
+    default: {
+      std::set<std::string> types;
+      for (const auto& t : b.txns) types.insert(t.type);
+      r.names.assign(types.begin(), types.end());
+      r.rowType = "txnType";
+    }
+  }
+  return r;
+}
+
+// Rows of accounts (the income tax summary, a custom summary by account):
+// each account of the chart that has a row, and the total.
+Answer AccountRows(const Books& b, const ReportDef& d, Pivot& pv, Ret& ret) {
+  using namespace summary;
+  const Books* books = &b;
+  Layout l;
+  l.key = [books, tax = d.kind == IncomeTax](const Txn&, const Posting& p, const SumCol&) {
+    return !tax || IsIncomeStatement(books->AccountType(p.account)) ? p.account : std::string();
+  };
+  l.value = [books](const Txn&, const Posting& p) { return Natural(books->AccountType(p.account), p.amount); };
+  pv.Sum(l);
+  Values grand(pv.Width());
+  if (d.kind == IncomeTax) ret.Text("Tax Line Unassigned");
+  for (const auto& a : b.chart)
+    if (pv.Shown(a.name)) {
+      Values v = pv.Of(a.name);
+      grand = Pivot::Add(grand, v);
+      ret.Data("account", a.name, pv.Cells(a.name, v));
+    }
+  if (d.kind == IncomeTax) ret.Subtotal(pv.Cells("Total Tax Line Unassigned", grand));
+  ret.Total(pv.Cells("TOTAL", grand));
+  return ret.Finish();
+}
+
+// The reports whose columns are balances, counting everything up to each
+// column's end.
+bool IsBalanceReport(int kind, const Query& q) {
+  using namespace summary;
+  return kind == BalanceSheet || kind == BalanceSheetSummary || kind == BalanceSheetPrevYear || kind == CustomerBalance ||
+         kind == VendorBalance || (kind == CustomSummary && q.rowsBy == "BalanceSheet");
+}
+
 }  // namespace
 
 Answer SummaryReport(const Books& b, const Query& q, const ReportDef& d) {
@@ -408,11 +558,8 @@ Answer SummaryReport(const Books& b, const Query& q, const ReportDef& d) {
     case SalesTaxRevenue: return SalesTaxReport(b, q, d);
     default: break;
   }
-  const bool balance = d.kind == BalanceSheet || d.kind == BalanceSheetSummary || d.kind == BalanceSheetPrevYear ||
-                       d.kind == CustomerBalance || d.kind == VendorBalance ||
-                       (d.kind == CustomSummary && q.rowsBy == "BalanceSheet");
+  const bool balance = IsBalanceReport(d.kind, q);
   auto cols = ColumnsOf(b, q, d.kind);
-  // Balances count everything up to each column's end.
   if (balance)
     for (auto& c : cols) c.from.clear();
   Pivot pv(b, q, std::move(cols));
@@ -439,119 +586,25 @@ Answer SummaryReport(const Books& b, const Query& q, const ReportDef& d) {
     BalanceSheetRows(b, q, pv, ret, false);
     return ret.Finish();
   }
-  // Rows of one dimension: the key of each posting and its amount.
-  Layout l;
-  const char* rowType = "customer";
-  std::vector<std::string> names;
-  bool jobs = false;
-  std::string none = "No name";
-  auto accountType = [&](const Posting& p) { return b.AccountType(p.account); };
+  NameRowsPlan plan;
   switch (d.kind) {
     case CustomerBalance:
-    case VendorBalance: {
-      const char* ar = d.kind == CustomerBalance ? "AccountsReceivable" : "AccountsPayable";
-      l.balances = true;
-      l.key = [&, ar](const Txn& t, const Posting& p, const SumCol&) {
-        return accountType(p) == ar ? (p.customer.empty() ? t.entity : p.customer) : std::string();
-      };
-      l.value = [&](const Txn&, const Posting& p) { return Natural(accountType(p), p.amount); };
-      names = d.kind == CustomerBalance ? b.customers : b.vendors;
-      jobs = d.kind == CustomerBalance;
-      rowType = d.kind == CustomerBalance ? "customer" : "vendor";
-      break;
-    }
+    case VendorBalance: plan = BalanceRows(b, d.kind); break;
     case SalesByCustomer:
     case SalesByRep:
-    case IncomeByCustomer:
-      l.key = [&, kind = d.kind](const Txn& t, const Posting& p, const SumCol&) -> std::string {
-        if (p.header || p.account == "Sales Tax Payable") return {};
-        const std::string type = accountType(p);
-        if (kind == IncomeByCustomer ? !IsIncomeStatement(type) : !(t.Sale() && IsIncomeStatement(type))) return {};
-        if (kind == SalesByRep) return t.rep.empty() ? "\x01" : t.rep;
-        std::string c = p.customer.empty() && t.entityType == "Customer" ? t.entity : p.customer;
-        return c.empty() ? (kind == IncomeByCustomer ? std::string() : "\x01") : c;
-      };
-      l.value = [&](const Txn& t, const Posting& p) {
-        double share = CashShare(q, t);
-        Currency v = -p.amount;
-        return share == 1 ? v : v * share;
-      };
-      names = d.kind == SalesByRep ? b.reps : b.customers;
-      jobs = d.kind != SalesByRep;
-      rowType = d.kind == SalesByRep ? "salesRep" : "customer";
-      none = d.kind == SalesByRep ? "No sales rep" : "No name";
-      break;
+    case IncomeByCustomer: plan = SalesRows(b, q, d.kind); break;
     case ExpenseByVendor:
-    case PurchaseByVendor:
-      l.key = [&, kind = d.kind](const Txn& t, const Posting& p, const SumCol&) -> std::string {
-        if (p.header || t.entityType != "Vendor") return {};
-        if (kind == PurchaseByVendor) return t.Purchase() ? t.entity : std::string();
-        const std::string type = accountType(p);
-        return type == "Expense" || type == "CostOfGoodsSold" || type == "OtherExpense" ? t.entity : std::string();
-      };
-      l.value = [&](const Txn& t, const Posting& p) {
-        double share = CashShare(q, t);
-        return share == 1 ? p.amount : p.amount * share;
-      };
-      names = b.vendors;
-      rowType = "vendor";
-      break;
-    case IncomeTax:
+    case PurchaseByVendor: plan = VendorRows(b, q, d.kind); break;
     default: {
       // Accounts (income tax, custom summary by account), or the custom
       // summary's own dimension.
-      Dim dim = rows == "Class" ? Dim::Class
-                : rows == "Customer" ? Dim::Customer
-                : rows == "Vendor" ? Dim::Vendor
-                : rows == "SalesRep" ? Dim::Rep
-                : rows == "TxnType" ? Dim::TxnType
-                : rows == "Item" || rows == "ItemDetail" || rows == "ItemType" ? Dim::Item
-                                    : Dim::Period;
-      if (dim == Dim::Period) {
-        l.key = [&, tax = d.kind == IncomeTax](const Txn&, const Posting& p, const SumCol&) {
-          return !tax || IsIncomeStatement(accountType(p)) ? p.account : std::string();
-        };
-        l.value = [&](const Txn&, const Posting& p) { return Natural(accountType(p), p.amount); };
-        pv.Sum(l);
-        Values grand(pv.Width());
-        if (d.kind == IncomeTax) ret.Text("Tax Line Unassigned");
-        for (const auto& a : b.chart)
-          if (pv.Shown(a.name)) {
-            Values v = pv.Of(a.name);
-            grand = Pivot::Add(grand, v);
-            ret.Data("account", a.name, pv.Cells(a.name, v));
-          }
-        if (d.kind == IncomeTax) ret.Subtotal(pv.Cells("Total Tax Line Unassigned", grand));
-        ret.Total(pv.Cells("TOTAL", grand));
-        return ret.Finish();
-      }
-      l.key = [dim](const Txn& t, const Posting& p, const SumCol&) -> std::string {
-        if (p.header) return {};
-        std::string k = KeyOf(dim, t, p);
-        return k.empty() ? "\x01" : k;
-      };
-      l.value = [&](const Txn&, const Posting& p) { return Natural(accountType(p), p.amount); };
-      switch (dim) {
-        case Dim::Class: names = b.classes; rowType = "class"; none = "Unclassified"; break;
-        case Dim::Customer: names = b.customers; jobs = true; break;
-        case Dim::Vendor: names = b.vendors; rowType = "vendor"; break;
-        case Dim::Rep: names = b.reps; rowType = "salesRep"; none = "No sales rep"; break;
-        case Dim::Item:
-          for (const auto& it : b.items) names.push_back(it.name);
-          rowType = "item";
-          none = "No item";
-          break;
-        default: {
-          std::set<std::string> types;
-          for (const auto& t : b.txns) types.insert(t.type);
-          names.assign(types.begin(), types.end());
-          rowType = "txnType";
-        }
-      }
+      const Dim dim = RowDimension(rows);
+      if (dim == Dim::Period) return AccountRows(b, d, pv, ret);
+      plan = DimensionRows(b, dim);
     }
   }
-  pv.Sum(l);
-  NameRows(pv, ret, names, rowType, jobs, none);
+  pv.Sum(plan.l);
+  NameRows(pv, ret, plan.names, plan.rowType, plan.jobs, plan.none);
   return ret.Finish();
 }
 
