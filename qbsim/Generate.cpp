@@ -999,6 +999,26 @@ const Company::Kind Company::kKinds[20] = {
     &Company::Stock,
 };
 
+// The clock set to a moment for as long as it lives, then put back as it
+// was (fixed or real), however the generator leaves.
+class FixedClock {
+ public:
+  explicit FixedClock(const platform::OleDate& at)
+      : wasFixed_(platform::Clock::IsFixed()), before_(platform::Clock::Now()) {
+    platform::Clock::SetDate(at);
+  }
+  ~FixedClock() {
+    if (wasFixed_) platform::Clock::Set(before_);
+    else platform::Clock::UseReal();
+  }
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+
+ private:
+  const bool wasFixed_;
+  const platform::Clock::time_point before_;
+};
+
 }  // namespace
 
 int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
@@ -1006,30 +1026,16 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
     platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
   // A fixed clock for the file's and the records' times: the same seed gives
   // the same file.
-  bool wasFixed = platform::Clock::IsFixed();
-  auto before = platform::Clock::Now();
-  platform::Clock::SetDate(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
-  std::shared_ptr<CompanyFile> f;
-  try {
-    f = CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company",
-                          options.sample);
-  } catch (...) {
-    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
-    throw;
-  }
+  FixedClock clock(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
+  std::shared_ptr<CompanyFile> f =
+      CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company", options.sample);
   Gen g(*f, options.seed);
   g.baseDay = NowSeconds();
   Company company(g, *f, host, options);
   Txn t(f->db(), true);
-  try {
-    f->SetSingle("Preferences", WithFeatures(f->Single("Preferences"), company.feat));
-    for (Company::Step step : Company::kSteps) (company.*step)();
-  } catch (...) {
-    if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
-    throw;
-  }
+  f->SetSingle("Preferences", WithFeatures(f->Single("Preferences"), company.feat));
+  for (Company::Step step : Company::kSteps) (company.*step)();
   t.Commit();
-  if (wasFixed) platform::Clock::Set(before); else platform::Clock::UseReal();
   return g.written;
 }
 

@@ -106,12 +106,8 @@ const QbxmlTemplates::LayoutField* LayoutChild(const QbxmlTemplates::LayoutField
 }
 
 bool LayoutHasField(std::string_view retName, std::string_view field, const std::string& country) {
-  try {
-    const QbxmlTemplates::LayoutField* layout = RecordLayout(retName, country);
-    return !layout || LayoutChild(*layout, field, country);
-  } catch (...) {
-    return true;
-  }
+  const QbxmlTemplates::LayoutField* layout = RecordLayout(retName, country);
+  return !layout || LayoutChild(*layout, field, country);
 }
 
 std::optional<int> MaxTextLength(const QbxmlTemplates::LayoutField& field, bool online) {
@@ -166,11 +162,7 @@ Answer TooLong(std::string_view element, const std::string& text) {
 
 std::optional<Answer> RefuseTooLong(pugi::xml_node ret, pugi::xml_node before, const std::string& country,
                                     bool online) {
-  const QbxmlTemplates::LayoutField* layout = nullptr;
-  try {
-    layout = RecordLayout(ret.name(), country);
-  } catch (...) {
-  }
+  const QbxmlTemplates::LayoutField* layout = RecordLayout(ret.name(), country);
   if (!layout) return std::nullopt;
   std::set<std::pair<std::string, std::string>> kept;
   if (before) TextsOf(before, "", kept);
@@ -178,14 +170,11 @@ std::optional<Answer> RefuseTooLong(pugi::xml_node ret, pugi::xml_node before, c
 }
 
 void OrderRecord(pugi::xml_node ret, const std::string& country) {
-  try {
-    if (const QbxmlTemplates::LayoutField* layout = RecordLayout(ret.name(), country)) {
-      OrderBy(ret, *layout, country);
-      return;
-    }
-  } catch (...) {
-    // Without a layout the record keeps the header order below.
+  if (const QbxmlTemplates::LayoutField* layout = RecordLayout(ret.name(), country)) {
+    OrderBy(ret, *layout, country);
+    return;
   }
+  // Without a layout the record keeps the header order.
   OrderByHeader(ret);
 }
 

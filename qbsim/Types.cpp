@@ -160,7 +160,7 @@ ExtraLayout::~ExtraLayout() {
   try {
     Current() = Build();
   } catch (...) {
-    // The templates parsed when the table was first built; nothing new can fail here.
+    // Nothing may escape a destructor; the templates read when the table was first built, so none fails here.
   }
 }
 

@@ -140,6 +140,7 @@ void CreateAtomically(const std::string& path, F&& fill) {
   try {
     fill(tmp);
   } catch (...) {
+    // Whatever failed goes on to the caller; only the partial file is left behind here.
     for (auto ext : {"", "-wal", "-shm"}) std::filesystem::remove(tmp + ext, ec);
     throw;
   }
@@ -210,6 +211,7 @@ int Request(const Args& a) {
       try {
         QbSim::ClearFaultPlan(path);
       } catch (...) {
+        // Nothing may escape a destructor; a plan left set is cleared by "qbsim fault FILE".
       }
     }
   } plan{a.positional[0]};

@@ -660,6 +660,7 @@ class Soak {
       admin->Open(o_.server);
       admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
     } catch (...) {
+      // Nothing may escape a destructor; a database left behind is named for the process and the seed.
     }
   }
 
