@@ -1,6 +1,5 @@
 #include "cvbrowser/forms/frmOpen.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
@@ -15,6 +14,7 @@
 #include "cvbrowser/forms/frmAddDB.h"
 #include "cvbrowser/forms/frmMain.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/controlhost/FormKit.h"
 #include "platform/controlhost/UserControl.h"
 #include "platform/runtime/ComponentError.h"
@@ -39,8 +39,10 @@ frmOpen::frmOpen(Corvalt::CvConfig& config, QWidget* parent) : QDialog(parent), 
   fpList1->setObjectName(QStringLiteral("fpList1"));
   fpList1->setRootIsDecorated(false);
   fpList1->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Connection")});
-  fpList1->header()->setStretchLastSection(false);
-  fpList1->viewport()->installEventFilter(this);
+  // Each column as wide as its texts; the Connection column takes the room
+  // the others leave, never less than its texts need.
+  fpList1->header()->setStretchLastSection(true);
+  controlhost::FitColumnsToCells(fpList1);
   v->addWidget(fpList1, 1);
   auto* h = new QHBoxLayout();
   auto button = [&](const char* name, const QString& text) {
@@ -106,33 +108,17 @@ void frmOpen::FillList() {
 }
 
 void frmOpen::FitColumns() {
-  // Each column as wide as its texts, and the window wide enough to show
-  // them whole, up to most of the screen (a longer list scrolls sideways).
-  int total = 0;
-  for (int c = 0; c < fpList1->columnCount(); ++c) {
-    fpList1->resizeColumnToContents(c);
-    total += fpList1->columnWidth(c);
-  }
-  connectionWidth_ = fpList1->columnWidth(2);
+  // The window wide enough to show the columns whole, up to most of the
+  // screen (a longer list scrolls sideways).
+  controlhost::FitColumnsNow(fpList1);
+  const int total = fpList1->columnWidth(0) + fpList1->columnWidth(1) +
+                    static_cast<QAbstractItemView*>(fpList1)->sizeHintForColumn(2);
   const QMargins m = layout()->contentsMargins();
   const int want = total + 2 * fpList1->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + m.left() +
                    m.right();
   int limit = want;
   if (QScreen* s = screen()) limit = s->availableGeometry().width() * 9 / 10;
   if (want > width()) resize(std::min(want, limit), height());
-  FillLastColumn();
-}
-
-void frmOpen::FillLastColumn() {
-  // The Connection column takes the room the others leave, never less than
-  // its texts need.
-  const int rest = fpList1->viewport()->width() - fpList1->columnWidth(0) - fpList1->columnWidth(1);
-  fpList1->setColumnWidth(2, std::max(connectionWidth_, rest));
-}
-
-bool frmOpen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == fpList1->viewport() && event->type() == QEvent::Resize) FillLastColumn();
-  return QDialog::eventFilter(watched, event);
 }
 
 void frmOpen::RowSelected() {

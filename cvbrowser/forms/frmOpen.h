@@ -29,13 +29,9 @@ class frmOpen : public QDialog {
   frmAddDB* Wizard();
 
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void RowSelected();
   void FitColumns();
-  void FillLastColumn();
 
   Corvalt::CvConfig& config_;
   QTreeWidget* fpList1 = nullptr;
@@ -43,7 +39,6 @@ class frmOpen : public QDialog {
   std::shared_ptr<Corvalt::CvDatabase> selected_;
   bool loaded_ = false;
   bool cancelled_ = true;
-  int connectionWidth_ = 0;  // what the Connection column's texts need
 };
 
 // A dialog placed 1600 twips right of and below its owner's top-left corner.

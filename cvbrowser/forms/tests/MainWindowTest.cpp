@@ -104,9 +104,7 @@ TEST_F(ConfiguredTest, TheListMasksPasswordsAndOpensTheChosenDatabase) {
     // Each column as wide as its texts; the window shows the connection
     // string at least up to its file path, the rest scrolled to.
     const QFontMetrics fm = list->fontMetrics();
-    for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 2; ++r)
-        EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(list->topLevelItem(r)->text(c))) << c << "," << r;
+    EXPECT_EQ(ExpectNoCutCells(list, true), 6);
     const QString books = list->topLevelItem(0)->text(2);
     const int path = int(books.indexOf(QString::fromStdString(db_)));
     EXPECT_GE(path, 0) << books.toStdString();  // (no ASSERT here: the dialog must still be answered)
