@@ -23,6 +23,7 @@
 #include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
@@ -171,6 +172,9 @@ void frmSelectDB::SetupDatabaseList() {
   vaSpread1->verticalHeader()->setVisible(false);
   vaSpread1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   vaSpread1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  // A long path shows whole: the name column takes the rest, never less
+  // than its paths need (the list scrolls sideways then).
+  controlhost::FitColumnsToCells(vaSpread1);
   vaSpread1->setSelectionBehavior(QAbstractItemView::SelectRows);
   vaSpread1->setSelectionMode(QAbstractItemView::SingleSelection);
   vaSpread1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -117,6 +117,9 @@ TEST_F(frmSelectDBTest, TheRecentListOffersWhatStillExistsAndTheChoiceLandsInThe
   EXPECT_EQ(d.vaSpread1->item(6, 1)->text().toStdString(), "MySql");
 
   d.show();
+  // Every path and kind whole (a long path scrolls sideways).
+  EXPECT_GE(ExpectNoCutCells(d.vaSpread1, true), d.vaSpread1->rowCount());
+  EXPECT_TRUE(d.grab().save(QString::fromStdString(ScreenshotPath("select-database-recent.png"))));
   // OK before any row was picked reads the header row.
   std::string told;
   ClickOnNextModal("OK", &told);
