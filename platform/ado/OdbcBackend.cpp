@@ -278,6 +278,31 @@ std::string_view InsertTarget(std::string_view sql) {
   return end == std::string_view::npos ? std::string_view{} : sql.substr(0, end);
 }
 
+// The one table a statement writes and reads: the table of a row insert,
+// or of a delete whose condition reads no other table ("DELETE FROM t",
+// "DELETE FROM t WHERE IDKEY IN (?, ?)"); empty for any other statement.
+std::string_view OwnTable(std::string_view sql) {
+  if (auto t = InsertTarget(sql); !t.empty()) return t;
+  constexpr std::string_view kDelete = "DELETE FROM ", kWhere = " WHERE ";
+  if (!sql.starts_with(kDelete)) return {};
+  sql.remove_prefix(kDelete.size());
+  const auto end = sql.find(' ');
+  if (end == std::string_view::npos) return sql;
+  const std::string_view rest = sql.substr(end);
+  if (!rest.starts_with(kWhere) || IFind(rest, "SELECT") != std::string::npos) return {};
+  return sql.substr(0, end);
+}
+
+// Whether two statements name one table, quoted by a dialect or not.
+bool SameTable(std::string_view a, std::string_view b) {
+  auto bare = [](std::string_view n) {
+    const bool quoted = n.size() >= 2 && ((n.front() == '`' && n.back() == '`') ||
+                                          (n.front() == '"' && n.back() == '"') || (n.front() == '[' && n.back() == ']'));
+    return quoted ? n.substr(1, n.size() - 2) : n;
+  };
+  return IEquals(bare(a), bare(b));
+}
+
 ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to) {
   ParamArray a;
   const std::size_t r = to - from, n = queued.width;
@@ -467,15 +492,17 @@ class OdbcBackend : public Backend {
   // their last array: an array short of its rows waits (held) for the
   // table's next rows, which fill it, so a table costs the server one
   // statement for every full array and one for its end, not one more for
-  // every block. Held rows go before any statement but another table's
-  // insert, and before anything the caller waits for (a read, the commit).
+  // every block. Held rows go before any statement of their own table and
+  // any statement that may read another (a delete of another table's rows
+  // by a list of keys passes them: the two are the same in either order),
+  // and before anything the caller waits for (a read, the commit).
   void SendBatch(std::string sql, QueuedRows&& rows) override {
     if (!inTrans_) {
       ExecBatch(sql, rows);
       return;
     }
     const std::string_view target = InsertTarget(sql);
-    ReleaseHeld(target, sql);
+    ReleaseHeld(OwnTable(sql), sql);
     SendJob job{std::move(sql), {}};
     std::size_t at = 0;
     if (auto held = held_.find(job.sql); held != held_.end()) {
@@ -511,14 +538,14 @@ class OdbcBackend : public Backend {
   }
 
   // The held arrays go to the sender before a statement of `sql`: all of
-  // them before anything but a row insert (empty `target`), before an
-  // insert those of other statements into its table. (Called on the
-  // caller's thread, the only one that touches held_.)
-  void ReleaseHeld(std::string_view target = {}, std::string_view sql = {}) {
+  // them before a statement that may read any table (empty `table`), those
+  // of other statements into its table before one that writes `table`
+  // alone. (Called on the caller's thread, the only one that touches held_.)
+  void ReleaseHeld(std::string_view table = {}, std::string_view sql = {}) {
     if (held_.empty()) return;
     std::unique_lock lock(sendMutex_);
     for (auto it = held_.begin(); it != held_.end();) {
-      if (!target.empty() && (it->first == sql || InsertTarget(it->first) != target)) {
+      if (!table.empty() && (it->first == sql || !SameTable(InsertTarget(it->first), table))) {
         ++it;
         continue;
       }

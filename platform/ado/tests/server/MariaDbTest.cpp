@@ -377,9 +377,9 @@ TEST_F(MariaDb, QueuedPartsOfATableGoInOneArrayButNeverPassItsDelete) {
 
 // A table's rows posted block after block inside a transaction fill their
 // arrays across the blocks: an array short of its rows waits for the next
-// block, past other tables' inserts, and goes at the commit. A read of the
-// table, a delete of its rows and a refused row each still see every row
-// posted before them.
+// block, past other tables' inserts and deletes by key, and goes at the
+// commit. A read of the table, a delete of its rows or one reading them, and
+// a refused row each still see every row posted before them.
 TEST_F(MariaDb, ATablesBlocksFillTheirArraysAndWhatComesAfterSeesThemAll) {
   auto c = Open();
   c->Execute("CREATE TABLE t (ID VARCHAR(10) NOT NULL, UNIQUE KEY (ID)) ENGINE=InnoDB");
@@ -418,11 +418,26 @@ TEST_F(MariaDb, ATablesBlocksFillTheirArraysAndWhatComesAfterSeesThemAll) {
   c->CommitTrans();
   EXPECT_EQ(count("t"), 60) << "the delete came after the rows posted before it, and before those after";
 
+  // A delete of another table's rows by key passes the held rows; one that
+  // reads their table comes after them.
+  before = Inserts(c);
+  c->BeginTrans();
+  for (int block = 0; block < 3; ++block) {
+    post(t, "k", block * 150, 150);
+    c->ExecuteInOrder("DELETE FROM u WHERE ID = ?", {Variant("u" + IntToText(block))});
+  }
+  c->ExecuteInOrder(
+      "DELETE FROM u WHERE ID IN (SELECT CONCAT('u', CAST(RIGHT(ID, 2) AS UNSIGNED)) FROM t WHERE ID LIKE 'k4__')", {});
+  c->CommitTrans();
+  EXPECT_EQ(Inserts(c) - before, 2) << "450 rows in arrays of 400 and 50";
+  EXPECT_EQ(count("u"), 0) << "k400 to k449, the held rows, were there for the delete that read them";
+  EXPECT_EQ(count("t"), 510);
+
   c->BeginTrans();
   post(t, "d", 0, 30);
   post(t, "a", 5, 1);  // there already
   EXPECT_EQ(ErrorOf([&] { c->CommitTrans(); }), err::kIntegrityViolation);
-  EXPECT_EQ(count("t"), 60) << "the failed transaction keeps nothing";
+  EXPECT_EQ(count("t"), 510) << "the failed transaction keeps nothing";
 }
 
 // Long texts make an array shorter: what one statement carries stays about
