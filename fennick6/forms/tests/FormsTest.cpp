@@ -113,6 +113,7 @@ TEST_F(Dialogs, SelectFieldsMovesAddsAndCancelKeepsTheText) {
                 [](frmFields* f) {
                   EXPECT_EQ(f->lstSelected()->item(0)->text(), "Name");
                   EXPECT_EQ(f->lstAvailable()->count(), 36 - 2);
+                  EXPECT_GT(ExpectNoCutCellsInWindow(f, "fennick6-select-fields.png"), 10);
                   f->lstSelected()->setCurrentRow(1);
                   ClickButton(f, "Move Up");
                   EXPECT_EQ(f->lstSelected()->currentRow(), 0);
