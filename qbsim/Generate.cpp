@@ -701,13 +701,8 @@ struct Company {
   void Payment(const Slot& s) {
     const auto& [i, kind, cycle, date, cref, vref, vend] = s;
     if (!openInvoices.empty()) {
-      std::string inv = openInvoices.front();
-      openInvoices.erase(openInvoices.begin());
-      auto row = f->ById(inv);
-      pugi::xml_document d;
-      xml::Parse(d, row->xml);
-      std::string due = ChildValue(d.document_element(), "BalanceRemaining");
-      std::string customer = ChildValue(d.document_element().child("CustomerRef"), "FullName");
+      const Open open = TakeOldest(openInvoices, "BalanceRemaining", "CustomerRef");
+      const std::string &inv = open.id, &due = open.due, &customer = open.party;
       g.Add("ReceivePayment", Gen::Ref("CustomerRef", customer) + date + "<TotalAmount>" + due + "</TotalAmount>" +
                                   Gen::Ref("PaymentMethodRef", "Check") +
                                   Gen::Ref("DepositToAccountRef", "Undeposited Funds") +
@@ -768,13 +763,8 @@ struct Company {
   void BillPayment(const Slot& s) {
     const auto& [i, kind, cycle, date, cref, vref, vend] = s;
     if (!openBills.empty()) {
-      std::string bill = openBills.front();
-      openBills.erase(openBills.begin());
-      auto row = f->ById(bill);
-      pugi::xml_document d;
-      xml::Parse(d, row->xml);
-      std::string due = ChildValue(d.document_element(), "AmountDue");
-      std::string vendor = ChildValue(d.document_element().child("VendorRef"), "FullName");
+      const Open open = TakeOldest(openBills, "AmountDue", "VendorRef");
+      const std::string &bill = open.id, &due = open.due, &vendor = open.party;
       if ((i / 20) % 2 == 0)
         g.Add("BillPaymentCheck", Gen::Ref("PayeeEntityRef", vendor) + date + Gen::Ref("BankAccountRef", "Checking") +
                                       "<IsToBePrinted>0</IsToBePrinted><AppliedToTxnAdd><TxnID>" + bill +
@@ -851,6 +841,22 @@ struct Company {
                                        "</NewQuantity></QuantityAdjustment></InventoryAdjustmentLineAdd>");
     if (cycle % 4 == 2) Build(date);
     if (feat.sites && cycle % 4 == 0) Transfer(date);
+  }
+
+  // The oldest of the open documents, taken off their list, with what is due
+  // on it and whom it names.
+  struct Open {
+    std::string id, due, party;
+  };
+  Open TakeOldest(std::vector<std::string>& open, const char* dueField, const char* partyRef) {
+    Open o{open.front(), {}, {}};
+    open.erase(open.begin());
+    auto row = f->ById(o.id);
+    pugi::xml_document d;
+    xml::Parse(d, row->xml);
+    o.due = ChildValue(d.document_element(), dueField);
+    o.party = ChildValue(d.document_element().child(partyRef), "FullName");
+    return o;
   }
 
   // How many item lines a document gets: its type's usual count scaled to

@@ -367,9 +367,13 @@ void Writer::DepositedPayments(pugi::xml_node ret) {
   }
 }
 
-void Writer::Totals(pugi::xml_node ret) {
+namespace {
+
+// The sum of the lines' amounts (a group's members for a group line), and
+// whether the record has any line.
+double SumOfLines(pugi::xml_node ret, bool& anyLine) {
   double sum = 0;
-  bool anyLine = false;
+  anyLine = false;
   for (auto c : xml::ChildElements(ret)) {
     std::string_view n = c.name();
     if (EndsWith(n, "LineGroupRet") || n == "ItemGroupLineRet") {
@@ -380,20 +384,36 @@ void Writer::Totals(pugi::xml_node ret) {
       sum += Num(ChildValue(c, "Amount"));
     }
   }
+  return sum;
+}
+
+// The sum of one field over the record's children of a name.
+double SumOf(pugi::xml_node ret, const char* child, const char* field) {
+  double sum = 0;
+  for (auto a : xml::Children(ret, child)) sum += Num(ChildValue(a, field));
+  return sum;
+}
+
+// What the payments applied to a record have paid (their links' amounts
+// stand negative): a change of its lines keeps them applied.
+double PaidOn(pugi::xml_node ret) {
+  double p = 0;
+  for (auto l : xml::Children(ret, "LinkedTxn"))
+    if (ChildValue(l, "LinkType") == "AMTTYPE") p -= Num(ChildValue(l, "Amount"));
+  return p;
+}
+
+}  // namespace
+
+void Writer::Totals(pugi::xml_node ret) {
+  bool anyLine = false;
+  double sum = SumOfLines(ret, anyLine);
   std::string_view t = type.name;
   // Only the totals this edition's answer has: a Canadian invoice has its
   // tax totals by tax, no single sales-tax total.
   auto set = [&](const char* name, const std::string& v) {
     if (!ret.child(name) && LayoutHasField(ret.name(), name, engine.Country()))
       ret.append_child(name).text().set(v.c_str());
-  };
-  // What the payments applied to it have paid (their links' amounts stand
-  // negative): a change of its lines keeps them applied.
-  auto paid = [&] {
-    double p = 0;
-    for (auto l : xml::Children(ret, "LinkedTxn"))
-      if (ChildValue(l, "LinkType") == "AMTTYPE") p -= Num(ChildValue(l, "Amount"));
-    return p;
   };
   if (IsSalesType(t)) {
     double taxPct = Num(ChildValue(ret, "SalesTaxPercentage"));
@@ -403,14 +423,14 @@ void Writer::Totals(pugi::xml_node ret) {
     // An invoice's total is its subtotal and tax: QuickBooks sends no TotalAmount.
     if (t != "Invoice") set("TotalAmount", Money(sum + tax));
     if (t == "Invoice") {
-      const double open = sum + tax - paid();
-      set("AppliedAmount", Money(-paid()));
+      const double open = sum + tax - PaidOn(ret);
+      set("AppliedAmount", Money(-PaidOn(ret)));
       set("BalanceRemaining", Money(open));
       set("IsPaid", open <= 0.004 ? "true" : "false");
     }
     if (t == "CreditMemo") set("CreditRemaining", Money(sum + tax));
   } else if (t == "Bill") {
-    const double open = sum - paid();
+    const double open = sum - PaidOn(ret);
     set("AmountDue", Money(sum));
     set("OpenAmount", Money(open));
     set("IsPaid", open <= 0.004 ? "true" : "false");
@@ -429,26 +449,15 @@ void Writer::Totals(pugi::xml_node ret) {
   } else if (t == "SalesTaxPaymentCheck") {
     set("Amount", Money(sum));
   } else if (t == "ARRefundCreditCard") {
-    double refunded = 0;
-    for (auto a : xml::Children(ret, "RefundAppliedToTxnRet")) refunded += Num(ChildValue(a, "RefundAmount"));
-    set("TotalAmount", Money(refunded));
+    set("TotalAmount", Money(SumOf(ret, "RefundAppliedToTxnRet", "RefundAmount")));
   } else if (t == "Deposit") {
     DepositedPayments(ret);
-    sum = 0;
-    for (auto l : xml::Children(ret, "DepositLineRet")) sum += Num(ChildValue(l, "Amount"));
-    double back = 0;
-    for (auto c : xml::Children(ret, "CashBackInfoRet")) back += Num(ChildValue(c, "Amount"));
-    set("DepositTotal", Money(sum - back));
+    set("DepositTotal", Money(SumOf(ret, "DepositLineRet", "Amount") - SumOf(ret, "CashBackInfoRet", "Amount")));
   } else if (t == "ReceivePayment") {
-    double applied = 0;
-    for (auto a : xml::Children(ret, "AppliedToTxnRet")) applied += Num(ChildValue(a, "Amount"));
-    double total = Num(ChildValue(ret, "TotalAmount"));
-    set("UnusedPayment", Money(total - applied));
+    set("UnusedPayment", Money(Num(ChildValue(ret, "TotalAmount")) - SumOf(ret, "AppliedToTxnRet", "Amount")));
     set("UnusedCredits", "0.00");
   } else if (t == "BillPaymentCheck" || t == "BillPaymentCreditCard") {
-    double applied = 0;
-    for (auto a : xml::Children(ret, "AppliedToTxnRet")) applied += Num(ChildValue(a, "Amount"));
-    set("Amount", Money(applied));
+    set("Amount", Money(SumOf(ret, "AppliedToTxnRet", "Amount")));
   }
 }
 

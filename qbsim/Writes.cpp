@@ -46,6 +46,66 @@ void FillNewListRecord(pugi::xml_node ret, const TypeInfo& type, const std::stri
     if (ret.child(f) && !LayoutHasField(ret.name(), f, country)) ret.remove_child(f);
 }
 
+namespace {
+
+// The name an Add gives a record: its Name, or, for an employee added
+// without one (qbXML 3.0 and later), its first, middle and last names.
+std::string NameOfNew(pugi::xml_node add, const TypeInfo& type, bool& composed) {
+  std::string name = ChildValue(add, "Name");
+  composed = std::string_view(type.name) == "Employee" && !xml::Child(add, "Name");
+  if (composed)
+    for (const char* part : {"FirstName", "MiddleName", "LastName"}) {
+      std::string p(platform::Trim(ChildValue(add, part)));
+      if (!p.empty()) name += (name.empty() ? "" : " ") + p;
+    }
+  return name;
+}
+
+// Where a new list record stands: under the parent its ParentRef names, at
+// the level below it, else at the top; refused where the parent is not there
+// or the full name is taken.
+std::optional<Answer> PlaceNew(CompanyFile& file, const TypeInfo& type, pugi::xml_node add, const std::string& name,
+                               const std::string& id, std::string& fullName, int& sublevel) {
+  fullName = name;
+  sublevel = 0;
+  if (auto parent = xml::Child(add, "ParentRef")) {
+    auto targets = QueryTypes(std::string_view(type.nameGroup) == "item" ? "Item" : type.name);
+    std::string pid = ChildValue(parent, "ListID"), pname = ChildValue(parent, "FullName");
+    auto row = pid.empty() ? file.ByName(pname, targets) : file.ById(pid);
+    if (!row)
+      return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) + " \"" +
+                             (pid.empty() ? pname : pid) + "\" in the " + type.name +
+                             ". QuickBooks error message: Invalid argument.  The specified "
+                             "record does not exist in the list.");
+    fullName = row->name + ":" + name;
+    pugi::xml_document pd;
+    xml::Parse(pd, row->xml);
+    sublevel = int(platform::ParseInt(ChildValue(pd.document_element(), "Sublevel")).value_or(0)) + 1;
+  }
+  if (!name.empty() && NameTaken(file, type, fullName, id))
+    return Error(3100, "The name \"" + fullName + "\" of the list element is already in use.");
+  return std::nullopt;
+}
+
+// What QuickBooks gives a new transaction: its date (today), the next
+// number of its kind for a sale or an order, a build's components, and its
+// totals.
+void FillNewTxn(Writer& w, CompanyFile& file, pugi::xml_node ret, const TypeInfo& type, std::int64_t now) {
+  if (!ret.child("TxnDate")) ret.append_child("TxnDate").text().set(FormatDate(now).c_str());
+  if (!ret.child("RefNumber") && (IsSalesType(type.name) || std::string_view(type.name) == "PurchaseOrder")) {
+    Stmt s(file.db(),
+           "SELECT max(CAST(ref_number AS INTEGER)) FROM records WHERE type=? AND "
+           "ref_number GLOB '[0-9]*'");
+    s.Bind(1, type.name);
+    std::int64_t next = s.Step() ? s.Int(0) + 1 : 1;
+    ret.append_child("RefNumber").text().set(platform::IntToText(next).c_str());
+  }
+  if (std::string_view(type.name) == "BuildAssembly") w.ComponentLines(ret);
+  w.Totals(ret);
+}
+
+}  // namespace
+
 Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
   auto add = xml::Child(rq, std::string(type.name) + "Add");
   if (!add) ParseFailed();
@@ -60,37 +120,12 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
   if (type.txn && std::string_view(type.name) != "TimeTracking")
     ret.append_child("TxnNumber").text().set(platform::IntToText(file_.NextTxnNumber()).c_str());
 
-  std::string name = ChildValue(add, "Name");
-  // From qbXML 3.0 an employee is added without a name: QuickBooks makes it
-  // of the first, middle and last names.
-  const bool composedName = std::string_view(type.name) == "Employee" && !xml::Child(add, "Name");
-  if (composedName)
-    for (const char* part : {"FirstName", "MiddleName", "LastName"}) {
-      std::string p(platform::Trim(ChildValue(add, part)));
-      if (!p.empty()) name += (name.empty() ? "" : " ") + p;
-    }
+  bool composedName = false;
+  const std::string name = NameOfNew(add, type, composedName);
   std::string fullName = name;
   int sublevel = 0;
-  if (!type.txn) {
-    if (auto parent = xml::Child(add, "ParentRef")) {
-      auto targets = QueryTypes(std::string_view(type.nameGroup) == "item" ? "Item" : type.name);
-      std::string pid = ChildValue(parent, "ListID"), pname = ChildValue(parent, "FullName");
-      auto row = pid.empty() ? file_.ByName(pname, targets) : file_.ById(pid);
-      if (!row)
-        return Error(3140, "There is an invalid reference to QuickBooks " + std::string(type.name) +
-                               " \"" + (pid.empty() ? pname : pid) + "\" in the " + type.name +
-                               ". QuickBooks error message: Invalid argument.  The specified "
-                               "record does not exist in the list.");
-      fullName = row->name + ":" + name;
-      pugi::xml_document pd;
-      xml::Parse(pd, row->xml);
-      sublevel = int(platform::ParseInt(ChildValue(pd.document_element(), "Sublevel")).value_or(0)) + 1;
-    }
-    if (!name.empty()) {
-      if (NameTaken(file_, type, fullName, id))
-        return Error(3100, "The name \"" + fullName + "\" of the list element is already in use.");
-    }
-  }
+  if (!type.txn)
+    if (auto refused = PlaceNew(file_, type, add, name, id, fullName, sublevel)) return *refused;
 
   for (auto c : xml::ChildElements(add)) {
     std::string_view n = c.name();
@@ -100,12 +135,8 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
       if (type.hasActive && !xml::Child(add, "IsActive")) ret.append_child("IsActive").text().set("true");
       continue;
     }
-    if (n == "ParentRef") {
-      w.CopyInto(ret, c, false);
-      ret.append_child("Sublevel").text().set(platform::IntToText(sublevel).c_str());
-      continue;
-    }
     w.CopyInto(ret, c, false);
+    if (n == "ParentRef") ret.append_child("Sublevel").text().set(platform::IntToText(sublevel).c_str());
   }
   if (w.errorCode) return Error(w.errorCode, w.error);
   if (composedName && !name.empty()) ret.append_child("Name").text().set(name.c_str());
@@ -113,18 +144,7 @@ Answer Engine::Add(pugi::xml_node rq, const TypeInfo& type) {
     FillNewListRecord(ret, type, country_);
     w.OpenStock(ret);
   } else {
-    if (!ret.child("TxnDate")) ret.append_child("TxnDate").text().set(FormatDate(now_).c_str());
-    if (!ret.child("RefNumber") &&
-        (IsSalesType(type.name) || std::string_view(type.name) == "PurchaseOrder")) {
-      Stmt s(file_.db(),
-             "SELECT max(CAST(ref_number AS INTEGER)) FROM records WHERE type=? AND "
-             "ref_number GLOB '[0-9]*'");
-      s.Bind(1, type.name);
-      std::int64_t next = s.Step() ? s.Int(0) + 1 : 1;
-      ret.append_child("RefNumber").text().set(platform::IntToText(next).c_str());
-    }
-    if (std::string_view(type.name) == "BuildAssembly") w.ComponentLines(ret);
-    w.Totals(ret);
+    FillNewTxn(w, file_, ret, type, now_);
     if (w.errorCode) return Error(w.errorCode, w.error);
   }
   w.UpdateLinked(ret);
