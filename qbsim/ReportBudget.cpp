@@ -7,50 +7,52 @@
 
 namespace QbSim::reports {
 
-Answer BudgetReport(const Books& b, const Query& q, const ReportDef& d) {
-  using namespace budget;
-  const bool balanceSheet = d.kind == BalanceSheetOverview || d.kind == BalanceSheetVsActual;
-  const bool overview = d.kind == BalanceSheetOverview || d.kind == ProfitAndLossOverview;
-  int year = int(platform::ParseInt(q.Text("FiscalYear")).value_or(0));
-  if (year <= 0) year = int(platform::ParseInt(q.today.substr(0, 4)).value_or(2000));
-  const std::string y = platform::IntToText(year);
-  const std::string from = y + "-01-01", to = y + "-12-31";
-  const bool byMonth = overview && q.Text("SummarizeBudgetColumnsBy") != "Class" && q.Text("SummarizeBudgetColumnsBy") != "Customer";
+namespace {
+
+// A row's amounts: the budget by month and for the year, and what the books
+// show.
+struct Row {
+  Currency months[12], budget, actual;
+  void Add(const Row& r, int sign) {
+    for (int i = 0; i < 12; ++i) months[i] += Currency::FromRaw(r.months[i].Raw() * sign);
+    budget += Currency::FromRaw(r.budget.Raw() * sign);
+    actual += Currency::FromRaw(r.actual.Raw() * sign);
+  }
+};
+using Rows = std::map<std::string, Row, platform::ILess>;
+
+// What the report is of: the fiscal year, the statement, and the form.
+struct BudgetForm {
+  int kind;
+  bool balanceSheet, overview, byMonth;
+  int year;
+  std::string y, from, to;
+
+  BudgetForm(const Query& q, int k) : kind(k) {
+    using namespace budget;
+    balanceSheet = kind == BalanceSheetOverview || kind == BalanceSheetVsActual;
+    overview = kind == BalanceSheetOverview || kind == ProfitAndLossOverview;
+    year = int(platform::ParseInt(q.Text("FiscalYear")).value_or(0));
+    if (year <= 0) year = int(platform::ParseInt(q.today.substr(0, 4)).value_or(2000));
+    y = platform::IntToText(year);
+    from = y + "-01-01";
+    to = y + "-12-31";
+    byMonth = overview && q.Text("SummarizeBudgetColumnsBy") != "Class" && q.Text("SummarizeBudgetColumnsBy") != "Customer";
+  }
 
   // The columns: twelve months and the total, or actual, budget and their difference.
-  static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::vector<std::string> titles;
-  if (byMonth)
-    for (const char* m : kShort) titles.push_back(std::string(m) + " " + y.substr(2));
-  if (overview) titles.push_back("TOTAL");
-  else if (d.kind == ProfitAndLossPerformance) titles = {"Actual", "Budget", "$ Over Budget", "Annual Budget"};
-  else titles = {"Actual", "Budget", "$ Over Budget", "% of Budget"};
-
-  // One walk of the budgets and, for the comparisons, of the books.
-  struct Row {
-    Currency months[12], budget, actual;
-  };
-  std::map<std::string, Row, platform::ILess> rows;
-  for (const auto& l : b.budgets) {
-    if (l.year != year || IsIncomeStatement(b.AccountType(l.account)) == balanceSheet) continue;
-    auto& r = rows[l.account];
-    if (l.month >= 1 && l.month <= 12) r.months[l.month - 1] += l.amount;
-    r.budget += l.amount;
+  std::vector<std::string> Titles() const {
+    static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<std::string> titles;
+    if (byMonth)
+      for (const char* m : kShort) titles.push_back(std::string(m) + " " + y.substr(2));
+    if (overview) titles.push_back("TOTAL");
+    else if (kind == budget::ProfitAndLossPerformance) titles = {"Actual", "Budget", "$ Over Budget", "Annual Budget"};
+    else titles = {"Actual", "Budget", "$ Over Budget", "% of Budget"};
+    return titles;
   }
-  if (!overview)
-    for (const auto& t : b.txns) {
-      if (!t.posting || t.date > to || (!balanceSheet && t.date < from)) continue;
-      for (const auto& p : t.lines)
-        if (rows.count(p.account)) rows[p.account].actual += Natural(b.AccountType(p.account), p.amount);
-    }
 
-  Ret ret(q, d.title, false);
-  ret.subtitle = PeriodText(from, to);
-  ret.cols.push_back({"", "Label", "STRTYPE"});
-  for (const auto& t : titles)
-    ret.cols.push_back({t, t == "% of Budget" ? "Percent" : t == "TOTAL" ? "Total" : t == "$ Over Budget" ? "AmountDifference" : "Amount",
-                        t == "% of Budget" ? "PERCENTTYPE" : "AMTTYPE"});
-  auto cells = [&](const std::string& label, const Row& r) {
+  std::vector<std::string> Cells(const std::string& label, const Row& r) const {
     std::vector<std::string> c = {label};
     if (overview) {
       if (byMonth)
@@ -60,19 +62,35 @@ Answer BudgetReport(const Books& b, const Query& q, const ReportDef& d) {
       c.push_back(Money(r.actual));
       c.push_back(Money(r.budget));
       c.push_back(Money(r.actual - r.budget));
-      c.push_back(d.kind == ProfitAndLossPerformance ? Money(r.budget)
-                  : r.budget.Raw()                    ? Percent(100.0 * r.actual.ToDouble() / r.budget.ToDouble())
-                                                      : std::string());
+      c.push_back(kind == budget::ProfitAndLossPerformance ? Money(r.budget)
+                  : r.budget.Raw()                          ? Percent(100.0 * r.actual.ToDouble() / r.budget.ToDouble())
+                                                            : std::string());
     }
     return c;
-  };
-  auto add = [](Row& a, const Row& r, int sign) {
-    for (int i = 0; i < 12; ++i) a.months[i] += Currency::FromRaw(r.months[i].Raw() * sign);
-    a.budget += Currency::FromRaw(r.budget.Raw() * sign);
-    a.actual += Currency::FromRaw(r.actual.Raw() * sign);
-  };
-  // Sections of the statement: the accounts of each, their total, and the
-  // statement's bottom line (net income, or the assets less what is owed).
+  }
+};
+
+// One walk of the budgets and, for the comparisons, of the books.
+Rows BudgetRows(const Books& b, const BudgetForm& f) {
+  Rows rows;
+  for (const auto& l : b.budgets) {
+    if (l.year != f.year || IsIncomeStatement(b.AccountType(l.account)) == f.balanceSheet) continue;
+    auto& r = rows[l.account];
+    if (l.month >= 1 && l.month <= 12) r.months[l.month - 1] += l.amount;
+    r.budget += l.amount;
+  }
+  if (!f.overview)
+    for (const auto& t : b.txns) {
+      if (!t.posting || t.date > f.to || (!f.balanceSheet && t.date < f.from)) continue;
+      for (const auto& p : t.lines)
+        if (rows.count(p.account)) rows[p.account].actual += Natural(b.AccountType(p.account), p.amount);
+    }
+  return rows;
+}
+
+// Sections of the statement: the accounts of each, their total, and the
+// statement's bottom line (net income, or the assets less what is owed).
+void StatementRows(const Books& b, const BudgetForm& f, const Rows& rows, Ret& ret) {
   struct Section {
     const char* title;
     std::vector<const char*> types;
@@ -80,15 +98,15 @@ Answer BudgetReport(const Books& b, const Query& q, const ReportDef& d) {
     int sign;
   };
   const std::vector<Section> sections =
-      balanceSheet ? std::vector<Section>{{"ASSETS", {"Bank", "AccountsReceivable", "OtherCurrentAsset", "FixedAsset", "OtherAsset"}, "TOTAL ASSETS", 1},
-                                          {"LIABILITIES & EQUITY",
-                                           {"AccountsPayable", "CreditCard", "OtherCurrentLiability", "LongTermLiability", "Equity"},
-                                           "TOTAL LIABILITIES & EQUITY", 0}}
-                   : std::vector<Section>{{"Income", {"Income", "OtherIncome"}, "Total Income", 1},
-                                          {"Cost of Goods Sold", {"CostOfGoodsSold"}, "Total COGS", -1},
-                                          {"Expense", {"Expense", "OtherExpense"}, "Total Expense", -1}};
+      f.balanceSheet ? std::vector<Section>{{"ASSETS", {"Bank", "AccountsReceivable", "OtherCurrentAsset", "FixedAsset", "OtherAsset"}, "TOTAL ASSETS", 1},
+                                            {"LIABILITIES & EQUITY",
+                                             {"AccountsPayable", "CreditCard", "OtherCurrentLiability", "LongTermLiability", "Equity"},
+                                             "TOTAL LIABILITIES & EQUITY", 0}}
+                     : std::vector<Section>{{"Income", {"Income", "OtherIncome"}, "Total Income", 1},
+                                            {"Cost of Goods Sold", {"CostOfGoodsSold"}, "Total COGS", -1},
+                                            {"Expense", {"Expense", "OtherExpense"}, "Total Expense", -1}};
   Row net;
-  if (!balanceSheet) ret.Text("Ordinary Income/Expense");
+  if (!f.balanceSheet) ret.Text("Ordinary Income/Expense");
   for (const auto& s : sections) {
     ret.Text(s.title);
     Row total;
@@ -97,13 +115,27 @@ Answer BudgetReport(const Books& b, const Query& q, const ReportDef& d) {
       for (const char* t : s.types) in = in || a.type == t;
       auto it = rows.find(a.name);
       if (!in || it == rows.end()) continue;
-      add(total, it->second, 1);
-      ret.Data("account", a.name, cells(Leaf(a.name), it->second));
+      total.Add(it->second, 1);
+      ret.Data("account", a.name, f.Cells(Leaf(a.name), it->second));
     }
-    ret.Subtotal(cells(s.total, total));
-    if (s.sign) add(net, total, s.sign);
+    ret.Subtotal(f.Cells(s.total, total));
+    if (s.sign) net.Add(total, s.sign);
   }
-  ret.Total(cells(balanceSheet ? "Net Assets" : "Net Income", net));
+  ret.Total(f.Cells(f.balanceSheet ? "Net Assets" : "Net Income", net));
+}
+
+}  // namespace
+
+Answer BudgetReport(const Books& b, const Query& q, const ReportDef& d) {
+  const BudgetForm f(q, d.kind);
+  const Rows rows = BudgetRows(b, f);
+  Ret ret(q, d.title, false);
+  ret.subtitle = PeriodText(f.from, f.to);
+  ret.cols.push_back({"", "Label", "STRTYPE"});
+  for (const auto& t : f.Titles())
+    ret.cols.push_back({t, t == "% of Budget" ? "Percent" : t == "TOTAL" ? "Total" : t == "$ Over Budget" ? "AmountDifference" : "Amount",
+                        t == "% of Budget" ? "PERCENTTYPE" : "AMTTYPE"});
+  StatementRows(b, f, rows, ret);
   return ret.Finish();
 }
 
