@@ -233,7 +233,7 @@ struct Step {
 
 class OtherUser {
  public:
-  OtherUser(std::uint32_t seed, bool atLimits) : rng_(seed), atLimits_(atLimits) {}
+  OtherUser(std::uint32_t seed) : rng_(seed) {}
 
   int Pick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   bool Chance(int percent) { return Pick(100) < percent; }
@@ -266,7 +266,7 @@ class OtherUser {
     return platform::Currency::FromRaw(cents * 100).ToText();
   }
   // A memo or a description, now and then as long as QuickBooks keeps one.
-  std::string Memo(const char* what) { return atLimits_ && Chance(5) ? Cut(NewName(what), kMemo, " long") : NewName(what); }
+  std::string Memo(const char* what) { return Chance(5) ? Cut(NewName(what), kMemo, " long") : NewName(what); }
   std::string Lines(const Books& b, const char* add, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
@@ -313,13 +313,13 @@ class OtherUser {
       case 1: {
         // Under a customer or, now and then, a job, as deep as full names
         // go; some as long as the full name may be.
-        const Name* p = atLimits_ && Chance(30) ? Any(b.customers) : anyOf(parents);
+        const Name* p = Chance(30) ? Any(b.customers) : anyOf(parents);
         if (!p) return {};
         const std::size_t full = platform::Utf8Length(p->fullName);
         if (full + 2 > kEntityFullName) return {};
         const std::size_t room = std::min(kEntityName, kEntityFullName - full - 1);
         what = "a job added under " + p->fullName;
-        return Rq("CustomerAdd", "<Name>" + E(atLimits_ && Chance(30) ? Cut(NewName("Job"), room, " deep") : Cut(NewName("Job"), room)) +
+        return Rq("CustomerAdd", "<Name>" + E(Chance(30) ? Cut(NewName("Job"), room, " deep") : Cut(NewName("Job"), room)) +
                                      "</Name>" + Ref("ParentRef", p->id));
       }
       case 2: case 3: {
@@ -628,7 +628,6 @@ class OtherUser {
 
  private:
   std::mt19937 rng_;
-  const bool atLimits_;
   int serial_ = 0;
 };
 
@@ -636,7 +635,7 @@ class OtherUser {
 
 class Soak {
  public:
-  explicit Soak(const Options& o) : o_(o), user_(o.seed, o.atLimits), dropTimes_(o.seed) {
+  explicit Soak(const Options& o) : o_(o), user_(o.seed), dropTimes_(o.seed) {
     if (o_.dropEvery > 0 && o_.server.empty())
       throw std::invalid_argument("dropped connections need a server database (--mariadb or --server)");
     fs::create_directories(o_.work);
@@ -669,7 +668,7 @@ class Soak {
     QbSim::GenerateOptions g;
     g.scale = o_.scale;
     g.seed = o_.seed;
-    g.namesAtLimits = o_.atLimits;
+    g.namesAtLimits = true;
     QbSim::HostInfo host;
     host.supportedVersions = o_.versions;
     host.country = o_.country;

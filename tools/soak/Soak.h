@@ -4,8 +4,10 @@
 // another user changes the company at random (adds, modifications and
 // deletions across lists and transactions, lines added and removed, records
 // made inactive, parents renamed, jobs moved to other customers, payments
-// moved to other invoices, items and terms given another type, names with quotes, accents and 200 characters,
-// amounts from a cent to millions) and the program refreshes; after each
+// moved to other invoices, items and terms given another type, names with
+// quotes and accents and as long as QuickBooks takes them, jobs nested to
+// full names of 209 characters, memos of 4,095, amounts from a cent to
+// millions) and the program refreshes; after each
 // refresh every table is compared with the company file itself (the row
 // oracle: every row, and the values each row must hold).
 //
@@ -50,11 +52,6 @@ struct Options {
   // Go on after a cycle that differs (each refresh should still converge);
   // by default the soak stops at the first.
   bool keepGoing = false;
-  // Texts as long as QuickBooks takes them: the company's names at their
-  // limits, jobs added as deep as full names go (209 characters), memos and
-  // line descriptions of 4,095. Off by default until every database column
-  // holds them whole.
-  bool atLimits = false;
   // Progress and findings, one line at a time.
   std::function<void(const std::string&)> say;
 };

@@ -1,5 +1,5 @@
 // soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S] [--server CONNECTION | --mariadb]
-//      [--program PATH] [--work DIR] [--keep-going] [--at-limits] [--faults N] [--drops N]
+//      [--program PATH] [--work DIR] [--keep-going] [--faults N] [--drops N]
 //      [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]
 // The random-change soak (see Soak.h) through the built program. Without
 // --long a short one (3 cycles at scale 20); --long is the full one, 30
@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
     else if (a == "--changes") o.changesPerCycle = int(number(i));
     else if (a == "--seed") o.seed = std::uint32_t(number(i));
     else if (a == "--keep-going") o.keepGoing = true;
-    else if (a == "--at-limits") o.atLimits = true;
     else if (a == "--faults") o.faultEvery = int(number(i));
     else if (a == "--drops") o.dropEvery = int(number(i));
     else if (a == "--country" && i + 1 < argc) {
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
       const bool help = a == "--help" || a == "-h";
       (help ? std::cout : std::cerr)
           << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
-             "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going] [--at-limits]\n"
+             "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
              "            [--faults N] [--drops N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
       return help ? 0 : 2;
     }
