@@ -38,7 +38,8 @@ struct CellColumnRule {
 // a width the person gave it stays while it holds the cells; another font
 // sizes them afresh. A column the header stretches (its last, or one of the
 // Stretch mode) keeps taking the room the others leave, but never less than
-// its cells need (the view scrolls sideways then).
+// its cells need (the view scrolls sideways then). The view keeps the model
+// it has when this is called: the fitter hears that model's changes.
 void FitColumnsToCells(QAbstractItemView* view, CellColumnRule rule = {});
 // Sizes the columns at once (after a load the caller measures), where the
 // fit would otherwise wait for the event loop.
