@@ -12,18 +12,18 @@ namespace {
 
 struct Measures {
   Currency estCost, actCost, estRev, actRev;
+  void Add(const Measures& m) {
+    estCost += m.estCost;
+    actCost += m.actCost;
+    estRev += m.estRev;
+    actRev += m.actRev;
+  }
 };
+using ByJob = std::map<std::string, std::map<std::string, Measures, platform::ILess>, platform::ILess>;
 
-}  // namespace
-
-Answer JobReport(const Books& b, const Query& q, const ReportDef& d) {
-  using namespace job;
-  const bool byItem = d.kind == ItemEstimatesVsActuals || d.kind == ItemProfitability;
-  const bool detailForm = d.kind == EstimatesVsActualsDetail || d.kind == ProfitabilityDetail;
-  const bool estimates = d.kind == EstimatesVsActualsDetail || d.kind == EstimatesVsActualsSummary || d.kind == ItemEstimatesVsActuals;
-
-  // One walk: the measures by job and item.
-  std::map<std::string, std::map<std::string, Measures, platform::ILess>, platform::ILess> by;
+// One walk of the books: the measures by job and item (or account).
+ByJob MeasuresByJob(const Books& b, const Query& q) {
+  ByJob by;
   for (const auto& t : b.txns) {
     if (!q.InPeriod(t.date) || !q.PassesTxn(b, t)) continue;
     for (const auto& p : t.lines) {
@@ -44,57 +44,71 @@ Answer JobReport(const Books& b, const Query& q, const ReportDef& d) {
       else if (type == "Expense" || type == "CostOfGoodsSold" || type == "OtherExpense") by[job][item].actCost += p.amount;
     }
   }
+  return by;
+}
 
-  Ret ret(q, d.title, false);
-  ret.cols.push_back({"", "Label", "STRTYPE"});
-  if (estimates) {
-    ret.cols.push_back({"Est. Cost", "Amount", "AMTTYPE"});
-    ret.cols.push_back({"Act. Cost", "Amount", "AMTTYPE"});
-    ret.cols.push_back({"($) Diff.", "AmountDifference", "AMTTYPE"});
-    ret.cols.push_back({"Est. Revenue", "Amount", "AMTTYPE"});
-    ret.cols.push_back({"Act. Revenue", "Amount", "AMTTYPE"});
-    ret.cols.push_back({"($) Diff.", "AmountDifference", "AMTTYPE"});
-  } else {
-    ret.cols.push_back({"Act. Cost", "Amount", "AMTTYPE"});
-    ret.cols.push_back({"Act. Revenue", "Amount", "AMTTYPE"});
-    ret.cols.push_back({"($) Diff.", "AmountDifference", "AMTTYPE"});
+// The columns: estimated and actual costs and revenues with their
+// differences, or the actual ones alone; and a row's cells in them.
+struct JobColumns {
+  bool estimates;
+  void Header(Ret& ret) const {
+    ret.cols.push_back({"", "Label", "STRTYPE"});
+    if (estimates) {
+      ret.cols.push_back({"Est. Cost", "Amount", "AMTTYPE"});
+      ret.cols.push_back({"Act. Cost", "Amount", "AMTTYPE"});
+      ret.cols.push_back({"($) Diff.", "AmountDifference", "AMTTYPE"});
+      ret.cols.push_back({"Est. Revenue", "Amount", "AMTTYPE"});
+      ret.cols.push_back({"Act. Revenue", "Amount", "AMTTYPE"});
+      ret.cols.push_back({"($) Diff.", "AmountDifference", "AMTTYPE"});
+    } else {
+      ret.cols.push_back({"Act. Cost", "Amount", "AMTTYPE"});
+      ret.cols.push_back({"Act. Revenue", "Amount", "AMTTYPE"});
+      ret.cols.push_back({"($) Diff.", "AmountDifference", "AMTTYPE"});
+    }
   }
-  auto cells = [&](const std::string& label, const Measures& m) -> std::vector<std::string> {
+  std::vector<std::string> Cells(const std::string& label, const Measures& m) const {
     if (estimates)
       return {label, Money(m.estCost), Money(m.actCost), Money(m.actCost - m.estCost), Money(m.estRev), Money(m.actRev),
               Money(m.actRev - m.estRev)};
     return {label, Money(m.actCost), Money(m.actRev), Money(m.actRev - m.actCost)};
-  };
-  auto add = [](Measures& a, const Measures& m) {
-    a.estCost += m.estCost;
-    a.actCost += m.actCost;
-    a.estRev += m.estRev;
-    a.actRev += m.actRev;
-  };
+  }
+};
+
+}  // namespace
+
+Answer JobReport(const Books& b, const Query& q, const ReportDef& d) {
+  using namespace job;
+  const bool byItem = d.kind == ItemEstimatesVsActuals || d.kind == ItemProfitability;
+  const bool detailForm = d.kind == EstimatesVsActualsDetail || d.kind == ProfitabilityDetail;
+  const JobColumns cols{d.kind == EstimatesVsActualsDetail || d.kind == EstimatesVsActualsSummary ||
+                        d.kind == ItemEstimatesVsActuals};
+  const ByJob by = MeasuresByJob(b, q);
+  Ret ret(q, d.title, false);
+  cols.Header(ret);
   Measures grand;
   if (byItem) {
     std::map<std::string, Measures, platform::ILess> items;
     for (const auto& [job, m] : by)
-      for (const auto& [item, v] : m) add(items[item], v);
+      for (const auto& [item, v] : m) items[item].Add(v);
     for (const auto& [item, m] : items) {
-      add(grand, m);
-      ret.Data(b.Item(item) ? "item" : "account", item, cells(item, m));
+      grand.Add(m);
+      ret.Data(b.Item(item) ? "item" : "account", item, cols.Cells(item, m));
     }
   } else {
     for (const auto& [job, m] : by) {
       Measures total;
-      for (const auto& [item, v] : m) add(total, v);
-      add(grand, total);
+      for (const auto& [item, v] : m) total.Add(v);
+      grand.Add(total);
       if (!detailForm) {
-        ret.Data("customer", job, cells(job, total));
+        ret.Data("customer", job, cols.Cells(job, total));
         continue;
       }
       ret.Text(job);
-      for (const auto& [item, v] : m) ret.Data(b.Item(item) ? "item" : "account", item, cells(item, v));
-      ret.Subtotal(cells("Total " + job, total));
+      for (const auto& [item, v] : m) ret.Data(b.Item(item) ? "item" : "account", item, cols.Cells(item, v));
+      ret.Subtotal(cols.Cells("Total " + job, total));
     }
   }
-  ret.Total(cells("TOTAL", grand));
+  ret.Total(cols.Cells("TOTAL", grand));
   return ret.Finish();
 }
 
