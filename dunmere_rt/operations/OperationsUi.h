@@ -76,8 +76,13 @@ class ScriptedUi : public OperationsUi {
   void SetRetryCountdown(const std::string& text) override { retryText = text; }
   void HideRetryWindow() override { retryShown = false; }
   AlertResult ShowFileSizeAlert(const std::string& text) override;
+  void Notice(const std::string& text) override {
+    notices.push_back(text);
+    OperationsUi::Notice(text);
+  }
 
   HeadlessUi boxes;  // queued answers, chosen files and the messages shown
+  std::vector<std::string> notices;
   std::vector<std::string> savedFiles;
   std::vector<std::string> panelLines;
   std::vector<std::string> alerts;

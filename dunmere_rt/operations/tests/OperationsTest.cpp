@@ -166,6 +166,25 @@ TEST_F(OperationsTest, CompanyCopyReadsTheFileInUseAndReportsAFailure) {
   EXPECT_NE(ReadFile(modMistrel::ErrorLogPath()).find("The company record could not be copied"), std::string::npos);
 }
 
+// The window hears what the command line says of a database another
+// program holds: the wait at once, in the status bar, and at its end a box.
+TEST_F(OperationsTest, ADatabaseAnotherProgramHoldsIsToldInTheStatusBarAndThenInABox) {
+  CreateDatabase();
+  auto other = Db();
+  other->BeginTrans();
+  other->Execute("DELETE FROM history WHERE 1 = 0");
+  auto run = ops_->PopulateTables({"Customer"});
+  EXPECT_FALSE(run.Succeeded());
+  EXPECT_EQ(ui_->notices, std::vector<std::string>{msg::DatabaseHeldWaiting(db_, G().gCommandTimeout)});
+  ASSERT_EQ(ui_->boxes.shown.size(), 1u);
+  EXPECT_EQ(ui_->boxes.shown[0].text, msg::DatabaseHeld(db_));
+  EXPECT_EQ(ui_->boxes.shown[0].style, mb::kCritical);
+  other->RollbackTrans();
+  ui_->boxes.shown.clear();
+  EXPECT_TRUE(ops_->PopulateTables({"Customer"}).Succeeded()) << (Shown().empty() ? "" : Shown().back());
+  EXPECT_EQ(ui_->notices.size(), 1u) << "a free database is not waited for";
+}
+
 TEST_F(OperationsTest, CancelDuringALoadMarksTheRowAndLeavesTheRest) {
   CreateDatabase();
   bool refused = false;
