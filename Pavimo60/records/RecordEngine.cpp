@@ -1,8 +1,10 @@
 // The one reader, writer and validator of every record schema.
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Pavimo60/enums/PVEnum.h"
@@ -13,6 +15,7 @@
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/pvListObject.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
+#include "Pavimo60/session/Invariant.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/VersionGates.h"
 #include "Pavimo60/session/modQBObjLib.h"
@@ -201,6 +204,145 @@ std::string FieldText(const Record& record, const Field& f, BoolText boolText, b
     case Kind::Enum: return modQBObjLib::EnumToXMLTag(v.ToLong(), f.arg);
   }
   return v.ToString();
+}
+
+// ---------------------------------------------------------------- checking a schema
+
+namespace {
+
+// No condition, or a qbXML version: 1.0 or later, in tenths.
+bool IsVersion(platform::Currency v) { return v.Raw() == 0 || (v.Raw() >= 10000 && v.Raw() % 1000 == 0); }
+
+bool IsPart(const Field& f) { return f.kind == Kind::Aggregate || f.kind == Kind::Lines; }
+
+class FaultList {
+ public:
+  explicit FaultList(const Record& record) : record_(record) {}
+
+  // A field the schema names must be one the record has (its accessors cast
+  // the record to the class that declares it) and have what its kind is
+  // read and written through.
+  void CheckField(const Field* f, std::string_view where) {
+    if (!f) return Add(where, "(none)", "no field");
+    const char* name = f->name ? f->name : "(unnamed)";
+    if (!f->belongs || !f->belongs(record_)) Add(where, name, "a field of another class");
+    if (!f->element) Add(where, name, "no element");
+    switch (f->kind) {
+      case Kind::Ref:
+        if (!f->ref) Add(where, name, "a reference without its reference");
+        break;
+      case Kind::Aggregate:
+        if (!f->part) Add(where, name, "an aggregate without its part");
+        break;
+      case Kind::Lines:
+        if (!f->lines) Add(where, name, "lines without their lines");
+        break;
+      default:
+        if (!f->get || !f->set) Add(where, name, "a value without its get and set");
+    }
+  }
+
+  void CheckBody(const ElementList& body, std::string_view where) {
+    if (!IsVersion(body.refusedBelow)) Add(where, "", "refused below no qbXML version");
+    if (body.refusedBelow.Raw() != 0 && !body.refusal) Add(where, "", "refused below a version without a refusal");
+    for (const Element& e : body.elements) {
+      const char* name = e.field && e.field->name ? e.field->name : e.group ? e.group->element : "(hook)";
+      if (e.field) CheckField(e.field, where);
+      if (e.alsoSends) CheckField(e.alsoSends, where);
+      if (!e.field && !e.write && !e.group) Add(where, name, "an element that writes nothing");
+      if (e.when == When::Hook && !e.whenHook) Add(where, name, "a hook condition without its hook");
+      if (e.when == When::Changed && !e.field) Add(where, name, "a change condition without a field");
+      if (!IsVersion(e.minVersion)) Add(where, name, "a minimum that is no qbXML version");
+      if (e.listIdFirst && (!e.field || e.field->kind != Kind::Ref))
+        Add(where, name, "ListID first on no reference");
+      if (e.alsoSends && !e.write) Add(where, name, "a second field without the hook that sends it");
+      if (e.group) CheckBody(e.group->body, std::string(where) + " " + e.group->element);
+    }
+  }
+
+  // Each check reads what its kind needs: a field of the right kind, a
+  // limit, a hook, a list of its own to look the parent up in.
+  void CheckRule(const RecordSchema& s, const Rule& r) {
+    const char* name = r.field && r.field->name ? r.field->name : r.errorField ? r.errorField : "";
+    auto needField = [&](bool kindOk, const char* what) {
+      if (!r.field) Add("rule", name, "a check without its field");
+      else if (!kindOk) Add("rule", name, what);
+      else CheckField(r.field, "rule");
+    };
+    switch (r.check) {
+      case Check::Required: needField(true, ""); break;
+      case Check::MaxLength:
+        needField(true, "");
+        if (r.limit <= 0) Add("rule", name, "a length check without its limit");
+        break;
+      case Check::Resolves:
+      case Check::ValidRef:
+        needField(r.field && r.field->kind == Kind::Ref, "a reference check on no reference");
+        break;
+      case Check::Part: needField(r.field && IsPart(*r.field), "a part check on no part"); break;
+      case Check::Hook:
+        if (!r.hook) Add("rule", name, "a hook check without its hook");
+        break;
+      case Check::Parent:
+        if (!s.hierarchical || !dynamic_cast<const pvListObject*>(&record_))
+          Add("rule", name, "a parent check on a record of no hierarchy");
+        break;
+    }
+  }
+
+  std::vector<std::string> Take() { return std::move(faults_); }
+
+ private:
+  void Add(std::string_view where, std::string_view name, std::string_view what) {
+    faults_.push_back(platform::Concat({where, name.empty() ? "" : " ", name, ": ", what}));
+  }
+  const Record& record_;
+  std::vector<std::string> faults_;
+};
+
+}  // namespace
+
+std::vector<std::string> SchemaFaults(const Record& record) {
+  const RecordSchema& s = record.Schema();
+  FaultList faults(record);
+  for (const Field* f : s.read) faults.CheckField(f, "read");
+  for (const Field& f : s.fields) faults.CheckField(&f, "fields");
+  for (const Field* f : s.unsent) faults.CheckField(f, "unsent");
+  faults.CheckBody(s.add, "add");
+  faults.CheckBody(s.mod, "mod");
+  faults.CheckBody(s.ret, "ret");
+  for (const Rule& r : s.rules) faults.CheckRule(s, r);
+  return faults.Take();
+}
+
+void RegisterSchema(const Record& record) {
+  // A load reads thousands of records and lines of a few schemas: each
+  // thread remembers the ones it met, and only a new one takes the lock.
+  thread_local const RecordSchema* last = nullptr;
+  thread_local std::unordered_set<const RecordSchema*> met;
+  const RecordSchema* s = &record.Schema();
+  if (s == last) return;
+  if (!met.insert(s).second) {
+    last = s;
+    return;
+  }
+  static std::mutex mutex;
+  static std::unordered_set<const RecordSchema*> checked;
+  bool first;
+  {
+    std::lock_guard lock(mutex);
+    first = checked.insert(s).second;
+  }
+  if (first) {
+    // The engine reads what a schema names without checking it again: a
+    // fault here would read memory that is not there.
+    std::string text;
+    for (const auto& f : SchemaFaults(record)) text += (text.empty() ? "" : "; ") + f;
+    if (!text.empty())
+      InvariantBroken(platform::Concat({"the schema of ", s->className, " is sound: ", text}).c_str(), __FILE__,
+                      __LINE__);
+  }
+  last = s;
 }
 
 namespace {
@@ -448,6 +590,7 @@ bool ReadChild(Record& record, pugi::xml_node child) {
 }
 
 void ReadRecord(Record& record, pugi::xml_node ret) {
+  RegisterSchema(record);
   const RecordSchema& s = record.Schema();
   // A record read replaces its lines.
   ForEachReadField(s, [&](const Field& f) {
@@ -469,6 +612,7 @@ void ReadRecord(Record& record, pugi::xml_node ret) {
         continue;
       }
     if (&record.Schema() != indexed) {
+      RegisterSchema(record);
       indexed = &record.Schema();
       index = &IndexOf(*indexed);
     }
@@ -487,6 +631,7 @@ const char* RefusalNow(const ElementList& body) {
 }
 
 void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) {
+  RegisterSchema(record);
   if (const char* refusal = RefusalNow(body)) modQBObjLib::RaiseObjectError(record.Schema().className, refusal);
   const BodyKind kind = KindOf(record, body);
   for (const Element& e : body.elements) {
@@ -538,6 +683,7 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder) 
 }
 
 bool ValidateRecord(Record& record) {
+  RegisterSchema(record);
   auto errors = record.Errors();
   errors->Clear();
   const RecordSchema& s = record.Schema();

@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -67,6 +68,9 @@ enum class Kind : std::uint8_t {
   DateTime,  // ModConvertDtypes::TextToDate; written as a date-time from qbXML 2.0 on
   Enum,      // the element text is the qbXML tag or key of a row of `arg`'s table
   Ref,       // a ...Ref aggregate (ListID, FullName); `arg` is its list type
+  // A Ref whose getter also answers an interface's virtual of the same name
+  // (an item's SalesTaxCode for pvItem): declared `override`, else a Ref.
+  OverrideRef = Ref,
   Value,     // a Variant as given (UserData); written only when it holds a value
   Aggregate, // a nested record, read and written by its own schema
   Lines,     // repeated child records (RecordLines), by their spec
@@ -434,6 +438,16 @@ void WriteBody(const Record& record, const ElementList& body, xmlBldr& builder);
 // Reads one child element of a Ret (or of an aggregate a hook walks) into
 // the record's field of that element; false when the schema knows none.
 bool ReadChild(Record& record, pugi::xml_node child);
+// What is wrong with the record's schema, one line a fault: a field the
+// schema names that is not of the record's class or lacks what its kind
+// needs, an element that writes nothing or whose condition has nothing to
+// decide by, a minimum that is no qbXML version, a rule without what its
+// check reads. Empty for a sound schema.
+std::vector<std::string> SchemaFaults(const Record& record);
+// Checks the record's schema the first time the engine meets it, and stops
+// the program on a fault (Invariant.h): the reader, writer and validator
+// then rely on what the schema names without checking it again.
+void RegisterSchema(const Record& record);
 // Applies the schema's rules, in their order, into the record's Errors (a
 // Clean record is valid at once); raises only what a lookup rule raises.
 // True when Errors is empty.
@@ -529,9 +543,11 @@ inline const std::string& TextOf(const platform::Variant& v, std::string&& conve
 #define PV_FIELD_DECL_Value(Prop, Arg) PV_FIELD_DECL_Plain(Prop, Value)
 // The reference object is made on first use (a record read from an answer
 // makes only the references the answer holds).
-#define PV_FIELD_DECL_Ref(Prop, Arg)                                                   \
+#define PV_FIELD_DECL_Ref(Prop, Arg) PV_FIELD_DECL_RefAs(Prop, Arg, )
+#define PV_FIELD_DECL_OverrideRef(Prop, Arg) PV_FIELD_DECL_RefAs(Prop, Arg, override)
+#define PV_FIELD_DECL_RefAs(Prop, Arg, Virt)                                           \
  public:                                                                             \
-  std::string Prop() const;                                                          \
+  std::string Prop() const Virt;                                                     \
   ::Pavimo60::pvListObjectRef& Prop##Ref() const {                                   \
     if (!m_##Prop) m_##Prop = ::Pavimo60::schema::NewRef(Arg);                       \
     return *m_##Prop;                                                                \
@@ -650,6 +666,7 @@ inline const std::string& TextOf(const platform::Variant& v, std::string&& conve
   ::Pavimo60::pvListObjectRef* Class::RefOf_##Prop(::Pavimo60::Record& o) {           \
     return &static_cast<Class&>(o).Prop##Ref();                                            \
   }
+#define PV_FIELD_DEF_OverrideRef(Class, Prop) PV_FIELD_DEF_Ref(Class, Prop)
 
 #define PV_FIELD_DEF_Aggregate(Class, Prop)                                                \
   platform::Variant Class::Get_##Prop(const ::Pavimo60::Record& o) {                      \
@@ -689,6 +706,7 @@ inline const std::string& TextOf(const platform::Variant& v, std::string&& conve
 #define PV_FIELD_ARG_Enum(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Value(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Ref(Arg) std::int32_t(Arg)
+#define PV_FIELD_ARG_OverrideRef(Arg) std::int32_t(Arg)
 #define PV_FIELD_ARG_Aggregate(Arg) 0
 #define PV_FIELD_ARG_Lines(Arg) 0
 #define PV_FIELD_FNS_Text(Class, Prop) nullptr, nullptr, nullptr
@@ -703,6 +721,7 @@ inline const std::string& TextOf(const platform::Variant& v, std::string&& conve
 #define PV_FIELD_FNS_Enum(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_Value(Class, Prop) nullptr, nullptr, nullptr
 #define PV_FIELD_FNS_Ref(Class, Prop) &Class::RefOf_##Prop, nullptr, nullptr
+#define PV_FIELD_FNS_OverrideRef(Class, Prop) PV_FIELD_FNS_Ref(Class, Prop)
 #define PV_FIELD_FNS_Aggregate(Class, Prop) nullptr, &Class::PartOf_##Prop, nullptr
 #define PV_FIELD_FNS_Lines(Class, Prop) nullptr, nullptr, &Class::LinesOf_##Prop
 
@@ -718,6 +737,7 @@ inline const std::string& TextOf(const platform::Variant& v, std::string&& conve
 #define PV_FIELD_TEXT_Enum(Class, Prop) nullptr
 #define PV_FIELD_TEXT_Value(Class, Prop) nullptr
 #define PV_FIELD_TEXT_Ref(Class, Prop) nullptr
+#define PV_FIELD_TEXT_OverrideRef(Class, Prop) nullptr
 #define PV_FIELD_TEXT_Aggregate(Class, Prop) nullptr
 #define PV_FIELD_TEXT_Lines(Class, Prop) nullptr
 

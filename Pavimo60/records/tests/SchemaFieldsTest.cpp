@@ -1,8 +1,9 @@
-// Every field a schema names (to read, to write in a body, in a rule) must be
-// one of its record's class or bases: a field's accessors cast the record to
-// the class that declares it, so a field of another type would read memory
-// that is not there. The walk starts from the record type of every catalogue
-// row with a collection, so a new type is held without being listed here.
+// Every schema is sound (SchemaFaults): above all, every field it names (to
+// read, to write in a body, in a rule) is one of its record's class or bases,
+// since a field's accessors cast the record to the class that declares it,
+// and a field of another type would read memory that is not there. The walk
+// starts from the record type of every catalogue row with a collection, so a
+// new type is held without being listed here.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,38 +23,25 @@
 #include "Pavimo60/records/RecordLines.h"
 #include "Pavimo60/records/RecordSchema.h"
 #include "Pavimo60/records/tests/CatalogueRecords.h"
+#include "Pavimo60/session/PavimoErrors.h"
+#include "platform/runtime/Currency.h"
 
 namespace Pavimo60 {
 namespace {
 
 using namespace schema;
 
-// The names of the fields of `record`'s schema that are not its class's.
-std::vector<std::string> Strangers(const Record& record) {
-  const RecordSchema& s = record.Schema();
-  std::vector<std::string> out;
-  auto check = [&](const Field* f, const char* where) {
-    if (f && (!f->belongs || !f->belongs(record))) out.push_back(std::string(where) + " " + f->name);
-  };
-  for (const Field* f : s.read) check(f, "read");
-  for (const Field& f : s.fields) check(&f, "fields");
-  for (const ElementList* body : {&s.add, &s.mod, &s.ret})
-    for (const Element& e : body->elements) check(e.field, "body");
-  for (const Rule& r : s.rules) check(r.field, "rule");
-  return out;
-}
-
 // Each schema met once, from the records of the catalogue down through the
 // parts (addresses, item blocks) and lines (group lines, price levels per
 // item) their fields hold.
 struct Walk {
   std::set<const RecordSchema*> seen;
-  std::vector<std::string> strangers;  // "Class: where Field"
+  std::vector<std::string> faults;  // "Class: where Field: what"
 
   void Visit(Record& record) {
     const RecordSchema& s = record.Schema();
     if (!seen.insert(&s).second) return;
-    for (const auto& f : Strangers(record)) strangers.push_back(std::string(s.className) + ": " + f);
+    for (const auto& f : SchemaFaults(record)) faults.push_back(std::string(s.className) + ": " + f);
     auto descend = [&](const Field& f) {
       if (f.kind == Kind::Aggregate && f.part) {
         if (Record* part = f.part(record)) Visit(*part);
@@ -78,7 +66,7 @@ TEST(SchemaFields, EveryFieldASchemaNamesBelongsToItsClass) {
   // switches between the two kinds by the element it reads.
   walk.Visit(*std::make_shared<itemSalesOrPurchase>());
   walk.Visit(*std::make_shared<itemSalesAndPurchase>());
-  EXPECT_EQ(walk.strangers, std::vector<std::string>{});
+  EXPECT_EQ(walk.faults, std::vector<std::string>{});
   // Lists, transactions and the parts and lines below them are all met.
   for (const RecordSchema* s : {&ShipMethod::kSchema, &Address::kSchema, &itemGroupLine::kGroupLine,
                                 &itemGroupLine::kAssemblyLine, &levelPerItem::kSchema, &uomRelatedUnit::kSchema})
@@ -88,15 +76,75 @@ TEST(SchemaFields, EveryFieldASchemaNamesBelongsToItsClass) {
   for (const char* n : {"Invoice", "txnItemLine", "StandardTerms", "CreditCardCredit", "Currency"})
     EXPECT_TRUE(names.count(n)) << n;
 
-  // The check itself: a schema naming another class's field is caught.
-  const Field* const wrongRead[] = {&F(ShipMethod::F_IsActive)};
-  RecordSchema wrong = PaymentMethod::kSchema;
-  wrong.read = wrongRead;
-  class Probe : public ActiveListObject {
-   public:
-    explicit Probe(const RecordSchema& s) : ActiveListObject(s) {}
-  } probe(wrong);
-  EXPECT_EQ(Strangers(probe), std::vector<std::string>{"read IsActive"});
+}
+
+class Probe : public ActiveListObject {
+ public:
+  explicit Probe(const RecordSchema& s) : ActiveListObject(s) {}
+};
+
+// Schemas with one fault each, made once: the engine remembers a schema by
+// where it lies.
+struct BrokenSchema {
+  const char* fault;
+  RecordSchema schema;
+};
+const std::vector<BrokenSchema>& BrokenSchemas() {
+  static const Field* const otherClass[] = {&F(ShipMethod::F_IsActive)};
+  static const Element nothing[] = {{}};
+  static const Element hookless[] = {{.field = &F(ActiveListObject::F_IsActive), .when = When::Hook}};
+  static const Element halfVersion[] = {
+      {.field = &F(ActiveListObject::F_IsActive), .minVersion = platform::Currency::FromRaw(25000 + 500)}};
+  static const Element listIdOnBool[] = {{.field = &F(ActiveListObject::F_IsActive), .listIdFirst = true}};
+  static const Rule fieldless[] = {{Check::Required, nullptr, 0, err::kNameNull, "Name", "no field"}};
+  static const Rule limitless[] = {{Check::MaxLength, &ListObject::kName, 0, err::kNameTooLong, nullptr, "no limit"}};
+  static const Rule refOnText[] = {{Check::ValidRef, &ListObject::kName, 0, err::kBadAccount, nullptr, "no ref"}};
+  static const Rule parentOfFlat[] = {{Check::Parent, nullptr, 0, err::kInvalidParent, nullptr, "flat"}};
+  auto with = [](auto change) {
+    RecordSchema s = PaymentMethod::kSchema;
+    change(s);
+    return s;
+  };
+  static const std::vector<BrokenSchema> schemas = {
+      {"read IsActive: a field of another class", with([](RecordSchema& s) { s.read = otherClass; })},
+      {"add (hook): an element that writes nothing", with([](RecordSchema& s) { s.add = {nothing}; })},
+      {"ret IsActive: a hook condition without its hook", with([](RecordSchema& s) { s.ret = {hookless}; })},
+      {"add IsActive: a minimum that is no qbXML version", with([](RecordSchema& s) { s.add = {halfVersion}; })},
+      {"ret IsActive: ListID first on no reference", with([](RecordSchema& s) { s.ret = {listIdOnBool}; })},
+      {"mod: refused below a version without a refusal", with([](RecordSchema& s) {
+         s.mod = {{}, BoolText::Digit, nullptr, platform::Currency::FromInt(3)};
+       })},
+      {"rule Name: a check without its field", with([](RecordSchema& s) { s.rules = fieldless; })},
+      {"rule Name: a length check without its limit", with([](RecordSchema& s) { s.rules = limitless; })},
+      {"rule Name: a reference check on no reference", with([](RecordSchema& s) { s.rules = refOnText; })},
+      {"rule: a parent check on a record of no hierarchy", with([](RecordSchema& s) { s.rules = parentOfFlat; })},
+  };
+  return schemas;
+}
+
+TEST(SchemaFields, EachFaultOfASchemaIsNamed) {
+  EnsureLibraryStarted();
+  EXPECT_EQ(SchemaFaults(Probe(PaymentMethod::kSchema)), std::vector<std::string>{});
+  for (const auto& b : BrokenSchemas()) EXPECT_EQ(SchemaFaults(Probe(b.schema)), std::vector<std::string>{b.fault});
+}
+
+// The engine checks a schema when it first meets it, before it reads,
+// writes or validates by it: a rule without its field stops the program
+// instead of being dereferenced.
+TEST(SchemaFieldsDeathTest, TheEngineStopsAtAFaultySchema) {
+  EnsureLibraryStarted();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (std::size_t i : {std::size_t(0), std::size_t(6)}) {
+    const auto& b = BrokenSchemas()[i];
+    EXPECT_DEATH(
+        {
+          Probe p(b.schema);
+          p.SetName("Cash");
+          ValidateRecord(p);
+        },
+        b.fault)
+        << b.fault;
+  }
 }
 
 }  // namespace
