@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Pavimo60/session/CommitAnswer.h"
+#include "Pavimo60/session/Invariant.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
@@ -47,15 +48,30 @@ CommitRun::CommitRun(pvErrors& errors, std::string source, std::string refusedFi
 
 CommitRun::~CommitRun() = default;
 
-void CommitRun::Sent(std::size_t position) { sent_.push_back(position); }
+void CommitRun::Sent(std::size_t position) {
+  // Answers are matched back by position: a request is numbered once, from
+  // 1, while the message is still being written.
+  PV_INVARIANT(!finished_ && position >= 1);
+  PV_INVARIANT(std::find(sent_.begin(), sent_.end(), position) == sent_.end());
+  sent_.push_back(position);
+}
+
+void CommitRun::Unsent(std::size_t position) {
+  PV_INVARIANT(!finished_);
+  unsent_.push_back(position);
+}
 
 std::int32_t CommitRun::Finish(Committable& target) {
+  // One message is sent once, and every request in it is a member's.
+  PV_INVARIANT(!finished_);
+  finished_ = true;
   auto& b = *builder_;
   bool unreadable = false;
   if (!sent_.empty()) {
     auto doc = messages_ == Messages::Subscriptions ? b.NewSendSubscriptionRequest() : b.NewSendRequest();
     const std::size_t count = target.CommitCount();
     std::vector<bool> answered(count + 1, false);
+    for (std::size_t p : sent_) PV_INVARIANT(p <= count);
     std::vector<std::size_t> accepted;
     bool anyAnswer = false;
     for (auto rs = FirstResponseElement(*doc); rs; rs = rs.next_sibling()) {

@@ -87,9 +87,10 @@ class CommitRun {
   void Sent(std::size_t position);
   // The member at `position` needed no request (Clean, with its ID): its
   // changed custom-field values are saved all the same.
-  void Unsent(std::size_t position) { unsent_.push_back(position); }
+  void Unsent(std::size_t position);
   // Sends what was written (nothing when no request was), applies the
-  // answers, and raises in error mode. Returns the number of errors.
+  // answers, and raises in error mode. Returns the number of errors. Once a
+  // run, after its requests were written.
   std::int32_t Finish(Committable& target);
 
  private:
@@ -100,6 +101,7 @@ class CommitRun {
   std::vector<std::size_t> sent_;
   Messages messages_;
   std::vector<std::size_t> unsent_;
+  bool finished_ = false;
 };
 
 }  // namespace Pavimo60
