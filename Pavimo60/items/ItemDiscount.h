@@ -13,7 +13,7 @@ namespace Pavimo60 {
 
 #define PV_ITEMDISCOUNT_FIELDS(X)                                               \
   X(Description, "ItemDesc", Text, None, 0)                                     \
-  X(SalesTaxCode, "SalesTaxCodeRef", Ref, InsertOnly, voListSalesTaxCodes)      \
+  X(SalesTaxCode, "SalesTaxCodeRef", OverrideRef, InsertOnly, voListSalesTaxCodes)      \
   X(Account, "AccountRef", Ref, InsertOnly, voListAccounts)                     \
   X(Amount, "DiscountRate", Currency, None, 0)                                  \
   X(AmountIsPercent, "DiscountRatePercent", Bool, None, 0)                      \

@@ -13,7 +13,7 @@
 namespace Pavimo60 {
 
 #define PV_ITEMINVENTORY_FIELDS(X)                                              \
-  X(SalesTaxCode, "SalesTaxCodeRef", Ref, FromV1, voListSalesTaxCodes)          \
+  X(SalesTaxCode, "SalesTaxCodeRef", OverrideRef, FromV1, voListSalesTaxCodes)          \
   X(IncomeAccount, "IncomeAccountRef", Ref, FromV1, voListAccounts)             \
   X(COGSAccount, "COGSAccountRef", Ref, FromV1, voListAccounts)                 \
   X(AssetAccount, "AssetAccountRef", Ref, FromV1, voListAccounts)               \

@@ -15,7 +15,7 @@
 namespace Pavimo60 {
 
 #define PV_PRICEDITEM_FIELDS(X)                                              \
-  X(SalesTaxCode, "SalesTaxCodeRef", Ref, None, voListSalesTaxCodes)         \
+  X(SalesTaxCode, "SalesTaxCodeRef", OverrideRef, None, voListSalesTaxCodes)         \
   X(TaxCodeForSale, "TaxCodeForSaleRef", Ref, None, 0)                       \
   X(TaxCodeForPurchase, "TaxCodeForPurchaseRef", Ref, None, 0)               \
   X(UnitOfMeasureSetRef, "UnitOfMeasureSetRef", Ref, None, 0)

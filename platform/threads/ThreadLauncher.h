@@ -176,6 +176,7 @@ struct Relay : HeldRaise, std::enable_shared_from_this<Relay<A...>> {
     auto q = queue.lock();
     if (!q) return;
     auto run = [self = this->shared_from_this(), copy = std::move(copy), call]() mutable {
+      (void)call;  // read by progress events alone
       if (!self->alive->load()) return;
       std::apply([&](auto&... a) { self->handler(a...); }, copy);
       if constexpr (kProgress) {

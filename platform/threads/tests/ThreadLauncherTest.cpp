@@ -202,8 +202,8 @@ TEST_F(ThreadLauncherTest, ACancelAnswerReachesTheWorkerWithinTheCallItAnswered)
                         }));
   // The worker does not wait: it goes on raising until the answer arrives,
   // then stops at its next raise.
-  const int bound = 2000000;
-  auto stoppedAt = obj->Run<Worker>([bound](Worker& w) { return w.Count(bound); });
+  constexpr int bound = 2000000;
+  auto stoppedAt = obj->Run<Worker>([](Worker& w) { return w.Count(bound); });
   EXPECT_GT(stoppedAt, 1);
   EXPECT_LT(stoppedAt, bound);
   ASSERT_FALSE(seen.empty());
@@ -225,18 +225,18 @@ TEST_F(ThreadLauncherTest, ACancelAnswerReachesTheWorkerWithinTheCallItAnswered)
 TEST_F(ThreadLauncherTest, TheWorkerReadsTheCreatorsCancelWithoutARaise) {
   ThreadLauncher launcher;
   auto obj = launcher.Launch("LauncherTest.Worker");
-  const long bound = 4000000000L;
+  constexpr long bound = 4000000000L;
   bool answer = true;
   int heard = 0;
   auto c = obj->Connect(&Worker::Progress, std::function<void(std::int32_t&, bool&)>([&](std::int32_t&, bool& cancel) {
                           ++heard;
                           cancel = answer;
                         }));
-  EXPECT_GT(obj->Run<Worker>([bound](Worker& w) { return w.RunUntilCancelled(bound); }), 0);
+  EXPECT_GT(obj->Run<Worker>([](Worker& w) { return w.RunUntilCancelled(bound); }), 0);
   EXPECT_EQ(heard, 1);
 
   answer = false;
-  auto call = obj->Start<Worker>([bound](Worker& w) { return w.RunUntilCancelled(bound); });
+  auto call = obj->Start<Worker>([](Worker& w) { return w.RunUntilCancelled(bound); });
   auto q = ThreadContext::Current().Queue();
   while (heard < 2) q->WaitAndRun(Clock::Now() + std::chrono::seconds(1));
   obj->CancelCall();
