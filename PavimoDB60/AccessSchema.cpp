@@ -250,6 +250,7 @@ void BuildAccessTables(dao::Database& db, const QbxmlTemplate& tmpl) {
     try {
       db.Conn().RollbackTrans();
     } catch (...) {
+      // the build's own failure is the one the caller sees
     }
     throw;
   }
@@ -264,6 +265,7 @@ void CreateAccessDatabase(const std::string& path, const QbxmlTemplate& tmpl) {
     try {
       db->Close();
     } catch (...) {
+      // the build's own failure is the one the caller sees
     }
     throw;
   }

@@ -178,6 +178,7 @@ void Release(DatabaseLock::Hold& hold) noexcept {
     try {
       hold.connection->Execute(hold.releaseSql);
     } catch (...) {
+      // the session's end drops the server's lock all the same
     }
   }
   hold.connection.reset();

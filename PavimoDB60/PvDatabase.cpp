@@ -84,8 +84,8 @@ bool ServerDatabaseExists(ado::Connection& conn, DatabaseType kind, const std::s
     rs->Open(sql, conn.shared_from_this(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1,
              {platform::Variant(name)});
     return !rs->Eof();
-  } catch (...) {
-    return false;
+  } catch (const ComponentError&) {
+    return false;  // not dropped: the create's own error stands
   }
 }
 
@@ -139,6 +139,7 @@ PvDatabase::~PvDatabase() {
     if (platform::ThreadContext::HasCurrent() && std::this_thread::get_id() == thread_)
       if (auto* s = platform::ThreadContext::Current().Find<LibraryState>()) s->appName.clear();
   } catch (...) {
+    // a destructor never throws
   }
 }
 
@@ -261,6 +262,7 @@ void PvDatabase::ShowMessage(const std::string& text, std::int32_t number) {
       messageHandler_(text);
       return;
     } catch (...) {
+      // a handler that fails leaves the message to the log
     }
   }
   WriteLibraryLog(number, text);

@@ -121,6 +121,7 @@ bool TableLoader::SendRefreshRequest(std::int32_t table, OleDate fromDate) {
       try {
         if (!Pavimo60::SessionState::Current().DebugLogPath.empty()) ThreadQBConnection()->SetDebugLogPath("");
       } catch (...) {
+        // a destructor never throws; the trace ends with the session
       }
     }
   } endTrace{db_.tracePath_};

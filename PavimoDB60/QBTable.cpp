@@ -11,6 +11,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"
+#include "platform/runtime/ComponentError.h"
 
 namespace PavimoDB60 {
 
@@ -38,6 +39,7 @@ void WriteLibraryLog(std::int32_t statusCode, std::string_view description) {
     }
     if (s.libraryLog && !s.libraryLog->LogPath().empty()) s.libraryLog->LogEntry(statusCode, description);
   } catch (...) {
+    // a log that cannot be written never stops the library
   }
 }
 
@@ -117,8 +119,8 @@ std::shared_ptr<QBTable> QBTables::Item(const platform::Variant& v) const {
 bool QBTables::ItemExists(const platform::Variant& vntIndexKey) const {
   try {
     return Item(vntIndexKey) != nullptr;
-  } catch (...) {
-    return false;
+  } catch (const platform::ComponentError&) {
+    return false;  // no table of that key or number
   }
 }
 

@@ -227,6 +227,7 @@ BlocksEnd LoadInBlocks(xmlBldr& b, const BlockLoop& loop) {
         try {
           Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath("");
         } catch (...) {
+          // a destructor never throws; the trace ends with the session
         }
       }
     } t{!trace.empty()};

@@ -191,6 +191,7 @@ class LegacyRename {
     try {
       if (!was_) conn_.Execute("PRAGMA legacy_alter_table = OFF");
     } catch (...) {
+      // a destructor never throws; the setting ends with the connection
     }
   }
   LegacyRename(const LegacyRename&) = delete;
@@ -351,6 +352,7 @@ std::int32_t PvDatabase::SaveReportData(const std::string& reportTableName, Pavi
             try {
               RenameTable(*conn, old, table);
             } catch (...) {
+              // the rename's own failure is the one the caller sees
             }
             throw;
           }
@@ -375,6 +377,7 @@ std::int32_t PvDatabase::SaveReportData(const std::string& reportTableName, Pavi
         if (conn->InTransaction()) conn->RollbackTrans();
         if (built && conn->TableExists(temp)) conn->Execute("DROP TABLE " + conn->QuoteIdentifier(temp));
       } catch (...) {
+        // the save's own failure, raised below, is the one the caller sees
       }
     }
     platform::Raise(e.Number, e.Source, e.Description + "(Module Name: SaveReportData - Report Name:" + cleaned + ")");

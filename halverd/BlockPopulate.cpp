@@ -71,6 +71,7 @@ struct ScopedTrace {
     try {
       qb.SetDebugLogPath("");
     } catch (...) {
+      // a destructor never throws; the trace ends with the session
     }
   }
 };

@@ -185,6 +185,7 @@ void ExecuteBkgrd::EndTrace() noexcept {
   try {
     if (session_) session_->SetDebugLogPath("");
   } catch (...) {
+    // the trace ends with the session; EndTrace runs on every way out
   }
 }
 
@@ -299,6 +300,7 @@ void ExecuteBkgrd::TryWriteLog(std::string_view text) noexcept {
   try {
     WriteLog(text);
   } catch (...) {
+    // a log that cannot be written never stops the load
   }
 }
 
@@ -345,6 +347,7 @@ void ExecuteBkgrd::CloseLibraryDatabase() noexcept {
   try {
     database_->CloseDatabase();
   } catch (...) {
+    // the next load opens a fresh one whatever the close said
   }
   database_.reset();
   databaseOpenPath_.clear();

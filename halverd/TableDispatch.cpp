@@ -11,6 +11,7 @@
 #include "halverd/ExecuteBkgrd.h"
 #include "halverd/LoaderState.h"
 #include "halverd/modProc.h"
+#include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 
 namespace Halverd {
@@ -79,7 +80,8 @@ void ExecuteBkgrd::SetIncludeLinkedTxns() {
   if (!IsKey(row, tableName_) || !row->Has(Pavimo60::kLinkedTxns)) return;
   try {
     modProc::LetFlag(collection_, "IncludeLinkedTxns", true);
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
+    // a collection without the switch loads without it
   }
 }
 
@@ -87,7 +89,8 @@ void ExecuteBkgrd::SetIncludeDataExtensions() {
   if (!collection_) return;
   try {
     modProc::LetFlag(collection_, "IncludeDataExtensions", true);
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
+    // as above
   }
 }
 

@@ -46,28 +46,29 @@ std::shared_ptr<PVEnum> ConversionTable(std::int32_t table) {
 // A failure in any step leaves the log as far as it got and is not reported:
 // the library works without a log.
 void CreateDatabaseLog() {
+  // Each step of the log's set-up; none stops the library (see above).
+  auto step = [](auto&& f) {
+    try {
+      f();
+      return true;
+    } catch (...) {
+      return false;  // the library works without a log, whatever stopped it
+    }
+  };
   std::shared_ptr<LogFile> log;
-  try {
-    log = LogFile::Create();
-    SessionState::Current().DBLog = log;
-  } catch (...) {
+  if (!step([&] {
+        log = LogFile::Create();
+        SessionState::Current().DBLog = log;
+      }))
     return;
-  }
-  try {
-    log->SetMaxKB(100);
-  } catch (...) {
-  }
-  try {
-    log->SetSource("ModAccess");
-  } catch (...) {
-  }
-  try {
+  step([&] { log->SetMaxKB(100); });
+  step([&] { log->SetSource("ModAccess"); });
+  step([&] {
     std::string folder = modSystem::GetCommonAppDataPath();
     // Without the folder the log would go to the root of the file system.
     if (folder.empty()) folder = platform::shell::CommonAppDataFolder();
     log->SetLogPath(folder + "\\Kelvaro\\PavimoDB.Log");
-  } catch (...) {
-  }
+  });
 }
 
 [[noreturn]] void RaiseInvalidValue() {

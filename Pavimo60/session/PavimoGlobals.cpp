@@ -9,6 +9,7 @@
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/modSystem.h"
 #include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60 {
 
@@ -35,7 +36,8 @@ std::shared_ptr<PavimoGlobals> PavimoGlobals::Create() {
 std::string PavimoGlobals::EStr(std::int32_t code, std::int32_t enumeration) {
   try {
     if (auto* v = FindValue(code, enumeration)) return v->Description();
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
+    // a table that cannot be read has no text for the code
   }
   return {};
 }
@@ -43,7 +45,8 @@ std::string PavimoGlobals::EStr(std::int32_t code, std::int32_t enumeration) {
 std::string PavimoGlobals::EXMLStr(std::int32_t code, std::int32_t enumeration) {
   try {
     if (auto* v = FindValue(code, enumeration)) return v->XMLTag();
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
+    // as EStr
   }
   return {};
 }
@@ -55,7 +58,8 @@ std::int32_t PavimoGlobals::eVal(const std::string& description, std::int32_t en
     auto table = tables->Item(enumeration);
     if (!table) return 0;
     if (auto* v = table->FindByKey(description)) return v->Code();
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
+    // as EStr: no value
   }
   return 0;
 }
@@ -89,8 +93,8 @@ std::shared_ptr<Company> PavimoGlobals::Company() {
 platform::Variant PavimoGlobals::GetDataPath() {
   try {
     return platform::Variant(modSystem::GetCommonAppDataPath());
-  } catch (...) {
-    return platform::Variant(std::string());
+  } catch (const std::exception&) {
+    return platform::Variant(std::string());  // a registry that cannot be read names no folder
   }
 }
 

@@ -80,34 +80,31 @@ ComponentError AsComponentError(const std::exception& e) {
   return ComponentError(platform::HResult(0x80004005u), src::kPavimo, e.what());
 }
 
+// Runs one step of letting a processor or session go. Nothing may escape it:
+// it runs in a destructor, at a thread's end, or after a failure whose own
+// error the caller must see, and the processor is let go whatever it answers.
+template <class F>
+void Quietly(F&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 // Ends the session and the connection a thread holds, ignoring every failure,
 // and forgets them, so that nothing can be sent on them afterwards.
 void EndSessionQuietly(SessionState& s) {
   if (s.RequestProcessor) {
-    if (!s.SessionTicket.empty() && !s.SubscriptionOnly) {
-      try {
-        s.RequestProcessor->EndSession(s.SessionTicket);
-      } catch (...) {
-      }
-    }
-    try {
-      s.RequestProcessor->CloseConnection();
-    } catch (...) {
-    }
+    if (!s.SessionTicket.empty() && !s.SubscriptionOnly)
+      Quietly([&] { s.RequestProcessor->EndSession(s.SessionTicket); });
+    Quietly([&] { s.RequestProcessor->CloseConnection(); });
   }
   s.RequestProcessor.reset();
   s.SessionTicket.clear();
   if (s.SecondRequestProcessor) {
-    if (!s.SecondSessionTicket.empty()) {
-      try {
-        s.SecondRequestProcessor->EndSession(s.SecondSessionTicket);
-      } catch (...) {
-      }
-    }
-    try {
-      s.SecondRequestProcessor->CloseConnection();
-    } catch (...) {
-    }
+    if (!s.SecondSessionTicket.empty())
+      Quietly([&] { s.SecondRequestProcessor->EndSession(s.SecondSessionTicket); });
+    Quietly([&] { s.SecondRequestProcessor->CloseConnection(); });
   }
   s.SecondRequestProcessor.reset();
   s.SecondSessionTicket.clear();
@@ -190,10 +187,7 @@ QBConnection::~QBConnection() {
   SessionState* s = SessionState::Find();
   if (!s) return;
   if (--s->LiveConnectionCount > 0) return;
-  try {
-    EndSessionOfThread(*s);
-  } catch (...) {
-  }
+  Quietly([&] { EndSessionOfThread(*s); });
 }
 
 void QBConnection::RequireOwnThread() const {
@@ -444,12 +438,7 @@ void QBConnection::FailConnect(const ComponentError& e, Via via) {
       throw ComponentError(err::kQuickBooksNotInstalled, src::kPavimoLower,
                            "QuickBooks is not installed.");
   }
-  if (s.RequestProcessor) {
-    try {
-      s.RequestProcessor->CloseConnection();
-    } catch (...) {
-    }
-  }
+  if (s.RequestProcessor) Quietly([&] { s.RequestProcessor->CloseConnection(); });
   s.RequestProcessor.reset();
   throw ComponentError(e.Number, via == Via::Connect ? src::kPavimo : src::kPavimoDB, e.Description);
 }
@@ -551,8 +540,8 @@ std::string QBConnection::LastOpenCompanyFile() const {
         platform::shell::JoinPath(platform::shell::ProgramFilesFolder(),
                                   "Intuit\\QuickBooks Pro\\qbw.ini"),
         "PREFS", "DataFile");
-  } catch (...) {
-    return {};
+  } catch (const std::exception&) {
+    return {};  // no settings file that can be read names no last file
   }
 }
 

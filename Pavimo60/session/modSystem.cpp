@@ -8,6 +8,7 @@
 #include "platform/runtime/ThreadContext.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
+#include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60::modSystem {
 
@@ -76,7 +77,7 @@ void WriteRegValue(Root root, std::string_view SubKey, std::string_view ValueNam
     else if (ValueType == kRegSz) v = reg::Value::Text(Value.ToString());
     else return;
     reg::SetValue(root, SubKey, ValueName, v, true);
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
     // A value that does not convert writes nothing.
   }
 }

@@ -17,6 +17,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+#include "platform/runtime/ComponentError.h"
 
 namespace Pavimo60 {
 
@@ -134,8 +135,8 @@ bool pvListObjectRefs::ItemExists(const Variant& vntIndexKey) const {
     if (vntIndexKey.IsString()) return refs_.Exists(vntIndexKey.ToString());
     auto position = vntIndexKey.ToLong();
     return position >= 1 && position <= Count();
-  } catch (...) {
-    return false;
+  } catch (const platform::ComponentError&) {
+    return false;  // a key that is neither a text nor a number names no entry
   }
 }
 
@@ -234,7 +235,8 @@ void LinkChild(pvList& list, pvListObject& obj) {
     std::string parent = obj.Parent();
     if (parent.empty()) return;
     RequireChildren(*list.Item(Variant(parent))).Add(obj.FullName(), list.ListType());
-  } catch (...) {
+  } catch (const platform::ComponentError&) {
+    // a parent the list does not hold has no children to link
   }
 }
 

@@ -45,6 +45,7 @@ Connection::~Connection() {
   try {
     if (backend_ && transDepth_ > 0) backend_->Rollback();
   } catch (...) {
+    // a destructor never throws; the backend ends the transaction as it closes
   }
   backend_.reset();
 }
@@ -228,6 +229,7 @@ void Connection::Close() {
   try {
     if (transDepth_ > 0) backend_->Rollback();
   } catch (...) {
+    // the backend ends a transaction it cannot roll back as it closes
   }
   transDepth_ = 0;
   backend_.reset();

@@ -104,6 +104,7 @@ Recordset::~Recordset() {
   try {
     if (open_) Close();
   } catch (...) {
+    // a destructor never throws
   }
 }
 

@@ -303,6 +303,7 @@ void RowInserter::FlushQueue(bool wait) {
       try {
         conn_->RollbackTrans();
       } catch (...) {
+        // the batch's own failure is the one the caller sees
       }
     }
     throw;

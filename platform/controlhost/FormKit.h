@@ -63,6 +63,8 @@ void ReportInMessageBox(QWidget* parent, const std::exception& e);
 template <class F>
 void Guarded(QWidget* parent, F&& body,
              void (*report)(QWidget*, const std::exception&) = &ReportInMessageBox) {
+  // Nothing may leave a slot (Qt's event loop cannot carry it), not even a
+  // report that fails: the failure is told once, and only in the report.
   try {
     body();
   } catch (const std::exception& e) {

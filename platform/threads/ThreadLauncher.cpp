@@ -98,6 +98,7 @@ struct Core {
         try {
           DoEvents();
         } catch (...) {
+          // a posted event's failure has no caller here: the thread goes on with its next call
         }
       }
     }
@@ -105,6 +106,7 @@ struct Core {
       object.reset();
       ThreadContext::EndCurrent();
     } catch (...) {
+      // the thread ends whatever its object's end raises
     }
     held.clear();
     t_core = nullptr;
