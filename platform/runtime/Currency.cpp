@@ -33,53 +33,52 @@ Currency Currency::FromDouble(double v) {
   return FromRaw(static_cast<std::int64_t>(std::nearbyint(scaled)));
 }
 
-std::optional<Currency> Currency::Parse(std::string_view text) {
-  std::string_view s = Trim(text);
-  if (s.empty()) return std::nullopt;
-  bool neg = false;
-  if (s[0] == '-' || s[0] == '+') {
-    neg = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  // The form amounts come in ("120.00"): up to 14 whole digits and up to 4
-  // decimals fit the scale exactly, with no rounding and no overflow, so
-  // they are read at once (a load converts tens of thousands of them).
-  {
-    std::size_t k = 0;
-    std::int64_t whole = 0;
-    while (k < s.size() && k < 15 && IsAsciiDigit(s[k])) whole = whole * 10 + (s[k++] - '0');
-    std::size_t wholeDigits = k;
-    std::int64_t fraction = 0;
-    std::size_t fractionDigits = 0;
-    bool fits = wholeDigits <= 14;
-    if (fits && k < s.size() && s[k] == '.') {
-      ++k;
-      while (k < s.size() && IsAsciiDigit(s[k]) && fractionDigits <= 4) {
-        fraction = fraction * 10 + (s[k++] - '0');
-        ++fractionDigits;
-      }
-    }
-    if (fits && k == s.size() && fractionDigits <= 4 && wholeDigits + fractionDigits > 0) {
-      for (std::size_t d = fractionDigits; d < 4; ++d) fraction *= 10;
-      const std::int64_t raw = whole * kScale + fraction;
-      return FromRaw(neg ? -raw : raw);
+namespace {
+
+constexpr unsigned long long kMaxRaw = 9223372036854775807ULL;
+
+// The form amounts come in ("120.00"): up to 14 whole digits and up to 4
+// decimals fit the scale exactly, with no rounding and no overflow, so they
+// are read at once (a load converts tens of thousands of them). The raw
+// value without its sign; none for any other form.
+std::optional<std::int64_t> PlainAmount(std::string_view s) {
+  std::size_t k = 0;
+  std::int64_t whole = 0;
+  while (k < s.size() && k < 15 && IsAsciiDigit(s[k])) whole = whole * 10 + (s[k++] - '0');
+  const std::size_t wholeDigits = k;
+  if (wholeDigits > 14) return std::nullopt;
+  std::int64_t fraction = 0;
+  std::size_t fractionDigits = 0;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && IsAsciiDigit(s[k]) && fractionDigits <= 4) {
+      fraction = fraction * 10 + (s[k++] - '0');
+      ++fractionDigits;
     }
   }
-  // digits
+  if (k != s.size() || fractionDigits > 4 || wholeDigits + fractionDigits == 0) return std::nullopt;
+  for (std::size_t d = fractionDigits; d < 4; ++d) fraction *= 10;
+  return whole * Currency::kScale + fraction;
+}
+
+// A decimal text with an optional point and exponent as its digits and
+// the power of ten that makes them ten-thousandths: value * 10^4 = digits *
+// 10^shift. None when the text is no such number.
+struct ScaledDigits {
   std::string digits;
+  int shift;
+};
+std::optional<ScaledDigits> ReadDecimal(std::string_view s) {
+  ScaledDigits out;
   int pointPos = -1;
   std::size_t i = 0;
   for (; i < s.size(); ++i) {
     char c = s[i];
-    if (IsAsciiDigit(c)) {
-      digits.push_back(c);
-    } else if (c == '.' && pointPos < 0) {
-      pointPos = int(digits.size());
-    } else {
-      break;
-    }
+    if (IsAsciiDigit(c)) out.digits.push_back(c);
+    else if (c == '.' && pointPos < 0) pointPos = int(out.digits.size());
+    else break;
   }
-  if (digits.empty()) return std::nullopt;
+  if (out.digits.empty()) return std::nullopt;
   int exp10 = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     auto e = ParseInt(s.substr(i + 1));
@@ -88,24 +87,23 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
     i = s.size();
   }
   if (i != s.size()) return std::nullopt;
-  if (pointPos < 0) pointPos = int(digits.size());
-  // value = digits * 10^(exp10 - (len - pointPos)); we want value * 10^4.
-  int shift = exp10 - (int(digits.size()) - pointPos) + 4;
-  // strip leading zeros to avoid overflow on long texts
-  std::size_t nz = digits.find_first_not_of('0');
-  if (nz == std::string::npos) return FromRaw(0);
-  digits.erase(0, nz);
+  if (pointPos < 0) pointPos = int(out.digits.size());
+  out.shift = exp10 - (int(out.digits.size()) - pointPos) + 4;
+  return out;
+}
+
+// digits * 10^shift (digits without leading zeros), the extra decimals
+// rounded half to even looking at every cut digit; overflow raises 6.
+unsigned long long RawOf(const std::string& digits, int shift) {
   if (shift >= 0) {
-    if (digits.size() + shift > 19) vb::RaiseVb(vb::kOverflow);
-    digits.append(std::size_t(shift), '0');
+    if (digits.size() + std::size_t(shift) > 19) vb::RaiseVb(vb::kOverflow);
     unsigned long long u = 0;
-    for (char c : digits) {
-      if (u > (9223372036854775807ULL - (c - '0')) / 10) vb::RaiseVb(vb::kOverflow);
+    for (char c : digits + std::string(std::size_t(shift), '0')) {
+      if (u > (kMaxRaw - (c - '0')) / 10) vb::RaiseVb(vb::kOverflow);
       u = u * 10 + (c - '0');
     }
-    return FromRaw(neg ? -std::int64_t(u) : std::int64_t(u));
+    return u;
   }
-  // Round away the extra decimals, half to even, looking at every cut digit.
   std::size_t keep = digits.size() > std::size_t(-shift) ? digits.size() - std::size_t(-shift) : 0;
   std::string head = digits.substr(0, keep), tail = digits.substr(keep);
   if (tail.size() < std::size_t(-shift)) tail.insert(0, std::size_t(-shift) - tail.size(), '0');
@@ -117,7 +115,28 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
   else if (tail[0] < '5') cmp = -1;
   else cmp = tail.find_first_not_of('0', 1) == std::string::npos ? 0 : 1;
   if (cmp > 0 || (cmp == 0 && (u % 2 == 1))) ++u;
-  if (u > 9223372036854775807ULL) vb::RaiseVb(vb::kOverflow);
+  if (u > kMaxRaw) vb::RaiseVb(vb::kOverflow);
+  return u;
+}
+
+}  // namespace
+
+std::optional<Currency> Currency::Parse(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return std::nullopt;
+  bool neg = false;
+  if (s[0] == '-' || s[0] == '+') {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (auto raw = PlainAmount(s)) return FromRaw(neg ? -*raw : *raw);
+  auto read = ReadDecimal(s);
+  if (!read) return std::nullopt;
+  // Leading zeros stripped, so a long text of them does not overflow.
+  std::size_t nz = read->digits.find_first_not_of('0');
+  if (nz == std::string::npos) return FromRaw(0);
+  read->digits.erase(0, nz);
+  const auto u = RawOf(read->digits, read->shift);
   return FromRaw(neg ? -std::int64_t(u) : std::int64_t(u));
 }
 
