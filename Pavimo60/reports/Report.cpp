@@ -133,6 +133,67 @@ void Report::SetDateMacro(std::int32_t v) {
   ReportMacroDates(v, platform::Clock::NowDate(), startDate_, endDate_);
 }
 
+namespace {
+
+std::string Tag(std::int32_t code, std::int32_t table) { return modQBObjLib::EnumToXMLTag(code, table); }
+
+}  // namespace
+
+void Report::WriteBudgetTerms(xmlBldr& b) const {
+  b.CreateElement("FiscalYear", platform::IntToText(budgetFiscalYear_ == 0 ? 2003 : budgetFiscalYear_));
+  if (budgetCriterion_) b.CreateElement("BudgetCriterion", modQBObjLib::EnumToText(budgetCriterion_, voeReportBudgetCriterion));
+  if (budgetColumns_)
+    b.CreateElement("SummarizeBudgetColumnsBy", modQBObjLib::EnumToText(budgetColumns_, voeReportBudgetSumColsByEnum));
+  if (budgetRows_)
+    b.CreateElement("SummarizeBudgetRowsBy", modQBObjLib::EnumToText(budgetRows_, voeReportBudgetSumRowsByEnum));
+}
+
+void Report::WritePeriod(xmlBldr& b) const {
+  if (dateMacro_ != DateMacroCustom) {
+    b.CreateElement("ReportDateMacro", Tag(dateMacro_, voeReportDateMacro));
+    return;
+  }
+  b.OpenAggregateOnly("ReportPeriod");
+  b.CreateElement("FromReportDate", ModConvertDtypes::DateToQBDate(startDate_));
+  b.CreateElement("ToReportDate", ModConvertDtypes::DateToQBDate(endDate_));
+  b.EndAggregate("ReportPeriod");
+}
+
+void Report::WriteDetailTerms(xmlBldr& b, int type) {
+  if (SessionAtLeast(3) && postingStatus_ != 0)
+    b.CreateElement("ReportPostingStatusFilter", Tag(postingStatus_, voeReportPostingStatusFilter));
+  if (summarizeColumnsBy_ == 0 && type == ReportTypeCustomSummary) summarizeColumnsBy_ = qbRptColSortTotalOnly;
+  if (summarizeColumnsBy_ != 0) b.CreateElement("SummarizeColumnsBy", Tag(summarizeColumnsBy_, voeReportColSortFields));
+  if (summarizeRowsBy_ == 0 && type == ReportTypeCustomDetail) summarizeRowsBy_ = qbRptColSortTotalOnly;
+  if (summarizeRowsBy_ == 0 && type == ReportTypeCustomSummary) summarizeRowsBy_ = qbRptColSortIncomeStatement;
+  if (summarizeRowsBy_ != 0) b.CreateElement("SummarizeRowsBy", Tag(summarizeRowsBy_, voeReportColSortFields));
+  auto& headers = *ColumnHeaders();
+  if (!headers.UserSet() && type == ReportTypeCustomDetail) {
+    for (int f : {qbFldTxnType, qbFldDate, qbFldTxnNumber, qbFldName, qbFldMemo, qbFldAccount, qbFldClass,
+                  qbFldClearedStatus, qbFldSplitAccount, qbFldDebit, qbFldCredit, qbFldOpenBalance})
+      headers.Add(f);
+  }
+  if (headers.UserSet()) {
+    // A blank column is not asked for, nor one QuickBooks answered as
+    // unsupported (Field 0): it has no tag, and asking for it would make
+    // every later run of the report fail.
+    for (const auto& h : headers)
+      if (h->Field != qbFldBlank && h->Field != 0) b.CreateElement("IncludeColumn", Tag(h->Field, voeReportField));
+  }
+  if (inUseAccountsOnly_) b.CreateElement("IncludeAccounts", "InUse");
+  if (balanceAsOfEnd_) b.CreateElement("ReportOpenBalanceAsOf", "ReportEndDate");
+}
+
+void Report::WriteSummaryTerms(xmlBldr& b, int type) const {
+  if (summarizeColumnsBy_ != 0) b.CreateElement("SummarizeColumnsBy", Tag(summarizeColumnsBy_, voeReportColSortFields));
+  if (includeSubColumns_) b.CreateElement("IncludeSubcolumns", "true");
+  if (reportCalendar_ != 0) b.CreateElement("ReportCalendar", Tag(reportCalendar_, voeReportCalendar));
+  if (type != ReportTypeTime) {
+    if (auto w = ReturnWord(returnRows_)) b.CreateElement("ReturnRows", w);
+    if (auto w = ReturnWord(returnColumns_)) b.CreateElement("ReturnCols", w);
+  }
+}
+
 std::string Report::SaveToXml() {
   ReportRows()->Clear();
   maxRows_ = maxColumns_ = columnTitleRows_ = 0;
@@ -146,61 +207,16 @@ std::string Report::SaveToXml() {
   b->OpenAggregateOnly(request);
   b->CreateElement(prefix + "ReportType", entry.ReportTypeTag());
   if (displayReport_) b->CreateElement("DisplayReport", "1");
-  auto tag = [](std::int32_t code, std::int32_t table) { return modQBObjLib::EnumToXMLTag(code, table); };
   if (type == ReportTypeBudget) {
-    b->CreateElement("FiscalYear", platform::IntToText(budgetFiscalYear_ == 0 ? 2003 : budgetFiscalYear_));
-    if (budgetCriterion_) b->CreateElement("BudgetCriterion", modQBObjLib::EnumToText(budgetCriterion_, voeReportBudgetCriterion));
-    if (budgetColumns_)
-      b->CreateElement("SummarizeBudgetColumnsBy", modQBObjLib::EnumToText(budgetColumns_, voeReportBudgetSumColsByEnum));
-    if (budgetRows_)
-      b->CreateElement("SummarizeBudgetRowsBy", modQBObjLib::EnumToText(budgetRows_, voeReportBudgetSumRowsByEnum));
+    WriteBudgetTerms(*b);
   } else {
-    if (!entry.NoDateAllowed() && dateMacro_ > 0) {
-      if (dateMacro_ == DateMacroCustom) {
-        b->OpenAggregateOnly("ReportPeriod");
-        b->CreateElement("FromReportDate", ModConvertDtypes::DateToQBDate(startDate_));
-        b->CreateElement("ToReportDate", ModConvertDtypes::DateToQBDate(endDate_));
-        b->EndAggregate("ReportPeriod");
-      } else {
-        b->CreateElement("ReportDateMacro", tag(dateMacro_, voeReportDateMacro));
-      }
-    }
+    if (!entry.NoDateAllowed() && dateMacro_ > 0) WritePeriod(*b);
     Filters()->Write(*b);
-    const bool v3 = SessionAtLeast(3);
-    if (type != ReportTypeTime && baseReport_ != qbRptPhysicalInventoryWorksheet && v3 && detailLevel_ != 0)
-      b->CreateElement("ReportDetailLevelFilter", tag(detailLevel_, voeReportDetailLevelFilterEnum));
-    if (DetailFamily(type)) {
-      if (v3 && postingStatus_ != 0)
-        b->CreateElement("ReportPostingStatusFilter", tag(postingStatus_, voeReportPostingStatusFilter));
-      if (summarizeColumnsBy_ == 0 && type == ReportTypeCustomSummary) summarizeColumnsBy_ = qbRptColSortTotalOnly;
-      if (summarizeColumnsBy_ != 0) b->CreateElement("SummarizeColumnsBy", tag(summarizeColumnsBy_, voeReportColSortFields));
-      if (summarizeRowsBy_ == 0 && type == ReportTypeCustomDetail) summarizeRowsBy_ = qbRptColSortTotalOnly;
-      if (summarizeRowsBy_ == 0 && type == ReportTypeCustomSummary) summarizeRowsBy_ = qbRptColSortIncomeStatement;
-      if (summarizeRowsBy_ != 0) b->CreateElement("SummarizeRowsBy", tag(summarizeRowsBy_, voeReportColSortFields));
-      auto& headers = *ColumnHeaders();
-      if (!headers.UserSet() && type == ReportTypeCustomDetail) {
-        for (int f : {qbFldTxnType, qbFldDate, qbFldTxnNumber, qbFldName, qbFldMemo, qbFldAccount, qbFldClass,
-                      qbFldClearedStatus, qbFldSplitAccount, qbFldDebit, qbFldCredit, qbFldOpenBalance})
-          headers.Add(f);
-      }
-      if (headers.UserSet()) {
-        // A blank column is not asked for, nor one QuickBooks answered as
-        // unsupported (Field 0): it has no tag, and asking for it would make
-        // every later run of the report fail.
-        for (const auto& h : headers)
-          if (h->Field != qbFldBlank && h->Field != 0) b->CreateElement("IncludeColumn", tag(h->Field, voeReportField));
-      }
-      if (inUseAccountsOnly_) b->CreateElement("IncludeAccounts", "InUse");
-      if (balanceAsOfEnd_) b->CreateElement("ReportOpenBalanceAsOf", "ReportEndDate");
-    } else if (SummaryFamily(type)) {
-      if (summarizeColumnsBy_ != 0) b->CreateElement("SummarizeColumnsBy", tag(summarizeColumnsBy_, voeReportColSortFields));
-      if (includeSubColumns_) b->CreateElement("IncludeSubcolumns", "true");
-      if (reportCalendar_ != 0) b->CreateElement("ReportCalendar", tag(reportCalendar_, voeReportCalendar));
-      if (type != ReportTypeTime) {
-        if (auto w = ReturnWord(returnRows_)) b->CreateElement("ReturnRows", w);
-        if (auto w = ReturnWord(returnColumns_)) b->CreateElement("ReturnCols", w);
-      }
-    }
+    if (type != ReportTypeTime && baseReport_ != qbRptPhysicalInventoryWorksheet && SessionAtLeast(3) &&
+        detailLevel_ != 0)
+      b->CreateElement("ReportDetailLevelFilter", Tag(detailLevel_, voeReportDetailLevelFilterEnum));
+    if (DetailFamily(type)) WriteDetailTerms(*b, type);
+    else if (SummaryFamily(type)) WriteSummaryTerms(*b, type);
     if (SessionAtLeast(2, 1) && !basis_.empty() && type != ReportTypeAging && type != ReportTypeJob &&
         type != ReportTypePayrollDetail && type != ReportTypePayrollSummary)
       b->CreateElement("ReportBasis", basis_);

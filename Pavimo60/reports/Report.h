@@ -109,6 +109,11 @@ class Report : public virtual platform::Object {
   void IndentRows();
 
  private:
+  // The parts of SaveToXml's request by report family.
+  void WriteBudgetTerms(xmlBldr& b) const;
+  void WritePeriod(xmlBldr& b) const;
+  void WriteDetailTerms(xmlBldr& b, int type);  // fills the defaults it writes
+  void WriteSummaryTerms(xmlBldr& b, int type) const;
   Report() = default;
   std::shared_ptr<pugi::xml_document> RunReportQuery();
   void ReadResultElement(pugi::xml_node c);
