@@ -286,6 +286,126 @@ bool txnItemLine::QueryItemTaxCode(const std::string& name) {
   return !param.empty();
 }
 
+// A group item: the line becomes the group's line, and the group's member
+// lines are made from the item's own group lines.
+void txnItemLine::TakeGroupItem(const std::shared_ptr<pvListObjectRef>& ref, pvItem& item, bool purchase) {
+  m_Item = ref;
+  m_Quantity = 1.0f;
+  isGroup_ = true;
+  SetSchema(kGroupSchema);
+  ClassRef().SetFullName("");
+  CustomerRef().SetFullName("");
+  m_UnitOfMeasure.clear();
+  markupIsPercent_ = true;
+  markup_ = 0;
+  m_Amount = Currency{};
+  m_Description = purchase ? item.PurchaseDescription() : item.SalesDescription();
+  // The group's members, from the item's group lines (names and quantities
+  // per group), scaled to the group line's quantity.
+  auto& members = Members();
+  ListenToMembers();
+  members.SetBuildingGroup(true);
+  struct Done {
+    txnItemLines& m;
+    ~Done() { m.SetBuildingGroup(false); }
+  } done{members};
+  if (auto* group = dynamic_cast<ItemGroup*>(&item))
+    for (const auto& l : group->GroupLines()) {
+      const auto& gl = static_cast<const itemGroupLine&>(*l);
+      const float perGroup = gl.Quantity();
+      auto member = members.Add(gl.Item(), float(static_cast<long double>(perGroup) * m_Quantity));
+      member->SetGroupUnitQuantity(perGroup);
+    }
+}
+
+// An item with a price or cost of its own (service, inventory, non-inventory,
+// other charge, assembly, fixed asset), from the owner's side of it.
+void txnItemLine::TakePricedItem(const std::shared_ptr<pvListObjectRef>& ref, pvItem& item, qbEnumItemType type,
+                                 bool purchase) {
+  if (purchase) {
+    if (item.PurchaseCostIsPercent()) RaiseError(err::kAPPercentItem, msg::kAPPercentItem);
+    m_Item = ref;
+    m_Cost = float(item.PurchaseCost());
+    costIsPercent_ = item.PurchaseCostIsPercent();
+    m_Description = item.PurchaseDescription();
+  } else {
+    m_Item = ref;
+    m_Cost = float(item.SalesCost());
+    costIsPercent_ = item.SalesCostIsPercent();
+    m_Description = item.SalesDescription();
+    if (!S().IsNonUSEdition) SetSalesTaxCode(item.SalesTaxCode());
+    CheckQuantityOnHand();
+  }
+  if (S().IsNonUSEdition && type != qbItemFixedAsset)
+    SetTaxCode(ItemRefField(item, purchase ? "TaxCodeForPurchase" : "TaxCodeForSale"));
+}
+
+// A sales-tax item or group: the header is asked whether it may stand in a
+// line (the sink heard for the question alone), then the line takes its rate.
+void txnItemLine::TakeSalesTaxItem(pvItem& item, qbEnumItemType type, pvEventSink* sink) {
+  if (sink) sink->SetDisabled(false);
+  bool ok = QueryItemTaxCode(type == qbItemSalesTax ? item.FullName() : item.SalesTaxCode());
+  if (sink) sink->SetDisabled(true);
+  if (!ok) RaiseError(err::kTaxItemInHeader, msg::kTaxItemInHeader);
+  auto* tax = dynamic_cast<pvItemTax*>(&item);
+  m_Description = item.SalesDescription();
+  m_Cost = tax ? float(Ld(tax->TaxRate())) : 0.0f;
+  costIsPercent_ = true;
+  m_Quantity = 1.0f;
+}
+
+// Any other item, by its type and the owner's side; the sink hears nothing
+// while the values are stored.
+void txnItemLine::TakeItem(const std::shared_ptr<pvListObjectRef>& ref, pvItem& item, bool purchase,
+                           pvEventSink* sink) {
+  if (!buildingGroup_) isGroup_ = false;
+  if (&Schema() != &kSchema && !isGroup_) SetSchema(kSchema);
+  if (sink) sink->SetDisabled(true);
+  struct Enable {
+    pvEventSink* s;
+    ~Enable() {
+      if (s) s->SetDisabled(false);
+    }
+  } enable{sink};
+  const auto type = item.ItemType();
+  switch (type) {
+    case qbItemService: case qbItemInventory: case qbItemNonInventory: case qbItemOtherCharge:
+    case qbItemAssembly: case qbItemFixedAsset:
+      TakePricedItem(ref, item, type, purchase);
+      break;
+    case qbItemSubtotal:
+      m_Item = ref;
+      if (auto* sub = dynamic_cast<ItemSubtotal*>(&item)) m_Description = sub->Description();
+      m_Quantity = 0;
+      m_Cost = 0;
+      break;
+    case qbItemDiscount:
+      if (purchase) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
+      if (auto* discount = dynamic_cast<ItemDiscount*>(&item)) {
+        m_Cost = float(Ld(discount->Amount()));
+        costIsPercent_ = discount->AmountIsPercent();
+        m_Description = discount->Description();
+      }
+      m_Quantity = 0;
+      m_Item = ref;
+      SetSalesTaxCode(item.SalesTaxCode());
+      break;
+    case qbItemPayment:
+      if (purchase || OwnerType() == 40) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
+      m_Item = ref;
+      break;
+    case qbItemSalesTax:
+    case qbItemSalesTaxGroup:
+      if (purchase) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
+      TakeSalesTaxItem(item, type, sink);
+      m_Item = ref;
+      break;
+    default: RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
+  }
+  if (m_Quantity == 0) SetQuantity(1.0f);
+  ResolveSalesTaxCode();
+}
+
 // The item's values by type and owner side; a group item makes the group's
 // member lines from its own group lines.
 void txnItemLine::SetItem(const std::string& v) {
@@ -296,107 +416,9 @@ void txnItemLine::SetItem(const std::string& v) {
   CheckModify(false);
   if (m_GroupLines) m_GroupLines->ClearForRead();
   const bool purchase = IsPurchaseOwner();
-  const auto type = item->ItemType();
   auto* sink = Sink();
-  if (type == qbItemGroup) {
-    m_Item = ref;
-    m_Quantity = 1.0f;
-    isGroup_ = true;
-    SetSchema(kGroupSchema);
-    ClassRef().SetFullName("");
-    CustomerRef().SetFullName("");
-    m_UnitOfMeasure.clear();
-    markupIsPercent_ = true;
-    markup_ = 0;
-    m_Amount = Currency{};
-    m_Description = purchase ? item->PurchaseDescription() : item->SalesDescription();
-    // The group's members, from the item's group lines (names and quantities
-    // per group), scaled to the group line's quantity.
-    auto& members = Members();
-    ListenToMembers();
-    members.SetBuildingGroup(true);
-    struct Done {
-      txnItemLines& m;
-      ~Done() { m.SetBuildingGroup(false); }
-    } done{members};
-    if (auto group = std::dynamic_pointer_cast<ItemGroup>(item))
-      for (const auto& l : group->GroupLines()) {
-        const auto& gl = static_cast<const itemGroupLine&>(*l);
-        const float perGroup = gl.Quantity();
-        auto member = members.Add(gl.Item(), float(static_cast<long double>(perGroup) * m_Quantity));
-        member->SetGroupUnitQuantity(perGroup);
-      }
-  } else {
-    if (!buildingGroup_) isGroup_ = false;
-    if (&Schema() != &kSchema && !isGroup_) SetSchema(kSchema);
-    if (sink) sink->SetDisabled(true);
-    struct Enable {
-      pvEventSink* s;
-      ~Enable() {
-        if (s) s->SetDisabled(false);
-      }
-    } enable{sink};
-    switch (type) {
-      case qbItemService: case qbItemInventory: case qbItemNonInventory: case qbItemOtherCharge:
-      case qbItemAssembly: case qbItemFixedAsset:
-        if (purchase) {
-          if (item->PurchaseCostIsPercent()) RaiseError(err::kAPPercentItem, msg::kAPPercentItem);
-          m_Item = ref;
-          m_Cost = float(item->PurchaseCost());
-          costIsPercent_ = item->PurchaseCostIsPercent();
-          m_Description = item->PurchaseDescription();
-        } else {
-          m_Item = ref;
-          m_Cost = float(item->SalesCost());
-          costIsPercent_ = item->SalesCostIsPercent();
-          m_Description = item->SalesDescription();
-          if (!S().IsNonUSEdition) SetSalesTaxCode(item->SalesTaxCode());
-          CheckQuantityOnHand();
-        }
-        if (S().IsNonUSEdition && type != qbItemFixedAsset)
-          SetTaxCode(ItemRefField(*item, purchase ? "TaxCodeForPurchase" : "TaxCodeForSale"));
-        break;
-      case qbItemSubtotal:
-        m_Item = ref;
-        if (auto sub = std::dynamic_pointer_cast<ItemSubtotal>(item)) m_Description = sub->Description();
-        m_Quantity = 0;
-        m_Cost = 0;
-        break;
-      case qbItemDiscount:
-        if (purchase) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
-        if (auto discount = std::dynamic_pointer_cast<ItemDiscount>(item)) {
-          m_Cost = float(Ld(discount->Amount()));
-          costIsPercent_ = discount->AmountIsPercent();
-          m_Description = discount->Description();
-        }
-        m_Quantity = 0;
-        m_Item = ref;
-        SetSalesTaxCode(item->SalesTaxCode());
-        break;
-      case qbItemPayment:
-        if (purchase || OwnerType() == 40) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
-        m_Item = ref;
-        break;
-      case qbItemSalesTax:
-      case qbItemSalesTaxGroup: {
-        if (purchase) RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
-        if (sink) sink->SetDisabled(false);
-        bool ok = QueryItemTaxCode(type == qbItemSalesTax ? item->FullName() : item->SalesTaxCode());
-        if (sink) sink->SetDisabled(true);
-        if (!ok) RaiseError(err::kTaxItemInHeader, msg::kTaxItemInHeader);
-        auto tax = std::dynamic_pointer_cast<pvItemTax>(item);
-        m_Item = ref;
-        m_Description = item->SalesDescription();
-        m_Cost = tax ? float(Ld(tax->TaxRate())) : 0.0f;
-        costIsPercent_ = true;
-        m_Quantity = 1.0f;
-        break;
-      }
-      default: RaiseError(err::kUnsupportedItemType, msg::kUnsupportedItemType);
-    }
-    if (m_Quantity == 0) SetQuantity(1.0f);
-    ResolveSalesTaxCode();
-  }
+  if (item->ItemType() == qbItemGroup) TakeGroupItem(ref, *item, purchase);
+  else TakeItem(ref, *item, purchase, sink);
   if (!purchase && !item->HasSalesAndPurchase() && item->ContainsExpenseAccount() && sink)
     sink->Raise(voEventWarning, "1");
   RecalcAmount();

@@ -153,6 +153,12 @@ class txnItemLine : public TxnLine {
   // A group line hears its members through a sink of its own, which its
   // member collection hands to each member.
   void ListenToMembers();
+  // The steps of SetItem: a group item, any other, and the two kinds whose
+  // values need more than a few lines.
+  void TakeGroupItem(const std::shared_ptr<pvListObjectRef>& ref, pvItem& item, bool purchase);
+  void TakeItem(const std::shared_ptr<pvListObjectRef>& ref, pvItem& item, bool purchase, pvEventSink* sink);
+  void TakePricedItem(const std::shared_ptr<pvListObjectRef>& ref, pvItem& item, qbEnumItemType type, bool purchase);
+  void TakeSalesTaxItem(pvItem& item, qbEnumItemType type, pvEventSink* sink);
   void CheckQuantityOnHand();
   void ResolveSalesTaxCode();
   bool QueryItemTaxCode(const std::string& name);
