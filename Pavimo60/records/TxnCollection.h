@@ -380,6 +380,7 @@ class TxnCollection : public virtual platform::Dispatchable, private Committable
   std::int32_t RunQuery(const QueryArgs& q);
   // Writes and sends one query to `request`; the answer is kept in lastAnswer_.
   void SendQuery(const QueryArgs& q, const char* request);
+  void WriteFilter(xmlBldr& b, const QueryArgs& q) const;
   std::shared_ptr<TxnRecord> GetByTxnIDInPasses(const std::string& TxnId, bool IncludeLineItems,
                                                 const std::string& sMDBPath);
   // Whether this session's queries ask for linked transactions.

@@ -47,24 +47,9 @@ struct TxnCollection::QueryArgs {
   bool multiple = false;           // GetMultiple
 };
 
-// The common frame: filters, PaidStatus, the two Include switches, the owner
-// IDs. Returns whether QuickBooks answered; a refused answer is kept in
-// Errors and nothing is loaded or written.
-void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
-  auto& b = Builder();
-  b.NewClear();
-  // Enumeration texts are looked up first: a bad code leaves nothing sent.
+// The query's filter, as its kind names it.
+void TxnCollection::WriteFilter(xmlBldr& b, const QueryArgs& q) const {
   using Fl = QueryArgs::Filter;
-  const auto place = profile_->paidStatus;
-  using Place = schema::PaidStatusPlace;
-  const bool filteredOnly = place == Place::FilteredOnly || place == Place::FilteredRefRangeAfterLineItems;
-  const bool sendsPaid = place != Place::None && !(filteredOnly && q.filter == Fl::None) &&
-                         !(place == Place::FilteredRefRangeAfterLineItems && q.filter == Fl::DateMacro);
-  std::string paid = sendsPaid && q.paidStatus != 1 ? modQBObjLib::EnumToXMLTag(q.paidStatus, voePaidStatus)
-                                                    : std::string();
-  b.OpenAggregateOnly(rq);
-  if (q.writesMax && q.maxReturned != 0 && q.filter != Fl::Ids)
-    b.CreateElement("MaxReturned", platform::IntToText(q.maxReturned));
   auto entityFilter = [&] {
     if (q.entity.empty() || !profile_->entityOnDateQueries) return;
     b.InsertEntityFilter({q.entity}, q.withChildren);
@@ -113,6 +98,27 @@ void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
       for (const auto& id : *q.ids) b.CreateElement("TxnID", id);
       break;
   }
+}
+
+// The common frame: filters, PaidStatus, the two Include switches, the owner
+// IDs. Returns whether QuickBooks answered; a refused answer is kept in
+// Errors and nothing is loaded or written.
+void TxnCollection::SendQuery(const QueryArgs& q, const char* rq) {
+  auto& b = Builder();
+  b.NewClear();
+  // Enumeration texts are looked up first: a bad code leaves nothing sent.
+  using Fl = QueryArgs::Filter;
+  const auto place = profile_->paidStatus;
+  using Place = schema::PaidStatusPlace;
+  const bool filteredOnly = place == Place::FilteredOnly || place == Place::FilteredRefRangeAfterLineItems;
+  const bool sendsPaid = place != Place::None && !(filteredOnly && q.filter == Fl::None) &&
+                         !(place == Place::FilteredRefRangeAfterLineItems && q.filter == Fl::DateMacro);
+  std::string paid = sendsPaid && q.paidStatus != 1 ? modQBObjLib::EnumToXMLTag(q.paidStatus, voePaidStatus)
+                                                    : std::string();
+  b.OpenAggregateOnly(rq);
+  if (q.writesMax && q.maxReturned != 0 && q.filter != Fl::Ids)
+    b.CreateElement("MaxReturned", platform::IntToText(q.maxReturned));
+  WriteFilter(b, q);
   // One order for every query, the one QuickBooks' schema gives: filters,
   // PaidStatus, the Include switches, the field selection, the owner IDs;
   // a type may write the paid status of its reference range after the lines.
