@@ -255,8 +255,8 @@ void qbForms::Clear() { items_.Clear(); }
 bool qbForms::ItemExists(const platform::Variant& k) const {
   try {
     return Item(k) != nullptr;
-  } catch (...) {
-    return false;
+  } catch (const platform::ComponentError&) {
+    return false;  // no template of that key or number
   }
 }
 

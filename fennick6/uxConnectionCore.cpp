@@ -21,6 +21,7 @@ uxConnectionCore::~uxConnectionCore() {
   try {
     if (mConn_ && !mConn_->CompanyPath().empty()) mConn_->CloseConnection();
   } catch (...) {
+    // a destructor never throws; the session ends with the thread's all the same
   }
 }
 

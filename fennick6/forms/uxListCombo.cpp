@@ -167,7 +167,7 @@ void uxListCombo::LoadList(bool reload) {
   try {
     SetListId(listType_);
   } catch (...) {
-    return;
+    return;  // a combo of no list it can load stays empty, as it shows
   }
   auto skip = [](auto&& step) {
     try {

@@ -37,6 +37,7 @@ void Quietly(F&& body) {
   try {
     body();
   } catch (...) {
+    // a toolbar command has no caller to hand a failure to
   }
 }
 

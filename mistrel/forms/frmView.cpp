@@ -106,6 +106,7 @@ void frmView::OpenFile(const std::string& path) {
     platform::shell::OpenWithDesktop(platform::shell::NativePath(path).string(),
                                      platform::shell::NativePath(folder).string());
   } catch (...) {
+    // a file the desktop cannot open is left as it is: the viewer has no one to tell
   }
 }
 
