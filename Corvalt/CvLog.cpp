@@ -104,6 +104,7 @@ std::string CvLog::SaveAs(const std::string& Path) {
   try {
     CreateFilePath(Path);
   } catch (...) {
+    // a copy that has no folder to go to is no copy
     return {};
   }
   if (!std::filesystem::copy_file(from, platform::shell::NativePath(Path),

@@ -30,6 +30,7 @@ Poller::~Poller() {
   try {
     tracker_.reset();
   } catch (...) {
+    // a destructor never throws
   }
   Log("Poller_Terminate", 0);
 }

@@ -85,6 +85,7 @@ WorkTracker::~WorkTracker() {
   try {
     ReleaseWorker();
   } catch (...) {
+    // a destructor never throws
   }
 }
 

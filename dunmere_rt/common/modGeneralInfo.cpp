@@ -88,6 +88,7 @@ void AddToMRUList(std::string_view database, std::string& name) {
     if (name.empty()) return;
     modRegistry::SetRegValue(platform::Variant(std::string(database)), modRegistry::kRegSz, MruKey(), name);
   } catch (...) {
+    // the recent list is a convenience: one that cannot be written stays as it was
   }
 }
 

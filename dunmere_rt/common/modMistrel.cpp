@@ -114,6 +114,7 @@ void WriteErrorLog(std::string_view message, std::int32_t number, std::string_vi
     try {
       TellLogFailure(path, failure);
     } catch (...) {
+      // telling of the log's failure may fail as the log did: nothing more can be told
     }
   }
   st.writing = false;
@@ -162,6 +163,7 @@ void OpenErrorLog() {
     modGeneralInfo::SplitFilePath(path);
     modGeneralInfo::ShellExecuteFile(G().gFileName, "Open", G().gFolderPath, 4);
   } catch (...) {
+    // a log the desktop cannot open is left as it is
   }
 }
 

@@ -97,6 +97,7 @@ frmMain::frmMain(Program& program, QWidget* parent) : QMainWindow(parent), progr
     try {
       return platform::registry::KeyExists(platform::registry::Root::LocalMachine, "SOFTWARE\\Kelvaro\\Telvorn");
     } catch (...) {
+      // a registry that cannot be read holds no proxy server
       return false;
     }
   };
@@ -460,6 +461,7 @@ void frmMain::GetReportData() {
       try {
         s->CloseConnection();
       } catch (...) {
+        // a destructor never throws; the session ends with the thread's all the same
       }
     }
   } close{session};

@@ -112,6 +112,7 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
       try {
         c->RollbackTrans();
       } catch (...) {
+        // the copy's own failure is the one the caller sees
       }
       throw;
     }
@@ -122,6 +123,7 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
       try {
         session->CloseConnection();
       } catch (...) {
+        // the copy's failure, noted below, is the one told
       }
     }
     NoteTableFailure(e.Description);

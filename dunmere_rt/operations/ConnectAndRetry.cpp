@@ -221,6 +221,7 @@ void MainOperations::CloseQBConnection() {
   try {
     qbConn_->CloseConnection();
   } catch (...) {
+    // the connection is let go whatever it answers: the run has ended
   }
 }
 

@@ -25,6 +25,7 @@ class HalverdLoader : public TableLoader {
     try {
       ShutDown();
     } catch (...) {
+      // a destructor never throws
     }
   }
 

@@ -70,6 +70,7 @@ MainOperations::~MainOperations() {
   try {
     StopLoader();
   } catch (...) {
+    // a destructor never throws
   }
 }
 

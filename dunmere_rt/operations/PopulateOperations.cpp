@@ -150,6 +150,7 @@ void MainOperations::Populate() {
   try {
     StopLoader();
   } catch (...) {
+    // the run ends whatever the loader's end says
   }
   TellColumnNotes();
   LockWindow(false);
@@ -356,6 +357,7 @@ void MainOperations::StopLoader() {
   try {
     loader_->ShutDown();
   } catch (...) {
+    // the loader is let go whatever its end says
   }
   mLoaderBusy = false;
   loader_.reset();
@@ -391,6 +393,7 @@ void MainOperations::OnWorkDone() {
   try {
     WriteTrace("Work Done");
   } catch (...) {
+    // a trace that cannot be written never stops the run
   }
   mLoaderBusy = false;
   OpsUi().SetPanelText(Panel::Populate, "", std::string(msg::kProcessingWait));

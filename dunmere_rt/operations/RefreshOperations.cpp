@@ -50,6 +50,7 @@ void MainOperations::Refresh() {
       try {
         WriteTrace(std::string(msg::kNoTablesSelected));
       } catch (...) {
+        // a trace that cannot be written never stops the run
       }
       mScheduledRun = false;
     }
@@ -82,6 +83,7 @@ void MainOperations::Refresh() {
   try {
     Database()->CloseDatabase();
   } catch (...) {
+    // the run has ended: a close that fails leaves nothing to undo
   }
   local.reset();
   runLock_.reset();

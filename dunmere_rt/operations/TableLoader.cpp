@@ -39,6 +39,7 @@ class InThreadLoader : public TableLoader {
           try {
             pv->CloseDatabase();
           } catch (...) {
+            // a destructor never throws; the thread's end closes what is left
           }
         }
       } closer{pv};

@@ -478,6 +478,7 @@ int SettingsModel::SaveConfig() {
       try {
         WriteFileAtomically(native, oldEntry);
       } catch (...) {
+        // the registry's failure, told below, is the one the user sees
       }
     } else {
       std::filesystem::remove(native, ec);

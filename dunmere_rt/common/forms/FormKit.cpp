@@ -53,6 +53,7 @@ void ShowUnexpected(QWidget* parent, const std::exception& e) {
     else
       ShowMessageBox(parent, e.what(), mb::kCritical);
   } catch (...) {
+    // nothing may leave a slot, not even a report that fails
   }
 }
 

@@ -494,6 +494,7 @@ void frmAdvanced::TestClicked() {
   try {
     if (connection->State() == platform::ado::adStateOpen) connection->Close();
   } catch (...) {
+    // the test's outcome was told; a close that fails changes nothing of it
   }
 }
 
