@@ -431,31 +431,58 @@ struct TopElement {
   bool textOnly = false;
 };
 
+// A tag of a name and nothing else ("Name", "/Name", "Name/").
+bool PlainTag(std::string_view tag) {
+  std::string_view name = tag.substr(tag.starts_with('/') ? 1 : 0);
+  if (name.empty() || !(platform::IsAsciiAlpha(name[0]) || name[0] == '_')) return false;
+  for (char c : tag)
+    if (c == '=' || c == '"' || c == '\'' || c == '!' || c == '?' || c == '<' || platform::IsAsciiSpace(c)) return false;
+  return true;
+}
+
+// Where the next '<' of `text` stands from `from` on; npos when none does.
+std::size_t NextLt(std::string_view text, std::size_t from) {
+  const void* p = from < text.size() ? std::memchr(text.data() + from, '<', text.size() - from) : nullptr;
+  return p ? std::size_t(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
+}
+
+// Where an element of elements that opened with `tag` ends (past its end
+// tag), its first child's tag at `lt`: passed over tag by tag, each end tag
+// matched to its start, never at or past `closeAt`; npos for any other text.
+std::size_t PastElements(std::string_view text, std::string_view tag, std::size_t lt, std::size_t closeAt) {
+  constexpr std::size_t kDepthLimit = 64;
+  std::vector<std::string_view> open{tag};
+  std::size_t p = lt;
+  while (!open.empty()) {
+    if (p == std::string_view::npos || p >= closeAt) return std::string_view::npos;
+    std::size_t q = text.find('>', p);
+    if (q == std::string_view::npos || q >= closeAt) return std::string_view::npos;
+    std::string_view t = text.substr(p + 1, q - p - 1);
+    if (!PlainTag(t)) return std::string_view::npos;
+    if (t.front() == '/') {
+      if (t.substr(1) != open.back()) return std::string_view::npos;
+      open.pop_back();
+    } else if (t.back() != '/') {
+      open.push_back(t);
+      if (open.size() > kDepthLimit) return std::string_view::npos;
+    }
+    p = open.empty() ? q + 1 : NextLt(text, q + 1);
+  }
+  return p;
+}
+
 // The top-level elements of a stored record read from its text, where the
 // text has the plain form the store writes: tags without attributes, no
 // comments, CDATA, declarations, character references or NUL, and nested
 // well within what a reader may walk. False for any other text, which is
 // then left to the parsed record.
 bool TopElements(std::string_view text, std::string_view& root, std::vector<TopElement>& out) {
-  constexpr std::size_t kDepthLimit = 64;
   if (std::memchr(text.data(), '\0', text.size()) || FindByRare(text, "&#", 1)) return false;
-  // A tag of a name and nothing else ("Name", "/Name", "Name/").
-  auto plainTag = [](std::string_view tag) {
-    std::string_view name = tag.substr(tag.starts_with('/') ? 1 : 0);
-    if (name.empty() || !(platform::IsAsciiAlpha(name[0]) || name[0] == '_')) return false;
-    for (char c : tag)
-      if (c == '=' || c == '"' || c == '\'' || c == '!' || c == '?' || c == '<' || platform::IsAsciiSpace(c)) return false;
-    return true;
-  };
-  auto nextLt = [&](std::size_t from) {
-    const void* p = from < text.size() ? std::memchr(text.data() + from, '<', text.size() - from) : nullptr;
-    return p ? std::size_t(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
-  };
   if (!text.starts_with('<')) return false;
   std::size_t gt = text.find('>');
   if (gt == std::string_view::npos) return false;
   root = text.substr(1, gt - 1);
-  if (!plainTag(root) || root.front() == '/' || root.back() == '/') return false;
+  if (!PlainTag(root) || root.front() == '/' || root.back() == '/') return false;
   const std::size_t closeAt = text.size() - std::min(text.size(), root.size() + 3);
   if (closeAt <= gt || text.substr(closeAt, 2) != "</" || text.substr(closeAt + 2, root.size()) != root ||
       text.back() != '>')
@@ -465,7 +492,7 @@ bool TopElements(std::string_view text, std::string_view& root, std::vector<TopE
     std::size_t e = text.find('>', pos);
     if (e == std::string_view::npos || e >= closeAt) return false;
     std::string_view tag = text.substr(pos + 1, e - pos - 1);
-    if (!plainTag(tag) || tag.front() == '/') return false;
+    if (!PlainTag(tag) || tag.front() == '/') return false;
     TopElement el;
     if (tag.back() == '/') {
       el.name = tag.substr(0, tag.size() - 1);
@@ -475,7 +502,7 @@ bool TopElements(std::string_view text, std::string_view& root, std::vector<TopE
       continue;
     }
     el.name = tag;
-    std::size_t lt = nextLt(e + 1);
+    std::size_t lt = NextLt(text, e + 1);
     if (lt == std::string_view::npos || lt > closeAt) return false;
     std::string_view rest = text.substr(lt);
     if (rest.size() > tag.size() + 2 && rest[1] == '/' && rest.substr(2, tag.size()) == tag &&
@@ -487,28 +514,11 @@ bool TopElements(std::string_view text, std::string_view& root, std::vector<TopE
       pos = lt + tag.size() + 3;
       continue;
     }
-    // An element of elements: passed over tag by tag to its end, each end
-    // tag matched to its start.
-    std::vector<std::string_view> open{tag};
-    std::size_t p = lt;
-    while (!open.empty()) {
-      if (p == std::string_view::npos || p >= closeAt) return false;
-      std::size_t q = text.find('>', p);
-      if (q == std::string_view::npos || q >= closeAt) return false;
-      std::string_view t = text.substr(p + 1, q - p - 1);
-      if (!plainTag(t)) return false;
-      if (t.front() == '/') {
-        if (t.substr(1) != open.back()) return false;
-        open.pop_back();
-      } else if (t.back() != '/') {
-        open.push_back(t);
-        if (open.size() > kDepthLimit) return false;
-      }
-      p = open.empty() ? q + 1 : nextLt(q + 1);
-    }
-    el.whole = text.substr(pos, p - pos);
+    const std::size_t end = PastElements(text, tag, lt, closeAt);
+    if (end == std::string_view::npos) return false;
+    el.whole = text.substr(pos, end - pos);
     out.push_back(el);
-    pos = p;
+    pos = end;
   }
   return true;
 }

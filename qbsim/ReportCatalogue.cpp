@@ -4,6 +4,7 @@
 // read into a period, a basis and filters, and the writer of the ReportRet.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "qbsim/Reports.h"
 #include "platform/runtime/OleDate.h"
@@ -165,6 +166,26 @@ bool Query::InPeriod(const std::string& date) const {
   return (from.empty() || d >= from) && (to.empty() || d <= to);
 }
 
+namespace {
+
+// Whether an entry of `type` is of the kind a filter's type element names:
+// the type itself, every type, or a group of types.
+bool TypeMatches(const std::string& v, const std::string& type) {
+  static const std::map<std::string_view, std::vector<std::string_view>> kGroups = {
+      {"InventoryAndAssembly", {"Inventory", "InventoryAssembly"}},
+      {"OrdinaryIncomeAndExpense", {"Income", "Expense", "CostOfGoodsSold"}},
+      {"Asset", {"Bank", "AccountsReceivable", "OtherCurrentAsset", "FixedAsset", "OtherAsset"}},
+      {"Liability", {"AccountsPayable", "CreditCard", "OtherCurrentLiability", "LongTermLiability"}}};
+  if (platform::IEquals(v, type) || v == "All") return true;
+  if (v == "AllExceptFixedAsset" || v == "Sales") return type != "FixedAsset";
+  if (v == "BalanceSheet") return !IsIncomeStatement(type);
+  if (v == "IncomeAndExpense") return IsIncomeStatement(type);
+  auto g = kGroups.find(v);
+  return g != kGroups.end() && std::find(g->second.begin(), g->second.end(), type) != g->second.end();
+}
+
+}  // namespace
+
 // A list filter of names and IDs (with or without their sub-entries) and a
 // type of its kind; `typeOk` says whether the entry is of the type asked.
 bool Query::NameFilter(pugi::xml_node f, const char* typeElement, const std::string& name, const std::string& type) const {
@@ -174,16 +195,7 @@ bool Query::NameFilter(pugi::xml_node f, const char* typeElement, const std::str
     std::string v(platform::Trim(xml::Text(c)));
     if (n == typeElement) {
       any = true;
-      hit = hit || platform::IEquals(v, type) || v == "All" || (v == "AllExceptFixedAsset" && type != "FixedAsset") ||
-            (v == "InventoryAndAssembly" && (type == "Inventory" || type == "InventoryAssembly")) ||
-            (v == "Sales" && type != "FixedAsset") ||
-            (v == "BalanceSheet" && !IsIncomeStatement(type)) || (v == "IncomeAndExpense" && IsIncomeStatement(type)) ||
-            (v == "OrdinaryIncomeAndExpense" && (type == "Income" || type == "Expense" || type == "CostOfGoodsSold")) ||
-            (v == "Asset" && (type == "Bank" || type == "AccountsReceivable" || type == "OtherCurrentAsset" ||
-                              type == "FixedAsset" || type == "OtherAsset")) ||
-            (v == "Liability" && (type == "AccountsPayable" || type == "CreditCard" || type == "OtherCurrentLiability" ||
-                                  type == "LongTermLiability")) ||
-            (v == "Customer" && type == "Customer") || (v == "Vendor" && type == "Vendor");
+      hit = hit || TypeMatches(v, type);
     } else if (n == "FullName") {
       any = true;
       hit = hit || platform::IEquals(v, name);
