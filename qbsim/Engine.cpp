@@ -360,54 +360,70 @@ void Engine::Refresh() {
   now_ = NowSeconds();
 }
 
+// The request families answered by their request's name alone, each by its
+// handler; the list and transaction types' queries, adds and mods are found
+// by their type's name in Dispatch.
+const Engine::Family Engine::kFamilies[] = {
+    {"HostQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return OneRecord(rq, e.HostQuery()); }},
+    {"CompanyQueryRq", [](Engine& e, pugi::xml_node rq, const std::string& n) { return OneRecord(rq, e.SingleQuery(rq, n)); }},
+    {"PreferencesQueryRq", [](Engine& e, pugi::xml_node rq, const std::string& n) { return OneRecord(rq, e.SingleQuery(rq, n)); }},
+    {"CompanyActivityQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return OneRecord(rq, e.CompanyActivityQuery(rq)); }},
+    {"ClearedStatusModRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.ClearedStatusMod(rq); }},
+    {"ListDelRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.ListDel(rq); }},
+    {"TxnDelRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.TxnDel(rq); }},
+    {"TxnVoidRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.TxnVoid(rq); }},
+    {"ListDeletedQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DeletedQuery(rq, true); }},
+    {"TxnDeletedQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DeletedQuery(rq, false); }},
+    {"TransactionQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.TransactionQuery(rq); }},
+    {"BillToPayQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return BillToPayQuery(e.file_, rq); }},
+    {"DataExtDefQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtDefQuery(rq); }},
+    {"DataExtDefAddRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtDefAdd(rq); }},
+    {"DataExtDefModRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtDefMod(rq); }},
+    {"DataExtDefDelRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtDefDel(rq); }},
+    {"DataExtAddRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtWrite(rq, false); }},
+    {"DataExtModRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtWrite(rq, false); }},
+    {"DataExtDelRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.DataExtWrite(rq, true); }},
+    {"ListDisplayAddRq", [](Engine&, pugi::xml_node, const std::string&) { return Answer{}; }},
+    {"ListDisplayModRq", [](Engine&, pugi::xml_node, const std::string&) { return Answer{}; }},
+    {"TxnDisplayAddRq", [](Engine&, pugi::xml_node, const std::string&) { return Answer{}; }},
+    {"TxnDisplayModRq", [](Engine&, pugi::xml_node, const std::string&) { return Answer{}; }},
+    {"ReceivePaymentToDepositQueryRq", [](Engine& e, pugi::xml_node rq, const std::string&) { return e.ToDepositQuery(rq); }},
+};
+
+// Payments waiting in undeposited funds, in their summary form, from the
+// index the company file keeps of them and of what each deposit holds.
+Answer Engine::ToDepositQuery(pugi::xml_node rq) {
+  if (IsContinue(rq)) return ContinueIterator(rq);
+  std::vector<std::int64_t> rowids;
+  Stmt s(file_.db(), "SELECT rowid FROM to_deposit WHERE deposited=0 ORDER BY rowid");
+  while (s.Step()) rowids.push_back(s.Int(0));
+  return Page(rq, std::move(rowids), Shape{}, Render::ToDeposit);
+}
+
+// A login without vendors and employees sees the other names of an entity
+// query, with a warning.
+Answer Engine::EntityQuery(pugi::xml_node rq, std::vector<const TypeInfo*> types) {
+  std::erase_if(types, [](const TypeInfo* t) {
+    return std::string_view(t->name) != "Customer" && std::string_view(t->name) != "OtherName";
+  });
+  Answer a = Query(rq, types);
+  if (a.code == 0 || a.code == 1) {
+    a.code = 3260;
+    a.severity = "Warn";
+    a.message = StatusMessageFor(3260);
+  }
+  return a;
+}
+
 Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   std::string_view n = name;
-  if (n == "HostQueryRq") return OneRecord(rq, HostQuery());
-  if (n == "CompanyQueryRq" || n == "PreferencesQueryRq") return OneRecord(rq, SingleQuery(rq, name));
-  if (n == "CompanyActivityQueryRq") return OneRecord(rq, CompanyActivityQuery(rq));
-  if (n == "ClearedStatusModRq") return ClearedStatusMod(rq);
-  if (n == "ListDelRq") return ListDel(rq);
-  if (n == "TxnDelRq") return TxnDel(rq);
-  if (n == "TxnVoidRq") return TxnVoid(rq);
-  if (n == "ListDeletedQueryRq") return DeletedQuery(rq, true);
-  if (n == "TxnDeletedQueryRq") return DeletedQuery(rq, false);
-  if (n == "TransactionQueryRq") return TransactionQuery(rq);
-  if (n == "BillToPayQueryRq") return BillToPayQuery(file_, rq);
-  if (n == "DataExtDefQueryRq") return DataExtDefQuery(rq);
-  if (n == "DataExtDefAddRq") return DataExtDefAdd(rq);
-  if (n == "DataExtDefModRq") return DataExtDefMod(rq);
-  if (n == "DataExtDefDelRq") return DataExtDefDel(rq);
-  if (n == "DataExtAddRq" || n == "DataExtModRq") return DataExtWrite(rq, false);
-  if (n == "DataExtDelRq") return DataExtWrite(rq, true);
-  if (n == "ListDisplayAddRq" || n == "ListDisplayModRq" || n == "TxnDisplayAddRq" ||
-      n == "TxnDisplayModRq")
-    return Answer{};
+  for (const Family& f : kFamilies)
+    if (n == f.request) return f.handle(*this, rq, name);
   for (auto r : kReportRequests)
     if (n == r) return ReportQuery(rq, name);
-  if (n == "ReceivePaymentToDepositQueryRq") {
-    // Payments waiting in undeposited funds, in their summary form, from the
-    // index the company file keeps of them and of what each deposit holds.
-    if (IsContinue(rq)) return ContinueIterator(rq);
-    std::vector<std::int64_t> rowids;
-    Stmt s(file_.db(), "SELECT rowid FROM to_deposit WHERE deposited=0 ORDER BY rowid");
-    while (s.Step()) rowids.push_back(s.Int(0));
-    return Page(rq, std::move(rowids), Shape{}, Render::ToDeposit);
-  }
   if (EndsWith(n, "QueryRq")) {
     auto types = QueryTypes(n.substr(0, n.size() - 7));
-    if (n == "EntityQueryRq" && file_.Meta("vendor_employee_access") == "none") {
-      // A login without vendors and employees sees the rest, with a warning.
-      std::erase_if(types, [](const TypeInfo* t) {
-        return std::string_view(t->name) != "Customer" && std::string_view(t->name) != "OtherName";
-      });
-      Answer a = Query(rq, types);
-      if (a.code == 0 || a.code == 1) {
-        a.code = 3260;
-        a.severity = "Warn";
-        a.message = StatusMessageFor(3260);
-      }
-      return a;
-    }
+    if (n == "EntityQueryRq" && file_.Meta("vendor_employee_access") == "none") return EntityQuery(rq, std::move(types));
     if (!types.empty()) return Query(rq, types);
   }
   if (EndsWith(n, "AddRq")) {

@@ -115,6 +115,15 @@ class Engine {
   bool Online() const { return online_; }
 
  private:
+  // A request family answered by its request's name: its handler.
+  struct Family {
+    const char* request;
+    Answer (*handle)(Engine&, pugi::xml_node rq, const std::string& name);
+  };
+  static const Family kFamilies[];
+  Answer ToDepositQuery(pugi::xml_node rq);
+  Answer EntityQuery(pugi::xml_node rq, std::vector<const TypeInfo*> types);
+
   // The rows a query found (rowids of the table its render reads), answered
   // as its metaData, iterator and MaxReturned ask: the count alone, the
   // records, or the first block of an iterator.
