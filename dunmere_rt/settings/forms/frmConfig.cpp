@@ -388,7 +388,7 @@ void frmConfig::Wire() {
               }));
     }
   for (auto [box, field] : TextBoxes())
-    connect(box, &QLineEdit::textEdited, this, on([field](const QString& t) { *field = S(t); }));
+    connect(box, &QLineEdit::textEdited, this, on([target = field](const QString& t) { *target = S(t); }));
 
   // Scheduler
   connect(fpRefreshRate, &QComboBox::activated, this, on([this, &m](int index) {
