@@ -209,6 +209,138 @@ struct TableColumn {
   bool cutLogged = false;
 };
 
+// The report's columns: header 1 by its title, the others by their title
+// lines; unique among themselves and against the fixed columns.
+struct ReportLayout {
+  std::vector<TableColumn> columns;
+  std::vector<int> fieldOfColumn;  // report column -> field index, -1 for none
+};
+
+ReportLayout LayoutOf(Pavimo60::Report& oRep, bool fixFieldNames) {
+  auto& headers = *oRep.ColumnHeaders();
+  const std::int32_t headerCount = headers.Count();
+  std::vector<std::string> used(std::begin(kFixedColumns), std::end(kFixedColumns));
+  ReportLayout out;
+  out.fieldOfColumn.assign(std::size_t(headerCount) + 1, -1);
+  {
+    std::string first = headers.At(1)->Title;
+    if (first.empty()) first = "Header";
+    std::string name = MakeUniqueFieldName(used, ReplaceSymbolsInName(first, false, fixFieldNames));
+    used.push_back(name);
+    out.fieldOfColumn[1] = 0;
+    out.columns.push_back({name});
+  }
+  for (std::int32_t i = 2; i <= headerCount; ++i) {
+    auto& h = *headers.At(i);
+    std::string joined;
+    for (std::int32_t l = 1; l <= h.TitleLines(); ++l) joined += h.TitleText(l) + " ";
+    std::string name = ReplaceSymbolsInName(joined, false, fixFieldNames);
+    if (name.empty()) continue;
+    name = MakeUniqueFieldName(used, name);
+    used.push_back(name);
+    out.fieldOfColumn[std::size_t(i)] = int(out.columns.size());
+    out.columns.push_back({name});
+  }
+  return out;
+}
+
+// The report's rows into the new table `temp`: the columns, then RowType,
+// RowDataType and RowDataValue; a value longer than a cell is cut, and told
+// once a column.
+void WriteRows(const std::shared_ptr<Connection>& conn, const std::string& temp, const std::string& table,
+               Pavimo60::Report& oRep, ReportLayout& layout) {
+  auto& columns = layout.columns;
+  const int rowTypeField = int(columns.size());
+  const std::int32_t headerCount = oRep.ColumnHeaders()->Count();
+  auto cell = [&](std::size_t field, std::string_view text) -> std::string {
+    if (platform::Utf8Length(text) <= kCellLimit) return std::string(text);
+    if (field < columns.size() && !columns[field].cutLogged) {
+      columns[field].cutLogged = true;
+      WriteLibraryLog(0, "SaveReportData: values of column " + columns[field].name + " of the table " + table +
+                             " were cut to 255 characters");
+    }
+    return platform::Utf8Left(text, kCellLimit);
+  };
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open(temp, conn, platform::ado::adOpenForwardOnly, platform::ado::adLockBatchOptimistic);
+  auto& fields = rs->Fields();
+  auto& rows = *oRep.ReportRows();
+  static constexpr const char* kRowTypes[] = {"", "TEXT", "DATA", "TOTAL", "SUBTOTAL"};
+  for (const auto& row : rows) {
+    rs->AddNew();
+    if (row->RowType >= 1 && row->RowType <= 4) fields.Item(long(rowTypeField)).SetText(kRowTypes[row->RowType]);
+    if (!row->RowDataValue.empty())
+      fields.Item(long(rowTypeField + 2)).SetText(cell(columns.size() + 2, row->RowDataValue));
+    if (!row->RowDataType.empty())
+      fields.Item(long(rowTypeField + 1)).SetText(cell(columns.size() + 1, row->RowDataType));
+    if (row->RowType == Pavimo60::qbRptRowTypeText) {
+      fields.Item(0).SetText(cell(0, row->Text));
+      continue;
+    }
+    if (!row->HasCells()) continue;
+    for (const auto& c : row->Columns()) {
+      if (c->ID < 1 || c->ID > headerCount) continue;
+      int f = layout.fieldOfColumn[std::size_t(c->ID)];
+      if (f < 0) continue;
+      fields.Item(long(f)).SetText(cell(std::size_t(f), CleanCellText(c->Text)));
+    }
+  }
+  rs->UpdateBatch();
+  rs->Close();
+}
+
+// The complete table `temp` takes the place of `table`: in the transaction
+// on the Access kind; on the servers, which commit DDL by themselves, after
+// the rows' commit, by renames that leave one of the two under the name at
+// every moment. `built` goes false once the new table has the name.
+void ReplaceTable(Connection& conn, DatabaseKind kind, bool ddlInTransaction, const std::string& temp,
+                  const std::string& table, bool& built) {
+  const bool exists = conn.TableExists(table);
+  if (ddlInTransaction) {
+    if (exists) conn.Execute("DROP TABLE " + conn.QuoteIdentifier(table));
+    {
+      LegacyRename legacy(conn);
+      RenameTable(conn, temp, table);
+    }
+    conn.CommitTrans();
+    built = false;
+  } else {
+    conn.CommitTrans();
+    if (!exists) {
+      RenameTable(conn, temp, table);
+      built = false;
+    } else {
+      const std::string old = FreeTableName(conn, "old");
+      if (kind == DatabaseKind::MySQL) {
+        // Both renames in one statement: the old table or the new one is
+        // there under the name at every moment, never neither.
+        conn.Execute("RENAME TABLE " + conn.QuoteIdentifier(table) + " TO " + conn.QuoteIdentifier(old) + ", " +
+                      conn.QuoteIdentifier(temp) + " TO " + conn.QuoteIdentifier(table));
+      } else {
+        RenameTable(conn, table, old);
+        try {
+          RenameTable(conn, temp, table);
+        } catch (...) {
+          try {
+            RenameTable(conn, old, table);
+          } catch (...) {
+            // the rename's own failure is the one the caller sees
+          }
+          throw;
+        }
+      }
+      built = false;
+      try {
+        conn.Execute("DROP TABLE " + conn.QuoteIdentifier(old));
+      } catch (const platform::ComponentError& e) {
+        // The report is in place; the old rows stay under the aside name.
+        WriteLibraryLog(e.Number, "SaveReportData: the old table " + table + " was kept as " + old + ": " +
+                                      e.Description);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string PvDatabase::CheckReportTableName(const std::string& reportTableName,
@@ -243,34 +375,8 @@ std::int32_t PvDatabase::SaveReportData(const std::string& reportTableName, Pavi
     if (!platform::Trim(reportTableName).empty()) cleaned = ReplaceSymbolsInName(reportTableName, true, fixFieldNames);
     table = CheckReportTableName(reportTableName, conn);
     const auto kind = conn->Kind();
-
-    // The columns: header 1 by its title, the others by their title lines;
-    // unique among themselves and against the fixed columns.
-    auto& headers = *oRep.ColumnHeaders();
-    const std::int32_t headerCount = headers.Count();
-    std::vector<std::string> used(std::begin(kFixedColumns), std::end(kFixedColumns));
-    std::vector<int> fieldOfColumn(std::size_t(headerCount) + 1, -1);  // report column -> field index
-    std::vector<TableColumn> columns;
-    {
-      std::string first = headers.At(1)->Title;
-      if (first.empty()) first = "Header";
-      std::string name = MakeUniqueFieldName(used, ReplaceSymbolsInName(first, false, fixFieldNames));
-      used.push_back(name);
-      fieldOfColumn[1] = 0;
-      columns.push_back({name});
-    }
-    for (std::int32_t i = 2; i <= headerCount; ++i) {
-      auto& h = *headers.At(i);
-      std::string joined;
-      for (std::int32_t l = 1; l <= h.TitleLines(); ++l) joined += h.TitleText(l) + " ";
-      std::string name = ReplaceSymbolsInName(joined, false, fixFieldNames);
-      if (name.empty()) continue;
-      name = MakeUniqueFieldName(used, name);
-      used.push_back(name);
-      fieldOfColumn[std::size_t(i)] = int(columns.size());
-      columns.push_back({name});
-    }
-    const int rowTypeField = int(columns.size());
+    ReportLayout layout = LayoutOf(oRep, fixFieldNames);
+    const auto& columns = layout.columns;
 
     temp = FreeTableName(*conn, "new");
     std::string create = "CREATE TABLE " + conn->QuoteIdentifier(temp) + " (";
@@ -286,87 +392,8 @@ std::int32_t PvDatabase::SaveReportData(const std::string& reportTableName, Pavi
     built = true;
     if (!ddlInTransaction) conn->BeginTrans();
 
-    auto cell = [&](std::size_t field, std::string_view text) -> std::string {
-      if (platform::Utf8Length(text) <= kCellLimit) return std::string(text);
-      if (field < columns.size() && !columns[field].cutLogged) {
-        columns[field].cutLogged = true;
-        WriteLibraryLog(0, "SaveReportData: values of column " + columns[field].name + " of the table " + table +
-                               " were cut to 255 characters");
-      }
-      return platform::Utf8Left(text, kCellLimit);
-    };
-    auto rs = platform::ado::Recordset::Create();
-    rs->Open(temp, conn, platform::ado::adOpenForwardOnly, platform::ado::adLockBatchOptimistic);
-    auto& fields = rs->Fields();
-    auto& rows = *oRep.ReportRows();
-    static constexpr const char* kRowTypes[] = {"", "TEXT", "DATA", "TOTAL", "SUBTOTAL"};
-    for (const auto& row : rows) {
-      rs->AddNew();
-      if (row->RowType >= 1 && row->RowType <= 4) fields.Item(long(rowTypeField)).SetText(kRowTypes[row->RowType]);
-      if (!row->RowDataValue.empty())
-        fields.Item(long(rowTypeField + 2)).SetText(cell(columns.size() + 2, row->RowDataValue));
-      if (!row->RowDataType.empty())
-        fields.Item(long(rowTypeField + 1)).SetText(cell(columns.size() + 1, row->RowDataType));
-      if (row->RowType == Pavimo60::qbRptRowTypeText) {
-        fields.Item(0).SetText(cell(0, row->Text));
-        continue;
-      }
-      if (!row->HasCells()) continue;
-      for (const auto& c : row->Columns()) {
-        if (c->ID < 1 || c->ID > headerCount) continue;
-        int f = fieldOfColumn[std::size_t(c->ID)];
-        if (f < 0) continue;
-        fields.Item(long(f)).SetText(cell(std::size_t(f), CleanCellText(c->Text)));
-      }
-    }
-    rs->UpdateBatch();
-    rs->Close();
-
-    // The complete table replaces the old one.
-    const bool exists = conn->TableExists(table);
-    if (ddlInTransaction) {
-      if (exists) conn->Execute("DROP TABLE " + conn->QuoteIdentifier(table));
-      {
-        LegacyRename legacy(*conn);
-        RenameTable(*conn, temp, table);
-      }
-      conn->CommitTrans();
-      built = false;
-    } else {
-      conn->CommitTrans();
-      if (!exists) {
-        RenameTable(*conn, temp, table);
-        built = false;
-      } else {
-        const std::string old = FreeTableName(*conn, "old");
-        if (kind == DatabaseKind::MySQL) {
-          // Both renames in one statement: the old table or the new one is
-          // there under the name at every moment, never neither.
-          conn->Execute("RENAME TABLE " + conn->QuoteIdentifier(table) + " TO " + conn->QuoteIdentifier(old) + ", " +
-                        conn->QuoteIdentifier(temp) + " TO " + conn->QuoteIdentifier(table));
-        } else {
-          RenameTable(*conn, table, old);
-          try {
-            RenameTable(*conn, temp, table);
-          } catch (...) {
-            try {
-              RenameTable(*conn, old, table);
-            } catch (...) {
-              // the rename's own failure is the one the caller sees
-            }
-            throw;
-          }
-        }
-        built = false;
-        try {
-          conn->Execute("DROP TABLE " + conn->QuoteIdentifier(old));
-        } catch (const platform::ComponentError& e) {
-          // The report is in place; the old rows stay under the aside name.
-          WriteLibraryLog(e.Number, "SaveReportData: the old table " + table + " was kept as " + old + ": " +
-                                        e.Description);
-        }
-      }
-    }
+    WriteRows(conn, temp, table, oRep, layout);
+    ReplaceTable(*conn, kind, ddlInTransaction, temp, table, built);
     if (conn->State() == platform::ado::adStateOpen) conn->Close();
     return 0;
   } catch (const platform::ComponentError& e) {
