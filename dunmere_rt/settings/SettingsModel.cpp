@@ -367,6 +367,83 @@ RefreshTableSelection& SettingsModel::SelectTables() {
 
 bool SettingsModel::AnyRefreshTableSelected() { return SelectTables().AnyTableTicked(); }
 
+namespace {
+
+// Every registry change a save makes, in one list: the old settings stay
+// whole until all of it is applied. False (the user told) when a value
+// cannot be stored.
+bool SettingsChanges(SettingsModel& m, std::vector<reg::Change>& changes, OleDate& startTime) {
+  auto& g = G();
+  auto set = [&](std::string_view name, const std::string& text) {
+    changes.push_back({reg::Change::Kind::SetValue, Key(), std::string(name),
+                       modRegistry::StoredText(Key(), name, text)});
+  };
+  auto tick = [](bool b) { return std::string(b ? "1" : "0"); };
+  auto option = [](bool b) { return std::string(b ? "True" : "False"); };
+
+  try {
+    // The scheduled databases replace the old list in the same change.
+    changes.push_back({reg::Change::Kind::DeleteTree, SettingsModel::DatabasesKey(), {}, {}});
+    changes.push_back({reg::Change::Kind::CreateKey, SettingsModel::DatabasesKey(), {}, {}});
+    int counter = 0;
+    for (auto& row : m.vaSpread1.Rows()) {
+      if (row.path.empty()) continue;
+      std::string name = row.ticked ? "Active" : "Database" + platform::IntToText(++counter);
+      changes.push_back(
+          {reg::Change::Kind::SetValue, SettingsModel::DatabasesKey(), name, reg::Value::Text(row.path)});
+    }
+    set("Filter-CustFromName", m.txtFromName);
+    set("Filter-CustToName", m.txtToName);
+    set("Filter-ItemFromName", m.txtItemfrom);
+    set("Filter-ItemToName", m.txtItemto);
+    if (m.optGetall) {
+      set("Filter-TransactionAll", "True");
+    } else {
+      set("Filter-TransactionAll", "False");
+      set("Filter-Transaction-StartDate", m.DTPsdate.ToIsoDate());
+      set("Filter-Transaction-EndDate", m.DTPedate.ToIsoDate());
+      set("Filter-Transaction-UseModifiedDate", option(m.optModifiedDate));
+    }
+    set("Mistrel", tick(m.ckMistrel));
+    set("TaskBar", tick(m.chkTaskbar));
+    set("FirstTimeRefreshed", "true");
+    set("AutoRun", platform::IntToText(m.chkAutoRun));
+    set("OverWrite", option(m.optOverwrite));
+    std::string kind;
+    if (!m.chkDBRefresh) {
+      kind = m.optAccess ? "Access" : m.optMySQL ? "MySql" : m.optSQLServer ? "SQLServer" : m.optOracle ? "Oracle" : "";
+    } else {
+      // The Oracle choice is stored as well: the kind the user scheduled.
+      kind = m.optScheduleAccessDb   ? "Access"
+             : m.optScheduleMySqlDb  ? "MySql"
+             : m.optScheduleSqlDb    ? "SQLServer"
+             : m.optScheduleOracleDb ? "Oracle"
+                                     : "";
+      set("RefreshAllTable", option(m.optAllTable));
+    }
+    if (!kind.empty()) set("Database", kind);
+    if (m.fpRefreshRate >= 0 && m.fpRefreshRate < int(RefreshRateEntries().size())) {
+      set("RefreshRate", platform::IntToText(m.fpRefreshRate));
+      set("TimeinMin", RefreshRateEntries()[std::size_t(m.fpRefreshRate)]);
+    }
+    startTime = ParseTime(TimeText(m.dtpStartTime)).value_or(OleDate());
+    set("StartTime", TimeText(m.dtpStartTime));
+    set("RefreshMultiplier", platform::IntToText(g.gRefreshMinutes));
+    set("StoredDate", platform::Clock::NowDate().ToIsoDate());
+    set("DoRefresh", tick(m.chkDBRefresh));
+    set("ShowInSysTray", m.chkShowTaskBarWin ? "true" : "false");
+    set("ALERTFILESIZE", m.chkFileSizeAlert ? "SHOW" : "DONTSHOW");
+    set("Show2003", tick(m.chk2003));
+    set("CompanyPath", g.gCompanyPath);
+  } catch (const platform::ComponentError& e) {
+    Ui().MsgBox(e.Description, mb::kCritical);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int SettingsModel::SaveConfig() {
   auto& g = G();
   if (!refused_.empty()) {
@@ -376,71 +453,8 @@ int SettingsModel::SaveConfig() {
   if (!ValidateSettings()) return 1;
 
   std::vector<reg::Change> changes;
-  auto set = [&](std::string_view name, const std::string& text) {
-    changes.push_back({reg::Change::Kind::SetValue, Key(), std::string(name),
-                       modRegistry::StoredText(Key(), name, text)});
-  };
-  auto tick = [](bool b) { return std::string(b ? "1" : "0"); };
-  auto option = [](bool b) { return std::string(b ? "True" : "False"); };
-
   OleDate startTime;
-  try {
-    // The scheduled databases replace the old list in the same change.
-    changes.push_back({reg::Change::Kind::DeleteTree, DatabasesKey(), {}, {}});
-    changes.push_back({reg::Change::Kind::CreateKey, DatabasesKey(), {}, {}});
-    int counter = 0;
-    for (auto& row : vaSpread1.Rows()) {
-      if (row.path.empty()) continue;
-      std::string name = row.ticked ? "Active" : "Database" + platform::IntToText(++counter);
-      changes.push_back({reg::Change::Kind::SetValue, DatabasesKey(), name, reg::Value::Text(row.path)});
-    }
-    set("Filter-CustFromName", txtFromName);
-    set("Filter-CustToName", txtToName);
-    set("Filter-ItemFromName", txtItemfrom);
-    set("Filter-ItemToName", txtItemto);
-    if (optGetall) {
-      set("Filter-TransactionAll", "True");
-    } else {
-      set("Filter-TransactionAll", "False");
-      set("Filter-Transaction-StartDate", DTPsdate.ToIsoDate());
-      set("Filter-Transaction-EndDate", DTPedate.ToIsoDate());
-      set("Filter-Transaction-UseModifiedDate", option(optModifiedDate));
-    }
-    set("Mistrel", tick(ckMistrel));
-    set("TaskBar", tick(chkTaskbar));
-    set("FirstTimeRefreshed", "true");
-    set("AutoRun", platform::IntToText(chkAutoRun));
-    set("OverWrite", option(optOverwrite));
-    std::string kind;
-    if (!chkDBRefresh) {
-      kind = optAccess ? "Access" : optMySQL ? "MySql" : optSQLServer ? "SQLServer" : optOracle ? "Oracle" : "";
-    } else {
-      // The Oracle choice is stored as well: the kind the user scheduled.
-      kind = optScheduleAccessDb ? "Access"
-             : optScheduleMySqlDb ? "MySql"
-             : optScheduleSqlDb   ? "SQLServer"
-             : optScheduleOracleDb ? "Oracle"
-                                   : "";
-      set("RefreshAllTable", option(optAllTable));
-    }
-    if (!kind.empty()) set("Database", kind);
-    if (fpRefreshRate >= 0 && fpRefreshRate < int(RefreshRateEntries().size())) {
-      set("RefreshRate", platform::IntToText(fpRefreshRate));
-      set("TimeinMin", RefreshRateEntries()[std::size_t(fpRefreshRate)]);
-    }
-    startTime = ParseTime(TimeText(dtpStartTime)).value_or(OleDate());
-    set("StartTime", TimeText(dtpStartTime));
-    set("RefreshMultiplier", platform::IntToText(g.gRefreshMinutes));
-    set("StoredDate", platform::Clock::NowDate().ToIsoDate());
-    set("DoRefresh", tick(chkDBRefresh));
-    set("ShowInSysTray", chkShowTaskBarWin ? "true" : "false");
-    set("ALERTFILESIZE", chkFileSizeAlert ? "SHOW" : "DONTSHOW");
-    set("Show2003", tick(chk2003));
-    set("CompanyPath", g.gCompanyPath);
-  } catch (const platform::ComponentError& e) {
-    Ui().MsgBox(e.Description, mb::kCritical);
-    return 1;
-  }
+  if (!SettingsChanges(*this, changes, startTime)) return 1;
 
   // Start with the desktop session: the autostart entry first, so that a
   // failure of either step leaves the old state of both.
