@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 
 #include "platform/qbxmlrp/RequestProcessor.h"
 #include "platform/runtime/Clock.h"
@@ -263,7 +262,6 @@ CompanyFile::CompanyFile(std::string path, std::unique_ptr<Db> db)
     : path_(std::move(path)), db_(std::move(db)) {}
 
 namespace {
-std::mutex g_openMu;
 // One connection per thread and file.
 thread_local std::map<std::string, std::weak_ptr<CompanyFile>> t_open;
 
