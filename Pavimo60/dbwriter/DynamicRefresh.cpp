@@ -13,6 +13,7 @@
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/pvErrors.h"
+#include "Pavimo60/session/Invariant.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/Text.h"
@@ -23,25 +24,125 @@ using namespace detail;
 
 namespace detail {
 
-bool CollectsReferences(const WriterState& st) {
+// The records to fetch, each with the tables whose writes asked for it: a
+// fetch that fails fails those tables.
+struct IdSet {
+  std::vector<std::string> ids;
+  std::unordered_map<std::string, std::vector<std::string>> askedBy;
+  void Add(const std::string& id, const std::string& table) {
+    if (id.empty()) return;
+    auto [it, added] = askedBy.try_emplace(id);
+    if (added) ids.push_back(id);
+    if (std::find(it->second.begin(), it->second.end(), table) == it->second.end()) it->second.push_back(table);
+  }
+};
+
+// The history row of a table whose records asked for others waits for the
+// pass to fetch them: written when it did, left as it was when a fetch
+// failed (or the pass never completed), so the next refresh reads the table
+// again and asks again.
+struct HeldHistory {
+  std::string table;
+  platform::OleDate date;
+  std::string askedBy;
+  std::shared_ptr<platform::ado::Connection> conn;
+};
+
+// A pass of the dynamic refresh. Made by the thread's first begin, emptied
+// by each begin after it, ended with the thread's session; its flags go
+// begun (it exists) -> running (while ProcessDynamicRefresh fetches) ->
+// completed, until the next begin.
+struct RefreshPass {
+  bool running = false;
+  // Writes after a completion still remember (a second completion fetches
+  // again), but their history rows no longer wait for a completion that may
+  // never come.
+  bool completed = false;
+  IdSet entities, items;
+  // The transactions to fetch again, by their catalogue row (the types it
+  // marks as fetched again when applied to or linked), in catalogue order.
+  std::map<const RecordType*, IdSet> refetch;
+  std::vector<HeldHistory> held;
+  // The rows a table load's calls held: they wait for the load first.
+  std::vector<HeldHistory> heldInLoad;
+  // The tables the last completion failed, each with its reason.
+  std::vector<std::pair<std::string, std::string>> failures;
+  // The call running, set as it begins: whether it remembers, the table it
+  // writes (lower case), and whether its records asked for any record.
+  struct Call {
+    bool collecting = false;
+    std::string table;
+    bool referred = false;
+  } call;
+};
+
+namespace {
+
+// The pass a collector adds to: only a call that remembers has one, and
+// never one the pass itself runs (its fetches would add to the sets it walks).
+RefreshPass* Collecting(WriterState& st) {
+  RefreshPass* pass = st.pass.get();
+  if (!pass || !pass->call.collecting) return nullptr;
+  PV_INVARIANT(!pass->running);
+  return pass;
+}
+
+}  // namespace
+
+bool PassRunning(const WriterState& st) { return st.pass && st.pass->running; }
+
+void BeginCallForPass(WriterState& st, std::string_view table) {
+  if (!st.pass) return;
   auto& s = SessionState::Current();
-  return s.DatabaseRecursiveUpdates && st.passBegun && !st.passRunning && s.DatabaseMode == voDatabaseModeUpdate;
+  st.pass->call = {s.DatabaseRecursiveUpdates && !st.pass->running && s.DatabaseMode == voDatabaseModeUpdate,
+                   std::string(table), false};
+}
+
+bool HoldHistoryForPass(WriterState& st, const std::string& table, OleDate modified) {
+  RefreshPass* pass = st.pass.get();
+  if (!pass) return false;
+  const auto named = [&](const HeldHistory& h) { return h.table == table; };
+  const bool heldInLoad = st.inLoad && std::any_of(pass->heldInLoad.begin(), pass->heldInLoad.end(), named);
+  if (!(pass->call.collecting && pass->call.referred && !pass->completed) && !heldInLoad) return false;
+  auto& held = st.inLoad ? pass->heldInLoad : pass->held;
+  HeldHistory row{table, modified, pass->call.table, st.conn};
+  if (auto it = std::find_if(held.begin(), held.end(), named); it != held.end())
+    *it = std::move(row);
+  else
+    held.push_back(std::move(row));
+  return true;
+}
+
+void EndCallForPass(WriterState& st) {
+  if (st.pass) st.pass->call = {};
+}
+
+void EndLoadForPass(WriterState& st, bool completed) {
+  RefreshPass* pass = st.pass.get();
+  if (!pass) return;
+  if (completed)
+    for (auto& h : pass->heldInLoad) {
+      std::erase_if(pass->held, [&](const HeldHistory& o) { return o.table == h.table; });
+      pass->held.push_back(std::move(h));
+    }
+  pass->heldInLoad.clear();
 }
 
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref) {
-  if (!st.collecting) return;
+  RefreshPass* pass = Collecting(st);
+  if (!pass) return;
   std::string_view n = ref.name();
   if (n == "CustomerRef" || n == "VendorRef") {
     if (WrittenTableHas(owner, kNamesNotFollowed)) return;
     std::string id = ref.child("ListID").text().get();
     if (id.empty()) return;
-    st.entities.Add(id + ":" + ref.child("FullName").text().get(), st.callTable);
-    st.callReferred = true;
+    pass->entities.Add(id + ":" + ref.child("FullName").text().get(), pass->call.table);
+    pass->call.referred = true;
   } else if (n == "ItemRef") {
     std::string id = ref.child("ListID").text().get();
     if (id.empty()) return;
-    st.items.Add(id, st.callTable);
-    st.callReferred = true;
+    pass->items.Add(id, pass->call.table);
+    pass->call.referred = true;
   }
 }
 
@@ -49,19 +150,21 @@ void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node r
 // bills (bill payments) it pays; the types the catalogue marks are fetched
 // again.
 void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied) {
-  if (!st.collecting) return;
+  RefreshPass* pass = Collecting(st);
+  if (!pass) return;
   const RecordType* paid = FindRecordType(std::string_view(applied.child("TxnType").text().get()));
   if (paid && paid->Has(kRefetchWhenApplied)) {
-    st.refetch[paid].Add(applied.child("TxnID").text().get(), st.callTable);
-    st.callReferred = true;
+    pass->refetch[paid].Add(applied.child("TxnID").text().get(), pass->call.table);
+    pass->call.referred = true;
   }
 }
 
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType) {
-  if (!st.collecting) return;
+  RefreshPass* pass = Collecting(st);
+  if (!pass) return;
   if (const RecordType* linked = FindRecordType(txnType); linked && linked->Has(kRefetchWhenLinked)) {
-    st.refetch[linked].Add(txnId, st.callTable);
-    st.callReferred = true;
+    pass->refetch[linked].Add(txnId, pass->call.table);
+    pass->call.referred = true;
   }
 }
 
@@ -129,12 +232,12 @@ std::string RefusalOf(const std::shared_ptr<pvErrors>& errors) {
 }
 
 // The tables of the pass that a fetch failed, each with the first reason.
-void FailTables(WriterState& st, const std::vector<std::string>& tables, const std::string& what,
+void FailTables(RefreshPass& pass, const std::vector<std::string>& tables, const std::string& what,
                 const std::string& reason) {
   for (const auto& t : tables) {
     bool known = false;
-    for (const auto& f : st.passFailures) known = known || f.first == t;
-    if (!known) st.passFailures.emplace_back(t, what + " could not be fetched from QuickBooks: " + reason);
+    for (const auto& f : pass.failures) known = known || f.first == t;
+    if (!known) pass.failures.emplace_back(t, what + " could not be fetched from QuickBooks: " + reason);
   }
 }
 
@@ -143,7 +246,7 @@ void FailTables(WriterState& st, const std::vector<std::string>& tables, const s
 // whose records asked for it; the pass goes on with the next fetch, so the
 // other tables still come level. `fetch` answers the refusal it met, if any.
 template <class F>
-void Attempt(WriterState& st, const std::vector<std::string>& askers, const std::string& what, F&& fetch) {
+void Attempt(RefreshPass& pass, const std::vector<std::string>& askers, const std::string& what, F&& fetch) {
   std::string reason;
   try {
     reason = fetch();
@@ -152,11 +255,11 @@ void Attempt(WriterState& st, const std::vector<std::string>& askers, const std:
   } catch (const std::exception& e) {
     reason = e.what();
   }
-  if (!reason.empty()) FailTables(st, askers, what, reason);
+  if (!reason.empty()) FailTables(pass, askers, what, reason);
 }
 
 // The tables that asked for any of the IDs of a set.
-std::vector<std::string> AskersOf(const WriterState::IdSet& set, const std::vector<std::string>& ids) {
+std::vector<std::string> AskersOf(const IdSet& set, const std::vector<std::string>& ids) {
   std::vector<std::string> out;
   for (const auto& id : ids) {
     auto it = set.askedBy.find(id);
@@ -251,18 +354,18 @@ std::string Refetch(const RecordType& type, const std::vector<std::string>& ids,
 
 // The history rows that waited for the pass, written for the tables whose
 // fetches all came back; the failed tables keep theirs as they were.
-void WriteHeldHistory(WriterState& st) {
-  auto held = std::move(st.heldHistory);
-  st.heldHistory.clear();
+void WriteHeldHistory(RefreshPass& pass) {
+  auto held = std::move(pass.held);
+  pass.held.clear();
   for (auto& h : held) {
     bool failed = false;
-    for (const auto& f : st.passFailures) failed = failed || f.first == h.askedBy;
+    for (const auto& f : pass.failures) failed = failed || f.first == h.askedBy;
     if (failed || !h.conn) continue;
     try {
       if (h.conn->State() != platform::ado::adStateOpen) h.conn->Open();
       WriteHistoryRow(*h.conn, h.table, h.date);
     } catch (const platform::ComponentError& e) {
-      FailTables(st, {h.askedBy}, "its time of last update", e.Description);
+      FailTables(pass, {h.askedBy}, "its time of last update", e.Description);
     }
   }
 }
@@ -271,25 +374,30 @@ void WriteHeldHistory(WriterState& st) {
 
 void InitDynamicRefresh() {
   auto& st = State();
-  if (!SessionState::Current().DatabaseRecursiveUpdates || st.passRunning) return;
-  st.passBegun = true;
-  st.entities.Clear();
-  st.items.Clear();
-  st.refetch.clear();
+  if (!SessionState::Current().DatabaseRecursiveUpdates || PassRunning(st)) return;
+  if (!st.pass) st.pass = std::make_shared<RefreshPass>();
+  auto& pass = *st.pass;
+  pass.entities = {};
+  pass.items = {};
+  pass.refetch.clear();
   // Tables of a pass that never completed keep their old history rows.
-  st.heldHistory.clear();
-  st.passFailures.clear();
-  st.passCompleted = false;
+  pass.held.clear();
+  pass.failures.clear();
+  pass.completed = false;
 }
 
 RememberedIds Remembered() {
-  auto& st = State();
-  RememberedIds out{st.entities.ids, st.items.ids, {}};
-  for (const auto& [type, set] : st.refetch) out.txns[std::string(type->Key())] = set.ids;
+  const RefreshPass* pass = State().pass.get();
+  if (!pass) return {};
+  RememberedIds out{pass->entities.ids, pass->items.ids, {}};
+  for (const auto& [type, set] : pass->refetch) out.txns[std::string(type->Key())] = set.ids;
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> PassFailures() { return State().passFailures; }
+std::vector<std::pair<std::string, std::string>> PassFailures() {
+  const RefreshPass* pass = State().pass.get();
+  return pass ? pass->failures : std::vector<std::pair<std::string, std::string>>{};
+}
 
 std::string ReadCutNamesAgain() {
   auto& st = State();
@@ -312,19 +420,22 @@ std::string ReadCutNamesAgain() {
 void ProcessDynamicRefresh() {
   auto& s = SessionState::Current();
   auto& st = State();
-  if (!s.DatabaseRecursiveUpdates || s.DatabaseMode != voDatabaseModeUpdate || st.passRunning || !st.passBegun)
-    return;
-  st.passRunning = true;
-  st.passFailures.clear();
+  if (!s.DatabaseRecursiveUpdates || s.DatabaseMode != voDatabaseModeUpdate || !st.pass || st.pass->running) return;
+  // The pass lives as long as the thread's session: the writes of its
+  // fetches neither end nor replace it (a begin while it runs does nothing).
+  RefreshPass& pass = *st.pass;
+  pass.running = true;
+  pass.failures.clear();
   s.DatabaseMode = voDatabaseModeResync;
   // Whatever happens, the pass ends and update mode comes back.
   struct Restore {
     SessionState& s;
     WriterState& st;
+    RefreshPass& pass;
     std::shared_ptr<platform::ado::Connection> sessionConnection;
     bool lent = false;
     ~Restore() {
-      st.passRunning = false;
+      pass.running = false;
       s.DatabaseMode = voDatabaseModeUpdate;
       st.DropConnection();
       if (lent) {
@@ -332,7 +443,7 @@ void ProcessDynamicRefresh() {
         st.lastPath.clear();
       }
     }
-  } restore{s, st, s.adoConnection};
+  } restore{s, st, pass, s.adoConnection};
   // A refresh whose writes were handed their connection (no path) fetches
   // into that connection, lent to the session for the pass.
   if (st.lastPath.empty() && st.lastConnection) {
@@ -345,12 +456,12 @@ void ProcessDynamicRefresh() {
   // job) by FullName from the top down, each vendor by ListID, all through
   // their collections with their custom fields. Employees and other names
   // are not fetched.
-  if (!st.entities.ids.empty()) {
+  if (!pass.entities.ids.empty()) {
     std::vector<std::string> ids;
     std::map<std::string, std::vector<std::string>> keysById;  // ListID -> the remembered texts
     // One name may be remembered under two spellings (records written before
     // and after its rename): it is asked for once.
-    for (auto& e : st.entities.ids) {
+    for (auto& e : pass.entities.ids) {
       std::string id = e.substr(0, e.find(':'));
       if (keysById[id].empty()) ids.push_back(id);
       keysById[id].push_back(e);
@@ -362,16 +473,16 @@ void ProcessDynamicRefresh() {
       customers->SetIncludeDataExtensions(true);
       vendors->SetIncludeDataExtensions(true);
     }
-    Attempt(st, AskersOf(st.entities, st.entities.ids), "the customers and vendors its records name", [&] {
+    Attempt(pass, AskersOf(pass.entities, pass.entities.ids), "the customers and vendors its records name", [&] {
       entities->GetByListIDs(ids, std::string());
       return RefusalOf(entities->Errors());
     });
     Lend lend(s, st);
     for (const auto& m : *entities) {
-      const auto askers = AskersOf(st.entities, keysById[m->ListID()]);
+      const auto askers = AskersOf(pass.entities, keysById[m->ListID()]);
       const std::string what = "the name " + m->FullName() + " its records name";
       if (m->ObjectType() == voObjectTypeCustomer) {
-        Attempt(st, askers, what, [&] {
+        Attempt(pass, askers, what, [&] {
           customers->Clear();
           customers->GetByListID(m->ListID(), lend.path);
           std::string refusal = RefusalOf(customers->Errors());
@@ -385,7 +496,7 @@ void ProcessDynamicRefresh() {
           return refusal;
         });
       } else if (m->ObjectType() == voObjectTypeVendor) {
-        Attempt(st, askers, what, [&] {
+        Attempt(pass, askers, what, [&] {
           vendors->GetByListID(m->ListID(), lend.path);
           return RefusalOf(vendors->Errors());
         });
@@ -393,25 +504,28 @@ void ProcessDynamicRefresh() {
     }
   }
   // Items through a collection of their own, custom fields included.
-  if (!st.items.ids.empty()) {
+  if (!pass.items.ids.empty()) {
     auto items = Items::Create();
     if (HasCustomFields()) items->SetIncludeDataExtensions(true);
     Lend lend(s, st);
-    Attempt(st, AskersOf(st.items, st.items.ids), "the items its records name", [&] {
-      items->GetByListIDs(st.items.ids, lend.path);
+    Attempt(pass, AskersOf(pass.items, pass.items.ids), "the items its records name", [&] {
+      items->GetByListIDs(pass.items.ids, lend.path);
       return RefusalOf(items->Errors());
     });
   }
   // The paid and linked transactions through a collection of their own, with
   // lines, links and custom fields, into the database the refresh writes.
-  for (const auto& [type, set] : st.refetch)
-    Attempt(st, AskersOf(set, set.ids), std::string("the ") + platform::ToLower(type->name) + "s its records refer to",
-            [&] { return Refetch(*type, set.ids, st.lastPath); });
-  WriteHeldHistory(st);
-  st.passCompleted = true;
-  if (st.passFailures.empty()) return;
+  for (const auto& entry : pass.refetch) {
+    const RecordType& type = *entry.first;
+    const IdSet& set = entry.second;
+    Attempt(pass, AskersOf(set, set.ids), std::string("the ") + platform::ToLower(type.name) + "s its records refer to",
+            [&] { return Refetch(type, set.ids, st.lastPath); });
+  }
+  WriteHeldHistory(pass);
+  pass.completed = true;
+  if (pass.failures.empty()) return;
   std::string text;
-  for (const auto& [table, reason] : st.passFailures) text += (text.empty() ? "" : " ") + table + ": " + reason + ".";
+  for (const auto& [table, reason] : pass.failures) text += (text.empty() ? "" : " ") + table + ": " + reason + ".";
   if (auto log = s.DBLog) log->LogEntry(kErrRefreshFetchFailed, "ERROR: " + text);
   platform::Raise(kErrRefreshFetchFailed, "Pavimo:ModAccess",
                   "The refresh could not fetch every record its tables refer to; these tables keep their time of "

@@ -27,10 +27,10 @@ std::string Lower(std::string_view s) { return platform::ToLower(s); }
 // keeps, a change of type) is asked for by the table's own refresh, not
 // again for the records a refresh fetches by ID (resynchronise mode) nor in
 // a pass.
-bool OwnRefresh() { return State().mode == voDatabaseModeUpdate && !State().passRunning; }
+bool OwnRefresh() { return State().mode == voDatabaseModeUpdate && !PassRunning(State()); }
 
 bool SweepAllowed() {
-  return TellsDeletions(SessionState::Current().SessionQBXMLVersionNumber) && !State().passRunning;
+  return TellsDeletions(SessionState::Current().SessionQBXMLVersionNumber) && !PassRunning(State());
 }
 
 

@@ -91,6 +91,9 @@ class HashSet64 {
 struct ElementPlans;
 // Which columns of the connection's tables name list records (Renames.cpp).
 struct NameColumns;
+// The records a dynamic refresh fetches and the history rows waiting for it
+// (DynamicRefresh.cpp).
+struct RefreshPass;
 
 struct WriterState {
   // The connection every statement of a call uses, and its kind's rules
@@ -171,10 +174,8 @@ struct WriterState {
   std::string cfSession;
 
   // Set at the start of each call: whether records' custom fields go to the
-  // numbered CustomField columns (qbXML 2.0 on), and whether the references
-  // met are remembered for the dynamic refresh.
+  // numbered CustomField columns (qbXML 2.0 on).
   bool customFieldColumns = false;
-  bool collecting = false;
 
   // What the current record is, for log lines and error texts.
   std::string curRecordId, curName, curType;
@@ -267,50 +268,9 @@ struct WriterState {
   bool loadWritten = false;
   bool loadOverwrites = false;
 
-  // Dynamic refresh.
-  bool passRunning = false;
-  bool passBegun = false;
-  // The records to fetch, each with the tables whose writes asked for it:
-  // a fetch that fails fails those tables.
-  struct IdSet {
-    std::vector<std::string> ids;
-    std::unordered_map<std::string, std::vector<std::string>> askedBy;
-    void Add(const std::string& id, const std::string& table) {
-      if (id.empty()) return;
-      auto [it, added] = askedBy.try_emplace(id);
-      if (added) ids.push_back(id);
-      if (std::find(it->second.begin(), it->second.end(), table) == it->second.end()) it->second.push_back(table);
-    }
-    void Clear() {
-      ids.clear();
-      askedBy.clear();
-    }
-  };
-  // Set when the pass was completed, until a new one begins: writes after it
-  // still remember (a second completion fetches again), but their history
-  // rows no longer wait for a completion that may never come.
-  bool passCompleted = false;
-  // The table of the call running (lower case), and whether its records
-  // asked for a record of the pass.
-  std::string callTable;
-  bool callReferred = false;
-  // The history row of a table whose records asked for others waits for the
-  // pass to fetch them: written when it did, left as it was when a fetch
-  // failed (or the pass never completed), so the next refresh reads the
-  // table again and asks again. Rows of a table load wait for the load too.
-  struct HeldHistory {
-    std::string table;
-    OleDate date;
-    std::string askedBy;
-    std::shared_ptr<Connection> conn;
-  };
-  std::vector<HeldHistory> heldHistory, loadHeldHistory;
-  // The tables the last pass failed, each with its reason.
-  std::vector<std::pair<std::string, std::string>> passFailures;
-  IdSet entities, items;
-  // The transactions to fetch again, by their catalogue row (the types it
-  // marks as fetched again when applied to or linked), in catalogue order.
-  std::map<const RecordType*, IdSet> refetch;
+  // The dynamic refresh's pass (DynamicRefresh.cpp): none until the thread
+  // first begins one.
+  std::shared_ptr<RefreshPass> pass;
 
   // Releases the recordsets of a call; the connection stays as the caller decides.
   void ResetCall() {
@@ -559,8 +519,23 @@ std::optional<OleDate> AskedSince(WriterState& st, const std::string& table);
 void LevelKeptValues(const std::string& tableName);
 
 // --- dynamic refresh (DynamicRefresh.cpp) -----------------------------------
-// Whether the call starting remembers what it refers to (update mode in a pass).
-bool CollectsReferences(const WriterState& st);
+// Whether a pass is fetching what the writes referred to: its writes keep
+// the connection at the end of a call, sweep nothing and ask nothing of
+// what befell records beside their changes.
+bool PassRunning(const WriterState& st);
+// The call starting on `table` (lower case): whether it remembers what its
+// records refer to (update mode in a begun pass that is not running).
+void BeginCallForPass(WriterState& st, std::string_view table);
+// The call ended: what is written after it (a table load's history rows at
+// its end) is neither remembered nor held for it.
+void EndCallForPass(WriterState& st);
+// The history row of a table whose records asked the pass for others waits
+// for the pass (and, inside a table load, for the load first): true when it
+// was held so, and is not to be written now.
+bool HoldHistoryForPass(WriterState& st, const std::string& table, OleDate modified);
+// A table load's end: the rows it held for the pass wait for the pass now
+// (completed), or go with the load (not).
+void EndLoadForPass(WriterState& st, bool completed);
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref);
 void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied);
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType);

@@ -11,6 +11,7 @@
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/session/Invariant.h"
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
@@ -150,27 +151,12 @@ bool TableExists(std::string_view table) {
   return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
 }
 
-// The history row of a table whose records asked the pass for others waits
-// for the pass (and, inside a table load, for the load first).
-void HoldHistory(WriterState& st, const std::string& table, OleDate modified) {
-  if (st.inLoad) std::erase_if(st.pendingHistory, [&](const auto& p) { return p.first == table; });
-  auto& held = st.inLoad ? st.loadHeldHistory : st.heldHistory;
-  for (auto& h : held)
-    if (h.table == table) {
-      h = {table, modified, st.callTable, st.conn};
-      return;
-    }
-  held.push_back({table, modified, st.callTable, st.conn});
-}
-
 void UpdateHistory(std::string table, OleDate modified) {
   auto& st = State();
   if (st.mode == voDatabaseModeResync) return;
   table = Lower(table);
-  const bool heldInLoad = st.inLoad && std::any_of(st.loadHeldHistory.begin(), st.loadHeldHistory.end(),
-                                                     [&](const auto& h) { return h.table == table; });
-  if ((st.collecting && st.callReferred && !st.passCompleted) || heldInLoad) {
-    HoldHistory(st, table, modified);
+  if (HoldHistoryForPass(st, table, modified)) {
+    if (st.inLoad) std::erase_if(st.pendingHistory, [&](const auto& p) { return p.first == table; });
     return;
   }
   if (st.inLoad) {
@@ -585,6 +571,7 @@ struct RunningGuard {
   explicit RunningGuard(WriterState& s) : st(s) { st.running = true; }
   ~RunningGuard() {
     st.running = false;
+    EndCallForPass(st);
     st.ResetCall();
   }
 };
@@ -630,7 +617,7 @@ void ClearLoad(WriterState& st) {
   st.loadOwn = false;
   st.loadConn.reset();
   st.pendingHistory.clear();
-  st.loadHeldHistory.clear();
+  EndLoadForPass(st, false);
   st.recordsWritten.Clear();
   st.loggedCut.clear();
   st.loggedMissing.clear();
@@ -645,6 +632,9 @@ void ClearLoad(WriterState& st) {
 
 void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::string& tableName) {
   auto& st = State();
+  // A load begins and ends between calls: a call's inserters and its
+  // transaction stand on what the load holds.
+  PV_INVARIANT(!st.running);
   if (st.inLoad) platform::Raise(kErrWriterBusy, kSource, "A table load is already running on this thread.");
   if (!connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   if (connection->State() != ado::adStateOpen) connection->Open();
@@ -672,11 +662,13 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
 
 void EndTableLoad(bool completed) {
   auto& st = State();
+  PV_INVARIANT(!st.running);
   if (!st.inLoad) return;
   auto pending = std::move(st.pendingHistory);
   st.pendingHistory.clear();
-  st.inLoad = false;  // the history rows below are written, not kept
-  st.callReferred = false;  // nor held: the rows held for the pass are apart
+  // The history rows below are written, not kept (nor held for a pass: the
+  // calls whose records asked have ended).
+  st.inLoad = false;
   auto conn = st.loadConn;
   bool txn = st.loadTxn;
   bool alive = conn && conn->State() == ado::adStateOpen;
@@ -696,11 +688,7 @@ void EndTableLoad(bool completed) {
     // which keeps nothing of the load.
     if (txn) conn->CommitTrans();
     // The rows the load held for the pass wait for it now.
-    for (auto& h : st.loadHeldHistory) {
-      std::erase_if(st.heldHistory, [&](const WriterState::HeldHistory& o) { return o.table == h.table; });
-      st.heldHistory.push_back(std::move(h));
-    }
-    st.loadHeldHistory.clear();
+    EndLoadForPass(st, true);
   } catch (ComponentError& e) {
     // The record being written is long past: the server's text names the row.
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", st.lastTable, "", "", "");
@@ -716,7 +704,7 @@ void EndTableLoad(bool completed) {
   }
   bool own = st.loadOwn;
   ClearLoad(st);
-  if (!own && !st.passRunning) st.ReleaseConnection();
+  if (!own && !PassRunning(st)) st.ReleaseConnection();
 }
 
 std::shared_ptr<ado::Connection> ConnectionFor(std::string databasePath) {
@@ -747,9 +735,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   // Recordsets kept from a load's earlier calls serve only on their connection.
   if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
   st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
-  st.collecting = CollectsReferences(st);
-  st.callTable = lower;
-  st.callReferred = false;
+  BeginCallForPass(st, lower);
   if (!st.inLoad) {
     st.recordsWritten.Clear();
     st.cutNames.clear();
@@ -825,7 +811,7 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   st.recordsExpected = call.recordsExpected;
   WriteCall(st, responseNode, tableName, lastUpdate);
   // The caller's connection stays the caller's.
-  if (!own && !st.passRunning) st.ReleaseConnection();
+  if (!own && !PassRunning(st)) st.ReleaseConnection();
 }
 
 void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::string& tableName,
@@ -860,7 +846,7 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
   }
   // A borrowed connection goes back to its owner; the writer's own file
   // connection stays for the next call on the same file.
-  if (!st.passRunning && !st.ownConnection) st.ReleaseConnection();
+  if (!PassRunning(st) && !st.ownConnection) st.ReleaseConnection();
 }
 
 }  // namespace Pavimo60::modAccess

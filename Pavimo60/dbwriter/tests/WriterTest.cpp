@@ -725,5 +725,31 @@ TEST(WriterNames, QuotingAndDeletedTypes) {
   EXPECT_EQ(modAccess::CleanText("it\xE2\x80\x98s \xCE\xB1? caf\xC3\xA9"), "it's \xCE\xB1? caf\xC3\xA9");
 }
 
+// A table load begins and ends between calls: one begun or ended from a
+// progress handler would take the inserters and the transaction from under
+// the call writing into them. The writer stops there, whatever catches
+// errors around it.
+using WriterDeathTest = WriterTest;
+TEST_F(WriterDeathTest, ATableLoadBegunOrEndedInsideACallStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_DEATH(
+      {
+        auto c = qb_->RecordProcessed2.Connect([&](std::int32_t&, std::int32_t&, bool&) {
+          modAccess::BeginTableLoad(modAccess::ConnectionFor(path_), "invoice");
+        });
+        Write(ManyCustomers(3), "Customer");
+      },
+      "invariant broken.*running");
+  EXPECT_DEATH(
+      {
+        TableLoad load(modAccess::ConnectionFor(path_), "customer");
+        auto c = qb_->RecordProcessed2.Connect([&](std::int32_t&, std::int32_t&, bool&) {
+          modAccess::EndTableLoad(false);
+        });
+        Write(ManyCustomers(3), "Customer");
+      },
+      "invariant broken.*running");
+}
+
 }  // namespace
 }  // namespace Pavimo60
