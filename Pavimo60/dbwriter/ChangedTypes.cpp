@@ -235,11 +235,9 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   }
   for (auto& [table, list] : fromTable) {
     // The name its old row held is the one a rename in the same save is told by.
-    RememberNames(st, table, list);
-    auto before = st.namesBefore.find(table);
-    if (before == st.namesBefore.end()) continue;
-    for (const auto& key : list)
-      if (auto name = before->second.extract(key)) st.namesBefore[typeOf.at(key)].try_emplace(key, std::move(name.mapped()));
+    std::vector<std::pair<std::string, std::string>> moving;
+    for (const auto& key : list) moving.emplace_back(key, typeOf.at(key));
+    RememberNamesMoving(st, table, moving);
   }
   TakeOut(st, misplaced);
   // The index row of a record the call writes into its type's table alone.

@@ -288,9 +288,9 @@ bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids,
   return true;
 }
 
-// One query for the given IDs, its answer written into the table; the
-// refusal it met, empty when it was written.
-std::string Fetch(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
+}  // namespace
+
+std::string detail::FetchAndWrite(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
                   const std::string& table, bool lines) {
   if (ids.empty()) return {};
   auto b = xmlBldr::Create();
@@ -311,6 +311,8 @@ std::string Fetch(const std::string& request, const std::string& idTag, const st
   WriteFetched(response, table);
   return {};
 }
+
+namespace {
 
 // Whether QuickBooks still holds the transaction: one deleted since another
 // named it answers "not found" (500) when asked for alone. An answer that
@@ -334,7 +336,7 @@ bool StillThere(const RecordType& type, const std::string& id) {
 // plain query of the type's request and table when that cannot serve.
 std::string RefetchOnce(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
   std::string refusal;
-  if (!RefetchThrough(type, ids, path, refusal)) return Fetch(type.request, "TxnID", ids, std::string(type.Key()), true);
+  if (!RefetchThrough(type, ids, path, refusal)) return FetchAndWrite(type.request, "TxnID", ids, std::string(type.Key()), true);
   return refusal;
 }
 
@@ -397,24 +399,6 @@ RememberedIds Remembered() {
 std::vector<std::pair<std::string, std::string>> PassFailures() {
   const RefreshPass* pass = State().pass.get();
   return pass ? pass->failures : std::vector<std::pair<std::string, std::string>>{};
-}
-
-std::string ReadCutNamesAgain() {
-  auto& st = State();
-  // A record read again may itself be renamed by it, and its own sub-records
-  // then met cut: one round a level, and names nest only a few levels deep.
-  for (int round = 0; round < 8 && !st.cutNames.empty(); ++round) {
-    auto cut = std::move(st.cutNames);
-    st.cutNames.clear();
-    for (const auto& [table, ids] : cut) {
-      const RecordType* type = FindRecordType(table);
-      if (!type || !*type->request) return "no query of table " + table + " reads its records again";
-      std::string refusal = Fetch(type->request, "ListID", ids, std::string(type->Key()), false);
-      if (!refusal.empty()) return refusal;
-    }
-  }
-  if (!st.cutNames.empty()) return "names cut again after every reading";
-  return {};
 }
 
 void ProcessDynamicRefresh() {

@@ -54,18 +54,48 @@ struct NameColumns {
   std::uint64_t generation = 0;
 };
 
+// The ledger of renames. Made when the thread first remembers a name; the
+// names and the cut records are kept for a call outside a table load and for
+// the whole of a load (BeginCallForRenames, EndCallForRenames,
+// EndLoadForRenames), the records renamed until the call carries them.
+struct Renames {
+  // The names the rows of a list table held before the call replaced them
+  // (by table, then ListID).
+  std::map<std::string, std::unordered_map<std::string, std::string>> namesBefore;
+  struct Renamed {
+    std::string table, listId, name;
+    int sublevel = -1;  // its level, -1 when the record gives none
+  };
+  // The records whose name the call changed, carried to every row naming
+  // them before the call commits.
+  std::vector<Renamed> renamed;
+  // Sub-records whose full name a rename could not rebuild because the
+  // columns it is rebuilt from both hold it cut (by table, their ListIDs):
+  // they are read again from QuickBooks before the load completes.
+  std::map<std::string, std::vector<std::string>> cutNames;
+  // Which columns name records, for the connection and schema last read.
+  std::shared_ptr<NameColumns> columns;
+};
+
 namespace {
 
 constexpr std::size_t kChunk = 100;
+using Renamed = Renames::Renamed;
+
+Renames& Ledger(WriterState& st) {
+  if (!st.renames) st.renames = std::make_shared<Renames>();
+  return *st.renames;
+}
 
 NameColumns& Cache(WriterState& st) {
   auto generation = ado::Connection::SchemaGeneration();
-  if (!st.nameColumns || st.nameColumns->conn != st.conn.get() || st.nameColumns->generation != generation) {
-    st.nameColumns = std::make_shared<NameColumns>();
-    st.nameColumns->conn = st.conn.get();
-    st.nameColumns->generation = generation;
+  auto& cache = Ledger(st).columns;
+  if (!cache || cache->conn != st.conn.get() || cache->generation != generation) {
+    cache = std::make_shared<NameColumns>();
+    cache->conn = st.conn.get();
+    cache->generation = generation;
   }
-  return *st.nameColumns;
+  return *cache;
 }
 
 // What names list records in one table of the layout, read from its columns
@@ -135,7 +165,7 @@ long ReadNames(WriterState& st, const std::string& table, const NameColumns::Tab
   auto rs = Recordset::Create();
   rs->Open("SELECT ListID, " + t.own.name + " FROM " + QuoteTable(table) + where, st.conn, ado::adOpenForwardOnly,
            ado::adLockReadOnly, -1, params);
-  auto& names = st.namesBefore[table];
+  auto& names = Ledger(st).namesBefore[table];
   long rows = 0;
   for (; !rs->Eof(); rs->MoveNext(), ++rows)
     names[Text(rs->Fields().Item(0L).Value())] = Text(rs->Fields().Item(1L).Value());
@@ -205,8 +235,10 @@ std::optional<bool> RememberAllNames(WriterState& st, const std::string& table) 
 }
 
 void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node record, const std::string& listId) {
-  auto before = st.namesBefore.find(table);
-  if (before == st.namesBefore.end()) return;
+  if (!st.renames) return;
+  auto& namesBefore = st.renames->namesBefore;
+  auto before = namesBefore.find(table);
+  if (before == namesBefore.end()) return;
   auto old = before->second.find(listId);
   if (old == before->second.end()) return;  // a new record: nothing names it yet
   const auto* t = Named(st, table);
@@ -223,70 +255,126 @@ void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node r
   if (name.empty() || AsStored(name, t->own, t->cleaned) == AsStored(stored, t->own, t->cleaned)) return;
   int sublevel = -1;
   if (auto s = record.child("Sublevel")) sublevel = int(platform::ParseInt(platform::Trim(s.text().get())).value_or(-1));
-  st.renamed.push_back({table, listId, std::move(name), sublevel});
+  st.renames->renamed.push_back({table, listId, std::move(name), sublevel});
 }
 
-void CarryRenames(WriterState& st) {
-  if (st.renamed.empty()) return;
-  auto renamed = std::move(st.renamed);
-  st.renamed.clear();
-  // The records renamed, with the ones placed under them (level by level):
-  // a sub-record's full name is its parent's and its own name.
-  std::vector<WriterState::Renamed> all;
+bool WatchesNames(const WriterState& st) { return st.renames && !st.renames->namesBefore.empty(); }
+
+void RememberNamesMoving(WriterState& st, const std::string& table,
+                         const std::vector<std::pair<std::string, std::string>>& moving) {
+  std::vector<std::string> ids;
+  for (const auto& m : moving) ids.push_back(m.first);
+  RememberNames(st, table, ids);
+  if (!st.renames) return;
+  auto& namesBefore = st.renames->namesBefore;
+  auto before = namesBefore.find(table);
+  if (before == namesBefore.end()) return;
+  for (const auto& [id, to] : moving)
+    if (auto name = before->second.extract(id)) namesBefore[to].try_emplace(id, std::move(name.mapped()));
+}
+
+void BeginCallForRenames(WriterState& st) {
+  if (st.renames && !st.inLoad) st.renames->cutNames.clear();
+}
+
+void EndCallForRenames(WriterState& st) {
+  if (!st.renames) return;
+  st.renames->renamed.clear();
+  if (!st.inLoad) st.renames->namesBefore.clear();
+}
+
+void EndLoadForRenames(WriterState& st) {
+  if (!st.renames) return;
+  st.renames->namesBefore.clear();
+  st.renames->cutNames.clear();
+}
+
+namespace {
+
+// A sub-record of a renamed record, as its row holds it.
+struct Child {
+  std::string id, name;
+  bool cut = false;  // its own name may be longer than both columns kept
+};
+
+// The sub-record a row of `t` holds: its ListID, its own part of its full
+// name, and whether that part may have been cut. `leaf` and `full` are the
+// row's Name and full-name columns (no Name column: empty).
+Child ChildOfRow(const NameColumns::Table& t, std::string id, std::string leaf, const std::string& full) {
+  // Each column may have cut it; only where both are full can the name be
+  // longer than either holds.
+  auto filled = [](const std::string& text, const NameColumns::Column& c) {
+    return c.size > 0 && platform::Utf8Length(text) >= std::size_t(c.size);
+  };
+  bool cut = filled(full, t.own) && (t.leaf.name.empty() || leaf.empty() || filled(leaf, t.leaf));
+  // The last part of its full name: the whole name where the row has none
+  // of its own, and the longer text where the name column cut it (the
+  // full-name column is the wider one).
+  if (auto colon = full.rfind(':'); colon != std::string::npos || leaf.empty()) {
+    std::string last = full.substr(colon == std::string::npos ? 0 : colon + 1);
+    if (leaf.empty() || (last.size() > leaf.size() && last.compare(0, leaf.size(), leaf) == 0)) leaf = last;
+  }
+  return {std::move(id), std::move(leaf), cut};
+}
+
+// The sub-records directly under `parentId` in a table, those not yet seen.
+std::vector<Child> ChildrenOf(WriterState& st, const std::string& table, const NameColumns::Table& t,
+                              const std::string& parentId, std::unordered_set<std::string>& seen) {
+  auto rs = Recordset::Create();
+  rs->Open("SELECT ListID, " + (t.leaf.name.empty() ? t.own.name : t.leaf.name) + ", " + t.own.name +
+               (t.sublevel ? ", Sublevel" : "") + " FROM " + QuoteTable(table) + " WHERE ParentRef_ListID = ?",
+           st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {Variant(parentId)});
+  std::vector<Child> children;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::string id = Text(rs->Fields().Item(0L).Value());
+    std::string leaf = t.leaf.name.empty() ? std::string() : Text(rs->Fields().Item(1L).Value());
+    std::string full = Text(rs->Fields().Item(t.leaf.name.empty() ? 1L : 2L).Value());
+    if (!id.empty() && seen.insert(id).second) children.push_back(ChildOfRow(t, std::move(id), std::move(leaf), full));
+  }
+  rs->Close();
+  return children;
+}
+
+// A sub-record's row given its rebuilt full name and level.
+void RenameChild(WriterState& st, const std::string& table, const NameColumns::Table& t, const Child& c,
+                 const Renamed& child) {
+  std::string sql = "UPDATE " + QuoteTable(table) + " SET " + t.own.name + " = ?";
+  std::vector<Variant> params{Variant(AsStored(child.name, t.own, t.cleaned))};
+  if (t.sublevel && child.sublevel >= 0) {
+    sql += ", Sublevel = ?";
+    params.emplace_back(std::int32_t(child.sublevel));
+  }
+  params.emplace_back(c.id);
+  Exec(sql + " WHERE ListID = ?", params);
+  // Written as well as it can be rebuilt, and read again whole.
+  if (c.cut) st.renames->cutNames[table].push_back(c.id);
+}
+
+// The records renamed, with the ones placed under them (level by level),
+// each sub-record's row given its new full name: a sub-record's full name
+// is its parent's and its own name.
+std::vector<Renamed> RenameSubRecords(WriterState& st, std::vector<Renamed> renamed) {
+  std::vector<Renamed> all;
   std::unordered_set<std::string> seen;
   for (auto& r : renamed)
     if (seen.insert(r.listId).second) all.push_back(std::move(r));
   for (std::size_t next = 0; next < all.size(); ++next) {
-    const WriterState::Renamed parent = all[next];
+    const Renamed parent = all[next];
     for (const auto& table : HierarchyTables(st, parent.table)) {
       const auto& t = *Named(st, table);
-      auto rs = Recordset::Create();
-      rs->Open("SELECT ListID, " + (t.leaf.name.empty() ? t.own.name : t.leaf.name) + ", " + t.own.name +
-                   (t.sublevel ? ", Sublevel" : "") + " FROM " + QuoteTable(table) + " WHERE ParentRef_ListID = ?",
-               st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {Variant(parent.listId)});
-      struct Child {
-        std::string id, name;
-        bool cut = false;  // its own name may be longer than both columns kept
-      };
-      std::vector<Child> children;
-      for (; !rs->Eof(); rs->MoveNext()) {
-        std::string id = Text(rs->Fields().Item(0L).Value());
-        std::string leaf = t.leaf.name.empty() ? std::string() : Text(rs->Fields().Item(1L).Value());
-        // The last part of its full name: the whole name where the row has
-        // none of its own, and the longer text where the name column cut it
-        // (the full-name column is the wider one).
-        std::string full = Text(rs->Fields().Item(t.leaf.name.empty() ? 1L : 2L).Value());
-        // Each column may have cut it; only where both are full can the
-        // name be longer than either holds.
-        auto filled = [](const std::string& text, const NameColumns::Column& c) {
-          return c.size > 0 && platform::Utf8Length(text) >= std::size_t(c.size);
-        };
-        bool cut = filled(full, t.own) && (t.leaf.name.empty() || leaf.empty() || filled(leaf, t.leaf));
-        if (auto colon = full.rfind(':'); colon != std::string::npos || leaf.empty()) {
-          std::string last = full.substr(colon == std::string::npos ? 0 : colon + 1);
-          if (leaf.empty() || (last.size() > leaf.size() && last.compare(0, leaf.size(), leaf) == 0)) leaf = last;
-        }
-        if (!id.empty() && seen.insert(id).second) children.push_back({id, leaf, cut});
-      }
-      rs->Close();
-      for (const auto& c : children) {
-        WriterState::Renamed child{table, c.id, parent.name + ":" + c.name,
-                                   parent.sublevel >= 0 ? parent.sublevel + 1 : -1};
-        std::string sql = "UPDATE " + QuoteTable(table) + " SET " + t.own.name + " = ?";
-        std::vector<Variant> params{Variant(AsStored(child.name, t.own, t.cleaned))};
-        if (t.sublevel && child.sublevel >= 0) {
-          sql += ", Sublevel = ?";
-          params.emplace_back(std::int32_t(child.sublevel));
-        }
-        params.emplace_back(c.id);
-        Exec(sql + " WHERE ListID = ?", params);
-        // Written as well as it can be rebuilt, and read again whole.
-        if (c.cut) st.cutNames[table].push_back(c.id);
+      for (const auto& c : ChildrenOf(st, table, t, parent.listId, seen)) {
+        Renamed child{table, c.id, parent.name + ":" + c.name, parent.sublevel >= 0 ? parent.sublevel + 1 : -1};
+        RenameChild(st, table, t, c, child);
         all.push_back(std::move(child));
       }
     }
   }
-  // Every reference to one of them, and their rows in the index tables.
+  return all;
+}
+
+// Every reference to the renamed records, and their rows in the index
+// tables, given their new names; the number of rows changed.
+long CarryToReferences(WriterState& st, const std::vector<Renamed>& all) {
   long changed = 0;
   for (const auto& [table, columns] : AllColumns(st)) {
     const auto& t = *columns;
@@ -301,9 +389,45 @@ void CarryRenames(WriterState& st) {
       changed += SetByKey(table, t.own.name, "ListID", names);
     }
   }
+  return changed;
+}
+
+}  // namespace
+
+void CarryRenames(WriterState& st) {
+  if (!st.renames || st.renames->renamed.empty()) return;
+  auto renamed = std::move(st.renames->renamed);
+  st.renames->renamed.clear();
+  const std::size_t written = renamed.size();
+  const std::vector<Renamed> all = RenameSubRecords(st, std::move(renamed));
+  const long changed = CarryToReferences(st, all);
   LogInfoLine("Renamed " + platform::IntToText(std::int64_t(all.size())) + " list records (" +
-              platform::IntToText(std::int64_t(renamed.size())) + " written, the others placed under them): " +
+              platform::IntToText(std::int64_t(written)) + " written, the others placed under them): " +
               platform::IntToText(std::int64_t(changed)) + " rows naming them brought up to date");
 }
 
 }  // namespace Pavimo60::modAccess::detail
+
+namespace Pavimo60::modAccess {
+
+std::string ReadCutNamesAgain() {
+  auto& st = detail::State();
+  if (!st.renames) return {};
+  auto& cutNames = st.renames->cutNames;
+  // A record read again may itself be renamed by it, and its own sub-records
+  // then met cut: one round a level, and names nest only a few levels deep.
+  for (int round = 0; round < 8 && !cutNames.empty(); ++round) {
+    auto cut = std::move(cutNames);
+    cutNames.clear();
+    for (const auto& [table, ids] : cut) {
+      const RecordType* type = FindRecordType(table);
+      if (!type || !*type->request) return "no query of table " + table + " reads its records again";
+      std::string refusal = detail::FetchAndWrite(type->request, "ListID", ids, std::string(type->Key()), false);
+      if (!refusal.empty()) return refusal;
+    }
+  }
+  if (!cutNames.empty()) return "names cut again after every reading";
+  return {};
+}
+
+}  // namespace Pavimo60::modAccess

@@ -89,8 +89,9 @@ class HashSet64 {
 
 // How each element of each table is written, worked out once (RowWriter.cpp).
 struct ElementPlans;
-// Which columns of the connection's tables name list records (Renames.cpp).
-struct NameColumns;
+// The names list rows held before a call replaced them, and the records it
+// renamed (Renames.cpp).
+struct Renames;
 // The records a dynamic refresh fetches and the history rows waiting for it
 // (DynamicRefresh.cpp).
 struct RefreshPass;
@@ -235,21 +236,9 @@ struct WriterState {
   // the table, the path and the database kind alone.
   std::shared_ptr<ElementPlans> plans;
 
-  // Renamed list records (Renames.cpp): the names the rows of a list table
-  // held before the call replaced them (by table, then ListID), and the
-  // records whose name the call changed, carried to every row naming them
-  // before the call commits.
-  struct Renamed {
-    std::string table, listId, name;
-    int sublevel = -1;  // its level, -1 when the record gives none
-  };
-  std::map<std::string, std::unordered_map<std::string, std::string>> namesBefore;
-  std::vector<Renamed> renamed;
-  std::shared_ptr<NameColumns> nameColumns;
-  // Sub-records whose full name a rename could not rebuild because the
-  // columns it is rebuilt from both hold it cut (by table, their ListIDs):
-  // they are read again from QuickBooks before the load completes.
-  std::map<std::string, std::vector<std::string>> cutNames;
+  // The renames a call carries (Renames.cpp): none until the thread first
+  // remembers a name.
+  std::shared_ptr<Renames> renames;
 
   // The outcome of the last call, for the caller.
   bool lastTableEmpty = false;
@@ -284,8 +273,6 @@ struct WriterState {
       ForgetSets();
       ForgetClearings();
     }
-    if (!inLoad) namesBefore.clear();
-    renamed.clear();
     keysWritten.Clear();
     pendingDeletes.clear();
     replacedWhole.clear();
@@ -499,6 +486,18 @@ void NoteWrittenName(WriterState& st, const std::string& table, pugi::xml_node r
 // sent): sub-records' full names and levels, the index tables, and every
 // reference that holds its ListID.
 void CarryRenames(WriterState& st);
+// Whether names were remembered, so a record written is to be told by them.
+bool WatchesNames(const WriterState& st);
+// Records of `table` about to move to another member table of their group
+// (ListID, the table it moves to): their names are remembered under the new one.
+void RememberNamesMoving(WriterState& st, const std::string& table,
+                         const std::vector<std::pair<std::string, std::string>>& moving);
+// A call begins, a call ends, a table load ends: the names remembered and the
+// cut ones live for a call outside a table load and for the whole of a load;
+// the records renamed, for the call that carries them.
+void BeginCallForRenames(WriterState& st);
+void EndCallForRenames(WriterState& st);
+void EndLoadForRenames(WriterState& st);
 
 // --- sweep (DeletedItems.cpp) -------------------------------------------------
 void DoDeleteQuery(const std::string& tableName, std::string& keyName);
@@ -539,5 +538,10 @@ void EndLoadForPass(WriterState& st, bool completed);
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref);
 void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied);
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType);
+// One query for the given IDs (the request, its ID element), its answer
+// written into the table where the last call wrote; the refusal it met,
+// empty when it was written.
+std::string FetchAndWrite(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
+                          const std::string& table, bool lines);
 
 }  // namespace Pavimo60::modAccess::detail

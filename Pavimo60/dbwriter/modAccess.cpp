@@ -401,7 +401,7 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
     WriteElement(st, f, main, lower, Path::Main, plans);
   }
   FillEmptyLongText(st, main);
-  if (!st.namesBefore.empty()) NoteWrittenName(st, lower, record, st.curRecordId);
+  if (WatchesNames(st)) NoteWrittenName(st, lower, record, st.curRecordId);
 }
 
 struct IndexCursor {
@@ -476,7 +476,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
   if (!platform::Trim(fullName).empty()) SetColumn(st, index, "FullName", fullName, false, lower);
   if (!cur.typeTable.empty()) SetColumnValue(st, index, "TableName", Variant(cur.typeTable), lower);
   FillEmptyLongText(st, index);
-  if (!st.namesBefore.empty() && !listId.empty()) {
+  if (WatchesNames(st) && !listId.empty()) {
     if (withType) NoteWrittenName(st, cur.typeTable, record, listId);
     NoteWrittenName(st, lower, record, listId);
   }
@@ -572,6 +572,7 @@ struct RunningGuard {
   ~RunningGuard() {
     st.running = false;
     EndCallForPass(st);
+    EndCallForRenames(st);
     st.ResetCall();
   }
 };
@@ -623,9 +624,8 @@ void ClearLoad(WriterState& st) {
   st.loggedMissing.clear();
   st.loadWritten = false;
   st.loadOverwrites = false;
-  st.cutNames.clear();
+  EndLoadForRenames(st);
   st.ForgetEmptied();
-  st.namesBefore.clear();
 }
 
 }  // namespace
@@ -736,10 +736,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
   st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
   BeginCallForPass(st, lower);
-  if (!st.inLoad) {
-    st.recordsWritten.Clear();
-    st.cutNames.clear();
-  }
+  if (!st.inLoad) st.recordsWritten.Clear();
+  BeginCallForRenames(st);
   if (st.customFieldColumns) LoadCustomFieldNames();
 
   if (st.mode != voDatabaseModeResync) CheckCompanyPathFits(*st.conn);
