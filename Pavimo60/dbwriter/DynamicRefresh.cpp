@@ -102,9 +102,9 @@ bool HoldHistoryForPass(WriterState& st, const std::string& table, OleDate modif
   RefreshPass* pass = st.pass.get();
   if (!pass) return false;
   const auto named = [&](const HeldHistory& h) { return h.table == table; };
-  const bool heldInLoad = st.inLoad && std::any_of(pass->heldInLoad.begin(), pass->heldInLoad.end(), named);
+  const bool heldInLoad = InLoad(st) && std::any_of(pass->heldInLoad.begin(), pass->heldInLoad.end(), named);
   if (!(pass->call.collecting && pass->call.referred && !pass->completed) && !heldInLoad) return false;
-  auto& held = st.inLoad ? pass->heldInLoad : pass->held;
+  auto& held = InLoad(st) ? pass->heldInLoad : pass->held;
   HeldHistory row{table, modified, pass->call.table, st.conn};
   if (auto it = std::find_if(held.begin(), held.end(), named); it != held.end())
     *it = std::move(row);

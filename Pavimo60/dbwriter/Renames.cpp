@@ -274,13 +274,13 @@ void RememberNamesMoving(WriterState& st, const std::string& table,
 }
 
 void BeginCallForRenames(WriterState& st) {
-  if (st.renames && !st.inLoad) st.renames->cutNames.clear();
+  if (st.renames && !InLoad(st)) st.renames->cutNames.clear();
 }
 
 void EndCallForRenames(WriterState& st) {
   if (!st.renames) return;
   st.renames->renamed.clear();
-  if (!st.inLoad) st.renames->namesBefore.clear();
+  if (!InLoad(st)) st.renames->namesBefore.clear();
 }
 
 void EndLoadForRenames(WriterState& st) {

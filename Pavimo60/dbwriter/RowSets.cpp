@@ -102,7 +102,7 @@ void FlushDetailSets() {
   RunPendingDeletes(st);
   for (auto& [name, rows] : st.detailSets) {
     if (!rows) continue;
-    if (st.inLoad)
+    if (InLoad(st))
       rows->Post();
     else
       rows->Send();

@@ -108,7 +108,7 @@ bool IndexWritesTypeRows(std::string_view indexTable) {
 
 void GenDeleteTable(const std::string& tableName) {
   auto& st = State();
-  if (st.mode == voDatabaseModeAppend && !(st.inLoad && st.loadOverwrites)) return;
+  if (st.mode == voDatabaseModeAppend && !LoadOverwrites(st)) return;
   std::string table = Lower(tableName);
   if (!st.emptied.insert(table).second) return;
   if (!TableExists(table)) return;

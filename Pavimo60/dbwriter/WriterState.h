@@ -95,6 +95,8 @@ struct Renames;
 // The records a dynamic refresh fetches and the history rows waiting for it
 // (DynamicRefresh.cpp).
 struct RefreshPass;
+// A table written in several calls, in one transaction (modAccess.cpp).
+struct TableLoadState;
 
 struct WriterState {
   // The connection every statement of a call uses, and its kind's rules
@@ -244,18 +246,9 @@ struct WriterState {
   bool lastTableEmpty = false;
   bool lastCancelled = false;
 
-  // A table load in several calls (TableLoad): its connection and
-  // transaction, and the history rows that wait for it to complete.
-  bool inLoad = false;
-  std::shared_ptr<Connection> loadConn;
-  bool loadTxn = false;
-  bool loadOwn = false;  // the load's connection is the writer's own
-  std::vector<std::pair<std::string, OleDate>> pendingHistory;
-  // Whether the load has written, and whether its first write overwrote:
-  // its later (append) blocks then still empty a table they meet first, as
-  // the item types of a load in blocks come in any block.
-  bool loadWritten = false;
-  bool loadOverwrites = false;
+  // A table load in several calls (modAccess.cpp): made by BeginTableLoad,
+  // ended by EndTableLoad; none between loads.
+  std::shared_ptr<TableLoadState> load;
 
   // The dynamic refresh's pass (DynamicRefresh.cpp): none until the thread
   // first begins one.
@@ -266,7 +259,7 @@ struct WriterState {
     // The caller's receiver and flag belong to the call that ends.
     progress = nullptr;
     cancel = nullptr;
-    if (!inLoad) {
+    if (!load) {
       // Told once per table load, not once per block of it.
       loggedCut.clear();
       loggedMissing.clear();
@@ -321,6 +314,11 @@ struct WriterState {
 };
 
 WriterState& State();
+
+inline bool InLoad(const WriterState& st) { return st.load != nullptr; }
+// Whether the table load running began with an overwrite: its later (append)
+// blocks then still empty a table they meet first.
+bool LoadOverwrites(const WriterState& st);
 
 // --- shared helpers (modAccess.cpp) ---------------------------------------
 std::string QuoteTable(std::string_view name);

@@ -38,6 +38,22 @@ WriterState& State() {
   return platform::ThreadContext::Current().Get<WriterState>(platform::EndOrder::Session);
 }
 
+// A table load: its connection and transaction, and the history rows that
+// wait for it to complete. Made by BeginTableLoad, ended by EndTableLoad.
+struct TableLoadState {
+  std::shared_ptr<Connection> conn;
+  bool txn = false;
+  bool own = false;  // the load's connection is the writer's own
+  std::vector<std::pair<std::string, OleDate>> pendingHistory;
+  // Whether the load has written, and whether its first write overwrote:
+  // its later (append) blocks then still empty a table they meet first, as
+  // the item types of a load in blocks come in any block.
+  bool written = false;
+  bool overwrites = false;
+};
+
+bool LoadOverwrites(const WriterState& st) { return st.load && st.load->overwrites; }
+
 namespace {
 constexpr const char* kSource = "Pavimo:ModAccess";
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
@@ -156,16 +172,16 @@ void UpdateHistory(std::string table, OleDate modified) {
   if (st.mode == voDatabaseModeResync) return;
   table = Lower(table);
   if (HoldHistoryForPass(st, table, modified)) {
-    if (st.inLoad) std::erase_if(st.pendingHistory, [&](const auto& p) { return p.first == table; });
+    if (st.load) std::erase_if(st.load->pendingHistory, [&](const auto& p) { return p.first == table; });
     return;
   }
-  if (st.inLoad) {
-    for (auto& p : st.pendingHistory)
+  if (st.load) {
+    for (auto& p : st.load->pendingHistory)
       if (p.first == table) {
         p.second = modified;
         return;
       }
-    st.pendingHistory.emplace_back(table, modified);
+    st.load->pendingHistory.emplace_back(table, modified);
     return;
   }
   if (!TableExists("history")) {
@@ -316,8 +332,8 @@ std::uintmax_t FileIdentity(const std::string& file) {
 // nothing written). While a table load runs, its connection serves.
 bool OpenConnection(WriterState& st, std::string& path, const std::string& table) {
   auto& s = SessionState::Current();
-  if (st.inLoad && st.loadConn) {
-    st.UseConnection(st.loadConn, st.loadOwn);
+  if (st.load && st.load->conn) {
+    st.UseConnection(st.load->conn, st.load->own);
     return true;
   }
   if (path == "ADOCON") {
@@ -487,9 +503,11 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   // A load begun by an overwrite empties each table once for the whole
   // load: a type table whose first record came after the first block kept
   // its old rows, and every reload of the items doubled it.
-  if (!st.inLoad || !st.loadWritten) st.ForgetEmptied();
-  if (st.inLoad && !st.loadWritten) st.loadOverwrites = st.mode == voDatabaseModeOverwrite;
-  st.loadWritten = true;
+  if (!st.load || !st.load->written) st.ForgetEmptied();
+  if (st.load && !st.load->written) {
+    st.load->overwrites = st.mode == voDatabaseModeOverwrite;
+    st.load->written = true;
+  }
   st.ownerTable = callerTable;
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
@@ -602,28 +620,24 @@ std::vector<std::string> HistoryRowsOf(const std::string& table) {
   return out;
 }
 
-void RollbackLoad(WriterState& st) {
-  if (st.loadConn && st.loadConn->State() == ado::adStateOpen && st.loadConn->InTransaction()) {
+void RollbackLoad(const TableLoadState& load) {
+  if (load.conn && load.conn->State() == ado::adStateOpen && load.conn->InTransaction()) {
     try {
-      st.loadConn->RollbackTrans();
-    } catch (...) {
+      load.conn->RollbackTrans();
+    } catch (const ComponentError&) {
+      // Nothing of the load was committed: the caller hears why it stopped.
     }
   }
 }
 
+// What the calls of a load kept for the whole of it goes with the load.
 void ClearLoad(WriterState& st) {
+  st.load.reset();
   st.ForgetSets();
-  st.inLoad = false;
-  st.loadTxn = false;
-  st.loadOwn = false;
-  st.loadConn.reset();
-  st.pendingHistory.clear();
   EndLoadForPass(st, false);
   st.recordsWritten.Clear();
   st.loggedCut.clear();
   st.loggedMissing.clear();
-  st.loadWritten = false;
-  st.loadOverwrites = false;
   EndLoadForRenames(st);
   st.ForgetEmptied();
 }
@@ -635,18 +649,18 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
   // A load begins and ends between calls: a call's inserters and its
   // transaction stand on what the load holds.
   PV_INVARIANT(!st.running);
-  if (st.inLoad) platform::Raise(kErrWriterBusy, kSource, "A table load is already running on this thread.");
+  if (st.load) platform::Raise(kErrWriterBusy, kSource, "A table load is already running on this thread.");
   if (!connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   if (connection->State() != ado::adStateOpen) connection->Open();
   ClearLoad(st);
-  st.inLoad = true;
-  st.loadConn = connection;
-  st.loadOwn = connection == st.fileConn || (connection == st.conn && st.ownConnection);
-  st.UseConnection(connection, st.loadOwn);
+  st.load = std::make_shared<TableLoadState>();
+  st.load->conn = connection;
+  st.load->own = connection == st.fileConn || (connection == st.conn && st.ownConnection);
+  st.UseConnection(connection, st.load->own);
   try {
     if (SessionState::Current().DBUseTxns) {
       connection->BeginTrans();
-      st.loadTxn = true;
+      st.load->txn = true;
     } else {
       // Without a transaction the old rows go before the new ones are all
       // there: the history must not outlive them, or a refresh would take
@@ -655,7 +669,7 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
       for (const auto& t : HistoryRowsOf(Lower(tableName))) connection->Execute(sql, {Variant(t)});
     }
   } catch (...) {
-    ClearLoad(st);
+    ClearLoad(st);  // a load that did not begin is none; the caller hears why
     throw;
   }
 }
@@ -663,27 +677,25 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
 void EndTableLoad(bool completed) {
   auto& st = State();
   PV_INVARIANT(!st.running);
-  if (!st.inLoad) return;
-  auto pending = std::move(st.pendingHistory);
-  st.pendingHistory.clear();
+  if (!st.load) return;
   // The history rows below are written, not kept (nor held for a pass: the
   // calls whose records asked have ended).
-  st.inLoad = false;
-  auto conn = st.loadConn;
-  bool txn = st.loadTxn;
+  const std::shared_ptr<TableLoadState> load = std::move(st.load);
+  const auto& conn = load->conn;
+  bool txn = load->txn;
   bool alive = conn && conn->State() == ado::adStateOpen;
   // A write that failed inside the load has rolled it back already.
   if (!completed || !alive || (txn && !conn->InTransaction())) {
-    if (alive) RollbackLoad(st);
+    if (alive) RollbackLoad(*load);
     ClearLoad(st);
     return;
   }
   try {
-    st.UseConnection(conn, st.loadOwn);
+    st.UseConnection(conn, load->own);
     // The rows the last blocks posted are stored first, or their refusal
     // raised here: the load's transaction may be nested in the caller's.
     FlushDetailSets();
-    for (auto& [table, date] : pending) UpdateHistory(table, date);
+    for (auto& [table, date] : load->pendingHistory) UpdateHistory(table, date);
     // A row the server refused in the load's last blocks fails the commit,
     // which keeps nothing of the load.
     if (txn) conn->CommitTrans();
@@ -692,17 +704,18 @@ void EndTableLoad(bool completed) {
   } catch (ComponentError& e) {
     // The record being written is long past: the server's text names the row.
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", st.lastTable, "", "", "");
-    RollbackLoad(st);
+    RollbackLoad(*load);
     ClearLoad(st);
     st.DropConnection();
     throw;
   } catch (...) {
-    RollbackLoad(st);
+    // Whatever else stops the commit, the load is undone before the caller hears of it.
+    RollbackLoad(*load);
     ClearLoad(st);
     st.DropConnection();
     throw;
   }
-  bool own = st.loadOwn;
+  bool own = load->own;
   ClearLoad(st);
   if (!own && !PassRunning(st)) st.ReleaseConnection();
 }
@@ -736,7 +749,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
   st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
   BeginCallForPass(st, lower);
-  if (!st.inLoad) st.recordsWritten.Clear();
+  if (!st.load) st.recordsWritten.Clear();
   BeginCallForRenames(st);
   if (st.customFieldColumns) LoadCustomFieldNames();
 
@@ -778,7 +791,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     }
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   }
-  if (!st.inLoad) st.ForgetSets();
+  if (!st.load) st.ForgetSets();
 }
 
 void RequireNotRunning(const WriterState& st) {
@@ -795,8 +808,8 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   RunningGuard guard(st);
   if (!call.connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   if (call.connection->State() != ado::adStateOpen) call.connection->Open();
-  bool own = st.inLoad && call.connection == st.loadConn
-                 ? st.loadOwn
+  bool own = st.load && call.connection == st.load->conn
+                 ? st.load->own
                  : call.connection == st.fileConn || (call.connection == st.conn && st.ownConnection);
   st.UseConnection(call.connection, own);
   st.lastConnection = call.connection;
@@ -836,7 +849,7 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
   if (st.lastCancelled) {
     // Outside a table load the rows written before the cancel stay; the
     // session's connection is cleared, as a client expects after a cancel.
-    if (!st.inLoad) {
+    if (!st.load) {
       st.DropConnection();
       s.adoConnection.reset();
     }
