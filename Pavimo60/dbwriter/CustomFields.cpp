@@ -57,8 +57,25 @@ void SetCustomFieldSource(std::function<std::vector<CustomFieldDefinition>()> so
 
 namespace detail {
 
+// The names of the custom fields by owner kind, in definition order, and the
+// session whose definitions they are (asked once per session). Made when
+// the thread first writes custom fields, ended with its session.
+struct CustomFieldNames {
+  std::vector<std::string> items, customers, vendors, employees;
+  std::string session;
+};
+
+namespace {
+
+CustomFieldNames& NamesOf(WriterState& st) {
+  if (!st.customFields) st.customFields = std::make_shared<CustomFieldNames>();
+  return *st.customFields;
+}
+
+}  // namespace
+
 void LoadCustomFieldNames() {
-  auto& st = State();
+  auto& cf = NamesOf(State());
   std::function<std::vector<CustomFieldDefinition>()> source;
   {
     std::lock_guard<std::mutex> lock(g_sourceMu);
@@ -72,39 +89,40 @@ void LoadCustomFieldNames() {
     // Without a session there is nobody to ask: the lists keep what they hold.
     if (!s.RequestProcessor || s.SessionTicket.empty()) return;
     std::string session = s.CompanyPath + "|" + s.SessionTicket;
-    if (st.cfSession == session) return;
+    if (cf.session == session) return;
     try {
       defs = AskQuickBooks();
     } catch (platform::ComponentError& e) {
       LogErrorLine(e.Number, e.Description, "LoadCustomFieldNames", "dataextdef", "", "", "");
       return;
     }
-    st.cfSession = session;
+    cf.session = session;
   }
-  st.cfItems.clear();
-  st.cfCustomers.clear();
-  st.cfVendors.clear();
-  st.cfEmployees.clear();
+  cf.items.clear();
+  cf.customers.clear();
+  cf.vendors.clear();
+  cf.employees.clear();
   for (const auto& d : defs)
     for (auto kind : d.assignedTo) {
-      if (kind == voObjectTypeItem) st.cfItems.push_back(d.name);
-      if (kind == voObjectTypeCustomer) st.cfCustomers.push_back(d.name);
-      if (kind == voObjectTypeVendor) st.cfVendors.push_back(d.name);
-      if (kind == voObjectTypeEmployee) st.cfEmployees.push_back(d.name);
+      if (kind == voObjectTypeItem) cf.items.push_back(d.name);
+      if (kind == voObjectTypeCustomer) cf.customers.push_back(d.name);
+      if (kind == voObjectTypeVendor) cf.vendors.push_back(d.name);
+      if (kind == voObjectTypeEmployee) cf.employees.push_back(d.name);
     }
 }
 
 // The owner kind's list of custom-field names for the caller's table.
 const std::vector<std::string>* CustomFieldList(WriterState& st, bool& items) {
   items = false;
+  auto& cf = NamesOf(st);
   const RecordType* type = FindRecordType(st.lastTable);
   switch (type ? type->customFieldOwner : 0) {
     case voObjectTypeItem:
       items = true;
-      return &st.cfItems;
-    case voObjectTypeCustomer: return &st.cfCustomers;
-    case voObjectTypeVendor: return &st.cfVendors;
-    case voObjectTypeEmployee: return &st.cfEmployees;
+      return &cf.items;
+    case voObjectTypeCustomer: return &cf.customers;
+    case voObjectTypeVendor: return &cf.vendors;
+    case voObjectTypeEmployee: return &cf.employees;
     default: return nullptr;
   }
 }
@@ -130,7 +148,7 @@ void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter
 }
 
 void WriteLineCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table) {
-  WriteCustomFieldByName(st, st.cfItems, dataExt, row, table, true);
+  WriteCustomFieldByName(st, NamesOf(st).items, dataExt, row, table, true);
 }
 
 }  // namespace detail

@@ -73,14 +73,34 @@ const Layout& TheLayout() {
 
 }  // namespace
 
+// What was read of a connection's tables: their names, the detail tables
+// of each and each one's columns, kept while the connection is the same and
+// no table changed (Connection::SchemaGeneration). One for each connection
+// the thread writes through: a populate's tables go through the loader's
+// connection or the database library's, one table the one and the next the
+// other, and each would read everything again. Made when the thread first
+// looks, ended with its session.
+struct TablesRead {
+  struct Entry {
+    std::weak_ptr<Connection> conn;
+    std::uint64_t generation = 0;
+    std::set<std::string> tables;
+    std::map<std::string, std::vector<std::string>> details;
+    std::map<std::string, std::vector<platform::ado::ColumnInfo>> columns;
+  };
+  std::map<const Connection*, Entry> byConnection;
+};
+
 namespace {
 
 // The connection's entry, read again when it is another connection's (one
 // gone, whose address a new one took) or a table changed since.
-WriterState::TablesRead& TablesReadOf(platform::ado::Connection& conn) {
+TablesRead::Entry& TablesReadOf(platform::ado::Connection& conn) {
   auto& st = State();
+  if (!st.tablesRead) st.tablesRead = std::make_shared<TablesRead>();
+  auto& all = st.tablesRead->byConnection;
   auto generation = platform::ado::Connection::SchemaGeneration();
-  auto& r = st.tablesRead[&conn];
+  auto& r = all[&conn];
   if (r.conn.lock().get() != &conn || r.generation != generation) {
     r.generation = 0;
     r.tables.clear();
@@ -89,7 +109,7 @@ WriterState::TablesRead& TablesReadOf(platform::ado::Connection& conn) {
     for (auto& t : conn.TableNames()) r.tables.insert(platform::ToLower(t));
     r.conn = conn.shared_from_this();
     r.generation = generation;
-    std::erase_if(st.tablesRead, [&](const auto& e) { return &e.second != &r && e.second.conn.expired(); });
+    std::erase_if(all, [&](const auto& e) { return &e.second != &r && e.second.conn.expired(); });
   }
   return r;
 }

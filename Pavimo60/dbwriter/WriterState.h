@@ -89,6 +89,10 @@ class HashSet64 {
 
 // How each element of each table is written, worked out once (RowWriter.cpp).
 struct ElementPlans;
+// The names, detail tables and columns read of each connection's tables (TableLayout.cpp).
+struct TablesRead;
+// The custom-field names by owner kind (CustomFields.cpp).
+struct CustomFieldNames;
 // The names list rows held before a call replaced them, and the records it
 // renamed (Renames.cpp).
 struct Renames;
@@ -110,14 +114,12 @@ struct WriterState {
   std::shared_ptr<Connection> fileConn;
   const PavimoDB60::SchemaDialect* dialect = &PavimoDB60::DialectFor(PavimoDB60::Access2000);
   bool isMySQL = false;
-  bool isOracle = false;
   void UseConnection(std::shared_ptr<Connection> c, bool own) {
     conn = std::move(c);
     ownConnection = own;
     auto kind = conn ? conn->Kind() : platform::ado::DatabaseKind::Access;
     dialect = &PavimoDB60::DialectFor(PavimoDB60::TypeForKind(kind));
     isMySQL = dialect->kind == PavimoDB60::MySQL;
-    isOracle = dialect->kind == PavimoDB60::Oracle;
   }
 
   // The caller's terms for the call running: its write mode, where progress
@@ -166,15 +168,13 @@ struct WriterState {
     memberKeys.clear();
     memberKeysRead = false;
   }
-  std::string lastItemType;
 
   // Set while a call runs: the writer is not re-entered from its own handlers.
   bool running = false;
 
-  // Custom-field names by owner kind, in definition order.
-  std::vector<std::string> cfItems, cfCustomers, cfVendors, cfEmployees;
-  // The session whose definitions the lists hold (asked once per session).
-  std::string cfSession;
+  // The custom-field names the numbered columns follow (CustomFields.cpp):
+  // none until the thread first writes custom fields.
+  std::shared_ptr<CustomFieldNames> customFields;
 
   // Set at the start of each call: whether records' custom fields go to the
   // numbered CustomField columns (qbXML 2.0 on).
@@ -220,20 +220,9 @@ struct WriterState {
   std::uintmax_t openFileId = 0;
   // Per call: tables whose keyless records replaced the table (update mode).
   std::set<std::string> replacedWhole;
-  // What was read of a connection's tables: their names, the detail tables
-  // of each and each one's columns, kept while the connection is the same
-  // and no table changed (Connection::SchemaGeneration). One for each
-  // connection the thread writes through: a populate's tables go through
-  // the loader's connection or the database library's, one table the one
-  // and the next the other, and each would read everything again.
-  struct TablesRead {
-    std::weak_ptr<Connection> conn;
-    std::uint64_t generation = 0;
-    std::set<std::string> tables;
-    std::map<std::string, std::vector<std::string>> details;
-    std::map<std::string, std::vector<platform::ado::ColumnInfo>> columns;
-  };
-  std::map<const Connection*, TablesRead> tablesRead;
+  // What was read of the tables of each connection the thread writes
+  // through (TableLayout.cpp): none until it first looks.
+  std::shared_ptr<TablesRead> tablesRead;
   // The plans of the tables met: kept for the thread, as they follow from
   // the table, the path and the database kind alone.
   std::shared_ptr<ElementPlans> plans;
@@ -282,7 +271,6 @@ struct WriterState {
     detailSetsConn = nullptr;
     ++detailSetsEpoch;
   }
-  void ForgetTables() { tablesRead.clear(); }
   static void CloseQuietly(const std::shared_ptr<Connection>& c) {
     if (!c) return;
     try {
