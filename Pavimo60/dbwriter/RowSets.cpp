@@ -48,13 +48,13 @@ RowInserter* DetailSet(WriterState& st, const std::string& table) {
   if (it != st.detailSets.end()) {
     if (!it->second && st.loggedMissing.insert("table:" + table).second)
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
-                   table, "", "", st.curRecordId);
+                   table, "", "", Call(st).curRecordId);
     return it->second.get();
   }
   if (!TableExists(table)) {
     if (st.loggedMissing.insert("table:" + table).second)
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
-                   table, "", "", st.curRecordId);
+                   table, "", "", Call(st).curRecordId);
     st.detailSets[table] = nullptr;
     return nullptr;
   }
@@ -62,10 +62,11 @@ RowInserter* DetailSet(WriterState& st, const std::string& table) {
 }
 
 void RunPendingDeletes(WriterState& st) {
-  if (st.pendingDeletes.empty()) return;
+  // Between calls (a table load's end sending its last rows) none is pending.
+  if (!st.call || st.call->pendingDeletes.empty()) return;
   if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
-  auto pending = std::move(st.pendingDeletes);
-  st.pendingDeletes.clear();
+  auto pending = std::move(Call(st).pendingDeletes);
+  Call(st).pendingDeletes.clear();
   // A few sizes of key list, the last key repeated to fill one: a handful of
   // statement texts per table, each prepared once.
   constexpr std::size_t kSizes[] = {1, 4, 16, 64, 200};
@@ -122,7 +123,7 @@ void NoteKey(WriterState& st, std::string_view table, std::string_view key) {
   // A record met twice in one call: its earlier rows must be stored before
   // its old detail rows are deleted again. (Two keys of one hash only send
   // the rows a little early.)
-  if (!st.keysWritten.Insert(KeyHash(table, key))) FlushDetailSets();
+  if (!Call(st).keysWritten.Insert(KeyHash(table, key))) FlushDetailSets();
 }
 
 std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
@@ -230,7 +231,7 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
         if (folded && !kept->second.Contains(*folded)) continue;
       }
     }
-    st.pendingDeletes[d].push_back(recordId);
+    Call(st).pendingDeletes[d].push_back(recordId);
   }
 }
 

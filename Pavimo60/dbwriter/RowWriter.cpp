@@ -377,7 +377,7 @@ void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view
   if (st.loggedMissing.insert(key).second)
     LogErrorLine(ado::err::kItemNotFound,
                  "Item cannot be found in the collection corresponding to the requested name or ordinal.",
-                 "GenMakeDBRecs", table, column, "", st.curRecordId);
+                 "GenMakeDBRecs", table, column, "", Call(st).curRecordId);
 }
 
 // An element a rule writes no column for (a reference's child other than its
@@ -388,7 +388,7 @@ void NotePassedOver(WriterState& st, std::string_view table, std::string_view el
   std::string key = "passed:" + std::string(table) + "." + std::string(element);
   if (st.loggedMissing.insert(key).second)
     LogErrorLine(ado::err::kItemNotFound, "No column holds this element (" + std::string(why) + "); it was passed over",
-                 "GenMakeDBRecs", table, element, "", st.curRecordId);
+                 "GenMakeDBRecs", table, element, "", Call(st).curRecordId);
 }
 
 // The bound column's position in the row; -1 when the table has none
@@ -405,7 +405,7 @@ int Bound(WriterState& st, RowInserter& row, ColumnBinding& c, std::string_view 
 // A value the column refuses (0x80040E21) is logged and passed over.
 void LogRejectedValue(WriterState& st, const platform::ComponentError& e, std::string_view table,
                       std::string_view column, std::string_view text) {
-  LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column, text, st.curRecordId);
+  LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", table, column, text, Call(st).curRecordId);
 }
 
 bool IsPlainAscii(std::string_view text) {
@@ -446,7 +446,7 @@ void StoreText(WriterState& st, RowInserter& row, int column, std::string_view t
     std::string key = std::string(table) + "." + c.name;
     if (st.loggedCut.insert(key).second) {
       LogErrorLine(0, NarrowColumnNote(table, c.name, std::size_t(c.definedSize), length), "GenMakeDBRecs", table,
-                   c.name, "", st.curRecordId);
+                   c.name, "", Call(st).curRecordId);
       NoteNarrowColumn(table, c.name, std::size_t(c.definedSize), length);
     }
   }
@@ -553,10 +553,10 @@ void WriteParts(WriterState& st, pugi::xml_node e, RowInserter& row, std::string
 // of a text made in `scratch`, which goes before the log line is written.
 void NoteValue(WriterState& st, std::string_view v, const std::string& scratch) {
   if (!scratch.empty() && v.data() >= scratch.data() && v.data() <= scratch.data() + scratch.size()) {
-    st.curValueOwned.assign(v);
-    st.curValue = st.curValueOwned;
+    Call(st).curValueOwned.assign(v);
+    Call(st).curValue = Call(st).curValueOwned;
   } else {
-    st.curValue = v;
+    Call(st).curValue = v;
   }
 }
 
@@ -570,7 +570,7 @@ Lies LiesOf(std::string_view v, const std::string& scratch) {
 // A plain or date child of a detail row.
 void WriteDetailValue(WriterState& st, pugi::xml_node e, std::string_view name, RowInserter& row,
                       std::string_view table, bool clean, ElementPlan& p) {
-  st.curElement = name;
+  Call(st).curElement = name;
   if (p.kind == ElementKind::Date) {
     SetDate(st, row, p.column, e.text().get(), table);
     return;
@@ -745,8 +745,8 @@ void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std
 void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path,
                   PlanTable& plans) {
   std::string_view n = e.name();
-  st.curElement = n;
-  const std::string& key = st.curRecordId;
+  Call(st).curElement = n;
+  const std::string& key = Call(st).curRecordId;
   ElementPlan& p = PlanIn(plans, n, [&] { return PlanRecordElement(st, n, tableName, path); });
   switch (p.kind) {
     case ElementKind::TaxLine:
@@ -758,7 +758,7 @@ void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std
       }
       return;
     case ElementKind::DataExt:
-      if (st.customFieldColumns || path == Path::Update) WriteRecordCustomField(st, e, row, tableName);
+      if (Call(st).customFieldColumns || path == Path::Update) WriteRecordCustomField(st, e, row, tableName);
       if (WritesCustomFieldRows(tableName, path)) WriteDetailRow(st, e, *p.detail, key, tableName, path);
       return;
     case ElementKind::Skip: return;  // kept out on purpose: no column is meant to hold it

@@ -58,13 +58,13 @@ void RequireKnownTable(const std::string& table) {
 // written into the new row.
 void UpdateEntryDB(WriterState& st, pugi::xml_node record, RowInserter& row, const std::string& table,
                    const std::string& key) {
-  st.curRecordId = key;
-  st.curName.clear();
+  Call(st).curRecordId = key;
+  Call(st).curName.clear();
   if (!key.empty()) DeleteDetailRows(st, table, key);
   for (auto e = record.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     std::string_view n = e.name();
-    if (n == "FullName" || n == "Name" || n == "RefNumber") st.curName = e.text().get();
+    if (n == "FullName" || n == "Name" || n == "RefNumber") Call(st).curName = e.text().get();
     WriteElement(st, e, row, table, Path::Update);
   }
   FillEmptyLongText(st, row);
@@ -200,7 +200,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     RememberNames(st, table, ids);
   }
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + table);
-  if (st.cancel) *st.cancel = false;
+  if (Call(st).terms.cancel) *Call(st).terms.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (LogsDetail()) LogInfoLine("Processing record " + platform::IntToText(i + 1));
     if (ProgressCancelled(i, n)) {
@@ -225,7 +225,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     if (!column.empty()) {
       NoteKey(st, table, key);
       Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " = ?", {Variant(key)});
-    } else if (st.replacedWhole.insert(table).second) {
+    } else if (Call(st).replacedWhole.insert(table).second) {
       // Records without an ID (the company record, the custom-field
       // definitions) come back whole: they replace the table's rows.
       FlushDetailSets();
@@ -268,7 +268,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     if (MembersChangeType(indexTable)) LeaveOtherTypeTables(st, typed, true, false);
     for (const auto& [table, list] : ids) RememberNames(st, table, list);
   }
-  if (st.cancel) *st.cancel = false;
+  if (Call(st).terms.cancel) *Call(st).terms.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (ProgressCancelled(i, n)) {
       FlushDetailSets();
@@ -278,7 +278,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     auto record = records[std::size_t(i)];
     std::string name = record.name();
     std::string type = Lower(name.size() > 3 ? name.substr(0, name.size() - 3) : name);
-    st.curType = type;
+    Call(st).curType = type;
     if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
     auto first = FirstElement(record);
     std::string listId = first && std::string_view(first.name()) == "ListID" ? first.text().get() : "";

@@ -23,6 +23,7 @@
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/DBInterface.h"
+#include "Pavimo60/session/Invariant.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/RowInserter.h"
 #include "platform/runtime/OleDate.h"
@@ -102,6 +103,41 @@ struct RefreshPass;
 // A table written in several calls, in one transaction (modAccess.cpp).
 struct TableLoadState;
 
+// One call of the writer (Write, GenMakeDBRecs): made as the call begins and
+// ended as it returns, with all it holds.
+struct CallState {
+  // The caller's terms: where progress goes, the cancel flag, the block
+  // counters and the records the whole load writes (0: unknown).
+  struct Terms {
+    WriterProgress progress;
+    bool* cancel = nullptr;
+    std::int32_t progressBase = 0, progressTotal = 0;
+    std::int64_t recordsExpected = 0;
+  } terms;
+  // The table whose custom-field rows are being written.
+  std::string ownerTable;
+  // The index table's history row was written.
+  bool historyWritten = false;
+  // Whether records' custom fields go to the numbered CustomField columns
+  // (qbXML 2.0 on).
+  bool customFieldColumns = false;
+  // What the current record is, for log lines and error texts.
+  std::string curRecordId, curName, curType;
+  // The element being written and its text: views into the call's answer
+  // (alive until the call ends), or of curValueOwned for a text the writer
+  // made itself (a masked secret, an aggregate's joined text).
+  std::string_view curValue, curElement;
+  std::string curValueOwned;
+  // Record keys written (by table, hashed); a key seen twice sends the
+  // queued rows first.
+  HashSet64 keysWritten;
+  // Detail rows to delete by IDKEY, run just before the queued detail rows
+  // are sent (one statement per table and batch of keys).
+  std::map<std::string, std::vector<std::string>> pendingDeletes;
+  // Tables whose keyless records replaced the table (update mode).
+  std::set<std::string> replacedWhole;
+};
+
 struct WriterState {
   // The connection every statement of a call uses, and its kind's rules
   // (table quoting, the first-row query, reserved column names): the ones
@@ -122,13 +158,8 @@ struct WriterState {
     isMySQL = dialect->kind == PavimoDB60::MySQL;
   }
 
-  // The caller's terms for the call running: its write mode, where progress
-  // goes, the cancel flag and the records its whole load writes (0: unknown).
+  // The write mode of the call running, or of the last call.
   std::int32_t mode = 1;
-  WriterProgress progress;
-  bool* cancel = nullptr;
-  std::int32_t progressBase = 0, progressTotal = 0;
-  std::int64_t recordsExpected = 0;
 
   std::string lastPath;
   // The connection of the last call that was handed one (no path).
@@ -136,8 +167,6 @@ struct WriterState {
   // The connection of the last call, for the dynamic refresh's fetches.
   std::shared_ptr<Connection> lastConn;
   std::string lastTable;
-  std::string ownerTable;
-  bool historyWritten = false;
   // Tables emptied whole in the current overwrite call (each at most once);
   // in a table load begun by an overwrite, in the whole load.
   std::set<std::string> emptied;
@@ -169,25 +198,13 @@ struct WriterState {
     memberKeysRead = false;
   }
 
-  // Set while a call runs: the writer is not re-entered from its own handlers.
-  bool running = false;
+  // The call running (modAccess.cpp): none between calls. The writer is not
+  // re-entered from its own handlers.
+  CallState* call = nullptr;
 
   // The custom-field names the numbered columns follow (CustomFields.cpp):
   // none until the thread first writes custom fields.
   std::shared_ptr<CustomFieldNames> customFields;
-
-  // Set at the start of each call: whether records' custom fields go to the
-  // numbered CustomField columns (qbXML 2.0 on).
-  bool customFieldColumns = false;
-
-  // What the current record is, for log lines and error texts.
-  std::string curRecordId, curName, curType;
-  // The element being written and its text: views into the call's answer
-  // (alive until the call ends), or of curValueOwned for a text the writer
-  // made itself (a masked secret, an aggregate's joined text).
-  std::string_view curValue, curElement;
-  std::string curValueOwned;
-  bool curSensitive = false;
 
   // Per call (per table load): columns whose texts were cut or that were
   // missing, elements passed over (each logged once).
@@ -202,24 +219,16 @@ struct WriterState {
   // inserter of its table keeps this count beside it.
   std::uint64_t detailSetsEpoch = 1;
   const Connection* detailSetsConn = nullptr;  // the connection they are open on
-  // Per call: record keys written (by table, hashed); a key seen twice sends
-  // the queued rows first.
-  HashSet64 keysWritten;
   // The records (table and key, hashed) an overwrite or append has written
   // in the call, or in the whole table load: a record met again replaces its
   // row, as a refresh does. (A hash shared by two keys only sends a delete
   // that finds nothing.)
   HashSet64 recordsWritten;
-  // Per call: detail rows to delete by IDKEY, run just before the queued
-  // detail rows are sent (one statement per table and batch of keys).
-  std::map<std::string, std::vector<std::string>> pendingDeletes;
   // The file the writer's own connection is open on, and its identity: the
   // connection is kept between calls on one file and reopened when the file
   // was replaced.
   std::string openFile;
   std::uintmax_t openFileId = 0;
-  // Per call: tables whose keyless records replaced the table (update mode).
-  std::set<std::string> replacedWhole;
   // What was read of the tables of each connection the thread writes
   // through (TableLayout.cpp): none until it first looks.
   std::shared_ptr<TablesRead> tablesRead;
@@ -243,28 +252,16 @@ struct WriterState {
   // first begins one.
   std::shared_ptr<RefreshPass> pass;
 
-  // Releases the recordsets of a call; the connection stays as the caller decides.
-  void ResetCall() {
-    // The caller's receiver and flag belong to the call that ends.
-    progress = nullptr;
-    cancel = nullptr;
-    if (!load) {
-      // Told once per table load, not once per block of it.
-      loggedCut.clear();
-      loggedMissing.clear();
-      ForgetSets();
-      ForgetClearings();
-    }
-    keysWritten.Clear();
-    pendingDeletes.clear();
-    replacedWhole.clear();
-    curValue = {};
-    curElement = {};
-    curValueOwned.clear();
-    curRecordId.clear();
-    curName.clear();
-    curType.clear();
-    curSensitive = false;
+  // A call ended: what it kept for a table load stays for the load's next
+  // call; outside a load its recordsets go (the connection stays as the
+  // caller decides).
+  void EndCall() {
+    if (load) return;
+    // Told once per table load, not once per block of it.
+    loggedCut.clear();
+    loggedMissing.clear();
+    ForgetSets();
+    ForgetClearings();
   }
   void ForgetSets() {
     detailSets.clear();
@@ -304,6 +301,11 @@ struct WriterState {
 WriterState& State();
 
 inline bool InLoad(const WriterState& st) { return st.load != nullptr; }
+// The call running; the writer's record-level work happens inside one.
+inline CallState& Call(WriterState& st) {
+  PV_INVARIANT(st.call != nullptr);
+  return *st.call;
+}
 // Whether the table load running began with an overwrite: its later (append)
 // blocks then still empty a table they meet first.
 bool LoadOverwrites(const WriterState& st);

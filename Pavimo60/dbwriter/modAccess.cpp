@@ -125,7 +125,7 @@ void LogErrorLine(platform::ErrNum number, std::string_view description, std::st
   auto log = SessionState::Current().DBLog;
   if (!log) return;
   std::string v(value);
-  if (State().curSensitive || IsSensitiveField(element)) v = "(value not logged)";
+  if (IsSensitiveField(element)) v = "(value not logged)";
   std::string text = "ERROR: " + std::string(description) + "(" + std::string(routine) + " " +
                      std::string(element) + " in table " + std::string(table) + " " + v + " " +
                      std::string(recordId) + ")";
@@ -146,13 +146,13 @@ void LogInfoLine(std::string_view text) {
 bool ReportProgress(std::int32_t i, std::int32_t n) {
   auto& st = State();
   std::int32_t cur = i + 1, total = n;
-  if (st.progressTotal != 0) {
-    cur = st.progressBase + i + 1;
-    total = st.progressTotal;
+  if (Call(st).terms.progressTotal != 0) {
+    cur = Call(st).terms.progressBase + i + 1;
+    total = Call(st).terms.progressTotal;
   }
-  bool cancel = st.cancel && *st.cancel;
-  if (st.progress) st.progress(cur, total, cancel);
-  if (st.cancel) *st.cancel = cancel;
+  bool cancel = Call(st).terms.cancel && *Call(st).terms.cancel;
+  if (Call(st).terms.progress) Call(st).terms.progress(cur, total, cancel);
+  if (Call(st).terms.cancel) *Call(st).terms.cancel = cancel;
   return cancel;
 }
 
@@ -189,10 +189,13 @@ void UpdateHistory(std::string table, OleDate modified) {
                  "");
     return;
   }
-  // A failure from here on is the history row's, not the last record's.
-  st.curType = "history row";
-  st.curElement = {};
-  st.curValue = {};
+  // A failure from here on is the history row's, not the last record's (a
+  // table load's end writes its rows between calls).
+  if (CallState* call = st.call) {
+    call->curType = "history row";
+    call->curElement = {};
+    call->curValue = {};
+  }
   WriteHistoryRow(*st.conn, table, modified);
 }
 
@@ -399,25 +402,25 @@ void MainStep(WriterState& st, pugi::xml_node record, RowInserter& main, const s
     }
   }
   main.AddNew();
-  st.curRecordId.clear();
-  st.curName.clear();
+  Call(st).curRecordId.clear();
+  Call(st).curName.clear();
   PlanTable& plans = RecordPlans(st, lower, Path::Main);
   for (auto f = record.first_child(); f; f = f.next_sibling()) {
     if (f.type() != pugi::node_element) continue;
     std::string_view name = f.name();
     if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
-      if (st.curRecordId.empty() || name != "TxnLineID") {
-        st.curRecordId.assign(platform::Trim(f.text().get()));
+      if (Call(st).curRecordId.empty() || name != "TxnLineID") {
+        Call(st).curRecordId.assign(platform::Trim(f.text().get()));
         // A record keyed by its line alone is noted here, as before.
-        if (name == "TxnLineID") NoteKey(st, lower, st.curRecordId);
-        DeleteDetailRows(st, lower, st.curRecordId);
+        if (name == "TxnLineID") NoteKey(st, lower, Call(st).curRecordId);
+        DeleteDetailRows(st, lower, Call(st).curRecordId);
       }
     }
-    if (name == "FullName" || name == "RefNumber" || name == "Name") st.curName = f.text().get();
+    if (name == "FullName" || name == "RefNumber" || name == "Name") Call(st).curName = f.text().get();
     WriteElement(st, f, main, lower, Path::Main, plans);
   }
   FillEmptyLongText(st, main);
-  if (WatchesNames(st)) NoteWrittenName(st, lower, record, st.curRecordId);
+  if (WatchesNames(st)) NoteWrittenName(st, lower, record, Call(st).curRecordId);
 }
 
 struct IndexCursor {
@@ -428,9 +431,9 @@ struct IndexCursor {
 
 void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const std::string& lower,
                IndexCursor& cur, OleDate lastUpdate) {
-  if (!st.historyWritten) {
+  if (!Call(st).historyWritten) {
     UpdateHistory(lower, lastUpdate);
-    st.historyWritten = true;
+    Call(st).historyWritten = true;
   }
   bool withType = IndexWritesTypeRows(lower);
   if (record.name() != cur.previousElement) {
@@ -441,7 +444,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
     }
     cur.previousElement = record.name();
     cur.typeTable = Lower(TypeOf(record));
-    st.curType = cur.typeTable;
+    Call(st).curType = cur.typeTable;
     if (withType) {
       // Each type table is emptied once per call, however the types alternate.
       GenDeleteTable(cur.typeTable);
@@ -465,25 +468,25 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
   if (cur.type) cur.type->AddNew();
   index.AddNew();
   std::string listId, fullName;
-  st.curRecordId.clear();
+  Call(st).curRecordId.clear();
   for (auto f = record.first_child(); f; f = f.next_sibling()) {
     if (f.type() != pugi::node_element) continue;
     std::string_view name = f.name();
     std::string text = f.text().get();
     if (name == "ListID") {
       listId = text;
-      st.curRecordId = text;
+      Call(st).curRecordId = text;
       // The entity index writes no type rows, so the type's detail rows (an
       // employee's payroll rows) stay as the type's own load left them.
       if (withType) DeleteDetailRows(st, cur.typeTable, text);
     } else if (name == "FullName" || (name == "Name" && fullName.empty())) {
       fullName = text;
-      st.curName = text;
+      Call(st).curName = text;
     }
     if (!withType) continue;
     if (name == "Notes" && lower == "terms") SetColumn(st, index, "Notes", text, true, lower);
     if (cur.type) {
-      st.ownerTable = cur.typeTable;
+      Call(st).ownerTable = cur.typeTable;
       WriteElement(st, f, *cur.type, cur.typeTable, Path::Index);
     }
   }
@@ -508,10 +511,10 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     st.load->overwrites = st.mode == voDatabaseModeOverwrite;
     st.load->written = true;
   }
-  st.ownerTable = callerTable;
+  Call(st).ownerTable = callerTable;
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
-  st.recordsAhead = std::max({std::int64_t(n), std::int64_t(st.progressTotal), st.recordsExpected});
+  st.recordsAhead = std::max({std::int64_t(n), std::int64_t(Call(st).terms.progressTotal), Call(st).terms.recordsExpected});
   GenDeleteTable(lower);
   RowInserter* main = &TableSet(st, lower);
   bool index = IsIndexTable(lower);
@@ -523,7 +526,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     LeaveOtherTypeTables(st, typed, index, true);
   }
   bool cancel = false;
-  if (st.cancel) *st.cancel = false;
+  if (Call(st).terms.cancel) *Call(st).terms.cancel = false;
   LogInfoLine("Processing " + platform::IntToText(n) + " records. Table=" + callerTable);
   IndexCursor cur;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -537,7 +540,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     // cancel is read here for every record all the same.
     if (!cancel && platform::CallCancelled()) {
       cancel = true;
-      if (st.cancel) *st.cancel = true;
+      if (Call(st).terms.cancel) *Call(st).terms.cancel = true;
     }
     if (cancel) {
       // The rows of the records before stay (the call's transaction is
@@ -565,7 +568,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   }
   FlushDetailSets();
   if (lower == "items" || lower == "terms") {
-    if (!st.historyWritten) UpdateHistory(lower, lastUpdate);
+    if (!Call(st).historyWritten) UpdateHistory(lower, lastUpdate);
     if (!cur.typeTable.empty()) UpdateHistory(cur.typeTable, lastUpdate);
   } else {
     UpdateHistory(lower, lastUpdate);
@@ -584,14 +587,20 @@ void UpdateDispatch(WriterState& st, pugi::xml_node response, const std::string&
   if (!RefreshDatabase(response, lower, lastUpdate)) st.lastTableEmpty = true;
 }
 
-struct RunningGuard {
+// A call's scope: its state is the thread's call while it runs, and what
+// the call began ends with it.
+struct CallScope {
   WriterState& st;
-  explicit RunningGuard(WriterState& s) : st(s) { st.running = true; }
-  ~RunningGuard() {
-    st.running = false;
+  CallState state;
+  CallScope(WriterState& s, CallState::Terms terms) : st(s) {
+    state.terms = std::move(terms);
+    st.call = &state;
+  }
+  ~CallScope() {
+    st.call = nullptr;
     EndCallForPass(st);
     EndCallForRenames(st);
-    st.ResetCall();
+    st.EndCall();
   }
 };
 
@@ -648,7 +657,7 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
   auto& st = State();
   // A load begins and ends between calls: a call's inserters and its
   // transaction stand on what the load holds.
-  PV_INVARIANT(!st.running);
+  PV_INVARIANT(st.call == nullptr);
   if (st.load) platform::Raise(kErrWriterBusy, kSource, "A table load is already running on this thread.");
   if (!connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   if (connection->State() != ado::adStateOpen) connection->Open();
@@ -676,7 +685,7 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
 
 void EndTableLoad(bool completed) {
   auto& st = State();
-  PV_INVARIANT(!st.running);
+  PV_INVARIANT(st.call == nullptr);
   if (!st.load) return;
   // The history rows below are written, not kept (nor held for a pass: the
   // calls whose records asked have ended).
@@ -735,10 +744,10 @@ namespace {
 void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& callerTable,
                OleDate& lastUpdate) {
   auto& s = SessionState::Current();
-  st.historyWritten = false;
+  Call(st).historyWritten = false;
   st.lastTableEmpty = false;
   st.lastCancelled = false;
-  if (st.cancel) *st.cancel = false;
+  if (Call(st).terms.cancel) *Call(st).terms.cancel = false;
   platform::DoEvents();
   if (lastUpdate.IsNone()) lastUpdate = platform::Clock::NowDate();
   const std::string lower = Lower(callerTable);
@@ -747,11 +756,11 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   st.lastTable = callerTable;
   // Recordsets kept from a load's earlier calls serve only on their connection.
   if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
-  st.customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
+  Call(st).customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
   BeginCallForPass(st, lower);
   if (!st.load) st.recordsWritten.Clear();
   BeginCallForRenames(st);
-  if (st.customFieldColumns) LoadCustomFieldNames();
+  if (Call(st).customFieldColumns) LoadCustomFieldNames();
 
   if (st.mode != voDatabaseModeResync) CheckCompanyPathFits(*st.conn);
 
@@ -771,15 +780,15 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   } catch (ComponentError& e) {
     // The call's deletes may be rolled back: no table counts as emptied now.
     st.ForgetClearings();
-    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + st.curName, callerTable, st.curElement,
-                 st.curValue, st.curRecordId);
+    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + Call(st).curName, callerTable, Call(st).curElement,
+                 Call(st).curValue, Call(st).curRecordId);
     if (st.conn && st.conn->InTransaction()) {
       try {
         st.conn->RollbackTrans();
       } catch (...) {
       }
     }
-    std::string context = st.curElement.empty() ? st.curType : st.curType + " " + std::string(st.curElement);
+    std::string context = Call(st).curElement.empty() ? Call(st).curType : Call(st).curType + " " + std::string(Call(st).curElement);
     bool lost = e.Number == ado::err::kUnspecified &&
                 platform::IFind(e.Description, "lost connection to mysql server during query") !=
                     std::string::npos;
@@ -795,7 +804,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
 }
 
 void RequireNotRunning(const WriterState& st) {
-  if (st.running)
+  if (st.call)
     platform::Raise(kErrWriterBusy, kSource, "The database writer is already writing on this thread.");
 }
 
@@ -805,7 +814,7 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
            const WriterCall& call) {
   auto& st = State();
   RequireNotRunning(st);
-  RunningGuard guard(st);
+  CallScope scope(st, {call.progress, call.cancel, call.progressBase, call.progressTotal, call.recordsExpected});
   if (!call.connection) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   if (call.connection->State() != ado::adStateOpen) call.connection->Open();
   bool own = st.load && call.connection == st.load->conn
@@ -815,11 +824,6 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
   st.lastConnection = call.connection;
   st.lastPath.clear();
   st.mode = call.mode;
-  st.progress = call.progress;
-  st.cancel = call.cancel;
-  st.progressBase = call.progressBase;
-  st.progressTotal = call.progressTotal;
-  st.recordsExpected = call.recordsExpected;
   WriteCall(st, responseNode, tableName, lastUpdate);
   // The caller's connection stays the caller's.
   if (!own && !PassRunning(st)) st.ReleaseConnection();
@@ -829,15 +833,10 @@ void GenMakeDBRecs(pugi::xml_node responseNode, std::string& databasePath, std::
                    OleDate& lastUpdate) {
   auto& st = State();
   RequireNotRunning(st);
-  RunningGuard guard(st);
   auto& s = SessionState::Current();
   // The by-name entry: its terms are the thread's session's.
+  CallScope scope(st, {SessionProgress(), &s.WriterCancel, s.WriterProgressBase, s.WriterProgressTotal, 0});
   st.mode = s.DatabaseMode;
-  st.progress = SessionProgress();
-  st.cancel = &s.WriterCancel;
-  st.progressBase = s.WriterProgressBase;
-  st.progressTotal = s.WriterProgressTotal;
-  st.recordsExpected = 0;
   s.WriterCancel = false;
   std::string callerTable = tableName;
   tableName = Lower(tableName);

@@ -739,7 +739,7 @@ TEST_F(WriterDeathTest, ATableLoadBegunOrEndedInsideACallStopsTheProgram) {
         });
         Write(ManyCustomers(3), "Customer");
       },
-      "invariant broken.*running");
+      "invariant broken.*call == nullptr");
   EXPECT_DEATH(
       {
         TableLoad load(modAccess::ConnectionFor(path_), "customer");
@@ -748,7 +748,7 @@ TEST_F(WriterDeathTest, ATableLoadBegunOrEndedInsideACallStopsTheProgram) {
         });
         Write(ManyCustomers(3), "Customer");
       },
-      "invariant broken.*running");
+      "invariant broken.*call == nullptr");
 }
 
 }  // namespace
