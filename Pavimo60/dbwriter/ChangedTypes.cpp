@@ -72,11 +72,23 @@ constexpr std::size_t kParameters = 900;
 // than asking about its records block by block.
 constexpr std::int64_t kReadKeysFrom = 200;
 
-// The keys each member table holds, read once for the load; false when one
+}  // namespace
+
+// The keys (folded and hashed) each member table of a group whose records
+// change type held when a large load of them began: a record none of the
+// other members' tables held then is looked for in none of them. Made when
+// a load first reads them, ended with the clearings (ForgetClearings).
+struct MemberKeys {
+  std::map<std::string, HashSet64, std::less<>> byTable;
+};
+
+namespace {
+
+// The keys each member table holds, read once for the load; none when one
 // has a key no hash stands for (then every record is asked about).
-bool ReadMemberKeys(WriterState& st, const std::vector<std::string>& members) {
-  if (st.memberKeysRead) return !st.memberKeys.empty() || members.empty();
-  st.memberKeysRead = true;
+const MemberKeys* ReadMemberKeys(WriterState& st, const std::vector<std::string>& members) {
+  if (st.memberKeys) return st.memberKeys->byTable.empty() && !members.empty() ? nullptr : st.memberKeys.get();
+  st.memberKeys = std::make_shared<MemberKeys>();
   std::map<std::string, HashSet64, std::less<>> read;
   try {
     for (const auto& m : members) {
@@ -87,16 +99,16 @@ bool ReadMemberKeys(WriterState& st, const std::vector<std::string>& members) {
         Variant v = rs->Fields().Item(0L).Value();
         if (v.IsNull()) continue;
         auto h = FoldedKeyHash(v.ToString());
-        if (!h) return false;
+        if (!h) return nullptr;
         keys.Insert(*h);
       }
       rs->Close();
     }
   } catch (const platform::ComponentError&) {
-    return false;  // the keys are a saving only: without them every record is asked about
+    return nullptr;  // the keys are a saving only: without them every record is asked about
   }
-  st.memberKeys = std::move(read);
-  return true;
+  st.memberKeys->byTable = std::move(read);
+  return st.memberKeys.get();
 }
 
 void DeleteKeys(const std::string& table, const char* column, const std::vector<std::string>& keys) {
@@ -169,13 +181,14 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   if (!group || (indexWritten && !IndexWritesTypeRows(group->tableName))) return;
   std::vector<std::string> targets;
   for (const auto& m : IndexedTablesOf(group->tableName))
-    if (TableExists(m) && !(skipEmptied && st.emptied.count(m))) targets.push_back(m);
+    if (TableExists(m) && !(skipEmptied && Emptied(st, m))) targets.push_back(m);
   if (targets.empty()) return;
   std::map<std::string, std::string> typeOf;  // key -> the table it is written into
   for (const auto& [table, key] : records)
     if (!platform::Trim(key).empty()) typeOf.emplace(key, table);
   std::vector<std::string> keys;
-  const bool known = skipEmptied && st.recordsAhead >= kReadKeysFrom && ReadMemberKeys(st, targets);
+  const MemberKeys* known =
+      skipEmptied && Call(st).recordsAhead >= kReadKeysFrom ? ReadMemberKeys(st, targets) : nullptr;
   for (const auto& [key, table] : typeOf) {
     if (known) {
       // Asked about only when another member held it (or might have).
@@ -183,8 +196,8 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
       if (auto h = FoldedKeyHash(key)) {
         for (const auto& t : targets) {
           if (t == table) continue;
-          auto held = st.memberKeys.find(t);
-          elsewhere = elsewhere || held == st.memberKeys.end() || held->second.Contains(*h);
+          auto held = known->byTable.find(t);
+          elsewhere = elsewhere || held == known->byTable.end() || held->second.Contains(*h);
         }
       } else {
         elsewhere = true;

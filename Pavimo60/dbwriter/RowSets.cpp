@@ -15,7 +15,6 @@ namespace ado = platform::ado;
 
 namespace {
 constexpr const char* kSource = "Pavimo:ModAccess";
-std::string Lower(std::string_view s) { return platform::ToLower(s); }
 }  // namespace
 
 std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
@@ -139,100 +138,6 @@ std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
     h = (h ^ u) * 1099511628211ull;
   }
   return h;
-}
-
-namespace {
-
-// The statement of at most `n` distinct keys of each of the detail tables,
-// each row led by its table's place in the list, in the words of the
-// connection's kind: one round trip for all a table's shared tables.
-std::string DistinctKeys(const WriterState& st, const std::vector<std::string>& detailTables, std::int64_t n) {
-  const std::string limit = platform::IntToText(n);
-  std::string sql;
-  for (std::size_t i = 0; i < detailTables.size(); ++i) {
-    const std::string from = QuoteTable(detailTables[i]), place = platform::IntToText(std::int64_t(i)),
-                      alias = " k" + place;
-    if (i) sql += " UNION ALL ";
-    switch (st.dialect->kind) {
-      case PavimoDB60::SQLServer:
-        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT TOP (" + limit + ") IDKEY FROM " + from + ")" + alias;
-        break;
-      case PavimoDB60::Oracle:
-        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + ") WHERE ROWNUM <= " + limit;
-        break;
-      default:
-        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + " LIMIT " + limit + ")" + alias;
-        break;
-    }
-  }
-  return sql;
-}
-
-}  // namespace
-
-void NoteKeptKeys(WriterState& st, const std::vector<std::string>& detailTables, std::int64_t recordsAhead) {
-  // What an earlier clearing of the tables kept is no longer all they keep.
-  for (const auto& d : detailTables) st.keptKeys.erase(d);
-  // Reading the keys costs a statement, and about what a tenth of the
-  // deletes they spare would a key: read only for more than a few records
-  // to come, and keys not many more than they. One more key than that is
-  // asked for, to tell a table of too many: a count of its rows first would
-  // cost a statement (and a scan of the table) at every clearing.
-  if (recordsAhead < 32 || detailTables.empty()) return;
-  const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
-  std::vector<HashSet64> keys(detailTables.size());
-  // A table of too many keys, or of one no hash stands for, sends every delete.
-  std::vector<char> usable(detailTables.size(), 1);
-  std::vector<std::int64_t> read(detailTables.size(), 0);
-  try {
-    auto rs = Recordset::Create();
-    rs->Open(DistinctKeys(st, detailTables, most + 1), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    for (; !rs->Eof(); rs->MoveNext()) {
-      const std::int64_t at = rs->Fields().Item(0L).Value().ToLong();
-      if (at < 0 || std::size_t(at) >= detailTables.size() || !usable[std::size_t(at)]) continue;
-      const auto i = std::size_t(at);
-      if (++read[i] > most) {
-        usable[i] = 0;
-        continue;
-      }
-      Variant v = rs->Fields().Item(1L).Value();
-      if (v.IsNull()) continue;
-      auto h = FoldedKeyHash(v.ToString());
-      if (!h) {
-        usable[i] = 0;
-        continue;
-      }
-      keys[i].Insert(*h);
-    }
-    rs->Close();
-  } catch (const platform::ComponentError&) {
-    return;  // the keys are a saving only: without them every delete is sent
-  }
-  for (std::size_t i = 0; i < detailTables.size(); ++i)
-    if (usable[i]) st.keptKeys[detailTables[i]] = std::move(keys[i]);
-}
-
-void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
-  if (recordId.empty() || !st.conn) return;
-  // A populate empties most detail tables (or clears them of the table's
-  // rows) and then meets each key once: deletes there would find nothing,
-  // and cost as much as the rows.
-  const bool keyNew = st.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
-  std::optional<std::uint64_t> folded;
-  bool foldedKnown = false;
-  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
-    if (keyNew && !st.keptKeys.empty()) {
-      if (auto kept = st.keptKeys.find(d); kept != st.keptKeys.end()) {
-        if (kept->second.Empty()) continue;
-        if (!foldedKnown) {
-          folded = FoldedKeyHash(recordId);
-          foldedKnown = true;
-        }
-        if (folded && !kept->second.Contains(*folded)) continue;
-      }
-    }
-    Call(st).pendingDeletes[d].push_back(recordId);
-  }
 }
 
 // (A fund line of a payment to deposit is known by its TxnID and its TxnLineID.)

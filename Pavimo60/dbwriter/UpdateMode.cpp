@@ -1,5 +1,6 @@
-// Table clearing before an overwrite, update mode (each returned record
-// replaces its row), the index tables in update mode, and the history rows.
+// Table clearing before an overwrite with what it tells of the records' old
+// detail rows, update mode (each returned record replaces its row), and the
+// index tables in update mode.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -19,7 +20,30 @@ namespace Pavimo60::modAccess::detail {
 using platform::Variant;
 namespace ado = platform::ado;
 
+// The clearings of the overwrites of a call, or of a whole table load begun
+// by an overwrite: the tables emptied whole (each at most once), and of
+// those the detail tables cleared, each with the keys (folded and hashed,
+// see FoldedKeyHash) of the rows it kept: none when it was emptied whole;
+// when it was cleared of this table's rows only (a table other tables'
+// records share), those of the others' rows, read when they were few. With
+// the record keys (hashed) whose old detail rows were asked to go since, a
+// key new since the clearing and not among the kept ones has no rows there
+// to delete. (A hash shared by two keys only sends a delete that finds
+// nothing.) Made when the thread first clears a table; what it holds is
+// forgotten when a call outside a load or a load ends, and (but for the
+// tables emptied) when a call fails.
+struct Clearings {
+  std::set<std::string> emptied;
+  std::map<std::string, HashSet64, std::less<>> keptKeys;
+  HashSet64 keysSinceEmptied;
+};
+
 namespace {
+
+Clearings& ClearingsOf(WriterState& st) {
+  if (!st.clearings) st.clearings = std::make_shared<Clearings>();
+  return *st.clearings;
+}
 
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 
@@ -106,11 +130,131 @@ bool IndexWritesTypeRows(std::string_view indexTable) {
   return !(r && r->Has(kIndexRowsOnly));
 }
 
+bool Emptied(const WriterState& st, const std::string& table) {
+  return st.clearings && st.clearings->emptied.count(table) > 0;
+}
+
+void ForgetEmptied(WriterState& st) {
+  if (st.clearings) st.clearings->emptied.clear();
+  ForgetClearings(st);
+}
+
+void ForgetClearings(WriterState& st) {
+  if (st.clearings) {
+    st.clearings->keysSinceEmptied.Clear();
+    st.clearings->keptKeys.clear();
+  }
+  st.memberKeys.reset();
+}
+
+namespace {
+
+// The statement of at most `n` distinct keys of each of the detail tables,
+// each row led by its table's place in the list, in the words of the
+// connection's kind: one round trip for all a table's shared tables.
+std::string DistinctKeys(const WriterState& st, const std::vector<std::string>& detailTables, std::int64_t n) {
+  const std::string limit = platform::IntToText(n);
+  std::string sql;
+  for (std::size_t i = 0; i < detailTables.size(); ++i) {
+    const std::string from = QuoteTable(detailTables[i]), place = platform::IntToText(std::int64_t(i)),
+                      alias = " k" + place;
+    if (i) sql += " UNION ALL ";
+    switch (st.dialect->kind) {
+      case PavimoDB60::SQLServer:
+        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT TOP (" + limit + ") IDKEY FROM " + from + ")" + alias;
+        break;
+      case PavimoDB60::Oracle:
+        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + ") WHERE ROWNUM <= " + limit;
+        break;
+      default:
+        sql += "SELECT " + place + ", IDKEY FROM (SELECT DISTINCT IDKEY FROM " + from + " LIMIT " + limit + ")" + alias;
+        break;
+    }
+  }
+  return sql;
+}
+
+
+// Shared detail tables just cleared of a table's rows: the keys of the rows
+// each keeps (other tables'), so that the records to come, about
+// `recordsAhead`, send no delete that would find nothing. All of them are
+// read in one statement.
+void NoteKeptKeys(WriterState& st, const std::vector<std::string>& detailTables, std::int64_t recordsAhead) {
+  auto& cl = ClearingsOf(st);
+  // What an earlier clearing of the tables kept is no longer all they keep.
+  for (const auto& d : detailTables) cl.keptKeys.erase(d);
+  // Reading the keys costs a statement, and about what a tenth of the
+  // deletes they spare would a key: read only for more than a few records
+  // to come, and keys not many more than they. One more key than that is
+  // asked for, to tell a table of too many: a count of its rows first would
+  // cost a statement (and a scan of the table) at every clearing.
+  if (recordsAhead < 32 || detailTables.empty()) return;
+  const std::int64_t most = std::max<std::int64_t>(1000, 4 * recordsAhead);
+  std::vector<HashSet64> keys(detailTables.size());
+  // A table of too many keys, or of one no hash stands for, sends every delete.
+  std::vector<char> usable(detailTables.size(), 1);
+  std::vector<std::int64_t> read(detailTables.size(), 0);
+  try {
+    auto rs = Recordset::Create();
+    rs->Open(DistinctKeys(st, detailTables, most + 1), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    for (; !rs->Eof(); rs->MoveNext()) {
+      const std::int64_t at = rs->Fields().Item(0L).Value().ToLong();
+      if (at < 0 || std::size_t(at) >= detailTables.size() || !usable[std::size_t(at)]) continue;
+      const auto i = std::size_t(at);
+      if (++read[i] > most) {
+        usable[i] = 0;
+        continue;
+      }
+      Variant v = rs->Fields().Item(1L).Value();
+      if (v.IsNull()) continue;
+      auto h = FoldedKeyHash(v.ToString());
+      if (!h) {
+        usable[i] = 0;
+        continue;
+      }
+      keys[i].Insert(*h);
+    }
+    rs->Close();
+  } catch (const platform::ComponentError&) {
+    return;  // the keys are a saving only: without them every delete is sent
+  }
+  for (std::size_t i = 0; i < detailTables.size(); ++i)
+    if (usable[i]) cl.keptKeys[detailTables[i]] = std::move(keys[i]);
+}
+
+}  // namespace
+
+void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId) {
+  if (recordId.empty() || !st.conn) return;
+  auto& cl = ClearingsOf(st);
+  // A populate empties most detail tables (or clears them of the table's
+  // rows) and then meets each key once: deletes there would find nothing,
+  // and cost as much as the rows.
+  const bool keyNew = cl.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
+  std::optional<std::uint64_t> folded;
+  bool foldedKnown = false;
+  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
+    if (keyNew && !cl.keptKeys.empty()) {
+      if (auto kept = cl.keptKeys.find(d); kept != cl.keptKeys.end()) {
+        if (kept->second.Empty()) continue;
+        if (!foldedKnown) {
+          folded = FoldedKeyHash(recordId);
+          foldedKnown = true;
+        }
+        if (folded && !kept->second.Contains(*folded)) continue;
+      }
+    }
+    Call(st).pendingDeletes[d].push_back(recordId);
+  }
+}
+
+
 void GenDeleteTable(const std::string& tableName) {
   auto& st = State();
   if (st.mode == voDatabaseModeAppend && !LoadOverwrites(st)) return;
   std::string table = Lower(tableName);
-  if (!st.emptied.insert(table).second) return;
+  auto& cl = ClearingsOf(st);
+  if (!cl.emptied.insert(table).second) return;
   if (!TableExists(table)) return;
   // The rows that belong to the table's records go with them: a detail table
   // of this table alone is emptied whole, a shared one loses the rows keyed by
@@ -135,7 +279,7 @@ void GenDeleteTable(const std::string& tableName) {
   };
   std::vector<std::string> kept;  // the shared tables cleared of the table's rows
   for (const auto& d : DetailTablesOf(*st.conn, table)) {
-    if (st.emptied.count(d)) continue;
+    if (cl.emptied.count(d)) continue;
     if (d == "dataextdetail") {
       // Custom-field rows belong to their owner type: those of records
       // QuickBooks deleted go too, though the table no longer holds them.
@@ -151,11 +295,11 @@ void GenDeleteTable(const std::string& tableName) {
       if (!key.empty()) kept.push_back(d);
     } else {
       ExecInOrder("DELETE FROM " + QuoteTable(d));
-      st.emptied.insert(d);
-      st.keptKeys[d].Clear();  // it keeps no rows
+      cl.emptied.insert(d);
+      cl.keptKeys[d].Clear();  // it keeps no rows
     }
   }
-  NoteKeptKeys(st, kept, st.recordsAhead);
+  NoteKeptKeys(st, kept, Call(st).recordsAhead);
   ExecInOrder("DELETE FROM " + QuoteTable(table));
 }
 

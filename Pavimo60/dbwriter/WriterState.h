@@ -102,6 +102,14 @@ struct Renames;
 struct RefreshPass;
 // A table written in several calls, in one transaction (modAccess.cpp).
 struct TableLoadState;
+// The tables an overwrite emptied and what their detail tables kept (UpdateMode.cpp).
+struct Clearings;
+// The keys each member table of a changing group held (ChangedTypes.cpp).
+struct MemberKeys;
+struct WriterState;
+// What the detail tables kept is no longer known (the clearings may be
+// rolled back); the tables emptied stay so (UpdateMode.cpp).
+void ForgetClearings(WriterState& st);
 
 // One call of the writer (Write, GenMakeDBRecs): made as the call begins and
 // ended as it returns, with all it holds.
@@ -136,6 +144,8 @@ struct CallState {
   std::map<std::string, std::vector<std::string>> pendingDeletes;
   // Tables whose keyless records replaced the table (update mode).
   std::set<std::string> replacedWhole;
+  // The records the call writes, or its whole table load.
+  std::int64_t recordsAhead = 0;
 };
 
 struct WriterState {
@@ -167,36 +177,13 @@ struct WriterState {
   // The connection of the last call, for the dynamic refresh's fetches.
   std::shared_ptr<Connection> lastConn;
   std::string lastTable;
-  // Tables emptied whole in the current overwrite call (each at most once);
-  // in a table load begun by an overwrite, in the whole load.
-  std::set<std::string> emptied;
-  // Of those, the detail tables cleared, each with the keys (folded and
-  // hashed, see FoldedKeyHash) of the rows it kept: none when it was emptied
-  // whole; when it was cleared of this table's rows only (a table other
-  // tables' records share), those of the others' rows, read when they were
-  // few. With the record keys (hashed) whose old detail rows were asked to
-  // go since, a key new since the clearing and not among the kept ones has
-  // no rows there to delete. (A hash shared by two keys only sends a delete
-  // that finds nothing.) Kept and cleared with `emptied`.
-  std::map<std::string, HashSet64, std::less<>> keptKeys;
-  HashSet64 keysSinceEmptied;
-  // The records the call running writes, or its whole table load.
-  std::int64_t recordsAhead = 0;
-  void ForgetEmptied() {
-    emptied.clear();
-    ForgetClearings();
-  }
-  // The keys (folded and hashed) each member table of a group whose records
-  // change type held when a large load of them began: a record none of the
-  // other members' tables held then is looked for in none of them.
-  std::map<std::string, HashSet64, std::less<>> memberKeys;
-  bool memberKeysRead = false;
-  void ForgetClearings() {
-    keysSinceEmptied.Clear();
-    keptKeys.clear();
-    memberKeys.clear();
-    memberKeysRead = false;
-  }
+  // What the overwrites of the call or of its table load emptied, and what
+  // the detail tables they cleared kept (UpdateMode.cpp).
+  std::shared_ptr<Clearings> clearings;
+  // The keys the member tables of a group whose records change type held
+  // when a large load of them began (ChangedTypes.cpp); forgotten with the
+  // clearings.
+  std::shared_ptr<MemberKeys> memberKeys;
 
   // The call running (modAccess.cpp): none between calls. The writer is not
   // re-entered from its own handlers.
@@ -261,7 +248,7 @@ struct WriterState {
     loggedCut.clear();
     loggedMissing.clear();
     ForgetSets();
-    ForgetClearings();
+    ForgetClearings(*this);
   }
   void ForgetSets() {
     detailSets.clear();
@@ -348,12 +335,6 @@ void RunPendingDeletes(WriterState& st);
 bool IsSensitiveField(std::string_view name);
 // A card number with all but its last `keep` digits replaced (0: all of them).
 std::string MaskCardNumber(std::string_view text, int keep = 4);
-void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
-// Shared detail tables just cleared of a table's rows: the keys of the rows
-// each keeps (other tables'), so that the records to come, about
-// `recordsAhead`, send no delete that would find nothing. All of them are
-// read in one statement.
-void NoteKeptKeys(WriterState& st, const std::vector<std::string>& detailTables, std::int64_t recordsAhead);
 void NoteKey(WriterState& st, std::string_view table, std::string_view key);
 // A key as a server compares it (letter case and trailing blanks ignored),
 // hashed; none for a key with a character outside ASCII.
@@ -428,7 +409,14 @@ bool IsDetailAggregate(std::string_view name, Path path);
 bool IsDateElement(std::string_view name);
 
 // --- update mode (UpdateMode.cpp) -------------------------------------------
+// Queues the deletes of a record's old detail rows, left out where its
+// table's clearing left none of its rows.
+void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
 void GenDeleteTable(const std::string& tableName);
+// Whether an overwrite of the call or its load emptied the table.
+bool Emptied(const WriterState& st, const std::string& table);
+// No table counts as emptied: a load's first overwrite empties each again.
+void ForgetEmptied(WriterState& st);
 // Returns false when the table was empty (nothing written).
 bool RefreshDatabase(pugi::xml_node response, std::string tableName, OleDate lastUpdate);
 void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);

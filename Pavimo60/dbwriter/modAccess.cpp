@@ -506,7 +506,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   // A load begun by an overwrite empties each table once for the whole
   // load: a type table whose first record came after the first block kept
   // its old rows, and every reload of the items doubled it.
-  if (!st.load || !st.load->written) st.ForgetEmptied();
+  if (!st.load || !st.load->written) ForgetEmptied(st);
   if (st.load && !st.load->written) {
     st.load->overwrites = st.mode == voDatabaseModeOverwrite;
     st.load->written = true;
@@ -514,7 +514,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   Call(st).ownerTable = callerTable;
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
-  st.recordsAhead = std::max({std::int64_t(n), std::int64_t(Call(st).terms.progressTotal), Call(st).terms.recordsExpected});
+  Call(st).recordsAhead = std::max({std::int64_t(n), std::int64_t(Call(st).terms.progressTotal), Call(st).terms.recordsExpected});
   GenDeleteTable(lower);
   RowInserter* main = &TableSet(st, lower);
   bool index = IsIndexTable(lower);
@@ -648,7 +648,7 @@ void ClearLoad(WriterState& st) {
   st.loggedCut.clear();
   st.loggedMissing.clear();
   EndLoadForRenames(st);
-  st.ForgetEmptied();
+  ForgetEmptied(st);
 }
 
 }  // namespace
@@ -779,7 +779,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {
     // The call's deletes may be rolled back: no table counts as emptied now.
-    st.ForgetClearings();
+    ForgetClearings(st);
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + Call(st).curName, callerTable, Call(st).curElement,
                  Call(st).curValue, Call(st).curRecordId);
     if (st.conn && st.conn->InTransaction()) {
