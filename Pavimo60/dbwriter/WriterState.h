@@ -260,6 +260,8 @@ struct WriterState {
     try {
       if (c->State() == platform::ado::adStateOpen) c->Close();
     } catch (...) {
+      // Letting go of a connection is all that is left to do with it, here
+      // and at the thread's end, where nothing may escape a destructor.
     }
   }
   // Lets go of the connection in use: one the writer opened for a connection

@@ -324,6 +324,16 @@ void CheckStatus(pugi::xml_node response, const std::string& table) {
   platform::Raise(kErrQuickBooksStatus, kSource, text);
 }
 
+// Rolls back the transaction a failure left open on the connection.
+void RollbackAfterFailure(Connection* conn) {
+  if (!conn || conn->State() != ado::adStateOpen || !conn->InTransaction()) return;
+  try {
+    conn->RollbackTrans();
+  } catch (const ComponentError&) {
+    // Nothing of it was committed: the caller hears of the failure that stopped it.
+  }
+}
+
 std::uintmax_t FileIdentity(const std::string& file) {
   struct stat sb {};
   if (::stat(file.c_str(), &sb) != 0) return 0;
@@ -629,15 +639,7 @@ std::vector<std::string> HistoryRowsOf(const std::string& table) {
   return out;
 }
 
-void RollbackLoad(const TableLoadState& load) {
-  if (load.conn && load.conn->State() == ado::adStateOpen && load.conn->InTransaction()) {
-    try {
-      load.conn->RollbackTrans();
-    } catch (const ComponentError&) {
-      // Nothing of the load was committed: the caller hears why it stopped.
-    }
-  }
-}
+void RollbackLoad(const TableLoadState& load) { RollbackAfterFailure(load.conn.get()); }
 
 // What the calls of a load kept for the whole of it goes with the load.
 void ClearLoad(WriterState& st) {
@@ -780,15 +782,11 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   } catch (ComponentError& e) {
     // The call's deletes may be rolled back: no table counts as emptied now.
     ForgetClearings(st);
-    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + Call(st).curName, callerTable, Call(st).curElement,
-                 Call(st).curValue, Call(st).curRecordId);
-    if (st.conn && st.conn->InTransaction()) {
-      try {
-        st.conn->RollbackTrans();
-      } catch (...) {
-      }
-    }
-    std::string context = Call(st).curElement.empty() ? Call(st).curType : Call(st).curType + " " + std::string(Call(st).curElement);
+    const CallState& call = Call(st);
+    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + call.curName, callerTable, call.curElement,
+                 call.curValue, call.curRecordId);
+    RollbackAfterFailure(st.conn.get());
+    std::string context = call.curElement.empty() ? call.curType : call.curType + " " + std::string(call.curElement);
     bool lost = e.Number == ado::err::kUnspecified &&
                 platform::IFind(e.Description, "lost connection to mysql server during query") !=
                     std::string::npos;
