@@ -13,9 +13,46 @@ namespace Pavimo60::modAccess::detail {
 using platform::Variant;
 namespace ado = platform::ado;
 
+// The row inserters of the tables a call writes (detail tables, and the
+// main table of a call), their queued rows sent at the end of each call: a
+// queued row holds views of the call's answer, so none outlives it. Kept for
+// the whole of a table load, so its blocks read each table's columns once;
+// let go when a call outside a load or a load ends, and when their
+// connection goes.
+struct RowSets {
+  std::map<std::string, std::unique_ptr<RowInserter>> byTable;
+  const Connection* conn = nullptr;  // the connection they are open on
+  // The records (table and key, hashed) an overwrite or append has written
+  // in the call, or in the whole table load: a record met again replaces its
+  // row, as a refresh does. (A hash shared by two keys only sends a delete
+  // that finds nothing.)
+  HashSet64 recordsWritten;
+};
+
 namespace {
 constexpr const char* kSource = "Pavimo:ModAccess";
+
+RowSets& SetsOf(WriterState& st) {
+  if (!st.rows) st.rows = std::make_shared<RowSets>();
+  return *st.rows;
+}
 }  // namespace
+
+void ForgetSets(WriterState& st) {
+  if (st.rows) {
+    st.rows->byTable.clear();
+    st.rows->conn = nullptr;
+  }
+  ++st.detailSetsEpoch;
+}
+
+bool SetsOpenOn(const WriterState& st, const Connection* conn) {
+  return (st.rows ? st.rows->conn : nullptr) == conn;
+}
+
+void ForgetRecordsWritten(WriterState& st) {
+  if (st.rows) st.rows->recordsWritten.Clear();
+}
 
 std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
   std::string name = TableInDatabase(table);
@@ -29,22 +66,24 @@ std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& tab
 }
 
 RowInserter& TableSet(WriterState& st, const std::string& table) {
-  auto it = st.detailSets.find(table);
-  if (it != st.detailSets.end() && it->second) return *it->second;
+  auto& sets = SetsOf(st);
+  auto it = sets.byTable.find(table);
+  if (it != sets.byTable.end() && it->second) return *it->second;
   auto rows = NewInserter(st, table);
   // The inserter sends its rows in parts when they are many; a record's old
   // detail rows must be gone before any of its new rows reach the table, so
   // the deferred deletes run first, whenever the rows go.
   rows->SetBeforeSend([&st] { RunPendingDeletes(st); });
   auto& ref = *rows;
-  st.detailSets[table] = std::move(rows);
-  st.detailSetsConn = st.conn.get();
+  sets.byTable[table] = std::move(rows);
+  sets.conn = st.conn.get();
   return ref;
 }
 
 RowInserter* DetailSet(WriterState& st, const std::string& table) {
-  auto it = st.detailSets.find(table);
-  if (it != st.detailSets.end()) {
+  auto& sets = SetsOf(st);
+  auto it = sets.byTable.find(table);
+  if (it != sets.byTable.end()) {
     if (!it->second && st.loggedMissing.insert("table:" + table).second)
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
                    table, "", "", Call(st).curRecordId);
@@ -54,7 +93,7 @@ RowInserter* DetailSet(WriterState& st, const std::string& table) {
     if (st.loggedMissing.insert("table:" + table).second)
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
                    table, "", "", Call(st).curRecordId);
-    st.detailSets[table] = nullptr;
+    sets.byTable[table] = nullptr;
     return nullptr;
   }
   return &TableSet(st, table);
@@ -100,7 +139,7 @@ void FlushDetailSets() {
   // commit would otherwise be the first to hear of a refused row, after the
   // writer had said all went well.
   RunPendingDeletes(st);
-  for (auto& [name, rows] : st.detailSets) {
+  for (auto& [name, rows] : SetsOf(st).byTable) {
     if (!rows) continue;
     if (InLoad(st))
       rows->Post();
@@ -147,7 +186,7 @@ void ReplaceSeenRecord(WriterState& st, std::span<const std::string_view> tables
   if (key.empty() || key.front().second.empty()) return;
   std::uint64_t identity = KeyHash(tables.front(), key.front().second);
   for (std::size_t i = 1; i < key.size(); ++i) identity = KeyHash(identity, key[i].second);
-  if (st.recordsWritten.Insert(identity)) return;
+  if (SetsOf(st).recordsWritten.Insert(identity)) return;
   // Met before: rare, so the statement is built only now.
   std::string where;
   std::vector<Variant> values;

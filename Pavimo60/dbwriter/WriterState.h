@@ -106,7 +106,12 @@ struct TableLoadState;
 struct Clearings;
 // The keys each member table of a changing group held (ChangedTypes.cpp).
 struct MemberKeys;
+// The row inserters of a call or load, and the records they wrote (RowSets.cpp).
+struct RowSets;
 struct WriterState;
+// Lets go of the inserters (their queued rows unsent) and of the records
+// they wrote (RowSets.cpp).
+void ForgetSets(WriterState& st);
 // What the detail tables kept is no longer known (the clearings may be
 // rolled back); the tables emptied stay so (UpdateMode.cpp).
 void ForgetClearings(WriterState& st);
@@ -196,21 +201,12 @@ struct WriterState {
   // Per call (per table load): columns whose texts were cut or that were
   // missing, elements passed over (each logged once).
   std::set<std::string> loggedCut, loggedMissing;
-  // The row inserters of the tables a call writes (detail tables, and the
-  // main table of a call), their queued rows sent at the end of each call:
-  // a queued row holds views of the call's answer, so none outlives it.
-  // Kept for the whole of a table load, so its blocks read each table's
-  // columns once.
-  std::map<std::string, std::unique_ptr<RowInserter>> detailSets;
-  // Counts the times the inserters were let go: a plan that keeps the
-  // inserter of its table keeps this count beside it.
+  // The row inserters of the tables the call or its table load writes, and
+  // the records they wrote (RowSets.cpp).
+  std::shared_ptr<RowSets> rows;
+  // Counts the times the inserters were let go, over the thread's life: a
+  // plan that keeps the inserter of its table keeps this count beside it.
   std::uint64_t detailSetsEpoch = 1;
-  const Connection* detailSetsConn = nullptr;  // the connection they are open on
-  // The records (table and key, hashed) an overwrite or append has written
-  // in the call, or in the whole table load: a record met again replaces its
-  // row, as a refresh does. (A hash shared by two keys only sends a delete
-  // that finds nothing.)
-  HashSet64 recordsWritten;
   // The file the writer's own connection is open on, and its identity: the
   // connection is kept between calls on one file and reopened when the file
   // was replaced.
@@ -247,13 +243,8 @@ struct WriterState {
     // Told once per table load, not once per block of it.
     loggedCut.clear();
     loggedMissing.clear();
-    ForgetSets();
+    ForgetSets(*this);
     ForgetClearings(*this);
-  }
-  void ForgetSets() {
-    detailSets.clear();
-    detailSetsConn = nullptr;
-    ++detailSetsEpoch;
   }
   static void CloseQuietly(const std::shared_ptr<Connection>& c) {
     if (!c) return;
@@ -268,7 +259,7 @@ struct WriterState {
   // string is closed; the file connection stays for the next call on its file.
   void ReleaseConnection() {
     if (conn && ownConnection && conn != fileConn) {
-      ForgetSets();
+      ForgetSets(*this);
       CloseQuietly(conn);
     }
     conn.reset();
@@ -277,7 +268,7 @@ struct WriterState {
   // Closes everything the writer opened (after a failure, a cancel, a file
   // that went away).
   void DropConnection() {
-    ForgetSets();
+    ForgetSets(*this);
     ReleaseConnection();
     CloseQuietly(fileConn);
     fileConn.reset();
@@ -332,6 +323,10 @@ std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& tab
 RowInserter* DetailSet(WriterState& st, const std::string& table);
 // Sends the rows queued on every detail inserter.
 void FlushDetailSets();
+// Whether the inserters kept are open on the connection.
+bool SetsOpenOn(const WriterState& st, const Connection* conn);
+// The records written so far are forgotten: a call outside a load begins.
+void ForgetRecordsWritten(WriterState& st);
 // Deletes the old detail rows of the records begun since the last send.
 void RunPendingDeletes(WriterState& st);
 bool IsSensitiveField(std::string_view name);

@@ -644,9 +644,9 @@ void RollbackLoad(const TableLoadState& load) { RollbackAfterFailure(load.conn.g
 // What the calls of a load kept for the whole of it goes with the load.
 void ClearLoad(WriterState& st) {
   st.load.reset();
-  st.ForgetSets();
+  ForgetSets(st);
+  ForgetRecordsWritten(st);
   EndLoadForPass(st, false);
-  st.recordsWritten.Clear();
   st.loggedCut.clear();
   st.loggedMissing.clear();
   EndLoadForRenames(st);
@@ -757,10 +757,10 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   st.lastConn = st.conn;
   st.lastTable = callerTable;
   // Recordsets kept from a load's earlier calls serve only on their connection.
-  if (st.detailSetsConn != st.conn.get()) st.ForgetSets();
+  if (!SetsOpenOn(st, st.conn.get())) ForgetSets(st);
   Call(st).customFieldColumns = s.SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
   BeginCallForPass(st, lower);
-  if (!st.load) st.recordsWritten.Clear();
+  if (!st.load) ForgetRecordsWritten(st);
   BeginCallForRenames(st);
   if (Call(st).customFieldColumns) LoadCustomFieldNames();
 
@@ -798,7 +798,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     }
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   }
-  if (!st.load) st.ForgetSets();
+  if (!st.load) ForgetSets(st);
 }
 
 void RequireNotRunning(const WriterState& st) {
