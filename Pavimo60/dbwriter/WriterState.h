@@ -1,9 +1,7 @@
 #pragma once
-// The database writer's module data of one thread, and the helpers its parts
-// share. Internal to the writer (Pavimo60/dbwriter): callers use modAccess.h.
-//
-// Everything lives in one slot of the thread's context that ends with the
-// session, so a connection the writer holds is released before the logs.
+// The database writer's module data of one thread, the state of the call
+// running, and the helpers its parts share. Internal to the writer
+// (Pavimo60/dbwriter): callers use modAccess.h.
 #include <cstdint>
 #include <algorithm>
 #include <map>
@@ -153,7 +151,14 @@ struct CallState {
   std::int64_t recordsAhead = 0;
 };
 
+// The writer's module data of one thread: made when the thread first
+// writes, ended with its session (a slot of the thread's context that ends
+// before the logs, so a connection the writer holds is released first).
+// What the Parts keep between calls stands here; every other concern is an
+// object of the file that does its work, held here only by pointer, and
+// made and ended by the scope it lives for, as each says.
 struct WriterState {
+  // --- the connection ---
   // The connection every statement of a call uses, and its kind's rules
   // (table quoting, the first-row query, reserved column names): the ones
   // the database was created with.
@@ -161,8 +166,11 @@ struct WriterState {
   bool ownConnection = false;  // opened by the writer (for a file path or a connection string)
   // The writer's connection to a file, kept for every later call on the same
   // file (a populate's tables, a refresh's) while other connections are lent
-  // to calls in between; reopened when the file was replaced.
+  // to calls in between; reopened when the file was replaced. The file it is
+  // open on, and the file's identity.
   std::shared_ptr<Connection> fileConn;
+  std::string openFile;
+  std::uintmax_t openFileId = 0;
   const PavimoDB60::SchemaDialect* dialect = &PavimoDB60::DialectFor(PavimoDB60::Access2000);
   bool isMySQL = false;
   void UseConnection(std::shared_ptr<Connection> c, bool own) {
@@ -173,67 +181,51 @@ struct WriterState {
     isMySQL = dialect->kind == PavimoDB60::MySQL;
   }
 
+  // --- what the last call leaves for the next, and for its caller ---
   // The write mode of the call running, or of the last call.
   std::int32_t mode = 1;
-
   std::string lastPath;
   // The connection of the last call that was handed one (no path).
   std::shared_ptr<platform::ado::Connection> lastConnection;
   // The connection of the last call, for the dynamic refresh's fetches.
   std::shared_ptr<Connection> lastConn;
   std::string lastTable;
-  // What the overwrites of the call or of its table load emptied, and what
-  // the detail tables they cleared kept (UpdateMode.cpp).
-  std::shared_ptr<Clearings> clearings;
-  // The keys the member tables of a group whose records change type held
-  // when a large load of them began (ChangedTypes.cpp); forgotten with the
-  // clearings.
-  std::shared_ptr<MemberKeys> memberKeys;
-
-  // The call running (modAccess.cpp): none between calls. The writer is not
-  // re-entered from its own handlers.
-  CallState* call = nullptr;
-
-  // The custom-field names the numbered columns follow (CustomFields.cpp):
-  // none until the thread first writes custom fields.
-  std::shared_ptr<CustomFieldNames> customFields;
-
-  // Per call (per table load): columns whose texts were cut or that were
-  // missing, elements passed over (each logged once).
-  std::set<std::string> loggedCut, loggedMissing;
-  // The row inserters of the tables the call or its table load writes, and
-  // the records they wrote (RowSets.cpp).
-  std::shared_ptr<RowSets> rows;
-  // Counts the times the inserters were let go, over the thread's life: a
-  // plan that keeps the inserter of its table keeps this count beside it.
-  std::uint64_t detailSetsEpoch = 1;
-  // The file the writer's own connection is open on, and its identity: the
-  // connection is kept between calls on one file and reopened when the file
-  // was replaced.
-  std::string openFile;
-  std::uintmax_t openFileId = 0;
-  // What was read of the tables of each connection the thread writes
-  // through (TableLayout.cpp): none until it first looks.
-  std::shared_ptr<TablesRead> tablesRead;
-  // The plans of the tables met: kept for the thread, as they follow from
-  // the table, the path and the database kind alone.
-  std::shared_ptr<ElementPlans> plans;
-
-  // The renames a call carries (Renames.cpp): none until the thread first
-  // remembers a name.
-  std::shared_ptr<Renames> renames;
-
-  // The outcome of the last call, for the caller.
   bool lastTableEmpty = false;
   bool lastCancelled = false;
 
-  // A table load in several calls (modAccess.cpp): made by BeginTableLoad,
-  // ended by EndTableLoad; none between loads.
+  // --- the call running, and the table load it may be part of ---
+  // The call (modAccess.cpp): none between calls. The writer is not
+  // re-entered from its own handlers.
+  CallState* call = nullptr;
+  // The table load (modAccess.cpp): made by BeginTableLoad, ended by
+  // EndTableLoad; none between loads.
   std::shared_ptr<TableLoadState> load;
+  // What the following keep lives for a call outside a table load, and for
+  // the whole of a load: the row inserters and the records they wrote
+  // (RowSets.cpp), the clearings of its overwrites (UpdateMode.cpp) with the
+  // member tables' keys (ChangedTypes.cpp), the renames (Renames.cpp), and
+  // the columns whose texts were cut or that were missing and the elements
+  // passed over, each logged once.
+  std::shared_ptr<RowSets> rows;
+  std::shared_ptr<Clearings> clearings;
+  std::shared_ptr<MemberKeys> memberKeys;
+  std::shared_ptr<Renames> renames;
+  std::set<std::string> loggedCut, loggedMissing;
+  // Counts the times the inserters were let go, over the thread's life: a
+  // plan that keeps the inserter of its table keeps this count beside it.
+  std::uint64_t detailSetsEpoch = 1;
 
+  // --- what lives as long as the thread's session ---
   // The dynamic refresh's pass (DynamicRefresh.cpp): none until the thread
   // first begins one.
   std::shared_ptr<RefreshPass> pass;
+  // The custom-field names the numbered columns follow (CustomFields.cpp).
+  std::shared_ptr<CustomFieldNames> customFields;
+  // What was read of the tables of each connection (TableLayout.cpp).
+  std::shared_ptr<TablesRead> tablesRead;
+  // The plans of the tables met (RowWriter.cpp), as they follow from the
+  // table, the path and the database kind alone.
+  std::shared_ptr<ElementPlans> plans;
 
   // A call ended: what it kept for a table load stays for the load's next
   // call; outside a load its recordsets go (the connection stays as the
