@@ -8,6 +8,7 @@
 // make. Names come from people and saved settings: they are cleaned, refused
 // when they name a table the sync owns or a table that is no report table,
 // and always written as quoted identifiers; values are bound.
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -67,18 +68,26 @@ std::string ReplaceSymbolsInName(std::string_view name, bool isTable, bool fixFi
   return ReplaceReservedWords(out);
 }
 
+// The longest column name every kind takes: MySQL names a column in at most
+// 64 characters, while a header may be a class's or a job's full name (159,
+// 209). A longer name is cut, and a clash is told apart by zeros within it.
+constexpr std::size_t kReportColumnNameLength = 64;
+
 std::string MakeUniqueFieldName(const std::vector<std::string>& names, std::string name) {
-  name = platform::ToUpper(name);
-  for (bool clash = true; clash;) {
-    clash = false;
+  const std::string base = platform::Utf8Left(platform::ToUpper(name), kReportColumnNameLength);
+  name = base;
+  for (std::size_t zeros = 0;;) {
+    bool clash = false;
     for (const auto& n : names)
       if (!n.empty() && platform::IEquals(n, name)) {
-        name += "0";
         clash = true;
         break;
       }
+    if (!clash) return name;
+    ++zeros;
+    name = platform::Utf8Left(base, kReportColumnNameLength - std::min(zeros, kReportColumnNameLength - 1)) +
+           std::string(zeros, '0');
   }
-  return name;
 }
 
 // Question marks become blanks; U+0090, the left single quotation mark and

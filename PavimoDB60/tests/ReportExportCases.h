@@ -112,7 +112,8 @@ void RunExportCases(Open open) {
   EXPECT_EQ(Rows(*c, "quoted"), (std::vector<V>{{"n", "2", "3", "4", "5", "DATA", "<null>", "<null>"}}));
 
   // A failure keeps what was there and leaves no table behind: a title no
-  // database takes as a name (before anything is made), and a view holding
+  // database takes as a name (a control character; a long one is cut to
+  // what every kind takes) before anything is made, and a view holding
   // the report's name (at the last step, the rename).
   auto tablesNow = [&] {
     auto names = c->TableNames();
@@ -120,7 +121,7 @@ void RunExportCases(Open open) {
     return names;
   };
   const auto before = tablesNow();
-  auto bad = ReportOf(Col(1, "Name") + Col(2, std::string(130, 'x')),
+  auto bad = ReportOf(Col(1, "Name") + Col(2, "x\x7fy"),
                       "<DataRow rowNumber=\"1\"><ColData colID=\"1\" value=\"x\"/></DataRow>");
   try {
     db->SaveReportData("Sales by Customer", *bad, open());

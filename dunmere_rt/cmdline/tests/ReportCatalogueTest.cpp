@@ -209,3 +209,50 @@ TEST_F(ReportCatalogueTest, EveryReportExportsInTheShapeOfItsFamilyWithTotalsTha
 
 }  // namespace
 }  // namespace dunmere_rt::testing
+
+namespace dunmere_rt::testing {
+namespace {
+
+// Headers made of the longest full names QuickBooks takes (classes of 159,
+// jobs of 209) become column names every kind takes: cut, and kept apart.
+TEST_F(OperationsTest, ReportsByClassAndByJobExportWithNamesAtQuickBooksLimits) {
+  QbSim::GenerateOptions o;
+  o.scale = 20;
+  o.namesAtLimits = true;
+  company_ = (platform::testing::TestDir() / "limits.qbw").string();
+  QbSim::Generate(company_, host_, o);
+  ::setenv("QBSIM_COMPANY", company_.c_str(), 1);
+  platform::Clock::UseReal();
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  const std::string folder = modRegistry::GetCommonMakerFolder();
+  fs::create_directories(platform::shell::NativePath(folder));
+  auto list = Fennick6::MemorizedReports::Create();
+  for (int code : {49, 50}) {
+    auto r = Pavimo60::Report::Create();
+    r->SetBaseReport(code);
+    r->SetSTartDate(platform::OleDate::FromParts(1990, 1, 1));
+    r->SetEndDate(platform::OleDate::FromParts(2100, 12, 31));
+    r->SetDateMacro(Pavimo60::DateMacroCustom);
+    list->Add("R" + std::to_string(code), r->SaveToXml());
+  }
+  list->SaveDefinitions(folder + "/" + Fennick6::kMemorizedReportsFile);
+  for (int code : {49, 50}) {
+    const std::string table = "r" + std::to_string(code);
+    ProcResult r = RunProgram({"/REFRESHREPORT", "R" + std::to_string(code) + "," + db_ + "," + table});
+    ASSERT_EQ(r.status, 0) << table << ": " << r.err;
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("select name from pragma_table_info('" + table + "')", Db());
+    std::set<std::string> names;
+    std::size_t longest = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      std::string n = platform::ToUpper(rs->Fields().Item(0L).Value().ToString());
+      EXPECT_TRUE(names.insert(n).second) << n;
+      longest = std::max(longest, platform::Utf8Length(n));
+    }
+    EXPECT_EQ(longest, 64u) << table << ": a header at the limits is cut to 64";
+    EXPECT_GE(Count(table, "RowType = 'DATA'"), 1) << table;
+  }
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
