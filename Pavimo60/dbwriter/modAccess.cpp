@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -207,27 +206,24 @@ void UpdateHistory(std::string table, OleDate modified) {
 void CheckCompanyPathFits(Connection& conn) {
   const std::string& path = SessionState::Current().CompanyPath;
   if (path.empty()) return;
-  // Once per connection and path on this thread: every call of a load asks.
-  thread_local std::set<std::string> fitting;
-  const std::string key = conn.ConnectionString() + "\n" + path;
-  if (fitting.count(key)) return;
+  // The columns are read once per connection; the check itself is a walk of three.
   const std::vector<ado::ColumnInfo>* columns = nullptr;
   try {
     columns = &ColumnsOf(conn, "history");
   } catch (const ComponentError&) {
     return;  // no history table: said where the row would be written
   }
-  const std::size_t length = platform::Utf8Length(path);
-  for (const auto& c : *columns)
-    if (platform::IEquals(c.name, "QBWFile") && c.cls == ado::TypeClass::Text && c.definedSize > 0 &&
-        length > std::size_t(c.definedSize))
+  for (const auto& c : *columns) {
+    if (!platform::IEquals(c.name, "QBWFile") || c.cls != ado::TypeClass::Text || c.definedSize <= 0) continue;
+    const std::size_t length = platform::Utf8Length(path);
+    if (length > std::size_t(c.definedSize))
       platform::Raise(ado::err::kStatementFailed, kSource,
                       "The company file's path has " + platform::IntToText(std::int64_t(length)) +
                           " characters; the column QBWFile of the table history holds " +
                           platform::IntToText(c.definedSize) +
                           ". Nothing was loaded. Create the database again (/CREATEDATABASE) to make the column "
                           "wide enough, or open the company file from a shorter path.");
-  fitting.insert(key);
+  }
 }
 
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified) {

@@ -93,22 +93,10 @@ struct LimitsScenario {
   }
 
   std::string ListId(const std::string& type, const std::string& fullName) const {
-    pugi::xml_document d;
-    platform::xml::Parse(d, QbSim::Dump(company, type));
-    for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child()))
-      if (platform::xml::ChildText(r, "FullName") == fullName) return platform::xml::ChildText(r, "ListID");
-    ADD_FAILURE() << "no " << type << " " << fullName;
-    return {};
+    return CompanyListId(company, type, fullName);
   }
   std::string Mod(const std::string& type, const std::string& fullName, const std::string& change) const {
-    std::string id = ListId(type, fullName);
-    pugi::xml_document d;
-    platform::xml::Parse(d, QbSim::Dump(company, type));
-    std::string edit;
-    for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child()))
-      if (platform::xml::ChildText(r, "ListID") == id) edit = platform::xml::ChildText(r, "EditSequence");
-    return "<" + type + "ModRq><" + type + "Mod><ListID>" + id + "</ListID><EditSequence>" + edit +
-           "</EditSequence>" + change + "</" + type + "Mod></" + type + "ModRq>";
+    return CompanyModRequest(company, type, fullName, change);
   }
 
   // The changes, one refresh after each: a top parent renamed, a sub-job

@@ -19,27 +19,10 @@ struct RenameScenario {
   std::string company;
 
   std::string ListId(const std::string& type, const std::string& fullName) {
-    pugi::xml_document d;
-    platform::xml::Parse(d, QbSim::Dump(company, type));
-    for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child())) {
-      std::string name = platform::xml::ChildText(r, "FullName");
-      if ((name.empty() ? platform::xml::ChildText(r, "Name") : name) == fullName)
-        return platform::xml::ChildText(r, "ListID");
-    }
-    ADD_FAILURE() << "no " << type << " " << fullName;
-    return {};
-  }
-  std::string EditSequence(const std::string& type, const std::string& id) {
-    pugi::xml_document d;
-    platform::xml::Parse(d, QbSim::Dump(company, type));
-    for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child()))
-      if (platform::xml::ChildText(r, "ListID") == id) return platform::xml::ChildText(r, "EditSequence");
-    return {};
+    return CompanyListId(company, type, fullName);
   }
   std::string Mod(const std::string& type, const std::string& fullName, const std::string& change) {
-    std::string id = ListId(type, fullName);
-    return "<" + type + "ModRq><" + type + "Mod><ListID>" + id + "</ListID><EditSequence>" + EditSequence(type, id) +
-           "</EditSequence>" + change + "</" + type + "Mod></" + type + "ModRq>";
+    return CompanyModRequest(company, type, fullName, change);
   }
   static std::string Customer(const std::string& name, const std::string& parent = "") {
     return "<CustomerAddRq><CustomerAdd><Name>" + name + "</Name>" +

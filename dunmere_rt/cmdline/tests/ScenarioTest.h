@@ -46,6 +46,32 @@ class ProgramDatabase {
   ~ProgramDatabase() = default;
 };
 
+// A list record of the company file by its full name (its name where it has
+// none), and a Mod request of it carrying `change` with its current
+// EditSequence: what another user's edit in QuickBooks sends.
+inline std::string CompanyListId(const std::string& company, const std::string& type, const std::string& fullName) {
+  pugi::xml_document d;
+  platform::xml::Parse(d, QbSim::Dump(company, type));
+  for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child())) {
+    std::string name = platform::xml::ChildText(r, "FullName");
+    if ((name.empty() ? platform::xml::ChildText(r, "Name") : name) == fullName)
+      return platform::xml::ChildText(r, "ListID");
+  }
+  ADD_FAILURE() << "no " << type << " " << fullName;
+  return {};
+}
+inline std::string CompanyModRequest(const std::string& company, const std::string& type, const std::string& fullName,
+                                     const std::string& change) {
+  const std::string id = CompanyListId(company, type, fullName);
+  pugi::xml_document d;
+  platform::xml::Parse(d, QbSim::Dump(company, type));
+  std::string edit;
+  for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child()))
+    if (platform::xml::ChildText(r, "ListID") == id) edit = platform::xml::ChildText(r, "EditSequence");
+  return "<" + type + "ModRq><" + type + "Mod><ListID>" + id + "</ListID><EditSequence>" + edit + "</EditSequence>" +
+         change + "</" + type + "Mod></" + type + "ModRq>";
+}
+
 // The tables a /REFRESHDATABASE of the whole database refreshes, as a user
 // ticks them.
 inline void ChooseRefreshTables(const std::vector<std::string>& tables) {
