@@ -196,24 +196,29 @@ void PvDatabase::SetKind(DatabaseType kind) {
   isOracle_ = kind == Oracle;
 }
 
-platform::Variant PvDatabase::OpenDatabase(const std::string& location) {
+platform::Variant PvDatabase::OpenDatabase(const std::string& location, std::shared_ptr<ado::Connection> opened) {
   RequireOwnThread();
   databaseLocation_ = location;
-  OpenDBConnection();
+  OpenDBConnection(std::move(opened));
   isDatabaseOpen_ = true;
   return {};
 }
 
-void PvDatabase::OpenDBConnection() {
-  dbConnection_ = ado::Connection::Create();
+void PvDatabase::OpenDBConnection(std::shared_ptr<ado::Connection> opened) {
   auto session = ThreadQBConnection();
   if (IsFileLocation(databaseLocation_)) {
+    dbConnection_ = ado::Connection::Create();
     SetKind(Access2000);
     std::string cs = BuildJetConnectionString(databaseLocation_);
     dbConnection_->SetConnectionString(cs);
     session->SetAdoConnStr(cs);
   } else {
-    dbConnection_->SetConnectionString(databaseLocation_);
+    if (opened && opened->ConnectionString() == databaseLocation_) {
+      dbConnection_ = std::move(opened);
+    } else {
+      dbConnection_ = ado::Connection::Create();
+      dbConnection_->SetConnectionString(databaseLocation_);
+    }
     // The kind follows the driver or provider the string names (a MariaDB
     // driver is the MySQL kind), so names and types match the database.
     SetKind(TypeForKind(ado::ParseTarget(databaseLocation_).kind));

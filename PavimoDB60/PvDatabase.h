@@ -87,8 +87,12 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   // overwrite is false. Leaves the database closed.
   std::int32_t CreateDataBase(const std::string& mdbPath = {}, bool overwrite = false);
   // An Access file (a path ending .mdb or .accdb) or a connection string.
-  // Errors of the connection reach the caller as it raised them.
-  platform::Variant OpenDatabase(const std::string& mdbFileOrConnectionString);
+  // Errors of the connection reach the caller as it raised them. `opened`, a
+  // connection of this thread to the same server, serves as the database's
+  // instead of a new one (the loader hands its own, so that its tables all
+  // go over one).
+  platform::Variant OpenDatabase(const std::string& mdbFileOrConnectionString,
+                                 std::shared_ptr<platform::ado::Connection> opened = nullptr);
   std::int32_t CloseDatabase();
   // Records the caller and the company file; QuickBooks is reached later, by
   // the first populate or refresh.
@@ -135,7 +139,7 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   void RequireOwnThread() const;
   // The state guard of populate, refresh, server creation and closing.
   void CheckState(bool connectIfNeeded, bool requireOpenDatabase);
-  void OpenDBConnection();
+  void OpenDBConnection(std::shared_ptr<platform::ado::Connection> opened);
   // The exclusive hold of a populate or refresh on the open database.
   std::shared_ptr<DatabaseLock> LockForRun() const;
   // The system's data folder, made when missing.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "PavimoDB60/DatabaseLock.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
@@ -168,6 +169,12 @@ std::string ExecuteBkgrd::PrepareTarget() {
   if (p == "ADOCON") return p;
   std::error_code ec;
   if (!p.empty() && fs::is_regular_file(platform::shell::NativePath(p), ec)) return p;
+  Session().SetAdoConnection(OwnConnection());
+  return "ADOCON";
+}
+
+const std::shared_ptr<platform::ado::Connection>& ExecuteBkgrd::OwnConnection() {
+  const std::string& p = databasePath_;
   if (!ownConnection_ || ownConnectionString_ != p || ownConnection_->State() != platform::ado::adStateOpen) {
     auto c = platform::ado::Connection::Create();
     c->SetConnectionString(p);
@@ -175,8 +182,7 @@ std::string ExecuteBkgrd::PrepareTarget() {
     ownConnection_ = std::move(c);
     ownConnectionString_ = p;
   }
-  Session().SetAdoConnection(ownConnection_);
-  return "ADOCON";
+  return ownConnection_;
 }
 
 void ExecuteBkgrd::EndTrace() noexcept {
@@ -317,7 +323,12 @@ void ExecuteBkgrd::DoDBPopulate() {
     CloseLibraryDatabase();
     auto db = PavimoDB60::PvDatabase::Create();
     db->Connect(kAppName, companyPath_);
-    db->OpenDatabase(databasePath_);
+    // A server's tables loaded here go over the loader's own connection too:
+    // one connection a loader, whichever way a table loads.
+    if (PavimoDB60::IsFileLocation(databasePath_))
+      db->OpenDatabase(databasePath_);
+    else
+      db->OpenDatabase(databasePath_, OwnConnection());
     database_ = std::move(db);
     databaseOpenPath_ = databasePath_;
     databaseCompany_ = companyPath_;

@@ -134,6 +134,9 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   // Closes the database library's database of earlier runs; never raises.
   void CloseLibraryDatabase() noexcept;
   std::string PrepareTarget();
+  // The connection this loader keeps for the server of DatabasePath, opened
+  // when it has none open to it.
+  const std::shared_ptr<platform::ado::Connection>& OwnConnection();
   Pavimo60::QBConnection& Session() const;
   std::string LogsFolder() const;
   void EndTrace() noexcept;

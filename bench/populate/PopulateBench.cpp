@@ -625,11 +625,13 @@ void PopulateMemory(benchmark::State& state) {
 struct ServerCounts {
   double statements = 0, inserts = 0, deletes = 0, commits = 0, flushes = 0;
   double poolReads = 0, pagesFlushed = 0, poolMB = 0;
+  double connections = 0;  // logins, the reading connection's own included
   // What happened between two reads; `reads` the statements of one read
-  // (its connection's own included).
+  // (its connection's own included), which also logs in once.
   ServerCounts Since(const ServerCounts& b, double reads) const {
     return {statements - b.statements - reads, inserts - b.inserts, deletes - b.deletes, commits - b.commits,
-            flushes - b.flushes, poolReads - b.poolReads, pagesFlushed - b.pagesFlushed, poolMB};
+            flushes - b.flushes, poolReads - b.poolReads, pagesFlushed - b.pagesFlushed, poolMB,
+            connections - b.connections - 1};
   }
 };
 
@@ -639,7 +641,7 @@ ServerCounts ReadServerCounts(const std::string& server) {
   auto rs = platform::ado::Recordset::Create();
   rs->Open("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_execute', 'Com_insert', "
            "'Com_delete', 'Com_commit', 'Innodb_data_fsyncs', 'Innodb_buffer_pool_reads', "
-           "'Innodb_buffer_pool_pages_flushed')",
+           "'Innodb_buffer_pool_pages_flushed', 'Connections')",
            c);
   ServerCounts n;
   for (; !rs->Eof(); rs->MoveNext()) {
@@ -652,6 +654,7 @@ ServerCounts ReadServerCounts(const std::string& server) {
     else if (name == "Com_commit") n.commits = v;
     else if (name == "Innodb_buffer_pool_reads") n.poolReads = v;
     else if (name == "Innodb_buffer_pool_pages_flushed") n.pagesFlushed = v;
+    else if (name == "Connections") n.connections = v;
     else n.flushes = v;
   }
   rs->Close();
@@ -841,7 +844,8 @@ std::string ServerCountsText(const ServerKey& key) {
   const ServerCounts& n = it->second;
   auto count = [](double v) { return std::to_string(std::int64_t(v)); };
   std::string text = "the populate sent " + count(n.statements) + " statements: " + count(n.inserts) + " INSERTs, " +
-                     count(n.deletes) + " DELETEs, " + count(n.commits) + " commits; " + count(n.flushes) +
+                     count(n.deletes) + " DELETEs, " + count(n.commits) + " commits over " +
+                     count(n.connections) + " connections; " + count(n.flushes) +
                      " data flushes; buffer pool of " + count(n.poolMB) + " MB: " + count(n.poolReads) +
                      " pages read back, " + count(n.pagesFlushed) + " written out";
   if (auto f = g_floorLoads.find(key); f != g_floorLoads.end())

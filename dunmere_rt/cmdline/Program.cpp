@@ -282,7 +282,8 @@ void Program::UseCommandLineConnection(const CommandPlan& plan) {
   g.gIsMySQL = plan.databaseKind == "MYSQL";
 }
 
-bool Program::TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source) {
+bool Program::TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source,
+                          std::shared_ptr<platform::ado::Connection>* keep) {
   auto c = dbaccess::NewConnection(connectionString);
   try {
     dbaccess::EnsureOpen(c);
@@ -295,7 +296,10 @@ bool Program::TablesCheck(const std::string& connectionString, std::int32_t numb
     return false;
   }
   bool missing = modGeneralInfo::FindCatalogTablesInDB(c);
-  c->Close();
+  if (keep && !missing)
+    *keep = std::move(c);
+  else
+    c->Close();
   if (missing) LogFailure(msg::NotCreatedByProgram(), number, source);
   return !missing;
 }
@@ -326,8 +330,10 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
       Ui().MsgBox(std::string(kConfigureDatabase), mb::kCritical);
     return false;
   }
-  if (!TablesCheck(ops_->mConnection, number, source)) return false;
-  return ops_->OpenServerDatabase();
+  // The checked connection becomes the program's own.
+  std::shared_ptr<platform::ado::Connection> checked;
+  if (!TablesCheck(ops_->mConnection, number, source, &checked)) return false;
+  return ops_->OpenServerDatabase(std::move(checked));
 }
 
 // One line a table; a failed table's line ends with why it failed, so the

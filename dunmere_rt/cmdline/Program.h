@@ -15,6 +15,10 @@
 #include "dunmere_rt/cmdline/Interruption.h"
 #include "dunmere_rt/cmdline/RefreshSchedule.h"
 
+namespace platform::ado {
+class Connection;
+}
+
 namespace dunmere_rt {
 
 class SettingsModel;
@@ -112,7 +116,9 @@ class Program : public ScheduleHost {
   // The grid rows RefreshTable.xml names (or none); a file that cannot be
   // read is logged and names none.
   std::vector<std::string> ScheduledTables(bool& listed);
-  bool TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source);
+  // `keep`, when given, receives the connection of a database that passed.
+  bool TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source,
+                   std::shared_ptr<platform::ado::Connection>* keep = nullptr);
   void PrintRows(const std::vector<TableStatus>& rows);
 
   std::unique_ptr<SettingsModel> settings_;

@@ -43,10 +43,15 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
   std::shared_ptr<Pavimo60::QBConnection> session;
   try {
     if (!g.gIsAccess) {
-      connection.reset();
       LoadSqlConn();
+      // The run's connection when it is to this server and holds no work
+      // of its own in a transaction that the copy's commit would end.
+      if (connection && connection->ConnectionString() == mConnection &&
+          connection->State() == platform::ado::adStateOpen && !connection->InTransaction())
+        c = connection;
+      connection.reset();
       if (mConnection.empty()) return false;
-      c = OpenConnection(mConnection);
+      if (!c) c = OpenConnection(mConnection);
     } else {
       if (g.gDatabasePath.empty()) return false;
       if (!connection || connection->ConnectionString().empty())

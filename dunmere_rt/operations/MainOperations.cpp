@@ -108,15 +108,15 @@ bool MainOperations::LockDatabaseForRun() {
   }
   const std::string name = g.gIsAccess ? g.gDatabasePath : mDatabaseName;
   try {
-    dbaccess::CheckWritable(
-        OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection),
-        [&](int seconds, bool first) {
-          if (first) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
-          OpsUi().Yield();
-        });
+    runConnection_ =
+        OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection);
+    dbaccess::CheckWritable(runConnection_, [&](int seconds, bool first) {
+      if (first) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
+      OpsUi().Yield();
+    });
     return true;
   } catch (const ComponentError& e) {
-    runLock_.reset();
+    EndRunHold();
     if (e.Number == platform::ado::err::kTimeout)
       tell(msg::DatabaseHeld(name), e.Number);
     else if (g.gIsAccess && !CanWriteFileAndFolder(g.gDatabasePath))
@@ -125,6 +125,11 @@ bool MainOperations::LockDatabaseForRun() {
       tell(msg::DatabaseNotWritable(name, platform::ado::MaskPasswords(e.Description)), e.Number);
     return false;
   }
+}
+
+void MainOperations::EndRunHold() {
+  runConnection_.reset();
+  runLock_.reset();
 }
 
 void MainOperations::NoteTableFailure(const std::string& why) {

@@ -109,10 +109,12 @@ class MainOperations {
   void LoadSqlConn();
   // Opens the database of gDatabasePath (Access) or of the server settings,
   // checks it and fills the grid. True when opened and recognised.
-  bool LoadDB();
+  bool LoadDB(std::shared_ptr<platform::ado::Connection> opened = nullptr);
   // The command line's forms: open an Access file, or the configured server.
   bool OpenAccessDatabase(const std::string& path);
-  bool OpenServerDatabase();
+  // `opened` is a connection to it the caller has just opened and checked,
+  // which the program then keeps instead of opening another.
+  bool OpenServerDatabase(std::shared_ptr<platform::ado::Connection> opened = nullptr);
   // Create Database for a kind chosen in the selection window ("ACCESS", ...):
   // asks for the file (Access) or shows the server dialog, then creates and opens.
   void CreateDatabase(const std::string& kind);
@@ -209,6 +211,8 @@ class MainOperations {
   // database can be written; false (the user told once) when another run
   // holds it or it cannot be written, and the run then loads nothing.
   bool LockDatabaseForRun();
+  // Ends the run's hold and its connection.
+  void EndRunHold();
   bool TickRows(const std::vector<std::string>& tables);
 
   TableGridModel& grid_;
@@ -234,6 +238,11 @@ class MainOperations {
   platform::Clock::time_point retryShownAt_;
   // Held from the database's choice to the end of a populate or refresh.
   std::shared_ptr<PavimoDB60::DatabaseLock> runLock_;
+  // The run's own connection to its database, opened fresh when the run
+  // takes its hold and checks the database writable, then used by the
+  // main thread's work of the run (the company copy, a refresh's writes)
+  // instead of a connection of each; ended with the hold.
+  std::shared_ptr<platform::ado::Connection> runConnection_;
 };
 
 }  // namespace dunmere_rt

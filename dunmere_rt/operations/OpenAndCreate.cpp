@@ -49,7 +49,7 @@ void MainOperations::LoadSqlConn() {
   mNewConnection = modRegistry::GetSetting("NewConnection");
 }
 
-bool MainOperations::LoadDB() {
+bool MainOperations::LoadDB(std::shared_ptr<platform::ado::Connection> opened) {
   auto& g = G();
   auto& ui = OpsUi();
   ui.Yield();
@@ -69,7 +69,9 @@ bool MainOperations::LoadDB() {
         ui.SetStatusPanel(1, "");
         return false;
       }
-      c = dbaccess::NewConnection(mConnection);
+      // A connection the caller has just opened to the same server serves as
+      // the program's; a second one would only repeat its login.
+      c = opened && opened->ConnectionString() == mConnection ? std::move(opened) : dbaccess::NewConnection(mConnection);
       g.gDatabasePath = mDatabaseName;
     }
     dbaccess::EnsureOpen(c);
@@ -143,11 +145,11 @@ bool MainOperations::OpenAccessDatabase(const std::string& path) {
   return LoadDB();
 }
 
-bool MainOperations::OpenServerDatabase() {
+bool MainOperations::OpenServerDatabase(std::shared_ptr<platform::ado::Connection> opened) {
   auto& g = G();
   if (Busy()) return false;
   g.gIsAccess = false;
-  return LoadDB();
+  return LoadDB(std::move(opened));
 }
 
 std::shared_ptr<PavimoDB60::PvDatabase> MainOperations::Database() {

@@ -154,7 +154,7 @@ void MainOperations::Populate() {
   }
   TellColumnNotes();
   LockWindow(false);
-  runLock_.reset();
+  EndRunHold();
   mStopRequested = mPopulating = populateStarted_ = running_ = false;
   mOperationRunning = false;
   ui.ShowPanel(Panel::Populate, false);
@@ -198,7 +198,7 @@ void MainOperations::PopulateRows() {
   auto& ui = OpsUi();
   const int rows = grid_.RowCount();
   std::string itemsStatus, itemsReason;  // what the combined item load gave
-  std::shared_ptr<platform::ado::Connection> populateConnection;
+  std::shared_ptr<platform::ado::Connection> populateConnection = runConnection_;
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) {
       mLoaderBusy = false;

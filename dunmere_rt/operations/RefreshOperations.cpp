@@ -86,7 +86,7 @@ void MainOperations::Refresh() {
     // the run has ended: a close that fails leaves nothing to undo
   }
   local.reset();
-  runLock_.reset();
+  EndRunHold();
   if (!retryArmed_) gConnectAttempts = 1;
   running_ = false;
 }
@@ -125,7 +125,7 @@ void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& lo
       return;
     }
     if (!LockDatabaseForRun()) return;
-    local = OpenConnection(mConnection);
+    local = runConnection_;
     qbConn_->SetAdoConnection(local);
     pv->OpenDatabase(mConnection);
   }
