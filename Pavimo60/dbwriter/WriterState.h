@@ -340,7 +340,11 @@ void ReplaceSeenRecord(WriterState& st, std::span<const std::string_view> tables
 // A hash of a table's record key (and of further parts of it).
 std::uint64_t KeyHash(std::string_view table, std::string_view key);
 std::uint64_t KeyHash(std::uint64_t seed, std::string_view text);
+// The history row of a table written by the call: none in resynchronise
+// mode; inside a table load (or a pass its records asked) it waits.
 void UpdateHistory(std::string table, OleDate modified);
+// Writes the table's history row on the writer's connection now.
+void StoreHistory(WriterState& st, const std::string& table, OleDate modified);
 // Writes (or replaces) the history row of a table on a connection.
 void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified);
 // --- the writer's own questions to QuickBooks (AskForTable.cpp) -----------

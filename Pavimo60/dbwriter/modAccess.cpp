@@ -183,6 +183,10 @@ void UpdateHistory(std::string table, OleDate modified) {
     st.load->pendingHistory.emplace_back(table, modified);
     return;
   }
+  StoreHistory(st, table, modified);
+}
+
+void StoreHistory(WriterState& st, const std::string& table, OleDate modified) {
   if (!TableExists("history")) {
     LogErrorLine(ado::err::kNoSuchTable, "The database has no history table.", "UpdateHistory", table, "", "",
                  "");
@@ -702,7 +706,10 @@ void EndTableLoad(bool completed) {
     // The rows the last blocks posted are stored first, or their refusal
     // raised here: the load's transaction may be nested in the caller's.
     FlushDetailSets();
-    for (auto& [table, date] : load->pendingHistory) UpdateHistory(table, date);
+    // Stored whatever mode the load's last call ran in: the rows waiting
+    // were decided by the calls that wrote their tables (a last call that
+    // read records again, in resynchronise mode, writes no history of its own).
+    for (auto& [table, date] : load->pendingHistory) StoreHistory(st, table, date);
     // A row the server refused in the load's last blocks fails the commit,
     // which keeps nothing of the load.
     if (txn) conn->CommitTrans();
@@ -736,6 +743,20 @@ std::shared_ptr<ado::Connection> ConnectionFor(std::string databasePath) {
 }
 
 namespace {
+
+// A call that failed, whatever stopped it: its transaction rolled back and
+// every connection the writer opened closed before the caller hears of it,
+// so nothing of the call stays and the next call begins on a fresh one.
+void UndoFailedCall(WriterState& st, const std::string& callerTable, platform::ErrNum number,
+                    std::string_view description) {
+  // The call's deletes are rolled back: no table counts as emptied now.
+  ForgetClearings(st);
+  RollbackAfterFailure(st.conn.get());
+  st.DropConnection();
+  const CallState& call = Call(st);
+  LogErrorLine(number, description, "GenMakeDBRecs: " + call.curName, callerTable, call.curElement, call.curValue,
+               call.curRecordId);
+}
 
 // One response written under the caller's terms: the connection in st.conn,
 // the mode, progress and cancel in st.
@@ -776,23 +797,26 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     CarryRenames(st);
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {
-    // The call's deletes may be rolled back: no table counts as emptied now.
-    ForgetClearings(st);
+    UndoFailedCall(st, callerTable, e.Number, e.Description);
     const CallState& call = Call(st);
-    LogErrorLine(e.Number, e.Description, "GenMakeDBRecs: " + call.curName, callerTable, call.curElement,
-                 call.curValue, call.curRecordId);
-    RollbackAfterFailure(st.conn.get());
     std::string context = call.curElement.empty() ? call.curType : call.curType + " " + std::string(call.curElement);
     bool lost = e.Number == ado::err::kUnspecified &&
                 platform::IFind(e.Description, "lost connection to mysql server during query") !=
                     std::string::npos;
-    st.DropConnection();
     if (lost) {
       s.adoConnection.reset();
       throw ComponentError(e.Number, e.Source,
                            e.Description + "\r\n(Please reconnect to your database server and try again.)");
     }
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
+  } catch (const std::exception& e) {
+    // Not the connection's error (a receiver's, a hook's, memory running
+    // out): undone all the same, and it reaches the caller as it came.
+    UndoFailedCall(st, callerTable, ado::err::kUnspecified, e.what());
+    throw;
+  } catch (...) {
+    UndoFailedCall(st, callerTable, ado::err::kUnspecified, "an exception of no known kind");
+    throw;
   }
   if (!st.load) ForgetSets(st);
 }

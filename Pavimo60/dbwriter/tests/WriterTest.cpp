@@ -5,6 +5,10 @@
 // it was.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "Pavimo60/dbwriter/tests/WriterFixture.h"
 
 namespace Pavimo60 {
@@ -355,6 +359,59 @@ TEST_F(WriterTest, ACallThatFailsPartWayLeavesTheTableAsItWasWithNoneOfItsQueued
   EXPECT_EQ(Count(*db, "customer"), 2);
   EXPECT_EQ(Scalar(*db, "SELECT group_concat(ListID) FROM customer"), "K1,K2");
   EXPECT_EQ(History("customer"), history);
+}
+
+// Whatever stops a call, not only the connection's own errors: an exception
+// of another kind from a progress receiver rolls the call back, leaves no
+// transaction open on the connection and reaches the caller as it came, and
+// the next call writes as if the failed one had never run.
+TEST_F(WriterTest, AnyExceptionAPartWayCallMeetsRollsItBackAndReachesTheCaller) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+  };
+  const Case cases[] = {
+      {"runtime_error", [] { throw std::runtime_error("the receiver failed"); }},
+      {"out_of_range", [] { throw std::out_of_range("no such position"); }},
+      {"bad_alloc", [] { throw std::bad_alloc(); }},
+  };
+  auto own = Db();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mode(voDatabaseModeOverwrite);
+    Write(ManyCustomers(2), "Customer");
+    const std::string history = History("customer");
+    {
+      // Through the session's progress event, on the writer's own connection to the file.
+      auto handler = qb_->RecordProcessed2.Connect([&](std::int32_t& cur, std::int32_t&, bool&) {
+        if (cur == 11) c.raise();
+      });
+      try {
+        Write(ManyCustomers(30), "Customer", OleDate(45001));
+        ADD_FAILURE() << "a failed call is no success";
+      } catch (const platform::ComponentError&) {
+        ADD_FAILURE() << "reached the caller as another error";
+      } catch (const std::exception&) {
+      }
+    }
+    EXPECT_EQ(Scalar(*own, "SELECT group_concat(ListID) FROM customer"), "K1,K2");
+    EXPECT_EQ(History("customer"), history);
+    // The writer is whole again: the next call's rows are stored.
+    Write(ManyCustomers(3), "Customer", OleDate(45002));
+    EXPECT_EQ(Scalar(*own, "SELECT group_concat(ListID) FROM customer"), "K1,K2,K3");
+    // Through a caller's progress receiver, on the caller's own connection.
+    Response r(ManyCustomers(30));
+    OleDate when(45001.5);
+    WriterCall call;
+    call.connection = own;
+    call.mode = voDatabaseModeOverwrite;
+    call.progress = [&](std::int32_t cur, std::int32_t, bool&) {
+      if (cur == 11) c.raise();
+    };
+    EXPECT_ANY_THROW(modAccess::Write(r.First(), "Customer", when, call));
+    EXPECT_FALSE(own->InTransaction());
+    EXPECT_EQ(Count(*own, "customer"), 3);
+  }
 }
 
 // A row the database refuses fails the call, and the call leaves nothing:

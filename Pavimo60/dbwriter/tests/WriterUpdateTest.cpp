@@ -196,6 +196,25 @@ TEST_F(WriterTest, UpdateDatabaseOnAnEmptyTableLoadsTheWholeAnswer) {
 }
 
 
+// A refresh's table load whose last call read records again (resynchronise
+// mode, as the re-reading of names a rename cut does) still stores the
+// history row its update call left waiting for the load's end: without it the
+// next refresh would ask again from the time before.
+TEST_F(WriterTest, ALoadsHistoryRowIsWrittenWhenItsLastCallReadRecordsAgain) {
+  // qbXML 2.0: the update asks QuickBooks nothing of deleted records.
+  SessionState::Current().SessionQBXMLVersionNumber = platform::Currency::FromRaw(20000);
+  Write(kInvoices, "Invoice", OleDate(45000));
+  {
+    TableLoad load(modAccess::ConnectionFor(path_), "invoice");
+    Mode(voDatabaseModeUpdate);
+    Write(kInvoices, "Invoice", OleDate(45010.5));
+    Mode(voDatabaseModeResync);
+    Write(kInvoices, "Invoice", OleDate(45020));
+    load.Complete();
+  }
+  EXPECT_EQ(History("invoice"), Scalar(*Db(), "SELECT ?", {platform::Variant(OleDate(45010.5))}));
+}
+
 // An element no column holds is told once per element and table, whatever
 // rule passed it over: a reference's child other than its ID and name (a
 // customer's additional contacts) as well as a plain element. An address
