@@ -227,25 +227,82 @@ Profile ProfileOf(int kind, const Query& q) {
   return CustomProfile(q);
 }
 
-// A column of the detail reports: its title, data type and value.
+// The transaction's own amount as posted: its header posting's.
+Currency HeaderAmount(const Txn& t) {
+  const Posting* h = t.Header();
+  return h ? h->amount : Currency();
+}
+
+// What a cell is read from: the row, the amount the row shows by the report's
+// sign, the balance so far and the date the report ages to.
+struct CellOf {
+  const Books& b;
+  const Txn& t;
+  const Posting* p;  // nullptr: the transaction's own row
+  Currency amount, running;
+  const std::string& asOf;
+};
+using C = const CellOf&;
+
+std::string DebitOrCredit(C c, bool debit) {
+  Currency a = c.p ? c.p->amount : HeaderAmount(c.t);
+  if (debit) return a.Raw() > 0 ? Money(a) : "";
+  return a.Raw() < 0 ? Money(-a) : "";
+}
+
+// Days past due on the report's date; nothing before or on it.
+std::string Aging(C c) {
+  auto due = platform::OleDate::ParseIso(c.t.dueDate.empty() ? c.t.date : c.t.dueDate);
+  auto asOf = platform::OleDate::ParseIso(c.asOf);
+  if (!due || !asOf) return {};
+  long days = long(asOf->Value() - due->Value());
+  return days > 0 ? platform::IntToText(days) : "";
+}
+
+// A column of the detail reports: its title, data type and value (none: the
+// column stays empty).
 struct Column {
   const char* type;
   const char* title;
   const char* dataType;
+  std::string (*value)(C);
 };
 const Column kColumns[] = {
-    {"TxnType", "Type", "STRTYPE"},        {"Date", "Date", "DATETYPE"},          {"TxnNumber", "Trans #", "STRTYPE"},
-    {"RefNumber", "Num", "STRTYPE"},       {"Name", "Name", "STRTYPE"},           {"Memo", "Memo", "STRTYPE"},
-    {"Account", "Account", "STRTYPE"},     {"Class", "Class", "STRTYPE"},         {"ClearedStatus", "Clr", "STRTYPE"},
-    {"SplitAccount", "Split", "STRTYPE"},  {"Debit", "Debit", "AMTTYPE"},         {"Credit", "Credit", "AMTTYPE"},
-    {"Amount", "Amount", "AMTTYPE"},       {"OpenBalance", "Open Balance", "AMTTYPE"},
-    {"RunningBalance", "Balance", "AMTTYPE"}, {"TxnID", "Trans ID", "STRTYPE"},  {"DueDate", "Due Date", "DATETYPE"},
-    {"Aging", "Aging", "INTTYPE"},         {"Item", "Item", "STRTYPE"},           {"ItemDesc", "Item Description", "STRTYPE"},
-    {"Quantity", "Qty", "QUANTYPE"},       {"UnitPrice", "Sales Price", "AMTTYPE"}, {"SalesRep", "Rep", "STRTYPE"},
-    {"ModifiedTime", "Entered/Last Modified", "DATETYPE"}, {"LastModifiedBy", "Last modified by", "STRTYPE"},
-    {"PaidStatus", "Paid", "STRTYPE"},     {"OriginalAmount", "Original Amount", "AMTTYPE"},
-    {"BillingStatus", "Billing Status", "STRTYPE"}, {"EstimateActive", "Active Estimate", "STRTYPE"},
-    {"Terms", "Terms", "STRTYPE"},         {"Blank", "", "STRTYPE"},
+    {"TxnType", "Type", "STRTYPE", [](C c) { return c.t.type; }},
+    {"Date", "Date", "DATETYPE", [](C c) { return c.t.date; }},
+    {"TxnNumber", "Trans #", "STRTYPE", [](C c) { return platform::IntToText(c.t.number); }},
+    {"RefNumber", "Num", "STRTYPE", [](C c) { return c.t.ref; }},
+    {"Name", "Name", "STRTYPE", [](C c) { return c.t.entity; }},
+    {"Memo", "Memo", "STRTYPE", [](C c) { return c.p && !c.p->memo.empty() ? c.p->memo : c.t.memo; }},
+    {"Account", "Account", "STRTYPE", [](C c) { return c.p ? c.p->account : c.t.account; }},
+    {"Class", "Class", "STRTYPE", [](C c) { return c.p && !c.p->cls.empty() ? c.p->cls : c.t.cls; }},
+    {"ClearedStatus", "Clr", "STRTYPE",
+     [](C c) -> std::string { return c.b.file.Cleared(c.t.id, "") == "Cleared" ? "X" : ""; }},
+    {"SplitAccount", "Split", "STRTYPE", [](C c) { return c.p && !c.p->header ? c.t.account : c.t.Split(); }},
+    {"Debit", "Debit", "AMTTYPE", [](C c) { return DebitOrCredit(c, true); }},
+    {"Credit", "Credit", "AMTTYPE", [](C c) { return DebitOrCredit(c, false); }},
+    {"Amount", "Amount", "AMTTYPE", [](C c) { return Money(c.amount); }},
+    {"OpenBalance", "Open Balance", "AMTTYPE", [](C c) { return Money(c.t.openBalance); }},
+    {"RunningBalance", "Balance", "AMTTYPE", [](C c) { return Money(c.running); }},
+    {"TxnID", "Trans ID", "STRTYPE", [](C c) { return c.t.id; }},
+    {"DueDate", "Due Date", "DATETYPE", [](C c) { return c.t.dueDate; }},
+    {"Aging", "Aging", "INTTYPE", Aging},
+    {"Item", "Item", "STRTYPE", [](C c) { return c.p ? c.p->item : std::string(); }},
+    {"ItemDesc", "Item Description", "STRTYPE", [](C c) { return c.p ? c.p->desc : std::string(); }},
+    {"Quantity", "Qty", "QUANTYPE",
+     [](C c) -> std::string { return c.p && c.p->quantity != 0 ? Number(c.p->quantity) : ""; }},
+    {"UnitPrice", "Sales Price", "AMTTYPE",
+     [](C c) -> std::string { return c.p && c.p->rate.Raw() != 0 ? Money(c.p->rate) : ""; }},
+    {"SalesRep", "Rep", "STRTYPE", [](C c) { return c.t.rep; }},
+    {"ModifiedTime", "Entered/Last Modified", "DATETYPE", [](C c) { return c.t.modified; }},
+    {"LastModifiedBy", "Last modified by", "STRTYPE", [](C) { return std::string("Admin"); }},
+    {"PaidStatus", "Paid", "STRTYPE", [](C c) { return std::string(c.t.open ? "Unpaid" : "Paid"); }},
+    {"OriginalAmount", "Original Amount", "AMTTYPE", [](C c) { return Money(c.t.amount); }},
+    {"BillingStatus", "Billing Status", "STRTYPE", [](C c) { return c.p ? c.p->billable : std::string(); }},
+    {"EstimateActive", "Active Estimate", "STRTYPE",
+     [](C c) -> std::string { return c.t.type == "Estimate" ? (c.t.open ? "Active" : "Not active") : ""; }},
+    {"Terms", "Terms", "STRTYPE", nullptr},
+    {"Blank", "", "STRTYPE", nullptr},
 };
 const Column* FindColumn(std::string_view type) {
   for (const auto& c : kColumns)
@@ -261,24 +318,47 @@ class DetailBuilder {
   }
 
   Answer Build() {
-    std::vector<std::string> types = {"Blank"};
-    if (d_.kind == detail::CustomTxnDetail && !q_.includeColumns.empty()) {
-      for (const auto& c : q_.includeColumns) types.push_back(c);
-    } else {
-      for (const char* c : p_.columns) types.push_back(c);
-    }
-    for (std::size_t i = 1; i < types.size(); ++i) {
-      auto c = FindColumn(types[i]);
-      if (!c) return Error(3110, "The column \"" + types[i] + "\" is not a column of the report \"" + std::string(d_.tag) + "\".");
-      cols_.push_back(c);
-    }
+    if (auto missing = PickColumns())
+      return Error(3110, "The column \"" + *missing + "\" is not a column of the report \"" + std::string(d_.tag) + "\".");
     Ret ret(q_, d_.title);
     ret.cols.push_back({"", "Blank", "STRTYPE"});
     for (std::size_t i = 1; i < cols_.size(); ++i) ret.cols.push_back({cols_[i]->title, cols_[i]->type, cols_[i]->dataType});
     if (d_.kind == detail::UnpaidBills || d_.kind == detail::OpenInvoices) ret.subtitle = "As of " + PeriodText("", asOf_).substr(6);
+    Emit(ret, Collect());
+    return ret.Finish();
+  }
 
-    // One walk: the rows of each group, the groups in order of their names.
-    std::vector<std::pair<std::string, std::vector<Row>>> groups;
+ private:
+  // The rows of each group, the groups in order of their names.
+  using Groups = std::vector<std::pair<std::string, std::vector<Row>>>;
+
+  struct Sums {
+    Currency amount, debit, credit, open;
+    void Add(const Sums& o) {
+      amount += o.amount;
+      debit += o.debit;
+      credit += o.credit;
+      open += o.open;
+    }
+  };
+
+  // The report's columns, or the custom detail's in the order asked; the
+  // name of one that is no column of the detail reports.
+  std::optional<std::string> PickColumns() {
+    std::vector<std::string> types;
+    if (d_.kind == detail::CustomTxnDetail && !q_.includeColumns.empty()) types = q_.includeColumns;
+    else types.assign(p_.columns.begin(), p_.columns.end());
+    for (const auto& type : types) {
+      auto c = FindColumn(type);
+      if (!c) return type;
+      cols_.push_back(c);
+    }
+    return std::nullopt;
+  }
+
+  // One walk over the transactions: each row into its group.
+  Groups Collect() const {
+    Groups groups;
     std::map<std::string, std::size_t, platform::ILess> at;
     auto add = [&](const std::string& key, Row r) {
       auto it = at.find(key);
@@ -290,19 +370,13 @@ class DetailBuilder {
     };
     for (const auto& t : b_.txns) {
       if (!q_.InPeriod(t.date) || !q_.PassesTxn(b_, t) || !p_.txn(b_, t)) continue;
-      const bool perLine = p_.unit != Unit::Txn || q_.detailLevel == "AllExceptSummary";
-      if (!perLine) {
+      if (p_.unit == Unit::Txn && q_.detailLevel != "AllExceptSummary") {
         add(KeyOf(t, nullptr), {&t, nullptr});
         continue;
       }
       bool any = false;
       for (const auto& p : t.lines) {
-        if (p_.line && !p_.line(b_, t, p)) continue;
-        if (q_.HasLineFilter() && !q_.PassesPosting(b_, t, p)) continue;
-        if (p_.unit == Unit::Txn && p.header) continue;
-        if (q_.detailLevel == "SummaryOnly" && !p.header && p_.unit == Unit::Posting) continue;
-        if (q_.detailLevel == "AllExceptSummary" && p.header) continue;
-        if (q_.detailLevel == "SummaryOnly" && p_.unit == Unit::Line && any) continue;
+        if (!Shows(t, p, any)) continue;
         any = true;
         add(KeyOf(t, &p), {&t, &p});
       }
@@ -313,38 +387,46 @@ class DetailBuilder {
         std::stable_sort(g.second.begin(), g.second.end(), [](const Row& a, const Row& c) {
           return std::make_pair(a.t->ref.size(), a.t->ref) < std::make_pair(c.t->ref.size(), c.t->ref);
         });
+    return groups;
+  }
 
+  // Whether a posting of a transaction the report takes is a row of its own,
+  // by the report's lines, the query's line filters and the detail level (a
+  // summary of split lines shows a transaction's first line only).
+  bool Shows(const Txn& t, const Posting& p, bool shownBefore) const {
+    const std::string& level = q_.detailLevel;
+    if (p_.line && !p_.line(b_, t, p)) return false;
+    if (q_.HasLineFilter() && !q_.PassesPosting(b_, t, p)) return false;
+    if (p_.unit == Unit::Txn && p.header) return false;
+    if (level == "SummaryOnly" && !p.header && p_.unit == Unit::Posting) return false;
+    if (level == "AllExceptSummary" && p.header) return false;
+    if (level == "SummaryOnly" && p_.unit == Unit::Line && shownBefore) return false;
+    return true;
+  }
+
+  // Each group its text row, its rows with their running balance and its
+  // subtotal, then the report's total.
+  void Emit(Ret& ret, const Groups& groups) const {
+    const bool grouped = p_.group != Group::None;
     Sums grand;
     for (const auto& [key, rows] : groups) {
+      const std::string name = key.empty() ? EmptyGroup() : key;
+      if (grouped) ret.Text(name);
       Sums sums;
-      const bool grouped = p_.group != Group::None;
-      if (grouped) ret.Text(key.empty() ? EmptyGroup() : key);
       for (const auto& r : rows) {
         Currency a = AmountOf(r);
         sums.amount += a;
         sums.open += r.t->openBalance;
-        Currency posted = r.p ? r.p->amount : Posted(*r.t);
+        Currency posted = r.p ? r.p->amount : HeaderAmount(*r.t);
         if (posted.Raw() > 0) sums.debit += posted;
         else sums.credit -= posted;
-        ret.Data(RowTypeOf(r.t->entityType), r.t->entity, Cells(r, sums.amount));
+        ret.Data(RowTypeOf(r.t->entityType), r.t->entity, Cells(r, a, sums.amount));
       }
       grand.Add(sums);
-      if (grouped) ret.Subtotal(SumCells("Total " + (key.empty() ? EmptyGroup() : key), sums));
+      if (grouped) ret.Subtotal(SumCells("Total " + name, sums));
     }
-    if (p_.total && (!groups.empty() || p_.group == Group::None)) ret.Total(SumCells("TOTAL", grand));
-    return ret.Finish();
+    if (p_.total && (!groups.empty() || !grouped)) ret.Total(SumCells("TOTAL", grand));
   }
-
- private:
-  struct Sums {
-    Currency amount, debit, credit, open;
-    void Add(const Sums& o) {
-      amount += o.amount;
-      debit += o.debit;
-      credit += o.credit;
-      open += o.open;
-    }
-  };
 
   std::string EmptyGroup() const {
     switch (p_.group) {
@@ -370,14 +452,9 @@ class DetailBuilder {
     return {};
   }
 
-  Currency Posted(const Txn& t) const {
-    const Posting* h = t.Header();
-    return h ? h->amount : Currency();
-  }
-
   Currency AmountOf(const Row& r) const {
     if (!r.p) {
-      if (p_.sign == Sign::Credit) return -Posted(*r.t);
+      if (p_.sign == Sign::Credit) return -HeaderAmount(*r.t);
       return r.t->amount;
     }
     switch (p_.sign) {
@@ -388,54 +465,11 @@ class DetailBuilder {
     return r.p->amount;
   }
 
-  std::string Cell(const Column& c, const Row& r, Currency running) const {
-    const Txn& t = *r.t;
-    const Posting* p = r.p;
-    std::string_view type = c.type;
-    if (type == "TxnType") return t.type;
-    if (type == "Date") return t.date;
-    if (type == "TxnNumber") return platform::IntToText(t.number);
-    if (type == "RefNumber") return t.ref;
-    if (type == "Name") return t.entity;
-    if (type == "Memo") return p && !p->memo.empty() ? p->memo : t.memo;
-    if (type == "Account") return p ? p->account : t.account;
-    if (type == "Class") return p && !p->cls.empty() ? p->cls : t.cls;
-    if (type == "ClearedStatus") return b_.file.Cleared(t.id, "") == "Cleared" ? "X" : "";
-    if (type == "SplitAccount") return p && !p->header ? t.account : t.Split();
-    if (type == "Debit" || type == "Credit") {
-      Currency a = p ? p->amount : Posted(t);
-      if (type == "Debit") return a.Raw() > 0 ? Money(a) : "";
-      return a.Raw() < 0 ? Money(-a) : "";
-    }
-    if (type == "Amount") return Money(AmountOf(r));
-    if (type == "OpenBalance") return Money(t.openBalance);
-    if (type == "RunningBalance") return Money(running);
-    if (type == "TxnID") return t.id;
-    if (type == "DueDate") return t.dueDate;
-    if (type == "Aging") {
-      auto due = platform::OleDate::ParseIso(t.dueDate.empty() ? t.date : t.dueDate);
-      auto asOf = platform::OleDate::ParseIso(asOf_);
-      if (!due || !asOf) return {};
-      long days = long(asOf->Value() - due->Value());
-      return days > 0 ? platform::IntToText(days) : "";
-    }
-    if (type == "Item") return p ? p->item : std::string();
-    if (type == "ItemDesc") return p ? p->desc : std::string();
-    if (type == "Quantity") return p && p->quantity != 0 ? Number(p->quantity) : "";
-    if (type == "UnitPrice") return p && p->rate.Raw() != 0 ? Money(p->rate) : "";
-    if (type == "SalesRep") return t.rep;
-    if (type == "ModifiedTime") return t.modified;
-    if (type == "LastModifiedBy") return "Admin";
-    if (type == "PaidStatus") return t.open ? "Unpaid" : "Paid";
-    if (type == "OriginalAmount") return Money(t.amount);
-    if (type == "BillingStatus") return p ? p->billable : std::string();
-    if (type == "EstimateActive") return t.type == "Estimate" ? (t.open ? "Active" : "Not active") : "";
-    return {};
-  }
-
-  std::vector<std::string> Cells(const Row& r, Currency running) const {
+  std::vector<std::string> Cells(const Row& r, Currency amount, Currency running) const {
     std::vector<std::string> out(cols_.size() + 1);
-    for (std::size_t i = 1; i < cols_.size(); ++i) out[i] = Cell(*cols_[i], r, running);
+    const CellOf of{b_, *r.t, r.p, amount, running, asOf_};
+    for (std::size_t i = 1; i < cols_.size(); ++i)
+      if (cols_[i]->value) out[i] = cols_[i]->value(of);
     return out;
   }
 
