@@ -443,134 +443,150 @@ Variant Member(std::shared_ptr<TxnRecord> m) {
   return Variant(std::shared_ptr<platform::Object>(std::move(m)));
 }
 
-const platform::DispatchTable<TxnCollection>& Table() {
-  using A = const platform::DispatchArgs&;
-  using C = TxnCollection;
-  static const auto table = [] {
-    platform::DispatchTable<C> t;
-    // The list queries end in PaidStatus and sMDBPath (and the date
-    // queries' entity); a type whose queries take no paid status by
-    // position has the path one place up.
-    struct Tail {
-      std::size_t paid, path;
-    };
-    auto tail = [](const C& c, std::size_t at, bool getAll) {
-      const auto args = c.Profile().paidStatusArgs;
-      const bool positional = args == schema::PaidStatusArgs::Every ||
-                              (args == schema::PaidStatusArgs::AllButGetAll && !getAll);
-      return positional ? Tail{at, at + 1} : Tail{SIZE_MAX, at};
-    };
-    t.Add("GetAll", [tail](C& c, A a) {
-      const Tail at = tail(c, 2, true);
-      return Variant(c.GetAll(Bool(a, 0, "IncludeLineItems", true), Long(a, 1, "MaxReturned"),
-                              Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
-    });
-    t.Add("GetByDateSpan", [tail](C& c, A a) {
-      const Tail at = tail(c, 5, false);
-      return Variant(c.GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
-                                     Bool(a, 3, "IncludeLineItems", true), Long(a, 4, "MaxReturned"),
-                                     Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath"),
-                                     Text(a, at.path + 1, "Entity"), Bool(a, at.path + 2, "WithChildren", false)));
-    });
-    t.Add("GetByDateMacro", [tail](C& c, A a) {
-      const Tail at = tail(c, 3, false);
-      return Variant(c.GetByDateMacro(Long(a, 0, "DateMacro"), Bool(a, 1, "IncludeLineItems", true),
-                                      Long(a, 2, "MaxReturned"), Long(a, at.paid, "PaidStatus", 1),
-                                      Text(a, at.path, "sMDBPath"), Text(a, at.path + 1, "Entity"),
-                                      Bool(a, at.path + 2, "WithChildren", false),
-                                      Bool(a, at.path + 3, "UseModifiedDate", false)));
-    });
-    auto byEntity = [tail](C& c, A a) {
-      const Tail at = tail(c, 4, false);
-      return Variant(c.GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false),
-                                   Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                   Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
-    };
-    t.Add("GetByEntity", byEntity);
-    t.Add("GetByEntityV", byEntity);
-    t.Add("GetByAccount", [tail](C& c, A a) {
-      const Tail at = tail(c, 4, false);
-      return Variant(c.GetByAccount(Texts(a, 0, "AccountList"), Bool(a, 1, "WithChildren", false),
+using A = const platform::DispatchArgs&;
+using C = TxnCollection;
+
+// The list queries end in PaidStatus and sMDBPath (and the date queries'
+// entity); a type whose queries take no paid status by position has the path
+// one place up.
+struct Tail {
+  std::size_t paid, path;
+};
+Tail TailOf(const C& c, std::size_t at, bool getAll) {
+  const auto args = c.Profile().paidStatusArgs;
+  const bool positional = args == schema::PaidStatusArgs::Every ||
+                          (args == schema::PaidStatusArgs::AllButGetAll && !getAll);
+  return positional ? Tail{at, at + 1} : Tail{SIZE_MAX, at};
+}
+
+// The queries, each by its arguments' positions and names.
+void AddQueries(platform::DispatchTable<C>& t) {
+  t.Add("GetAll", [](C& c, A a) {
+    const Tail at = TailOf(c, 2, true);
+    return Variant(c.GetAll(Bool(a, 0, "IncludeLineItems", true), Long(a, 1, "MaxReturned"),
+                            Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
+  });
+  t.Add("GetByDateSpan", [](C& c, A a) {
+    const Tail at = TailOf(c, 5, false);
+    return Variant(c.GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"), Bool(a, 2, "UseModifiedDate", false),
+                                   Bool(a, 3, "IncludeLineItems", true), Long(a, 4, "MaxReturned"),
+                                   Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath"),
+                                   Text(a, at.path + 1, "Entity"), Bool(a, at.path + 2, "WithChildren", false)));
+  });
+  t.Add("GetByDateMacro", [](C& c, A a) {
+    const Tail at = TailOf(c, 3, false);
+    return Variant(c.GetByDateMacro(Long(a, 0, "DateMacro"), Bool(a, 1, "IncludeLineItems", true),
+                                    Long(a, 2, "MaxReturned"), Long(a, at.paid, "PaidStatus", 1),
+                                    Text(a, at.path, "sMDBPath"), Text(a, at.path + 1, "Entity"),
+                                    Bool(a, at.path + 2, "WithChildren", false),
+                                    Bool(a, at.path + 3, "UseModifiedDate", false)));
+  });
+  auto byEntity = [](C& c, A a) {
+    const Tail at = TailOf(c, 4, false);
+    return Variant(c.GetByEntity(Texts(a, 0, "EntityList"), Bool(a, 1, "WithChildren", false),
+                                 Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                 Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
+  };
+  t.Add("GetByEntity", byEntity);
+  t.Add("GetByEntityV", byEntity);
+  t.Add("GetByAccount", [](C& c, A a) {
+    const Tail at = TailOf(c, 4, false);
+    return Variant(c.GetByAccount(Texts(a, 0, "AccountList"), Bool(a, 1, "WithChildren", false),
+                                  Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                  Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
+  });
+  t.Add("GetByAccountAndEntity", [](C& c, A a) {
+    // IncludeLineItems may come as any value: null reads as False, left out as True.
+    Variant lines = a.Get(4, "IncludeLineItems");
+    bool include = Omitted(lines) ? true : (!lines.IsNull() && lines.ToBool());
+    return Variant(c.GetByAccountAndEntity(Text(a, 0, "Account"), Bool(a, 1, "AccountWithChildren", false),
+                                           Text(a, 2, "Entity"), Bool(a, 3, "EntityWithChildren", false), include,
+                                           Long(a, 5, "MaxReturned"), Text(a, 6, "sMDBPath")));
+  });
+  t.Add("GetByRefNumber", [](C& c, A a) {
+    const Tail at = TailOf(c, 4, false);
+    return Variant(c.GetByRefNumber(Text(a, 0, "FromRefNumber"), Text(a, 1, "ToRefNumber"),
                                     Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
                                     Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
-    });
-    t.Add("GetByAccountAndEntity", [](C& c, A a) {
-      // IncludeLineItems may come as any value: null reads as False, left out as True.
-      Variant lines = a.Get(4, "IncludeLineItems");
-      bool include = Omitted(lines) ? true : (!lines.IsNull() && lines.ToBool());
-      return Variant(c.GetByAccountAndEntity(Text(a, 0, "Account"), Bool(a, 1, "AccountWithChildren", false),
-                                             Text(a, 2, "Entity"), Bool(a, 3, "EntityWithChildren", false), include,
-                                             Long(a, 5, "MaxReturned"), Text(a, 6, "sMDBPath")));
-    });
-    t.Add("GetByRefNumber", [tail](C& c, A a) {
-      const Tail at = tail(c, 4, false);
-      return Variant(c.GetByRefNumber(Text(a, 0, "FromRefNumber"), Text(a, 1, "ToRefNumber"),
-                                      Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                      Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
-    });
-    t.Add("GetByRefNumberMatch", [tail](C& c, A a) {
-      const Tail at = tail(c, 4, false);
-      return Variant(c.GetByRefNumberMatch(Text(a, 0, "MatchString"), qbEnumMatchType(Long(a, 1, "MatchType")),
-                                           Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
-                                           Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
-    });
-    t.Add("GetMultiple", [](C& c, A a) {
-      c.GetMultiple(Texts(a, 0, "TxnIds"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath"));
-      return Variant();
-    });
-    t.Add("GetByTxnID", [](C& c, A a) {
-      return Member(c.GetByTxnID(Text(a, 0, "TxnId"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath")));
-    });
-    t.Add("GetBySingleEntity", [](C& c, A a) {
-      return Variant(c.GetBySingleEntity(Text(a, 0, "Entity"), Bool(a, 1, "WithChildren", false),
-                                         Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath")));
-    });
-    t.Add("GetBySingleAccount", [](C& c, A a) {
-      return Variant(c.GetBySingleAccount(Text(a, 0, "Account"), Bool(a, 1, "WithChildren", false),
-                                          Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath"),
-                                          Long(a, 4, "PaidStatus", 1)));
-    });
-    // A value sets the switch; none reads it.
-    t.Add("IncludeDataExtensions", [](C& c, A a) {
-      if (!c.Profile().dataExtensions) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-      Variant v = a.Get(0, "IncludeDataExtensions");
-      if (Omitted(v)) return Variant(c.IncludeDataExtensions());
-      c.SetIncludeDataExtensions(v.ToBool());
-      return Variant();
-    });
-    t.Add("IncludeLinkedTxns", [](C& c, A a) {
-      Variant v = a.Get(0, "IncludeLinkedTxns");
-      if (Omitted(v)) return Variant(c.IncludeLinkedTxns());
-      // A type without links has no such switch.
-      if (!c.Profile().linkedTxns) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-      c.SetIncludeLinkedTxns(v.ToBool());
-      return Variant();
-    });
-    t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
-    t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
-    t.Add("CommitAll", [](C& c, A) {
-      if (!c.Profile().commitAll) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-      return Variant(c.Commit(nullptr));
-    });
-    t.Add("Commit2", [](C& c, A) {
-      if (!c.Profile().commit2 || c.Profile().queryOnly) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
-      return Variant(c.Commit(nullptr));
-    });
-    t.Add("Validate", [](C& c, A) { return Variant(c.Validate()); });
-    t.Add("Clear", [](C& c, A) {
-      c.Clear();
-      return Variant();
-    });
-    t.Add("Delete", [](C& c, A a) { return Variant(c.Delete(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
-    t.Add("Void", [](C& c, A a) { return Variant(c.Void(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
-    // The members by position or key, as every collection offers them.
-    t.Add("Item", [](C& c, A a) { return Member(c.Member(a.Get(0, "vntIndexKey"))); });
-    t.Add("ItemExists", [](C& c, A a) { return Variant(c.ItemExists(a.Get(0, "vntIndexKey"))); });
-    t.Add("Remove", [](C& c, A a) {
-      c.Remove(a.Get(0, "vntIndexKey"));
-      return Variant();
-    });
-    t.Add("Errors", [](C& c, A) { return Variant(std::shared_ptr<platform::Object>(c.Errors())); });
+  });
+  t.Add("GetByRefNumberMatch", [](C& c, A a) {
+    const Tail at = TailOf(c, 4, false);
+    return Variant(c.GetByRefNumberMatch(Text(a, 0, "MatchString"), qbEnumMatchType(Long(a, 1, "MatchType")),
+                                         Bool(a, 2, "IncludeLineItems", true), Long(a, 3, "MaxReturned"),
+                                         Long(a, at.paid, "PaidStatus", 1), Text(a, at.path, "sMDBPath")));
+  });
+  t.Add("GetMultiple", [](C& c, A a) {
+    c.GetMultiple(Texts(a, 0, "TxnIds"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath"));
+    return Variant();
+  });
+  t.Add("GetByTxnID", [](C& c, A a) {
+    return Member(c.GetByTxnID(Text(a, 0, "TxnId"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath")));
+  });
+  t.Add("GetBySingleEntity", [](C& c, A a) {
+    return Variant(c.GetBySingleEntity(Text(a, 0, "Entity"), Bool(a, 1, "WithChildren", false),
+                                       Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath")));
+  });
+  t.Add("GetBySingleAccount", [](C& c, A a) {
+    return Variant(c.GetBySingleAccount(Text(a, 0, "Account"), Bool(a, 1, "WithChildren", false),
+                                        Bool(a, 2, "IncludeLineItems", true), Text(a, 3, "sMDBPath"),
+                                        Long(a, 4, "PaidStatus", 1)));
+  });
+}
+
+void AddSwitches(platform::DispatchTable<C>& t) {
+  // A value sets the switch; none reads it.
+  t.Add("IncludeDataExtensions", [](C& c, A a) {
+    if (!c.Profile().dataExtensions) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+    Variant v = a.Get(0, "IncludeDataExtensions");
+    if (Omitted(v)) return Variant(c.IncludeDataExtensions());
+    c.SetIncludeDataExtensions(v.ToBool());
+    return Variant();
+  });
+  t.Add("IncludeLinkedTxns", [](C& c, A a) {
+    Variant v = a.Get(0, "IncludeLinkedTxns");
+    if (Omitted(v)) return Variant(c.IncludeLinkedTxns());
+    // A type without links has no such switch.
+    if (!c.Profile().linkedTxns) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+    c.SetIncludeLinkedTxns(v.ToBool());
+    return Variant();
+  });
+}
+
+// The collection's own work: its count, commits, validation, deletes and members.
+void AddMembers(platform::DispatchTable<C>& t) {
+  t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
+  t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });
+  t.Add("CommitAll", [](C& c, A) {
+    if (!c.Profile().commitAll) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+    return Variant(c.Commit(nullptr));
+  });
+  t.Add("Commit2", [](C& c, A) {
+    if (!c.Profile().commit2 || c.Profile().queryOnly) platform::vb::RaiseVb(platform::vb::kObjectDoesntSupport);
+    return Variant(c.Commit(nullptr));
+  });
+  t.Add("Validate", [](C& c, A) { return Variant(c.Validate()); });
+  t.Add("Clear", [](C& c, A) {
+    c.Clear();
+    return Variant();
+  });
+  t.Add("Delete", [](C& c, A a) { return Variant(c.Delete(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
+  t.Add("Void", [](C& c, A a) { return Variant(c.Void(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
+  // The members by position or key, as every collection offers them.
+  t.Add("Item", [](C& c, A a) { return Member(c.Member(a.Get(0, "vntIndexKey"))); });
+  t.Add("ItemExists", [](C& c, A a) { return Variant(c.ItemExists(a.Get(0, "vntIndexKey"))); });
+  t.Add("Remove", [](C& c, A a) {
+    c.Remove(a.Get(0, "vntIndexKey"));
+    return Variant();
+  });
+  t.Add("Errors", [](C& c, A) { return Variant(std::shared_ptr<platform::Object>(c.Errors())); });
+}
+
+const platform::DispatchTable<TxnCollection>& Table() {
+  static const auto table = [] {
+    platform::DispatchTable<C> t;
+    AddQueries(t);
+    AddSwitches(t);
+    AddMembers(t);
     return t;
   }();
   return table;
