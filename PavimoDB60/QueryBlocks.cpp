@@ -11,6 +11,8 @@
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "Pavimo60/session/Invariant.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 
 namespace PavimoDB60 {
@@ -206,6 +208,45 @@ std::string BlockText(const QuerySpec& q, std::int32_t block) {
 std::int32_t Clamp(std::int64_t n) { return std::int32_t(std::min<std::int64_t>(n, INT32_MAX)); }
 }  // namespace
 
+namespace {
+
+// The request that starts the iterator, in the session's request log when
+// `trace` names one (the log holds the first exchange only, however it ends).
+QueryAnswer SendFirstBlock(xmlBldr& b, const QuerySpec& q, const std::string& trace,
+                           std::shared_ptr<pugi::xml_document>& doc) {
+  WritePopulateRequest(b, q, PopulateRequest::Start);
+  struct Trace {
+    bool on;
+    ~Trace() {
+      if (!on) return;
+      try {
+        Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath("");
+      } catch (...) {
+        // a destructor never throws; the trace ends with the session
+      }
+    }
+  } t{!trace.empty()};
+  if (t.on) Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath(trace);
+  return SendQuery(b, q, doc, BlockText(q, 1));
+}
+
+}  // namespace
+
+BlocksAhead ReadAhead(xmlBldr& b, const QuerySpec& q, const std::string& firstBlockTrace) {
+  BlocksAhead ahead;
+  ahead.spec = q;
+  ahead.startedAt = platform::Clock::NowDate();
+  ahead.count = GetRecordCount(b, q);
+  try {
+    SendFirstBlock(b, q, firstBlockTrace, ahead.first);
+  } catch (...) {
+    // The load it was read for raises it, as if it had asked itself.
+    ahead.first.reset();
+    ahead.error = std::current_exception();
+  }
+  return ahead;
+}
+
 BlocksEnd LoadInBlocks(xmlBldr& b, const BlockLoop& loop) {
   const QuerySpec& q = *loop.spec;
   const std::int64_t count = loop.count;
@@ -215,24 +256,16 @@ BlocksEnd LoadInBlocks(xmlBldr& b, const BlockLoop& loop) {
   };
 
   std::shared_ptr<pugi::xml_document> doc;
-  WritePopulateRequest(b, q, PopulateRequest::Start);
   QueryAnswer a;
-  {
-    const std::string& trace = loop.firstBlockTrace;
-    // The session's request log holds the first exchange only, however it ends.
-    struct Trace {
-      bool on;
-      ~Trace() {
-        if (!on) return;
-        try {
-          Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath("");
-        } catch (...) {
-          // a destructor never throws; the trace ends with the session
-        }
-      }
-    } t{!trace.empty()};
-    if (t.on) Pavimo60::PavimoGlobals::QBConnection()->SetDebugLogPath(trace);
-    a = SendQuery(b, q, doc, BlockText(q, 1));
+  if (loop.ahead) {
+    // Read for this very table, and taken once.
+    PV_INVARIANT(loop.ahead->spec == q);
+    if (loop.ahead->error) std::rethrow_exception(loop.ahead->error);
+    PV_INVARIANT(loop.ahead->first != nullptr);
+    doc = std::move(loop.ahead->first);
+    a = ReadQueryAnswer(*doc);
+  } else {
+    a = SendFirstBlock(b, q, loop.firstBlockTrace, doc);
   }
   if (a.statusCode == 1) return BlocksEnd::NoRecords;
   if (a.Failed()) loop.refuse(a, 1);

@@ -7,6 +7,7 @@
 // between them (the errors they raise, the trace of the first block, how a
 // block reaches the writer) comes in as parameters.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ struct QuerySpec {
   std::string linesElement;
   bool online = false;
   platform::OleDate startTxnDate, endTxnDate;
+  // The same requests (the session's version aside).
+  bool operator==(const QuerySpec&) const = default;
 };
 
 // The catalogue key of a table value: its text in the table-name enumeration
@@ -94,6 +97,22 @@ QueryAnswer SendQuery(Pavimo60::xmlBldr& b, const QuerySpec& q, std::shared_ptr<
 // request); 0 when it cannot be read.
 std::int32_t GetRecordCount(Pavimo60::xmlBldr& b, const QuerySpec& q);
 
+// The first two exchanges of a table's block load, its count and its first
+// block, read before the load itself begins: a loader that knows which
+// table comes next reads them while the last table's rows still go to the
+// server, which then need not stand idle while the next table's first
+// answer is fetched and parsed. The load takes what QuickBooks answered, or
+// the error met on the way, as if it had asked itself then.
+struct BlocksAhead {
+  QuerySpec spec;
+  std::int32_t count = 0;
+  std::shared_ptr<pugi::xml_document> first;
+  std::exception_ptr error;  // the first block's exchange failed with it
+  platform::OleDate startedAt;  // taken before the count was asked: the load's start
+};
+// Never raises: an error is kept for the load.
+BlocksAhead ReadAhead(Pavimo60::xmlBldr& b, const QuerySpec& q, const std::string& firstBlockTrace);
+
 // A table read in iterator blocks. The first block is written in overwrite
 // mode, the others in append mode; the loop runs on while QuickBooks reports
 // records remaining (not to the first count: records added meanwhile are
@@ -102,6 +121,10 @@ struct BlockLoop {
   const QuerySpec* spec = nullptr;
   std::int32_t count = 0;       // the count request's answer (0: not known)
   std::string firstBlockTrace;  // the request log of the first block, or empty
+  // The first block as read ahead (ReadAhead of the same spec), or none:
+  // it is asked for then. The load takes its answer, so that no more than
+  // one answer is held at a time.
+  BlocksAhead* ahead = nullptr;
   // Called for an answer whose status is neither success nor "no match"; it
   // raises the caller's error.
   std::function<void(const QueryAnswer&, std::int32_t block)> refuse;

@@ -129,16 +129,43 @@ bool ExecuteBkgrd::WriteAnswer(const pugi::xml_document& doc, const std::string&
   return Cancelled() || cancel;
 }
 
+std::unique_ptr<PavimoDB60::BlocksAhead> ExecuteBkgrd::TakeAhead(const PavimoDB60::QuerySpec& spec) {
+  auto ahead = std::move(ahead_);
+  if (ahead && !(ahead->spec == spec)) ahead.reset();
+  return ahead;
+}
+
+void ExecuteBkgrd::ReadNextAhead() {
+  ahead_.reset();
+  // A request log of every table keeps each table's exchanges in its own
+  // file: there nothing is read ahead.
+  if (!lastOfGroup_ || nextTableName_.empty() || logEnabled_ || getByMethod_ != GetAllMethod || Cancelled()) return;
+  const std::string next = platform::ToUpper(nextTableName_);
+  const Pavimo60::RecordType* row = Pavimo60::FindRecordType(std::string_view(next));
+  if (!row || !row->Has(Pavimo60::kLoaderNamed) || !platform::IEquals(row->Key(), next) ||
+      !row->Has(Pavimo60::kLoadInBlocks) || !*row->request ||
+      row->Has(Pavimo60::kLoadThroughDatabase) || GetQBXMLVersion() < 5.0f)
+    return;
+  auto b = Pavimo60::xmlBldr::Create();
+  ahead_ = std::make_unique<PavimoDB60::BlocksAhead>(
+      PavimoDB60::ReadAhead(*b, BlockSpec(*row), TraceFile("DUNTrace.xml")));
+}
+
 bool ExecuteBkgrd::DoBlockPopulate(const PavimoDB60::QuerySpec& spec, OleDate startDate) {
   const std::string& table = spec.tableName;
   auto b = Pavimo60::xmlBldr::Create();
-  blockTotal_ = PavimoDB60::GetRecordCount(*b, spec);
+  std::unique_ptr<PavimoDB60::BlocksAhead> ahead = TakeAhead(spec);
+  // Read ahead, the load began when its count was asked: the history row
+  // takes that time, so a refresh misses nothing changed since.
+  if (ahead) startDate = ahead->startedAt;
+  blockTotal_ = ahead ? ahead->count : PavimoDB60::GetRecordCount(*b, spec);
   blockOffset_ = 0;
   Pavimo60::TableLoad load(Pavimo60::RequireDatabaseWriter()->ConnectionFor(target_), table);
   PavimoDB60::BlockLoop loop;
   loop.spec = &spec;
   loop.count = blockTotal_;
   loop.firstBlockTrace = TraceFile("DUNTrace.xml");
+  loop.ahead = ahead.get();
   loop.refuse = [](const PavimoDB60::QueryAnswer& a, std::int32_t) { RaiseBlockStatus(a); };
   loop.write = [&](const pugi::xml_document& doc, std::int32_t mode, std::int32_t total, std::int32_t current) {
     blockTotal_ = total;
@@ -146,8 +173,14 @@ bool ExecuteBkgrd::DoBlockPopulate(const PavimoDB60::QuerySpec& spec, OleDate st
     return WriteAnswer(doc, table, mode, startDate);
   };
   auto end = PavimoDB60::LoadInBlocks(*b, loop);
+  ahead.reset();
   // No match: nothing was written and the table keeps its rows.
-  if (end == PavimoDB60::BlocksEnd::Complete) load.Complete();
+  if (end == PavimoDB60::BlocksEnd::Complete) {
+    // The table's last rows are still on their way to the database, which
+    // the commit waits for: meanwhile the next table's first answer comes.
+    ReadNextAhead();
+    load.Complete();
+  }
   load.End();
   return end == PavimoDB60::BlocksEnd::Cancelled;
 }
@@ -158,8 +191,12 @@ bool ExecuteBkgrd::PopulateInBlocks(const Pavimo60::RecordType& row) {
     // A group without a request of its own (the bill payments): its member
     // tables one after the other, each in its own blocks, until a cancel.
     if (GetQBXMLVersion() < 5.0f) return false;
-    for (const Pavimo60::RecordType* member : Pavimo60::LoadedThrough(row)) {
-      PopulateInBlocks(*member);
+    const auto members = Pavimo60::LoadedThrough(row);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      // Only the last member's end reads the next table ahead; the others'
+      // next is their group's next member.
+      lastOfGroup_ = i + 1 == members.size();
+      PopulateInBlocks(*members[i]);
       if (Cancelled()) break;
     }
     return true;

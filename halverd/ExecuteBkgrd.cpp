@@ -14,6 +14,7 @@
 
 #include "PavimoDB60/DatabaseLock.h"
 #include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/QueryBlocks.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -118,6 +119,7 @@ void ExecuteBkgrd::ShutDownRun() {
     logError = AsComponentError(ex);
   }
   EndTrace();
+  ahead_.reset();
   CloseLibraryDatabase();
   CloseQBConnection();
   if (logError) RaiseWorkError(*logError);
@@ -130,6 +132,9 @@ void ExecuteBkgrd::Run() {
   blockTotal_ = 0;
   blockOffset_ = 0;
   queried_ = false;
+  lastOfGroup_ = true;
+  // What was read ahead for another table is of no use to this one.
+  if (ahead_ && !platform::IEquals(ahead_->spec.key, tableName_)) ahead_.reset();
   if (OpenQBConnection() == 1) return;
 
   GetTableCollection();
@@ -396,6 +401,7 @@ const platform::DispatchTable<ExecuteBkgrd>& Table() {
     t.Add("LogPath", [text](E& e, A a) { e.SetLogPath(text(a)); return Variant(); });
     t.Add("LogEnabled", [flag](E& e, A a) { e.SetLogEnabled(flag(a)); return Variant(); });
     t.Add("ShutDown", [flag](E& e, A a) { e.SetShutDown(flag(a)); return Variant(); });
+    t.Add("NextTableName", [text](E& e, A a) { e.SetNextTableName(text(a)); return Variant(); });
     t.Add("QB2003", [flag](E& e, A a) { e.SetQB2003(flag(a)); return Variant(); });
     t.Add("QB2004", [flag](E& e, A a) { e.SetQB2004(flag(a)); return Variant(); });
     t.Add("IsCanadian", [flag](E& e, A a) { e.SetIsCanadian(flag(a)); return Variant(); });

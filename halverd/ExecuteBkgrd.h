@@ -43,6 +43,7 @@ struct RecordType;
 namespace PavimoDB60 {
 class PvDatabase;
 struct QuerySpec;
+struct BlocksAhead;
 }
 
 namespace pugi {
@@ -98,6 +99,10 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   void SetLogPath(std::string v) { logPath_ = std::move(v); }
   void SetLogEnabled(bool v) { logEnabled_ = v; }
   void SetShutDown(bool v) { shutDown_ = v; }
+  // The table the caller means to load next, when it knows: a table read in
+  // blocks has that table's first answer read while its own last rows still
+  // go to the database. A wrong name costs only that reading.
+  void SetNextTableName(std::string v) { nextTableName_ = std::move(v); }
   // Kept once per thread: every loader of the thread sees the last value.
   void SetQB2003(bool v);
   void SetQB2004(bool v);
@@ -159,6 +164,10 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   // when neither serves the session: the collection's own query loads it.
   bool PopulateInBlocks(const Pavimo60::RecordType& row);
   bool DoBlockPopulate(const PavimoDB60::QuerySpec& spec, platform::OleDate startDate);
+  // The next table's first exchanges, when it is read in blocks; and the
+  // ones read for `spec`, taken (none when they were read for another).
+  void ReadNextAhead();
+  std::unique_ptr<PavimoDB60::BlocksAhead> TakeAhead(const PavimoDB60::QuerySpec& spec);
   void ListingWay(const Pavimo60::RecordType& row, const PavimoDB60::QuerySpec& spec, platform::OleDate startTime);
   void PlainTableQuery(const PavimoDB60::QuerySpec& spec, platform::OleDate startTime);
   void PopulateItems(const PavimoDB60::QuerySpec& spec, platform::OleDate start);
@@ -173,7 +182,7 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
 
   std::thread::id thread_;
   // Properties.
-  std::string tableName_, txnType_;
+  std::string tableName_, txnType_, nextTableName_;
   std::int32_t getByMethod_ = 0;
   platform::OleDate startDate_, endDate_;
   std::string fromName_, toName_;
@@ -196,6 +205,9 @@ class ExecuteBkgrd : public virtual platform::Dispatchable,
   // Whether the current run has sent a query for its table.
   bool queried_ = false;
   bool traceOpen_ = false;
+  // The first exchanges of the next table, read at the end of the last.
+  std::unique_ptr<PavimoDB60::BlocksAhead> ahead_;
+  bool lastOfGroup_ = true;  // the block table loading is its run's last
   // The database the writer is given in this run: a file path or "ADOCON".
   std::string target_;
   // The database library's object for the tables it loads itself, open for

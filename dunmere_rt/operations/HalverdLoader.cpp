@@ -53,6 +53,7 @@ class HalverdLoader : public TableLoader {
         o.SetFromName(r.fromName);
         o.SetToName(r.toName);
       }
+      o.SetNextTableName(r.nextTableName);
       o.SetShutDown(false);
       o.ExecuteBackground();
     });

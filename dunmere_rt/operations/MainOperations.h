@@ -186,7 +186,10 @@ class MainOperations {
   void LockWindow(bool lock);
   void ShowRetry();
   void EndConnectStep(bool connected, bool forPopulate);
-  void LoadTableInBackground(const std::string& table, const std::string& txnType);
+  // `next`: the table the run loads after this one, a hint to the loader.
+  void LoadTableInBackground(const std::string& table, const std::string& txnType, const std::string& next = {});
+  // The table Populate loads after grid row r, as far as the grid tells.
+  std::string TableAfterRow(int r) const;
   void StopLoader();
   void OnProgress(std::int32_t current, std::int32_t total, bool& cancel);
   void OnWorkDone();

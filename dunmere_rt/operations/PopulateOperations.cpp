@@ -232,12 +232,12 @@ void MainOperations::PopulateRows() {
     if (IsItemTable(currentTable_) && g.gItemsSelected) {
       if (!itemsLoaded_) {
         ui.SetPanelText(Panel::Populate, "Populating items (All item types)", "");
-        LoadTableInBackground("ITEM", "");
+        LoadTableInBackground("ITEM", "", TableAfterRow(r));
       } else {
         loaded = false;
       }
     } else {
-      LoadTableInBackground(currentTable_, "");
+      LoadTableInBackground(currentTable_, "", TableAfterRow(r));
     }
     // The rows after a cancel keep their old status; the cancelled row says so.
     if (!mOperationRunning) {
@@ -265,7 +265,22 @@ void MainOperations::PopulateRows() {
   }
 }
 
-void MainOperations::LoadTableInBackground(const std::string& table, const std::string& txnType) {
+std::string MainOperations::TableAfterRow(int r) const {
+  for (int n = r + 1; n <= grid_.RowCount(); ++n) {
+    const auto& row = grid_.Row(n);
+    if (!row.ticked || platform::IEquals(row.tableName, "COMPANY")) continue;
+    // The item tables come all at once, the first time one of them is met.
+    if (IsItemTable(row.tableName) && G().gItemsSelected) {
+      if (itemsLoaded_) continue;
+      return "ITEMS";
+    }
+    return row.tableName;
+  }
+  return {};
+}
+
+void MainOperations::LoadTableInBackground(const std::string& table, const std::string& txnType,
+                                           const std::string& next) {
   auto& g = G();
   auto& ui = OpsUi();
   if (mLoaderBusy) return;
@@ -299,6 +314,7 @@ void MainOperations::LoadTableInBackground(const std::string& table, const std::
   rq.qb2004 = g.gQBXML3Supported;
   rq.isCanadian = g.gNonUSQuickBooks;
   rq.companyPath = g.gCompanyPath;
+  rq.nextTableName = next;
   if (opt_.getByMethod == 1) {
     rq.getByMethod = 1;
   } else if (opt_.getByMethod == 2) {

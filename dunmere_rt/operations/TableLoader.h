@@ -30,6 +30,9 @@ struct LoadRequest {
   std::int32_t getByMethod = 1;  // 1 all, 2 date span, 3 name range
   platform::OleDate startDate, endDate;
   std::string fromName, toName;
+  // The table the run loads after this one, when there is one: the loader
+  // may read its first answer ahead.
+  std::string nextTableName;
 };
 
 class TableLoader {

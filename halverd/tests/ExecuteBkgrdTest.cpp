@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +297,54 @@ TEST_F(LoaderTest, EveryIterableTableIsReadInBlocksOfAHundred) {
     l->SetShutDown(true);
     l->ExecuteBackground();
   }
+}
+
+// Told the next table, a block load reads that table's count and first
+// block at its own end, while its last rows go to the database: the next
+// load takes them instead of asking again, and what they met is that load's
+// own (a refused first block fails the next table, not this one).
+TEST_F(LoaderTest, TheNextTablesFirstBlockIsReadAtTheLastTablesEndAndCountsAsItsOwn) {
+  QbSim::ImportResponse(company_, Invoices(250));
+  QbSim::ImportResponse(company_, Records("Customer", 150, false, 2000));
+  auto run = [&](Heard& h, std::vector<std::string>* sent) {
+    auto l = Local(h);
+    for (const char* table : {"INVOICE", "CUSTOMER"}) {
+      Configure(*l, table);
+      l->SetNextTableName(std::string(table) == "INVOICE" ? "CUSTOMER" : "");
+      l->ExecuteBackground();
+      if (sent) *sent = QbSim::PlannedRequests(company_);
+      sent = nullptr;  // the requests of the first load only
+    }
+    l->SetShutDown(true);
+    l->ExecuteBackground();
+  };
+  QbSim::Fault none;
+  none.atRequest = 1000;  // beyond reach: the requests are counted only
+  QbSim::SetFaultPlan(company_, {none});
+  Heard h;
+  std::vector<std::string> afterInvoices;
+  run(h, &afterInvoices);
+  ASSERT_TRUE(h.errors.empty()) << h.errors.front();
+  auto customerRequests = [](const std::vector<std::string>& sent) {
+    return std::count(sent.begin(), sent.end(), "CustomerQueryRq");
+  };
+  EXPECT_EQ(customerRequests(afterInvoices), 2);  // the count and the first block, read ahead
+  EXPECT_EQ(customerRequests(QbSim::PlannedRequests(company_)), 3);  // and no more than without
+  EXPECT_EQ(Count("SELECT count(*) FROM invoice"), 250);
+  EXPECT_EQ(Count("SELECT count(*) FROM customer"), 150);
+
+  // The same again, the customers' first block refused.
+  const auto firstBlock = std::find(std::find(afterInvoices.begin(), afterInvoices.end(), "CustomerQueryRq") + 1,
+                                    afterInvoices.end(), "CustomerQueryRq");
+  ASSERT_NE(firstBlock, afterInvoices.end());
+  FaultAt(int(firstBlock - afterInvoices.begin()) + 1, 3260);
+  Heard refused;
+  run(refused, nullptr);
+  EXPECT_EQ(refused.done, 2);  // the invoices, and the shut-down
+  ASSERT_EQ(refused.errors.size(), 1u);
+  EXPECT_NE(refused.errors.front().find("CUSTOMER"), std::string::npos) << refused.errors.front();
+  EXPECT_EQ(Count("SELECT count(*) FROM invoice"), 250);
+  EXPECT_EQ(Count("SELECT count(*) FROM customer"), 150);  // kept as the first run left it
 }
 
 // A block load asks for custom fields where the table's collection would
