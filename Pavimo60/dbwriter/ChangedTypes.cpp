@@ -94,7 +94,7 @@ const MemberKeys* ReadMemberKeys(WriterState& st, const std::vector<std::string>
     for (const auto& m : members) {
       auto& keys = read[m];
       auto rs = Recordset::Create();
-      rs->Open("SELECT ListID FROM " + QuoteTable(m), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+      rs->Open("SELECT ListID FROM " + QuoteTable(st, m), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
       for (; !rs->Eof(); rs->MoveNext()) {
         Variant v = rs->Fields().Item(0L).Value();
         if (v.IsNull()) continue;
@@ -111,11 +111,11 @@ const MemberKeys* ReadMemberKeys(WriterState& st, const std::vector<std::string>
   return st.memberKeys.get();
 }
 
-void DeleteKeys(const std::string& table, const char* column, const std::vector<std::string>& keys) {
+void DeleteKeys(WriterState& st, const std::string& table, const char* column, const std::vector<std::string>& keys) {
   for (std::size_t from = 0; from < keys.size(); from += kParameters) {
     std::size_t to = std::min(keys.size(), from + kParameters);
     std::vector<Variant> params(keys.begin() + std::ptrdiff_t(from), keys.begin() + std::ptrdiff_t(to));
-    Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " IN (" + Marks(to - from) + ")", params);
+    Exec(st, "DELETE FROM " + QuoteTable(st, table) + " WHERE " + column + " IN (" + Marks(to - from) + ")", params);
   }
 }
 
@@ -145,28 +145,28 @@ void TakeOut(WriterState& st, const std::vector<Misplaced>& misplaced) {
   std::map<std::string, std::vector<std::string>> fromTable, fromDetail;
   for (const auto& m : misplaced) {
     fromTable[m.from].push_back(m.key);
-    const auto& kept = DetailTablesOf(*st.conn, m.now);
-    for (const auto& d : DetailTablesOf(*st.conn, m.from))
+    const auto& kept = DetailTablesOf(st, *st.conn, m.now);
+    for (const auto& d : DetailTablesOf(st, *st.conn, m.from))
       if (std::find(kept.begin(), kept.end(), d) == kept.end()) fromDetail[d].push_back(m.key);
   }
   for (auto& [d, list] : fromDetail) {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
-    DeleteKeys(d, "IDKEY", list);
+    DeleteKeys(st, d, "IDKEY", list);
   }
-  for (const auto& [table, list] : fromTable) DeleteKeys(table, "ListID", list);
+  for (const auto& [table, list] : fromTable) DeleteKeys(st, table, "ListID", list);
 }
 
 // The index rows of records now of another type name that type's table.
-void NameTablesInIndex(const RecordType& group, const std::map<std::string, std::vector<std::string>>& nowIn) {
+void NameTablesInIndex(WriterState& st, const RecordType& group, const std::map<std::string, std::vector<std::string>>& nowIn) {
   const std::string index = platform::ToLower(group.tableName);
-  if (!TableExists(index)) return;
+  if (!TableExists(st, index)) return;
   for (const auto& [table, list] : nowIn)
     for (std::size_t from = 0; from < list.size(); from += kParameters) {
       std::size_t to = std::min(list.size(), from + kParameters);
       std::vector<Variant> params{Variant(table)};
       params.insert(params.end(), list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
-      Exec("UPDATE " + QuoteTable(index) + " SET TableName = ? WHERE ListID IN (" + Marks(to - from) + ")", params);
+      Exec(st, "UPDATE " + QuoteTable(st, index) + " SET TableName = ? WHERE ListID IN (" + Marks(to - from) + ")", params);
     }
 }
 
@@ -181,7 +181,7 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   if (!group || (indexWritten && !IndexWritesTypeRows(group->tableName))) return;
   std::vector<std::string> targets;
   for (const auto& m : IndexedTablesOf(group->tableName))
-    if (TableExists(m) && !(skipEmptied && Emptied(st, m))) targets.push_back(m);
+    if (TableExists(st, m) && !(skipEmptied && Emptied(st, m))) targets.push_back(m);
   if (targets.empty()) return;
   std::map<std::string, std::string> typeOf;  // key -> the table it is written into
   for (const auto& [table, key] : records)
@@ -222,7 +222,7 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
     std::vector<Variant> params;
     for (std::size_t t = 0; t < targets.size(); ++t) {
       sql += (t ? " UNION ALL SELECT ListID, " : "SELECT ListID, ") + platform::IntToText(std::int64_t(t)) +
-             " FROM " + QuoteTable(targets[t]) + " WHERE ListID IN (" + Marks(to - from) + ")";
+             " FROM " + QuoteTable(st, targets[t]) + " WHERE ListID IN (" + Marks(to - from) + ")";
       params.insert(params.end(), keys.begin() + std::ptrdiff_t(from), keys.begin() + std::ptrdiff_t(to));
     }
     auto rs = Recordset::Create();
@@ -254,12 +254,12 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   }
   TakeOut(st, misplaced);
   // The index row of a record the call writes into its type's table alone.
-  if (!indexWritten) NameTablesInIndex(*group, nowIn);
+  if (!indexWritten) NameTablesInIndex(st, *group, nowIn);
 }
 
 void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
   const RecordType* group = ChangingGroup(table);
-  if (!group || !*group->request || IsIndexTable(table) || !st.conn || !TableExists(table)) return;
+  if (!group || !*group->request || IsIndexTable(table) || !st.conn || !TableExists(st, table)) return;
   auto& session = SessionState::Current();
   // A writer fed with answers by a client that holds no QuickBooks session
   // has nobody to ask.
@@ -311,7 +311,7 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
     std::size_t to = std::min(keys.size(), from + kParameters);
     std::vector<Variant> params(keys.begin() + std::ptrdiff_t(from), keys.begin() + std::ptrdiff_t(to));
     auto rs = Recordset::Create();
-    rs->Open("SELECT ListID FROM " + QuoteTable(table) + " WHERE ListID IN (" + Marks(to - from) + ")", st.conn,
+    rs->Open("SELECT ListID FROM " + QuoteTable(st, table) + " WHERE ListID IN (" + Marks(to - from) + ")", st.conn,
              ado::adOpenForwardOnly, ado::adLockReadOnly, -1, params);
     for (; !rs->Eof(); rs->MoveNext()) held.push_back(rs->Fields().Item(0L).Value().ToString());
     rs->Close();
@@ -329,7 +329,7 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
     NoteWrittenName(st, table, it->second.second, key);
   }
   TakeOut(st, misplaced);
-  NameTablesInIndex(*group, nowIn);
+  NameTablesInIndex(st, *group, nowIn);
   LogInfoLine("Records given another type left table " + table + ": " + platform::IntToText(std::int64_t(held.size())));
 }
 

@@ -74,8 +74,8 @@ CustomFieldNames& NamesOf(WriterState& st) {
 
 }  // namespace
 
-void LoadCustomFieldNames() {
-  auto& cf = NamesOf(State());
+void LoadCustomFieldNames(WriterState& st) {
+  auto& cf = NamesOf(st);
   std::function<std::vector<CustomFieldDefinition>()> source;
   {
     std::lock_guard<std::mutex> lock(g_sourceMu);

@@ -203,10 +203,10 @@ namespace modAccess::detail {
 std::string IndexTableFor(std::string_view type);
 
 std::optional<OleDate> AskedSince(WriterState& st, const std::string& table) {
-  if (!TableExists("history")) return std::nullopt;
+  if (!TableExists(st, "history")) return std::nullopt;
   auto h = Recordset::Create();
   h->SetCursorLocation(platform::ado::adUseClient);
-  h->Open("SELECT * FROM " + QuoteTable("history") + " WHERE TableName = ?", st.conn, platform::ado::adOpenKeyset,
+  h->Open("SELECT * FROM " + QuoteTable(st, "history") + " WHERE TableName = ?", st.conn, platform::ado::adOpenKeyset,
           platform::ado::adLockReadOnly, -1, {Variant(platform::ToLower(table))});
   if (h->Eof()) return std::nullopt;
   OleDate since = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
@@ -214,8 +214,7 @@ std::optional<OleDate> AskedSince(WriterState& st, const std::string& table) {
   return since;
 }
 
-void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
-  auto& st = State();
+void DoDeleteQuery(WriterState& st, const std::string& tableName, std::string& keyName) {
   std::string table = platform::ToLower(tableName);
   if (table == "template") return;
   std::string id;
@@ -268,26 +267,26 @@ void DoDeleteQuery(const std::string& tableName, std::string& keyName) {
     std::vector<std::string> others;
     if (!index.empty() && MembersChangeType(table))
       for (const auto& m : IndexedTablesOf(index))
-        if (m != table && TableExists(m)) others.push_back(m);
+        if (m != table && TableExists(st, m)) others.push_back(m);
     for (const auto& d : *items) {
       id = d->ListOrTxnId();
       if (id.empty()) continue;
       try {
-        Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + keyName + " = ?", {Variant(id)});
+        Exec(st, "DELETE FROM " + QuoteTable(st, table) + " WHERE " + keyName + " = ?", {Variant(id)});
       } catch (platform::ComponentError& e) {
         bool columnError = e.Number == platform::ado::err::kNoValueGiven ||
                            e.Number == platform::ado::err::kStatementFailed;
         if (!columnError || keyName == "TxnID") throw;
         keyName = "TxnID";
-        Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + keyName + " = ?", {Variant(id)});
+        Exec(st, "DELETE FROM " + QuoteTable(st, table) + " WHERE " + keyName + " = ?", {Variant(id)});
       }
       DeleteDetailRows(st, table, id);
       for (const auto& m : others) {
-        Exec("DELETE FROM " + QuoteTable(m) + " WHERE ListID = ?", {Variant(id)});
+        Exec(st, "DELETE FROM " + QuoteTable(st, m) + " WHERE ListID = ?", {Variant(id)});
         DeleteDetailRows(st, m, id);
       }
-      if (!index.empty() && TableExists(index))
-        Exec("DELETE FROM " + QuoteTable(index) + " WHERE ListID = ?", {Variant(id)});
+      if (!index.empty() && TableExists(st, index))
+        Exec(st, "DELETE FROM " + QuoteTable(st, index) + " WHERE ListID = ?", {Variant(id)});
     }
   } catch (platform::ComponentError& e) {
     LogErrorLine(e.Number, e.Description, "DoDeleteQuery", table, "", "", id);

@@ -205,8 +205,7 @@ struct Lend {
 };
 
 // A fetched answer, written on the connection the refresh wrote on.
-void WriteFetched(pugi::xml_node response, const std::string& table) {
-  auto& st = State();
+void WriteFetched(WriterState& st, pugi::xml_node response, const std::string& table) {
   platform::OleDate date;
   if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
     auto& s = SessionState::Current();
@@ -290,7 +289,7 @@ bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids,
 
 }  // namespace
 
-std::string detail::FetchAndWrite(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
+std::string detail::FetchAndWrite(WriterState& st, const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
                   const std::string& table, bool lines) {
   if (ids.empty()) return {};
   auto b = xmlBldr::Create();
@@ -308,7 +307,7 @@ std::string detail::FetchAndWrite(const std::string& request, const std::string&
     return "QuickBooks answered " + platform::IntToText(b->ErrNumber()) + " (" + b->ErrMsg() + ")";
   auto response = FirstResponseElement(*doc);
   if (!response) return "QuickBooks' answer holds no response";
-  WriteFetched(response, table);
+  WriteFetched(st, response, table);
   return {};
 }
 
@@ -334,9 +333,9 @@ bool StillThere(const RecordType& type, const std::string& id) {
 
 // The transactions of `ids` fetched again through their collection, or by one
 // plain query of the type's request and table when that cannot serve.
-std::string RefetchOnce(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+std::string RefetchOnce(WriterState& st, const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
   std::string refusal;
-  if (!RefetchThrough(type, ids, path, refusal)) return FetchAndWrite(type.request, "TxnID", ids, std::string(type.Key()), true);
+  if (!RefetchThrough(type, ids, path, refusal)) return FetchAndWrite(st, type.request, "TxnID", ids, std::string(type.Key()), true);
   return refusal;
 }
 
@@ -344,19 +343,19 @@ std::string RefetchOnce(const RecordType& type, const std::vector<std::string>& 
 // link named it is no failure: the deleted-records sweep takes its rows. A
 // "not found" answer is asked again ID by ID; only when some ID is gone are
 // the others fetched once more, so any other refusal stands as it came.
-std::string Refetch(const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
-  std::string refusal = RefetchOnce(type, ids, path);
+std::string Refetch(WriterState& st, const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
+  std::string refusal = RefetchOnce(st, type, ids, path);
   if (refusal.rfind("QuickBooks answered 500 ", 0) != 0) return refusal;
   std::vector<std::string> there;
   for (const auto& id : ids)
     if (StillThere(type, id)) there.push_back(id);
   if (there.size() == ids.size()) return refusal;
-  return RefetchOnce(type, there, path);
+  return RefetchOnce(st, type, there, path);
 }
 
 // The history rows that waited for the pass, written for the tables whose
 // fetches all came back; the failed tables keep theirs as they were.
-void WriteHeldHistory(RefreshPass& pass) {
+void WriteHeldHistory(WriterState& st, RefreshPass& pass) {
   auto held = std::move(pass.held);
   pass.held.clear();
   for (auto& h : held) {
@@ -365,7 +364,7 @@ void WriteHeldHistory(RefreshPass& pass) {
     if (failed || !h.conn) continue;
     try {
       if (h.conn->State() != platform::ado::adStateOpen) h.conn->Open();
-      WriteHistoryRow(*h.conn, h.table, h.date);
+      WriteHistoryRow(st, *h.conn, h.table, h.date);
     } catch (const platform::ComponentError& e) {
       FailTables(pass, {h.askedBy}, "its time of last update", e.Description);
     }
@@ -503,9 +502,9 @@ void ProcessDynamicRefresh() {
     const RecordType& type = *entry.first;
     const IdSet& set = entry.second;
     Attempt(pass, AskersOf(set, set.ids), std::string("the ") + platform::ToLower(type.name) + "s its records refer to",
-            [&] { return Refetch(type, set.ids, st.lastPath); });
+            [&] { return Refetch(st, type, set.ids, st.lastPath); });
   }
-  WriteHeldHistory(pass);
+  WriteHeldHistory(st, pass);
   pass.completed = true;
   if (pass.failures.empty()) return;
   std::string text;

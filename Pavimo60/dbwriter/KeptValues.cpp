@@ -46,11 +46,10 @@ bool Differs(const Variant& now, const Variant& was, const ado::ColumnInfo& colu
 
 }  // namespace
 
-void LevelKeptValues(const std::string& tableName) {
-  auto& st = State();
+void LevelKeptValues(WriterState& st, const std::string& tableName) {
   const std::string table = platform::ToLower(tableName);
   const RecordType* type = FindRecordType(table);
-  if (!type || !*type->keptByQuickBooks || !*type->request || !TableExists(table)) return;
+  if (!type || !*type->keptByQuickBooks || !*type->request || !TableExists(st, table)) return;
   auto& session = SessionState::Current();
   // A writer fed with answers by a client that holds no QuickBooks session
   // has nobody to ask.
@@ -63,7 +62,7 @@ void LevelKeptValues(const std::string& tableName) {
   };
   std::vector<Kept> kept;
   for (const std::string& element : platform::Split(type->keptByQuickBooks, "; "))
-    for (const auto& c : ColumnsOf(*st.conn, table))
+    for (const auto& c : ColumnsOf(st, *st.conn, table))
       if (platform::IEquals(c.name, element)) kept.push_back({element, c});
   if (kept.empty()) return;
 
@@ -73,7 +72,7 @@ void LevelKeptValues(const std::string& tableName) {
     std::string sql = "SELECT ListID";
     for (const auto& k : kept) sql += ", " + st.conn->QuoteIdentifier(k.column.name);
     auto rs = Recordset::Create();
-    rs->Open(sql + " FROM " + QuoteTable(table), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    rs->Open(sql + " FROM " + QuoteTable(st, table), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
     for (; !rs->Eof(); rs->MoveNext()) {
       Variant id = rs->Fields().Item(0L).Value();
       if (id.IsNull()) continue;
@@ -84,7 +83,7 @@ void LevelKeptValues(const std::string& tableName) {
   }
   if (rows.empty()) return;
 
-  std::string update = "UPDATE " + QuoteTable(table) + " SET ";
+  std::string update = "UPDATE " + QuoteTable(st, table) + " SET ";
   for (std::size_t i = 0; i < kept.size(); ++i)
     update += (i ? ", " : "") + st.conn->QuoteIdentifier(kept[i].column.name) + " = ?";
   update += " WHERE ListID = ?";
@@ -126,7 +125,7 @@ void LevelKeptValues(const std::string& tableName) {
       }
       if (!differs) continue;
       params.push_back(Variant(row->first));
-      Exec(update, params);
+      Exec(st, update, params);
     }
     if (!blocks) break;
     iteratorId = response.attribute("iteratorID").value();

@@ -104,10 +104,10 @@ const NameColumns::Table* ColumnsOf(WriterState& st, const std::string& table) {
   auto& cache = Cache(st);
   if (auto it = cache.tables.find(table); it != cache.tables.end()) return it->second ? &*it->second : nullptr;
   auto& slot = cache.tables[table];
-  if (!TablesOf(*st.conn).count(table) || (!IsLayoutTable(table) && !IsIndexTable(table))) return nullptr;
+  if (!TablesOf(st, *st.conn).count(table) || (!IsLayoutTable(table) && !IsIndexTable(table))) return nullptr;
   NameColumns::Table t;
   std::map<std::string, long, platform::ILess> names;
-  for (const auto& c : detail::ColumnsOf(*st.conn, table))
+  for (const auto& c : detail::ColumnsOf(st, *st.conn, table))
     if (ado::IsValidIdentifier(c.name)) names.emplace(c.name, c.cls == ado::TypeClass::Text ? c.definedSize : 0);
   auto find = [&](std::string_view n) -> std::optional<NameColumns::Column> {
     auto it = names.find(std::string(n));
@@ -139,7 +139,7 @@ const NameColumns::Table* ColumnsOf(WriterState& st, const std::string& table) {
 // Every table of the layout that names list records.
 std::vector<std::pair<std::string, const NameColumns::Table*>> AllColumns(WriterState& st) {
   std::vector<std::pair<std::string, const NameColumns::Table*>> out;
-  for (const auto& table : TablesOf(*st.conn))
+  for (const auto& table : TablesOf(st, *st.conn))
     if (const auto* t = ColumnsOf(st, table)) out.emplace_back(table, t);
   return out;
 }
@@ -163,7 +163,7 @@ std::string Text(const Variant& v) { return v.IsNull() || v.IsEmpty() ? std::str
 long ReadNames(WriterState& st, const std::string& table, const NameColumns::Table& t, const std::string& where,
                const std::vector<Variant>& params) {
   auto rs = Recordset::Create();
-  rs->Open("SELECT ListID, " + t.own.name + " FROM " + QuoteTable(table) + where, st.conn, ado::adOpenForwardOnly,
+  rs->Open("SELECT ListID, " + t.own.name + " FROM " + QuoteTable(st, table) + where, st.conn, ado::adOpenForwardOnly,
            ado::adLockReadOnly, -1, params);
   auto& names = Ledger(st).namesBefore[table];
   long rows = 0;
@@ -189,12 +189,12 @@ std::vector<std::string> HierarchyTables(WriterState& st, const std::string& tab
 
 // Sets `column` of the rows whose `key` is one of the renamed IDs to their
 // new names, in statements of up to kChunk names; the number of rows changed.
-long SetByKey(const std::string& table, const std::string& column, const std::string& key,
+long SetByKey(WriterState& st, const std::string& table, const std::string& column, const std::string& key,
               const std::vector<std::pair<std::string, std::string>>& names) {
   long changed = 0;
   for (std::size_t from = 0; from < names.size(); from += kChunk) {
     std::size_t to = std::min(names.size(), from + kChunk);
-    std::string sql = "UPDATE " + QuoteTable(table) + " SET " + column + " = CASE " + key;
+    std::string sql = "UPDATE " + QuoteTable(st, table) + " SET " + column + " = CASE " + key;
     std::vector<Variant> params;
     std::string in;
     for (std::size_t i = from; i < to; ++i) {
@@ -205,7 +205,7 @@ long SetByKey(const std::string& table, const std::string& column, const std::st
     }
     sql += " END WHERE " + key + " IN (" + in + ")";
     for (std::size_t i = from; i < to; ++i) params.emplace_back(names[i].first);
-    changed += Exec(sql, params);
+    changed += Exec(st, sql, params);
   }
   return changed;
 }
@@ -322,7 +322,7 @@ std::vector<Child> ChildrenOf(WriterState& st, const std::string& table, const N
                               const std::string& parentId, std::unordered_set<std::string>& seen) {
   auto rs = Recordset::Create();
   rs->Open("SELECT ListID, " + (t.leaf.name.empty() ? t.own.name : t.leaf.name) + ", " + t.own.name +
-               (t.sublevel ? ", Sublevel" : "") + " FROM " + QuoteTable(table) + " WHERE ParentRef_ListID = ?",
+               (t.sublevel ? ", Sublevel" : "") + " FROM " + QuoteTable(st, table) + " WHERE ParentRef_ListID = ?",
            st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, {Variant(parentId)});
   std::vector<Child> children;
   for (; !rs->Eof(); rs->MoveNext()) {
@@ -338,14 +338,14 @@ std::vector<Child> ChildrenOf(WriterState& st, const std::string& table, const N
 // A sub-record's row given its rebuilt full name and level.
 void RenameChild(WriterState& st, const std::string& table, const NameColumns::Table& t, const Child& c,
                  const Renamed& child) {
-  std::string sql = "UPDATE " + QuoteTable(table) + " SET " + t.own.name + " = ?";
+  std::string sql = "UPDATE " + QuoteTable(st, table) + " SET " + t.own.name + " = ?";
   std::vector<Variant> params{Variant(AsStored(child.name, t.own, t.cleaned))};
   if (t.sublevel && child.sublevel >= 0) {
     sql += ", Sublevel = ?";
     params.emplace_back(std::int32_t(child.sublevel));
   }
   params.emplace_back(c.id);
-  Exec(sql + " WHERE ListID = ?", params);
+  Exec(st, sql + " WHERE ListID = ?", params);
   // Written as well as it can be rebuilt, and read again whole.
   if (c.cut) st.renames->cutNames[table].push_back(c.id);
 }
@@ -381,12 +381,12 @@ long CarryToReferences(WriterState& st, const std::vector<Renamed>& all) {
     for (const auto& ref : t.references) {
       std::vector<std::pair<std::string, std::string>> names;
       for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, ref.name, false));
-      changed += SetByKey(table, ref.name.name, ref.id.name, names);
+      changed += SetByKey(st, table, ref.name.name, ref.id.name, names);
     }
     if (IsIndexTable(table) && t.listId && !t.own.name.empty()) {
       std::vector<std::pair<std::string, std::string>> names;
       for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, t.own, false));
-      changed += SetByKey(table, t.own.name, "ListID", names);
+      changed += SetByKey(st, table, t.own.name, "ListID", names);
     }
   }
   return changed;
@@ -422,7 +422,7 @@ std::string ReadCutNamesAgain() {
     for (const auto& [table, ids] : cut) {
       const RecordType* type = FindRecordType(table);
       if (!type || !*type->request) return "no query of table " + table + " reads its records again";
-      std::string refusal = detail::FetchAndWrite(type->request, "ListID", ids, std::string(type->Key()), false);
+      std::string refusal = detail::FetchAndWrite(st, type->request, "ListID", ids, std::string(type->Key()), false);
       if (!refusal.empty()) return refusal;
     }
   }

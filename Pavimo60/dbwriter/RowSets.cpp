@@ -55,8 +55,8 @@ void ForgetRecordsWritten(WriterState& st) {
 }
 
 std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
-  std::string name = TableInDatabase(table);
-  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(*st.conn, name));
+  std::string name = TableInDatabase(st, table);
+  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(st, *st.conn, name));
   // On a server every statement is a round trip: the sync tables' columns
   // have no defaults, so each row names them all and a table's rows go a few
   // hundred to a statement, however their elements vary. SQLite takes a row
@@ -84,13 +84,13 @@ RowInserter* DetailSet(WriterState& st, const std::string& table) {
   auto& sets = SetsOf(st);
   auto it = sets.byTable.find(table);
   if (it != sets.byTable.end()) {
-    if (!it->second && st.loggedMissing.insert("table:" + table).second)
+    if (!it->second && FirstTelling(st, Telling::Missing, "table:" + table))
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
                    table, "", "", Call(st).curRecordId);
     return it->second.get();
   }
-  if (!TableExists(table)) {
-    if (st.loggedMissing.insert("table:" + table).second)
+  if (!TableExists(st, table)) {
+    if (FirstTelling(st, Telling::Missing, "table:" + table))
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",
                    table, "", "", Call(st).curRecordId);
     sets.byTable[table] = nullptr;
@@ -115,7 +115,7 @@ void RunPendingDeletes(WriterState& st) {
       for (std::size_t s : kSizes)
         if (size < left) size = s;
       const std::size_t n = std::min(size, left);
-      std::string sql = "DELETE FROM " + QuoteTable(table) + " WHERE IDKEY IN (";
+      std::string sql = "DELETE FROM " + QuoteTable(st, table) + " WHERE IDKEY IN (";
       std::vector<Variant> params;
       params.reserve(size);
       for (std::size_t k = 0; k < size; ++k) {
@@ -129,8 +129,7 @@ void RunPendingDeletes(WriterState& st) {
   }
 }
 
-void FlushDetailSets() {
-  auto& st = State();
+void FlushDetailSets(WriterState& st) {
   // Old detail rows of the records go first (each set runs them before it
   // sends), then the new rows are sent. Inside a table load a server takes
   // them while the writer goes on to its next block (every later statement
@@ -161,7 +160,7 @@ void NoteKey(WriterState& st, std::string_view table, std::string_view key) {
   // A record met twice in one call: its earlier rows must be stored before
   // its old detail rows are deleted again. (Two keys of one hash only send
   // the rows a little early.)
-  if (!Call(st).keysWritten.Insert(KeyHash(table, key))) FlushDetailSets();
+  if (!Call(st).keysWritten.Insert(KeyHash(table, key))) FlushDetailSets(st);
 }
 
 std::optional<std::uint64_t> FoldedKeyHash(std::string_view key) {
@@ -195,9 +194,9 @@ void ReplaceSeenRecord(WriterState& st, std::span<const std::string_view> tables
     values.emplace_back(value);
   }
   if (alsoQueued) alsoQueued->Post();
-  FlushDetailSets();
+  FlushDetailSets(st);
   for (const auto& t : tables)
-    if (TableExists(t)) Exec("DELETE FROM " + QuoteTable(t) + where, values);
+    if (TableExists(st, t)) Exec(st, "DELETE FROM " + QuoteTable(st, t) + where, values);
 }
 
 }  // namespace Pavimo60::modAccess::detail

@@ -374,7 +374,7 @@ PartPlan& PartOf(ElementPlan& p, std::string_view child) {
 // A column the table lacks: logged once per call, and the element is passed over.
 void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view column) {
   std::string key = std::string(table) + "." + std::string(column);
-  if (st.loggedMissing.insert(key).second)
+  if (FirstTelling(st, Telling::Missing, key))
     LogErrorLine(ado::err::kItemNotFound,
                  "Item cannot be found in the collection corresponding to the requested name or ordinal.",
                  "GenMakeDBRecs", table, column, "", Call(st).curRecordId);
@@ -386,7 +386,7 @@ void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view
 // card data, is no element without its column.)
 void NotePassedOver(WriterState& st, std::string_view table, std::string_view element, std::string_view why) {
   std::string key = "passed:" + std::string(table) + "." + std::string(element);
-  if (st.loggedMissing.insert(key).second)
+  if (FirstTelling(st, Telling::Missing, key))
     LogErrorLine(ado::err::kItemNotFound, "No column holds this element (" + std::string(why) + "); it was passed over",
                  "GenMakeDBRecs", table, element, "", Call(st).curRecordId);
 }
@@ -444,7 +444,7 @@ void StoreText(WriterState& st, RowInserter& row, int column, std::string_view t
     owned = platform::Utf8Left(text, std::size_t(c.definedSize));
     text = owned;
     std::string key = std::string(table) + "." + c.name;
-    if (st.loggedCut.insert(key).second) {
+    if (FirstTelling(st, Telling::Cut, key)) {
       LogErrorLine(0, NarrowColumnNote(table, c.name, std::size_t(c.definedSize), length), "GenMakeDBRecs", table,
                    c.name, "", Call(st).curRecordId);
       NoteNarrowColumn(table, c.name, std::size_t(c.definedSize), length);

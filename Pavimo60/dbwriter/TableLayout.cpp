@@ -95,8 +95,7 @@ namespace {
 
 // The connection's entry, read again when it is another connection's (one
 // gone, whose address a new one took) or a table changed since.
-TablesRead::Entry& TablesReadOf(platform::ado::Connection& conn) {
-  auto& st = State();
+TablesRead::Entry& TablesReadOf(WriterState& st, platform::ado::Connection& conn) {
   if (!st.tablesRead) st.tablesRead = std::make_shared<TablesRead>();
   auto& all = st.tablesRead->byConnection;
   auto generation = platform::ado::Connection::SchemaGeneration();
@@ -116,10 +115,10 @@ TablesRead::Entry& TablesReadOf(platform::ado::Connection& conn) {
 
 }  // namespace
 
-const std::set<std::string>& TablesOf(platform::ado::Connection& conn) { return TablesReadOf(conn).tables; }
+const std::set<std::string>& TablesOf(WriterState& st, platform::ado::Connection& conn) { return TablesReadOf(st, conn).tables; }
 
-const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, const std::string& table) {
-  auto& r = TablesReadOf(conn);
+const std::vector<std::string>& DetailTablesOf(WriterState& st, platform::ado::Connection& conn, const std::string& table) {
+  auto& r = TablesReadOf(st, conn);
   auto it = r.details.find(table);
   if (it != r.details.end()) return it->second;
   std::vector<std::string> out;
@@ -131,8 +130,8 @@ const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, 
   return r.details.emplace(table, std::move(out)).first->second;
 }
 
-const std::vector<platform::ado::ColumnInfo>& ColumnsOf(platform::ado::Connection& conn, const std::string& table) {
-  auto& r = TablesReadOf(conn);
+const std::vector<platform::ado::ColumnInfo>& ColumnsOf(WriterState& st, platform::ado::Connection& conn, const std::string& table) {
+  auto& r = TablesReadOf(st, conn);
   auto it = r.columns.find(table);
   if (it != r.columns.end()) return it->second;
   return r.columns.emplace(table, conn.Columns(table)).first->second;

@@ -12,16 +12,18 @@
 
 namespace Pavimo60::modAccess::detail {
 
+struct WriterState;
+
 // The lower-case names of the connection's tables (read once, and again only
 // when the connection changes or a table was changed).
-const std::set<std::string>& TablesOf(platform::ado::Connection& conn);
+const std::set<std::string>& TablesOf(WriterState& st, platform::ado::Connection& conn);
 // The detail tables (lower case, existing on the connection) that hold rows
 // keyed by the records of a table, in template order.
-const std::vector<std::string>& DetailTablesOf(platform::ado::Connection& conn, const std::string& table);
+const std::vector<std::string>& DetailTablesOf(WriterState& st, platform::ado::Connection& conn, const std::string& table);
 // The columns of a table as the database has it (named as the database names
 // it), read once while the tables stay as they are; raises 0x80040E37 when
 // there is no such table.
-const std::vector<platform::ado::ColumnInfo>& ColumnsOf(platform::ado::Connection& conn, const std::string& table);
+const std::vector<platform::ado::ColumnInfo>& ColumnsOf(WriterState& st, platform::ado::Connection& conn, const std::string& table);
 // Whether several record types write rows into the detail table.
 bool IsSharedDetail(std::string_view detailTable);
 // "ListID", "TxnID" or "" for a table without one.

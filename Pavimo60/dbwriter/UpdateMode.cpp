@@ -51,10 +51,10 @@ std::string Lower(std::string_view s) { return platform::ToLower(s); }
 // keeps, a change of type) is asked for by the table's own refresh, not
 // again for the records a refresh fetches by ID (resynchronise mode) nor in
 // a pass.
-bool OwnRefresh() { return State().mode == voDatabaseModeUpdate && !PassRunning(State()); }
+bool OwnRefresh(const WriterState& st) { return st.mode == voDatabaseModeUpdate && !PassRunning(st); }
 
-bool SweepAllowed() {
-  return TellsDeletions(SessionState::Current().SessionQBXMLVersionNumber) && !PassRunning(State());
+bool SweepAllowed(const WriterState& st) {
+  return TellsDeletions(SessionState::Current().SessionQBXMLVersionNumber) && !PassRunning(st);
 }
 
 
@@ -64,16 +64,16 @@ pugi::xml_node FirstElement(pugi::xml_node record) {
   return {};
 }
 
-bool ProgressCancelled(std::int32_t i, std::int32_t n) {
-  bool cancel = ReportProgress(i, n);
+bool ProgressCancelled(CallState& call, std::int32_t i, std::int32_t n) {
+  bool cancel = ReportProgress(call, i, n);
   platform::DoEvents();
   return cancel;
 }
 
 // The table must be one of the sync layout's: a name that is not is refused
 // before anything is written.
-void RequireKnownTable(const std::string& table) {
-  if (!TableExists(table))
+void RequireKnownTable(WriterState& st, const std::string& table) {
+  if (!TableExists(st, table))
     platform::Raise(err::kInvalidEnumString, src::kPavimo,
                     std::string(msg::kInvalidEnumString) + " (" + table + ")");
 }
@@ -156,7 +156,7 @@ std::string DistinctKeys(const WriterState& st, const std::vector<std::string>& 
   const std::string limit = platform::IntToText(n);
   std::string sql;
   for (std::size_t i = 0; i < detailTables.size(); ++i) {
-    const std::string from = QuoteTable(detailTables[i]), place = platform::IntToText(std::int64_t(i)),
+    const std::string from = QuoteTable(st, detailTables[i]), place = platform::IntToText(std::int64_t(i)),
                       alias = " k" + place;
     if (i) sql += " UNION ALL ";
     switch (st.dialect->kind) {
@@ -233,7 +233,7 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
   const bool keyNew = cl.keysSinceEmptied.Insert(std::hash<std::string_view>{}(recordId));
   std::optional<std::uint64_t> folded;
   bool foldedKnown = false;
-  for (const auto& d : DetailTablesOf(*st.conn, Lower(tableName))) {
+  for (const auto& d : DetailTablesOf(st, *st.conn, Lower(tableName))) {
     if (keyNew && !cl.keptKeys.empty()) {
       if (auto kept = cl.keptKeys.find(d); kept != cl.keptKeys.end()) {
         if (kept->second.Empty()) continue;
@@ -249,13 +249,12 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
 }
 
 
-void GenDeleteTable(const std::string& tableName) {
-  auto& st = State();
+void GenDeleteTable(WriterState& st, const std::string& tableName) {
   if (st.mode == voDatabaseModeAppend && !LoadOverwrites(st)) return;
   std::string table = Lower(tableName);
   auto& cl = ClearingsOf(st);
   if (!cl.emptied.insert(table).second) return;
-  if (!TableExists(table)) return;
+  if (!TableExists(st, table)) return;
   // The rows that belong to the table's records go with them: a detail table
   // of this table alone is emptied whole, a shared one loses the rows keyed by
   // this table's records only.
@@ -271,51 +270,50 @@ void GenDeleteTable(const std::string& tableName) {
     if (key.empty()) return false;
     if (!hasRows) {
       auto first = Recordset::Create();
-      first->Open(FirstRow(table), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+      first->Open(FirstRow(st, table), st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly);
       hasRows = !first->Eof();
       first->Close();
     }
     return *hasRows;
   };
   std::vector<std::string> kept;  // the shared tables cleared of the table's rows
-  for (const auto& d : DetailTablesOf(*st.conn, table)) {
+  for (const auto& d : DetailTablesOf(st, *st.conn, table)) {
     if (cl.emptied.count(d)) continue;
     if (d == "dataextdetail") {
       // Custom-field rows belong to their owner type: those of records
       // QuickBooks deleted go too, though the table no longer holds them.
-      ExecInOrder("DELETE FROM " + QuoteTable(d) + " WHERE OwnerType = ?" +
-                      (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(table) + ")"
+      ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d) + " WHERE OwnerType = ?" +
+                      (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(st, table) + ")"
                                    : std::string()),
                   {Variant(table)});
       kept.push_back(d);
     } else if (IsSharedDetail(d)) {
       if (keyedRows())
-        ExecInOrder("DELETE FROM " + QuoteTable(d) + " WHERE IDKEY IN (SELECT " + key + " FROM " +
-                    QuoteTable(table) + ")");
+        ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d) + " WHERE IDKEY IN (SELECT " + key + " FROM " +
+                    QuoteTable(st, table) + ")");
       if (!key.empty()) kept.push_back(d);
     } else {
-      ExecInOrder("DELETE FROM " + QuoteTable(d));
+      ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d));
       cl.emptied.insert(d);
       cl.keptKeys[d].Clear();  // it keeps no rows
     }
   }
   NoteKeptKeys(st, kept, Call(st).recordsAhead);
-  ExecInOrder("DELETE FROM " + QuoteTable(table));
+  ExecInOrder(st, "DELETE FROM " + QuoteTable(st, table));
 }
 
-bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpdate) {
-  auto& st = State();
+bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string table, OleDate lastUpdate) {
   table = Lower(table);
-  RequireKnownTable(table);
+  RequireKnownTable(st, table);
   auto records = RecordsOf(st, response, table);
   std::string keyName;
   // After the changed records are written: the deletions, the records given
   // another type, the values QuickBooks keeps, and the new history row.
   auto finish = [&] {
-    if (SweepAllowed()) DoDeleteQuery(table, keyName);
-    if (OwnRefresh() && MembersChangeType(table)) LeaveTableOfChangedTypes(st, table);
-    if (OwnRefresh()) LevelKeptValues(table);
-    UpdateHistory(table, lastUpdate);
+    if (SweepAllowed(st)) DoDeleteQuery(st, table, keyName);
+    if (OwnRefresh(st) && MembersChangeType(table)) LeaveTableOfChangedTypes(st, table);
+    if (OwnRefresh(st)) LevelKeptValues(st, table);
+    UpdateHistory(st, table, lastUpdate);
   };
   if (records.empty()) {
     finish();
@@ -323,7 +321,7 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   }
   {
     auto count = Recordset::Create();
-    count->Open("SELECT count(*) FROM " + QuoteTable(table), st.conn, ado::adOpenKeyset, ado::adLockReadOnly);
+    count->Open("SELECT count(*) FROM " + QuoteTable(st, table), st.conn, ado::adOpenKeyset, ado::adLockReadOnly);
     Variant v = count->Fields().Item(0L).Value();
     count->Close();
     // An empty table is not filled with the changes alone: the caller loads
@@ -347,8 +345,8 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
   if (Call(st).terms.cancel) *Call(st).terms.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
     if (LogsDetail()) LogInfoLine("Processing record " + platform::IntToText(i + 1));
-    if (ProgressCancelled(i, n)) {
-      FlushDetailSets();
+    if (ProgressCancelled(Call(st), i, n)) {
+      FlushDetailSets(st);
       st.lastCancelled = true;
       return true;
     }
@@ -368,12 +366,12 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
     }
     if (!column.empty()) {
       NoteKey(st, table, key);
-      Exec("DELETE FROM " + QuoteTable(table) + " WHERE " + column + " = ?", {Variant(key)});
+      Exec(st, "DELETE FROM " + QuoteTable(st, table) + " WHERE " + column + " = ?", {Variant(key)});
     } else if (Call(st).replacedWhole.insert(table).second) {
       // Records without an ID (the company record, the custom-field
       // definitions) come back whole: they replace the table's rows.
-      FlushDetailSets();
-      Exec("DELETE FROM " + QuoteTable(table));
+      FlushDetailSets(st);
+      Exec(st, "DELETE FROM " + QuoteTable(st, table));
     }
     rs->AddNew();
     if (table == "dataextdef")
@@ -382,13 +380,12 @@ bool RefreshDatabase(pugi::xml_node response, std::string table, OleDate lastUpd
       UpdateEntryDB(st, record, *rs, table, key);
     if (column == "ListID") NoteWrittenName(st, table, record, key);
   }
-  FlushDetailSets();
+  FlushDetailSets(st);
   finish();
   return true;
 }
 
-void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate) {
-  auto& st = State();
+void UpdateIndexTable(WriterState& st, pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate) {
   auto records = RecordsOf(st, response, indexTable);
   std::int32_t n = std::int32_t(records.size());
   bool withType = IndexWritesTypeRows(indexTable);
@@ -398,7 +395,7 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   auto namedIn = [&](pugi::xml_node record) {
     std::string name = record.name();
     std::string type = Lower(name.size() > 3 ? name.substr(0, name.size() - 3) : name);
-    return withType && TableExists(type) ? type : indexTable;
+    return withType && TableExists(st, type) ? type : indexTable;
   };
   {
     std::map<std::string, std::vector<std::string>> ids;
@@ -414,8 +411,8 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
   }
   if (Call(st).terms.cancel) *Call(st).terms.cancel = false;
   for (std::int32_t i = 0; i < n; ++i) {
-    if (ProgressCancelled(i, n)) {
-      FlushDetailSets();
+    if (ProgressCancelled(Call(st), i, n)) {
+      FlushDetailSets(st);
       st.lastCancelled = true;
       return;
     }
@@ -430,14 +427,14 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     std::string fullName = record.child("FullName").text().get();
     if (fullName.empty()) fullName = record.child("Name").text().get();
     NoteKey(st, type, listId);
-    if (withType && TableExists(type)) {
-      Exec("DELETE FROM " + QuoteTable(type) + " WHERE ListID = ?", {Variant(listId)});
+    if (withType && TableExists(st, type)) {
+      Exec(st, "DELETE FROM " + QuoteTable(st, type) + " WHERE ListID = ?", {Variant(listId)});
       RowInserter* rs = DetailSet(st, type);
       rs->AddNew();
       UpdateEntryDB(st, record, *rs, type, listId);
     }
-    if (TableExists(indexTable)) {
-      Exec("DELETE FROM " + QuoteTable(indexTable) + " WHERE ListID = ?", {Variant(listId)});
+    if (TableExists(st, indexTable)) {
+      Exec(st, "DELETE FROM " + QuoteTable(st, indexTable) + " WHERE ListID = ?", {Variant(listId)});
       RowInserter* idx = DetailSet(st, indexTable);
       idx->AddNew();
       SetColumnValue(st, *idx, "ListID", Variant(listId), indexTable);
@@ -448,22 +445,22 @@ void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, Ol
     }
     NoteWrittenName(st, namedIn(record), record, listId);
   }
-  FlushDetailSets();
+  FlushDetailSets(st);
   // Deletions are swept from every type table the index covers, and with them
   // from the index itself.
   const std::vector<std::string> all = MembersOf(indexTable);
-  if (SweepAllowed())
+  if (SweepAllowed(st))
     for (const auto& t : all) {
-      if (!TableExists(t)) continue;
+      if (!TableExists(st, t)) continue;
       std::string keyName = "ListID";
-      DoDeleteQuery(t, keyName);
+      DoDeleteQuery(st, t, keyName);
     }
-  if (OwnRefresh() && withType)
-    for (const auto& t : all) LevelKeptValues(t);
-  UpdateHistory(indexTable, lastUpdate);
+  if (OwnRefresh(st) && withType)
+    for (const auto& t : all) LevelKeptValues(st, t);
+  UpdateHistory(st, indexTable, lastUpdate);
   // The entity index holds no name's own row: the name tables keep their history.
   if (withType)
-    for (const auto& t : all) UpdateHistory(t, lastUpdate);
+    for (const auto& t : all) UpdateHistory(st, t, lastUpdate);
 }
 
 }  // namespace Pavimo60::modAccess::detail

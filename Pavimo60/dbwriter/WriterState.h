@@ -106,6 +106,8 @@ struct Clearings;
 struct MemberKeys;
 // The row inserters of a call or load, and the records they wrote (RowSets.cpp).
 struct RowSets;
+// What the database log was told once (modAccess.cpp).
+struct ToldOnce;
 struct WriterState;
 // Lets go of the inserters (their queued rows unsent) and of the records
 // they wrote (RowSets.cpp).
@@ -204,13 +206,12 @@ struct WriterState {
   // the whole of a load: the row inserters and the records they wrote
   // (RowSets.cpp), the clearings of its overwrites (UpdateMode.cpp) with the
   // member tables' keys (ChangedTypes.cpp), the renames (Renames.cpp), and
-  // the columns whose texts were cut or that were missing and the elements
-  // passed over, each logged once.
+  // what the log was told once (modAccess.cpp).
   std::shared_ptr<RowSets> rows;
   std::shared_ptr<Clearings> clearings;
   std::shared_ptr<MemberKeys> memberKeys;
   std::shared_ptr<Renames> renames;
-  std::set<std::string> loggedCut, loggedMissing;
+  std::shared_ptr<ToldOnce> told;
   // Counts the times the inserters were let go, over the thread's life: a
   // plan that keeps the inserter of its table keeps this count beside it.
   std::uint64_t detailSetsEpoch = 1;
@@ -232,9 +233,7 @@ struct WriterState {
   // caller decides).
   void EndCall() {
     if (load) return;
-    // Told once per table load, not once per block of it.
-    loggedCut.clear();
-    loggedMissing.clear();
+    told.reset();
     ForgetSets(*this);
     ForgetClearings(*this);
   }
@@ -270,6 +269,9 @@ struct WriterState {
   ~WriterState() { DropConnection(); }
 };
 
+// The thread's module data, reached only by the writer's public entries
+// (modAccess.h), once each: every step below them takes what it needs of it
+// as a parameter.
 WriterState& State();
 
 inline bool InLoad(const WriterState& st) { return st.load != nullptr; }
@@ -283,28 +285,34 @@ inline CallState& Call(WriterState& st) {
 bool LoadOverwrites(const WriterState& st);
 
 // --- shared helpers (modAccess.cpp) ---------------------------------------
-std::string QuoteTable(std::string_view name);
-std::string FirstRow(std::string_view name);
+std::string QuoteTable(const WriterState& st, std::string_view name);
+std::string FirstRow(const WriterState& st, std::string_view name);
 // Runs a statement on the writer's connection (values bound).
-long Exec(const std::string& sql, const std::vector<platform::Variant>& params = {});
+long Exec(WriterState& st, const std::string& sql, const std::vector<platform::Variant>& params = {});
 // Exec for a statement whose count nobody reads: inside a transaction on a
 // server it goes with the rows sent before it, in order, without a round
 // trip of its own; a refusal fails the transaction's commit at the latest.
-void ExecInOrder(const std::string& sql, const std::vector<platform::Variant>& params = {});
+void ExecInOrder(WriterState& st, const std::string& sql, const std::vector<platform::Variant>& params = {});
 void LogErrorLine(platform::ErrNum number, std::string_view description, std::string_view routine,
                   std::string_view table, std::string_view element, std::string_view value,
                   std::string_view recordId);
 void LogInfoLine(std::string_view text);
+// What is told the log once, by its kind and key: a column whose texts were
+// cut; a table, column or element found missing, a record of another type.
+enum class Telling { Cut, Missing };
+// True the first time the call (or its table load) tells it: the caller then
+// writes its line.
+bool FirstTelling(WriterState& st, Telling kind, std::string key);
 // Whether info lines are written (so a caller builds one only then).
 bool LogsDetail();
 // Reports record i of n to the call's progress receiver; true when it
 // cancelled (the call's cancel flag holds the answer too).
-bool ReportProgress(std::int32_t i, std::int32_t n);
+bool ReportProgress(CallState& call, std::int32_t i, std::int32_t n);
 // The by-name callers' progress receiver: the session's RecordProcessed2.
 WriterProgress SessionProgress();
 // The table's name as the database has it (validated, and shortened where
 // the kind limits names), unquoted.
-std::string TableInDatabase(std::string_view name);
+std::string TableInDatabase(const WriterState& st, std::string_view name);
 // A row inserter on a table for the rest of the call (of the table load);
 // raises when the table does not exist.
 RowInserter& TableSet(WriterState& st, const std::string& table);
@@ -314,7 +322,7 @@ std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& tab
 // The same for a detail table; nullptr when the table does not exist (logged once).
 RowInserter* DetailSet(WriterState& st, const std::string& table);
 // Sends the rows queued on every detail inserter.
-void FlushDetailSets();
+void FlushDetailSets(WriterState& st);
 // Whether the inserters kept are open on the connection.
 bool SetsOpenOn(const WriterState& st, const Connection* conn);
 // The records written so far are forgotten: a call outside a load begins.
@@ -342,11 +350,11 @@ std::uint64_t KeyHash(std::string_view table, std::string_view key);
 std::uint64_t KeyHash(std::uint64_t seed, std::string_view text);
 // The history row of a table written by the call: none in resynchronise
 // mode; inside a table load (or a pass its records asked) it waits.
-void UpdateHistory(std::string table, OleDate modified);
+void UpdateHistory(WriterState& st, std::string table, OleDate modified);
 // Writes the table's history row on the writer's connection now.
 void StoreHistory(WriterState& st, const std::string& table, OleDate modified);
 // Writes (or replaces) the history row of a table on a connection.
-void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified);
+void WriteHistoryRow(WriterState& st, Connection& conn, const std::string& table, OleDate modified);
 // --- the writer's own questions to QuickBooks (AskForTable.cpp) -----------
 // The elements an answer is to carry (IncludeRetElement), on the sessions that
 // know the element (qbXML 4.0 on, not the online edition); elsewhere the
@@ -361,15 +369,13 @@ pugi::xml_node AskForTable(xmlBldr& b, std::shared_ptr<pugi::xml_document>& doc,
                              bool (*taken)(pugi::xml_node response) = nullptr);
 
 // True when the table exists on the writer's connection.
-bool TableExists(std::string_view table);
+bool TableExists(WriterState& st, std::string_view table);
 // The records of an answer that belong to the table: those of the type its
 // query answers (an index table's member types); a record of another type
 // is logged once per kind and passed over.
 std::vector<pugi::xml_node> RecordsOf(WriterState& st, pugi::xml_node response, std::string_view table);
 
 // --- element rules (RowWriter.cpp) ----------------------------------------
-// The record-level routines take the thread's state from their caller, which
-// looks it up once per call: a record has dozens of fields.
 // Writes one field of a record into the row (Main, Index or Update path).
 void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path);
 // How the fields of a table's records are written by a path, worked out as
@@ -381,7 +387,7 @@ void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std
 // MySQL: empty long-text columns get the empty text.
 void FillEmptyLongText(const WriterState& st, RowInserter& row);
 void WriteCustomFieldDefinition(WriterState& st, pugi::xml_node record, RowInserter& row);
-void LoadCustomFieldNames();
+void LoadCustomFieldNames(WriterState& st);
 // A custom-field aggregate's value in its numbered CustomField column, by the
 // owner kind of the call's table or, for a line, of the items (CustomFields.cpp).
 void WriteRecordCustomField(WriterState& st, pugi::xml_node dataExt, RowInserter& row, std::string_view table);
@@ -405,14 +411,14 @@ bool IsDateElement(std::string_view name);
 // Queues the deletes of a record's old detail rows, left out where its
 // table's clearing left none of its rows.
 void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::string& recordId);
-void GenDeleteTable(const std::string& tableName);
+void GenDeleteTable(WriterState& st, const std::string& tableName);
 // Whether an overwrite of the call or its load emptied the table.
 bool Emptied(const WriterState& st, const std::string& table);
 // No table counts as emptied: a load's first overwrite empties each again.
 void ForgetEmptied(WriterState& st);
 // Returns false when the table was empty (nothing written).
-bool RefreshDatabase(pugi::xml_node response, std::string tableName, OleDate lastUpdate);
-void UpdateIndexTable(pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);
+bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string tableName, OleDate lastUpdate);
+void UpdateIndexTable(WriterState& st, pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);
 // The index tables (items, terms, entity) list their members' records by type.
 bool IsIndexTable(std::string_view table);
 // The type tables an index table lists; none for another table.
@@ -469,7 +475,7 @@ void EndCallForRenames(WriterState& st);
 void EndLoadForRenames(WriterState& st);
 
 // --- sweep (DeletedItems.cpp) -------------------------------------------------
-void DoDeleteQuery(const std::string& tableName, std::string& keyName);
+void DoDeleteQuery(WriterState& st, const std::string& tableName, std::string& keyName);
 // The time a refresh of the table asks QuickBooks from about what befell its
 // records beside their changes (deletions, changes of type): its last update
 // less half an hour, so that a QuickBooks clock a little behind ours loses
@@ -484,7 +490,7 @@ std::optional<OleDate> AskedSince(WriterState& st, const std::string& table);
 // are asked for and the rows whose values differ are updated. Raises when
 // the answer did not come whole: the table's refresh fails and leaves the
 // table and its history as they were.
-void LevelKeptValues(const std::string& tableName);
+void LevelKeptValues(WriterState& st, const std::string& tableName);
 
 // --- dynamic refresh (DynamicRefresh.cpp) -----------------------------------
 // Whether a pass is fetching what the writes referred to: its writes keep
@@ -510,7 +516,7 @@ void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_
 // One query for the given IDs (the request, its ID element), its answer
 // written into the table where the last call wrote; the refusal it met,
 // empty when it was written.
-std::string FetchAndWrite(const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
+std::string FetchAndWrite(WriterState& st, const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
                           const std::string& table, bool lines);
 
 }  // namespace Pavimo60::modAccess::detail

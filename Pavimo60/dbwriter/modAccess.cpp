@@ -58,8 +58,7 @@ constexpr const char* kSource = "Pavimo:ModAccess";
 std::string Lower(std::string_view s) { return platform::ToLower(s); }
 }  // namespace
 
-std::string TableInDatabase(std::string_view name) {
-  auto& st = State();
+std::string TableInDatabase(const WriterState& st, std::string_view name) {
   std::string lower = Lower(name);
   // Names from the templates only; anything else is refused before it reaches SQL.
   if (!ado::IsValidIdentifier(lower))
@@ -76,24 +75,22 @@ std::string TableInDatabase(std::string_view name) {
   return Lower(lower);
 }
 
-std::string QuoteTable(std::string_view name) {
+std::string QuoteTable(const WriterState& st, std::string_view name) {
   // Reserved names (check, transaction) take the kind's own form; a kind
   // that quotes no table names writes every other one bare.
-  return PavimoDB60::TableNameInStatements(*State().dialect, TableInDatabase(name));
+  return PavimoDB60::TableNameInStatements(*st.dialect, TableInDatabase(st, name));
 }
 
-std::string FirstRow(std::string_view name) {
-  return PavimoDB60::FirstRowQuery(*State().dialect, QuoteTable(name));
+std::string FirstRow(const WriterState& st, std::string_view name) {
+  return PavimoDB60::FirstRowQuery(*st.dialect, QuoteTable(st, name));
 }
 
-long Exec(const std::string& sql, const std::vector<Variant>& params) {
-  auto& st = State();
+long Exec(WriterState& st, const std::string& sql, const std::vector<Variant>& params) {
   if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   return st.conn->Execute(sql, params);
 }
 
-void ExecInOrder(const std::string& sql, const std::vector<Variant>& params) {
-  auto& st = State();
+void ExecInOrder(WriterState& st, const std::string& sql, const std::vector<Variant>& params) {
   if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   st.conn->ExecuteInOrder(sql, params);
 }
@@ -131,6 +128,18 @@ void LogErrorLine(platform::ErrNum number, std::string_view description, std::st
   log->LogEntry(number, ado::MaskPasswords(text));
 }
 
+// What the log was told once: made by the first telling of a call outside a
+// table load, or of a load, and ended with that call or load, so a load in
+// blocks tells each thing once, not once a block.
+struct ToldOnce {
+  std::set<std::string> cut, missing;
+};
+
+bool FirstTelling(WriterState& st, Telling kind, std::string key) {
+  if (!st.told) st.told = std::make_shared<ToldOnce>();
+  return (kind == Telling::Cut ? st.told->cut : st.told->missing).insert(std::move(key)).second;
+}
+
 bool LogsDetail() {
   auto& s = SessionState::Current();
   return s.DBLogDetail && s.DBLog;
@@ -142,16 +151,15 @@ void LogInfoLine(std::string_view text) {
   s.DBLog->LogEntry(0, "INFO: " + std::string(text));
 }
 
-bool ReportProgress(std::int32_t i, std::int32_t n) {
-  auto& st = State();
+bool ReportProgress(CallState& call, std::int32_t i, std::int32_t n) {
   std::int32_t cur = i + 1, total = n;
-  if (Call(st).terms.progressTotal != 0) {
-    cur = Call(st).terms.progressBase + i + 1;
-    total = Call(st).terms.progressTotal;
+  if (call.terms.progressTotal != 0) {
+    cur = call.terms.progressBase + i + 1;
+    total = call.terms.progressTotal;
   }
-  bool cancel = Call(st).terms.cancel && *Call(st).terms.cancel;
-  if (Call(st).terms.progress) Call(st).terms.progress(cur, total, cancel);
-  if (Call(st).terms.cancel) *Call(st).terms.cancel = cancel;
+  bool cancel = call.terms.cancel && *call.terms.cancel;
+  if (call.terms.progress) call.terms.progress(cur, total, cancel);
+  if (call.terms.cancel) *call.terms.cancel = cancel;
   return cancel;
 }
 
@@ -161,13 +169,14 @@ WriterProgress SessionProgress() {
   };
 }
 
-bool TableExists(std::string_view table) {
-  auto& st = State();
-  return st.conn && TablesOf(*st.conn).count(Lower(table)) > 0;
+bool TableExists(WriterState& st, std::string_view table) {
+  return st.conn && TablesOf(st, *st.conn).count(Lower(table)) > 0;
 }
 
-void UpdateHistory(std::string table, OleDate modified) {
-  auto& st = State();
+void UpdateHistory(WriterState& st, std::string table, OleDate modified) {
+  // The mode read here is the call's own: between calls it is only the last
+  // call's (a table load's end stores its waiting rows with StoreHistory).
+  PV_INVARIANT(st.call != nullptr);
   if (st.mode == voDatabaseModeResync) return;
   table = Lower(table);
   if (HoldHistoryForPass(st, table, modified)) {
@@ -187,7 +196,7 @@ void UpdateHistory(std::string table, OleDate modified) {
 }
 
 void StoreHistory(WriterState& st, const std::string& table, OleDate modified) {
-  if (!TableExists("history")) {
+  if (!TableExists(st, "history")) {
     LogErrorLine(ado::err::kNoSuchTable, "The database has no history table.", "UpdateHistory", table, "", "",
                  "");
     return;
@@ -199,7 +208,7 @@ void StoreHistory(WriterState& st, const std::string& table, OleDate modified) {
     call->curElement = {};
     call->curValue = {};
   }
-  WriteHistoryRow(*st.conn, table, modified);
+  WriteHistoryRow(st, *st.conn, table, modified);
 }
 
 // Every table's history row keeps the company file's path, by which a refresh
@@ -207,13 +216,13 @@ void StoreHistory(WriterState& st, const std::string& table, OleDate modified) {
 // after its rows were sent (or, cut, never be found again), so a call stops
 // before it writes anything. A database made before the column was widened
 // tells its width here; nothing of it is altered.
-void CheckCompanyPathFits(Connection& conn) {
+void CheckCompanyPathFits(WriterState& st, Connection& conn) {
   const std::string& path = SessionState::Current().CompanyPath;
   if (path.empty()) return;
   // The columns are read once per connection; the check itself is a walk of three.
   const std::vector<ado::ColumnInfo>* columns = nullptr;
   try {
-    columns = &ColumnsOf(conn, "history");
+    columns = &ColumnsOf(st, conn, "history");
   } catch (const ComponentError&) {
     return;  // no history table: said where the row would be written
   }
@@ -230,14 +239,14 @@ void CheckCompanyPathFits(Connection& conn) {
   }
 }
 
-void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modified) {
+void WriteHistoryRow(WriterState& st, Connection& conn, const std::string& table, OleDate modified) {
   if (conn.InTransaction() && conn.Kind() != ado::DatabaseKind::Access) {
     // Inside a transaction on a server the row is replaced whole and goes
     // with the rows sent before it, without a round trip of its own.
-    ado::RowInserter row(conn.shared_from_this(), "history", ColumnsOf(conn, "history"));
+    ado::RowInserter row(conn.shared_from_this(), "history", ColumnsOf(st, conn, "history"));
     const int name = row.Find("TableName"), date = row.Find("ModifiedDate"), file = row.Find("QBWFile");
     if (name >= 0 && date >= 0 && file >= 0) {
-      conn.ExecuteInOrder("DELETE FROM " + QuoteTable("history") + " WHERE TableName = ?", {Variant(table)});
+      conn.ExecuteInOrder("DELETE FROM " + QuoteTable(st, "history") + " WHERE TableName = ?", {Variant(table)});
       row.AddNew();
       row.SetValue(name, Variant(table));
       row.SetValue(date, Variant(modified));
@@ -248,7 +257,7 @@ void WriteHistoryRow(Connection& conn, const std::string& table, OleDate modifie
   }
   auto rs = Recordset::Create();
   rs->SetCursorLocation(ado::adUseClient);
-  rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable("history") + " WHERE TableName = ?",
+  rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable(st, "history") + " WHERE TableName = ?",
            conn.shared_from_this(), ado::adOpenDynamic, ado::adLockOptimistic, -1, {Variant(table)});
   if (rs->Eof()) rs->AddNew();
   (*rs)["TableName"].SetValue(Variant(table));
@@ -285,7 +294,7 @@ std::vector<pugi::xml_node> RecordsOf(WriterState& st, pugi::xml_node response, 
       continue;
     }
     // A record of another type is no row of this table, whatever IDs it holds.
-    if (st.loggedMissing.insert("record:" + std::string(table) + ":" + std::string(name)).second)
+    if (FirstTelling(st, Telling::Missing, "record:" + std::string(table) + ":" + std::string(name)))
       LogErrorLine(0, "A record of another type in the answer was passed over", "GenMakeDBRecs", table, name, "",
                    "");
   }
@@ -442,7 +451,7 @@ struct IndexCursor {
 void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const std::string& lower,
                IndexCursor& cur, OleDate lastUpdate) {
   if (!Call(st).historyWritten) {
-    UpdateHistory(lower, lastUpdate);
+    UpdateHistory(st, lower, lastUpdate);
     Call(st).historyWritten = true;
   }
   bool withType = IndexWritesTypeRows(lower);
@@ -450,17 +459,17 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
     if (withType && cur.type) {
       cur.type->Post();
       cur.type.reset();
-      UpdateHistory(cur.typeTable, lastUpdate);
+      UpdateHistory(st, cur.typeTable, lastUpdate);
     }
     cur.previousElement = record.name();
     cur.typeTable = Lower(TypeOf(record));
     Call(st).curType = cur.typeTable;
     if (withType) {
       // Each type table is emptied once per call, however the types alternate.
-      GenDeleteTable(cur.typeTable);
-      if (TableExists(cur.typeTable)) {
+      GenDeleteTable(st, cur.typeTable);
+      if (TableExists(st, cur.typeTable)) {
         cur.type = NewInserter(st, cur.typeTable);
-      } else if (st.loggedMissing.insert("table:" + cur.typeTable).second) {
+      } else if (FirstTelling(st, Telling::Missing, "table:" + cur.typeTable)) {
         LogErrorLine(ado::err::kNoSuchTable, "No table named '" + cur.typeTable + "' was found.",
                      "GenMakeDBRecs", cur.typeTable, "", "", "");
       }
@@ -525,7 +534,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   auto records = RecordsOf(st, response, lower);
   std::int32_t n = std::int32_t(records.size());
   Call(st).recordsAhead = std::max({std::int64_t(n), std::int64_t(Call(st).terms.progressTotal), Call(st).terms.recordsExpected});
-  GenDeleteTable(lower);
+  GenDeleteTable(st, lower);
   RowInserter* main = &TableSet(st, lower);
   bool index = IsIndexTable(lower);
   if (MembersChangeType(lower)) {
@@ -543,7 +552,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     platform::DoEvents();
     if (LogsDetail()) LogInfoLine("Processing record " + platform::IntToText(i + 1));
     if (i % 10 == 0) {
-      cancel = ReportProgress(i, n);
+      cancel = ReportProgress(Call(st), i, n);
       platform::DoEvents();
     }
     // A creator on another thread hears the progress a block at a time; its
@@ -557,7 +566,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
       // committed); no history row, and the session's connection is cleared.
       main->Post();
       if (cur.type) cur.type->Post();
-      FlushDetailSets();
+      FlushDetailSets(st);
       st.lastCancelled = true;
       return;
     }
@@ -576,12 +585,12 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
     cur.type->Post();
     cur.type.reset();
   }
-  FlushDetailSets();
+  FlushDetailSets(st);
   if (lower == "items" || lower == "terms") {
-    if (!Call(st).historyWritten) UpdateHistory(lower, lastUpdate);
-    if (!cur.typeTable.empty()) UpdateHistory(cur.typeTable, lastUpdate);
+    if (!Call(st).historyWritten) UpdateHistory(st, lower, lastUpdate);
+    if (!cur.typeTable.empty()) UpdateHistory(st, cur.typeTable, lastUpdate);
   } else {
-    UpdateHistory(lower, lastUpdate);
+    UpdateHistory(st, lower, lastUpdate);
   }
   // An entity load writes index rows only; the name tables got no rows, so
   // their history is left alone. Stamping it would make a later refresh of a
@@ -591,10 +600,10 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
 
 void UpdateDispatch(WriterState& st, pugi::xml_node response, const std::string& lower, OleDate lastUpdate) {
   if (IsIndexTable(lower)) {
-    UpdateIndexTable(response, lower, lastUpdate);
+    UpdateIndexTable(st, response, lower, lastUpdate);
     return;
   }
-  if (!RefreshDatabase(response, lower, lastUpdate)) st.lastTableEmpty = true;
+  if (!RefreshDatabase(st, response, lower, lastUpdate)) st.lastTableEmpty = true;
 }
 
 // A call's scope: its state is the thread's call while it runs, and what
@@ -623,8 +632,8 @@ std::string ConnectionStringForFile(std::string_view path) {
   return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + p;
 }
 
-std::string QuoteTableName(std::string_view name) { return QuoteTable(name); }
-std::string FirstRowQuery(std::string_view name) { return FirstRow(name); }
+std::string QuoteTableName(std::string_view name) { return QuoteTable(State(), name); }
+std::string FirstRowQuery(std::string_view name) { return FirstRow(State(), name); }
 
 bool LastTableWasEmpty() { return State().lastTableEmpty; }
 bool LastCallCancelled() { return State().lastCancelled; }
@@ -647,8 +656,7 @@ void ClearLoad(WriterState& st) {
   ForgetSets(st);
   ForgetRecordsWritten(st);
   EndLoadForPass(st, false);
-  st.loggedCut.clear();
-  st.loggedMissing.clear();
+  st.told.reset();
   EndLoadForRenames(st);
   ForgetEmptied(st);
 }
@@ -676,7 +684,7 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
       // Without a transaction the old rows go before the new ones are all
       // there: the history must not outlive them, or a refresh would take
       // the part for the whole.
-      std::string sql = "DELETE FROM " + QuoteTable("history") + " WHERE TableName = ?";
+      std::string sql = "DELETE FROM " + QuoteTable(st, "history") + " WHERE TableName = ?";
       for (const auto& t : HistoryRowsOf(Lower(tableName))) connection->Execute(sql, {Variant(t)});
     }
   } catch (...) {
@@ -705,7 +713,7 @@ void EndTableLoad(bool completed) {
     st.UseConnection(conn, load->own);
     // The rows the last blocks posted are stored first, or their refusal
     // raised here: the load's transaction may be nested in the caller's.
-    FlushDetailSets();
+    FlushDetailSets(st);
     // Stored whatever mode the load's last call ran in: the rows waiting
     // were decided by the calls that wrote their tables (a last call that
     // read records again, in resynchronise mode, writes no history of its own).
@@ -779,9 +787,9 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   BeginCallForPass(st, lower);
   if (!st.load) ForgetRecordsWritten(st);
   BeginCallForRenames(st);
-  if (Call(st).customFieldColumns) LoadCustomFieldNames();
+  if (Call(st).customFieldColumns) LoadCustomFieldNames(st);
 
-  if (st.mode != voDatabaseModeResync) CheckCompanyPathFits(*st.conn);
+  if (st.mode != voDatabaseModeResync) CheckCompanyPathFits(st, *st.conn);
 
   // Inside a table load the call's transaction is nested in the load's: a
   // failure rolls back the whole load.
@@ -793,7 +801,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
       UpdateDispatch(st, responseNode, lower, lastUpdate);
     else
       OverwriteAppend(st, responseNode, callerTable, lower, lastUpdate);
-    FlushDetailSets();
+    FlushDetailSets(st);
     CarryRenames(st);
     if (txn) st.conn->CommitTrans();
   } catch (ComponentError& e) {

@@ -161,6 +161,7 @@ TEST_F(CustomerTable, AJobWhoseNameTheColumnsCutIsReadAgainWhenItsParentIsRename
   recorder_->requests.clear();
   ASSERT_EQ(db->RefreshTable(kCustomer), 0);
   EXPECT_EQ(Sent("CustomerQueryRq").size(), 3u) << "the changed records, the balances, then the job read again";
+  EXPECT_NE(History(db, "customer"), heldHistory) << "the refresh that read the job again keeps its time";
 
   // Every customer as QuickBooks names it, cut to the column; the invoice's
   // reference (a wide column) whole.
