@@ -6,6 +6,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
+#include "Pavimo60/session/ByNameArgs.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/QbxmlRules.h"
@@ -305,30 +306,23 @@ void DataExtensionDefinitions::LoadFromXml(const std::string& FilePath) {
 
 namespace {
 
-std::string ArgText(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? std::string() : v.ToString();
-}
-std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
-}
+using namespace byname;
 
 const platform::DispatchTable<DataExtensionDefinitions>& Table() {
   using A = const platform::DispatchArgs&;
   using C = DataExtensionDefinitions;
   static const auto table = [] {
     platform::DispatchTable<C> t;
-    t.Add("GetAll", [](C& c, A a) { return Variant(c.GetAll(ArgText(a, 0, "sMDBPath"))); });
+    t.Add("GetAll", [](C& c, A a) { return Variant(c.GetAll(Text(a, 0, "sMDBPath"))); });
     t.Add("GetBy", [](C& c, A a) {
-      return Variant(c.GetBy(ArgLong(a, 0, "AssignedToObject"), ArgText(a, 1, "OwnerId"),
-                             ArgText(a, 2, "sMDBPath")));
+      return Variant(c.GetBy(Long(a, 0, "AssignedToObject"), Text(a, 1, "OwnerId"),
+                             Text(a, 2, "sMDBPath")));
     });
     t.Add("GetByOwner", [](C& c, A a) {
-      return Variant(c.GetByOwner(ArgText(a, 0, "OwnerId"), ArgText(a, 1, "sMDBPath")));
+      return Variant(c.GetByOwner(Text(a, 0, "OwnerId"), Text(a, 1, "sMDBPath")));
     });
     t.Add("GetByAssignedToObject", [](C& c, A a) {
-      return Variant(c.GetByAssignedToObject(ArgLong(a, 0, "AssignedToObject"), ArgText(a, 1, "sMDBPath")));
+      return Variant(c.GetByAssignedToObject(Long(a, 0, "AssignedToObject"), Text(a, 1, "sMDBPath")));
     });
     t.Add("Count", [](C& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](C& c, A) { return Variant(c.Commit(nullptr)); });

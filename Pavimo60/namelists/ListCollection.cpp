@@ -8,6 +8,7 @@
 #include "Pavimo60/company/dataExtAssignedTos.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/records/Address.h"
+#include "Pavimo60/session/ByNameArgs.h"
 #include "Pavimo60/session/CommitAnswer.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/ModConvertDtypes.h"
@@ -428,65 +429,50 @@ std::int32_t ListCollection::Commit(const std::shared_ptr<ListObject>& member) {
 
 namespace {
 
-std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
-}
-std::string ArgText(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? std::string() : v.ToString();
-}
-platform::OleDate ArgDate(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? platform::OleDate() : v.ToDate();
-}
-Variant ObjectOrNothing(std::shared_ptr<pvListObject> o) {
-  if (!o) return Variant::Null();
-  return Variant(std::shared_ptr<platform::Object>(std::move(o)));
-}
+using namespace byname;
 
 const platform::DispatchTable<ListCollection>& Table() {
   using A = const platform::DispatchArgs&;
   static const auto table = [] {
     platform::DispatchTable<ListCollection> t;
     t.Add("GetAll", [](ListCollection& c, A a) {
-      return Variant(c.GetAll(ArgLong(a, 0, "MaxReturned"), ArgText(a, 1, "sMDBPath")));
+      return Variant(c.GetAll(Long(a, 0, "MaxReturned"), Text(a, 1, "sMDBPath")));
     });
     t.Add("GetActive", [](ListCollection& c, A a) {
-      return Variant(c.GetActive(ArgLong(a, 0, "MaxReturned"), ArgText(a, 1, "sMDBPath")));
+      return Variant(c.GetActive(Long(a, 0, "MaxReturned"), Text(a, 1, "sMDBPath")));
     });
     t.Add("GetByDateSpan", [](ListCollection& c, A a) {
-      return Variant(c.GetByDateSpan(ArgDate(a, 0, "FromDate"), ArgDate(a, 1, "ToDate"),
-                                     ArgLong(a, 2, "MaxReturned"), ArgText(a, 3, "sMDBPath")));
+      return Variant(c.GetByDateSpan(Date(a, 0, "FromDate"), Date(a, 1, "ToDate"),
+                                     Long(a, 2, "MaxReturned"), Text(a, 3, "sMDBPath")));
     });
     t.Add("GetByNameRange", [](ListCollection& c, A a) {
-      return Variant(c.GetByNameRange(ArgText(a, 0, "FromName"), ArgText(a, 1, "ToName"),
-                                      ArgLong(a, 2, "MaxReturned"), ArgText(a, 3, "sMDBPath")));
+      return Variant(c.GetByNameRange(Text(a, 0, "FromName"), Text(a, 1, "ToName"),
+                                      Long(a, 2, "MaxReturned"), Text(a, 3, "sMDBPath")));
     });
     t.Add("GetByNameMatch", [](ListCollection& c, A a) {
-      return Variant(c.GetByNameMatch(ArgText(a, 0, "MatchString"),
-                                      qbEnumMatchType(ArgLong(a, 1, "MatchType")),
-                                      ArgLong(a, 2, "MaxReturned"), ArgText(a, 3, "sMDBPath")));
+      return Variant(c.GetByNameMatch(Text(a, 0, "MatchString"),
+                                      qbEnumMatchType(Long(a, 1, "MatchType")),
+                                      Long(a, 2, "MaxReturned"), Text(a, 3, "sMDBPath")));
     });
     t.Add("GetByListID", [](ListCollection& c, A a) {
-      return ObjectOrNothing(c.GetByListID(ArgText(a, 0, "sListID"), ArgText(a, 1, "sMDBPath")));
+      return ObjectOrNothing(c.GetByListID(Text(a, 0, "sListID"), Text(a, 1, "sMDBPath")));
     });
     t.Add("GetByFullName", [](ListCollection& c, A a) {
       return ObjectOrNothing(
-          c.GetByFullName(ArgText(a, 0, "sFullName"), ArgText(a, 1, "sMDBPath")));
+          c.GetByFullName(Text(a, 0, "sFullName"), Text(a, 1, "sMDBPath")));
     });
     // A value sets the switch (0x800403ED before qbXML 2.0); none reads it.
     t.Add("IncludeDataExtensions", [](ListCollection& c, A a) {
       Variant v = a.Get(0, "IncludeDataExtensions");
-      if (v.IsMissing() || v.IsEmpty()) return Variant(c.IncludeDataExtensions());
+      if (Omitted(v)) return Variant(c.IncludeDataExtensions());
       c.SetIncludeDataExtensions(v.ToBool());
       return Variant();
     });
     t.Add("GetCount", [](ListCollection& c, A) { return Variant(c.GetCount()); });
     t.Add("GetFirst", [](ListCollection& c, A a) {
-      return Variant(c.GetFirst(ArgLong(a, 0, "MaxReturned"), ArgText(a, 1, "sMDBPath")));
+      return Variant(c.GetFirst(Long(a, 0, "MaxReturned"), Text(a, 1, "sMDBPath")));
     });
-    t.Add("GetNext", [](ListCollection& c, A a) { return Variant(c.GetNext(ArgText(a, 0, "sMDBPath"))); });
+    t.Add("GetNext", [](ListCollection& c, A a) { return Variant(c.GetNext(Text(a, 0, "sMDBPath"))); });
     t.Add("Count", [](ListCollection& c, A) { return Variant(c.Count()); });
     t.Add("Commit", [](ListCollection& c, A) { return Variant(c.Commit(nullptr)); });
     t.Add("Validate", [](ListCollection& c, A) { return Variant(c.Validate()); });

@@ -438,11 +438,6 @@ void TxnCollection::CommitSaveExtras(std::size_t position) {
 namespace {
 using namespace byname;
 
-Variant Member(std::shared_ptr<TxnRecord> m) {
-  if (!m) return Variant::Null();
-  return Variant(std::shared_ptr<platform::Object>(std::move(m)));
-}
-
 using A = const platform::DispatchArgs&;
 using C = TxnCollection;
 
@@ -520,7 +515,7 @@ void AddQueries(platform::DispatchTable<C>& t) {
     return Variant();
   });
   t.Add("GetByTxnID", [](C& c, A a) {
-    return Member(c.GetByTxnID(Text(a, 0, "TxnId"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath")));
+    return ObjectOrNothing(c.GetByTxnID(Text(a, 0, "TxnId"), Bool(a, 1, "IncludeLineItems", true), Text(a, 2, "sMDBPath")));
   });
   t.Add("GetBySingleEntity", [](C& c, A a) {
     return Variant(c.GetBySingleEntity(Text(a, 0, "Entity"), Bool(a, 1, "WithChildren", false),
@@ -572,7 +567,7 @@ void AddMembers(platform::DispatchTable<C>& t) {
   t.Add("Delete", [](C& c, A a) { return Variant(c.Delete(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
   t.Add("Void", [](C& c, A a) { return Variant(c.Void(Text(a, 0, "TxnId"), Bool(a, 1, "bRemove", true))); });
   // The members by position or key, as every collection offers them.
-  t.Add("Item", [](C& c, A a) { return Member(c.Member(a.Get(0, "vntIndexKey"))); });
+  t.Add("Item", [](C& c, A a) { return ObjectOrNothing(c.Member(a.Get(0, "vntIndexKey"))); });
   t.Add("ItemExists", [](C& c, A a) { return Variant(c.ItemExists(a.Get(0, "vntIndexKey"))); });
   t.Add("Remove", [](C& c, A a) {
     c.Remove(a.Get(0, "vntIndexKey"));

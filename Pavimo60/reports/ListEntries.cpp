@@ -10,6 +10,7 @@
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/namelists/ListCollection.h"
 #include "Pavimo60/reports/LightScan.h"
+#include "Pavimo60/session/ByNameArgs.h"
 #include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/PavimoGlobals.h"
@@ -36,11 +37,6 @@ bool IsReferenceCode(std::int32_t c) { return c >= voFldCustType && c <= voFldCu
 bool AtLeast4() { return SessionState::Current().SessionQBXMLVersionNumber >= QbVersion(4); }
 
 }  // namespace
-
-std::int32_t detail::ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name) {
-  Variant v = a.Get(pos, name);
-  return (v.IsMissing() || v.IsEmpty()) ? 0 : v.ToLong();
-}
 
 bool detail::IsLet(const platform::DispatchArgs& a) { return !a.Get(0, "value").IsMissing(); }
 
@@ -379,11 +375,7 @@ std::shared_ptr<pvListObject> ListEntries::GetNext() {
 
 namespace {
 
-Variant ObjectOrNothing(std::shared_ptr<pvListObject> o) {
-  if (!o) return Variant::Null();
-  return Variant(std::shared_ptr<platform::Object>(std::move(o)));
-}
-using detail::ArgLong;
+using namespace byname;
 using detail::IsLet;
 
 const platform::DispatchTable<ListEntries>& Table() {
@@ -396,9 +388,9 @@ const platform::DispatchTable<ListEntries>& Table() {
       return Variant(e.IncludeCustomFields());
     });
     t.Add("GetByActiveStatus", [](ListEntries& e, A a) {
-      return Variant(e.GetByActiveStatus(ArgLong(a, 0, "ActiveStatus"), ArgLong(a, 1, "MaxReturned")));
+      return Variant(e.GetByActiveStatus(Long(a, 0, "ActiveStatus"), Long(a, 1, "MaxReturned")));
     });
-    t.Add("GetFirst", [](ListEntries& e, A a) { return ObjectOrNothing(e.GetFirst(ArgLong(a, 0, "MaxReturned"))); });
+    t.Add("GetFirst", [](ListEntries& e, A a) { return ObjectOrNothing(e.GetFirst(Long(a, 0, "MaxReturned"))); });
     t.Add("GetNext", [](ListEntries& e, A) { return ObjectOrNothing(e.GetNext()); });
     return t;
   }();

@@ -33,7 +33,6 @@ platform::Variant FieldCodesTo(const std::vector<std::int32_t>& codes);
 platform::Variant FieldValuesTo(const FieldValueTable& values);
 
 namespace detail {
-std::int32_t ArgLong(const platform::DispatchArgs& a, std::size_t pos, std::string_view name);
 // A property called with a value is set, then read.
 bool IsLet(const platform::DispatchArgs& a);
 // Finds the response element `rsTag` ("<CustomerQueryRs") in an answer and

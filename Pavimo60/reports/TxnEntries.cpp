@@ -6,6 +6,7 @@
 #include "Pavimo60/enums/LibraryStartup.h"
 #include "Pavimo60/enums/modQBObjLib.h"
 #include "Pavimo60/reports/LightScan.h"
+#include "Pavimo60/session/ByNameArgs.h"
 #include "Pavimo60/session/PavimoErrors.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
@@ -107,14 +108,14 @@ void TxnEntries::ParseQueryRs(std::string_view text) {
 
 namespace {
 
-using detail::ArgLong;
+using namespace byname;
 
 const platform::DispatchTable<TxnEntries>& Table() {
   using A = const platform::DispatchArgs&;
   static const auto table = [] {
     platform::DispatchTable<TxnEntries> t;
     detail::AddEntryMembers(t, "TxnType", &TxnEntries::TxnType, &TxnEntries::SetTxnType);
-    t.Add("GetAll", [](TxnEntries& e, A a) { return Variant(e.GetAll(ArgLong(a, 0, "MaxReturned"))); });
+    t.Add("GetAll", [](TxnEntries& e, A a) { return Variant(e.GetAll(Long(a, 0, "MaxReturned"))); });
     return t;
   }();
   return table;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Pavimo60/session/pvListObject.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/OleDate.h"
@@ -53,7 +52,9 @@ inline std::vector<std::string> Texts(const platform::DispatchArgs& a, std::size
   for (const auto& e : v.ToArray()) out.push_back(e.ToString());
   return out;
 }
-inline platform::Variant ObjectOrNothing(std::shared_ptr<pvListObject> o) {
+// A member a call found, or Nothing.
+template <class T>
+platform::Variant ObjectOrNothing(std::shared_ptr<T> o) {
   if (!o) return platform::Variant::Null();
   return platform::Variant(std::shared_ptr<platform::Object>(std::move(o)));
 }
