@@ -17,6 +17,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "Pavimo60/session/xmlBldrServices.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/KeyedItem.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 constexpr const char* kClass = "DataExtDef";
 
-bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 
 }  // namespace
 
@@ -52,22 +52,15 @@ xmlBldr& DataExtensionDefinitions::Builder() {
 // ---------------------------------------------------------------- members
 
 bool DataExtensionDefinitions::ItemExists(const Variant& key) const {
-  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
-  if (IsPosition(key)) {
-    double p = key.ToDouble();
-    return p >= 1 && p <= double(members_.Count());
-  }
-  return members_.Exists(key.ToString());
+  return platform::HasItemAt(members_, key);
 }
 
 std::shared_ptr<DataExtensionDefinition> DataExtensionDefinitions::Item(const Variant& key) const {
-  if (IsPosition(key)) return members_.Item(std::size_t(std::max(0, key.ToLong())));
-  return members_.Item(key.ToString());
+  return platform::ItemAt(members_, key);
 }
 
 void DataExtensionDefinitions::Remove(const Variant& key) {
-  if (IsPosition(key)) members_.Remove(std::size_t(std::max(0, key.ToLong())));
-  else members_.Remove(key.ToString());
+  platform::RemoveItemAt(members_, key);
 }
 
 void DataExtensionDefinitions::RequireMaster() const {

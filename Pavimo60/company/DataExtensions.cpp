@@ -10,6 +10,7 @@
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/KeyedItem.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -18,8 +19,6 @@ namespace Pavimo60 {
 using platform::Variant;
 
 namespace {
-
-bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 
 std::shared_ptr<Company> SessionCompany() {
   auto c = SessionState::Current().Company;
@@ -51,12 +50,7 @@ std::shared_ptr<DataExtension> DataExtensions::Add(const std::string& Name) {
 }
 
 bool DataExtensions::ItemExists(const Variant& key) const {
-  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
-  if (IsPosition(key)) {
-    double p = key.ToDouble();
-    return p >= 1 && p <= double(members_.Count());
-  }
-  return members_.Exists(key.ToString());
+  return platform::HasItemAt(members_, key);
 }
 
 void DataExtensions::CheckAssigned(const DataExtensionDefinition& def) const {
@@ -70,10 +64,7 @@ void DataExtensions::CheckAssigned(const DataExtensionDefinition& def) const {
 }
 
 std::shared_ptr<DataExtension> DataExtensions::Value(const Variant& key) {
-  if (ItemExists(key)) {
-    if (IsPosition(key)) return members_.Item(std::size_t(key.ToLong()));
-    return members_.Item(key.ToString());
-  }
+  if (ItemExists(key)) return platform::ItemAt(members_, key);
   if (!key.IsString())
     platform::Raise(err::kInvalidDataExtIndex, src::kDataExt, msg::kInvalidDataExtIndex);
   std::string name = key.ToString();

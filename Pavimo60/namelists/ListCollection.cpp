@@ -21,6 +21,7 @@
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/KeyedItem.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -29,12 +30,6 @@ namespace Pavimo60 {
 using platform::Variant;
 
 namespace {
-
-// A position is a number; a text is always a key, so an entry named "100"
-// is found by its name.
-bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
-
-std::string KeyText(const Variant& v) { return v.ToString(); }
 
 // The profile's catalogue row; a profile that names none is found by its
 // table.
@@ -86,24 +81,17 @@ xmlBldr& ListCollection::Builder() {
 // ---------------------------------------------------------------- members
 
 std::shared_ptr<ListObject> ListCollection::Member(const Variant& key) const {
-  if (IsPosition(key)) return members_.Item(std::size_t(std::max(0, key.ToLong())));
-  return members_.Item(KeyText(key));
+  return platform::ItemAt(members_, key);
 }
 
 std::shared_ptr<pvListObject> ListCollection::Item(const Variant& key) { return Member(key); }
 
 bool ListCollection::ItemExists(const Variant& key) {
-  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
-  if (IsPosition(key)) {
-    double p = key.ToDouble();
-    return p >= 1 && p <= double(members_.Count());
-  }
-  return members_.Exists(KeyText(key));
+  return platform::HasItemAt(members_, key);
 }
 
 void ListCollection::Remove(const Variant& key) {
-  if (IsPosition(key)) members_.Remove(std::size_t(std::max(0, key.ToLong())));
-  else members_.Remove(KeyText(key));
+  platform::RemoveItemAt(members_, key);
 }
 
 std::int32_t ListCollection::AddMember(const std::shared_ptr<ListObject>& member) {

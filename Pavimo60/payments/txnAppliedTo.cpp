@@ -12,6 +12,7 @@
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/KeyedItem.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -61,27 +62,16 @@ std::shared_ptr<txnDetailLine> txnDetailLines::AddCredit(const std::string& Cred
   return credit;
 }
 
-namespace {
-bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
-}  // namespace
-
 bool txnDetailLines::ItemExists(const Variant& key) const {
-  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
-  if (IsPosition(key)) {
-    double p = key.ToDouble();
-    return p >= 1 && p <= double(credits_.Count());
-  }
-  return credits_.Exists(key.ToString());
+  return platform::HasItemAt(credits_, key);
 }
 
 std::shared_ptr<txnDetailLine> txnDetailLines::Item(const Variant& key) const {
-  if (IsPosition(key)) return credits_.Item(std::size_t(std::max(0, key.ToLong())));
-  return credits_.Item(key.ToString());
+  return platform::ItemAt(credits_, key);
 }
 
 void txnDetailLines::Remove(const Variant& key) {
-  if (IsPosition(key)) credits_.Remove(std::size_t(std::max(0, key.ToLong())));
-  else credits_.Remove(key.ToString());
+  platform::RemoveItemAt(credits_, key);
 }
 
 Currency txnDetailLines::Total() const {

@@ -14,6 +14,7 @@
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/KeyedItem.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"
 #include "platform/xml/Xml.h"
@@ -71,7 +72,6 @@ NumberingRound::~NumberingRound() { Restore(); }
 // ---------------------------------------------------------------- members
 
 namespace {
-bool IsPosition(const Variant& v) { return !v.IsString() && v.IsNumeric(); }
 }  // namespace
 
 schema::TxnTarget schema::TargetOf(const TxnProfile& profile) {
@@ -95,22 +95,15 @@ xmlBldr& TxnCollection::Builder() {
 }
 
 std::shared_ptr<TxnRecord> TxnCollection::Member(const Variant& key) const {
-  if (IsPosition(key)) return members_.Item(std::size_t(std::max(0, key.ToLong())));
-  return members_.Item(key.ToString());
+  return platform::ItemAt(members_, key);
 }
 
 bool TxnCollection::ItemExists(const Variant& key) const {
-  if (key.IsEmpty() || key.IsMissing() || key.IsNull() || key.IsObject()) return false;
-  if (IsPosition(key)) {
-    double p = key.ToDouble();
-    return p >= 1 && p <= double(members_.Count());
-  }
-  return members_.Exists(key.ToString());
+  return platform::HasItemAt(members_, key);
 }
 
 void TxnCollection::Remove(const Variant& key) {
-  if (IsPosition(key)) members_.Remove(std::size_t(std::max(0, key.ToLong())));
-  else members_.Remove(key.ToString());
+  platform::RemoveItemAt(members_, key);
 }
 
 void TxnCollection::SetIncludeDataExtensions(bool v) {

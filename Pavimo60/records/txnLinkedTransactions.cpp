@@ -9,6 +9,7 @@
 #include "Pavimo60/session/pvListObjectRef.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/KeyedItem.h"
 
 namespace Pavimo60 {
 
@@ -86,8 +87,7 @@ std::shared_ptr<txnLinkedTransactions> txnLinkedTransactions::Create() {
 txnLinkedTransactions::txnLinkedTransactions() : sink_(pvEventSink::Create()) {}
 
 std::shared_ptr<txnLinkedTransaction> txnLinkedTransactions::Item(const platform::Variant& key) const {
-  if (!key.IsString() && key.IsNumeric()) return members_.Item(std::size_t(std::max(0, key.ToLong())));
-  return members_.Item(key.ToString());
+  return platform::ItemAt(members_, key);
 }
 
 bool txnLinkedTransactions::ItemExists(const platform::Variant& key) const {
@@ -132,8 +132,7 @@ void txnLinkedTransactions::ClearForRead() { members_.Clear(); }
 
 void txnLinkedTransactions::Remove(const platform::Variant& key) {
   if (state_ != voObjectStateNew) platform::Raise(err::kFieldCannotBeModified, kLinksName, msg::kFieldCannotBeModified);
-  if (!key.IsString() && key.IsNumeric()) members_.Remove(std::size_t(std::max(0, key.ToLong())));
-  else members_.Remove(key.ToString());
+  platform::RemoveItemAt(members_, key);
   sink_->Raise(voEventAmountChange, {});
 }
 

@@ -17,6 +17,7 @@
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Event.h"
 #include "platform/runtime/KeyedCollection.h"
+#include "platform/runtime/KeyedItem.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"
@@ -74,6 +75,37 @@ TEST(KeyedCollection, PositionsKeysAndErrors) {
   EXPECT_EQ(many.Item("renamed"), 10);
   EXPECT_FALSE(many.Exists("Customer 10 Job"));
   EXPECT_EQ(ErrorOf([&] { many.Rekey(1, "RENAMED"); }), vb::kKeyAlreadyExists);
+}
+
+// A number that is no text is a position; a text, even "2", is a key; nothing,
+// Null and an object name no member.
+TEST(KeyedCollection, AMemberNamedByAVariant) {
+  KeyedCollection<int> c;
+  c.Add(10, "2");
+  c.Add(20, "Beta");
+  c.Add(30);
+  EXPECT_EQ(ItemAt(c, Variant(std::int32_t(2))), 20);
+  EXPECT_EQ(ItemAt(c, Variant(2.0)), 20);
+  EXPECT_EQ(ItemAt(c, Variant("2")), 10);
+  EXPECT_EQ(ItemAt(c, Variant("BETA")), 20);
+  EXPECT_EQ(ErrorOf([&] { ItemAt(c, Variant(std::int32_t(-1))); }), vb::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { ItemAt(c, Variant("3")); }), vb::kInvalidProcedureCall);
+
+  struct Case {
+    Variant key;
+    bool exists;
+  } cases[] = {
+      {Variant(std::int32_t(3)), true}, {Variant(std::int32_t(0)), false}, {Variant(3.5), false},
+      {Variant("beta"), true},          {Variant("3"), false},             {Variant(), false},
+      {Variant::Null(), false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(HasItemAt(c, cases[i].key), cases[i].exists) << "case " << i;
+
+  RemoveItemAt(c, Variant("2"));
+  EXPECT_EQ(c.Item(1), 20);
+  RemoveItemAt(c, Variant(std::int32_t(2)));
+  EXPECT_EQ(c.Count(), 1u);
+  EXPECT_EQ(ErrorOf([&] { RemoveItemAt(c, Variant(std::int32_t(2))); }), vb::kSubscriptOutOfRange);
 }
 
 TEST(Currency, ParseRoundAndText) {
