@@ -371,6 +371,72 @@ void WriteHeldHistory(WriterState& st, RefreshPass& pass) {
   }
 }
 
+// Names: the remembered IDs in one entity query tell customers from
+// vendors; each customer is fetched by ListID, then its ancestors (for a
+// job) by FullName from the top down, each vendor by ListID, all through
+// their collections with their custom fields. Employees and other names
+// are not fetched.
+void FetchNames(SessionState& s, WriterState& st, RefreshPass& pass) {
+  if (pass.entities.ids.empty()) return;
+  std::vector<std::string> ids;
+  std::map<std::string, std::vector<std::string>> keysById;  // ListID -> the remembered texts
+  // One name may be remembered under two spellings (records written before
+  // and after its rename): it is asked for once.
+  for (auto& e : pass.entities.ids) {
+    std::string id = e.substr(0, e.find(':'));
+    if (keysById[id].empty()) ids.push_back(id);
+    keysById[id].push_back(e);
+  }
+  auto entities = Entities::Create();
+  auto customers = Customers::Create();
+  auto vendors = Vendors::Create();
+  if (HasCustomFields()) {
+    customers->SetIncludeDataExtensions(true);
+    vendors->SetIncludeDataExtensions(true);
+  }
+  Attempt(pass, AskersOf(pass.entities, pass.entities.ids), "the customers and vendors its records name", [&] {
+    entities->GetByListIDs(ids, std::string());
+    return RefusalOf(entities->Errors());
+  });
+  Lend lend(s, st);
+  for (const auto& m : *entities) {
+    const auto askers = AskersOf(pass.entities, keysById[m->ListID()]);
+    const std::string what = "the name " + m->FullName() + " its records name";
+    if (m->ObjectType() == voObjectTypeCustomer) {
+      Attempt(pass, askers, what, [&] {
+        customers->Clear();
+        customers->GetByListID(m->ListID(), lend.path);
+        std::string refusal = RefusalOf(customers->Errors());
+        auto parts = platform::Split(m->FullName(), ":");
+        std::string ancestor;
+        for (std::size_t p = 0; refusal.empty() && p + 1 < parts.size(); ++p) {
+          ancestor += (p ? ":" : "") + parts[p];
+          customers->GetByFullName(ancestor, lend.path);
+          refusal = RefusalOf(customers->Errors());
+        }
+        return refusal;
+      });
+    } else if (m->ObjectType() == voObjectTypeVendor) {
+      Attempt(pass, askers, what, [&] {
+        vendors->GetByListID(m->ListID(), lend.path);
+        return RefusalOf(vendors->Errors());
+      });
+    }
+  }
+}
+
+// Items through a collection of their own, custom fields included.
+void FetchItems(SessionState& s, WriterState& st, RefreshPass& pass) {
+  if (pass.items.ids.empty()) return;
+  auto items = Items::Create();
+  if (HasCustomFields()) items->SetIncludeDataExtensions(true);
+  Lend lend(s, st);
+  Attempt(pass, AskersOf(pass.items, pass.items.ids), "the items its records name", [&] {
+    items->GetByListIDs(pass.items.ids, lend.path);
+    return RefusalOf(items->Errors());
+  });
+}
+
 }  // namespace
 
 void InitDynamicRefresh() {
@@ -434,68 +500,8 @@ void ProcessDynamicRefresh() {
     st.lastPath = "ADOCON";
     restore.lent = true;
   }
-  // Names: the remembered IDs in one entity query tell customers from
-  // vendors; each customer is fetched by ListID, then its ancestors (for a
-  // job) by FullName from the top down, each vendor by ListID, all through
-  // their collections with their custom fields. Employees and other names
-  // are not fetched.
-  if (!pass.entities.ids.empty()) {
-    std::vector<std::string> ids;
-    std::map<std::string, std::vector<std::string>> keysById;  // ListID -> the remembered texts
-    // One name may be remembered under two spellings (records written before
-    // and after its rename): it is asked for once.
-    for (auto& e : pass.entities.ids) {
-      std::string id = e.substr(0, e.find(':'));
-      if (keysById[id].empty()) ids.push_back(id);
-      keysById[id].push_back(e);
-    }
-    auto entities = Entities::Create();
-    auto customers = Customers::Create();
-    auto vendors = Vendors::Create();
-    if (HasCustomFields()) {
-      customers->SetIncludeDataExtensions(true);
-      vendors->SetIncludeDataExtensions(true);
-    }
-    Attempt(pass, AskersOf(pass.entities, pass.entities.ids), "the customers and vendors its records name", [&] {
-      entities->GetByListIDs(ids, std::string());
-      return RefusalOf(entities->Errors());
-    });
-    Lend lend(s, st);
-    for (const auto& m : *entities) {
-      const auto askers = AskersOf(pass.entities, keysById[m->ListID()]);
-      const std::string what = "the name " + m->FullName() + " its records name";
-      if (m->ObjectType() == voObjectTypeCustomer) {
-        Attempt(pass, askers, what, [&] {
-          customers->Clear();
-          customers->GetByListID(m->ListID(), lend.path);
-          std::string refusal = RefusalOf(customers->Errors());
-          auto parts = platform::Split(m->FullName(), ":");
-          std::string ancestor;
-          for (std::size_t p = 0; refusal.empty() && p + 1 < parts.size(); ++p) {
-            ancestor += (p ? ":" : "") + parts[p];
-            customers->GetByFullName(ancestor, lend.path);
-            refusal = RefusalOf(customers->Errors());
-          }
-          return refusal;
-        });
-      } else if (m->ObjectType() == voObjectTypeVendor) {
-        Attempt(pass, askers, what, [&] {
-          vendors->GetByListID(m->ListID(), lend.path);
-          return RefusalOf(vendors->Errors());
-        });
-      }
-    }
-  }
-  // Items through a collection of their own, custom fields included.
-  if (!pass.items.ids.empty()) {
-    auto items = Items::Create();
-    if (HasCustomFields()) items->SetIncludeDataExtensions(true);
-    Lend lend(s, st);
-    Attempt(pass, AskersOf(pass.items, pass.items.ids), "the items its records name", [&] {
-      items->GetByListIDs(pass.items.ids, lend.path);
-      return RefusalOf(items->Errors());
-    });
-  }
+  FetchNames(s, st, pass);
+  FetchItems(s, st, pass);
   // The paid and linked transactions through a collection of their own, with
   // lines, links and custom fields, into the database the refresh writes.
   for (const auto& entry : pass.refetch) {
