@@ -102,6 +102,25 @@ std::string DriverList(const std::vector<std::string>& installed) {
   return s;
 }
 
+// The driver asked for by name when it is installed, else the first whose
+// name says MySQL, then MariaDB.
+std::string MySqlDriver(const std::vector<std::string>& installed, std::string_view requested) {
+  if (!requested.empty())
+    for (auto& d : installed)
+      if (IEquals(d, requested)) return d;
+  return FirstDriver(installed, {"MySQL", "MariaDB"});
+}
+
+// The driver found for a kind, or the error that says what to install.
+std::string RequireDriver(std::string driver, const std::vector<std::string>& installed, std::string_view kind,
+                          std::string_view install) {
+  if (driver.empty())
+    Raise(err::kProviderNotFound, "ADODB.Connection",
+          "No " + std::string(kind) + " ODBC driver is installed (unixODBC lists: " + DriverList(installed) + "). " +
+              std::string(install));
+  return driver;
+}
+
 void AppendValue(std::string& out, std::string_view key, std::string_view value) {
   out += key;
   out += '=';
@@ -314,13 +333,7 @@ std::string MaskSecret(std::string_view text, std::string_view secret) {
   return masked;
 }
 
-std::string FindMySqlOdbcDriver(std::string_view requested) {
-  auto installed = InstalledOdbcDrivers();
-  if (!requested.empty())
-    for (auto& d : installed)
-      if (IEquals(d, requested)) return d;
-  return FirstDriver(installed, {"MySQL", "MariaDB"});
-}
+std::string FindMySqlOdbcDriver(std::string_view requested) { return MySqlDriver(InstalledOdbcDrivers(), requested); }
 
 std::string WithMatchedRowCounts(std::string_view odbc) {
   std::string out;
@@ -347,14 +360,9 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
   };
   switch (t.kind) {
     case DatabaseKind::MySQL: {
-      std::string driver;
-      for (auto& d : installed)
-        if (IEquals(d, t.driver)) driver = d;
-      if (driver.empty()) driver = FirstDriver(installed, {"MySQL", "MariaDB"});
-      if (driver.empty())
-        Raise(err::kProviderNotFound, "ADODB.Connection",
-              "No MySQL or MariaDB ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
-                  "). Install the MariaDB ODBC driver (package odbc-mariadb) and register it with odbcinst.");
+      std::string driver =
+          RequireDriver(MySqlDriver(installed, t.driver), installed, "MySQL or MariaDB",
+                        "Install the MariaDB ODBC driver (package odbc-mariadb) and register it with odbcinst.");
       out = "DRIVER=" + Braced(driver) + ";";
       AppendPair(out, "SERVER", t.server);
       AppendPair(out, "PORT", t.port);
@@ -372,11 +380,8 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
         Raise(err::kUnspecified, "Microsoft OLE DB Provider for SQL Server",
               "Windows authentication (Integrated Security=SSPI) is not available on this system. "
               "Give the database a SQL Server user name and password.");
-      std::string driver = FirstDriver(installed, {"FreeTDS", "SQL Server"});
-      if (driver.empty())
-        Raise(err::kProviderNotFound, "ADODB.Connection",
-              "No SQL Server ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
-                  "). Install FreeTDS (package tdsodbc) and register it with odbcinst.");
+      std::string driver = RequireDriver(FirstDriver(installed, {"FreeTDS", "SQL Server"}), installed, "SQL Server",
+                                         "Install FreeTDS (package tdsodbc) and register it with odbcinst.");
       std::string server = t.server, port = t.port;
       if (auto comma = server.find(','); comma != std::string::npos) {
         port = std::string(Trim(std::string_view(server).substr(comma + 1)));
@@ -394,11 +399,9 @@ std::string OdbcConnectionString(const ConnectionTarget& t, const std::vector<st
       return out;
     }
     case DatabaseKind::Oracle: {
-      std::string driver = FirstDriver(installed, {"Oracle"});
-      if (driver.empty())
-        Raise(err::kProviderNotFound, "ADODB.Connection",
-              "No Oracle ODBC driver is installed (unixODBC lists: " + DriverList(installed) +
-                  "). Install Oracle's ODBC driver (Instant Client ODBC) and register it with odbcinst.");
+      std::string driver =
+          RequireDriver(FirstDriver(installed, {"Oracle"}), installed, "Oracle",
+                        "Install Oracle's ODBC driver (Instant Client ODBC) and register it with odbcinst.");
       out = "DRIVER=" + Braced(driver) + ";";
       AppendPair(out, "DBQ", t.server);
       AppendPair(out, "UID", t.user);
