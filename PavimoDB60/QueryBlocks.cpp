@@ -48,7 +48,7 @@ void WriteTxnDateRange(xmlBldr& b, const QuerySpec& q) {
 void WriteLineSwitches(xmlBldr& b, const QuerySpec& q) {
   if (q.hasLineItems) b.CreateElement("IncludeLineItems", "1");
   if (!q.linesElement.empty()) b.CreateElement(q.linesElement, "1");
-  if (q.hasLinkedTxns) b.CreateElement("IncludeLinkedTxns", "1");
+  if (q.hasLinkedTxns) b.CreateElement("IncludeLinkedTxns", "1", q.linkedTxnsFrom);
 }
 
 void WriteOwnerId(xmlBldr& b, const QuerySpec& q) {
@@ -85,6 +85,7 @@ QuerySpec MakeQuerySpec(std::int32_t table, const QBTable& row, bool online, Ole
     q.requestName = type->request;
     q.linesElement = type->linesElement;
     q.blockSize = type->BlockSize();
+    q.linkedTxnsFrom = Currency::FromRaw(type->linkedTxnsFrom);
   }
   q.isTxn = row.IsTxn();
   q.hasLineItems = row.HasLineItems();

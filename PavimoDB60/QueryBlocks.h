@@ -51,6 +51,8 @@ struct QuerySpec {
   // Records per iterator block, the catalogue's; 0: the table comes whole.
   std::int32_t blockSize = Pavimo60::kBlockRecords;
   bool isTxn = false, hasLineItems = false, hasLinkedTxns = false, hasDataExts = false;
+  // The version the linked transactions may be asked from (the catalogue's linkedTxnsFrom).
+  platform::Currency linkedTxnsFrom;
   // The element that asks for its lines where it is not IncludeLineItems
   // (the catalogue's linesElement); empty: none.
   std::string linesElement;

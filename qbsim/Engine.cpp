@@ -41,6 +41,10 @@ void RefuseNewerThan(pugi::xml_node msgs, double version) {
     if (version < 2.0 && (request.starts_with("DataExt") || request == "ListDeletedQueryRq" ||
                           request == "TxnDeletedQueryRq"))
       ParseFailed();
+    // A purchase order's and a statement charge's linked transactions came with 3.0.
+    if (version < 3.0 && (request == "PurchaseOrderQueryRq" || request == "ChargeQueryRq") &&
+        rq.child("IncludeLinkedTxns"))
+      ParseFailed();
     auto refused = [&](pugi::xml_node n) {
       std::string_view name = n.name();
       if (version < 4.0 && name == "IncludeRetElement") return true;

@@ -217,7 +217,6 @@ const TxnProfile StatementCharges::kProfile =
       p.reReadLinksAsQueries = true;
       p.maxOnNameQueries = false;
       p.lineItems = false;
-      p.linkedTxnsLetFrom = 3;
     });
 
 std::shared_ptr<StatementCharge> StatementCharges::Add(const std::string& ARAccount, const std::string& Customer,

@@ -132,6 +132,11 @@ struct RecordType {
   std::int32_t minVersion = 0;    // the qbXML version it needs, times 10,000; 0 and below: never selectable
   std::int32_t onlineVersion = 0; // the same with the online edition; 0: not available online
   std::uint64_t flags = 0;        // RecordFlag bits
+  // The qbXML version, times 10,000, from which its queries may ask for its
+  // linked transactions (kLinkedTxns): a QuickBooks before it refuses a
+  // request naming IncludeLinkedTxns whole, and its collection's
+  // IncludeLinkedTxns raises 0x800403ED. 0: whenever it has them.
+  std::int32_t linkedTxnsFrom = 0;
   // The object type its deletions are asked for by (its own unless the row
   // says otherwise); 0: by its name.
   std::int16_t deletedType = objectType;

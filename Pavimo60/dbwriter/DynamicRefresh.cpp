@@ -278,8 +278,8 @@ bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids,
   auto c = std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(type.collection));
   if (!c) return false;
   // Links where the type's switch allows them (purchase orders from 3.0).
-  const auto from = c->Profile().linkedTxnsLetFrom;
-  if (from == 0 || SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromInt(from))
+  const auto from = type.linkedTxnsFrom;
+  if (from == 0 || SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(from))
     c->SetIncludeLinkedTxns(true);
   if (HasCustomFields()) c->SetIncludeDataExtensions(true);
   c->GetMultiple(ids, true, path);

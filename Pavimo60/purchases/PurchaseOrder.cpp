@@ -316,7 +316,6 @@ const TxnProfile PurchaseOrders::kProfile{
     .paidStatus = PaidStatusPlace::BeforeLineItems,
     .loadKey = MemberKey::TxnId,
     .maxOnNameQueries = false,
-    .linkedTxnsLetFrom = 3,
     .validateField = ValidateField::CollectionKey,
 };
 

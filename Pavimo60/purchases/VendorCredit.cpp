@@ -81,7 +81,6 @@ const TxnProfile VendorCredits::kProfile = VendorProfile<VendorCredit>(kClassNam
   p.getMultiple = false;
   p.cleanSends = CleanSends::Nothing;
   p.reReadLinksAsQueries = false;
-  p.linkedTxnsLetFrom = 2;
   p.validateField = ValidateField::None;
 });
 

@@ -113,7 +113,8 @@ void TxnCollection::SetIncludeDataExtensions(bool v) {
 }
 
 void TxnCollection::SetIncludeLinkedTxns(bool v) {
-  if (profile_->linkedTxnsLetFrom != 0) modQBObjLib::RequireQBXMLVersion(profile_->linkedTxnsLetFrom);
+  if (const RecordType* row = FindRecordType(profile_->row); row && row->linkedTxnsFrom != 0)
+    modQBObjLib::RequireQBXMLVersion(std::int16_t(row->linkedTxnsFrom / 10000));
   includeLinkedTxns_ = v;
 }
 

@@ -131,8 +131,6 @@ struct TxnProfile {
   // The element of the entity filter ("TimeTrackingEntityFilter"); none:
   // "EntityFilter".
   const char* entityFilter = nullptr;
-  // The qbXML version the IncludeLinkedTxns let needs (0x800403ED before it); 0: any.
-  std::int16_t linkedTxnsLetFrom = 0;
   ValidateField validateField = ValidateField::Position;
   // Commit(Member) of a member that fails validation files 0x800403F3 under
   // "0" (off: under its position, "0" for a stranger).

@@ -177,6 +177,9 @@ TEST(QbSimEnvelope, AnElementALaterVersionAddedIsRefusedWhole) {
       {"<CustomerQueryRq metaData=\"MetaDataAndResponseData\" iterator=\"Start\"><MaxReturned>5</MaxReturned>"
        "</CustomerQueryRq>",
        "4.0", "5.0"},
+      // A purchase order's and a statement charge's links.
+      {"<PurchaseOrderQueryRq><IncludeLinkedTxns>1</IncludeLinkedTxns></PurchaseOrderQueryRq>", "2.0", "3.0"},
+      {"<ChargeQueryRq><IncludeLinkedTxns>true</IncludeLinkedTxns></ChargeQueryRq>", "2.0", "3.0"},
   };
   for (const auto& k : cases) {
     // Beside a request the old version knows: nothing of the message is answered.
