@@ -117,6 +117,17 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// Whether the edition answers a request: not one of a record type it keeps
+// none of (or of its index of transactions).
+bool EditionAnswers(std::string_view request, const std::string& country) {
+  for (std::string_view suffix : {"QueryRq", "AddRq", "ModRq"}) {
+    if (!EndsWith(request, suffix)) continue;
+    std::string_view type = request.substr(0, request.size() - suffix.size());
+    return !(FindType(type) || type == "Transaction") || EditionKeeps(country, type);
+  }
+  return true;
+}
+
 // Numeric references &#128; to &#159; stand for the Windows-1252 characters
 // of those bytes (the escaping rule writes them so); read them back as such.
 void FixCp1252(pugi::xml_node n) {
@@ -421,6 +432,7 @@ Answer Engine::EntityQuery(pugi::xml_node rq, std::vector<const TypeInfo*> types
 
 Answer Engine::Dispatch(pugi::xml_node rq, const std::string& name) {
   std::string_view n = name;
+  if (!EditionAnswers(n, country_)) return Error(3250, StatusMessageFor(3250));
   for (const Family& f : kFamilies)
     if (n == f.request) return f.handle(*this, rq, name);
   for (auto r : kReportRequests)

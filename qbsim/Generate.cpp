@@ -194,10 +194,13 @@ Features EditionFeatures(const HostInfo& host) {
   bool premier = enterprise || platform::IFind(p, "Premier") != std::string::npos ||
                  platform::IFind(p, "Accountant") != std::string::npos;
   Features f;
-  // A US Pro edition keeps no sales orders (the main program skips them there).
-  f.salesOrders = !(us && pro) && !host.online;
-  f.unitsOfMeasure = premier && newest >= 7.0 && !host.online;
-  f.sites = enterprise && newest >= 10.0 && !host.online;
+  // A US Pro edition keeps no sales orders (the main program skips them
+  // there), nor does an edition outside the US that stops before qbXML 2.1,
+  // where they came (the Australian one: the main program skips them on its
+  // OZ versions too).
+  f.salesOrders = !(us && pro) && !host.online && (us || newest >= 2.1);
+  f.unitsOfMeasure = premier && newest >= 7.0 && !host.online && EditionKeeps(host.country, "UnitOfMeasureSet");
+  f.sites = enterprise && newest >= 10.0 && !host.online && EditionKeeps(host.country, "InventorySite");
   f.multiCurrency = newest >= 8.0 && !host.online;
   return f;
 }
@@ -261,6 +264,8 @@ struct Company {
   bool longInvoiceMade = false;
 
   void Tick() { platform::Clock::Advance(std::chrono::seconds(1)); }
+  // Whether the edition keeps records of the type (QbSim::EditionKeeps).
+  bool Keeps(const char* type) const { return EditionKeeps(host.country, type); }
 
   // An item's block of a sale or a purchase, and of an item both bought and sold.
   static std::string SalesOrPurchase(const char* desc, const char* price, const char* account) {
@@ -325,7 +330,8 @@ struct Company {
       g.NoneOf("TaxCode");  // a company outside the US is generated without sales tax
     }
     g.Add("SalesRep", "<Initial>AB</Initial>");
-    g.Add("PriceLevel", "<Name>Discount 10%</Name><PriceLevelFixedPercentage>-10.0</PriceLevelFixedPercentage>");
+    if (Keeps("PriceLevel"))
+      g.Add("PriceLevel", "<Name>Discount 10%</Name><PriceLevelFixedPercentage>-10.0</PriceLevelFixedPercentage>");
     for (auto tpl : {"Intuit Service Invoice", "Custom Sales Receipt"})
       g.Add("Template", std::string("<Name>") + tpl + "</Name>");
     g.Add("PayrollItemWage", "<Name>Salary</Name><WageType>Salary</WageType>" + Gen::Ref("ExpenseAccountRef", "Payroll Expenses"));
@@ -426,11 +432,13 @@ struct Company {
   }
 
   void PricesAndRates() {
-    g.Add("PriceLevel", "<Name>Preferred</Name><PriceLevelType>PerItem</PriceLevelType>"
-                        "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
-                            "<CustomPrice>85.00</CustomPrice></PriceLevelPerItemRet>"
-                        "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Part 100") +
-                            "<CustomPrice>9.50</CustomPrice></PriceLevelPerItemRet>");
+    if (Keeps("PriceLevel"))
+      g.Add("PriceLevel", "<Name>Preferred</Name><PriceLevelType>PerItem</PriceLevelType>"
+                          "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Consulting") +
+                              "<CustomPrice>85.00</CustomPrice></PriceLevelPerItemRet>"
+                          "<PriceLevelPerItemRet>" + Gen::Ref("ItemRef", "Part 100") +
+                              "<CustomPrice>9.50</CustomPrice></PriceLevelPerItemRet>");
+    if (!Keeps("BillingRate")) return;
     g.Add("BillingRate", "<Name>Standard rate</Name><BillingRateType>FixedRate</BillingRateType>"
                          "<FixedBillingRate>90.00</FixedBillingRate>");
     g.Add("BillingRate", "<Name>Senior rates</Name><BillingRateType>PerItem</BillingRateType>"
@@ -524,7 +532,7 @@ struct Company {
 
   void OtherNames() {
     g.Add("OtherName", "<Name>Owner</Name>");
-    g.Add("Vehicle", "<Name>Van 1</Name>");
+    if (Keeps("Vehicle")) g.Add("Vehicle", "<Name>Van 1</Name>");
   }
 
   // Custom fields: a definition and values on customers and invoices.
@@ -915,8 +923,10 @@ struct Company {
                                                   (withGroup ? Group("CreditMemoLineGroupAdd") : std::string())));
   }
   void Refund(const std::string& cref, const std::string& date) {
-    made.insert("ARRefundCreditCard");
+    // A credit memo to refund, also where the edition keeps no refunds.
     if (creditMemos.empty()) CreditMemo(cref, date, false);
+    if (!Keeps("ARRefundCreditCard")) return;
+    made.insert("ARRefundCreditCard");
     std::string memo = creditMemos.back();
     creditMemos.pop_back();
     auto row = f->ById(memo);
@@ -931,6 +941,7 @@ struct Company {
                                     "</RefundAmount></RefundAppliedToTxnAdd>");
   }
   void Mileage(const std::string& cref, const std::string& date) {
+    if (!Keeps("VehicleMileage")) return;
     made.insert("VehicleMileage");
     int start = 10000 + g.Pick(50000), miles = 5 + g.Pick(200);
     std::string day = date.substr(9, 10);  // the date inside <TxnDate>
@@ -941,6 +952,7 @@ struct Company {
                                 "</TotalMiles><Notes>Site visit</Notes><BillableStatus>Billable</BillableStatus>");
   }
   void Build(const std::string& date) {
+    if (!Keeps("BuildAssembly")) return;
     made.insert("BuildAssembly");
     int qty = 1 + g.Pick(3);
     g.Add("BuildAssembly", Gen::Ref("ItemInventoryAssemblyRef", "Kit") + date + "<QuantityToBuild>" +

@@ -91,6 +91,10 @@ const QbxmlTemplates::LayoutField* EditionRecordLayout(std::string_view retName,
   return ExtraRecordLayout(retName);
 }
 
+bool EditionKeeps(const std::string& country, std::string_view type) {
+  return IsUSEdition(country) || EditionRecordLayout(std::string(type) + "Ret", country) != nullptr;
+}
+
 const QbxmlTemplates::LayoutField* RecordLayout(std::string_view retName, const std::string& country) {
   if (auto layout = EditionRecordLayout(retName, country)) return layout;
   // A record the non-US layout lacks is written as the US one has it.

@@ -5,6 +5,7 @@
 // the hooks they use to shape a company file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -30,6 +31,14 @@ struct HostInfo {
 };
 // The qbXML versions an edition lists when none are given.
 std::vector<std::string> DefaultVersions(const std::string& country);
+
+// Whether QuickBooks of the edition keeps records of a type ("BuildAssembly").
+// An edition outside the US keeps those of its layouts alone: no price
+// levels, builds, refunds by card, billing rates, vehicles or index of
+// transactions. A request of a type it keeps none of is answered with status
+// 3250 (not available in this version of QuickBooks), and a generated company
+// holds none. The US edition answers every type, the non-US tax codes too.
+bool EditionKeeps(const std::string& country, std::string_view type);
 
 // Creates a new, empty company file (company and preferences records for the
 // edition). Raises when the file exists or cannot be created.

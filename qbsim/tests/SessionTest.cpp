@@ -191,6 +191,29 @@ TEST(QbSimEnvelope, AnElementALaterVersionAddedIsRefusedWhole) {
   }
 }
 
+// An edition's layouts say which record types it keeps: a request of one it
+// keeps none of is answered as not available, where the US edition answers it.
+TEST(QbSimEnvelope, ARequestOfATypeTheEditionKeepsNoneOfIsNotAvailable) {
+  QbSim::HostInfo ca, us;
+  ca.country = "CA";
+  ca.supportedVersions = us.supportedVersions = {"2.0", "3.0", "CA3.0", "6.0", "CA6.0"};
+  Client canadian(NewCompany("ca.qbw", ca)), american(NewCompany("us.qbw", us));
+  for (std::string request :
+       {"<PriceLevelQueryRq/>", "<VehicleMileageQueryRq/>", "<TransactionQueryRq/>", "<ARRefundCreditCardQueryRq/>",
+        "<BuildAssemblyAddRq><BuildAssemblyAdd><ItemInventoryAssemblyRef><FullName>Kit</FullName>"
+        "</ItemInventoryAssemblyRef><QuantityToBuild>1</QuantityToBuild></BuildAssemblyAdd></BuildAssemblyAddRq>"}) {
+    Response r(canadian.rp->ProcessRequest(canadian.ticket,
+                                           Envelope(request + "<HostQueryRq/>", "continueOnError", "CA6.0")));
+    EXPECT_EQ(r.Status(0), 3250) << request;
+    EXPECT_EQ(r.Status(1), 0) << request << ": the rest of the message is answered";
+    Response us(american.rp->ProcessRequest(american.ticket, Envelope(request, "continueOnError", "6.0")));
+    EXPECT_NE(us.Status(), 3250) << request;
+  }
+  Response taxCodes(
+      canadian.rp->ProcessRequest(canadian.ticket, Envelope("<TaxCodeQueryRq/>", "continueOnError", "CA6.0")));
+  EXPECT_LE(taxCodes.Status(), 1);
+}
+
 TEST(QbSimEnvelope, OnlineEditionTakesRequestsWithoutHeaderAndAnswersWithItsDoctype) {
   QbSim::HostInfo online;
   online.online = true;

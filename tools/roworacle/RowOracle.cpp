@@ -192,8 +192,64 @@ Expected FromDump(const std::string& dumpXml) {
 
 Expected FromCompany(const std::string& companyPath) { return FromDump(QbSim::Dump(companyPath)); }
 
+Edition EditionOf(const std::string& companyPath) {
+  const QbSim::HostInfo host = QbSim::GetHost(companyPath);
+  const auto versions = host.supportedVersions.empty() ? QbSim::DefaultVersions(host.country) : host.supportedVersions;
+  return {host.country, versions.empty() ? std::string() : versions.back()};
+}
+
+namespace {
+
+// What the program rightly leaves unfetched from the company's QuickBooks,
+// by its edition and the version text it takes: record tables, whose records
+// give no row anywhere, and a record table's rows of one detail table.
+struct Unfetched {
+  std::set<std::string> tables;
+  std::set<std::pair<std::string, std::string>> details;  // (record table, detail table)
+};
+
+Unfetched UnfetchedFrom(const Edition& e) {
+  Unfetched out;
+  // The index of transactions is the transaction query's, which an edition
+  // whose layouts hold none does not answer (those outside the US): their
+  // databases have no such table.
+  if (!QbSim::EditionKeeps(e.country, "Transaction")) out.tables.insert("transaction");
+  if (e.version.empty()) return out;
+  const std::string region = platform::ToUpper(e.version.substr(0, 2));
+  std::string_view number = e.version;
+  while (!number.empty() && platform::IsAsciiAlpha(number.front())) number.remove_prefix(1);
+  const double version = platform::ParseDouble(number).value_or(0);
+  // The main program counts a UK or Australian QuickBooks as one of qbXML
+  // 2.0 whatever it lists, and any other below 3.0 as what it is: it passes
+  // over item receipts and templates there.
+  if (region == "UK" || region == "OZ" || region == "AU" || version < 3.0)
+    out.tables.insert({"itemreceipt", "template"});
+  if (version < 3.0) {
+    // Non-wage payroll items need qbXML 3.0, and so does asking for a
+    // purchase order's linked transactions.
+    out.tables.insert("payrollitemnonwage");
+    out.details.insert({"purchaseorder", "linkedtxndetail"});
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> Compare(const Expected& expected, platform::ado::Connection& db, const Options& o) {
   std::vector<std::string> out;
+  // The records the program does not fetch from this QuickBooks give no row
+  // anywhere (an unfetched index, which names other tables' records, only
+  // its own), nor the detail rows it does not ask of the records it fetches.
+  const Unfetched unfetched = UnfetchedFrom(o.edition);
+  auto keysOf = [&](const std::string& table, std::set<std::string>& into) {
+    if (auto it = expected.find(table); it != expected.end())
+      for (const auto& [k, n] : it->second.byKey) into.insert(k);
+  };
+  std::set<std::string> unfetchedKeys;
+  for (const auto& t : unfetched.tables)
+    if (t != "transaction") keysOf(t, unfetchedKeys);
+  std::map<std::string, std::set<std::string>> unaskedKeys;  // by detail table
+  for (const auto& [records, detail] : unfetched.details) keysOf(records, unaskedKeys[detail]);
   // Of a partial load, the keys of the records it loaded.
   std::set<std::string> keys;
   for (const auto& t : o.loaded)
@@ -204,10 +260,12 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
   for (const auto& t : db.TableNames()) present.emplace(platform::ToLower(t), t);
   auto dbTable = [&](const std::string& lower) { return present.at(lower); };
   for (const auto& [table, whole] : expected) {
-    if (o.skip.count(table)) continue;
+    if (o.skip.count(table) || unfetched.tables.count(table)) continue;
     const bool detail = whole.keyColumn == "IDKEY";
     if (!o.loaded.empty() && !o.loaded.count(table) && !detail) continue;
     TableCount want = whole;
+    const std::set<std::string>& unasked = unaskedKeys[table];
+    std::erase_if(want.byKey, [&](const auto& kv) { return unfetchedKeys.count(kv.first) || unasked.count(kv.first); });
     if (!o.loaded.empty() && detail) std::erase_if(want.byKey, [&](const auto& kv) { return !keys.count(kv.first); });
     if (!o.loaded.empty() && detail && want.byKey.empty() && !present.count(table)) continue;
     if (!present.count(table)) {

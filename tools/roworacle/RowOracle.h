@@ -35,10 +35,24 @@ Expected FromDump(const std::string& dumpXml);
 // The same for a company file.
 Expected FromCompany(const std::string& companyPath);
 
+// The company's QuickBooks: its edition (US, CA, UK or AU) and the qbXML
+// version text the program takes from it, the last it lists ("CA3.0").
+// What the program fetches depends on both (see Compare).
+struct Edition {
+  std::string country = "US";
+  std::string version;  // empty: the newest
+};
+// The edition a company file says its QuickBooks is.
+Edition EditionOf(const std::string& companyPath);
+
 struct Options {
   // Tables the comparison leaves out (lower case): tables a load was not
   // asked for, or whose rows the load rightly does not write.
   std::set<std::string> skip;
+  // The company's QuickBooks: the records of the tables the program rightly
+  // leaves unfetched from it are not expected, in their own table, the
+  // index tables or any detail table.
+  Edition edition;
   // Tables that must hold no row although the company file has the records
   // (a query that asks for no such lines).
   std::set<std::string> empty;

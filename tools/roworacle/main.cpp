@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   try {
     const std::string dump = QbSim::Dump(positional[0]);
     auto expected = roworacle::FromDump(dump);
+    o.edition = roworacle::EditionOf(positional[0]);
     auto db = platform::ado::Connection::Create();
     const std::string& target = positional[1];
     const bool file = target.find('=') == std::string::npos;

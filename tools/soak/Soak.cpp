@@ -116,6 +116,8 @@ struct Books {
   // Whether the books keep sales orders: an edition without them (QuickBooks
   // Pro) has none, and the program passes over their table.
   bool salesOrders = false;
+  // Whether the edition keeps builds of assemblies (those outside the US do not).
+  bool buildsKept = false;
   // The items, terms and other names whose type QuickBooks' windows can
   // change, each with its type.
   std::vector<std::pair<Name, std::string>> convertible;
@@ -127,6 +129,7 @@ bool IsTrue(const std::string& s) { return s == "true" || s == "1"; }
 
 Books Read(const std::string& company) {
   Books b;
+  b.buildsKept = QbSim::EditionKeeps(QbSim::GetHost(company).country, "BuildAssembly");
   pugi::xml_document d;
   auto parsed = xml::Parse(d, QbSim::Dump(company));
   (void)parsed;
@@ -605,7 +608,7 @@ class OtherUser {
                                                 by + "</QuantityDifference></QuantityAdjustment></InventoryAdjustmentLineAdd>");
       }
       case 5:
-        if (!assembly) return {};
+        if (!assembly || !b.buildsKept) return {};
         what = "a build of " + qty + " " + assembly->fullName;
         return Rq("BuildAssemblyAdd", Ref("ItemInventoryAssemblyRef", assembly->id) + "<QuantityToBuild>" + qty +
                                           "</QuantityToBuild>");
@@ -841,6 +844,7 @@ class Soak {
     // Read with the company's connection, not as records.
     ro.skip = o_.skip;
     ro.skip.insert({"companyactivity", "preferences"});
+    ro.edition = roworacle::EditionOf(company_);
     ro.keysNamed = 12;
     const std::string dump = QbSim::Dump(company_);
     auto diffs = roworacle::Compare(roworacle::FromDump(dump), *db, ro);

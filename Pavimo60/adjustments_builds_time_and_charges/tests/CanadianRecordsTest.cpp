@@ -1,6 +1,6 @@
-// The Canadian edition's records of time entries, charges, inventory
-// adjustments and builds: the same elements as the US ones, so each is read
-// whole and a new one of each goes out as on a US file.
+// The Canadian edition's records of time entries, charges and inventory
+// adjustments: the same elements as the US ones, so each is read whole and a
+// new one of each goes out as on a US file. Builds it keeps none of.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +32,6 @@ TEST_F(CanadianRecordsTest, EachTypeReadsWholeAndCommitsAsOnAUSFile) {
       {"TimeTracking", [&] { return company_->TimeTrackings()->GetAll(); }},
       {"Charge", [&] { return company_->StatementCharges()->GetAll(); }},
       {"InventoryAdjustment", [&] { return company_->InventoryAdjustments()->GetAll(); }},
-      {"BuildAssembly", [&] { return company_->AssemblyBuilds()->GetAll(); }},
   };
   for (const auto& t : types) {
     SCOPED_TRACE(t.name);
@@ -45,11 +44,12 @@ TEST_F(CanadianRecordsTest, EachTypeReadsWholeAndCommitsAsOnAUSFile) {
   company_->TimeTrackings()->Add(1, 15, "Ed Worker", &date, "Abel", "Consulting");
   company_->StatementCharges()->Add("", "Abel", "", "Hourly");
   company_->InventoryAdjustments()->Add("Cost of Goods Sold")->Lines().Add("Widget", 2);
-  company_->AssemblyBuilds()->Add("Kit", date, "", "", 1);
   EXPECT_EQ(company_->TimeTrackings()->Commit(), 0);
   EXPECT_EQ(company_->StatementCharges()->Commit(), 0);
   EXPECT_EQ(company_->InventoryAdjustments()->Commit(), 0);
-  EXPECT_EQ(company_->AssemblyBuilds()->Commit(), 0);
+  // A build is not available in the Canadian edition: its commit fails.
+  company_->AssemblyBuilds()->Add("Kit", date, "", "", 1);
+  EXPECT_THROW(company_->AssemblyBuilds()->Commit(), platform::ComponentError);
   EXPECT_TRUE(Has(Dump("TimeTracking"), "<Duration>PT1H15M</Duration>"));
   EXPECT_TRUE(Has(Dump("Charge"), "<Desc>Hourly work</Desc>"));
 }

@@ -55,6 +55,26 @@ TEST(Soak, AnOlderQuickBooksConvergesToo) {
   EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
 }
 
+// The Canadian, UK and Australian editions, at the versions they list
+// (CA3.0, UK3.0, OZ2.0): a populate and a refresh leave every table the
+// program fetches from that edition as the company file holds it, and
+// nothing the edition keeps none of (price levels, builds, refunds, vehicles,
+// the index of transactions) is generated or taken from the other user.
+TEST(Soak, TheOtherEditionsConvergeToo) {
+  for (const char* country : {"CA", "UK", "AU"}) {
+    SCOPED_TRACE(country);
+    Options o = Short();
+    o.country = country;
+    o.scale = 20;
+    o.cycles = 1;
+    o.faultEvery = 0;
+    Result r = soak::Run(o);
+    EXPECT_TRUE(r.Held()) << Lines(r.findings);
+    EXPECT_EQ(r.cycles, 1);
+    EXPECT_EQ(r.refused, 0) << "changes the edition refused";
+  }
+}
+
 // The values the soak compares: a name left stale in a row is found, in the
 // row and the index, and so is a custom field's value; a text cut to its
 // column and a masked card number are what the writer rightly stores.
