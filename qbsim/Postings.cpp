@@ -11,20 +11,21 @@ namespace QbSim {
 namespace xml = platform::xml;
 using platform::Currency;
 
+std::string RefName(pugi::xml_node n, const char* ref) { return xml::ChildText(xml::Child(n, ref), "FullName"); }
+double Quantity(pugi::xml_node n, const char* name) {
+  auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
+  return v ? v->ToDouble() : 0;
+}
+
 namespace {
 
 Currency Amount(pugi::xml_node n, const char* name) {
   auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
   return v ? *v : Currency();
 }
-std::string RefName(pugi::xml_node n, const char* ref) { return xml::ChildText(xml::Child(n, ref), "FullName"); }
 AccountKey RefKey(pugi::xml_node n, const char* ref) {
   auto r = xml::Child(n, ref);
   return {xml::ChildText(r, "ListID"), xml::ChildText(r, "FullName")};
-}
-double Quantity(pugi::xml_node n, const char* name) {
-  auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
-  return v ? v->ToDouble() : 0;
 }
 bool EndsWith(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.substr(s.size() - t.size()) == t; }
 bool OneOf(std::string_view v, std::initializer_list<const char*> list) {

@@ -15,6 +15,11 @@
 
 namespace QbSim {
 
+// What a stored record's element says: the full name of the reference
+// `ref`, and the quantity `name` (0 where there is none).
+std::string RefName(pugi::xml_node n, const char* ref);
+double Quantity(pugi::xml_node n, const char* name);
+
 // An account as a transaction names it: its ListID where a reference gives
 // one, and its full name.
 struct AccountKey {

@@ -15,12 +15,6 @@ namespace xml = platform::xml;
 
 namespace {
 
-std::string RefName(pugi::xml_node n, const char* ref) { return xml::ChildText(xml::Child(n, ref), "FullName"); }
-double Quantity(pugi::xml_node n, const char* name) {
-  auto v = Currency::Parse(platform::Trim(xml::ChildText(n, name)));
-  return v ? v->ToDouble() : 0;
-}
-
 // "PT8H30M0S" in hours.
 double Hours(std::string_view d) {
   double h = 0, v = 0;
