@@ -27,6 +27,7 @@
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "halverd/ExecuteBkgrd.h"
+#include "halverd/LoaderState.h"
 #include "halverd/modProc.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
@@ -99,6 +100,7 @@ PavimoDB60::QuerySpec ExecuteBkgrd::BlockSpec(const Pavimo60::RecordType& row) c
   q.isTxn = row.Has(Pavimo60::kTxnRequests);
   q.hasLineItems = row.Has(Pavimo60::kLineItems);
   q.hasLinkedTxns = row.Has(Pavimo60::kLinkedTxns);
+  q.linkedTxnsFrom = platform::Currency::FromRaw(row.linkedTxnsFrom);
   // Custom fields as the collection's own query would ask them: always for
   // transactions and the whole item tables, for the other lists when the
   // run asks for them, and for a table whose collection is switched to read
@@ -294,10 +296,12 @@ void ExecuteBkgrd::LoadInChunks(const std::string& table, const std::vector<std:
 void ExecuteBkgrd::PlainTableQuery(const PavimoDB60::QuerySpec& spec, OleDate startTime) {
   auto& qb = Session();
   auto b = Pavimo60::xmlBldr::Create();
-  // Lines as the run asks for them, no linked transactions.
+  // Lines as the run asks for them, and linked transactions where the run
+  // would have the collection ask for them (a QuickBooks of qbXML 2.0 or
+  // later; the catalogue's version for the types whose links came later).
   PavimoDB60::QuerySpec whole = spec;
   whole.hasLineItems = spec.isTxn && includeLineItems_;
-  whole.hasLinkedTxns = false;
+  whole.hasLinkedTxns = spec.hasLinkedTxns && LoaderThreadState::Current().QB2003;
   PavimoDB60::WritePopulateRequest(*b, whole, PavimoDB60::PopulateRequest::Single);
   auto doc = b->NewSendRequest();
   auto rs = Pavimo60::FirstResponseElement(*doc);

@@ -56,16 +56,17 @@ TEST(Soak, AnOlderQuickBooksConvergesToo) {
 }
 
 // The Canadian, UK and Australian editions, at the versions they list
-// (CA3.0, UK3.0, OZ2.0): a populate and a refresh leave every table the
-// program fetches from that edition as the company file holds it, and
-// nothing the edition keeps none of (price levels, builds, refunds, vehicles,
-// the index of transactions) is generated or taken from the other user.
+// (CA3.0, UK3.0, OZ2.0, where tables load whole or by their IDs rather than
+// in blocks): a populate and a refresh leave every table the program fetches
+// from that edition as the company file holds it, a sales order's link to
+// its invoice among them, and nothing the edition keeps none of (price
+// levels, builds, refunds, vehicles, the index of transactions) is generated
+// or taken from the other user.
 TEST(Soak, TheOtherEditionsConvergeToo) {
   for (const char* country : {"CA", "UK", "AU"}) {
     SCOPED_TRACE(country);
     Options o = Short();
     o.country = country;
-    o.scale = 20;
     o.cycles = 1;
     o.faultEvery = 0;
     Result r = soak::Run(o);
