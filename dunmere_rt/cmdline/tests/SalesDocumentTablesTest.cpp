@@ -20,10 +20,6 @@ struct DocumentCase {
   const char* product;  // the edition that keeps the type (none: the default)
   // The link rows are the ones the invoices made from the documents give.
   bool countsLinks;
-  // On a Canadian company the two loads still differ in a credit memo's link
-  // rows (the block load writes none, the collection's load one), which is
-  // the writer's and the Canadian layout's to settle; the other rows agree.
-  bool canadianLinksDiffer;
   const char* country;
 };
 
@@ -77,9 +73,8 @@ TEST_P(SalesDocumentTablesTest, GetByDateThroughTheCollectionGivesTheRowsOfTheBl
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, std::string(c.answer) + "\tPopulated\n");
   const auto byDate = Snapshot();
-  const std::size_t compared = canadian && c.canadianLinksDiffer ? blocks.size() - 1 : blocks.size();
   const auto tables = Tables();
-  for (std::size_t i = 0; i < compared; ++i) EXPECT_EQ(byDate[i], blocks[i]) << tables[i];
+  for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(byDate[i], blocks[i]) << tables[i];
 
   // The layout of the country: the GST and PST totals, no US sales tax.
   if (canadian) {
@@ -95,12 +90,12 @@ constexpr const char* kPremier = "QuickBooks Premier 2013";
 
 INSTANTIATE_TEST_SUITE_P(
     Types, SalesDocumentTablesTest,
-    ::testing::Values(DocumentCase{"Estimate", "estimate", "Estimate", nullptr, false, false, "US"},
-                      DocumentCase{"Estimate", "estimate", "Estimate", nullptr, false, false, "CA"},
-                      DocumentCase{"CreditMemo", "creditmemo", "Creditmemo", nullptr, false, true, "US"},
-                      DocumentCase{"CreditMemo", "creditmemo", "Creditmemo", nullptr, false, true, "CA"},
-                      DocumentCase{"SalesOrder", "salesorder", "Salesorder", kPremier, true, false, "US"},
-                      DocumentCase{"SalesOrder", "salesorder", "Salesorder", kPremier, true, false, "CA"}),
+    ::testing::Values(DocumentCase{"Estimate", "estimate", "Estimate", nullptr, false, "US"},
+                      DocumentCase{"Estimate", "estimate", "Estimate", nullptr, false, "CA"},
+                      DocumentCase{"CreditMemo", "creditmemo", "Creditmemo", nullptr, false, "US"},
+                      DocumentCase{"CreditMemo", "creditmemo", "Creditmemo", nullptr, false, "CA"},
+                      DocumentCase{"SalesOrder", "salesorder", "Salesorder", kPremier, true, "US"},
+                      DocumentCase{"SalesOrder", "salesorder", "Salesorder", kPremier, true, "CA"}),
     [](const ::testing::TestParamInfo<DocumentCase>& info) {
       return std::string(info.param.name) + (std::string(info.param.country) == "CA" ? "Canadian" : "");
     });
