@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "PavimoDB60/PvDatabaseErrors.h"
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
@@ -28,6 +29,7 @@ struct DatabaseLock::Hold {
   std::shared_ptr<ado::Connection> connection;
   std::string releaseSql;  // gives the server's named lock back
   int users = 0;
+  std::unique_ptr<Pavimo60::DatabaseRun> run;
 };
 
 bool IsFileLocation(const std::string& location) {
@@ -189,26 +191,17 @@ void Release(DatabaseLock::Hold& hold) noexcept {
 std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location) {
   std::string file;
   bool isFile = FileOf(location, file);
-  std::string key;
+  // The file by its identity, whichever name reached it; the database of a
+  // server, whichever driver or provider string names it.
+  const std::string key = Pavimo60::DatabaseIdentity(location);
   FileId id{};
   bool exists = false;
   if (isFile) {
-    // The file by its identity, whichever name reached it.
     struct stat st {};
+    // No file at all: there is nothing to protect, and opening the database
+    // tells the user so in its own words.
     exists = ::stat(platform::shell::NativePath(file).c_str(), &st) == 0;
-    if (exists) {
-      id = {st.st_dev, st.st_ino};
-      key = IdKey(id);
-    } else {
-      // No file at all: there is nothing to protect, and opening the
-      // database tells the user so in its own words.
-      key = "missing:" + file;
-    }
-  } else {
-    // The database, whichever driver or provider string names it.
-    auto t = ado::ParseTarget(location);
-    key = "server:" + platform::IntToText(int(t.kind)) + "|" +
-          platform::ToLower(t.server + "|" + t.port + "|" + t.database);
+    if (exists) id = {st.st_dev, st.st_ino};
   }
   std::lock_guard<std::mutex> guard(HoldsMutex());
   auto& holds = Holds();
@@ -220,6 +213,8 @@ std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location)
       LockFile(*hold, file, id);
     else if (!isFile)
       LockServer(*hold, location);
+    // What the run learns of the database's contents lives as long as its hold.
+    hold->run = std::make_unique<Pavimo60::DatabaseRun>(location);
     it = holds.emplace(key, std::move(hold)).first;
   }
   ++it->second->users;
@@ -232,6 +227,7 @@ DatabaseLock::~DatabaseLock() {
   std::lock_guard<std::mutex> guard(HoldsMutex());
   if (--hold_->users > 0) return;
   Release(*hold_);
+  hold_->run.reset();
   Holds().erase(hold_->key);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "platform/runtime/Text.h"
@@ -55,6 +56,8 @@ void ForgetRecordsWritten(WriterState& st) {
 }
 
 std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& table) {
+  // What it writes the run no longer knows empty, from now on.
+  RunWrites(*st.conn, table);
   std::string name = TableInDatabase(st, table);
   auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(st, *st.conn, name));
   // On a server every statement is a round trip: the sync tables' columns
@@ -73,7 +76,11 @@ RowInserter& TableSet(WriterState& st, const std::string& table) {
   // The inserter sends its rows in parts when they are many; a record's old
   // detail rows must be gone before any of its new rows reach the table, so
   // the deferred deletes run first, whenever the rows go.
-  rows->SetBeforeSend([&st] { RunPendingDeletes(st); });
+  // The run hears of its rows as they go, also after the table was emptied again.
+  rows->SetBeforeSend([&st, table] {
+    RunWrites(*st.conn, table);
+    RunPendingDeletes(st);
+  });
   auto& ref = *rows;
   sets.byTable[table] = std::move(rows);
   sets.conn = st.conn.get();
@@ -109,6 +116,9 @@ void RunPendingDeletes(WriterState& st) {
   // statement texts per table, each prepared once.
   constexpr std::size_t kSizes[] = {1, 4, 16, 64, 200};
   for (auto& [table, keys] : pending) {
+    // A delete into a table the run knows holds no row of the key finds nothing.
+    if (RunKnowsEmpty(*st.conn, table)) continue;
+    std::erase_if(keys, [&](const std::string& k) { return RunKnowsNoKeyRows(*st.conn, table, k); });
     for (std::size_t i = 0; i < keys.size();) {
       const std::size_t left = keys.size() - i;
       std::size_t size = kSizes[0];

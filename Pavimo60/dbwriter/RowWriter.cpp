@@ -14,6 +14,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
@@ -498,7 +499,9 @@ void SetBoundExact(WriterState& st, RowInserter& row, ColumnBinding& c, std::str
 }
 
 void SetIdKey(WriterState& st, RowInserter& row, DetailPlan& d, const std::string& key) {
-  if (!key.empty()) SetBoundExact(st, row, d.idKey, key, d.table, Lies::Elsewhere);
+  if (key.empty()) return;
+  SetBoundExact(st, row, d.idKey, key, d.table, Lies::Elsewhere);
+  RunWritesKey(*st.conn, d.table, key);
 }
 
 void SetDate(WriterState& st, RowInserter& row, ColumnBinding& column, std::string_view text, std::string_view table) {
@@ -672,7 +675,10 @@ void WriteDetailRow(WriterState& st, pugi::xml_node agg, DetailPlan& d, const st
   if (!rs) return;
   rs->AddNew();
   SetIdKey(st, *rs, d, key);
-  if (d.dataExt) SetBoundValue(st, *rs, d.ownerType, Variant(tableName), d.table);
+  if (d.dataExt) {
+    SetBoundValue(st, *rs, d.ownerType, Variant(tableName), d.table);
+    RunWritesOwnerRow(*st.conn, tableName);
+  }
   std::string groupKey;
   for (auto e = agg.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
@@ -179,10 +180,22 @@ std::string DistinctKeys(const WriterState& st, const std::vector<std::string>& 
 // each keeps (other tables'), so that the records to come, about
 // `recordsAhead`, send no delete that would find nothing. All of them are
 // read in one statement.
-void NoteKeptKeys(WriterState& st, const std::vector<std::string>& detailTables, std::int64_t recordsAhead) {
+void NoteKeptKeys(WriterState& st, std::vector<std::string> detailTables, std::int64_t recordsAhead) {
   auto& cl = ClearingsOf(st);
   // What an earlier clearing of the tables kept is no longer all they keep.
   for (const auto& d : detailTables) cl.keptKeys.erase(d);
+  // What the run knows of a table's keys needs no reading: none in a table
+  // that holds no row, the run's own where all its rows are.
+  std::erase_if(detailTables, [&](const std::string& d) {
+    if (RunKnowsEmpty(*st.conn, d)) {
+      cl.keptKeys[d].Clear();
+      return true;
+    }
+    HashSet64 known;
+    if (!RunKnowsKeyRows(*st.conn, d, known)) return false;
+    cl.keptKeys[d] = std::move(known);
+    return true;
+  });
   // Reading the keys costs a statement, and about what a tenth of the
   // deletes they spare would a key: read only for more than a few records
   // to come, and keys not many more than they. One more key than that is
@@ -259,9 +272,12 @@ void GenDeleteTable(WriterState& st, const std::string& tableName) {
   // of this table alone is emptied whole, a shared one loses the rows keyed by
   // this table's records only.
   std::string key = KeyColumnOf(table);
+  // A table the run knows to hold no row has no names to remember, no rows
+  // of its records elsewhere and nothing to delete.
+  const bool none = RunKnowsEmpty(*st.conn, table);
   // The names its rows hold go with them: a record written again under
   // another name is a rename. Reading them tells whether it holds any row.
-  std::optional<bool> hasRows = RememberAllNames(st, table);
+  std::optional<bool> hasRows = none ? std::optional<bool>(false) : RememberAllNames(st, table);
   // A shared table is cleared of the rows keyed by the table's records: a
   // table without any (a first populate's) has none there, and the clearing
   // would scan the whole shared table for nothing, once for each table
@@ -282,10 +298,12 @@ void GenDeleteTable(WriterState& st, const std::string& tableName) {
     if (d == "dataextdetail") {
       // Custom-field rows belong to their owner type: those of records
       // QuickBooks deleted go too, though the table no longer holds them.
-      ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d) + " WHERE OwnerType = ?" +
-                      (keyedRows() ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(st, table) + ")"
+      const bool keyed = keyedRows();
+      if (keyed || !RunKnowsNoOwnerRows(*st.conn, table))
+        ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d) + " WHERE OwnerType = ?" +
+                            (keyed ? " OR IDKEY IN (SELECT " + key + " FROM " + QuoteTable(st, table) + ")"
                                    : std::string()),
-                  {Variant(table)});
+                    {Variant(table)});
       kept.push_back(d);
     } else if (IsSharedDetail(d)) {
       if (keyedRows())
@@ -293,13 +311,15 @@ void GenDeleteTable(WriterState& st, const std::string& tableName) {
                     QuoteTable(st, table) + ")");
       if (!key.empty()) kept.push_back(d);
     } else {
-      ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d));
+      if (!RunKnowsEmpty(*st.conn, d)) ExecInOrder(st, "DELETE FROM " + QuoteTable(st, d));
+      RunEmptied(*st.conn, d);
       cl.emptied.insert(d);
       cl.keptKeys[d].Clear();  // it keeps no rows
     }
   }
-  NoteKeptKeys(st, kept, Call(st).recordsAhead);
-  ExecInOrder(st, "DELETE FROM " + QuoteTable(st, table));
+  NoteKeptKeys(st, std::move(kept), Call(st).recordsAhead);
+  if (!none) ExecInOrder(st, "DELETE FROM " + QuoteTable(st, table));
+  RunEmptied(*st.conn, table);
 }
 
 bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string table, OleDate lastUpdate) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/session/Invariant.h"
@@ -246,7 +247,9 @@ void WriteHistoryRow(WriterState& st, Connection& conn, const std::string& table
     ado::RowInserter row(conn.shared_from_this(), "history", ColumnsOf(st, conn, "history"));
     const int name = row.Find("TableName"), date = row.Find("ModifiedDate"), file = row.Find("QBWFile");
     if (name >= 0 && date >= 0 && file >= 0) {
-      conn.ExecuteInOrder("DELETE FROM " + QuoteTable(st, "history") + " WHERE TableName = ?", {Variant(table)});
+      if (!RunKnowsNoHistoryRow(conn, table))
+        conn.ExecuteInOrder("DELETE FROM " + QuoteTable(st, "history") + " WHERE TableName = ?", {Variant(table)});
+      RunWritesHistoryRow(conn, table);
       row.AddNew();
       row.SetValue(name, Variant(table));
       row.SetValue(date, Variant(modified));
@@ -255,6 +258,7 @@ void WriteHistoryRow(WriterState& st, Connection& conn, const std::string& table
       return;
     }
   }
+  RunWritesHistoryRow(conn, table);
   auto rs = Recordset::Create();
   rs->SetCursorLocation(ado::adUseClient);
   rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable(st, "history") + " WHERE TableName = ?",
@@ -705,6 +709,8 @@ void EndTableLoad(bool completed) {
   bool alive = conn && conn->State() == ado::adStateOpen;
   // A write that failed inside the load has rolled it back already.
   if (!completed || !alive || (txn && !conn->InTransaction())) {
+    // What the load emptied holds its rows again.
+    if (conn) RunRolledBack(*conn);
     if (alive) RollbackLoad(*load);
     ClearLoad(st);
     return;
@@ -721,17 +727,20 @@ void EndTableLoad(bool completed) {
     // A row the server refused in the load's last blocks fails the commit,
     // which keeps nothing of the load.
     if (txn) conn->CommitTrans();
+    RunCommitted(*conn);
     // The rows the load held for the pass wait for it now.
     EndLoadForPass(st, true);
   } catch (ComponentError& e) {
     // The record being written is long past: the server's text names the row.
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", st.lastTable, "", "", "");
+    RunRolledBack(*conn);
     RollbackLoad(*load);
     ClearLoad(st);
     st.DropConnection();
     throw;
   } catch (...) {
     // Whatever else stops the commit, the load is undone before the caller hears of it.
+    RunRolledBack(*conn);
     RollbackLoad(*load);
     ClearLoad(st);
     st.DropConnection();
@@ -759,6 +768,7 @@ void UndoFailedCall(WriterState& st, const std::string& callerTable, platform::E
                     std::string_view description) {
   // The call's deletes are rolled back: no table counts as emptied now.
   ForgetClearings(st);
+  if (st.conn) RunRolledBack(*st.conn);
   RollbackAfterFailure(st.conn.get());
   st.DropConnection();
   const CallState& call = Call(st);
@@ -804,6 +814,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     FlushDetailSets(st);
     CarryRenames(st);
     if (txn) st.conn->CommitTrans();
+    RunCommitted(*st.conn);
   } catch (ComponentError& e) {
     UndoFailedCall(st, callerTable, e.Number, e.Description);
     const CallState& call = Call(st);

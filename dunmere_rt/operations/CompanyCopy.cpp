@@ -7,6 +7,7 @@
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -113,6 +114,8 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
       h->Update();
       h->Close();
       c->CommitTrans();
+      // Written beside the writer: the run hears of it as of the writer's rows.
+      Pavimo60::NoteRunWrote(*c, "company", "company");
     } catch (...) {
       try {
         c->RollbackTrans();

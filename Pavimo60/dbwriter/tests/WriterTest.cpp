@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/dbwriter/tests/WriterFixture.h"
 
 namespace Pavimo60 {
@@ -412,6 +413,27 @@ TEST_F(WriterTest, AnyExceptionAPartWayCallMeetsRollsItBackAndReachesTheCaller) 
     EXPECT_FALSE(own->InTransaction());
     EXPECT_EQ(Count(*own, "customer"), 3);
   }
+}
+
+// Inside a run, a call that emptied its tables and then failed gives them
+// their rows back: the run counts them as holding rows again, and the next
+// call's overwrite empties them once more instead of writing beside them.
+TEST_F(WriterTest, InsideARunTheTablesAFailedCallEmptiedAreEmptiedAgainByTheNext) {
+  Write(kInvoices, "Invoice");
+  DatabaseRun run(path_);
+  // Stopped by its progress receiver at the first record: the tables are
+  // emptied, no row is written yet.
+  Response r(kInvoices);
+  OleDate when(45001.5);
+  WriterCall call;
+  call.connection = Db();
+  call.mode = voDatabaseModeOverwrite;
+  call.progress = [](std::int32_t, std::int32_t, bool&) { throw std::runtime_error("stopped"); };
+  EXPECT_THROW(modAccess::Write(r.First(), "Invoice", when, call), std::runtime_error);
+  Write(kInvoices, "Invoice", OleDate(45002.5));
+  auto db = Db();
+  EXPECT_EQ(Count(*db, "invoice"), 2);
+  EXPECT_EQ(Count(*db, "invoicelinedetail"), 4);
 }
 
 // A row the database refuses fails the call, and the call leaves nothing:

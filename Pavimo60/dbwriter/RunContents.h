@@ -1,0 +1,82 @@
+#pragma once
+// What a run (a populate or a refresh, from the hold it takes on its
+// database until it gives the hold back) knows of the database's contents:
+// which tables were empty when it began, and what it wrote into them since.
+// A table empty at the run's start and not written since holds no row, so a
+// delete into it, or a read of what it keeps, finds nothing: the writer
+// sends neither. The history table and the custom-field rows, empty at the
+// start, hold only the history rows and the owners' rows the run wrote.
+//
+// The run's hold makes it and ends it (PavimoDB60::DatabaseLock); the
+// writers of every thread of the run (the main program's and the loader's,
+// each on connections of its own) share it through the database's identity.
+// Outside a run nothing is known and every statement goes as before. A
+// transaction rolled back gives the tables it emptied their rows again; what
+// it wrote the run still counts as written.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::ado {
+class Connection;
+}
+
+namespace Pavimo60 {
+
+// The identity of the database a location names (an Access-kind file path
+// or a connection string): one for every name that reaches the same file,
+// one for every string naming the same database of a server.
+std::string DatabaseIdentity(const std::string& location);
+
+class DatabaseRun {
+ public:
+  // The run on the database at `location` begins; it ends with the object.
+  explicit DatabaseRun(const std::string& location);
+  ~DatabaseRun();
+  DatabaseRun(const DatabaseRun&) = delete;
+  DatabaseRun& operator=(const DatabaseRun&) = delete;
+
+  struct Contents;
+
+ private:
+  std::string identity_;
+  std::shared_ptr<Contents> contents_;
+};
+
+// Rows written during a run outside the writer (the company record's copy):
+// into `table`, and a history row named `historyRow` when it is not empty.
+void NoteRunWrote(platform::ado::Connection& conn, std::string_view table, std::string_view historyRow = {});
+
+namespace modAccess::detail {
+
+class HashSet64;
+
+// What the writer asks and tells of the run on its connection's database;
+// every question answers false outside a run.
+// The table holds no row.
+bool RunKnowsEmpty(platform::ado::Connection& conn, std::string_view table);
+// The history holds no row of the table name.
+bool RunKnowsNoHistoryRow(platform::ado::Connection& conn, std::string_view name);
+// The custom-field rows hold none of the owner type.
+bool RunKnowsNoOwnerRows(platform::ado::Connection& conn, std::string_view ownerType);
+// The (detail) table holds no row keyed by the record key.
+bool RunKnowsNoKeyRows(platform::ado::Connection& conn, std::string_view table, std::string_view key);
+// The record keys (FoldedKeyHash) of every row of the table, when the run
+// knows them all (its keyed rows are all the run's own); false otherwise.
+bool RunKnowsKeyRows(platform::ado::Connection& conn, std::string_view table, HashSet64& keys);
+// Rows go into the table; a history row of the name; a custom-field row of
+// the owner type; a row of the (detail) table keyed by the record key.
+void RunWrites(platform::ado::Connection& conn, std::string_view table);
+void RunWritesHistoryRow(platform::ado::Connection& conn, std::string_view name);
+void RunWritesOwnerRow(platform::ado::Connection& conn, std::string_view ownerType);
+void RunWritesKey(platform::ado::Connection& conn, std::string_view table, std::string_view key);
+// The table was emptied whole.
+void RunEmptied(platform::ado::Connection& conn, std::string_view table);
+// The connection's transaction was committed; rolled back or lost with the
+// connection (what it emptied holds its rows again).
+void RunCommitted(platform::ado::Connection& conn);
+void RunRolledBack(platform::ado::Connection& conn);
+
+}  // namespace modAccess::detail
+
+}  // namespace Pavimo60
