@@ -4,20 +4,27 @@
 // the file runs in WAL mode with a busy timeout longer than the longest block,
 // and writers begin their transactions with BEGIN IMMEDIATE (a deferred
 // transaction that read first fails at once with SQLITE_BUSY_SNAPSHOT,
-// whatever the timeout). No callback is installed, so no exception can cross
-// SQLite's C frames.
+// whatever the timeout). The wait for a lock is the backend's own busy
+// handler, so that a wait for another program is told and can be given up
+// (LockWait.h); it is noexcept, and nothing else is called back from SQLite's
+// C frames.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "platform/ado/Backend.h"
+#include "platform/ado/LockWait.h"
 #include "platform/runtime/Text.h"
+#include "platform/threads/CallProgress.h"
 
 namespace platform::ado {
 
@@ -103,6 +110,33 @@ const bool kMemoryCountOff = [] {
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return true;
 }();
+
+// ---- waits for a lock ----
+
+std::mutex gReceiverMutex;
+std::shared_ptr<const LockWaitReceiver> gReceiver;
+
+std::shared_ptr<const LockWaitReceiver> CurrentReceiver() {
+  std::lock_guard<std::mutex> lock(gReceiverMutex);
+  return gReceiver;
+}
+
+// How many connections of this process are in a write transaction on each
+// file: a lock none of them holds is another program's.
+std::shared_ptr<std::atomic<int>> WritersOf(const std::string& file) {
+  static std::mutex mu;
+  static std::map<std::string, std::weak_ptr<std::atomic<int>>> files;
+  std::lock_guard<std::mutex> lock(mu);
+  for (auto it = files.begin(); it != files.end();) it = it->second.expired() ? files.erase(it) : std::next(it);
+  auto& slot = files[file];
+  auto writers = slot.lock();
+  if (!writers) slot = writers = std::make_shared<std::atomic<int>>(0);
+  return writers;
+}
+
+// A wait shorter than this is not told: another program's short write (or a
+// checkpoint) passes before anyone could read the notice.
+constexpr std::chrono::milliseconds kUntoldWait{200};
 
 struct Stmt {
   sqlite3_stmt* st = nullptr;
@@ -273,9 +307,13 @@ class SqliteBackend : public Backend {
       Raise(err::kUnspecified, kSource, "Cannot open database file '" + path + "': " + msg);
     }
     sqlite3_extended_result_codes(db_, 1);
+    const char* file = sqlite3_db_filename(db_, "main");
+    file_ = file && *file ? file : path;
+    writers_ = WritersOf(file_);
     SetTimeout(timeoutSeconds);
     // Reading the schema tells a database from any other file.
     rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    EndWait();
     if (rc != SQLITE_OK) {
       std::string msg = sqlite3_errmsg(db_) + SystemReason(db_, rc);
       sqlite3_close_v2(db_);
@@ -302,16 +340,18 @@ class SqliteBackend : public Backend {
     prepared_.clear();
     kept_.clear();
     if (db_) sqlite3_close_v2(db_);
+    CountAsWriter(false);
   }
 
   void SetTimeout(int seconds) override {
     // Longer than any block of the writer: a waiting reader or loader gets its turn.
-    int ms = seconds <= 0 ? 600000 : std::max(seconds, 60) * 1000;
-    sqlite3_busy_timeout(db_, ms);
+    bound_ = std::chrono::milliseconds(seconds <= 0 ? 600000 : std::max(seconds, 60) * 1000);
+    sqlite3_busy_handler(db_, &SqliteBackend::OnBusy, this);
   }
 
   long Run(std::string_view sql, const std::vector<Variant>& params, ResultData* out) override {
     if (!out && IsRowChange(sql)) return RunKept(sql, params);
+    Settled settled{*this};
     std::string text = AccessSqlToSqlite(sql);
     Stmt s;
     const char* tail = nullptr;
@@ -391,6 +431,7 @@ class SqliteBackend : public Backend {
         BindValue(st, int(k) + 1, row.Value(k), scratch, dates);
     }
     int rc = sqlite3_step(st);
+    if (waitTold_) EndWait();
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
       sqlite3_reset(st);
       RaiseSqlite(db_, rc);
@@ -409,6 +450,7 @@ class SqliteBackend : public Backend {
   }
   void Commit() override { Simple("COMMIT"); }
   void Rollback() override {
+    Settled settled{*this};  // a failed statement may have ended the transaction already
     if (!sqlite3_get_autocommit(db_)) Simple("ROLLBACK");
   }
 
@@ -442,6 +484,7 @@ class SqliteBackend : public Backend {
   }
 
   long RunKept(std::string_view sql, const std::vector<Variant>& params) {
+    Settled settled{*this};
     auto it = kept_.find(sql);
     if (it == kept_.end()) {
       std::string text = AccessSqlToSqlite(sql);
@@ -494,12 +537,88 @@ class SqliteBackend : public Backend {
   }
 
   void Simple(const char* sql) {
+    Settled settled{*this};
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
   }
 
+  // SQLite's busy handler: true (1) to wait on, 0 to let the statement fail
+  // with SQLITE_BUSY, which then raises the connection's own error. `count`
+  // is how many times it was called in this wait.
+  static int OnBusy(void* self, int count) noexcept { return static_cast<SqliteBackend*>(self)->Busy(count); }
+
+  int Busy(int count) noexcept {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (count == 0) {
+      waitStart_ = now;
+      receiverFailed_ = false;
+    }
+    const auto waited = duration_cast<milliseconds>(now - waitStart_);
+    if (waited >= bound_ || platform::CallCancelled()) return 0;
+    if (waited >= kUntoldWait && !receiverFailed_ && writers_->load() - (countedAsWriter_ ? 1 : 0) <= 0 &&
+        TellWait(LockWait::Phase::Waiting, waited))
+      return 0;
+    // SQLite's own steps: a lock of the program's own connections, the usual
+    // case, is met again within milliseconds; past them, a tenth of a second,
+    // so that a cancel ends the wait at once.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int delay = count < int(std::size(kDelays)) ? kDelays[count] : 100;
+    sqlite3_sleep(int(std::min<long long>(delay, (bound_ - waited).count())));
+    return 1;
+  }
+
+  // Calls the receiver; true when it gave the wait up.
+  bool TellWait(LockWait::Phase phase, std::chrono::milliseconds waited) noexcept {
+    try {
+      auto receiver = CurrentReceiver();
+      if (!receiver || !*receiver) return false;
+      LockWait w;
+      w.phase = phase;
+      w.first = phase == LockWait::Phase::Waiting && !waitTold_;
+      w.file = file_;
+      w.boundSeconds = int(bound_.count() / 1000);
+      w.waited = waited;
+      waitTold_ = phase == LockWait::Phase::Waiting;
+      return (*receiver)(w);
+    } catch (...) {
+      // A receiver that fails is not asked again in this wait; the wait goes on.
+      receiverFailed_ = true;
+      return false;
+    }
+  }
+
+  // A told wait ended: the statement went on or failed.
+  void EndWait() noexcept {
+    if (!waitTold_) return;
+    waitTold_ = false;
+    TellWait(LockWait::Phase::Ended, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - waitStart_));
+  }
+
+  void CountAsWriter(bool writing) noexcept {
+    if (writing == countedAsWriter_ || !writers_) return;
+    countedAsWriter_ = writing;
+    writers_->fetch_add(writing ? 1 : -1);
+  }
+
+  // After a statement: its told wait ends, and the connection counts among
+  // the file's writers while it is in a write transaction.
+  struct Settled {
+    SqliteBackend& b;
+    ~Settled() {
+      b.EndWait();
+      b.CountAsWriter(b.db_ && sqlite3_txn_state(b.db_, nullptr) == SQLITE_TXN_WRITE);
+    }
+  };
+
   std::string path_;
+  std::string file_;
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds bound_{600000};
+  std::chrono::steady_clock::time_point waitStart_{};
+  bool waitTold_ = false, receiverFailed_ = false, countedAsWriter_ = false;
+  std::shared_ptr<std::atomic<int>> writers_;
   bool walChecked_ = false;
   std::map<std::string, std::unique_ptr<SqlitePrepared>, std::less<>> prepared_;
   static constexpr std::size_t kKeptStatements = 64;
@@ -507,6 +626,13 @@ class SqliteBackend : public Backend {
 };
 
 }  // namespace
+
+LockWaitReceiver SetLockWaitReceiver(LockWaitReceiver receiver) {
+  auto next = receiver ? std::make_shared<const LockWaitReceiver>(std::move(receiver)) : nullptr;
+  std::lock_guard<std::mutex> lock(gReceiverMutex);
+  std::swap(gReceiver, next);
+  return next ? *next : LockWaitReceiver{};
+}
 
 std::unique_ptr<Backend> OpenSqliteBackend(const std::string& path, bool create, int timeoutSeconds) {
   return std::make_unique<SqliteBackend>(path, create, timeoutSeconds);

@@ -1,0 +1,56 @@
+#pragma once
+// A statement on an Access-kind file that meets a lock another program holds
+// waits for it, up to its connection's bound (the command timeout, at least
+// 60 s; 600 s for none), as it always did. What this adds: the wait is told
+// while it lasts, and it can be given up.
+//
+// While such a wait lasts, the process's wait receiver is called on the
+// waiting thread about ten times a second (phase Waiting; `first` on the
+// first call of the wait), and once more when the statement goes on or fails
+// (phase Ended). It answers true to give up: the statement then fails at
+// once as a wait that reached its bound does (0x80040E31, "held by another
+// program"). A wait also ends within a tenth of a second when the launcher's
+// call running on the thread is cancelled (CallCancelled), so a loader or
+// writer its creator cancelled stops waiting without any receiver.
+//
+// Only a lock no connection of this process holds is told: one held by the
+// program's own connections to the file (a loader's block beside the
+// program's statement) is waited out silently, though it too ends on a
+// cancel.
+//
+// The receiver runs inside the database engine's call: it must not use the
+// connection that waits, and what it throws is dropped (it is then not called
+// again in that wait). It may let the window system run.
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace platform::ado {
+
+struct LockWait {
+  enum class Phase { Waiting, Ended };
+  Phase phase = Phase::Waiting;
+  bool first = false;
+  std::string file;  // the database file, as the engine names it
+  int boundSeconds = 0;
+  std::chrono::milliseconds waited{0};
+};
+
+using LockWaitReceiver = std::function<bool(const LockWait&)>;
+
+// Installs the process's receiver (empty: none); returns the one it replaced.
+LockWaitReceiver SetLockWaitReceiver(LockWaitReceiver receiver);
+
+// A receiver for a scope: the one before comes back at its end.
+class ScopedLockWaitReceiver {
+ public:
+  explicit ScopedLockWaitReceiver(LockWaitReceiver receiver) : before_(SetLockWaitReceiver(std::move(receiver))) {}
+  ~ScopedLockWaitReceiver() { SetLockWaitReceiver(std::move(before_)); }
+  ScopedLockWaitReceiver(const ScopedLockWaitReceiver&) = delete;
+  ScopedLockWaitReceiver& operator=(const ScopedLockWaitReceiver&) = delete;
+
+ private:
+  LockWaitReceiver before_;
+};
+
+}  // namespace platform::ado
