@@ -19,14 +19,6 @@
 namespace Corvalt {
 
 namespace {
-std::string Two(int v) { return platform::ZeroPadded(v, 2); }
-
-std::string TimeStamp() {
-  auto p = platform::Clock::NowDate().Parts();
-  return platform::IntToText(p.year) + "-" + Two(p.month) + "-" + Two(p.day) + " " + Two(p.hour) + ":" +
-         Two(p.minute) + ":" + Two(p.second);
-}
-
 }  // namespace
 
 std::string CleanLogName(std::string_view name) {
@@ -75,8 +67,8 @@ void CvLog::LogEntry(cvLogEntryType Priority, std::int32_t StatusCode, const std
                      const std::string& Source) {
   if (path_.empty()) return;
   try {
-    std::string line = TimeStamp() + "\t" + platform::IntToText(Priority) + "\t" + platform::IntToText(StatusCode) +
-                       "\t" + platform::ado::MaskPasswords(Source) + "\t" +
+    std::string line = platform::Clock::NowDate().ToIsoDateTime(' ') + "\t" + platform::IntToText(Priority) + "\t" +
+                       platform::IntToText(StatusCode) + "\t" + platform::ado::MaskPasswords(Source) + "\t" +
                        ReplaceLineBreaks(platform::ado::MaskPasswords(Description)) + "\r\n";
     auto native = platform::shell::NativePath(path_);
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

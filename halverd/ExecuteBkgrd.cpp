@@ -40,15 +40,6 @@ namespace {
 constexpr int kMajor = 6, kMinor = 0, kRevision = 22;
 constexpr const char* kAppName = "Dunmere Real Time";
 
-std::string Two(int v) { return platform::ZeroPadded(v, 2); }
-
-// "mm-dd-yyyy HH-MM-SS" of the current local time.
-std::string LogStamp() {
-  auto p = platform::Clock::NowDate().Parts();
-  return Two(p.month) + "-" + Two(p.day) + "-" + IntToText(p.year) + " " + Two(p.hour) + "-" + Two(p.minute) +
-         "-" + Two(p.second);
-}
-
 ComponentError AsComponentError(const std::exception& e) {
   if (auto c = dynamic_cast<const ComponentError*>(&e)) return *c;
   return ComponentError(platform::kComponentErrorBase, "Halverd", e.what());
@@ -297,7 +288,7 @@ void ExecuteBkgrd::ShowTableEnd() {
 void ExecuteBkgrd::WriteLog(std::string_view text) {
   if (logPath_.empty())
     platform::Raise(platform::vb::kPathFileAccessError, "Halverd", "The loader has no log file (LogPath is empty).");
-  std::string line = LogStamp() + " " + platform::ado::MaskPasswords(text) + "\r\n";
+  std::string line = platform::Clock::NowDate().ToTraceStamp() + " " + platform::ado::MaskPasswords(text) + "\r\n";
   int e = 0;
   if (log_.Append(platform::shell::NativePath(logPath_).string(), line, &e) >= 0 || logFailureTold_) return;
   logFailureTold_ = true;

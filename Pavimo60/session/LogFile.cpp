@@ -40,19 +40,6 @@ class FolderLock {
   int fd_ = -1;
 };
 
-std::string Two(int v) {
-  std::string s = platform::IntToText(v);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-std::string TimeStamp() {
-  platform::DateParts p = platform::Clock::NowDate().Parts();
-  std::string year = platform::IntToText(p.year);
-  while (year.size() < 4) year.insert(year.begin(), '0');
-  return year + "-" + Two(p.month) + "-" + Two(p.day) + " " + Two(p.hour) + ":" + Two(p.minute) +
-         ":" + Two(p.second);
-}
-
 platform::ErrNum FileError(int e) {
   switch (e) {
     case ENOENT: case ENOTDIR: case ENAMETOOLONG: return platform::vb::kPathNotFound;
@@ -109,7 +96,7 @@ platform::Variant LogFile::Clear() {
 
 void LogFile::LogEntry(std::int32_t StatusCode, std::string_view Description) {
   if (logPath_.empty()) return;
-  std::string line = TimeStamp();
+  std::string line = platform::Clock::NowDate().ToIsoDateTime(' ');
   line += '\t';
   line += platform::IntToText(StatusCode);
   line += '\t';

@@ -84,7 +84,7 @@ std::string MainOperations::TracePath() const {
 
 void MainOperations::WriteTrace(const std::string& text) {
   // The trace names the server, the database and the user: owner-only, as every log.
-  trace_.Append(TracePath(), TraceStamp(platform::Clock::NowDate()) + " " + text + "\r\n");
+  trace_.Append(TracePath(), platform::Clock::NowDate().ToTraceStamp() + " " + text + "\r\n");
 }
 
 // The form the grid shows for a table's stored last update (its date as text),

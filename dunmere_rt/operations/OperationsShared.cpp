@@ -41,14 +41,6 @@ bool IsItemTable(const std::string& name) {
   return u.rfind("ITEM", 0) == 0 && u != "ITEMRECEIPT" && u != "ITEMSITES";
 }
 
-std::string Two(int v) { return platform::ZeroPadded(v, 2); }
-
-std::string TraceStamp(platform::OleDate d) {
-  auto p = d.Parts();
-  return Two(p.month) + "-" + Two(p.day) + "-" + platform::IntToText(p.year) + " " + Two(p.hour) + "-" +
-         Two(p.minute) + "-" + Two(p.second);
-}
-
 std::shared_ptr<platform::ado::Connection> OpenConnection(const std::string& connectionString) {
   auto c = dbaccess::NewConnection(connectionString);
   dbaccess::EnsureOpen(c);

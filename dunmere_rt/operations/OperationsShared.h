@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "Pavimo60/enums/EnumTypes.h"
-#include "platform/runtime/OleDate.h"
 
 namespace platform::ado {
 class Connection;
@@ -30,8 +29,6 @@ inline constexpr auto kLoaderSilence = std::chrono::minutes(30);
 constexpr std::int32_t E(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
 bool IsItemTable(const std::string& name);
-// "mm-dd-yyyy Hh-mm-Ss" of the trace file.
-std::string TraceStamp(platform::OleDate d);
 std::shared_ptr<platform::ado::Connection> OpenConnection(const std::string& connectionString);
 void SetText(platform::ado::Recordset& rs, const std::string& column, const std::string& value);
 void SetAddress(platform::ado::Recordset& rs, const std::string& prefix, const std::shared_ptr<Pavimo60::Address>& a);

@@ -105,9 +105,15 @@ std::string OleDate::ToIsoDate() const {
   return Four(p.year) + "-" + Two(p.month) + "-" + Two(p.day);
 }
 
-std::string OleDate::ToIsoDateTime() const {
+std::string OleDate::ToIsoDateTime(char beforeTime) const {
   DateParts p = Parts();
-  return ToIsoDate() + "T" + Two(p.hour) + ":" + Two(p.minute) + ":" + Two(p.second);
+  return ToIsoDate() + beforeTime + Two(p.hour) + ":" + Two(p.minute) + ":" + Two(p.second);
+}
+
+std::string OleDate::ToTraceStamp() const {
+  DateParts p = Parts();
+  return Two(p.month) + "-" + Two(p.day) + "-" + Four(p.year) + " " + Two(p.hour) + "-" + Two(p.minute) + "-" +
+         Two(p.second);
 }
 
 std::optional<OleDate> OleDate::ParseIso(std::string_view t) {

@@ -36,9 +36,12 @@ class OleDate {
   OleDate AddSeconds(double s) const;
   // Whole seconds from this date to another (other - this).
   std::int64_t SecondsUntil(OleDate other) const;
-  // "yyyy-mm-dd" and "yyyy-mm-ddThh:mm:ss".
+  // "yyyy-mm-dd" and "yyyy-mm-ddThh:mm:ss" (a log line's stamp has a blank
+  // for the T).
   std::string ToIsoDate() const;
-  std::string ToIsoDateTime() const;
+  std::string ToIsoDateTime(char beforeTime = 'T') const;
+  // "mm-dd-yyyy hh-mm-ss": the stamp of a trace line.
+  std::string ToTraceStamp() const;
   // Reads "yyyy-mm-dd" or "yyyy-mm-ddThh:mm:ss" (anything after the seconds is ignored).
   static std::optional<OleDate> ParseIso(std::string_view text);
   // Reads a time of day "h:mm" or "h:mm:ss" (blanks around the parts allowed)

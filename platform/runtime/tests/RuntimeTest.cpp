@@ -163,6 +163,8 @@ TEST(OleDate, CivilRoundTripAndParts) {
   EXPECT_EQ(OleDate::FromParts(2000, 1, 1).Value(), 36526);
   auto d = OleDate::FromParts(2009, 3, 5, 14, 7, 9);
   EXPECT_EQ(d.ToIsoDateTime(), "2009-03-05T14:07:09");
+  EXPECT_EQ(d.ToIsoDateTime(' '), "2009-03-05 14:07:09");
+  EXPECT_EQ(d.ToTraceStamp(), "03-05-2009 14-07-09");
   EXPECT_EQ(d.ToIsoDate(), "2009-03-05");
   EXPECT_EQ(OleDate(-1.25).ToIsoDateTime(), "1899-12-29T06:00:00");
   EXPECT_EQ(OleDate::ParseIso("2009-03-05T14:07:09-08:00")->ToIsoDateTime(), "2009-03-05T14:07:09");
