@@ -202,10 +202,30 @@ namespace {
 
 // What the program rightly leaves unfetched from the company's QuickBooks,
 // by its edition and the version text it takes: record tables, whose records
-// give no row anywhere, and a record table's rows of one detail table.
+// give no row anywhere; tables left out alone (an index or a detail table
+// whose keys are other tables' records); and a record table's rows of one
+// detail table.
 struct Unfetched {
   std::set<std::string> tables;
+  std::set<std::string> alone;
   std::set<std::pair<std::string, std::string>> details;  // (record table, detail table)
+};
+
+// The record tables whose query came with a later qbXML version than the
+// first: a QuickBooks that stops before it cannot be asked for them, and the
+// program passes over them there, although its company file keeps such
+// records (payments, deposits and stock adjustments, price levels, builds).
+struct FetchedFrom {
+  const char* table;
+  double version;
+};
+constexpr FetchedFrom kFetchedFrom[] = {
+    {"receivepayment", 2.0}, {"deposit", 2.0}, {"billpaymentcheck", 2.0}, {"billpaymentcreditcard", 2.0},
+    {"charge", 2.0}, {"dataextdef", 2.0}, {"inventoryadjustment", 2.0},
+    {"itemreceipt", 3.0}, {"template", 3.0}, {"payrollitemnonwage", 3.0}, {"salestaxpaymentcheck", 3.0},
+    {"pricelevel", 4.0},
+    {"arrefundcreditcard", 5.0}, {"buildassembly", 5.0},
+    {"billingrate", 6.0}, {"vehicle", 6.0}, {"vehiclemileage", 6.0},
 };
 
 Unfetched UnfetchedFrom(const Edition& e) {
@@ -213,22 +233,26 @@ Unfetched UnfetchedFrom(const Edition& e) {
   // The index of transactions is the transaction query's, which an edition
   // whose layouts hold none does not answer (those outside the US): their
   // databases have no such table.
-  if (!QbSim::EditionKeeps(e.country, "Transaction")) out.tables.insert("transaction");
+  if (!QbSim::EditionKeeps(e.country, "Transaction")) out.alone.insert("transaction");
   if (e.version.empty()) return out;
   const std::string region = platform::ToUpper(e.version.substr(0, 2));
   std::string_view number = e.version;
   while (!number.empty() && platform::IsAsciiAlpha(number.front())) number.remove_prefix(1);
   const double version = platform::ParseDouble(number).value_or(0);
+  for (const auto& f : kFetchedFrom)
+    if (version < f.version) out.tables.insert(f.table);
   // The main program counts a UK or Australian QuickBooks as one of qbXML
-  // 2.0 whatever it lists, and any other below 3.0 as what it is: it passes
-  // over item receipts and templates there.
-  if (region == "UK" || region == "OZ" || region == "AU" || version < 3.0)
-    out.tables.insert({"itemreceipt", "template"});
-  if (version < 3.0) {
-    // Non-wage payroll items need qbXML 3.0, and so does asking for a
-    // purchase order's linked transactions.
-    out.tables.insert("payrollitemnonwage");
-    out.details.insert({"purchaseorder", "linkedtxndetail"});
+  // 2.0 whatever it lists: it passes over item receipts and templates there.
+  if (region == "UK" || region == "OZ" || region == "AU") out.tables.insert({"itemreceipt", "template"});
+  // The transaction query came with 4.0.
+  if (version < 4.0) out.alone.insert("transaction");
+  // Asking for a purchase order's linked transactions needs qbXML 3.0.
+  if (version < 3.0) out.details.insert({"purchaseorder", "linkedtxndetail"});
+  if (version < 2.0) {
+    // Custom fields came with 2.0. A populate asks for no record's links
+    // before it, a refresh of the same records for their links: which rows
+    // the table holds depends on what was fetched again since.
+    out.alone.insert({"dataextdetail", "linkedtxndetail"});
   }
   return out;
 }
@@ -246,8 +270,7 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
       for (const auto& [k, n] : it->second.byKey) into.insert(k);
   };
   std::set<std::string> unfetchedKeys;
-  for (const auto& t : unfetched.tables)
-    if (t != "transaction") keysOf(t, unfetchedKeys);
+  for (const auto& t : unfetched.tables) keysOf(t, unfetchedKeys);
   std::map<std::string, std::set<std::string>> unaskedKeys;  // by detail table
   for (const auto& [records, detail] : unfetched.details) keysOf(records, unaskedKeys[detail]);
   // Of a partial load, the keys of the records it loaded.
@@ -260,7 +283,7 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
   for (const auto& t : db.TableNames()) present.emplace(platform::ToLower(t), t);
   auto dbTable = [&](const std::string& lower) { return present.at(lower); };
   for (const auto& [table, whole] : expected) {
-    if (o.skip.count(table) || unfetched.tables.count(table)) continue;
+    if (o.skip.count(table) || unfetched.tables.count(table) || unfetched.alone.count(table)) continue;
     const bool detail = whole.keyColumn == "IDKEY";
     if (!o.loaded.empty() && !o.loaded.count(table) && !detail) continue;
     TableCount want = whole;
@@ -511,8 +534,12 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
   std::vector<std::string> out;
   std::map<std::string, std::string> present;
   for (const auto& t : db.TableNames()) present.emplace(platform::ToLower(t), t);
+  // Where the program takes no custom fields, it gives their columns no value.
+  const Unfetched unfetched = UnfetchedFrom(o.edition);
+  const bool customFields = !unfetched.tables.count("dataextdef");
   for (const auto& [table, rows] : expected.tables) {
     if (o.skip.count(table) || o.empty.count(table) || !present.count(table)) continue;
+    if (unfetched.tables.count(table) || unfetched.alone.count(table)) continue;
     if (!o.loaded.empty() && !o.loaded.count(table)) continue;
     auto rs = platform::ado::Recordset::Create();
     rs->Open("SELECT * FROM " + db.QuoteIdentifier(present.at(table)), db.shared_from_this());
@@ -556,7 +583,7 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
       if (h == have.end()) continue;
       for (const auto& [col, text, limit] : want.values) {
         auto c = at.find(platform::ToLower(col));
-        if (c == at.end()) continue;
+        if (c == at.end() || (!customFields && col.starts_with("CustomField"))) continue;
         auto d = Differs(text, limit, h->second[std::size_t(c->second)], infos[std::size_t(c->second)], col);
         if (!d) continue;
         if (wrong++ < o.keysNamed)

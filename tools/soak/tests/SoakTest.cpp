@@ -40,19 +40,22 @@ TEST(Soak, RandomChangesBetweenRefreshesLeaveEveryTableAsTheCompanyFile) {
   EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
 }
 
-// The same on QuickBooks 2004 (qbXML 3.0): no element asked for by name, no
-// iterator, deletions asked for; the tables of the later types it cannot give
-// are left out of the comparison (the generated company holds them).
+// The same on US QuickBooks that stop at qbXML 3.0, 2.0 and 1.0: no element
+// asked for by name, no iterator, deletions asked for from 2.0; the records
+// whose queries came later (price levels and builds; below 2.0 payments,
+// deposits and custom fields) stay in the company file, and every table the
+// program fetches there is as the company file holds it.
 TEST(Soak, AnOlderQuickBooksConvergesToo) {
-  Options o = Short();
-  o.versions = {"1.0", "1.1", "2.0", "2.1", "3.0"};
-  o.skip = {"arrefundcreditcard", "refundappliedtotxndetail", "transaction", "billingrate",
-            "billingrateperitemdetail", "buildassembly", "componentitemlinedetail", "pricelevel",
-            "pricelevelperitemdetail", "vehicle", "vehiclemileage",
-            "linkedtxndetail"};  // a credit memo's link to a refund
-  Result r = soak::Run(o);
-  EXPECT_TRUE(r.Held()) << Lines(r.findings);
-  EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
+  const std::vector<std::vector<std::string>> versions = {
+      {"1.0", "1.1", "2.0", "2.1", "3.0"}, {"1.0", "1.1", "2.0"}, {"1.0"}};
+  for (const auto& v : versions) {
+    SCOPED_TRACE(v.back());
+    Options o = Short();
+    o.versions = v;
+    Result r = soak::Run(o);
+    EXPECT_TRUE(r.Held()) << Lines(r.findings);
+    EXPECT_GE(r.changes, 30) << "changes the books took, of 40";
+  }
 }
 
 // The Canadian, UK and Australian editions, at the versions they list
