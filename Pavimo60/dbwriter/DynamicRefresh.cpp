@@ -176,6 +176,13 @@ bool HasCustomFields() {
   return SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(20000);
 }
 
+// Whether the session may ask for the type's linked transactions: a
+// QuickBooks before the catalogue's version refuses the whole request that
+// names them (purchase orders' links came with 3.0).
+bool LinksAskable(const RecordType& type) {
+  return SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(type.linkedTxnsFrom);
+}
+
 // Where a collection writes what it fetches: on the connection the refresh
 // wrote on, lent to the session for the queries, else the last path. The
 // writes through the lent connection leave "ADOCON" as the writer's last
@@ -277,10 +284,7 @@ bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids,
   if (ids.empty() || path.empty()) return false;
   auto c = std::dynamic_pointer_cast<TxnCollection>(Company::NewCollection(type.collection));
   if (!c) return false;
-  // Links where the type's switch allows them (purchase orders from 3.0).
-  const auto from = type.linkedTxnsFrom;
-  if (from == 0 || SessionState::Current().SessionQBXMLVersionNumber >= platform::Currency::FromRaw(from))
-    c->SetIncludeLinkedTxns(true);
+  if (LinksAskable(type)) c->SetIncludeLinkedTxns(true);
   if (HasCustomFields()) c->SetIncludeDataExtensions(true);
   c->GetMultiple(ids, true, path);
   refusal = RefusalOf(c->Errors());
@@ -289,16 +293,17 @@ bool RefetchThrough(const RecordType& type, const std::vector<std::string>& ids,
 
 }  // namespace
 
-std::string detail::FetchAndWrite(WriterState& st, const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
-                  const std::string& table, bool lines) {
+std::string detail::FetchAndWrite(WriterState& st, const RecordType& type, const std::string& idTag,
+                                  const std::vector<std::string>& ids, bool lines) {
   if (ids.empty()) return {};
+  const std::string request = type.request;
   auto b = xmlBldr::Create();
   b->NewClear();
   b->OpenAggregateOnly(request);
   for (auto& id : ids) b->CreateElement(idTag, id);
   if (lines) {
     b->CreateElement("IncludeLineItems", "true");
-    b->CreateElement("IncludeLinkedTxns", "true");
+    if (LinksAskable(type)) b->CreateElement("IncludeLinkedTxns", "true");
   }
   if (HasCustomFields()) b->CreateElement("OwnerID", "0");
   b->EndAggregate(request);
@@ -307,7 +312,7 @@ std::string detail::FetchAndWrite(WriterState& st, const std::string& request, c
     return "QuickBooks answered " + platform::IntToText(b->ErrNumber()) + " (" + b->ErrMsg() + ")";
   auto response = FirstResponseElement(*doc);
   if (!response) return "QuickBooks' answer holds no response";
-  WriteFetched(st, response, table);
+  WriteFetched(st, response, std::string(type.Key()));
   return {};
 }
 
@@ -335,7 +340,7 @@ bool StillThere(const RecordType& type, const std::string& id) {
 // plain query of the type's request and table when that cannot serve.
 std::string RefetchOnce(WriterState& st, const RecordType& type, const std::vector<std::string>& ids, const std::string& path) {
   std::string refusal;
-  if (!RefetchThrough(type, ids, path, refusal)) return FetchAndWrite(st, type.request, "TxnID", ids, std::string(type.Key()), true);
+  if (!RefetchThrough(type, ids, path, refusal)) return FetchAndWrite(st, type, "TxnID", ids, true);
   return refusal;
 }
 

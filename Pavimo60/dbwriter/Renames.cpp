@@ -422,7 +422,7 @@ std::string ReadCutNamesAgain() {
     for (const auto& [table, ids] : cut) {
       const RecordType* type = FindRecordType(table);
       if (!type || !*type->request) return "no query of table " + table + " reads its records again";
-      std::string refusal = detail::FetchAndWrite(st, type->request, "ListID", ids, std::string(type->Key()), false);
+      std::string refusal = detail::FetchAndWrite(st, *type, "ListID", ids, false);
       if (!refusal.empty()) return refusal;
     }
   }

@@ -513,10 +513,11 @@ void EndLoadForPass(WriterState& st, bool completed);
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref);
 void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied);
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType);
-// One query for the given IDs (the request, its ID element), its answer
-// written into the table where the last call wrote; the refusal it met,
-// empty when it was written.
-std::string FetchAndWrite(WriterState& st, const std::string& request, const std::string& idTag, const std::vector<std::string>& ids,
-                          const std::string& table, bool lines);
+// One query of the type's request for the given IDs (its ID element), its
+// answer written into the type's table where the last call wrote; with
+// `lines`, the lines and the links where the session may ask for them. The
+// refusal it met, empty when it was written.
+std::string FetchAndWrite(WriterState& st, const RecordType& type, const std::string& idTag,
+                          const std::vector<std::string>& ids, bool lines);
 
 }  // namespace Pavimo60::modAccess::detail
