@@ -127,7 +127,8 @@ void MainOperations::RefreshSteps(std::shared_ptr<platform::ado::Connection>& lo
     if (!LockDatabaseForRun()) return;
     local = runConnection_;
     qbConn_->SetAdoConnection(local);
-    pv->OpenDatabase(mConnection);
+    // The database library's tables go over the run's connection too.
+    pv->OpenDatabase(mConnection, local);
   }
   mRefreshing = true;
   ConnectDatabaseLibrary();
