@@ -36,6 +36,7 @@
 #include <map>
 #include <set>
 
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
@@ -179,9 +180,10 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   if (records.empty() || !st.conn) return;
   const RecordType* group = ChangingGroup(records.front().first);
   if (!group || (indexWritten && !IndexWritesTypeRows(group->tableName))) return;
+  // A member table the run knows to hold no row holds no record of another type.
   std::vector<std::string> targets;
   for (const auto& m : IndexedTablesOf(group->tableName))
-    if (TableExists(st, m) && !(skipEmptied && Emptied(st, m))) targets.push_back(m);
+    if (TableExists(st, m) && !(skipEmptied && Emptied(st, m)) && !RunKnowsEmpty(*st.conn, m)) targets.push_back(m);
   if (targets.empty()) return;
   std::map<std::string, std::string> typeOf;  // key -> the table it is written into
   for (const auto& [table, key] : records)
