@@ -25,7 +25,8 @@ QHeaderView* HeaderOf(QAbstractItemView* view) {
 // loop next runs.
 class CellColumnFitter : public QObject {
  public:
-  CellColumnFitter(QAbstractItemView* view, CellColumnRule rule) : QObject(view), view_(view), rule_(std::move(rule)) {
+  CellColumnFitter(QAbstractItemView* view, CellColumnRule rule)
+      : QObject(view), view_(view), watchedView_(view), watchedViewport_(view->viewport()), rule_(std::move(rule)) {
     setObjectName(QStringLiteral("kelvaroCellColumnFitter"));
     // A stretched column (the last, or one Qt stretches) takes the room the
     // others leave, as Qt's stretch gives it, but never less than its cells
@@ -99,9 +100,9 @@ class CellColumnFitter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A new size is fitted at once: it comes alone, and is painted next.
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) Fit();
+    if (watched == watchedViewport_ && event->type() == QEvent::Resize) Fit();
     // Another font or style: every cell measures anew.
-    if (watched == view_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+    if (watched == watchedView_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
       afresh_ = true;
       later_.start();
     }
@@ -110,6 +111,12 @@ class CellColumnFitter : public QObject {
 
  private:
   QAbstractItemView* view_;
+  // What the filter watches, compared as plain objects: the view's own
+  // destructor still sends it events (its focus leaving) once the view's
+  // item-view and scroll-area parts are gone, when calling into them is
+  // undefined.
+  const QObject* watchedView_;
+  const QObject* watchedViewport_;
   CellColumnRule rule_;
   QTimer later_;
   bool afresh_ = true;
