@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "PavimoDB60/DatabaseLock.h"
 #include "PavimoDB60/PvDatabase.h"
@@ -33,9 +36,11 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/LockWait.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
+#include "platform/runtime/ThreadContext.h"
 #include "platform/shell/Folders.h"
 
 namespace dunmere_rt {
@@ -91,6 +96,16 @@ void MainOperations::WriteTrace(const std::string& text) {
 // so a row just populated or refreshed reads like the others.
 std::string MainOperations::NowText() const { return platform::Variant(platform::Clock::NowDate()).ToString(); }
 
+struct MainOperations::RunWaits {
+  // Told once a run, from whichever thread waited first; shared with the
+  // receiver, which a thread may still be in as the run ends.
+  struct Told {
+    std::atomic<bool> waiting{false}, goesOn{false};
+  };
+  std::shared_ptr<Told> told = std::make_shared<Told>();
+  std::optional<platform::ado::ScopedLockWaitReceiver> receiver;
+};
+
 bool MainOperations::LockDatabaseForRun() {
   auto& g = G();
   // A scheduled run has nobody to click a box away: its log says why.
@@ -107,11 +122,12 @@ bool MainOperations::LockDatabaseForRun() {
     return false;
   }
   const std::string name = g.gIsAccess ? g.gDatabasePath : mDatabaseName;
+  WatchRunWaits(name);
   try {
     runConnection_ =
         OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection);
     dbaccess::CheckWritable(runConnection_, [&](int seconds, bool first) {
-      if (first) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
+      if (first && !runWaits_->told->waiting.exchange(true)) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
       OpsUi().Yield();
     });
     return true;
@@ -130,6 +146,33 @@ bool MainOperations::LockDatabaseForRun() {
 void MainOperations::EndRunHold() {
   runConnection_.reset();
   runLock_.reset();
+  runWaits_.reset();
+}
+
+void MainOperations::WatchRunWaits(const std::string& database) {
+  runWaits_.reset();  // the receiver before this run's comes back first
+  auto waits = std::make_shared<RunWaits>();
+  const std::thread::id here = std::this_thread::get_id();
+  std::weak_ptr<platform::EventQueue> queue = platform::ThreadContext::Current().Queue();
+  waits->receiver.emplace([this, told = waits->told, here, queue, database](const platform::ado::LockWait& w) {
+    using Phase = platform::ado::LockWait::Phase;
+    std::string text;
+    if (w.phase == Phase::Waiting && !told->waiting.exchange(true))
+      text = msg::DatabaseHeldWaiting(database, w.boundSeconds);
+    else if (w.phase == Phase::Ended && w.goesOn && told->waiting && !told->goesOn.exchange(true))
+      text = msg::DatabaseHeldGoesOn(database);
+    if (std::this_thread::get_id() != here) {
+      // A loader's or writer's thread: the window is told on its own thread,
+      // and a cancel reaches that thread's call by the launcher.
+      if (auto q = queue.lock(); q && !text.empty()) q->Post([text] { OpsUi().Notice(text); });
+      return false;
+    }
+    if (!text.empty()) OpsUi().Notice(text);
+    if (w.phase != Phase::Waiting) return false;
+    OpsUi().Yield();  // the window repaints, and Cancel can be pressed
+    return mCancelLoader;
+  });
+  runWaits_ = std::move(waits);
 }
 
 void MainOperations::NoteTableFailure(const std::string& why) {

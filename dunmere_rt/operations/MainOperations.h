@@ -216,6 +216,10 @@ class MainOperations {
   bool LockDatabaseForRun();
   // Ends the run's hold and its connection.
   void EndRunHold();
+  // From the run's hold to its end: a wait for a lock another program holds
+  // on the database is told once (and once that the run goes on), and a wait
+  // on this thread is given up on Cancel.
+  void WatchRunWaits(const std::string& database);
   bool TickRows(const std::vector<std::string>& tables);
 
   TableGridModel& grid_;
@@ -246,6 +250,8 @@ class MainOperations {
   // main thread's work of the run (the company copy, a refresh's writes)
   // instead of a connection of each; ended with the hold.
   std::shared_ptr<platform::ado::Connection> runConnection_;
+  struct RunWaits;
+  std::shared_ptr<RunWaits> runWaits_;
 };
 
 }  // namespace dunmere_rt

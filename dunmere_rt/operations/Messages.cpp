@@ -46,6 +46,9 @@ std::string DatabaseHeldWaiting(std::string_view database, int seconds) {
   return "The database " + S(database) + ": waiting for another program that holds the database (for up to " +
          platform::IntToText(seconds) + " s).";
 }
+std::string DatabaseHeldGoesOn(std::string_view database) {
+  return "The database " + S(database) + ": the other program has let go of it; the run goes on.";
+}
 std::string DatabaseHeld(std::string_view database) {
   return "The database " + S(database) +
          " is held by another program; run again when it has finished. Nothing was loaded.";

@@ -45,8 +45,9 @@ inline constexpr std::string_view kDatabaseNotSet = "Unexpected error. Database 
 inline constexpr std::string_view kConnectionNotConfigured = "Database connection properties as not be configured.";
 std::string DatabaseFileNotFound(std::string_view path);
 // A run's database that another program holds: told at once, then at the
-// end of the wait when it is still held.
+// end of the wait when it is still held, or once that the run goes on.
 std::string DatabaseHeldWaiting(std::string_view database, int seconds);
+std::string DatabaseHeldGoesOn(std::string_view database);
 std::string DatabaseHeld(std::string_view database);
 std::string DatabaseReadOnly(std::string_view database);
 std::string DatabaseNotWritable(std::string_view database, std::string_view description);

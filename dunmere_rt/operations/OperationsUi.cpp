@@ -78,6 +78,7 @@ std::string ScriptedUi::SaveFileDialog(const std::string&, const std::string&) {
 void ScriptedUi::SetStatusPanel(int panel, const std::string& text) { boxes.SetStatusPanel(panel, text); }
 void ScriptedUi::SetPanelText(Panel, const std::string& tableLine, const std::string& processLine) {
   panelLines.push_back(tableLine + "|" + processLine);
+  if (onPanelText && !tableLine.empty()) onPanelText(tableLine);
 }
 void ScriptedUi::ReportRecords(Panel, const std::string&, std::int64_t done, std::int64_t total) {
   lastRecordsDone = done;

@@ -79,6 +79,7 @@ class ScriptedUi : public OperationsUi {
   void Notice(const std::string& text) override {
     notices.push_back(text);
     OperationsUi::Notice(text);
+    if (onNotice) onNotice(text);
   }
 
   HeadlessUi boxes;  // queued answers, chosen files and the messages shown
@@ -93,6 +94,8 @@ class ScriptedUi : public OperationsUi {
   std::int64_t lastRecordsDone = 0, lastRecordsTotal = 0;
   // Called on every progress report (a test cancels from here, as the button would).
   std::function<void()> onProgress;
+  // Called on every notice and on every change of a panel's table line.
+  std::function<void(const std::string&)> onNotice, onPanelText;
 };
 
 // The command line: no one to click. Every message goes to standard error and

@@ -418,7 +418,9 @@ void MainOperations::OnWorkDone() {
 void MainOperations::OnWorkError(const std::string& errorText) {
   auto& g = G();
   mLoaderBusy = false;
-  if (errorText.empty()) return;
+  // What a cancelled load ends with (a wait for a lock given up) is the
+  // cancel's: the row says Cancelled, and nobody is asked to go on.
+  if (errorText.empty() || mCancelLoader) return;
   loadError_ = true;
   NoteTableFailure(LoadErrorReason(errorText));
   if (g.gCommandLineMode) {

@@ -42,7 +42,7 @@ using namespace ops_shared;
 void MainOperations::Refresh() {
   auto& ui = OpsUi();
   if (Busy()) return;
-  mStopRequested = itemsRefreshed_ = false;
+  mStopRequested = mCancelLoader = itemsRefreshed_ = false;
   gLastOpIsRefresh = true;
   populateStarted_ = false;
   if (!modGeneralInfo::ConfirmTableSelection(grid_, "Refresh")) {
@@ -225,6 +225,12 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
       itemsStatus = ok ? std::string(msg::kRefreshed) : std::string(msg::kError);
       itemsReason = tableFailure_;
     }
+    if (!ok && mCancelLoader) {
+      // Cancelled while it waited for the database: its rows were rolled back.
+      grid_.SetStatus(r, msg::kCancelled, kStatusColour);
+      tableError_ = false;
+      return;
+    }
     if (!ok || tableError_) {
       grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
       tableError_ = false;
@@ -305,6 +311,7 @@ bool MainOperations::RefreshOneTable(std::int32_t number, std::string name) {
   } catch (const ComponentError& e) {
     stopAfterError_ = tableError_ = true;
     NoteTableFailure(e.Description);
+    if (mCancelLoader) return false;  // the user cancelled: nothing to ask or log
     if (g.gCommandLineMode) {
       modMistrel::HandleError(e.Description + " from " + e.Source + " TABLE NAME:" + name, e.Number, "");
       return false;

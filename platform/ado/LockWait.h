@@ -7,7 +7,7 @@
 // While such a wait lasts, the process's wait receiver is called on the
 // waiting thread about ten times a second (phase Waiting; `first` on the
 // first call of the wait), and once more when the statement goes on or fails
-// (phase Ended). It answers true to give up: the statement then fails at
+// (phase Ended, `goesOn` when it went on). It answers true to give up: the statement then fails at
 // once as a wait that reached its bound does (0x80040E31, "held by another
 // program"). A wait also ends within a tenth of a second when the launcher's
 // call running on the thread is cancelled (CallCancelled), so a loader or
@@ -31,6 +31,7 @@ struct LockWait {
   enum class Phase { Waiting, Ended };
   Phase phase = Phase::Waiting;
   bool first = false;
+  bool goesOn = false;  // Ended: the lock came free (else the wait was given up or reached its bound)
   std::string file;  // the database file, as the engine names it
   int boundSeconds = 0;
   std::chrono::milliseconds waited{0};

@@ -552,13 +552,15 @@ class SqliteBackend : public Backend {
     const auto now = steady_clock::now();
     if (count == 0) {
       waitStart_ = now;
-      receiverFailed_ = false;
+      receiverFailed_ = waitFailed_ = false;
     }
     const auto waited = duration_cast<milliseconds>(now - waitStart_);
-    if (waited >= bound_ || platform::CallCancelled()) return 0;
-    if (waited >= kUntoldWait && !receiverFailed_ && writers_->load() - (countedAsWriter_ ? 1 : 0) <= 0 &&
-        TellWait(LockWait::Phase::Waiting, waited))
+    if (waited >= bound_ || platform::CallCancelled() ||
+        (waited >= kUntoldWait && !receiverFailed_ && writers_->load() - (countedAsWriter_ ? 1 : 0) <= 0 &&
+         TellWait(LockWait::Phase::Waiting, waited))) {
+      waitFailed_ = true;
       return 0;
+    }
     // SQLite's own steps: a lock of the program's own connections, the usual
     // case, is met again within milliseconds; past them, a tenth of a second,
     // so that a cancel ends the wait at once.
@@ -576,6 +578,7 @@ class SqliteBackend : public Backend {
       LockWait w;
       w.phase = phase;
       w.first = phase == LockWait::Phase::Waiting && !waitTold_;
+      w.goesOn = phase == LockWait::Phase::Ended && !waitFailed_;
       w.file = file_;
       w.boundSeconds = int(bound_.count() / 1000);
       w.waited = waited;
@@ -617,7 +620,7 @@ class SqliteBackend : public Backend {
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds bound_{600000};
   std::chrono::steady_clock::time_point waitStart_{};
-  bool waitTold_ = false, receiverFailed_ = false, countedAsWriter_ = false;
+  bool waitTold_ = false, waitFailed_ = false, receiverFailed_ = false, countedAsWriter_ = false;
   std::shared_ptr<std::atomic<int>> writers_;
   bool walChecked_ = false;
   std::map<std::string, std::unique_ptr<SqlitePrepared>, std::less<>> prepared_;

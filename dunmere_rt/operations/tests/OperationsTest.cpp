@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/tests/HeldByAnotherProgram.h"
 
 namespace dunmere_rt::testing {
 namespace {
@@ -183,6 +185,60 @@ TEST_F(OperationsTest, ADatabaseAnotherProgramHoldsIsToldInTheStatusBarAndThenIn
   ui_->boxes.shown.clear();
   EXPECT_TRUE(ops_->PopulateTables({"Customer"}).Succeeded()) << (Shown().empty() ? "" : Shown().back());
   EXPECT_EQ(ui_->notices.size(), 1u) << "a free database is not waited for";
+}
+
+// A lock another program takes in the middle of a run, between the run's
+// start and a table's write: the wait is told once (on the loader's thread
+// for a populate, on this one for a refresh), and either the run goes on
+// when the lock goes, or Cancel ends the wait and the table is rolled back.
+TEST_F(OperationsTest, ALockTakenDuringARunIsToldAndCancelEndsTheWait) {
+  CreateDatabase();
+  struct Case {
+    const char* name;
+    bool refresh, cancel;
+    const char* status;
+  } cases[] = {
+      {"populate, cancelled", false, true, "Cancelled"},
+      {"populate, let go", false, false, "Populated"},
+      {"refresh, cancelled", true, true, "Cancelled"},
+      {"refresh, let go", true, false, "Refreshed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_->notices.clear();
+    ui_->boxes.shown.clear();
+    const long customers = Count("customer"), history = Count("history", "TableName='customer'");
+    std::optional<platform::ado::testing::HeldByAnotherProgram> other;
+    const std::string caption = c.refresh ? msg::RefreshingCaption("Customer") : "Populating customer";
+    ui_->onPanelText = [&](const std::string& line) {
+      if (line == caption && !other) other.emplace(db_, "BEGIN IMMEDIATE");
+    };
+    ui_->onNotice = [&](const std::string&) {
+      if (!c.cancel)
+        other->Release();
+      else if (c.refresh)
+        ops_->CancelRefresh();
+      else
+        ops_->CancelPopulate();
+    };
+    auto run = c.refresh ? ops_->RefreshTables({"Customer"}) : ops_->PopulateTables({"Customer"});
+    ui_->onPanelText = ui_->onNotice = nullptr;
+    ASSERT_TRUE(other) << "the lock was never taken";
+    EXPECT_EQ(Status("Customer"), c.status) << grid_.Row(grid_.FindRow("Customer")).statusReason;
+    EXPECT_EQ(run.Succeeded(), !c.cancel);
+    std::vector<std::string> told{msg::DatabaseHeldWaiting(db_, G().gCommandTimeout)};
+    if (!c.cancel) told.push_back(msg::DatabaseHeldGoesOn(db_));
+    EXPECT_EQ(ui_->notices, told);
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    other.reset();
+    if (c.cancel) {
+      EXPECT_EQ(Count("customer"), customers);
+      EXPECT_EQ(Count("history", "TableName='customer'"), history);
+    } else {
+      EXPECT_GT(Count("customer"), 0);
+    }
+    EXPECT_FALSE(ops_->Busy());
+  }
 }
 
 TEST_F(OperationsTest, CancelDuringALoadMarksTheRowAndLeavesTheRest) {

@@ -3,7 +3,6 @@
 // cancel long before its bound. The other program is a raw SQLite connection
 // of this process, which the layer does not know as its own.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <condition_variable>
 #include <future>
@@ -14,6 +13,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/Dao.h"
 #include "platform/ado/LockWait.h"
+#include "platform/ado/tests/HeldByAnotherProgram.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/threads/ThreadLauncher.h"
@@ -31,7 +31,7 @@ std::string Jet(const std::string& path) { return "Provider=Microsoft.Jet.OLEDB.
 
 // A file with one table, in WAL as the layer leaves it, or in rollback-journal mode.
 std::string MakeFile(const char* name, bool wal) {
-  std::string path = (testing::TestDir() / name).string();
+  std::string path = (platform::testing::TestDir() / name).string();
   dao::CreateDatabase(path)->Close();
   auto c = Connection::Create();
   c->Open(Jet(path));
@@ -40,24 +40,6 @@ std::string MakeFile(const char* name, bool wal) {
   c->Close();
   return path;
 }
-
-// Another program's hold on the file.
-struct OtherProgram {
-  sqlite3* db = nullptr;
-  OtherProgram(const std::string& path, const char* begin) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK);
-    if (std::string_view(begin) == "BEGIN IMMEDIATE") {
-      EXPECT_EQ(sqlite3_exec(db, "INSERT INTO t VALUES (9)", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-  }
-  void Release() {
-    if (db) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    db = nullptr;
-  }
-  ~OtherProgram() { Release(); }
-};
 
 // What the receiver heard, and its answer.
 struct Heard {
@@ -118,7 +100,7 @@ TEST(LockWait, AnotherProgramsLockIsToldAndEndsByItsGoingOrByGivingUp) {
     const std::string path = MakeFile(("held" + std::to_string(++n) + ".mdb").c_str(), c.wal);
     Heard heard;
     ScopedLockWaitReceiver receiver([&](const LockWait& w) { return heard.Receive(w); });
-    OtherProgram other(path, c.hold);
+    testing::HeldByAnotherProgram other(path, c.hold);
     auto done = RunApart([&] {
       auto conn = Connection::Create();
       conn->Open(Jet(path));
@@ -151,6 +133,7 @@ TEST(LockWait, AnotherProgramsLockIsToldAndEndsByItsGoingOrByGivingUp) {
     }
     EXPECT_EQ(heard.Count(LockWait::Phase::Waiting, true), 1);  // told once
     EXPECT_EQ(heard.Count(LockWait::Phase::Ended), 1);
+    EXPECT_EQ(heard.calls.back().goesOn, !c.giveUp);
   }
 }
 
@@ -170,7 +153,7 @@ struct DatabaseWorker : Object {
 TEST(LockWait, ACancelledCallStopsWaiting) {
   const std::string path = MakeFile("cancelled.mdb", true);
   ClassFactory::Instance().Register("LockWaitTest.Worker", [] { return std::make_shared<DatabaseWorker>(); });
-  OtherProgram other(path, "BEGIN IMMEDIATE");
+  testing::HeldByAnotherProgram other(path, "BEGIN IMMEDIATE");
   std::atomic<bool> waiting{false};
   ScopedLockWaitReceiver receiver([&](const LockWait&) {
     waiting = true;
