@@ -376,6 +376,11 @@ void WorkTracker::RecordInterrupted() {
   }
 }
 
+void WorkTracker::CancelRunningTask() {
+  cancelRequested_ = true;
+  if (remote_) remote_->CancelCall();
+}
+
 void WorkTracker::OnProgress(bool& cancel) {
   if (cancelRequested_) cancel = true;
   if (cancel) canceled_ = true;
@@ -413,6 +418,13 @@ void WorkTracker::OnWorkDone() {
 
 void WorkTracker::OnWorkError(std::string& text) {
   auto self = shared_from_this();
+  if (cancelRequested_) {
+    // The stop ended the run: a wait it gave up, a table rolled back.
+    Log(text, -1);
+    canceled_ = true;
+    OnWorkDone();
+    return;
+  }
   try {
     Log(text, -1);
     UpdateTaskStatus("Failed: " + text, true);

@@ -76,8 +76,10 @@ class WorkTracker : public virtual platform::Object, public std::enable_shared_f
 
   bool Busy() const { return busy_; }
   // Answers every later progress event of the running task with its cancel
-  // flag, so the run stops at its next record or table.
-  void CancelRunningTask() { cancelRequested_ = true; }
+  // flag, so the run stops at its next record or table, and cancels the
+  // worker thread's call at once, which also ends a wait for a database
+  // another program holds; what the run then fails with is its cancel's.
+  void CancelRunningTask();
   // Runs this thread's events until the tracker is idle or the Clock passes
   // the deadline; true when idle.
   bool WaitIdle(platform::Clock::time_point deadline);

@@ -3,14 +3,19 @@
 // at a time, and a failure after the start that leaves it idle.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "Corvalt/CvEngine.h"
 #include "Corvalt/CvFile.h"
 #include "Corvalt/WorkTracker.h"
 #include "CvRunFixture.h"
 #include "CvTestExtension.h"
+#include "platform/ado/LockWait.h"
+#include "platform/ado/tests/HeldByAnotherProgram.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/ThreadContext.h"
 
 namespace Corvalt {
 namespace {
@@ -189,6 +194,44 @@ TEST_F(WorkTrackerTest, AFailureAfterTheStartLeavesTheTrackerIdleWithTaskError) 
   EXPECT_EQ(tracker->RunTaskByName("T"), "");
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(Status("T")->LastRunStatus(), "Success");
+}
+
+// A stop while the running task waits for a database another program holds
+// ends the wait: the task is Canceled (its next run time kept) and its table
+// rolled back, instead of the stop's bound passing and the task Interrupted.
+TEST_F(WorkTrackerTest, AStopEndsTheRunningTasksWaitForAHeldDatabase) {
+  Company();
+  const std::string db = SyncDatabase();
+  AddDatabase("Sync", db);
+  auto t = AddTask("Pop", cvOperPopulate, "Sync");
+  t->SetTables({"", "Customer"});
+  t->SetStartTime(kNow.AddSeconds(-60));
+  t->SetRepeatUnits(cvRptDaily);
+  t->SetRepeatInterval(1);
+  Save();
+  auto tracker = Tracker();
+  std::atomic<bool> waiting{false};
+  platform::ado::ScopedLockWaitReceiver receiver([&](const platform::ado::LockWait&) {
+    waiting = true;
+    return false;
+  });
+  platform::ado::testing::HeldByAnotherProgram other(db, "BEGIN IMMEDIATE");
+  bool started = false;
+  tracker->RunNextTask(started);
+  ASSERT_TRUE(started) << (LogLines().empty() ? "" : LogLines().back());
+  // The engine's thread runs the task's events meanwhile, as the poller does:
+  // no progress is left for the stop to answer.
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    platform::ThreadContext::Current().Queue()->RunPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  platform::ThreadContext::Current().Queue()->RunPending();
+  ASSERT_TRUE(waiting) << "the task never met the lock";
+  tracker->CancelRunningTask();
+  ASSERT_TRUE(tracker->WaitIdle(platform::Clock::Now() + std::chrono::minutes(1)));
+  EXPECT_EQ(Status("Pop")->LastRunStatus(), "Canceled");
+  other.Release();
+  EXPECT_EQ(Rows(db, "SELECT COUNT(*) FROM customer"), 0);
 }
 
 }  // namespace
