@@ -118,7 +118,9 @@ void RunPendingDeletes(WriterState& st) {
   for (auto& [table, keys] : pending) {
     // A delete into a table the run knows holds no row of the key finds nothing.
     if (RunKnowsEmpty(*st.conn, table)) continue;
-    std::erase_if(keys, [&](const std::string& k) { return RunKnowsNoKeyRows(*st.conn, table, k); });
+    std::erase_if(keys, [&st, &table = table](const std::string& k) {
+      return RunKnowsNoKeyRows(*st.conn, table, k);
+    });
     for (std::size_t i = 0; i < keys.size();) {
       const std::size_t left = keys.size() - i;
       std::size_t size = kSizes[0];
