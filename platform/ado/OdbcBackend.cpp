@@ -264,18 +264,22 @@ bool AppendArray(ParamArray& into, const ParamArray& add, std::size_t maxRows, s
   return true;
 }
 
-// The table a row insert names ("INSERT INTO `t` (...) VALUES (?, ?)":
-// nothing but parameters, so it reads no other table); empty for any other
-// statement.
+// The table a row insert names ("INSERT INTO `t` (...) VALUES (?, ?)", or
+// "INSERT INTO `t` VALUES (?, ?)": nothing but parameters, so it reads no
+// other table); empty for any other statement.
 std::string_view InsertTarget(std::string_view sql) {
-  constexpr std::string_view kInsert = "INSERT INTO ", kValues = ") VALUES (";
+  constexpr std::string_view kInsert = "INSERT INTO ", kValues = " VALUES (";
   const auto values = sql.rfind(kValues);
-  if (!sql.starts_with(kInsert) || values == std::string_view::npos || !sql.ends_with(')') ||
-      sql.find_first_not_of("?, ", values + kValues.size()) != sql.size() - 1)
+  if (!sql.starts_with(kInsert) || values == std::string_view::npos || values <= kInsert.size() ||
+      !sql.ends_with(')') || sql.find_first_not_of("?, ", values + kValues.size()) != sql.size() - 1)
     return {};
-  sql.remove_prefix(kInsert.size());
-  const auto end = sql.find_first_of(" (");
-  return end == std::string_view::npos ? std::string_view{} : sql.substr(0, end);
+  const std::string_view into = sql.substr(kInsert.size(), values - kInsert.size());
+  const auto end = into.find_first_of(" (");
+  if (end == std::string_view::npos) return into;
+  // Between the table and the values, a column list and nothing else.
+  const std::string_view names = into.substr(end);
+  if (!names.starts_with(" (") || !names.ends_with(')')) return {};
+  return into.substr(0, end);
 }
 
 // The one table a statement writes and reads: the table of a row insert,

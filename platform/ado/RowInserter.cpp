@@ -162,6 +162,14 @@ void RowInserter::Update() {
       std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
       if (cols_.empty()) {
         sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
+      } else if (conn_->Kind() == DatabaseKind::MySQL && cols_.size() == columns_.size()) {
+        // A row that gives every column names none: a MySQL server fills
+        // a row whose statement names its columns from the table's default
+        // row first, a copy the width of the whole row (tens of kilobytes
+        // for a wide table of texts) for every row it inserts.
+        std::string marks = "?";
+        for (std::size_t k = 1; k < cols_.size(); ++k) marks += ", ?";
+        sql += " VALUES (" + marks + ")";
       } else {
         std::string names, marks;
         for (int i : cols_) {

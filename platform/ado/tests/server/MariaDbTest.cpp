@@ -217,6 +217,33 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   EXPECT_EQ(count(), 250) << "the connection goes on after the refused part";
 }
 
+// Rows that give every column, in any order, go by a statement naming no
+// column and land in their own columns; rows that leave one out, mixed
+// among them, keep the table's default for it.
+TEST_F(MariaDb, EveryColumnGivenOrSomeEachLandsInItsOwnColumn) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (Zed INT NULL, ID VARCHAR(10) NOT NULL, Amount DECIMAL(10, 2) NULL DEFAULT 7.50, "
+             "UNIQUE KEY (ID)) ENGINE=InnoDB");
+  RowInserter rows(c, "t");
+  c->BeginTrans();
+  for (int i = 0; i < 450; ++i) {
+    rows.AddNew();
+    if (i % 3 != 2) rows.SetValue(2, Variant(i + 0.25));
+    rows.SetTextCopy(1, "r" + IntToText(i));
+    rows.SetValue(0, Variant(i));
+  }
+  rows.Post();
+  c->CommitTrans();
+  auto rs = Recordset::Create();
+  rs->Open("SELECT count(*), sum(Zed), sum(CAST(SUBSTRING(ID, 2) AS UNSIGNED) = Zed), "
+           "sum(CASE WHEN Zed % 3 = 2 THEN Amount = 7.50 ELSE Amount = Zed + 0.25 END) FROM t",
+           c);
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 450);
+  EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 449 * 450 / 2);
+  EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 450) << "each row's key beside its own number";
+  EXPECT_EQ(rs->Fields().Item(3L).Value().ToLong(), 450) << "amounts given, and the default where none was";
+}
+
 // Rows posted inside a transaction go to the server while the caller goes
 // on: the texts the caller kept in place may go at once (the server's share
 // is a copy, made before Post returns), and a row the server refuses fails
