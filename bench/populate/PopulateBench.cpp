@@ -639,7 +639,7 @@ ServerCounts ReadServerCounts(const std::string& server) {
   auto c = platform::ado::Connection::Create();
   c->Open(server);
   auto rs = platform::ado::Recordset::Create();
-  rs->Open("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_stmt_execute', 'Com_insert', "
+  rs->Open("SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_insert', "
            "'Com_delete', 'Com_commit', 'Innodb_data_fsyncs', 'Innodb_buffer_pool_reads', "
            "'Innodb_buffer_pool_pages_flushed', 'Connections')",
            c);
@@ -647,8 +647,8 @@ ServerCounts ReadServerCounts(const std::string& server) {
   for (; !rs->Eof(); rs->MoveNext()) {
     std::string name = rs->Fields().Item(0L).Value().ToString();
     double v = rs->Fields().Item(1L).Value().ToDouble();
-    // A prepared statement's run is counted by Com_stmt_execute, not Questions.
-    if (name == "Questions" || name == "Com_stmt_execute") n.statements += v;
+    // Questions counts a prepared statement's runs too, so nothing is added to it.
+    if (name == "Questions") n.statements = v;
     else if (name == "Com_insert") n.inserts = v;
     else if (name == "Com_delete") n.deletes = v;
     else if (name == "Com_commit") n.commits = v;
