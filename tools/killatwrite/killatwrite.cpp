@@ -5,8 +5,14 @@
 // in the middle of a table's write included, and do it again at the same
 // point. SQLite writes only when it commits or spills its cache, so the
 // states between two writes are the only ones a real crash can leave.
+// For a database server the writes counted are what the program sends the
+// server (a statement, a parameter array, a commit): a kill between two of
+// them leaves the server with what was committed before it, and the open
+// transaction of every connection rolled back as the connection drops.
 //
 //   KILLATWRITE_FILE   the database file (its -wal and -journal count too)
+//   KILLATWRITE_PORT   or the TCP port of the database server: every send on a
+//                      socket connected to it counts
 //   KILLATWRITE_AT     the number of the write to die before (none: count only)
 //   KILLATWRITE_COUNT  a file that holds the number of writes made so far and
 //                      the number of the last of them that went to the log or
@@ -14,7 +20,9 @@
 //                      copy the log into the file come after it)
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -31,6 +39,7 @@ namespace {
 struct Config {
   std::string file;
   long at = 0;
+  int port = 0;
   int countFd = -1;
 };
 
@@ -41,6 +50,7 @@ const Config& Settings() {
       char full[PATH_MAX];
       c.file = realpath(f, full) ? full : f;
     }
+    if (const char* p = std::getenv("KILLATWRITE_PORT")) std::from_chars(p, p + std::strlen(p), c.port);
     if (const char* a = std::getenv("KILLATWRITE_AT")) std::from_chars(a, a + std::strlen(a), c.at);
     if (const char* p = std::getenv("KILLATWRITE_COUNT")) c.countFd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return c;
@@ -60,9 +70,21 @@ F Next(const char* name) {
 
 enum class Target { None, File, Log };
 
-// Whether the descriptor is the database file, or its log or journal.
+// Whether the descriptor is a socket connected to the server's port.
+bool ToServer(int fd, int port) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return false;
+  if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port) == port;
+  if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port) == port;
+  return false;
+}
+
+// Whether the descriptor is the database file, or its log or journal (or a
+// connection to the database server).
 Target Watched(int fd) {
   const Config& c = Settings();
+  if (c.port > 0) return ToServer(fd, c.port) ? Target::File : Target::None;
   if (c.file.empty()) return Target::None;
   char link[64], path[PATH_MAX];
   auto end = std::to_chars(link, link + sizeof link - 1, fd).ptr;
@@ -125,6 +147,24 @@ ssize_t writev(int fd, const struct iovec* v, int n) {
   static auto real = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
   BeforeWrite(fd);
   return real(fd, v, n);
+}
+
+ssize_t send(int fd, const void* buf, size_t n, int flags) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, int)>("send");
+  BeforeWrite(fd);
+  return real(fd, buf, n, flags);
+}
+
+ssize_t sendto(int fd, const void* buf, size_t n, int flags, const struct sockaddr* to, socklen_t len) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, int, const struct sockaddr*, socklen_t)>("sendto");
+  BeforeWrite(fd);
+  return real(fd, buf, n, flags, to, len);
+}
+
+ssize_t sendmsg(int fd, const struct msghdr* m, int flags) {
+  static auto real = Next<ssize_t (*)(int, const struct msghdr*, int)>("sendmsg");
+  BeforeWrite(fd);
+  return real(fd, m, flags);
 }
 
 }  // extern "C"
