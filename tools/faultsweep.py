@@ -28,7 +28,10 @@ KELVARO_TEST_MYSQL names, or one the sweep starts with
 scripts/mariadb-test-server and stops at its end), each run in a database of
 its own, and a write is what the program sends the server (a statement, a
 parameter array, a commit), so killwrite kills the run between two of them on
-whichever of its connections; tables are compared by CHECKSUM TABLE.
+whichever of its connections; the kind cutwrite (server only, and among the
+defaults there) cuts that write's connection instead, as a server drops it,
+and the run must fail or complete with every row. Tables are compared by
+CHECKSUM TABLE. A run that does not end within RUN_BOUND seconds is a finding.
 
 Halves: a populate into an empty database, a refresh of a database populated
 before another user changed the company, and a reload (/GETALL over that
@@ -48,6 +51,9 @@ import time
 
 DEFAULT_KINDS = "transport,malformed,truncated,status=500,status=3170,kill,killwrite"
 NEVER = 999999
+# Seconds a run of the program may take at the sweep's scale before it is
+# taken for one that never ends.
+RUN_BOUND = 300
 INDEX_TABLES = ("entity", "items", "terms", "transaction")
 
 
@@ -303,7 +309,12 @@ class Sweep:
                     time.sleep(0.05)
                 if p.poll() is None:
                     p.send_signal(signal.SIGKILL)
-            out, err = p.communicate()
+            try:
+                out, err = p.communicate(timeout=RUN_BOUND)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                out, err = p.communicate()
+                return None, out, err
         return p.returncode, out, err
 
     def requests(self):
@@ -407,18 +418,26 @@ class Sweep:
             self.findings.append("%s: after the clean refresh the database differs from the company file: %s" %
                                  (label, diff))
 
-    def one_write(self, what, base, command, n):
-        """A run killed just before its nth write to the database."""
+    def one_write(self, what, base, command, n, cut=False):
+        """A run killed just before its nth write to the database, or (cut)
+        one whose connection to the server is cut at that write."""
         db = self.store.database("db")
         self.store.copy(base, db)
-        rc, out, err = self.program(command, db, env=self.killing_env(db, at=n))
-        label = "%s, killed before write %d" % (what, n)
-        if rc != -signal.SIGKILL:
+        env = self.killing_env(db, at=n)
+        if cut:
+            env["KILLATWRITE_CUT"] = "1"
+        rc, out, err = self.program(command, db, env=env)
+        label = "%s, %s write %d" % (what, "connection cut at" if cut else "killed before", n)
+        if rc is None:
+            self.findings.append("%s: the run did not end" % label)
+        elif rc == 0 or (not cut and rc != -signal.SIGKILL):
             # A run may make a write or two fewer than the counted one (the
-            # error log's rows): past its last write it simply completes.
-            diff = self.first_difference(db) if rc == 0 else "exit %d" % rc
+            # error log's rows): past its last write it simply completes. A
+            # cut it survives must leave every row a complete run does.
+            diff = (self.first_difference(db) or self.oracle(db)) if rc == 0 else "exit %d" % rc
             if diff:
-                self.findings.append("%s: the run was not killed and the database differs: %s" % (label, diff))
+                self.findings.append("%s: the run %s and the database differs: %s" %
+                                     (label, "exited 0" if cut else "was not killed", diff))
             return
         # Each table as it was, or as a complete load leaves it: its history
         # row tells which, and the rows must agree with it.
@@ -464,7 +483,9 @@ class Sweep:
         rc, out, err = self.program(command, db, kill_at_request=kill_at)
         self.qbsim("fault", self.company)
         label = "%s, %s at request %d (%s)" % (what, kind, n, name)
-        if rc == 0 and kind != "kill":
+        if rc is None:
+            self.findings.append("%s: the run did not end" % label)
+        elif rc == 0 and kind != "kill":
             diff = self.first_difference(db) or self.oracle(db)
             if diff:
                 self.findings.append("%s: exit 0 but the database differs: %s" % (label, diff))
@@ -474,12 +495,12 @@ class Sweep:
         count = self.store.database("count")
         self.store.copy(base, count)
         names = self.counted(command, count)
-        writes = self.counted_writes(base, command) if "killwrite" in kinds else 0
+        writes = self.counted_writes(base, command) if {"killwrite", "cutwrite"} & set(kinds) else 0
         print("%s: %d requests, %d writes, %d kinds" % (what, len(names), writes, len(kinds)), flush=True)
         for kind in kinds:
-            if kind == "killwrite":
+            if kind in ("killwrite", "cutwrite"):
                 for n in range(1, writes + 1, self.stride):
-                    self.one_write(what, base, command, n)
+                    self.one_write(what, base, command, n, cut=kind == "cutwrite")
                 print("%s: %s done, %d findings so far" % (what, kind, len(self.findings)), flush=True)
                 continue
             for n in range(1, len(names) + 1, self.request_stride):
@@ -491,7 +512,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build", "bin"))
     ap.add_argument("--scale", type=int, default=10)
-    ap.add_argument("--kinds", default=DEFAULT_KINDS)
+    ap.add_argument("--kinds")
     ap.add_argument("--only", choices=["populate", "refresh", "reload"])
     ap.add_argument("--stride", type=int, default=1, help="kill at every Nth write only (killwrite)")
     ap.add_argument("--request-stride", type=int, default=1, help="fault every Nth request only (the other kinds)")
@@ -500,11 +521,13 @@ def main():
     ap.add_argument("--work")
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
     args = ap.parse_args()
+    kinds = [k for k in (args.kinds or DEFAULT_KINDS + (",cutwrite" if args.mariadb else "")).split(",") if k]
+    if "cutwrite" in kinds and not args.mariadb:
+        sys.exit("cutwrite cuts a connection to a server: it needs --mariadb")
     s = Sweep(args)
     started = time.time()
     try:
         s.setup(args.scale)
-        kinds = [k for k in args.kinds.split(",") if k]
         # A populate into an empty database, and a refresh of one populated
         # before another user changed the company.
         if args.only in (None, "populate"):

@@ -14,6 +14,9 @@
 //   KILLATWRITE_PORT   or the TCP port of the database server: every send on a
 //                      socket connected to it counts
 //   KILLATWRITE_AT     the number of the write to die before (none: count only)
+//   KILLATWRITE_CUT    with KILLATWRITE_PORT: the program lives on, and that
+//                      write's connection is cut instead (as a server drops
+//                      it), the write failing as a lost connection's does
 //   KILLATWRITE_COUNT  a file that holds the number of writes made so far and
 //                      the number of the last of them that went to the log or
 //                      journal (a commit's last write, where checkpoints that
@@ -40,6 +43,7 @@ struct Config {
   std::string file;
   long at = 0;
   int port = 0;
+  bool cut = false;
   int countFd = -1;
 };
 
@@ -51,6 +55,7 @@ const Config& Settings() {
       c.file = realpath(f, full) ? full : f;
     }
     if (const char* p = std::getenv("KILLATWRITE_PORT")) std::from_chars(p, p + std::strlen(p), c.port);
+    c.cut = c.port > 0 && std::getenv("KILLATWRITE_CUT");
     if (const char* a = std::getenv("KILLATWRITE_AT")) std::from_chars(a, a + std::strlen(a), c.at);
     if (const char* p = std::getenv("KILLATWRITE_COUNT")) c.countFd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return c;
@@ -104,7 +109,8 @@ void BeforeWrite(int fd) {
   const Config& c = Settings();
   std::lock_guard<std::mutex> lock(g_mu);
   long n = ++g_writes;
-  if (c.at > 0 && n >= c.at) raise(SIGKILL);
+  if (c.cut && n == c.at) shutdown(fd, SHUT_RDWR);
+  else if (!c.cut && c.at > 0 && n >= c.at) raise(SIGKILL);
   if (target == Target::Log) g_lastLogWrite = n;
   if (c.countFd >= 0) {
     std::string line;
