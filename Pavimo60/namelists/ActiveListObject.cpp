@@ -16,7 +16,9 @@ using namespace schema;
 PV_RECORD_FIELD_TABLE(PV_ACTIVELIST_FIELDS)
 #undef PV_CLASS
 
-const Field& ActiveListObject::kIsActive = F(ActiveListObject::F_IsActive);
+// Other types' element tables, built as their files load, take its address:
+// bound at compile time, it never depends on which file's globals come first.
+constinit const Field& ActiveListObject::kIsActive = kFields[F_IsActive];
 
 namespace flat {
 namespace {
