@@ -403,8 +403,11 @@ void CompanyFile::IndexDeposits(pugi::xml_node ret, const TypeInfo& type, const 
       std::string pid(platform::Trim(NodeText(n.node())));
       if (pid.empty()) continue;
       // A payment line of an invoice is named with its line.
-      if (auto line = n.node().parent().child("PaymentTxnLineID"))
-        if (auto lineId = platform::Trim(NodeText(line)); !lineId.empty()) pid += "/" + std::string(lineId);
+      if (auto line = n.node().parent().child("PaymentTxnLineID")) {
+        // Trim views the text: it must outlive the view.
+        const std::string lineText = NodeText(line);
+        if (auto lineId = platform::Trim(lineText); !lineId.empty()) pid += "/" + std::string(lineId);
+      }
       ins.Bind(1, id).Bind(2, pid).Run();
       ins.Reset();
       touched.push_back(pid);
