@@ -163,13 +163,14 @@ class ServerStore:
         flushed lazily and tables share one tablespace, which makes each
         run's copy of its database several times cheaper."""
         folder = os.path.join(self.work, "mariadb")
-        # Its temporary files in a folder of its own: a cleaner of the
-        # shared /tmp would take them from under a statement.
-        os.makedirs(os.path.join(folder, "tmp"), exist_ok=True)
+        # Its temporary files (the install's as well) in a folder of its own:
+        # a cleaner of the shared /tmp would take them from under a statement.
+        tmp = os.path.join(folder, "tmp")
+        os.makedirs(tmp, exist_ok=True)
         script = ("source %s && start_test_mariadb %s --innodb-flush-log-at-trx-commit=0 "
-                  "--innodb-file-per-table=OFF --tmpdir=%s >&2 && env" %
-                  (os.path.join(root, "scripts", "mariadb-test-server"), folder, os.path.join(folder, "tmp")))
-        p = subprocess.run(["bash", "-c", script], capture_output=True, text=True)
+                  "--innodb-file-per-table=OFF >&2 && env" % (os.path.join(root, "scripts", "mariadb-test-server"),
+                                                              folder))
+        p = subprocess.run(["bash", "-c", script], capture_output=True, text=True, env=dict(os.environ, TMPDIR=tmp))
         env = dict(line.split("=", 1) for line in p.stdout.splitlines() if "=" in line)
         if p.returncode != 0 or not env.get("KELVARO_TEST_MYSQL"):
             sys.exit("the MariaDB server could not be started: " + p.stderr)
