@@ -59,7 +59,7 @@ std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& tab
   // What it writes the run no longer knows empty, from now on.
   RunWrites(*st.conn, table);
   std::string name = TableInDatabase(st, table);
-  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(st, *st.conn, name));
+  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(st, *st.conn, name), true);
   // On a server every statement is a round trip: the sync tables' columns
   // have no defaults, so each row names them all and a table's rows go a few
   // hundred to a statement, however their elements vary. SQLite takes a row

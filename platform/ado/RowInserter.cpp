@@ -23,13 +23,14 @@ struct RowInserter::Queued {
 };
 
 RowInserter::RowInserter(std::shared_ptr<Connection> connection, std::string table)
-    : conn_(std::move(connection)), table_(std::move(table)) {
+    : conn_(std::move(connection)), table_(std::move(table)), wholeTable_(true) {
   columns_ = conn_->Columns(table_);
   Init();
 }
 
-RowInserter::RowInserter(std::shared_ptr<Connection> connection, std::string table, std::vector<ColumnInfo> columns)
-    : conn_(std::move(connection)), table_(std::move(table)), columns_(std::move(columns)) {
+RowInserter::RowInserter(std::shared_ptr<Connection> connection, std::string table, std::vector<ColumnInfo> columns,
+                         bool wholeTable)
+    : conn_(std::move(connection)), table_(std::move(table)), columns_(std::move(columns)), wholeTable_(wholeTable) {
   Init();
 }
 
@@ -162,7 +163,7 @@ void RowInserter::Update() {
       std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
       if (cols_.empty()) {
         sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
-      } else if (conn_->Kind() == DatabaseKind::MySQL && cols_.size() == columns_.size()) {
+      } else if (wholeTable_ && conn_->Kind() == DatabaseKind::MySQL && cols_.size() == columns_.size()) {
         // A row that gives every column names none: a MySQL server fills
         // a row whose statement names its columns from the table's default
         // row first, a copy the width of the whole row (tens of kilobytes

@@ -35,8 +35,11 @@ class RowInserter {
   // Raises 0x80040E37 when the connection has no such table.
   RowInserter(std::shared_ptr<Connection> connection, std::string table);
   // The columns as a query of the table would give them (a recordset that
-  // already read them hands them over).
-  RowInserter(std::shared_ptr<Connection> connection, std::string table, std::vector<ColumnInfo> columns);
+  // already read them hands them over); `wholeTable` when they are all of
+  // the table's, in its order, so that a row giving every one of them may
+  // go without naming them.
+  RowInserter(std::shared_ptr<Connection> connection, std::string table, std::vector<ColumnInfo> columns,
+              bool wholeTable = false);
   // Rows not sent are dropped: a caller sends what it means to keep.
   ~RowInserter();
   RowInserter(const RowInserter&) = delete;
@@ -122,6 +125,7 @@ class RowInserter {
   std::uint64_t layout_ = 0;
   mutable std::size_t hint_ = 0;  // callers set columns in the same order row after row
   bool everyColumn_ = false;
+  bool wholeTable_ = false;  // columns_ are all of the table's, in its order
   std::function<void()> beforeSend_;
 
   // The row begun: a slot per column, the columns set in the order first set.

@@ -242,6 +242,20 @@ TEST_F(MariaDb, EveryColumnGivenOrSomeEachLandsInItsOwnColumn) {
   EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 449 * 450 / 2);
   EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 450) << "each row's key beside its own number";
   EXPECT_EQ(rs->Fields().Item(3L).Value().ToLong(), 450) << "amounts given, and the default where none was";
+
+  // A recordset of some of the table's columns that sets all of its own
+  // still names them: the table has more.
+  auto some = Recordset::Create();
+  some->Open("SELECT ID, Zed FROM t WHERE 1 = 0", c, adOpenForwardOnly, adLockBatchOptimistic);
+  some->AddNew();
+  some->Fields()["ID"].SetText("some");
+  some->Fields()["Zed"].SetValue(Variant(-1));
+  some->UpdateBatch();
+  rs = Recordset::Create();
+  rs->Open("SELECT Zed, Amount FROM t WHERE ID = 'some'", c);
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), -1);
+  EXPECT_EQ(rs->Fields().Item(1L).Value().ToDouble(), 7.5) << "the column the recordset did not have keeps its default";
 }
 
 // Rows posted inside a transaction go to the server while the caller goes
