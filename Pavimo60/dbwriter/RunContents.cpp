@@ -28,9 +28,13 @@ std::string DatabaseIdentity(const std::string& location) {
     file = location;
   } else {
     auto t = ado::ParseTarget(location);
+    // A host's name has no case; a database's may (MySQL on Linux keeps
+    // "Sync" and "sync" apart), and two databases taken for one would share
+    // a hold and what a run knows of its tables. Two spellings of one
+    // database taken for two are merely each held on the server.
     if (t.kind != ado::DatabaseKind::Access)
-      return "server:" + platform::IntToText(int(t.kind)) + "|" +
-             platform::ToLower(t.server + "|" + t.port + "|" + t.database);
+      return "server:" + platform::IntToText(int(t.kind)) + "|" + platform::ToLower(t.server + "|" + t.port) + "|" +
+             t.database;
     file = t.filePath;
   }
   struct stat st {};

@@ -415,6 +415,14 @@ TEST_F(WriterTest, AnyExceptionAPartWayCallMeetsRollsItBackAndReachesTheCaller) 
   }
 }
 
+// One server database has one identity whichever driver string or host
+// spelling names it; databases whose names differ only in case are two.
+TEST(DatabaseIdentityTest, NamesOneServerDatabaseWhateverSpellsItsHostButKeepsItsCase) {
+  const std::string a = DatabaseIdentity("DRIVER={MariaDB Unicode};SERVER=DbHost;PORT=3306;DATABASE=Sync;UID=u;PWD=p");
+  EXPECT_EQ(a, DatabaseIdentity("DRIVER={MariaDB Unicode};SERVER=dbhost;PORT=3306;DATABASE=Sync;UID=v;PWD=q"));
+  EXPECT_NE(a, DatabaseIdentity("DRIVER={MariaDB Unicode};SERVER=DbHost;PORT=3306;DATABASE=sync;UID=u;PWD=p"));
+}
+
 // Inside a run, a call that emptied its tables and then failed gives them
 // their rows back: the run counts them as holding rows again, and the next
 // call's overwrite empties them once more instead of writing beside them.
