@@ -11,12 +11,14 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "mistrel/LogView.h"
 #include "mistrel/MistrelState.h"
 #include "mistrel/forms/Host.h"
 #include "mistrel/forms/frmDetail.h"
+#include "platform/controlhost/CellColumns.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/ThreadContext.h"
 
@@ -61,6 +63,7 @@ frmViewer::frmViewer(QWidget* parent) : QDialog(parent) {
   flex->verticalHeader()->hide();
   flex->setStyleSheet("QTableWidget { gridline-color: rgb(198, 216, 234); }");
   flex->horizontalHeader()->setStretchLastSection(false);
+  flex->setWordWrap(true);  // a description wraps in its row
   flex->viewport()->installEventFilter(this);
   layout->addWidget(flex);
   auto* bottom = new QHBoxLayout;
@@ -101,14 +104,15 @@ void frmViewer::Fill(const std::string& path, std::int32_t delimeter) {
   st.viewerFile = path;
   st.viewerDelimiter = delimeter;
   flex->setRowCount(int(rows.size()));
-  for (int r = 0; r < int(rows.size()); ++r) {
-    flex->setRowHeight(r, Twips(450, this));
+  for (int r = 0; r < int(rows.size()); ++r)
     for (int c = 0; c < 4; ++c) flex->setItem(r, c, new QTableWidgetItem(Q(rows[std::size_t(r)][std::size_t(c)])));
-  }
   picLoad->hide();
   // Read again in a shown window: the shares of its grid, not the widths
-  // the grid is prepared with.
-  if (isVisible()) FitColumns();
+  // the grid is prepared with; the rows as tall as their texts at once.
+  if (isVisible())
+    FitColumns();
+  else
+    FitRows();
   Label2->setText(Q("Total: " + platform::IntToText(std::int64_t(rows.size())) + " events"));
   setWindowTitle(Q("Application log viewer - Connected to " + path));
 }
@@ -172,16 +176,30 @@ bool frmViewer::eventFilter(QObject* watched, QEvent* event) {
 void frmViewer::FitColumns() {
   // The columns take their shares of the width the grid shows rows in (the
   // layout's, less a vertical scroll bar when one is shown), so the four
-  // fill it without a horizontal scroll bar; the last takes what rounding
-  // leaves.
+  // fill it without a horizontal scroll bar. Date, Value and Subject take
+  // more when a cell of theirs needs it (an error number such as
+  // -2147220472 is wider than its share), from the Description, which takes
+  // what is left and wraps: each row is as tall as its text, so every cell
+  // shows whole.
   const int width = flex->viewport()->width();
   int used = 0;
   for (int c = 0; c < 3; ++c) {
-    const int w = int(width * kColumns[c].share + 0.5);
+    int w = int(width * kColumns[c].share + 0.5);
+    for (int r = 0; r < flex->rowCount(); ++r)
+      if (auto* item = flex->item(r, c)) w = std::max(w, controlhost::CellWidthFor(flex, item->text()));
     flex->setColumnWidth(c, w);
     used += w;
   }
-  flex->setColumnWidth(3, std::max(0, width - used));
+  flex->setColumnWidth(3, std::max(width / 4, width - used));
+  FitRows();
+}
+
+void frmViewer::FitRows() {
+  const int least = Twips(450, this);
+  for (int r = 0; r < flex->rowCount(); ++r) {
+    flex->resizeRowToContents(r);
+    if (flex->rowHeight(r) < least) flex->setRowHeight(r, least);
+  }
 }
 
 }  // namespace Mistrel::forms

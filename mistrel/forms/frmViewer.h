@@ -41,6 +41,8 @@ class frmViewer : public QDialog {
 
  private:
   void FitColumns();
+  // Each row as tall as its cells' wrapped texts (450 twips at least).
+  void FitRows();
   void Fill(const std::string& path, std::int32_t delimeter);
   void PrepareGrid();
 };

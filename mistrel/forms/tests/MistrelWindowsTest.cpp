@@ -3,6 +3,7 @@
 // error reporting and "View Error log" reaching them by class name.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -260,7 +261,7 @@ TEST_F(MistrelWindows, TheViewerOpensWithItsColumnsInViewAndNoHorizontalScrollBa
   WriteFile(log, text);
   // Read while it shows, and closed before anything is checked, so a
   // failing check never leaves the viewer open.
-  int rows = -1, shown = 0, sum = 0;
+  int rows = -1, shown = 0, sum = 0, checked = 0;
   int widths[4] = {};
   bool vertical = false, horizontal = true;
   OnNextModal([&](QWidget* w) {
@@ -272,6 +273,7 @@ TEST_F(MistrelWindows, TheViewerOpensWithItsColumnsInViewAndNoHorizontalScrollBa
       horizontal = grid->horizontalScrollBar()->isVisible();
       shown = grid->viewport()->width();
       for (int c = 0; c < 4; ++c) sum += widths[c] = grid->columnWidth(c);
+      checked = ExpectNoCutCells(grid);
       viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer_long.png")));
     }
     ClickButton(w, "Close");
@@ -283,8 +285,43 @@ TEST_F(MistrelWindows, TheViewerOpensWithItsColumnsInViewAndNoHorizontalScrollBa
   EXPECT_FALSE(horizontal);
   EXPECT_LE(sum, shown);
   EXPECT_GE(sum, shown - 4);
-  EXPECT_NEAR(widths[3], shown / 2, 3);  // Description: half
-  EXPECT_NEAR(widths[0], shown / 6, 2);  // Date: a sixth
+  // Value keeps its ninth for numbers that fit it; Date takes a sixth or
+  // what its cells need; Description what the others leave.
+  EXPECT_NEAR(widths[1], shown / 9, 2);
+  EXPECT_GE(widths[0], shown / 6 - 1);
+  EXPECT_GE(widths[3], shown / 4);
+  EXPECT_GT(checked, 0);
+}
+
+// What the main program logs (an error number of ten digits and a sign, a
+// session's long reason, a source with its routine) shows whole in the
+// viewer: the number's column widens, the description wraps in a taller row.
+TEST_F(MistrelWindows, TheViewersCellsShowWholeTheNumbersAndReasonsTheProgramLogs) {
+  fs::path log = dir / "dunlog.txt";
+  WriteFile(log,
+            "\r\n12/28/2026 1:05:09 PM\t-2147220472\tQBConnection.BeginSession\tIf the QuickBooks company data file "
+            "is not open, a call to the \"BeginSession\" method must include the name of the data file.\r\n"
+            "\r\n12/28/2026 1:05:10 PM\t-2147217900\tfrmMain.cmdPopulate_Click\tThe database /home/someone/books/"
+            "sync.mdb is held by another program; run again when it has finished. Nothing was loaded.\r\n"
+            "\r\n12/28/2026 1:06:00 PM\t5\tPvDatabase\tShort\r\n");
+  int checked = 0, rows = -1;
+  bool horizontal = true;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<Mistrel::forms::frmViewer*>(w);
+    if (viewer) {
+      QApplication::processEvents();
+      rows = viewer->flex->rowCount();
+      checked = ExpectNoCutCells(viewer->flex, true);
+      horizontal = viewer->flex->horizontalScrollBar()->isVisible();
+      viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer_whole_cells.png")));
+    }
+    ClickButton(w, "Close");
+  });
+  Call("ShowErrViewer", {Variant(log.string()), Variant(1)});
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  ASSERT_EQ(rows, 3);
+  EXPECT_EQ(checked, 12);
+  EXPECT_FALSE(horizontal);
 }
 
 TEST_F(MistrelWindows, TheMainProgramReportsAnErrorAndViewsItsLog) {

@@ -394,8 +394,20 @@ bool ExpectCellWhole(QAbstractItemView* view, const QModelIndex& index) {
   QStyle* style = view->style();
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const qreal room = qreal(textRect.width() - 2 * margin);
   const qreal need = QFontMetricsF(option.font).horizontalAdvance(option.text);
-  EXPECT_LE(need, qreal(textRect.width() - 2 * margin))
+  if (need > room && (option.features & QStyleOptionViewItem::WrapText)) {
+    // A cell that wraps shows whole when its words, each on a line no
+    // wider than the cell, fill no more lines than the cell is tall.
+    const QRectF wrapped = QFontMetricsF(option.font).boundingRect(QRectF(0, 0, room, 1e6),
+                                                                  int(Qt::TextWordWrap), option.text);
+    EXPECT_TRUE(wrapped.width() <= room && wrapped.height() <= qreal(textRect.height()))
+        << view->objectName().toStdString() << " row " << index.row() << " column " << index.column() << " \""
+        << option.text.toStdString() << "\" is cut: cell " << textRect.width() << " x " << textRect.height()
+        << " px, wrapped text " << wrapped.width() << " x " << wrapped.height() << " px";
+    return true;
+  }
+  EXPECT_LE(need, room)
       << view->objectName().toStdString() << " row " << index.row() << " column " << index.column() << " \""
       << option.text.toStdString() << "\" is cut: column " << view->visualRect(index).width() << " px, text "
       << need << " px in " << option.font.family().toStdString() << " " << option.font.pointSizeF() << " pt";
