@@ -303,8 +303,12 @@ std::string BackWorker::RunExtension() {
     // Only a class registered as an engine extension, whatever the file says.
     extension = ExtensionRegistry::Instance().Create(entry->RunProgId());
   } catch (const platform::ComponentError& e) {
-    Log("Could not create object: " + entry->RunProgId() + ": " + e.Description, e.Number);
-    return "Could not create object: " + entry->RunProgId();
+    // Most often the library that registers the class is not installed
+    // where the engine looks for it: the reason says where that is.
+    const std::string where = "; the engine loads extension libraries from " + HostExtensionsFolder() +
+                              " (each owned by this user and writable by no other)";
+    Log("Could not create object: " + entry->RunProgId() + ": " + e.Description + where, e.Number);
+    return "Could not create object: " + entry->RunProgId() + ": no extension library loaded registers it" + where;
   }
   extension_ = extension;
   std::string parameters = task->Parameters();

@@ -219,8 +219,12 @@ WorkTracker::Settings WorkTracker::TakeSettings() const {
 
 std::string WorkTracker::Refusal(const CvTask& task) const {
   auto config = SharedConfig();
+  // The status word first, then what a person needs to mend it: which
+  // database the task names and where the databases are kept.
   if (!task.DatabaseName().empty() && !config->Databases()->ItemExists(std::string_view(task.DatabaseName())))
-    return "Database not configured";
+    return "Database not configured: the task names the database \"" + task.DatabaseName() +
+           "\", which is not among the Databases of " + config->ConfigPath() +
+           " (add it there, or with CvBrowser's File menu, or name one that is)";
   if (task.Operation() == cvOperExtension && !config->Extensions()->ItemExists(std::string_view(task.ExtensionName())))
     return "Extension: " + task.ExtensionName() + " not loaded";
   return {};

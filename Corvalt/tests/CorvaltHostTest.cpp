@@ -151,8 +151,14 @@ TEST_F(CorvaltHostTest, TheSampleConfigurationRunsEveryTask) {
   fs::permissions(bin / "extensions", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec);
   fs::copy_file(CORVALT_HOST_PROGRAM, bin / "CorvaltHost");
-  fs::copy_file(CORVALT_SAMPLE_EXTENSION, bin / "extensions" / fs::path(CORVALT_SAMPLE_EXTENSION).filename());
   const std::string host = (bin / "CorvaltHost").string();
+  // The extension's library not installed yet: its task fails saying where the engine looks.
+  EXPECT_EQ(Wait(Start({"task", "Row counts"}, host, "/")), 1) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: task Row counts: Failed: Could not create object: Kelvaro.RowCount: no extension "
+                   "library loaded registers it; the engine loads extension libraries from " +
+                   (bin / "extensions").string()))
+      << Err();
+  fs::copy_file(CORVALT_SAMPLE_EXTENSION, bin / "extensions" / fs::path(CORVALT_SAMPLE_EXTENSION).filename());
   for (const char* task : {"Nightly load", "Hourly refresh", "Profit and loss", "Row counts"}) {
     SCOPED_TRACE(task);
     EXPECT_EQ(Wait(Start({"task", task}, host, "/")), 0) << Err();
@@ -221,7 +227,9 @@ TEST_F(CorvaltHostTest, TaskRunsOneTaskAndRunKeepsTheSchedule) {
   EXPECT_TRUE(Said("CorvaltHost: task Nothing: Failed: Unknown Operation")) << Err();
   EXPECT_FALSE(Said("CorvaltHost: Error: ")) << "told once";
   EXPECT_EQ(Run({"task", "Elsewhere"}), 1);
-  EXPECT_NE(Err().find("Database not configured"), std::string::npos) << Err();
+  EXPECT_TRUE(Said("CorvaltHost: task Elsewhere: not started: Database not configured: the task names the database "
+                   "\"Missing\", which is not among the Databases of " + Config()->ConfigPath()))
+      << Err();
   EXPECT_EQ(Run({"task", "Nobody"}), 1);
   EXPECT_TRUE(Said("Error: Invalid procedure call or argument: no task named Nobody in " + Config()->ConfigPath()))
       << Err();

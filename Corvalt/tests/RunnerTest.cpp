@@ -110,7 +110,8 @@ TEST_F(RunnerTest, EndEvents) {
   Run("Bad");
   Ended refused = Run("NoDb");
   EXPECT_EQ(refused.complete, 0);
-  EXPECT_EQ(refused.errors, std::vector<std::string>{"Database not configured"});
+  ASSERT_EQ(refused.errors.size(), 1u);
+  EXPECT_EQ(refused.errors[0].rfind("Database not configured: the task names the database", 0), 0u) << refused.errors[0];
 
   Ended unknown = Run("Nobody");
   EXPECT_EQ(unknown.complete, 0);
@@ -157,8 +158,13 @@ TEST_F(RunnerTest, OnlyRegisteredExtensionClassesRun) {
   ExtensionTask("U", "", "Unknown");
   ExtensionTask("T", "<Parameters><Throw/></Parameters>", "Thrower");
   Save();
-  EXPECT_EQ(Run("F").errors, std::vector<std::string>{"Could not create object: Corvalt.CvTaskInterface"});
-  EXPECT_EQ(Run("U").errors, std::vector<std::string>{"Could not create object: Evil.Program"});
+  for (auto [task, id] : {std::pair{"F", "Corvalt.CvTaskInterface"}, {"U", "Evil.Program"}}) {
+    const auto errors = Run(task).errors;
+    ASSERT_EQ(errors.size(), 1u) << task;
+    EXPECT_EQ(errors[0], std::string("Could not create object: ") + id +
+                             ": no extension library loaded registers it; the engine loads extension libraries from " +
+                             Corvalt::HostExtensionsFolder() + " (each owned by this user and writable by no other)");
+  }
   EXPECT_EQ(Run("T").errors, std::vector<std::string>{std::string("Error running object: ") + testing::kTestExtension});
 }
 

@@ -137,7 +137,8 @@ TEST_F(WorkTrackerTest, RefusedTasksAreRecordedAndTriedAgain) {
     tracker->RunNextTask(started);
     EXPECT_FALSE(started);
     EXPECT_FALSE(tracker->Busy());
-    EXPECT_EQ(Status("NoDb")->LastRunStatus(), "Database not configured");
+    EXPECT_EQ(Status("NoDb")->LastRunStatus().rfind("Database not configured: the task names the database \"Missing\"", 0), 0u)
+        << Status("NoDb")->LastRunStatus();
     EXPECT_TRUE(Status("NoDb")->NextRunTime().IsNone());
   }
   // Told once while the reason stays the same.

@@ -228,7 +228,7 @@ std::string OverwriteNeedsModifier(std::string_view path) {
 }
 
 std::string CreatedAccess(std::string_view path) {
-  return "Database Tables created sucessfully. Select View from the Database menu to view the " + S(path) +
+  return "Database Tables created sucessfully. Select Open Access Database... from the Database menu to view the " + S(path) +
          " database.";
 }
 

@@ -28,6 +28,19 @@ bool ChangesSchema(std::string_view sql) {
   return IEquals(word, "CREATE") || IEquals(word, "ALTER") || IEquals(word, "DROP") || IEquals(word, "RENAME");
 }
 
+// What to write instead, for a file and for a server. A string with no "="
+// is most likely a bare path: the example for a file then names it. The
+// server example leaves its password blank, as any text there would be
+// masked as a password wherever the message goes.
+std::string ConnectionStringExample(std::string_view given) {
+  const std::string_view trimmed = Trim(given);
+  const bool barePath = !trimmed.empty() && trimmed.find('=') == std::string_view::npos;
+  return "For a sync database file write Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+         (barePath ? std::string(trimmed) : std::string("/path/to/sync.mdb")) +
+         "; for a server DRIVER={MariaDB Unicode};SERVER=host;PORT=3306;DATABASE=name;UID=user;PWD=; with the "
+         "password written in after the last equals sign.";
+}
+
 }  // namespace
 
 std::uint64_t Connection::SchemaGeneration() { return g_schemaGeneration.load(std::memory_order_acquire); }
@@ -103,7 +116,7 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
                 "Provider cannot be found. It may not be properly installed. (Provider=" + t.provider + ")");
         Raise(err::kUnspecified, kSource,
               "The connection string names no provider and no driver this system can use: " +
-                  MaskPasswords(connectionString_));
+                  MaskPasswords(connectionString_) + ". " + ConnectionStringExample(connectionString_));
     }
   } catch (ComponentError& e) {
     // Whatever a driver says, the password stays out of the text.

@@ -65,6 +65,31 @@ TEST_F(ConfiguredTest, RecentDatabasesInTheFileMenu) {
   EXPECT_EQ(main_->BrowseWindows()[0]->windowTitle().toStdString(), "Veiw Database - Books");
 }
 
+// A connection string that names no provider or driver (a bare path is the
+// usual one) is refused with an example of what to write for a file and for
+// a server; a bare path's example names that path.
+TEST_F(BrowserTest, AConnectionStringWithoutAProviderIsToldWithExamplesForAFileAndAServer) {
+  const std::string server = "DRIVER={MariaDB Unicode};SERVER=host;PORT=3306;DATABASE=name;UID=user;PWD=; with the password";
+  const struct {
+    std::string given, file;
+  } cases[] = {{db_, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db_ + ";"},
+               {"Server=books.example;Database=books", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/path/to/sync.mdb;"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    main_ = std::make_unique<frmMain>();
+    main_->endProgram = [this](int code) { ended_ = code; };
+    main_->show();
+    std::string told;
+    ClickOnNextMessageBox("OK", &told);
+    main_->FirstActivation(CommandLine{CommandLine::Connect, c.given});
+    EXPECT_EQ(PendingModalHandlers(), 0);
+    ResetModalHandlers();
+    EXPECT_NE(told.find("names no provider and no driver"), std::string::npos) << told;
+    EXPECT_NE(told.find("For a sync database file write " + c.file), std::string::npos) << told;
+    EXPECT_NE(told.find("for a server " + server), std::string::npos) << told;
+  }
+}
+
 TEST_F(BrowserTest, TheAboutBoxShowsTheLogoAPictureAndTheVersion) {
   // Read while it shows, and closed before anything is checked, so a
   // failing check never leaves the box open.

@@ -484,6 +484,12 @@ TEST_F(MainWindowTest, CreatePopulateAndRefreshByClicks) {
   Find<QPushButton>("cmdCreateTables")->click();
   ASSERT_EQ(PendingModalHandlers(), 0);
   EXPECT_NE(told.find("Database Tables created sucessfully."), std::string::npos) << told;
+  // The entry the message sends the user to is the Database menu's, by its caption, and it is enabled.
+  QAction* viewEntry = Action("mnuView");
+  ASSERT_NE(viewEntry, nullptr);
+  EXPECT_NE(told.find("Select " + viewEntry->text().toStdString() + " from the Database menu"), std::string::npos)
+      << told << " / the entry: " << viewEntry->text().toStdString();
+  EXPECT_TRUE(viewEntry->isEnabled());
   ASSERT_TRUE(std::filesystem::exists(db_));
   auto& grid = window_->Grid();
   ASSERT_GE(grid.RowCount(), kMinGridRows);
