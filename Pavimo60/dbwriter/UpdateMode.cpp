@@ -262,12 +262,108 @@ void DeleteDetailRows(WriterState& st, std::string_view tableName, const std::st
 }
 
 
+namespace {
+
+// The company file each table's history row names (by the table's name in
+// lower case), read once for a clearing and what it empties with it.
+using HistoryFiles = std::map<std::string, std::string, std::less<>>;
+
+std::string Bare(std::string_view table) {
+  std::string t = Lower(table);
+  if (t.size() > 2 && (t.front() == '[' || t.front() == '`')) t = t.substr(1, t.size() - 2);
+  return t;
+}
+
+HistoryFiles ReadHistoryFiles(WriterState& st) {
+  HistoryFiles files;
+  if (!TableExists(st, "history")) return files;
+  auto rs = Recordset::Create();
+  rs->Open("SELECT TableName, QBWFile FROM " + QuoteTable(st, "history"), st.conn, ado::adOpenForwardOnly,
+           ado::adLockReadOnly);
+  for (; !rs->Eof(); rs->MoveNext()) {
+    Variant name = rs->Fields().Item(0L).Value(), file = rs->Fields().Item(1L).Value();
+    if (name.IsNull() || name.IsEmpty() || file.IsNull() || file.IsEmpty()) continue;
+    files[Bare(name.ToString())] = file.ToString();
+  }
+  rs->Close();
+  return files;
+}
+
+// Whether the table's history row names a company file other than the
+// session's (compared as the refresh compares them, without regard to case).
+bool FromAnotherFile(const HistoryFiles& files, std::string_view table) {
+  const std::string& company = SessionState::Current().CompanyPath;
+  auto it = files.find(Bare(table));
+  return !company.empty() && it != files.end() && platform::ToUpper(it->second) != platform::ToUpper(company);
+}
+
+void ForgetHistoryRow(WriterState& st, std::string_view table) {
+  if (!RunKnowsNoHistoryRow(*st.conn, table))
+    ExecInOrder(st, "DELETE FROM " + QuoteTable(st, "history") + " WHERE TableName = ?", {Variant(Bare(table))});
+}
+
+void ClearTable(WriterState& st, const std::string& table, std::optional<HistoryFiles>& files);
+
+// Detail rows several tables share are told apart by their record's key
+// alone: QuickBooks never gives one ID twice in a company file, so that holds
+// while those tables hold one company file's records. A database moved to
+// another company file holds both for a while (a refresh naming the other
+// file reloads its tables one by one), and a key of the one may be a key of
+// the other's records in another table: clearing a table by its old keys
+// then took rows the other file's records had just been given. So before a
+// table writes its rows beside them, each table that shares such a detail
+// table with it and still holds another company file's records (its history
+// row names that file) is emptied, with its detail rows, its rows in its
+// index and its history row: its next refresh loads it whole from whichever
+// file it names. (The custom-field rows tell their owner's type themselves.)
+void EmptyTablesOfOtherFiles(WriterState& st, const std::string& table, std::optional<HistoryFiles>& files) {
+  auto& cl = ClearingsOf(st);
+  const std::string self = Bare(table);
+  std::vector<std::string> sharing;
+  for (const auto& d : DetailTablesOf(st, *st.conn, table)) {
+    if (d == "dataextdetail" || !IsSharedDetail(d)) continue;
+    for (const auto& o : OwnersOfDetail(d))
+      if (o != self && !cl.emptied.count(o) && TableExists(st, o) && !RunKnowsEmpty(*st.conn, o) &&
+          !RunKnowsNoHistoryRow(*st.conn, o) && std::find(sharing.begin(), sharing.end(), o) == sharing.end())
+        sharing.push_back(o);
+  }
+  if (sharing.empty()) return;
+  if (!files) files = ReadHistoryFiles(st);
+  for (const auto& o : sharing) {
+    // One emptied along with another one of them is done.
+    if (cl.emptied.count(o) || !FromAnotherFile(*files, o)) continue;
+    LogInfoLine("Table " + o + " holds the records of " + files->at(o) + ": emptied before the records of " +
+                SessionState::Current().CompanyPath + " share its detail rows");
+    ClearTable(st, o, files);
+    ForgetHistoryRow(st, o);
+    files->erase(o);
+    const std::string index = IndexTableFor(o);
+    if (index.empty() || !TableExists(st, index)) continue;
+    // An index emptied by this load holds only what the load wrote.
+    if (!cl.emptied.count(index) && !RunKnowsEmpty(*st.conn, index))
+      ExecInOrder(st, "DELETE FROM " + QuoteTable(st, index) + " WHERE TableName = ?", {Variant(o)});
+    if (FromAnotherFile(*files, index)) {
+      ForgetHistoryRow(st, index);
+      files->erase(index);
+    }
+  }
+}
+
+}  // namespace
+
 void GenDeleteTable(WriterState& st, const std::string& tableName) {
   if (st.mode == voDatabaseModeAppend && !LoadOverwrites(st)) return;
-  std::string table = Lower(tableName);
+  std::optional<HistoryFiles> files;
+  ClearTable(st, Lower(tableName), files);
+}
+
+namespace {
+
+void ClearTable(WriterState& st, const std::string& table, std::optional<HistoryFiles>& files) {
   auto& cl = ClearingsOf(st);
   if (!cl.emptied.insert(table).second) return;
   if (!TableExists(st, table)) return;
+  EmptyTablesOfOtherFiles(st, table, files);
   // The rows that belong to the table's records go with them: a detail table
   // of this table alone is emptied whole, a shared one loses the rows keyed by
   // this table's records only.
@@ -321,6 +417,8 @@ void GenDeleteTable(WriterState& st, const std::string& tableName) {
   if (!none) ExecInOrder(st, "DELETE FROM " + QuoteTable(st, table));
   RunEmptied(*st.conn, table);
 }
+
+}  // namespace
 
 bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string table, OleDate lastUpdate) {
   table = Lower(table);

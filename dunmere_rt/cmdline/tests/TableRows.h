@@ -4,12 +4,14 @@
 // table.
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
+#include "qbsim/QbSim.h"
 #include "tools/roworacle/RowOracle.h"
 
 namespace dunmere_rt::testing {
@@ -81,6 +83,22 @@ inline std::vector<std::string> CompanyDifferences(const std::string& company, p
 }
 inline std::vector<std::string> CompanyDifferences(const std::string& company, const std::string& dbFile) {
   return CompanyDifferences(company, *OpenDb(dbFile));
+}
+// How the database differs from the company file by the strict oracle: row
+// for row, value for value, and in the names it keeps of list records; empty
+// when not. `loaded`: the record tables a run loaded, when it did not load
+// them all (the names are compared in every table).
+inline std::string StrictDifferences(const std::string& company, platform::ado::Connection& db,
+                                     const std::set<std::string>& loaded = {}) {
+  roworacle::Options o;
+  o.skip = {"companyactivity", "preferences"};
+  o.loaded = loaded;
+  const std::string dump = QbSim::Dump(company);
+  std::string out;
+  for (const auto& l : roworacle::Compare(roworacle::FromDump(dump), db, o)) out += l + "\n";
+  for (const auto& l : roworacle::CompareValues(roworacle::ValuesFromDump(dump), db, o)) out += l + "\n";
+  for (const auto& l : roworacle::CompareNames(roworacle::NamesFromDump(dump), db, o)) out += l + "\n";
+  return out;
 }
 // The tables a run's output lists (a line per table: its name, a tab, its status).
 inline std::vector<std::string> TablesListed(const std::string& out) {

@@ -163,15 +163,7 @@ struct TypeChangeScenario {
   // `loaded`: the record tables a run refreshed, when it did not refresh
   // them all (the names are compared in every table).
   std::string Differences(platform::ado::Connection& db, const std::set<std::string>& loaded = {}) const {
-    roworacle::Options o;
-    o.skip = {"companyactivity", "preferences"};
-    o.loaded = loaded;
-    const std::string dump = QbSim::Dump(company);
-    std::string out;
-    for (const auto& l : roworacle::Compare(roworacle::FromDump(dump), db, o)) out += l + "\n";
-    for (const auto& l : roworacle::CompareValues(roworacle::ValuesFromDump(dump), db, o)) out += l + "\n";
-    for (const auto& l : roworacle::CompareNames(roworacle::NamesFromDump(dump), db, o)) out += l + "\n";
-    return out;
+    return StrictDifferences(company, db, loaded);
   }
 
   // A populate, then each round's changes, each followed by a populate or a
