@@ -285,17 +285,26 @@ void Program::UseCommandLineConnection(const CommandPlan& plan) {
 bool Program::TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source,
                           std::shared_ptr<platform::ado::Connection>* keep) {
   auto c = dbaccess::NewConnection(connectionString);
+  bool missing = false;
   try {
-    dbaccess::EnsureOpen(c);
+    try {
+      dbaccess::EnsureOpen(c);
+    } catch (const ComponentError& e) {
+      // A server that refuses the login or cannot be reached: what was tried
+      // and where to mend it, after the driver's own words.
+      if (G().gIsAccess || e.Number != platform::ado::err::kUnspecified) throw;
+      LogFailure(msg::LoginRefused(e.Description, connectionString, ops_->mConnectionFromCommandLine), e.Number,
+                 source);
+      return false;
+    }
+    missing = modGeneralInfo::FindCatalogTablesInDB(c);
   } catch (const ComponentError& e) {
-    // A server that refuses the login or cannot be reached: what was tried
-    // and where to mend it, after the driver's own words.
-    if (G().gIsAccess || e.Number != platform::ado::err::kUnspecified) throw;
-    LogFailure(msg::LoginRefused(e.Description, connectionString, ops_->mConnectionFromCommandLine), e.Number,
-               source);
+    // Another program held the database for the whole of the wait: what to
+    // do, in the words a run that meets the lock later uses.
+    if (e.Number != platform::ado::err::kTimeout) throw;
+    LogFailure(msg::DatabaseHeld(G().gIsAccess ? G().gDatabasePath : ops_->mDatabaseName), e.Number, source);
     return false;
   }
-  bool missing = modGeneralInfo::FindCatalogTablesInDB(c);
   if (keep && !missing)
     *keep = std::move(c);
   else
@@ -316,6 +325,9 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
       return false;
     }
     g.gDatabasePath = plan.databasePath;
+    // The run's waits are told from its first open: a file held before the
+    // first load (a new database just made) waits there.
+    ops_->WatchRunWaits(plan.databasePath);
     if (!TablesCheck(modGeneralInfo::GetAccessConnectString(plan.databasePath), number, source)) return false;
     return ops_->OpenAccessDatabase(plan.databasePath);
   }
@@ -332,6 +344,7 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
   }
   // The checked connection becomes the program's own.
   std::shared_ptr<platform::ado::Connection> checked;
+  ops_->WatchRunWaits(ops_->mDatabaseName);
   if (!TablesCheck(ops_->mConnection, number, source, &checked)) return false;
   return ops_->OpenServerDatabase(std::move(checked));
 }

@@ -7,6 +7,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/LockWait.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/ProgramWait.h"
 
@@ -50,7 +51,7 @@ void CheckWritable(const std::shared_ptr<ado::Connection>& connection,
   // waiting first, so that a lock held elsewhere is told before the wait.
   if (connection->Kind() != ado::DatabaseKind::Access) return TryWrite(*connection);
   constexpr std::chrono::milliseconds kRetry{250};
-  const int bound = G().gCommandTimeout;
+  const int bound = ado::LockWaitBoundSeconds(G().gCommandTimeout);
   connection->Execute("PRAGMA busy_timeout = 0");
   struct Restore {
     ado::Connection& c;

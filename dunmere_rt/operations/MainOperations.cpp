@@ -97,6 +97,7 @@ void MainOperations::WriteTrace(const std::string& text) {
 std::string MainOperations::NowText() const { return platform::Variant(platform::Clock::NowDate()).ToString(); }
 
 struct MainOperations::RunWaits {
+  std::string database;
   // Told once a run, from whichever thread waited first; shared with the
   // receiver, which a thread may still be in as the run ends.
   struct Told {
@@ -126,10 +127,14 @@ bool MainOperations::LockDatabaseForRun() {
   try {
     runConnection_ =
         OpenConnection(g.gIsAccess ? modGeneralInfo::GetAccessConnectString(g.gDatabasePath) : mConnection);
+    bool waited = false;
     dbaccess::CheckWritable(runConnection_, [&](int seconds, bool first) {
+      waited = true;
       if (first && !runWaits_->told->waiting.exchange(true)) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
       OpsUi().Yield();
     });
+    // A lock held as the run began and let go within the bound.
+    if (waited && !runWaits_->told->goesOn.exchange(true)) OpsUi().Notice(msg::DatabaseHeldGoesOn(name));
     return true;
   } catch (const ComponentError& e) {
     EndRunHold();
@@ -150,8 +155,10 @@ void MainOperations::EndRunHold() {
 }
 
 void MainOperations::WatchRunWaits(const std::string& database) {
+  if (runWaits_ && runWaits_->database == database) return;
   runWaits_.reset();  // the receiver before this run's comes back first
   auto waits = std::make_shared<RunWaits>();
+  waits->database = database;
   const std::thread::id here = std::this_thread::get_id();
   std::weak_ptr<platform::EventQueue> queue = platform::ThreadContext::Current().Queue();
   waits->receiver.emplace([this, told = waits->told, here, queue, database](const platform::ado::LockWait& w) {

@@ -115,6 +115,12 @@ class MainOperations {
   // `opened` is a connection to it the caller has just opened and checked,
   // which the program then keeps instead of opening another.
   bool OpenServerDatabase(std::shared_ptr<platform::ado::Connection> opened = nullptr);
+  // From here (the command line's first open of its database, else the
+  // run's hold) to the run's end: a wait for a lock another program holds on
+  // the database is told once (and once that the run goes on), and a wait on
+  // this thread is given up on Cancel. Called again for the same database,
+  // the watch goes on as it was.
+  void WatchRunWaits(const std::string& database);
   // Create Database for a kind chosen in the selection window ("ACCESS", ...):
   // asks for the file (Access) or shows the server dialog, then creates and opens.
   void CreateDatabase(const std::string& kind);
@@ -216,10 +222,6 @@ class MainOperations {
   bool LockDatabaseForRun();
   // Ends the run's hold and its connection.
   void EndRunHold();
-  // From the run's hold to its end: a wait for a lock another program holds
-  // on the database is told once (and once that the run goes on), and a wait
-  // on this thread is given up on Cancel.
-  void WatchRunWaits(const std::string& database);
   bool TickRows(const std::vector<std::string>& tables);
 
   TableGridModel& grid_;

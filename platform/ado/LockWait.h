@@ -14,11 +14,11 @@
 // writer its creator cancelled stops waiting without any receiver.
 //
 // Only a lock no connection of this process holds is told: one held by the
-// program's own connections to the file (a loader's block beside the
+// program's own connections to the database (a loader's block beside the
 // program's statement) is waited out silently, though it too ends on a
 // cancel.
 //
-// The receiver runs inside the database engine's call: it must not use the
+// The receiver runs inside the database layer's call: it must not use the
 // connection that waits, and what it throws is dropped (it is then not called
 // again in that wait). It may let the window system run.
 #include <chrono>
@@ -41,6 +41,19 @@ using LockWaitReceiver = std::function<bool(const LockWait&)>;
 
 // Installs the process's receiver (empty: none); returns the one it replaced.
 LockWaitReceiver SetLockWaitReceiver(LockWaitReceiver receiver);
+
+// The database kinds' side: calls the process's receiver; true when it gave
+// the wait up. A receiver that throws sets `receiverFailed`, and is not
+// called while it stays set.
+bool TellLockWait(const LockWait& w, bool& receiverFailed) noexcept;
+
+// The bound of a connection's wait for another program's lock, in seconds,
+// for its command timeout (`commandTimeout` seconds; 0 for none). A program
+// a test runs may be given a shorter one by KELVARO_TEST_LOCK_WAIT_SECONDS,
+// so that a wait that reaches its bound is seen in a few seconds; without
+// it the bound is always the connection's own.
+inline constexpr const char* kLockWaitBoundVariable = "KELVARO_TEST_LOCK_WAIT_SECONDS";
+int LockWaitBoundSeconds(int commandTimeout);
 
 // A receiver for a scope: the one before comes back at its end.
 class ScopedLockWaitReceiver {

@@ -113,14 +113,6 @@ const bool kMemoryCountOff = [] {
 
 // ---- waits for a lock ----
 
-std::mutex gReceiverMutex;
-std::shared_ptr<const LockWaitReceiver> gReceiver;
-
-std::shared_ptr<const LockWaitReceiver> CurrentReceiver() {
-  std::lock_guard<std::mutex> lock(gReceiverMutex);
-  return gReceiver;
-}
-
 // How many connections of this process are in a write transaction on each
 // file: a lock none of them holds is another program's.
 std::shared_ptr<std::atomic<int>> WritersOf(const std::string& file) {
@@ -344,8 +336,7 @@ class SqliteBackend : public Backend {
   }
 
   void SetTimeout(int seconds) override {
-    // Longer than any block of the writer: a waiting reader or loader gets its turn.
-    bound_ = std::chrono::milliseconds(seconds <= 0 ? 600000 : std::max(seconds, 60) * 1000);
+    bound_ = std::chrono::seconds(LockWaitBoundSeconds(seconds));
     sqlite3_busy_handler(db_, &SqliteBackend::OnBusy, this);
   }
 
@@ -572,23 +563,15 @@ class SqliteBackend : public Backend {
 
   // Calls the receiver; true when it gave the wait up.
   bool TellWait(LockWait::Phase phase, std::chrono::milliseconds waited) noexcept {
-    try {
-      auto receiver = CurrentReceiver();
-      if (!receiver || !*receiver) return false;
-      LockWait w;
-      w.phase = phase;
-      w.first = phase == LockWait::Phase::Waiting && !waitTold_;
-      w.goesOn = phase == LockWait::Phase::Ended && !waitFailed_;
-      w.file = file_;
-      w.boundSeconds = int(bound_.count() / 1000);
-      w.waited = waited;
-      waitTold_ = phase == LockWait::Phase::Waiting;
-      return (*receiver)(w);
-    } catch (...) {
-      // A receiver that fails is not asked again in this wait; the wait goes on.
-      receiverFailed_ = true;
-      return false;
-    }
+    LockWait w;
+    w.phase = phase;
+    w.first = phase == LockWait::Phase::Waiting && !waitTold_;
+    w.goesOn = phase == LockWait::Phase::Ended && !waitFailed_;
+    w.file = file_;
+    w.boundSeconds = int(bound_.count() / 1000);
+    w.waited = waited;
+    waitTold_ = phase == LockWait::Phase::Waiting;
+    return TellLockWait(w, receiverFailed_);
   }
 
   // A told wait ended: the statement went on or failed.
@@ -629,13 +612,6 @@ class SqliteBackend : public Backend {
 };
 
 }  // namespace
-
-LockWaitReceiver SetLockWaitReceiver(LockWaitReceiver receiver) {
-  auto next = receiver ? std::make_shared<const LockWaitReceiver>(std::move(receiver)) : nullptr;
-  std::lock_guard<std::mutex> lock(gReceiverMutex);
-  std::swap(gReceiver, next);
-  return next ? *next : LockWaitReceiver{};
-}
 
 std::unique_ptr<Backend> OpenSqliteBackend(const std::string& path, bool create, int timeoutSeconds) {
   return std::make_unique<SqliteBackend>(path, create, timeoutSeconds);

@@ -42,6 +42,22 @@ struct RunOptions {
   long long fileSizeLimit = -1;      // the program's RLIMIT_FSIZE in bytes; none when negative
 };
 
+// The test's own environment with `env`'s "NAME=value" entries added: an
+// entry replaces the test's own of the same name.
+inline std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& env) {
+  auto overridden = [&](std::string_view entry) {
+    for (auto& e : env)
+      if (auto eq = e.find('='); eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(e).substr(0, eq + 1))
+        return true;
+    return false;
+  };
+  std::vector<std::string> all;
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) all.emplace_back(*e);
+  all.insert(all.end(), env.begin(), env.end());
+  return all;
+}
+
 inline ProcResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                              const RunOptions& options) {
   // Each run has files of its own, so several threads may run programs at once.
@@ -59,17 +75,8 @@ inline ProcResult RunProcess(const std::string& program, const std::vector<std::
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = options.env;
+  std::vector<std::string> env = ProgramEnvironment(options.env);
   std::vector<char*> envp;
-  // An entry of `env` replaces the test's own of the same name.
-  auto overridden = [&](std::string_view entry) {
-    for (auto& e : env)
-      if (auto eq = e.find('='); eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(e).substr(0, eq + 1))
-        return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!overridden(*e)) envp.push_back(*e);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   ProcResult r;

@@ -99,36 +99,6 @@ TEST_F(FailureAdviceTest, ADatabaseAnotherProgramHoldsIsToldAtOnceAndAtTheEnd) {
 
 namespace {
 
-// The program started and left running, its output in files of the test.
-struct Started {
-  pid_t pid = 0;
-  std::string outPath, errPath;
-  int Wait() const {
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-  }
-};
-
-Started Start(const std::vector<std::string>& args, const std::string& name) {
-  Started s;
-  s.outPath = (platform::testing::TestDir() / (name + ".out")).string();
-  s.errPath = (platform::testing::TestDir() / (name + ".err")).string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all{DUNMERE_RT_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  EXPECT_EQ(posix_spawn(&s.pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  return s;
-}
-
 // The table of a query request's name: "InvoiceQueryRq" -> "Invoice".
 std::string TableOfRequest(const std::string& request) { return request.substr(0, request.find("QueryRq")); }
 
@@ -181,7 +151,7 @@ TEST_F(FailureAdviceTest, AnInterruptedRunTellsWhatItCompletedAndKeepsTheTableIt
     pause.kind = QbSim::Fault::Kind::Delay;
     pause.delayMs = 120000;
     QbSim::SetFaultPlan(company_, {pause});
-    Started run = Start(c.args, c.args[0].substr(1));
+    StartedProgram run = StartProgram(c.args, c.args[0].substr(1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,0 +1,73 @@
+// A sync database another program holds from before the run's first load
+// (one just made, held whole by another program's transaction), through the
+// built program: the run tells at once that it waits and for how long; when
+// the other program lets go, that the run goes on, and it loads every row;
+// held past the wait's bound (a few seconds by the test's setting), it
+// fails with what to do instead of the storage library's own words.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/tests/OperationsFixture.h"
+#include "platform/ado/LockWait.h"
+#include "platform/ado/tests/HeldByAnotherProgram.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// True once the file holds `text`; false when `within` passed first.
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (ReadWholeFile(path).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class HeldDatabaseTest : public ProgramRunTest {};
+
+TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsEnd) {
+  struct Case {
+    const char* name;
+    bool letGo;  // the other program lets go once the wait is told; else it holds on past the bound
+  } cases[] = {{"let go", true}, {"held past the bound", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(db_);
+    ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+    platform::ado::testing::HeldByAnotherProgram other(db_, "BEGIN EXCLUSIVE");
+    const int bound = c.letGo ? 60 : 3;
+    const auto started = std::chrono::steady_clock::now();
+    StartedProgram run = StartProgram({"/GETALL", db_}, c.letGo ? "letgo" : "held",
+                                      {std::string(platform::ado::kLockWaitBoundVariable) + "=" +
+                                       std::to_string(bound)});
+    ASSERT_TRUE(WaitForText(run.errPath, msg::DatabaseHeldWaiting(db_, bound), 20s)) << ReadWholeFile(run.errPath);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "told at once";
+    if (c.letGo) other.Release();
+    const int status = run.Wait();
+    const std::string err = ReadWholeFile(run.errPath), out = ReadWholeFile(run.outPath);
+    EXPECT_EQ(err.find("database is locked"), std::string::npos) << err;
+    if (c.letGo) {
+      EXPECT_EQ(status, 0) << err << out;
+      EXPECT_NE(err.find(msg::DatabaseHeldGoesOn(db_)), std::string::npos) << err;
+      EXPECT_EQ(Lines(CompanyDifferences(company_, db_)), "");
+    } else {
+      EXPECT_EQ(status, 1) << err << out;
+      EXPECT_NE(err.find(msg::DatabaseHeld(db_)), std::string::npos) << err;
+      EXPECT_EQ(err.find(msg::DatabaseHeldGoesOn(db_)), std::string::npos) << err;
+      other.Release();
+      EXPECT_EQ(Count("customer"), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
