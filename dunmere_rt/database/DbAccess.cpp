@@ -45,7 +45,7 @@ void TryWrite(ado::Connection& connection) {
 }  // namespace
 
 void CheckWritable(const std::shared_ptr<ado::Connection>& connection,
-                   const std::function<void(int, bool)>& onWait) {
+                   const std::function<bool(int, bool)>& onWait) {
   EnsureOpen(connection);
   // A server waits for its own locks; an Access-kind file is tried without
   // waiting first, so that a lock held elsewhere is told before the wait.
@@ -71,7 +71,7 @@ void CheckWritable(const std::shared_ptr<ado::Connection>& connection,
       return TryWrite(*connection);
     } catch (const platform::ComponentError& e) {
       if (e.Number != ado::err::kTimeout || attempt >= tries) throw;
-      if (onWait) onWait(bound, attempt == 0);
+      if (onWait && onWait(bound, attempt == 0)) throw;
     }
     platform::ProgramWait(kRetry);
   }

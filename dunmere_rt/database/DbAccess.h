@@ -32,10 +32,11 @@ void EnsureOpen(const std::shared_ptr<platform::ado::Connection>& connection);
 // transaction) is waited for up to gCommandTimeout seconds, as every
 // statement would, but the wait is told at once: `onWait` gets its bound in
 // seconds before each retry (`first` for the first one), so the caller can
-// say so once and let its window breathe while it waits. What the wait
-// ends with (a file still held: 0x80040E31) is raised as any other error.
+// say so once and let its window breathe while it waits, and answers true
+// to give the wait up (a Cancel). What the wait ends with (a file still
+// held, or a wait given up: 0x80040E31) is raised as any other error.
 void CheckWritable(const std::shared_ptr<platform::ado::Connection>& connection,
-                   const std::function<void(int seconds, bool first)>& onWait = {});
+                   const std::function<bool(int seconds, bool first)>& onWait = {});
 // The user tables (field "Table_name").
 std::shared_ptr<platform::ado::Recordset> OpenTablesSchema(const std::shared_ptr<platform::ado::Connection>& c);
 // Static, read-only.

@@ -27,6 +27,7 @@
 #include "dunmere_rt/common/modGeneralInfo.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/main_window/QtUi.h"
+#include "dunmere_rt/main_window/StatusBarPanel.h"
 #include "dunmere_rt/main_window/TableGridView.h"
 #include "dunmere_rt/main_window/TrayIcon.h"
 #include "dunmere_rt/operations/MainOperations.h"
@@ -231,7 +232,7 @@ void frmMain::ApplyDatabaseState() {
     for (auto* c : {chk2003, chkLineItems, chkSelectAll}) c->setEnabled(false);
     mnuFile->setEnabled(true);
     mnuDatabase->setEnabled(true);
-    if (grid.RowCount() == 0) panels_[4]->setText(QStringLiteral("No Database Open"));
+    if (grid.RowCount() == 0) panels_[4]->SetFullText(QStringLiteral("No Database Open"));
     setWindowTitle(Q(g.gAppTitle));
     SetBrowseState();
     return;
@@ -239,7 +240,7 @@ void frmMain::ApplyDatabaseState() {
   picMain->hide();
   vaSpreadDBinfo->show();
   SetCaptionForDatabase();
-  panels_[4]->setText(Q("Total Tables: " + platform::IntToText(grid.RowCount())));
+  panels_[4]->SetFullText(Q("Total Tables: " + platform::IntToText(grid.RowCount())));
   if (grid.Recognised() || continuedUnrecognised_) {
     picErrMsg->hide();
     mnuFile->setEnabled(true);
@@ -330,11 +331,11 @@ void frmMain::OperationStarting() {
   if (!errorsLoggedShown_) return;
   errorsLoggedShown_ = false;
   auto& grid = Grid();
-  panels_[1]->setText(grid.CurrentRow() > 0 ? Q(grid.TableName(grid.CurrentRow())) : QString());
+  panels_[1]->SetFullText(grid.CurrentRow() > 0 ? Q(grid.TableName(grid.CurrentRow())) : QString());
 }
 
 void frmMain::ShowInStatusPanel1(const QString& text) {
-  if (!errorsLoggedShown_) panels_[1]->setText(text);
+  if (!errorsLoggedShown_) panels_[1]->SetFullText(text);
 }
 
 void frmMain::GridClicked(int row) {
@@ -437,7 +438,7 @@ void frmMain::CloseDatabase() {
   picMain->show();
   picErrMsg->hide();
   setWindowTitle(Q(G().gAppTitle));
-  panels_[4]->setText(QStringLiteral("No Database Open"));
+  panels_[4]->SetFullText(QStringLiteral("No Database Open"));
   // The browse commands keep their state: a server's browser still has its connection string.
 }
 
@@ -545,7 +546,7 @@ void frmMain::ShowSchedule() {
 bool frmMain::ExitProgram() {
   auto& ops = Operations();
   if (ops.Busy()) {
-    ui_->MsgBox(msg::Busy(G().gAppTitle), mb::kExclamation);
+    TellBusy();
     return false;
   }
   if (exiting_) return false;
@@ -564,11 +565,19 @@ void frmMain::ConfirmExit() {
     return;
   // Never in the middle of an operation that has emptied a table.
   if (Operations().Busy()) {
-    ui_->MsgBox(msg::Busy(G().gAppTitle), mb::kExclamation);
+    TellBusy();
     return;
   }
   tray_->TakeDown();
   End();
+}
+
+void frmMain::TellBusy() {
+  // The message sends the user to Cancel only while one is on screen.
+  bool cancelShown = false;
+  for (const ProgressPanel* p : {&picpopulate, &picrefresh})
+    cancelShown = cancelShown || (p->cancel && p->frame->isVisible() && p->cancel->isEnabled());
+  ui_->MsgBox(cancelShown ? msg::Busy(G().gAppTitle) : msg::BusyWithoutCancel(G().gAppTitle), mb::kExclamation);
 }
 
 void frmMain::End() {
@@ -628,7 +637,7 @@ void frmMain::SetIndicator(bool visible) {
   }
 }
 
-void frmMain::SetScheduleStatus(const std::string& panel5) { panels_[5]->setText(Q(panel5)); }
+void frmMain::SetScheduleStatus(const std::string& panel5) { panels_[5]->SetFullText(Q(panel5)); }
 
 void frmMain::SetClockTimer(bool on) {
   if (!on)
@@ -649,11 +658,11 @@ void frmMain::SetStatusPanel(int panel, const std::string& text) {
   // What an operation writes into panel 1 replaces the notice; the notice
   // itself holds the panel against the window's own writes.
   if (panel == 1) errorsLoggedShown_ = text == modMistrel::kErrorsLoggedNotice;
-  if (panel >= 1 && panel <= 5) panels_[panel]->setText(Q(text));
+  if (panel >= 1 && panel <= 5) panels_[panel]->SetFullText(Q(text));
 }
 
 std::string frmMain::StatusPanel(int panel) const {
-  return panel >= 1 && panel <= 5 ? S(panels_[panel]->text()) : std::string();
+  return panel >= 1 && panel <= 5 ? S(panels_[panel]->FullText()) : std::string();
 }
 
 frmMain::ProgressPanel& frmMain::PanelOf(Panel p) {

@@ -28,6 +28,7 @@ namespace dunmere_rt {
 
 namespace forms {
 class ClickableLabel;
+class StatusBarPanel;
 }
 class MainOperations;
 class SettingsModel;
@@ -140,6 +141,8 @@ class frmMain : public QMainWindow, public ScheduleView {
   // it shows the notice of errors logged.
   void ShowInStatusPanel1(const QString& text);
   void End();
+  // The exit's answer while an operation runs.
+  void TellBusy();
 
   Program& program_;
   std::shared_ptr<QtUi> ui_;
@@ -163,7 +166,7 @@ class frmMain : public QMainWindow, public ScheduleView {
   forms::ClickableLabel *picGreen = nullptr, *picYellow = nullptr;
   QLabel* Picture5 = nullptr;
   QTimer *Timer1 = nullptr, *Timer2 = nullptr, *queueTimer_ = nullptr;
-  QLabel* panels_[6] = {};
+  forms::StatusBarPanel* panels_[6] = {};
   QMenu *mnuFile = nullptr, *mnuDatabase = nullptr, *mnuTools = nullptr, *mnuHelp = nullptr;
   QAction *mnuNewDB = nullptr, *mnuOpenDB = nullptr, *mnuCloseDb = nullptr, *mnuExportReportData = nullptr,
           *mnuExit = nullptr, *mnuPopulate = nullptr, *mnuBrowse = nullptr, *mnuView = nullptr,

@@ -24,6 +24,7 @@
 #include "dunmere_rt/common/forms/ClickableLabel.h"
 #include "dunmere_rt/common/forms/FormKit.h"
 #include "dunmere_rt/common/modGeneralInfo.h"
+#include "dunmere_rt/main_window/StatusBarPanel.h"
 #include "dunmere_rt/main_window/TableGridView.h"
 #include "platform/controlhost/CellColumns.h"
 #include "dunmere_rt/operations/MainOperations.h"
@@ -62,6 +63,8 @@ frmMain::ProgressPanel frmMain::MakePanel(const QString& title, const QString& c
   auto* lay = new QVBoxLayout(p.frame);
   p.tableLine = new QLabel(title, p.frame);
   p.processLine = new QLabel(QStringLiteral("Processing Records. Please wait..."), p.frame);
+  // A wait for the database is told here whole, on as many lines as it takes.
+  p.processLine->setWordWrap(true);
   lay->addWidget(p.tableLine);
   lay->addWidget(p.processLine);
   auto* row = new QHBoxLayout;
@@ -236,25 +239,22 @@ void frmMain::BuildControls() {
   // The status bar's five panels.
   const int widths[] = {0, 247, 129, 100, 177, 212};  // 3705, 1940, 1508, 2652, 3175 twips
   for (int i = 1; i <= 5; ++i) {
-    auto* panel = new forms::ClickableLabel(QString(), this);
+    auto* panel = new forms::StatusBarPanel(widths[i], this);
     panels_[i] = panel;
     panels_[i]->setObjectName(QStringLiteral("ssBarInfo%1").arg(i));
-    panels_[i]->setMinimumWidth(widths[i]);
-    panels_[i]->setFrameShape(QFrame::Panel);
-    panels_[i]->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(panels_[i], i == 1 ? 1 : 0);
     connect(panel, &forms::ClickableLabel::clicked, this, [this, i] {
       Guarded(this, [&] {
-        if (panels_[i]->text() == QStringLiteral("Refresh Scheduled")) ShowSchedule();
+        if (panels_[i]->FullText() == QStringLiteral("Refresh Scheduled")) ShowSchedule();
       });
     });
   }
-  panels_[4]->setText(QStringLiteral("No Database Open"));
-  panels_[5]->setText(QStringLiteral("Dunmere RT"));
+  panels_[4]->SetFullText(QStringLiteral("No Database Open"));
+  panels_[5]->SetFullText(QStringLiteral("Dunmere RT"));
   auto* clock = new QTimer(this);
   auto showClock = [this] {
-    panels_[2]->setText(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
-    panels_[3]->setText(QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
+    panels_[2]->SetFullText(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    panels_[3]->SetFullText(QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
   };
   showClock();
   connect(clock, &QTimer::timeout, this, showClock);

@@ -130,15 +130,19 @@ bool MainOperations::LockDatabaseForRun() {
     bool waited = false;
     dbaccess::CheckWritable(runConnection_, [&](int seconds, bool first) {
       waited = true;
-      if (first && !runWaits_->told->waiting.exchange(true)) OpsUi().Notice(msg::DatabaseHeldWaiting(name, seconds));
-      OpsUi().Yield();
+      if (first && !runWaits_->told->waiting.exchange(true)) TellRunWait(msg::DatabaseHeldWaiting(name, seconds));
+      OpsUi().Yield();  // the window repaints, and Cancel can be pressed
+      return mCancelLoader;
     });
-    // A lock held as the run began and let go within the bound.
-    if (waited && !runWaits_->told->goesOn.exchange(true)) OpsUi().Notice(msg::DatabaseHeldGoesOn(name));
+    // A lock held as the run began and let go within the bound; the panel
+    // moves on from the wait.
+    if (waited && !runWaits_->told->goesOn.exchange(true)) TellRunWait(msg::DatabaseHeldGoesOn(name));
     return true;
   } catch (const ComponentError& e) {
     EndRunHold();
-    if (e.Number == platform::ado::err::kTimeout)
+    if (e.Number == platform::ado::err::kTimeout && mCancelLoader)
+      OpsUi().Notice(msg::DatabaseHeldCancelled(name));  // the user's own choice: no box
+    else if (e.Number == platform::ado::err::kTimeout)
       tell(msg::DatabaseHeld(name), e.Number);
     else if (g.gIsAccess && !CanWriteFileAndFolder(g.gDatabasePath))
       tell(msg::DatabaseReadOnly(name), e.Number);
@@ -174,12 +178,20 @@ void MainOperations::WatchRunWaits(const std::string& database) {
       if (auto q = queue.lock(); q && !text.empty()) q->Post([text] { OpsUi().Notice(text); });
       return false;
     }
-    if (!text.empty()) OpsUi().Notice(text);
+    if (!text.empty()) TellRunWait(text);
     if (w.phase != Phase::Waiting) return false;
     OpsUi().Yield();  // the window repaints, and Cancel can be pressed
     return mCancelLoader;
   });
   runWaits_ = std::move(waits);
+}
+
+void MainOperations::TellRunWait(const std::string& text) {
+  auto& ui = OpsUi();
+  ui.Notice(text);
+  const Panel panel = gLastOpIsRefresh ? Panel::Refresh : Panel::Populate;
+  ui.SetPanelText(panel, "", text);
+  ui.ShowPanel(panel, true);
 }
 
 void MainOperations::NoteTableFailure(const std::string& why) {

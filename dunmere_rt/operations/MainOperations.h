@@ -222,6 +222,10 @@ class MainOperations {
   bool LockDatabaseForRun();
   // Ends the run's hold and its connection.
   void EndRunHold();
+  // Tells what a wait on this thread is at: the notice, and the run's
+  // progress panel shown with it, whose Cancel ends the wait (a wait at
+  // the run's start comes before the panel would show).
+  void TellRunWait(const std::string& text);
   bool TickRows(const std::vector<std::string>& tables);
 
   TableGridModel& grid_;

@@ -53,6 +53,9 @@ std::string DatabaseHeld(std::string_view database) {
   return "The database " + S(database) +
          " is held by another program; run again when it has finished. Nothing was loaded.";
 }
+std::string DatabaseHeldCancelled(std::string_view database) {
+  return "The database " + S(database) + ": the wait for the other program was cancelled. Nothing was loaded.";
+}
 std::string DatabaseReadOnly(std::string_view database) {
   return "The database " + S(database) +
          " cannot be written: the file or its folder is read-only. Nothing was loaded; make both writable and run "
@@ -123,6 +126,10 @@ std::string ProcessingRecord(std::int64_t current, std::int64_t total) {
 std::string Busy(std::string_view appTitle) {
   return S(appTitle) + " is busy processing your request." + kBr +
          "Click on cancel to terminate the operation and try to exit the application";
+}
+
+std::string BusyWithoutCancel(std::string_view appTitle) {
+  return S(appTitle) + " is busy processing your request." + kBr + "Wait for it to finish, then exit the application.";
 }
 
 std::string RefreshErrorQuestion(std::string_view table, std::string_view description) {

@@ -49,6 +49,7 @@ std::string DatabaseFileNotFound(std::string_view path);
 std::string DatabaseHeldWaiting(std::string_view database, int seconds);
 std::string DatabaseHeldGoesOn(std::string_view database);
 std::string DatabaseHeld(std::string_view database);
+std::string DatabaseHeldCancelled(std::string_view database);
 std::string DatabaseReadOnly(std::string_view database);
 std::string DatabaseNotWritable(std::string_view database, std::string_view description);
 // A server that refused the login: its driver's text, then the user and
@@ -64,6 +65,8 @@ inline constexpr std::string_view kProcessingWait = "Processing Records. Please 
 inline constexpr std::string_view kShuttingDown = "Shutting down QuickBooks connection...";
 inline constexpr std::string_view kPleaseWait = "Please wait...";
 std::string Busy(std::string_view appTitle);
+// The same while no Cancel is on screen (a create, the connection step).
+std::string BusyWithoutCancel(std::string_view appTitle);
 inline constexpr std::string_view kLoaderNotAnswering =
     "The background loader stopped answering; the table was not loaded.";
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -49,6 +50,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Dao.h"
+#include "platform/ado/tests/HeldByAnotherProgram.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
@@ -388,6 +390,83 @@ TEST_F(MainWindowTest, APopulateOfADatabaseAnotherProgramHoldsSaysSoAtOnceAndAtT
   EXPECT_NE(Status("Customer"), "Populated");
 }
 
+// While a populate or a refresh waits for a database another program holds,
+// the window shows the wait where a long run shows its progress: the run's
+// panel, the notice whole on it, and its Cancel, which ends the wait (the
+// run loads nothing, and no failure is boxed). The status bar's notice stays
+// inside its panel, and Exit's answer names that Cancel.
+TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt) {
+  OpenNewDatabase();
+  window_->show();
+  // On a fixed clock the wait's retries pass at once; a bound of 600 s gives
+  // the window system time to run between them.
+  platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
+  G().gCommandTimeout = 600;
+  const std::string waiting = msg::DatabaseHeldWaiting(db_, 600);
+  auto* bar1 = Find<QLabel>("ssBarInfo1");
+  auto* bar2 = Find<QLabel>("ssBarInfo2");
+  auto& grid = window_->Grid();
+  grid.SetTicked(grid.FindRow("Customer"), true);
+  const struct {
+    const char *button, *panel, *cancel, *done;
+  } runs[] = {{"cmdPopulate", "picpopulate", "cmdCancelOperation", "Populated"},
+              {"cmdRefreshDB", "picrefresh", "cmdCancelRefresh", "Refreshed"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.button);
+    std::optional<platform::ado::testing::HeldByAnotherProgram> other;
+    other.emplace(db_, "BEGIN IMMEDIATE");
+    auto* panel = Find<QFrame>(run.panel);
+    auto* cancel = Find<QPushButton>(run.cancel);
+    std::string panelText, barShown, barTip;
+    bool seen = false, cancelShown = false, barInside = false, pastBar2 = true;
+    platform::SetPumpHook([&] {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (seen || !panel->isVisible() || window_->StatusPanel(1) != waiting) return;
+      seen = true;
+      QApplication::processEvents();
+      cancelShown = cancel->isVisible() && cancel->isEnabled();
+      panelText = WindowText(panel);
+      barShown = bar1->text().toStdString();
+      barTip = bar1->toolTip().toStdString();
+      barInside = bar1->fontMetrics().horizontalAdvance(bar1->text()) <= bar1->contentsRect().width();
+      pastBar2 = bar1->geometry().right() >= bar2->geometry().left();
+      EXPECT_TRUE(window_->grab().save(QString::fromStdString(
+          ScreenshotPath(std::string("main-window-held-database-") + run.panel + ".png"))));
+      Find<QPushButton>("cmdExit")->click();
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    // Every box the run shows, answered: Exit's, and none for the cancelled wait.
+    std::vector<std::string> boxes;
+    std::function<void(QWidget*)> answer = [&](QWidget* box) {
+      boxes.push_back(platform::ReplaceAll(WindowText(box), "\r\n", "\n"));
+      ClickButton(box, "OK");
+      OnNextMessageBox(answer);
+    };
+    OnNextMessageBox(answer);
+    Find<QPushButton>(run.button)->click();
+    platform::SetPumpHook([] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+    ResetModalHandlers();
+    EXPECT_TRUE(seen) << "the wait never showed on the panel";
+    EXPECT_EQ(boxes, std::vector<std::string>{platform::ReplaceAll(msg::Busy(G().gAppTitle), "\r\n", "\n")});
+    EXPECT_TRUE(cancelShown);
+    EXPECT_NE(panelText.find(waiting), std::string::npos) << panelText;
+    EXPECT_TRUE(barInside) << barShown;
+    EXPECT_FALSE(pastBar2) << "the notice's panel reaches over the date's";
+    EXPECT_NE(barShown, waiting) << "the notice is longer than its panel at this size";
+    EXPECT_EQ(barTip, waiting);
+    // The run ends at once: nothing loaded, the panel gone, the window free.
+    EXPECT_NE(Status("Customer"), run.done);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(window_->Operations().Busy());
+    EXPECT_TRUE(Find<QPushButton>(run.button)->isEnabled());
+
+    // Let go, the run does its work.
+    other.reset();
+    Find<QPushButton>(run.button)->click();
+    EXPECT_EQ(Status("Customer"), run.done);
+  }
+}
+
 // A server that refuses the login is told in the window as on the command
 // line: the driver's words, then the user and server tried and where the
 // connection is set (never the password). Needs the tests' MariaDB.
@@ -464,12 +543,13 @@ TEST_F(MainWindowTest, TheErrorsLoggedNoticeStaysAfterPopulateUntilTheNextOperat
 // Populate and Refresh a table, all by clicks.
 TEST_F(MainWindowTest, CreatePopulateAndRefreshByClicks) {
   window_->show();
+  std::string exitWhileCreating, told;
   OnNextModal([](QWidget* w) {
     ASSERT_NE(qobject_cast<frmSelectDB*>(w), nullptr) << WindowText(w);
     w->findChild<QRadioButton*>(QStringLiteral("optAccess"))->click();
     EXPECT_TRUE(ClickButton(w, "Ok"));
   });
-  OnNextModal([this](QWidget* w) {
+  OnNextModal([&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(dialog, nullptr) << WindowText(w);
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Dunmere Database As...");
@@ -477,12 +557,19 @@ TEST_F(MainWindowTest, CreatePopulateAndRefreshByClicks) {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
     name->setText(QString::fromStdString(db_));
+    // Exit, clicked as the file is being made: the create has no Cancel to name.
+    platform::ThreadContext::Current().Queue()->Post([&] {
+      ClickOnNextMessageBox("OK", &exitWhileCreating);
+      Find<QPushButton>("cmdExit")->click();
+      ClickOnNextModal("OK", &told);  // then the create's own message
+    });
     EXPECT_TRUE(ClickButton(dialog, "Save"));
   });
-  std::string told;
-  ClickOnNextModal("OK", &told);
   Find<QPushButton>("cmdCreateTables")->click();
   ASSERT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(platform::ReplaceAll(exitWhileCreating, "\r\n", "\n"),
+            platform::ReplaceAll(msg::BusyWithoutCancel(G().gAppTitle), "\r\n", "\n"));
+  EXPECT_EQ(ends_, 0);
   EXPECT_NE(told.find("Database Tables created sucessfully."), std::string::npos) << told;
   // The entry the message sends the user to is the Database menu's, by its caption, and it is enabled.
   QAction* viewEntry = Action("mnuView");
@@ -515,11 +602,18 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileAnOperationRuns) {
   auto& ops = window_->Operations();
   ops.mPopulating = true;
   std::string told;
-  ClickOnNextModal("OK", &told);
-  ASSERT_TRUE(Action("mnuExit")->isEnabled());
-  Action("mnuExit")->trigger();
-  ASSERT_EQ(told, platform::ReplaceAll(msg::Busy("Dunmere Real Time"), "\r\n", "\n"));
-  EXPECT_EQ(ends_, 0);
+  // The answer sends the user to Cancel only while the run's panel shows one.
+  window_->show();
+  for (bool panelShown : {false, true}) {
+    window_->ShowProgressPanel(Panel::Populate, panelShown);
+    QApplication::processEvents();
+    ClickOnNextModal("OK", &told);
+    ASSERT_TRUE(Action("mnuExit")->isEnabled());
+    Action("mnuExit")->trigger();
+    const std::string expected = panelShown ? msg::Busy("Dunmere Real Time") : msg::BusyWithoutCancel("Dunmere Real Time");
+    ASSERT_EQ(told, platform::ReplaceAll(expected, "\r\n", "\n"));
+    EXPECT_EQ(ends_, 0);
+  }
   // The tray's exit asks first and keeps the same rule.
   ClickOnNextModal("Yes");
   ClickOnNextModal("OK", &told);
