@@ -198,8 +198,8 @@ struct Lend {
   bool lent = false;
   Lend(SessionState& session, WriterState& st)
       : s(session), w(st), held(session.adoConnection), heldPath(st.lastPath), path(st.lastPath) {
-    if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
-      s.adoConnection = st.lastConn;
+    if (st.lastCallConnection && st.lastCallConnection->State() == platform::ado::adStateOpen) {
+      s.adoConnection = st.lastCallConnection;
       lent = true;
       path = "ADOCON";
     }
@@ -214,10 +214,10 @@ struct Lend {
 // A fetched answer, written on the connection the refresh wrote on.
 void WriteFetched(WriterState& st, pugi::xml_node response, const std::string& table) {
   platform::OleDate date;
-  if (st.lastConn && st.lastConn->State() == platform::ado::adStateOpen) {
+  if (st.lastCallConnection && st.lastCallConnection->State() == platform::ado::adStateOpen) {
     auto& s = SessionState::Current();
     WriterCall call;
-    call.connection = st.lastConn;
+    call.connection = st.lastCallConnection;
     call.mode = voDatabaseModeResync;
     call.progress = SessionProgress();
     call.cancel = &s.WriterCancel;
@@ -500,8 +500,8 @@ void ProcessDynamicRefresh() {
   } restore{s, st, pass, s.adoConnection};
   // A refresh whose writes were handed their connection (no path) fetches
   // into that connection, lent to the session for the pass.
-  if (st.lastPath.empty() && st.lastConnection) {
-    s.adoConnection = st.lastConnection;
+  if (st.lastPath.empty() && st.lastHandedConnection) {
+    s.adoConnection = st.lastHandedConnection;
     st.lastPath = "ADOCON";
     restore.lent = true;
   }

@@ -187,10 +187,12 @@ struct WriterState {
   // The write mode of the call running, or of the last call.
   std::int32_t mode = 1;
   std::string lastPath;
-  // The connection of the last call that was handed one (no path).
-  std::shared_ptr<platform::ado::Connection> lastConnection;
-  // The connection of the last call, for the dynamic refresh's fetches.
-  std::shared_ptr<Connection> lastConn;
+  // The caller's connection, as handed to the last call that named no
+  // path: a refresh whose writes named none fetches into it.
+  std::shared_ptr<Connection> lastHandedConnection;
+  // The connection the last call of any kind wrote on (handed, or opened by
+  // the writer for a path), for the dynamic refresh's fetches.
+  std::shared_ptr<Connection> lastCallConnection;
   std::string lastTable;
   bool lastTableEmpty = false;
   bool lastCancelled = false;

@@ -789,7 +789,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   if (lastUpdate.IsNone()) lastUpdate = platform::Clock::NowDate();
   const std::string lower = Lower(callerTable);
   CheckStatus(responseNode, callerTable);
-  st.lastConn = st.conn;
+  st.lastCallConnection = st.conn;
   st.lastTable = callerTable;
   // Recordsets kept from a load's earlier calls serve only on their connection.
   if (!SetsOpenOn(st, st.conn.get())) ForgetSets(st);
@@ -858,7 +858,7 @@ void Write(pugi::xml_node responseNode, const std::string& tableName, OleDate& l
                  ? st.load->own
                  : call.connection == st.fileConn || (call.connection == st.conn && st.ownConnection);
   st.UseConnection(call.connection, own);
-  st.lastConnection = call.connection;
+  st.lastHandedConnection = call.connection;
   st.lastPath.clear();
   st.mode = call.mode;
   WriteCall(st, responseNode, tableName, lastUpdate);

@@ -272,12 +272,6 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   // A caller that defers statements which must precede its rows (deleting a
   // record's old rows before its new ones) runs them here.
   void SetBeforeSend(std::function<void()> beforeSend);
-  // A batch recordset on a table whose columns have no defaults may name every
-  // column in each row's INSERT (a column not set is NULL, as left out): rows
-  // whose set columns differ then share one statement, which a server takes
-  // a few hundred rows at a time.
-  void SetInsertEveryColumn(bool on) { insertEveryColumn_ = on; }
-
   const std::shared_ptr<Connection>& ActiveConnection() const { return conn_; }
   // The table AddNew writes to: the single table of the query, "" for other queries.
   const std::string& SourceTable() const { return table_; }
@@ -335,7 +329,6 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   // The add path: rows go through one inserter (queued for UpdateBatch
   // with a batch lock, sent at once otherwise).
   std::unique_ptr<RowInserter> inserter_;
-  bool insertEveryColumn_ = false;
   std::function<void()> beforeSend_;
 };
 

@@ -375,7 +375,6 @@ void Recordset::StoreNew() {
     inserter_ = std::make_unique<RowInserter>(conn_, table_, std::move(columns));
     inserter_->SetBeforeSend(beforeSend_);
   }
-  inserter_->SetEveryColumn(insertEveryColumn_ && lock_ == adLockBatchOptimistic);
   // The values were converted as they were assigned.
   inserter_->AddNew();
   for (int i : changedList_) {

@@ -61,7 +61,6 @@ class RowInserter {
 
   // Queues the row begun, if any, and begins a new one.
   void AddNew();
-  bool RowBegun() const { return begun_; }
   // A text kept where it is until the rows are sent.
   void SetText(int column, std::string_view text) {
     // Nearly every text fits its text column: kept at once (see StoreText).
@@ -102,7 +101,6 @@ class RowInserter {
   void Post();
   // Drops the row begun and every queued row.
   void Discard();
-  std::size_t QueuedCount() const { return queuedRows_; }
 
  private:
   struct Slot {

@@ -1,0 +1,49 @@
+#include "platform/ado/StatementShape.h"
+
+#include "platform/runtime/Text.h"
+
+namespace platform::ado {
+
+std::string_view InsertTarget(std::string_view sql) {
+  constexpr std::string_view kInsert = "INSERT INTO ", kValues = " VALUES (";
+  const auto values = sql.rfind(kValues);
+  if (!sql.starts_with(kInsert) || values == std::string_view::npos || values <= kInsert.size() ||
+      !sql.ends_with(')') || sql.find_first_not_of("?, ", values + kValues.size()) != sql.size() - 1)
+    return {};
+  const std::string_view into = sql.substr(kInsert.size(), values - kInsert.size());
+  const auto end = into.find_first_of(" (");
+  if (end == std::string_view::npos) return into;
+  // Between the table and the values, a column list and nothing else.
+  const std::string_view names = into.substr(end);
+  if (!names.starts_with(" (") || !names.ends_with(')')) return {};
+  return into.substr(0, end);
+}
+
+std::string_view OwnTable(std::string_view sql) {
+  if (auto t = InsertTarget(sql); !t.empty()) return t;
+  constexpr std::string_view kDelete = "DELETE FROM ", kWhere = " WHERE ";
+  if (!sql.starts_with(kDelete)) return {};
+  sql.remove_prefix(kDelete.size());
+  const auto end = sql.find(' ');
+  if (end == std::string_view::npos) return sql;
+  const std::string_view rest = sql.substr(end);
+  if (!rest.starts_with(kWhere) || IFind(rest, "SELECT") != std::string::npos) return {};
+  return sql.substr(0, end);
+}
+
+bool SameTable(std::string_view a, std::string_view b) {
+  auto bare = [](std::string_view n) {
+    const bool quoted = n.size() >= 2 && ((n.front() == '`' && n.back() == '`') ||
+                                          (n.front() == '"' && n.back() == '"') || (n.front() == '[' && n.back() == ']'));
+    return quoted ? n.substr(1, n.size() - 2) : n;
+  };
+  return IEquals(bare(a), bare(b));
+}
+
+std::string StripTrailingSemicolons(std::string_view sql) {
+  std::string s(Trim(sql));
+  while (!s.empty() && (s.back() == ';' || IsAsciiSpace(s.back()))) s.pop_back();
+  return s;
+}
+
+}  // namespace platform::ado

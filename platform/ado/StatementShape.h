@@ -1,0 +1,28 @@
+#pragma once
+// What the ODBC backend reads from a statement's own text: which table a
+// row insert or a delete writes, so that rows held for a table may wait
+// while statements of other tables go, and go before one of their own.
+// Only statements this layer writes itself are read as such: any other
+// text reads as "may read or write any table".
+#include <string>
+#include <string_view>
+
+namespace platform::ado {
+
+// The table a row insert names ("INSERT INTO `t` (...) VALUES (?, ?)", or
+// "INSERT INTO `t` VALUES (?, ?)": nothing but parameters, so it reads no
+// other table), as written; empty for any other statement.
+std::string_view InsertTarget(std::string_view sql);
+
+// The one table a statement writes and reads: the table of a row insert,
+// or of a delete whose condition reads no other table ("DELETE FROM t",
+// "DELETE FROM t WHERE IDKEY IN (?, ?)"); empty for any other statement.
+std::string_view OwnTable(std::string_view sql);
+
+// Whether two names are one table, quoted by a dialect or not.
+bool SameTable(std::string_view a, std::string_view b);
+
+// The statement without its closing semicolons, as a driver takes it.
+std::string StripTrailingSemicolons(std::string_view sql);
+
+}  // namespace platform::ado
