@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Pavimo60/dbwriter/RunContents.h"
+#include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/dbwriter/TableLayout.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "platform/runtime/Text.h"
@@ -59,7 +60,17 @@ std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& tab
   // What it writes the run no longer knows empty, from now on.
   RunWrites(*st.conn, table);
   std::string name = TableInDatabase(st, table);
-  auto rows = std::make_unique<RowInserter>(st.conn, name, ColumnsOf(st, *st.conn, name), true);
+  // A column another program added with a value of its own (a default, NOT
+  // NULL, generated) is left to it: a row naming it would give it a NULL
+  // the program made up, or be refused.
+  const auto& all = ColumnsOf(st, *st.conn, name);
+  std::vector<ado::ColumnInfo> made;
+  for (const auto& c : all) {
+    if (c.ownDefault) NoteColumnNotMade(name, c.name);
+    else made.push_back(c);
+  }
+  const bool whole = made.size() == all.size();
+  auto rows = std::make_unique<RowInserter>(st.conn, name, whole ? all : std::move(made), whole);
   // On a server every statement is a round trip: the sync tables' columns
   // have no defaults, so each row names them all and a table's rows go a few
   // hundred to a statement, however their elements vary. SQLite takes a row

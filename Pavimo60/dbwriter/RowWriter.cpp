@@ -372,13 +372,16 @@ PartPlan& PartOf(ElementPlan& p, std::string_view child) {
 
 // ---- columns ----------------------------------------------------------------
 
-// A column the table lacks: logged once per call, and the element is passed over.
+// A column the table lacks: logged once per call, and the element is passed
+// over; its user is told once what to do.
 void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view column) {
   std::string key = std::string(table) + "." + std::string(column);
-  if (FirstTelling(st, Telling::Missing, key))
+  if (FirstTelling(st, Telling::Missing, key)) {
     LogErrorLine(ado::err::kItemNotFound,
                  "Item cannot be found in the collection corresponding to the requested name or ordinal.",
                  "GenMakeDBRecs", table, column, "", Call(st).curRecordId);
+    NoteColumnLacking(table, column);
+  }
 }
 
 // An element a rule writes no column for (a reference's child other than its

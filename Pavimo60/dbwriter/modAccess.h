@@ -87,6 +87,10 @@ std::string ReadCutNamesAgain();
 std::string NarrowColumnNote(std::string_view table, std::string_view column, std::size_t holds,
                              std::size_t textLength);
 void NoteNarrowColumn(std::string_view table, std::string_view column, std::size_t holds, std::size_t textLength);
+// A column the writer has values for that the table lacks, and one of the
+// table's that the program does not make (ColumnNotes.cpp), noted the same way.
+void NoteColumnLacking(std::string_view table, std::string_view column);
+void NoteColumnNotMade(std::string_view table, std::string_view column);
 std::vector<std::string> TakeColumnNotes();
 
 // The custom-field definitions the numbered CustomField columns follow: each

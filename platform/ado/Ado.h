@@ -62,6 +62,11 @@ struct ColumnInfo {
   long definedSize = 255;     // characters for text; bytes for the others, as ADO reports them
   int precision = 0, scale = 0;                 // numeric columns
   std::int64_t minInt = 0, maxInt = 0;          // integer columns
+  // A row that leaves the column out gets a value of the column's own (a
+  // default other than NULL, a generated or auto-increment value) or is
+  // refused (NOT NULL without a default). The sync tables' columns have
+  // none; read on the MySQL kind only.
+  bool ownDefault = false;
 };
 
 // The column a declared type describes (SQLite's declared types, the types
@@ -157,6 +162,9 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return transDepth_ > 0; }
+  // Tells the outermost transactions begun on this connection apart: a new
+  // number each time one begins (0 before the first).
+  std::uint64_t TransactionSerial() const { return transSerial_; }
 
   // Rolls back an open transaction and closes.
   void Close();
@@ -173,6 +181,7 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   std::string provider_;
   std::unique_ptr<Backend> backend_;
   int transDepth_ = 0;
+  std::uint64_t transSerial_ = 0;
   std::uintptr_t thread_ = 0;
 };
 

@@ -47,6 +47,11 @@ struct RowView {
 // allocation of its own and no value for each of its texts.
 struct QueuedRows {
   std::size_t width = 0, count = 0;
+  // The statement names every column of its table, in the order the caller
+  // read them. A MySQL server takes such rows faster by an INSERT that names
+  // no column (OdbcBackend), which it may use once it has read the table to
+  // have those columns inside the transaction that writes them.
+  bool wholeRow = false;
   std::vector<Variant> values;
   std::vector<TextSlice> slices;
   std::vector<char> isText;

@@ -217,7 +217,10 @@ std::shared_ptr<Recordset> Connection::OpenSchema(SchemaEnum schema, const std::
 void Connection::BeginTrans() {
   CheckThread();
   auto& b = backend();
-  if (transDepth_ == 0) b.Begin();
+  if (transDepth_ == 0) {
+    b.Begin();
+    ++transSerial_;
+  }
   ++transDepth_;
 }
 

@@ -154,7 +154,7 @@ class OdbcBackend : public Backend {
   void ExecBatch(const std::string& sql, const QueuedRows& queued) override {
     Sync();
     if (queued.count == 0) return;
-    auto& ps = PrepareHere(sql);
+    auto& ps = PrepareHere(Statement(sql, queued.wholeRow));
     for (std::size_t at = 0, to = 0; at < queued.count; at = to) {
       to = ArrayEnd(queued, at);
       ExecArrays(static_cast<OdbcPrepared&>(ps).st, MakeArray(queued, at, to), kind_, secret_);
@@ -286,7 +286,15 @@ class OdbcBackend : public Backend {
     return long(count < 0 ? 0 : count);
   }
 
-  // The columns as a query of the table describes them.
+  // Whether a column of information_schema.COLUMNS gives itself a value
+  // (ColumnInfo::ownDefault), as 1 or 0. MariaDB writes a default of NULL
+  // as the text NULL, MySQL as no value.
+  static constexpr const char* kOwnDefault =
+      "CASE WHEN IS_NULLABLE = 'NO' OR EXTRA <> '' OR (COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL') "
+      "THEN 1 ELSE 0 END";
+
+  // The columns as a query of the table describes them; on the MySQL kind
+  // with those that give themselves a value from the server's catalogue.
   std::vector<ColumnInfo> ProbeColumns(std::string_view table) {
     ResultData r;
     try {
@@ -295,16 +303,27 @@ class OdbcBackend : public Backend {
       if (e.Number == err::kNoSuchTable) return {};
       throw;
     }
+    if (kind_ == DatabaseKind::MySQL) {
+      ResultData own;
+      Run("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+          "AND " + std::string(kOwnDefault) + " = 1",
+          {Variant(std::string(table))}, &own);
+      for (const auto& row : own.rows)
+        for (auto& c : r.columns)
+          if (IEquals(c.name, row[0].ToString())) c.ownDefault = true;
+    }
     return r.columns;
   }
+
 
   // The database's columns from the server's catalogue, each described as
   // the driver describes a query's column of that type.
   void ReadEveryColumn() {
     const std::uint64_t generation = Connection::TableChangeGeneration();
     ResultData r;
-    Run("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
-        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+    Run("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, " +
+            std::string(kOwnDefault) +
+            " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
         {}, &r);
     columns_.clear();
     std::set<std::string> unknown;  // tables with a column of a type not described here
@@ -344,6 +363,7 @@ class OdbcBackend : public Backend {
         continue;
       }
       columns_[table].push_back(ColumnOfType(row[1].ToString(), odbcType, size, decimals, type));
+      columns_[table].back().ownDefault = number(row[6]) != 0;
     }
     for (const auto& t : unknown) columns_.erase(t);
     columnsRead_ = generation;
@@ -396,7 +416,39 @@ class OdbcBackend : public Backend {
     if (!SQL_SUCCEEDED(rc)) RaiseOdbc(type, h, kind_, secret_);
   }
 
+  // The statement to run for rows of `sql` (see QueuedRows::wholeRow). A
+  // MySQL server fills a row whose statement names its columns from the
+  // table's default row first, a copy the width of the whole row (tens of
+  // kilobytes for a wide table of texts) for every row it inserts: rows
+  // that give every column go by an INSERT naming none. Such a statement
+  // puts each value in whatever column stands in its place, and another
+  // program may reorder, add or drop a table's columns at any moment: so
+  // it is used only once the table was read, inside the transaction that
+  // writes the rows, to have exactly the columns the insert names, in their
+  // order. The server's metadata lock that the read takes then keeps any
+  // change of the table out until the commit. Outside a transaction, and
+  // when the table has other columns, the rows name theirs (a column added
+  // since keeps its own default). Called on the thread that owns the handles.
+  const std::string& Statement(const std::string& sql, bool wholeRow) {
+    if (!wholeRow || kind_ != DatabaseKind::MySQL || !inTrans_) return sql;
+    auto known = unnamed_.find(sql);
+    if (known == unnamed_.end()) known = unnamed_.emplace(sql, Unnamed{UnnamedInsert(sql), InsertColumns(sql)}).first;
+    const Unnamed& u = known->second;
+    if (u.text.empty()) return sql;
+    const std::string table(InsertTarget(sql));
+    auto held = shapeHeld_.find(table);
+    if (held == shapeHeld_.end()) {
+      ResultData now;
+      RunHere("SELECT * FROM " + table + " WHERE 1 = 0", {}, &now);
+      const bool same = std::equal(now.columns.begin(), now.columns.end(), u.columns.begin(), u.columns.end(),
+                                   [](const ColumnInfo& a, const std::string& b) { return IEquals(a.name, b); });
+      held = shapeHeld_.emplace(table, same).first;
+    }
+    return held->second ? u.text : sql;
+  }
+
   void End(SQLSMALLINT how) {
+    shapeHeld_.clear();
     if (kind_ == DatabaseKind::MySQL) {
       inTrans_ = false;
       Run(how == SQL_COMMIT ? "COMMIT" : "ROLLBACK", {}, nullptr);
@@ -456,9 +508,20 @@ class OdbcBackend : public Backend {
   std::map<std::string, std::vector<ColumnInfo>> columns_;  // by table
   std::uint64_t columnsRead_ = 0;
   int probed_ = 0;
+  // Of each insert naming every column of its table: the same naming none,
+  // and the columns it names (empty text for one that cannot be so written).
+  struct Unnamed {
+    std::string text;
+    std::vector<std::string> columns;
+  };
+  std::map<std::string, Unnamed, std::less<>> unnamed_;
+  // Tables read in the transaction open, and whether each had the columns
+  // its unnamed insert relies on. Touched by whichever thread owns the
+  // handles, and emptied when the transaction ends (the sender idle).
+  std::map<std::string, bool, std::less<>> shapeHeld_;
   // Last: stopped before the members its sends use go.
   OdbcSender sender_{[this](const SendJob& job) {
-    auto& ps = static_cast<OdbcPrepared&>(PrepareHere(job.sql));
+    auto& ps = static_cast<OdbcPrepared&>(PrepareHere(Statement(job.sql, job.wholeRow)));
     for (const auto& a : job.arrays) ExecArrays(ps.st, a, kind_, secret_);
   }};
 };

@@ -8,10 +8,10 @@ namespace platform::ado::odbc {
 void OdbcSender::Post(std::string sql, QueuedRows&& rows) {
   const bool insert = !InsertTarget(sql).empty();
   ReleaseHeld(OwnTable(sql), sql);
-  SendJob job{std::move(sql), {}};
+  SendJob job{std::move(sql), {}, rows.wholeRow};
   std::size_t at = 0;
   if (auto held = held_.find(job.sql); held != held_.end()) {
-    ParamArray filled = std::move(held->second);
+    ParamArray filled = std::move(held->second.array);
     held_.erase(held);
     const std::size_t to = ArrayEnd(rows, 0, kArrayLimits.rows - filled.rows);
     if (to > 0 && AppendArray(filled, MakeArray(rows, 0, to))) at = to;
@@ -22,7 +22,7 @@ void OdbcSender::Post(std::string sql, QueuedRows&& rows) {
     job.arrays.push_back(MakeArray(rows, at, to));
   }
   if (insert && !job.arrays.empty() && job.arrays.back().rows < kArrayLimits.rows) {
-    held_.emplace(job.sql, std::move(job.arrays.back()));
+    held_.emplace(job.sql, Held{std::move(job.arrays.back()), job.wholeRow});
     job.arrays.pop_back();
   }
   std::unique_lock lock(mutex_);
@@ -50,8 +50,8 @@ void OdbcSender::ReleaseHeld(std::string_view table, std::string_view sql) {
       ++it;
       continue;
     }
-    SendJob job{it->first, {}};
-    job.arrays.push_back(std::move(it->second));
+    SendJob job{it->first, {}, it->second.wholeRow};
+    job.arrays.push_back(std::move(it->second.array));
     it = held_.erase(it);
     Enqueue(std::move(job), lock);
   }

@@ -20,6 +20,7 @@ namespace platform::ado::odbc {
 struct SendJob {
   std::string sql;
   std::vector<ParamArray> arrays;
+  bool wholeRow = false;  // QueuedRows::wholeRow
 };
 
 // The rows go to a thread of the connection's own, which sends them while
@@ -94,7 +95,11 @@ class OdbcSender {
   std::mutex mutex_;
   std::condition_variable workReady_, spaceFree_, idle_;
   std::deque<SendJob> jobs_;
-  std::map<std::string, ParamArray, std::less<>> held_;  // by insert statement
+  struct Held {
+    ParamArray array;
+    bool wholeRow = false;
+  };
+  std::map<std::string, Held, std::less<>> held_;  // by insert statement
   bool sending_ = false, stop_ = false;
   std::exception_ptr error_;
   std::jthread thread_;  // last: stopped before the members it uses go

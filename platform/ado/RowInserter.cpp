@@ -133,6 +133,25 @@ void RowInserter::CancelRow() {
   begun_ = false;
 }
 
+bool RowInserter::GivesWholeRow(const std::vector<int>& cols) const {
+  return wholeTable_ && !cols.empty() && cols.size() == columns_.size();
+}
+
+std::string RowInserter::InsertText(const std::vector<int>& cols) const {
+  std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
+  if (cols.empty()) return sql + (conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES");
+  std::string names, marks;
+  for (int i : cols) {
+    if (!marks.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
+    names += conn_->QuoteIdentifier(columns_[std::size_t(i)].name);
+    marks += "?";
+  }
+  return sql + " (" + names + ") VALUES (" + marks + ")";
+}
+
 void RowInserter::Update() {
   if (!begun_) return;
   // The row's columns in the table's order.
@@ -160,34 +179,12 @@ void RowInserter::Update() {
   if (!lastSql_ || (colsMade && cols_ != lastCols_)) {
     auto known = sqlByColumns_.find(cols_);
     if (known == sqlByColumns_.end()) {
-      std::string sql = "INSERT INTO " + conn_->QuoteIdentifier(table_);
-      if (cols_.empty()) {
-        sql += conn_->Kind() == DatabaseKind::MySQL ? " () VALUES ()" : " DEFAULT VALUES";
-      } else if (wholeTable_ && conn_->Kind() == DatabaseKind::MySQL && cols_.size() == columns_.size()) {
-        // A row that gives every column names none: a MySQL server fills
-        // a row whose statement names its columns from the table's default
-        // row first, a copy the width of the whole row (tens of kilobytes
-        // for a wide table of texts) for every row it inserts.
-        std::string marks = "?";
-        for (std::size_t k = 1; k < cols_.size(); ++k) marks += ", ?";
-        sql += " VALUES (" + marks + ")";
-      } else {
-        std::string names, marks;
-        for (int i : cols_) {
-          if (!names.empty()) {
-            names += ", ";
-            marks += ", ";
-          }
-          names += conn_->QuoteIdentifier(columns_[std::size_t(i)].name);
-          marks += "?";
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
-      }
       // Texts still queued point into the map: it is cleared only when the queue is empty.
       if (sqlByColumns_.size() >= kInsertTexts && queue_.empty()) sqlByColumns_.clear();
-      known = sqlByColumns_.emplace(cols_, std::move(sql)).first;
+      known = sqlByColumns_.emplace(cols_, InsertText(cols_)).first;
     }
     lastSql_ = &known->second;
+    lastWhole_ = GivesWholeRow(cols_);
     lastCols_ = cols_;
     newEntry_ = true;
   }
@@ -198,6 +195,7 @@ void RowInserter::Update() {
       spare_.pop_back();
     }
     queue_.back().sql = lastSql_;
+    queue_.back().rows.wholeRow = lastWhole_;
     queue_.back().rows.width = cols_.size();
     newEntry_ = false;
   }

@@ -16,6 +16,10 @@
 // One INSERT per set of columns given (the rows of one record type mostly
 // share one), or, on a server, one naming every column (SetEveryColumn), so
 // that a table's rows share one statement and go several hundred at a time.
+// Every INSERT names its columns: another program may reorder, add or drop
+// a table's columns at any moment. (A server backend may send rows that give
+// every column of the table without naming them, once it has read, inside
+// the transaction that writes them, that the table has those columns.)
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,8 +40,7 @@ class RowInserter {
   RowInserter(std::shared_ptr<Connection> connection, std::string table);
   // The columns as a query of the table would give them (a recordset that
   // already read them hands them over); `wholeTable` when they are all of
-  // the table's, in its order, so that a row giving every one of them may
-  // go without naming them.
+  // the table's, in its order, as they were read (see QueuedRows::wholeRow).
   RowInserter(std::shared_ptr<Connection> connection, std::string table, std::vector<ColumnInfo> columns,
               bool wholeTable = false);
   // Rows not sent are dropped: a caller sends what it means to keep.
@@ -116,6 +119,8 @@ class RowInserter {
   // row raises its error here), else a server may still be taking them.
   void FlushQueue(bool wait);
   void KeepStorage(std::vector<Queued>& sent);
+  bool GivesWholeRow(const std::vector<int>& cols) const;
+  std::string InsertText(const std::vector<int>& cols) const;
 
   std::shared_ptr<Connection> conn_;
   std::string table_;
@@ -137,6 +142,7 @@ class RowInserter {
 
   std::vector<int> cols_, lastCols_, lastSet_;
   const std::string* lastSql_ = nullptr;
+  bool lastWhole_ = false;  // lastSql_ names every column of the table
   std::map<std::vector<int>, std::string> sqlByColumns_;
   std::vector<Queued> queue_;  // in order; consecutive rows of one column set share an entry
   static constexpr std::size_t kSpareQueues = 4;

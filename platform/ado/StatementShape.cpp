@@ -31,6 +31,48 @@ std::string_view OwnTable(std::string_view sql) {
   return sql.substr(0, end);
 }
 
+std::vector<std::string> InsertColumns(std::string_view sql) {
+  std::vector<std::string> out;
+  const std::string_view table = InsertTarget(sql);
+  if (table.empty()) return out;
+  std::size_t at = sql.find(table) + table.size();
+  if (!sql.substr(at).starts_with(" (")) return out;
+  at += 2;
+  std::string name;
+  for (; at < sql.size(); ++at) {
+    const char c = sql[at];
+    if (c == '`' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++at; at < sql.size(); ++at) {
+        if (sql[at] == close) {
+          if (close != ']' && at + 1 < sql.size() && sql[at + 1] == close) {
+            name += close;  // a doubled quote inside the name
+            ++at;
+            continue;
+          }
+          break;
+        }
+        name += sql[at];
+      }
+      continue;
+    }
+    if (c == ',' || c == ')') {
+      out.push_back(std::string(Trim(name)));
+      name.clear();
+      if (c == ')') break;
+      continue;
+    }
+    if (c != ' ') name += c;
+  }
+  return out;
+}
+
+std::string UnnamedInsert(std::string_view sql) {
+  const std::string_view table = InsertTarget(sql);
+  if (table.empty() || InsertColumns(sql).empty()) return {};
+  return "INSERT INTO " + std::string(table) + std::string(sql.substr(sql.rfind(" VALUES (")));
+}
+
 bool SameTable(std::string_view a, std::string_view b) {
   auto bare = [](std::string_view n) {
     const bool quoted = n.size() >= 2 && ((n.front() == '`' && n.back() == '`') ||

@@ -6,6 +6,7 @@
 // text reads as "may read or write any table".
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::ado {
 
@@ -18,6 +19,14 @@ std::string_view InsertTarget(std::string_view sql);
 // or of a delete whose condition reads no other table ("DELETE FROM t",
 // "DELETE FROM t WHERE IDKEY IN (?, ?)"); empty for any other statement.
 std::string_view OwnTable(std::string_view sql);
+
+// The columns a row insert names, unquoted ("INSERT INTO `t` (`a`, `b`)
+// VALUES (?, ?)" -> a, b); empty for one that names none.
+std::vector<std::string> InsertColumns(std::string_view sql);
+
+// A row insert that names its columns written naming none ("INSERT INTO `t`
+// VALUES (?, ?)"); empty for any other statement.
+std::string UnnamedInsert(std::string_view sql);
 
 // Whether two names are one table, quoted by a dialect or not.
 bool SameTable(std::string_view a, std::string_view b);

@@ -52,6 +52,29 @@ TEST(StatementShape, OnlyARowInsertOrADeleteOfItsOwnTableNamesOneTable) {
   }
 }
 
+// The columns a server relies on when it sends a whole row without naming
+// them: read back from the insert that names them, quotes undone.
+TEST(StatementShape, AnInsertsColumnsAndItsFormNamingNone) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> columns;
+    const char* unnamed;
+  } cases[] = {
+      {"INSERT INTO `vendor` (`ListID`, `VendorAddress_City`, `VendorAddress_State`) VALUES (?, ?, ?)",
+       {"ListID", "VendorAddress_City", "VendorAddress_State"}, "INSERT INTO `vendor` VALUES (?, ?, ?)"},
+      {"INSERT INTO `t` (`a``b`, `c,d`) VALUES (?, ?)", {"a`b", "c,d"}, "INSERT INTO `t` VALUES (?, ?)"},
+      {"INSERT INTO \"T\" (\"Desc\") VALUES (?)", {"Desc"}, "INSERT INTO \"T\" VALUES (?)"},
+      {"INSERT INTO t (a, b) VALUES (?, ?)", {"a", "b"}, "INSERT INTO t VALUES (?, ?)"},
+      {"INSERT INTO t VALUES (?, ?)", {}, ""},
+      {"INSERT INTO t (a) SELECT a FROM u", {}, ""},
+      {"DELETE FROM t WHERE IDKEY IN (?)", {}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InsertColumns(c.sql), c.columns) << c.sql;
+    EXPECT_EQ(UnnamedInsert(c.sql), c.unnamed) << c.sql;
+  }
+}
+
 TEST(StatementShape, OneTableWhateverItsQuotesAndCase) {
   struct Case {
     const char* a;
