@@ -1,13 +1,19 @@
 #include "tools/roworacle/RowOracle.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <optional>
+
+#include <unistd.h>
 
 #include "platform/ado/Ado.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/Text.h"
+#include "PavimoDB60/AccessSchema.h"
 #include "platform/xml/Xml.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
@@ -529,6 +535,43 @@ ExpectedValues ValuesFromDump(const std::string& dumpXml) {
   return e;
 }
 
+namespace {
+
+// The columns (lower case) of each table (lower case) that database creation
+// makes from both editions' templates: a column one edition alone has may
+// rightly be missing from a database made from the other.
+const std::map<std::string, std::set<std::string>>& ColumnsOfEveryEdition() {
+  static std::mutex m;
+  static std::map<std::string, std::set<std::string>> both;
+  static bool made = false;
+  std::lock_guard lock(m);
+  if (made) return both;
+  std::map<std::string, std::map<std::string, int>> seen;
+  for (int id : {PavimoDB60::TemplateDatabaseId(PavimoDB60::USVersion),
+                 PavimoDB60::TemplateDatabaseId(PavimoDB60::CanadianVersion)}) {
+    const auto bytes = PavimoDB60::TemplateDatabaseBytes(id);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("roworacle-template-" + std::to_string(::getpid()) + "-" + std::to_string(id) + ".mdb");
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    {
+      auto c = platform::ado::Connection::Create();
+      c->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(path.string()));
+      for (const auto& t : c->TableNames())
+        for (const auto& col : c->Columns(t)) ++seen[platform::ToLower(t)][platform::ToLower(col.name)];
+      c->Close();
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  for (const auto& [table, columns] : seen)
+    for (const auto& [column, editions] : columns)
+      if (editions == 2) both[table].insert(column);
+  made = true;
+  return both;
+}
+
+}  // namespace
+
 std::vector<std::string> CompareValues(const ExpectedValues& expected, platform::ado::Connection& db,
                                        const Options& o) {
   std::vector<std::string> out;
@@ -578,12 +621,24 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
     }
     rs->Close();
     std::size_t wrong = 0;
+    // A column the table lacks holds none of the values the company gives for it.
+    std::map<std::string, long> lacking;
     for (const auto& [key, want] : rows) {
       auto h = have.find(key);
       if (h == have.end()) continue;
       for (const auto& [col, text, limit] : want.values) {
         auto c = at.find(platform::ToLower(col));
-        if (c == at.end() || (!customFields && col.starts_with("CustomField"))) continue;
+        if (!customFields && col.starts_with("CustomField")) continue;
+        if (c == at.end()) {
+          if (o.columnsAsMade && !platform::Trim(text).empty()) {
+            const auto& made = ColumnsOfEveryEdition();
+            auto t = made.find(table);
+            std::string lower = platform::ToLower(col);
+            if (lower == "desc" && t != made.end() && !t->second.count(lower)) lower = "description";
+            if (t != made.end() && t->second.count(lower)) ++lacking[col];
+          }
+          continue;
+        }
         auto d = Differs(text, limit, h->second[std::size_t(c->second)], infos[std::size_t(c->second)], col);
         if (!d) continue;
         if (wrong++ < o.keysNamed)
@@ -592,6 +647,9 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
     }
     if (wrong > o.keysNamed)
       out.push_back(table + ": " + std::to_string(wrong - o.keysNamed) + " more values differ");
+    for (const auto& [col, count] : lacking)
+      out.push_back(table + ": the table has no column " + col + " for the " + std::to_string(count) +
+                    " values the company file gives it");
   }
   return out;
 }

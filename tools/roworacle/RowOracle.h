@@ -65,6 +65,10 @@ struct Options {
   bool onlyTablesPresent = false;
   // At most this many differing keys are named per table.
   std::size_t keysNamed = 5;
+  // A table lacking a column that database creation makes for it in every
+  // edition is a difference (CompareValues); false for a test's own tables
+  // of a few columns.
+  bool columnsAsMade = true;
 };
 
 // One line per table that differs: the totals and the first differing keys.
@@ -100,8 +104,9 @@ ExpectedValues ValuesFromDump(const std::string& dumpXml);
 // text is longer than QuickBooks itself takes in that element (a company
 // file may hold one from before): any other cut is a difference, told with
 // both lengths. An amount compares as an amount, a yes/no as true or false,
-// a date by its day. Rows the database lacks are the row comparison's
-// business (Compare) and are not named here.
+// a date by its day. A column the table lacks that database creation makes
+// is one line, with the count of the values the company file gives it. Rows the database lacks are the
+// row comparison's business (Compare) and are not named here.
 std::vector<std::string> CompareValues(const ExpectedValues& expected, platform::ado::Connection& db,
                                        const Options& options = {});
 

@@ -117,8 +117,10 @@ class RowOracleCut : public ::testing::TestWithParam<Case> {
 
 TEST_P(RowOracleCut, ACutIsADifferenceUnlessQuickBooksCouldNotHoldTheText) {
   const std::string dump = QbSim::Dump(company_);
-  auto lines = CompareValues(ValuesFromDump(dump), *db_);
-  for (auto& l : CompareNames(NamesFromDump(dump), *db_)) lines.push_back(l);
+  Options o;
+  o.columnsAsMade = false;  // the test's tables hold the columns it compares alone
+  auto lines = CompareValues(ValuesFromDump(dump), *db_, o);
+  for (auto& l : CompareNames(NamesFromDump(dump), *db_, o)) lines.push_back(l);
   std::string all;
   for (const auto& l : lines) all += l + "\n";
   EXPECT_EQ(lines.size(), GetParam().lines.size()) << all;

@@ -103,6 +103,8 @@ TEST_F(TableShapeServer, AColumnAddedOrDroppedBetweenRunsIsToldAndKeepsItsDefaul
   EXPECT_GT(rs->Fields().Item(0L).Value().ToLong(), 0);
   EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 7);
   EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 7);
+  // The row oracle counts what the dropped column lost.
+  EXPECT_NE(Differences().find("vendor: the table has no column VendorAddress_City for the "), std::string::npos);
   // Told once, not for every block or table load.
   EXPECT_EQ(Occurrences(said, "h6nn"), 1) << said;
 }
