@@ -240,14 +240,18 @@ void ParseDatabaseFile(std::string_view line, CommandPlan& plan) {
   auto parts = SplitCommas(path);
   plan.databasePath = parts.size() == 3 ? parts[2] : path;
   plan.isAccess = true;
-  if (parts.size() == 3 && !FileExists(plan.databasePath))
+  if (parts.size() == 3 && !FileExists(plan.databasePath)) {
     plan.refusal = Box(text::DatabaseFileNotFound(plan.databasePath), mb::kCritical);
+    plan.refusal->fileMissing = true;
+  }
 }
 
 }  // namespace
 
 std::string text::CompanyFileNotFound(std::string_view path) {
-  return "The specified company file " + std::string(path) + " was not found";
+  return "The specified company file " + std::string(path) +
+         " was not found. Check the path after /QBWFILE; without /QBWFILE the run reads the company file chosen in "
+         "Configure Program, Options, or the one open in QuickBooks.";
 }
 std::string text::DatabaseFileNotFound(std::string_view parameter) {
   std::string path = StripQuotes(parameter);
@@ -403,6 +407,7 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     plan.companyPath = path;
     if (!FileExists(path)) {
       plan.refusal = Box(text::CompanyFileNotFound(path), mb::kCritical);
+      plan.refusal->fileMissing = true;
       return plan;
     }
   }

@@ -81,6 +81,10 @@ struct Refusal {
   bool logEntry = false;
   std::int32_t number = 0;
   std::string source;
+  // The line is sound but a file it names is not there: the run failed
+  // (status 1), as a missing database file fails it, rather than being
+  // refused (2).
+  bool fileMissing = false;
 };
 
 struct CommandPlan {

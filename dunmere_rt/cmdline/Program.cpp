@@ -68,6 +68,15 @@ std::string NowText() { return platform::Variant(platform::Clock::NowDate()).ToS
 
 constexpr std::string_view kConfigureDatabase = "Please configure your database and then try again.";
 
+// What a new database holds: every table it has, and how many of them are
+// the record tables a populate and refresh fill (the grid's rows); the rest
+// keep their lines, details, custom fields and history.
+std::string TablesMade(const std::shared_ptr<platform::ado::Connection>& c, int filled) {
+  const std::size_t all = c ? c->TableNames().size() : 0;
+  return "with " + platform::IntToText(std::int64_t(all)) + " tables: " + platform::IntToText(std::int64_t(filled)) +
+         " record tables that /GETALL and /REFRESHDATABASE fill, and their line, detail and history tables";
+}
+
 }  // namespace
 
 Program::Program()
@@ -212,7 +221,7 @@ int Program::RunCommandLine(const CommandPlan& plan) {
   g.gCommandLineMode = true;
   if (plan.refusal) {
     Refuse(*plan.refusal);
-    return kExitRefused;
+    return plan.refusal->fileMissing ? kExitFailed : kExitRefused;
   }
   if (plan.companyPath) g.gCompanyPath = *plan.companyPath;
   if (plan.connectionFromCommandLine) UseCommandLineConnection(plan);
@@ -319,12 +328,18 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
   const std::int32_t number = dated ? HResult(0x800407D1u) : HResult(0x80040063u);
   const std::string source = dated ? "Database format not supported" : "Error";
   g.gIsAccess = plan.isAccess;
+  const bool refresh = use == DbUse::Refresh;
+  auto sayFirstLine = [&] {
+    Err(std::string(refresh ? "Refreshing " : "Populating ") + RunDatabaseText(plan) + " from " +
+        RunCompanyText(plan) + ".");
+  };
   if (plan.isAccess) {
     if (!FileExists(plan.databasePath)) {
       Ui().MsgBox(cmdline::text::DatabaseFileNotFound(plan.databaseParameter), mb::kCritical);
       return false;
     }
     g.gDatabasePath = plan.databasePath;
+    sayFirstLine();
     // The run's waits are told from its first open: a file held before the
     // first load (a new database just made) waits there.
     ops_->WatchRunWaits(plan.databasePath);
@@ -342,6 +357,7 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
       Ui().MsgBox(std::string(kConfigureDatabase), mb::kCritical);
     return false;
   }
+  sayFirstLine();
   // The checked connection becomes the program's own.
   std::shared_ptr<platform::ado::Connection> checked;
   ops_->WatchRunWaits(ops_->mDatabaseName);
@@ -354,6 +370,66 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
 void Program::PrintRows(const std::vector<TableStatus>& rows) {
   for (const auto& r : rows)
     Out(r.table + "\t" + (r.status.empty() ? "not run" : r.status) + (r.reason.empty() ? "" : "\t" + r.reason));
+}
+
+std::string Program::RunDatabaseText(const CommandPlan& plan) const {
+  if (plan.isAccess) return "the database file " + plan.databasePath;
+  return msg::ServerDatabase(ops_->mConnection) +
+         (plan.connectionFromCommandLine ? "" : " (the database the settings hold: no /CONNECT= was given)");
+}
+
+std::string Program::RunCompanyText(const CommandPlan& plan) const {
+  const std::string& path = G().gCompanyPath;
+  if (path.empty()) return "the company file open in QuickBooks";
+  return "the company file " + path + (plan.companyPath ? "" : " (the one the settings hold)");
+}
+
+void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
+  const bool refresh = plan.command == Command::RefreshDatabase;
+  const std::string database = RunDatabaseText(plan);
+  // The file the session read, once it is known.
+  const std::string company =
+      ops_->mCompanyPath.empty() ? RunCompanyText(plan) : "the company file " + ops_->mCompanyPath;
+  if (!result.started) {
+    const std::string& why = ui_->lastFailure;
+    Err(std::string("Nothing was ") + (refresh ? "refreshed in " : "populated in ") + database + " from " + company +
+        (why.empty() ? "." : ": " + why));
+    return;
+  }
+  std::size_t done = 0, reloaded = 0, skipped = 0, cancelled = 0, notRun = 0;
+  std::vector<const TableStatus*> failed;
+  for (const auto& r : result.rows) {
+    if (r.status == msg::kPopulated || r.status == msg::kRefreshed) {
+      ++done;
+      reloaded += r.reason.empty() ? 0 : 1;  // a done table's note: loaded again from this company file
+    }
+    else if (r.status == msg::kSkipped) ++skipped;
+    else if (r.status == msg::kCancelled) ++cancelled;
+    else if (r.status.empty()) ++notRun;
+    else failed.push_back(&r);
+  }
+  auto count = [](std::size_t n) { return platform::IntToText(std::int64_t(n)); };
+  std::string line = std::string(refresh ? "Refreshed " : "Populated ") + count(done) + " of " +
+                     count(result.rows.size()) + (result.rows.size() == 1 ? " table" : " tables") + " of " +
+                     database + " from " + company;
+  if (reloaded)
+    line += " (" + count(reloaded) + " of them loaded again in full, as they were last loaded from another company file)";
+  if (skipped) line += "; " + count(skipped) + " skipped (not kept by this QuickBooks)";
+  if (!failed.empty()) {
+    line += "; " + count(failed.size()) + " failed (";
+    for (std::size_t i = 0; i < failed.size(); ++i) line += (i ? ", " : "") + failed[i]->table;
+    line += ")";
+  }
+  if (cancelled) line += "; " + count(cancelled) + " cancelled";
+  if (notRun) line += "; " + count(notRun) + " not run";
+  line += ".";
+  if (!failed.empty()) {
+    const TableStatus& first = *failed.front();
+    line += " " + first.table + " failed: " + (first.reason.empty() ? std::string("see the error log") : first.reason) +
+            (first.reason.empty() || first.reason.back() == '.' ? "" : ".") +
+            " Each table's line above says why it failed; the error log (DunmereRT /VIEWLOG) keeps the details.";
+  }
+  Err(line);
 }
 
 int Program::LoadTables(const CommandPlan& plan) {
@@ -376,6 +452,7 @@ int Program::LoadTables(const CommandPlan& plan) {
   if (!plan.table.empty()) tables.push_back(plan.table);
   RunResult result = ops_->PopulateTables(tables);
   PrintRows(result.rows);
+  PrintRunEnd(plan, result);
   return result.Succeeded() ? kExitOk : kExitFailed;
 }
 
@@ -452,6 +529,7 @@ int Program::RefreshDatabase(const CommandPlan& plan) {
   }
   RunResult result = ops_->RefreshTables(tables);
   PrintRows(result.rows);
+  PrintRunEnd(plan, result);
   return result.Succeeded() ? kExitOk : kExitFailed;
 }
 
@@ -459,7 +537,7 @@ int Program::CreateDatabase(const CommandPlan& plan) {
   if (plan.isAccess) {
     ops_->gNewAccessDatabase = true;
     std::int32_t r = ops_->CreateAndOpenAccess(plan.databasePath, plan.overwrite);
-    if (r == 0) Out("Created " + plan.databasePath + " with " + platform::IntToText(grid_->RowCount()) + " tables.");
+    if (r == 0) Out("Created " + plan.databasePath + " " + TablesMade(G().gConnection, grid_->RowCount()) + ".");
     return r == 0 ? kExitOk : kExitFailed;
   }
   ops_->LoadSqlConn();
@@ -469,7 +547,16 @@ int Program::CreateDatabase(const CommandPlan& plan) {
     return kExitFailed;
   }
   std::int32_t r = ops_->CreateServerDatabase(plan.databasePath, conn, ops_->mOverwrite || plan.overwrite, false);
-  if (r == 0) Out("Created the server database " + plan.databasePath + ".");
+  if (r == 0) {
+    // Opened as a run opens it, which counts its tables.
+    std::string made;
+    try {
+      if (ops_->OpenServerDatabase()) made = " " + TablesMade(G().gConnection, grid_->RowCount());
+    } catch (const ComponentError&) {
+      // made, but not to be counted now: the next run opens it
+    }
+    Out("Created the server database " + plan.databasePath + made + ".");
+  }
   return r == 0 ? kExitOk : kExitFailed;
 }
 

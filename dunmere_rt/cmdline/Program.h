@@ -26,6 +26,7 @@ class TableGridModel;
 class MainOperations;
 class CommandLineUi;
 struct TableStatus;
+struct RunResult;
 
 inline constexpr int kExitOk = 0, kExitFailed = 1, kExitRefused = 2;
 
@@ -120,6 +121,13 @@ class Program : public ScheduleHost {
   bool TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source,
                    std::shared_ptr<platform::ado::Connection>* keep = nullptr);
   void PrintRows(const std::vector<TableStatus>& rows);
+  // The database and company file a load or refresh works on, as its first
+  // and last lines name them.
+  std::string RunDatabaseText(const cmdline::CommandPlan& plan) const;
+  std::string RunCompanyText(const cmdline::CommandPlan& plan) const;
+  // The last line of a load or refresh: what it did, and where it failed
+  // why and what to do, so that it is on screen when the run ends.
+  void PrintRunEnd(const cmdline::CommandPlan& plan, const RunResult& result);
 
   std::unique_ptr<SettingsModel> settings_;
   std::unique_ptr<TableGridModel> grid_;

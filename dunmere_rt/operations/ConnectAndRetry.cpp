@@ -86,8 +86,11 @@ int MainOperations::ConnectFailed(int number, const std::string& description, bo
   auto& g = G();
   auto& ui = OpsUi();
   if (mScheduledRun || g.gCommandLineMode) {
-    modMistrel::WriteErrorLog(description, number, msg::kConnectErrorSource);
-    ui.TellLogged(description, std::string(msg::kConnectErrorSource));
+    // QuickBooks' own words, then what they mean for this run.
+    std::string advice = CompanyFileAdvice(number);
+    std::string text = advice.empty() ? description : description + " " + advice;
+    modMistrel::WriteErrorLog(text, number, msg::kConnectErrorSource);
+    ui.TellLogged(text, std::string(msg::kConnectErrorSource));
     return 1;
   }
   bool retryShown = false;
@@ -134,13 +137,29 @@ int MainOperations::ConnectFailed(int number, const std::string& description, bo
     case 91u:
       ui.MsgBox(std::string(msg::kNotInstalled), mb::kCritical, std::string(msg::kNotInstalledTitle));
       break;
-    default:
-      modMistrel::HandleError(description, number, "Error");
+    default: {
+      std::string advice = CompanyFileAdvice(number);
+      modMistrel::HandleError(advice.empty() ? description : description + std::string(msg::kCrLf) + std::string(msg::kCrLf) + advice, number, "Error");
       break;
+    }
   }
   if (!retryShown) EndConnectStep(false, forPopulate);
   else if (qbConn_) mCompanyPath = qbConn_->CompanyPath();
   return 1;
+}
+
+std::string MainOperations::CompanyFileAdvice(int number) const {
+  const std::string& path = G().gCompanyPath;
+  switch (static_cast<std::uint32_t>(number)) {
+    case 0x80040416u:
+      return path.empty() ? msg::NoCompanyFile() : std::string();
+    case 0x80040403u: {
+      std::error_code ec;
+      return msg::CompanyFileUnreadable(path, !path.empty() && fs::exists(path, ec));
+    }
+    default:
+      return {};
+  }
 }
 
 void MainOperations::EndConnectStep(bool connected, bool forPopulate) {

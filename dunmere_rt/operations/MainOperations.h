@@ -189,6 +189,9 @@ class MainOperations {
   // made before they were widened), each said once, on screen and in the log.
   void TellColumnNotes();
   std::set<std::string> warnedSinglePrecision_;
+  // What a refused session means for the company file of this run and what
+  // to do (none named or open, not a company file); "" for other refusals.
+  std::string CompanyFileAdvice(int number) const;
   void LockWindow(bool lock);
   void ShowRetry();
   void EndConnectStep(bool connected, bool forPopulate);

@@ -1,5 +1,7 @@
 #include "dunmere_rt/operations/Messages.h"
 
+#include <initializer_list>
+
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
 
@@ -66,23 +68,75 @@ std::string DatabaseNotWritable(std::string_view database, std::string_view desc
          ". Nothing was loaded; make the database writable and run again.";
 }
 
-std::string LoginRefused(std::string_view driverText, std::string_view connectionString, bool fromCommandLine) {
+namespace {
+// What a connection string says of where it goes; never its password.
+struct ServerTarget {
   std::string user, server, port, database;
+};
+ServerTarget TargetOf(std::string_view connectionString) {
+  ServerTarget t;
   for (const auto& p : platform::ado::ParseConnectionString(connectionString)) {
     const std::string key = platform::ToUpper(p.key);
-    if (key == "UID" || key == "USER ID" || key == "USER") user = p.value;
-    else if (key == "SERVER" || key == "DATA SOURCE" || key == "HOST") server = p.value;
-    else if (key == "PORT") port = p.value;
-    else if (key == "DATABASE" || key == "INITIAL CATALOG") database = p.value;
+    if (key == "UID" || key == "USER ID" || key == "USER") t.user = p.value;
+    else if (key == "SERVER" || key == "DATA SOURCE" || key == "HOST") t.server = p.value;
+    else if (key == "PORT") t.port = p.value;
+    else if (key == "DATABASE" || key == "INITIAL CATALOG") t.database = p.value;
   }
-  std::string tried = "Tried user " + (user.empty() ? S("(none given)") : user) + " on server " +
-                      (server.empty() ? S("(none given)") : server) + (port.empty() ? "" : ", port " + port) +
-                      (database.empty() ? "" : ", database " + database) + ".";
+  return t;
+}
+std::string OnServer(const ServerTarget& t) {
+  return "server " + (t.server.empty() ? S("(none given)") : t.server) + (t.port.empty() ? "" : ", port " + t.port);
+}
+bool SaysAny(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (platform::IFind(text, w) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+std::string ServerDatabase(std::string_view connectionString) {
+  const ServerTarget t = TargetOf(connectionString);
+  return "the database " + (t.database.empty() ? S("(none named)") : t.database) + " on " + OnServer(t);
+}
+
+ServerFailure ServerFailureOf(std::string_view driverText) {
+  // The drivers' own words: MySQL and MariaDB (2002, 2003, 2005 and the
+  // socket's 111 or 115), SQL Server's FreeTDS; then 1049 and 4060.
+  if (SaysAny(driverText, {"Can't connect to", "Unknown MySQL server host", "Unknown server host",
+                           "Connection refused", "Adaptive Server is unavailable"}))
+    return ServerFailure::NothingAnswers;
+  if (SaysAny(driverText, {"Unknown database", "Cannot open database"})) return ServerFailure::UnknownDatabase;
+  return ServerFailure::Login;
+}
+
+std::string ServerAdvice(std::string_view driverText, std::string_view connectionString) {
+  const ServerTarget t = TargetOf(connectionString);
+  switch (ServerFailureOf(driverText)) {
+    case ServerFailure::NothingAnswers:
+      return "Nothing answers on " + OnServer(t) +
+             ": make sure the database server is running on that machine and that the port is the one it "
+             "listens on.";
+    case ServerFailure::UnknownDatabase:
+      return "The server " + (t.server.empty() ? S("") : t.server + " ") + "has no database " +
+             (t.database.empty() ? S("of that name") : t.database) +
+             ": create it with DunmereRT /CREATEDATABASE " + (t.database.empty() ? S("name") : t.database) +
+             " (with the same /CONNECT=), or with Create Database in the window.";
+    case ServerFailure::Login:
+      break;
+  }
+  return S(kCheckServerLogin);
+}
+
+std::string LoginRefused(std::string_view driverText, std::string_view connectionString, bool fromCommandLine) {
+  const ServerTarget t = TargetOf(connectionString);
+  std::string tried = "Tried user " + (t.user.empty() ? S("(none given)") : t.user) + " on " + OnServer(t) +
+                      (t.database.empty() ? "" : ", database " + t.database) + ".";
   std::string where = fromCommandLine
                           ? S("The connection is the one /CONNECT= gives on the command line; correct it there.")
                           : S("The connection is set on the Database tab of the settings window (Configure "
                               "Program), or given with /CONNECT= on the command line.");
-  return platform::ado::MaskPasswords(S(driverText)) + kBr2 + S(kCheckServerLogin) + kBr + tried + kBr + where;
+  return platform::ado::MaskPasswords(S(driverText)) + kBr2 + ServerAdvice(driverText, connectionString) + kBr +
+         tried + kBr + where;
 }
 
 std::string LoaderErrorQuestion(std::string_view currentTable, std::string_view errorText) {
@@ -156,6 +210,11 @@ std::string RefreshingCaption(std::string_view properName) {
   return "Refreshing your database table " + S(properName);
 }
 
+std::string ReloadedForOtherCompany(std::string_view historyFile, std::string_view companyFile) {
+  return "loaded again in full: it was last loaded from the company file " + S(historyFile) + ", not from " +
+         S(companyFile);
+}
+
 std::string CompanyCopyFailed(std::string_view description) {
   return "The company record could not be copied into the company table; the table was left as it was." + kBr2 +
          S(description);
@@ -166,13 +225,38 @@ std::string NeedsAnotherProduct(std::string_view appTitle) {
          "QuickBooks Pro or Premiere, 2002 or later to function." + kBr2 + "Cannot proceed.";
 }
 
+namespace {
+const std::string kChooseCompanyInOptions =
+    " Or choose the company file to use in Configure Program, Options (Select company file).";
+}
+
 std::string NotRunningPopulate(std::string_view appTitle) {
   return S(appTitle) +
          " requires QuickBooks to be running in order to populate the database tables. Please make sure your company "
-         "file is open and try again.";
+         "file is open and try again." +
+         kChooseCompanyInOptions;
 }
 
-std::string NotRunningRefresh(std::string_view appTitle) { return QuickBooksNotRunningRefresh(appTitle); }
+std::string NotRunningRefresh(std::string_view appTitle) {
+  return QuickBooksNotRunningRefresh(appTitle) + kChooseCompanyInOptions;
+}
+
+std::string NoCompanyFile() {
+  return "No company file was named and none is open in QuickBooks: name the company file with /QBWFILE path on "
+         "the command line, or choose it in the window's Configure Program, Options (Select company file).";
+}
+
+std::string CompanyFileUnreadable(std::string_view path, bool exists) {
+  if (path.empty())
+    return "The company file open in QuickBooks cannot be read as a QuickBooks company file: open it in QuickBooks "
+           "again, or name the company file with /QBWFILE path.";
+  if (!exists)
+    return "The company file " + S(path) +
+           " is gone: check the path given with /QBWFILE or chosen in Configure Program, Options.";
+  return "The file " + S(path) +
+         " is not a QuickBooks company file: name the company file (.qbw) with /QBWFILE path, or choose it in "
+         "Configure Program, Options.";
+}
 
 std::string OtherModeQuestion(std::string_view description, std::string_view companyPath) {
   return S(description) + " (" + S(companyPath) + ")" + kBr2 +

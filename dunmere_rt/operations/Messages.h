@@ -52,9 +52,18 @@ std::string DatabaseHeld(std::string_view database);
 std::string DatabaseHeldCancelled(std::string_view database);
 std::string DatabaseReadOnly(std::string_view database);
 std::string DatabaseNotWritable(std::string_view database, std::string_view description);
-// A server that refused the login: its driver's text, then the user and
-// server that were tried and where the connection is set (never the
-// password).
+// "the database books on server 127.0.0.1, port 3306": where a server
+// connection string goes, never its password.
+std::string ServerDatabase(std::string_view connectionString);
+// What a server's driver said when the connection failed.
+enum class ServerFailure { NothingAnswers, UnknownDatabase, Login };
+ServerFailure ServerFailureOf(std::string_view driverText);
+// What to do about it: start the server or mend the port, create the
+// database, or check the login.
+std::string ServerAdvice(std::string_view driverText, std::string_view connectionString);
+// A server that refused the connection: its driver's text, the advice that
+// fits it, then the user and server that were tried and where the
+// connection is set (never the password).
 std::string LoginRefused(std::string_view driverText, std::string_view connectionString, bool fromCommandLine);
 std::string LoaderErrorQuestion(std::string_view currentTable, std::string_view errorText);
 std::string LoaderErrorLogText(std::string_view currentTable, std::string_view errorText);
@@ -86,6 +95,9 @@ std::string RefreshErrorQuestion(std::string_view table, std::string_view descri
 std::string QuickBooksNotRunningRefresh(std::string_view appTitle);
 std::string QuickBooksNotRunningScheduled(std::string_view appTitle);
 std::string RefreshingCaption(std::string_view properName);
+// A refreshed table whose history named another company file: it was loaded
+// again in full from this one.
+std::string ReloadedForOtherCompany(std::string_view historyFile, std::string_view companyFile);
 
 // Company copy.
 inline constexpr std::string_view kCompanyCopySource = "Company table copy";
@@ -95,6 +107,11 @@ std::string CompanyCopyFailed(std::string_view description);
 std::string NeedsAnotherProduct(std::string_view appTitle);
 std::string NotRunningPopulate(std::string_view appTitle);
 std::string NotRunningRefresh(std::string_view appTitle);
+// Unattended, what the two refusals of a session mean and what to do: no
+// company file named or open, and a file QuickBooks cannot open as one
+// (`exists`: the named file is there, so it is no company file).
+std::string NoCompanyFile();
+std::string CompanyFileUnreadable(std::string_view path, bool exists);
 inline constexpr std::string_view kNotRunningTitle = "QuickBook not running.";
 std::string OtherModeQuestion(std::string_view description, std::string_view companyPath);
 inline constexpr std::string_view kQuickBooksMustBeOpen = "QuickBooks must be open in order to use this feature.";

@@ -235,7 +235,10 @@ std::int32_t MainOperations::CreateServerDatabase(const std::string& name, const
     }
     return status;
   } catch (const ComponentError& e) {
-    OpsUi().MsgBox(e.Description, mb::kCritical, std::string(msg::kCreateServerErrorTitle));
+    // A server that cannot be reached or refuses the login: what to mend.
+    std::string text = e.Description;
+    if (e.Number == E(0x80004005u)) text += "\r\n\r\n" + msg::ServerAdvice(e.Description, connectionString);
+    OpsUi().MsgBox(text, mb::kCritical, std::string(msg::kCreateServerErrorTitle));
     return 1;
   }
 }

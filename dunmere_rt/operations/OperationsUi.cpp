@@ -99,9 +99,16 @@ AlertResult ScriptedUi::ShowFileSizeAlert(const std::string& text) {
 
 // ---------------------------------------------------------------- CommandLineUi
 
+namespace {
+std::string OneLine(const std::string& text) {
+  return platform::ReplaceAll(platform::ReplaceAll(text, "\r\n", " "), "\n", " ");
+}
+}  // namespace
+
 MsgResult CommandLineUi::MsgBox(const std::string& text, int style, const std::string& title) {
   ++errorsShown;
-  std::string oneLine = platform::ReplaceAll(platform::ReplaceAll(text, "\r\n", " "), "\n", " ");
+  std::string oneLine = OneLine(text);
+  lastFailure = oneLine;
   WriteErr((title.empty() ? G().gAppTitle : title) + ": " + oneLine);
   // Kept in the error log too: nobody may be watching the terminal of a scheduled command.
   modMistrel::WriteErrorLog(oneLine, 0, title.empty() ? G().gAppTitle : title);
@@ -116,8 +123,9 @@ void CommandLineUi::ReportRecords(Panel, const std::string& table, std::int64_t 
 }
 
 void CommandLineUi::TellLogged(const std::string& text, const std::string& title) {
-  WriteErr((title.empty() ? G().gAppTitle : title) + ": " +
-           platform::ReplaceAll(platform::ReplaceAll(text, "\r\n", " "), "\n", " "));
+  std::string oneLine = OneLine(text);
+  if (!title.empty()) lastFailure = oneLine;
+  WriteErr((title.empty() ? G().gAppTitle : title) + ": " + oneLine);
 }
 
 AlertResult CommandLineUi::ShowFileSizeAlert(const std::string&) { return {}; }

@@ -116,6 +116,9 @@ class CommandLineUi : public OperationsUi {
   bool progressLines = true;
   // The number of messages shown (a command that showed an error fails).
   int errorsShown = 0;
+  // The last failure told: a message, or a logged error named by its source
+  // (a notice, which has none, is no failure). The run's last line repeats it.
+  std::string lastFailure;
 };
 
 }  // namespace dunmere_rt

@@ -184,6 +184,9 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
   auto& ui = OpsUi();
   const int rows = grid_.RowCount();
   std::string itemsStatus, itemsReason;
+  // A table last loaded from another company file is loaded again in full;
+  // its row says so.
+  auto historyFile = HistoryCompanyFileReader(local ? local : runConnection_, g.gIsAccess ? std::string() : platform::ToUpper(mDatabaseKind));
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) return;
     grid_.SetCurrentRow(r);
@@ -210,6 +213,10 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
       continue;
     }
     bool ok = true;
+    const std::string lastFrom = historyFile(IsItemTable(name) && g.gItemsSelected ? std::string("Items") : name);
+    const std::string note = !lastFrom.empty() && !mCompanyPath.empty() && !platform::IEquals(lastFrom, mCompanyPath)
+                                 ? msg::ReloadedForOtherCompany(lastFrom, mCompanyPath)
+                                 : std::string();
     if (!IsItemTable(name) || !g.gItemsSelected) {
       ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal(name, kDataBaseTableNameEnum), name);
     } else if (itemsRefreshed_) {
@@ -235,7 +242,7 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
       grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
       tableError_ = false;
     } else {
-      grid_.SetStatus(r, msg::kRefreshed, kBlack);
+      grid_.SetStatus(r, msg::kRefreshed, kBlack, note);
       grid_.SetLastModified(r, NowText());
     }
     ui.Yield();

@@ -44,43 +44,79 @@ std::string HistoryTable(std::string_view kind) {
 
 std::string StoredDateCell(const std::string& storedDate) { return storedDate + "..."; }
 
-std::function<std::string(std::string_view)> LastRefreshedReader(
-    const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind) {
-  // Every table's row at once: a grid of a hundred tables is one round trip
-  // to a server, not a hundred. Names compare without regard to case, as
-  // the servers' own comparison of the column does.
-  auto dates = std::make_shared<std::map<std::string, std::string>>();
-  bool readable = false;
-  if (connection) {
+namespace {
+// A table's history row: when it was last written and from which company file.
+struct HistoryRow {
+  std::string date, companyFile;
+};
+using HistoryRows = std::map<std::string, HistoryRow>;
+
+// Every table's row at once: a grid of a hundred tables is one round trip to
+// a server, not a hundred. Names compare without regard to case, as the
+// servers' own comparison of the column does. Null when the history table
+// cannot be read.
+std::shared_ptr<HistoryRows> ReadHistoryRows(const std::shared_ptr<platform::ado::Connection>& connection,
+                                             std::string_view databaseKind) {
+  if (!connection) return nullptr;
+  auto text = [](const platform::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); };
+  // A history table without the company file's column still has its dates.
+  for (const char* columns : {"TableName, ModifiedDate, QBWFile", "TableName, ModifiedDate"}) {
+    auto rows = std::make_shared<HistoryRows>();
     try {
-      auto rs = dbaccess::OpenForReading("select TableName, ModifiedDate from " + HistoryTable(databaseKind),
+      auto rs = dbaccess::OpenForReading(std::string("select ") + columns + " from " + HistoryTable(databaseKind),
                                          connection);
+      const bool withFile = rs->Fields().Count() > 2;
       for (; !rs->Eof(); rs->MoveNext()) {
-        platform::Variant name = rs->Fields().Item(0L).Value(), v = rs->Fields().Item(1L).Value();
+        platform::Variant name = rs->Fields().Item(0L).Value();
         if (name.IsNull() || name.IsEmpty()) continue;
-        dates->emplace(platform::ToLower(name.ToString()), v.IsNull() || v.IsEmpty() ? std::string() : v.ToString());
+        rows->emplace(platform::ToLower(name.ToString()),
+                      HistoryRow{text(rs->Fields().Item(1L).Value()),
+                                 withFile ? text(rs->Fields().Item(2L).Value()) : std::string()});
       }
-      readable = true;
+      return rows;
     } catch (const std::exception&) {
-      // A history table that cannot be read leaves "Never".
     }
   }
+  return nullptr;
+}
+
+// The row a grid table's history is kept under: its own name, else the
+// name its load writes (the item types', a quoted check, the bill payments').
+const HistoryRow* FindHistoryRow(const HistoryRows& rows, std::string_view table, bool mysql) {
+  const std::string name = platform::ToLower(table);
+  auto found = rows.find(name);
+  if (found == rows.end()) {
+    std::string other = name;
+    if (name.rfind("item", 0) == 0)
+      other = "items";
+    else if (name == "check")
+      other = mysql ? "`check`" : "[check]";
+    else if (name == "billpayment")
+      other = "billpaymentcheck";
+    if (other != name) found = rows.find(other);
+  }
+  return found == rows.end() ? nullptr : &found->second;
+}
+}  // namespace
+
+std::function<std::string(std::string_view)> LastRefreshedReader(
+    const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind) {
+  auto rows = ReadHistoryRows(connection, databaseKind);
   const bool mysql = platform::IEquals(databaseKind, "MYSQL");
-  return [dates, readable, mysql](std::string_view table) -> std::string {
-    if (table.empty() || !readable) return std::string(msg::kNever);
-    const std::string name = platform::ToLower(table);
-    auto found = dates->find(name);
-    if (found == dates->end()) {
-      std::string other = name;
-      if (name.rfind("item", 0) == 0)
-        other = "items";
-      else if (name == "check")
-        other = mysql ? "`check`" : "[check]";
-      else if (name == "billpayment")
-        other = "billpaymentcheck";
-      if (other != name) found = dates->find(other);
-    }
-    return found == dates->end() ? std::string(msg::kNever) : StoredDateCell(found->second);
+  return [rows, mysql](std::string_view table) -> std::string {
+    // A history table that cannot be read leaves "Never".
+    const HistoryRow* row = table.empty() || !rows ? nullptr : FindHistoryRow(*rows, table, mysql);
+    return row ? StoredDateCell(row->date) : std::string(msg::kNever);
+  };
+}
+
+std::function<std::string(std::string_view)> HistoryCompanyFileReader(
+    const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind) {
+  auto rows = ReadHistoryRows(connection, databaseKind);
+  const bool mysql = platform::IEquals(databaseKind, "MYSQL");
+  return [rows, mysql](std::string_view table) -> std::string {
+    const HistoryRow* row = table.empty() || !rows ? nullptr : FindHistoryRow(*rows, table, mysql);
+    return row ? row->companyFile : std::string();
   };
 }
 

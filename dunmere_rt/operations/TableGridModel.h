@@ -47,6 +47,9 @@ std::string GetLastRefreshed(const std::shared_ptr<platform::ado::Connection>& c
 // GetLastRefreshed for many tables from one read of the history table.
 std::function<std::string(std::string_view)> LastRefreshedReader(
     const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind);
+// The company file each table's history row names ("" for none), from one read.
+std::function<std::string(std::string_view)> HistoryCompanyFileReader(
+    const std::shared_ptr<platform::ado::Connection>& connection, std::string_view databaseKind);
 
 class TableGridModel : public TickGrid {
  public:

@@ -86,7 +86,7 @@ TEST_F(FailureAdviceTest, ADatabaseAnotherProgramHoldsIsToldAtOnceAndAtTheEnd) {
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_NE(r.err.find(waiting), std::string::npos) << r.err;
     EXPECT_LT(r.err.find(waiting), r.err.find(held)) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "held by another program"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(BeforeLastLine(r.err), "held by another program"), 1u) << r.err;
     EXPECT_EQ(r.out.find("Populated"), std::string::npos) << r.out;
   }
   other->RollbackTrans();

@@ -80,7 +80,7 @@ TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
   UseCompany(CompanyAt(company_, 256));
   ProcResult r = RunProgram(TableArgs(false, "Customer"));
   EXPECT_NE(r.status, 0) << r.out << r.err;
-  const std::string said = r.out + r.err;
+  const std::string said = r.out + BeforeLastLine(r.err);
   EXPECT_EQ(Occurrences(said, "the column QBWFile of the table history holds 200"), 1u) << said;
   EXPECT_NE(said.find("/CREATEDATABASE"), std::string::npos) << said;
   EXPECT_EQ(said.find("CashFlowClassification"), std::string::npos) << said;

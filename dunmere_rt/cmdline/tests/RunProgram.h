@@ -63,4 +63,34 @@ inline StartedProgram StartProgram(const std::vector<std::string>& args, const s
   return s;
 }
 
+// A run's standard error without its last line, which repeats the reason a
+// run failed: what is said once is said once before it.
+inline std::string BeforeLastLine(const std::string& err) {
+  std::string t = err;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  auto at = t.rfind('\n');
+  return at == std::string::npos ? std::string() : t.substr(0, at + 1);
+}
+
+// The program's run as a terminal shows it: standard output and errors in
+// one stream, in the order the program wrote them, and its lines.
+struct Terminal {
+  int status = -1;
+  std::string text;
+  std::vector<std::string> lines;
+};
+inline Terminal OnTerminal(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+  std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>&1", DUNMERE_RT_PROGRAM};
+  shell.insert(shell.end(), args.begin(), args.end());
+  ProcResult r = platform::testing::RunProcess("/bin/sh", shell, std::move(env));
+  Terminal t{r.status, r.out, {}};
+  for (std::size_t at = 0; at < r.out.size();) {
+    auto end = r.out.find('\n', at);
+    if (end == std::string::npos) end = r.out.size();
+    t.lines.push_back(r.out.substr(at, end - at));
+    at = end + 1;
+  }
+  return t;
+}
+
 }  // namespace dunmere_rt::testing

@@ -308,6 +308,22 @@ TEST_F(OperationsTest, ConnectErrorsGiveTheirMessages) {
     EXPECT_EQ(ui_->boxes.shown.back().style, c.style);
   }
   EXPECT_NE(msg::PermissionSteps("d", int(0x8004041Du), "f.qbw").find("[f.qbw]"), std::string::npos);
+  // No company file open: the box points where the window's help does.
+  EXPECT_NE(msg::NotRunningPopulate(app).find("Configure Program, Options (Select company file)"), std::string::npos);
+  // A file that is no company file is called so, beside QuickBooks' words,
+  // in what the error handler gets (here the log, error reports being off).
+  {
+    const std::string notes = (platform::testing::TestDir() / "notes.qbw").string();
+    std::ofstream(notes) << "text";
+    G().gCompanyPath = notes;
+    G().gReportErrors = false;
+    bool again = false;
+    ops_->ConnectFailed(int(0x80040403u), "Could not open the specified QuickBooks company data file.", true, again);
+    const auto log = ReadFile(modMistrel::ErrorLogPath());
+    EXPECT_NE(log.find("Could not open the specified QuickBooks company data file."), std::string::npos) << log;
+    EXPECT_NE(log.find("The file " + notes + " is not a QuickBooks company file"), std::string::npos) << log;
+    G().gCompanyPath = "/data/books.qbw";
+  }
 
   // Without a company path the not-started error names what to do.
   G().gCompanyPath.clear();

@@ -5,6 +5,7 @@
 
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/ConnectionString.h"
 
 namespace dunmere_rt::testing {
 namespace {
@@ -67,4 +68,40 @@ TEST_F(ServerOperations, CreatePopulateAndRefreshAMySqlDatabase) {
 }
 
 }  // namespace
+// The window's open of the settings' server database and its create: the
+// box gives the advice that fits what the driver said, a database the
+// server lacks pointing to Create Database, a port nothing answers on to the
+// server and the port.
+TEST_F(ServerOperations, AFailedServerConnectionSaysWhatToMend) {
+  auto set = [](std::string_view name, const std::string& v) {
+    modRegistry::SetRegValue(platform::Variant(v), modRegistry::kRegSz, modRegistry::kSettingsKey, name);
+  };
+  const auto pairs = platform::ado::ParseConnectionString(base_);
+  const std::string server = platform::ado::ConnectionValue(pairs, {"SERVER"});
+  const std::string closed = base_.substr(0, base_.find("PORT=")) + "PORT=1" +
+                             base_.substr(base_.find(';', base_.find("PORT=")));
+  set("Database", "MYSQL");
+  set("DatabaseName", name_);
+  set("Connection", base_ + ";DATABASE=" + name_ + ";");
+  ops_->LoadDB();
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_NE(Shown().back().find("Unknown database"), std::string::npos) << Shown().back();
+  EXPECT_NE(Shown().back().find("has no database " + name_ + ": create it with DunmereRT /CREATEDATABASE " + name_ +
+                                " (with the same /CONNECT=), or with Create Database in the window."),
+            std::string::npos)
+      << Shown().back();
+
+  set("Connection", closed + ";DATABASE=" + name_ + ";");
+  ops_->LoadDB();
+  EXPECT_NE(Shown().back().find("Nothing answers on server " + server + ", port 1: make sure the database server is "
+                                "running"),
+            std::string::npos)
+      << Shown().back();
+
+  ops_->mDatabaseKind = "MYSQL";
+  EXPECT_NE(ops_->CreateServerDatabase(name_, closed, false, false), 0);
+  EXPECT_NE(Shown().back().find("Nothing answers on server " + server + ", port 1"), std::string::npos)
+      << Shown().back();
+}
+
 }  // namespace dunmere_rt::testing

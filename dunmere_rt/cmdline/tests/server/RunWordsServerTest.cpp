@@ -1,0 +1,105 @@
+// What a load says of a server database, through the built program against
+// the tests' MariaDB: each way the connection fails gets the advice that fits
+// what the driver reported, and a run on the database the settings hold
+// names it (server, port, database, never the password) on its first and
+// last lines.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+class RunWordsServer : public ServerProgramTest {
+ protected:
+  RunWordsServer() : ServerProgramTest("kelvaro_words_") {}
+  // The value of `key` in the tests' connection string.
+  std::string Value(const std::string& key) const {
+    auto at = base_.find(key + "=");
+    if (at == std::string::npos) return {};
+    at += key.size() + 1;
+    return base_.substr(at, base_.find(';', at) - at);
+  }
+  // The tests' connection string with `key` set to `value`.
+  std::string With(const std::string& key, const std::string& value) const {
+    auto at = base_.find(key + "=") + key.size() + 1;
+    auto end = base_.find(';', at);
+    return base_.substr(0, at) + value + (end == std::string::npos ? "" : base_.substr(end));
+  }
+};
+
+// A loopback port nothing listens on: one the system just handed out and took back.
+int ClosedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+TEST_F(RunWordsServer, EachConnectionFailureGetsItsOwnAdvice) {
+  const std::string server = Value("SERVER"), port = Value("PORT"), closed = platform::IntToText(ClosedPort());
+  struct Case {
+    std::string name, connection, advice;
+  } cases[] = {
+      {"a closed port", With("PORT", closed) + ";DATABASE=" + name_ + ";",
+       "Nothing answers on server " + server + ", port " + closed +
+           ": make sure the database server is running on that machine and that the port is the one it listens on."},
+      {"an unknown database", Stored(),
+       "The server " + server + " has no database " + name_ + ": create it with DunmereRT /CREATEDATABASE " + name_ +
+           " (with the same /CONNECT=), or with Create Database in the window."},
+      {"a wrong password", With("PWD", "not-the-password") + ";DATABASE=" + name_ + ";",
+       "Please make sure that you entered the server name, user name and password correctly."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t = OnTerminal({"/CONNECT=" + c.connection, "/GETALL", "OVERWRITE,Customer"});
+    EXPECT_EQ(t.status, 1) << t.text;
+    ASSERT_FALSE(t.lines.empty());
+    EXPECT_EQ(t.lines.front().rfind("Populating the database " + name_ + " on server " + server + ", port ", 0), 0u)
+        << t.text;
+    EXPECT_NE(t.lines.back().find(c.advice), std::string::npos) << t.text;
+    EXPECT_EQ(t.text.find(Value("PWD")), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(t.text.find("not-the-password"), std::string::npos);
+  }
+}
+
+// Created with /CONNECT=, the database stays in the settings: a later run
+// that names none writes it, and says so at its start and its end.
+TEST_F(RunWordsServer, ARunOnTheSettingsDatabaseNamesIt) {
+  ProcResult created = RunProgram(Args("/CREATEDATABASE"));
+  ASSERT_EQ(created.status, 0) << created.err;
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + name_ + "'", Open());
+  const std::string tables = rs->Fields().Item(0L).Value().ToString();
+  EXPECT_EQ(created.out.rfind("Created the server database " + name_ + " with " + tables + " tables: 70 record tables",
+                              0),
+            0u)
+      << created.out;
+
+  Terminal t = OnTerminal({"/GETALL", "OVERWRITE,Customer"});
+  ASSERT_EQ(t.status, 0) << t.text;
+  const std::string database = "the database " + name_ + " on server " + Value("SERVER") + ", port " +
+                               Value("PORT") + " (the database the settings hold: no /CONNECT= was given)";
+  EXPECT_EQ(t.lines.front(), "Populating " + database + " from the company file open in QuickBooks.") << t.text;
+  EXPECT_EQ(t.lines.back(), "Populated 1 of 1 table of " + database + " from the company file " + company_ + ".")
+      << t.text;
+  EXPECT_EQ(t.text.find(Value("PWD")), std::string::npos) << "the password is never shown";
+  auto customers = platform::ado::Recordset::Create();
+  customers->Open("SELECT COUNT(*) FROM customer", Open());
+  EXPECT_GT(customers->Fields().Item(0L).Value().ToLong(), 0);
+}
+
+}  // namespace dunmere_rt::testing
