@@ -391,9 +391,11 @@ void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
   const std::string company =
       ops_->mCompanyPath.empty() ? RunCompanyText(plan) : "the company file " + ops_->mCompanyPath;
   if (!result.started) {
+    // A run that found no company file names none.
+    const bool companyKnown = !ops_->mCompanyPath.empty() || !G().gCompanyPath.empty();
     const std::string& why = ui_->lastFailure;
-    Err(std::string("Nothing was ") + (refresh ? "refreshed in " : "populated in ") + database + " from " + company +
-        (why.empty() ? "." : ": " + why));
+    Err(std::string("Nothing was ") + (refresh ? "refreshed in " : "populated in ") + database +
+        (companyKnown ? " from " + company : std::string()) + (why.empty() ? "." : ": " + why));
     return;
   }
   std::size_t done = 0, reloaded = 0, skipped = 0, cancelled = 0, notRun = 0;

@@ -38,7 +38,7 @@ TEST_F(RunWordsTest, EachFailureEndsWithWhatToDo) {
       {"no company file", {"/GETALL", customer}, {"QBSIM_COMPANY="}, 1,
        "Populating the database file " + db_ + " from the company file open in QuickBooks.",
        "Nothing was populated in the database file " + db_ +
-           " from the company file open in QuickBooks: If the QuickBooks company data file is not open, a call to "
+           ": If the QuickBooks company data file is not open, a call to "
            "the \"BeginSession\" method must include the name of the data file. No company file was named and none "
            "is open in QuickBooks: name the company file with /QBWFILE path on the command line, or choose it in "
            "the window's Configure Program, Options (Select company file)."},
