@@ -80,6 +80,10 @@ namespace {
 
 // The pass a collector adds to: only a call that remembers has one, and
 // never one the pass itself runs (its fetches would add to the sets it walks).
+// A call collects only when it began outside a pass, and a pass begun from
+// inside it (a progress handler) is over before the call's next record, its
+// own writes refused as the writer is busy: no caller can break this, only
+// a code change can.
 RefreshPass* Collecting(WriterState& st) {
   RefreshPass* pass = st.pass.get();
   if (!pass || !pass->call.collecting) return nullptr;

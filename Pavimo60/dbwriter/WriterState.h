@@ -278,6 +278,10 @@ WriterState& State();
 
 inline bool InLoad(const WriterState& st) { return st.load != nullptr; }
 // The call running; the writer's record-level work happens inside one.
+// Every public entry that reaches record-level work opens its call first,
+// and the steps that also run between calls (a load's end, the refresh
+// pass) test st.call themselves: no caller can break this, only a code
+// change can.
 inline CallState& Call(WriterState& st) {
   PV_INVARIANT(st.call != nullptr);
   return *st.call;

@@ -177,6 +177,8 @@ bool TableExists(WriterState& st, std::string_view table) {
 void UpdateHistory(WriterState& st, std::string table, OleDate modified) {
   // The mode read here is the call's own: between calls it is only the last
   // call's (a table load's end stores its waiting rows with StoreHistory).
+  // No caller reaches it outside a call: only a call's own steps write
+  // history this way, so no death test can break it short of a code change.
   PV_INVARIANT(st.call != nullptr);
   if (st.mode == voDatabaseModeResync) return;
   table = Lower(table);

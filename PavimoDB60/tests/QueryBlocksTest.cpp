@@ -6,6 +6,7 @@
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "PavimoDB60/QueryBlocks.h"
+#include "PavimoDB60/tests/LoadTestSupport.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 
@@ -172,6 +173,46 @@ TEST_F(QueryBlocks, AnswerIsReadByAttributeName) {
                         .c_str());
     EXPECT_EQ(ReadQueryAnswer(doc).Failed(), c.failed);
   }
+}
+
+// A first block read ahead serves the load of its own table, once: taken by
+// another table's load it would write one table's records into another, and
+// taken twice it is no answer at all. The load stops the program there.
+using QueryBlocksDeathTest = testing::LoadTest;
+TEST_F(QueryBlocksDeathTest, ABlockReadAheadForAnotherTableOrTakenTwiceStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  UseCompany(testing::MakeCompany("co.qbw"));
+  auto db = OpenDatabase();
+  auto spec = [&](std::int32_t table) {
+    return MakeQuerySpec(table, *db->QBTables()->Item(std::string_view(CatalogueKey(table))), false, {}, {});
+  };
+  const QuerySpec customers = spec(14), invoices = spec(36);
+  auto load = [](const QuerySpec& q, BlocksAhead& ahead) {
+    auto b = Pavimo60::xmlBldr::Create();
+    BlockLoop loop;
+    loop.spec = &q;
+    loop.ahead = &ahead;
+    loop.refuse = [](const QueryAnswer&, std::int32_t) {};
+    loop.write = [](const pugi::xml_document&, std::int32_t, std::int32_t, std::int32_t) { return false; };
+    return LoadInBlocks(*b, loop);
+  };
+  auto readAhead = [](const QuerySpec& q) {
+    auto b = Pavimo60::xmlBldr::Create();
+    return ReadAhead(*b, q, "");
+  };
+  EXPECT_DEATH(
+      {
+        BlocksAhead ahead = readAhead(customers);
+        load(invoices, ahead);
+      },
+      "invariant broken.*ahead->spec == q");
+  EXPECT_DEATH(
+      {
+        BlocksAhead ahead = readAhead(customers);
+        load(customers, ahead);
+        load(customers, ahead);
+      },
+      "invariant broken.*ahead->first != nullptr");
 }
 
 }  // namespace
