@@ -10,15 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Pavimo60/session/RegisterClasses.h"
+#include "bench/BenchStart.h"
 #include "qbsim/QbSim.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
-
-namespace platform {
-void RegisterClasses(ClassFactory&);
-}
 
 namespace bench {
 
@@ -28,12 +23,7 @@ struct BenchCompany {
 
   explicit BenchCompany(const std::string& name)
       : dir(std::filesystem::temp_directory_path() / (name + "_" + platform::IntToText(long(::getpid())))) {
-    std::filesystem::create_directories(dir);
-    ::setenv("KELVARO_ROOT", dir.c_str(), 1);
-    auto& factory = platform::ClassFactory::Instance();
-    platform::RegisterClasses(factory);
-    QbSim::RegisterClasses(factory);
-    Pavimo60::RegisterClasses(factory);
+    StartLibraries(dir);
     platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
     company = (dir / "company.qbw").string();
     QbSim::HostInfo host;

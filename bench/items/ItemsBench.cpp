@@ -15,23 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStart.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/dbwriter/tests/SyncDb.h"
 #include "Pavimo60/items/Items.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "Pavimo60/session/RegisterClasses.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/pvErrors.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "qbsim/QbSim.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
-
-namespace platform {
-void RegisterClasses(ClassFactory&);
-}
 
 namespace {
 
@@ -98,12 +93,7 @@ double ThroughBuilder(int blocks, const std::string& db) {
 int main(int argc, char** argv) {
   int blocks = argc > 1 ? int(platform::ParseInt(argv[1]).value_or(200)) : 200;
   auto dir = std::filesystem::temp_directory_path() / ("bench_items_" + IntToText(long(::getpid())));
-  std::filesystem::create_directories(dir);
-  ::setenv("KELVARO_ROOT", dir.c_str(), 1);
-  auto& factory = platform::ClassFactory::Instance();
-  platform::RegisterClasses(factory);
-  QbSim::RegisterClasses(factory);
-  Pavimo60::RegisterClasses(factory);
+  bench::StartLibraries(dir);
   platform::Clock::Set(std::chrono::system_clock::from_time_t(1700000000));
   std::string company = (dir / "company.qbw").string();
   QbSim::HostInfo host;

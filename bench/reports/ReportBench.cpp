@@ -15,15 +15,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchStart.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "Pavimo60/enums/EnumTypes.h"
 #include "Pavimo60/reports/Report.h"
 #include "Pavimo60/reports/rptResults.h"
 #include "Pavimo60/session/QBConnection.h"
-#include "Pavimo60/session/RegisterClasses.h"
 #include "platform/ado/Ado.h"
 #include "qbsim/QbSim.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Text.h"
 
 namespace fs = std::filesystem;
@@ -97,13 +96,8 @@ double Raw(Pavimo60::Report& rep, const std::string& path) {
 int main() {
   auto dir = fs::temp_directory_path() / "kelvaro-bench-reports";
   fs::create_directories(dir);
-  auto root = dir / ("root-" + platform::IntToText(getpid()));
-  fs::create_directories(root);
-  ::setenv("KELVARO_ROOT", root.c_str(), 1);
-  auto& factory = platform::ClassFactory::Instance();
-  platform::RegisterClasses(factory);
-  QbSim::RegisterClasses(factory);
-  Pavimo60::RegisterClasses(factory);
+  const auto root = bench::ProcessRoot(dir);
+  bench::StartLibraries(root);
 
   std::string company = Company(dir);
   auto qb = Pavimo60::QBConnection::Create();

@@ -157,7 +157,7 @@ class OdbcBackend : public Backend {
     auto& ps = PrepareHere(Statement(sql, queued.wholeRow));
     for (std::size_t at = 0, to = 0; at < queued.count; at = to) {
       to = ArrayEnd(queued, at);
-      ExecArrays(static_cast<OdbcPrepared&>(ps).st, MakeArray(queued, at, to), kind_, secret_);
+      ExecArrays(static_cast<OdbcPrepared&>(ps).st, MakeArray(queued, at, to, Form()), kind_, secret_);
     }
   }
 
@@ -412,6 +412,10 @@ class OdbcBackend : public Backend {
     }
   }
 
+  // MySQL's timestamps go as text (see ParamArray); the other kinds' drivers
+  // take their native struct.
+  ArrayForm Form() const { return {kind_ == DatabaseKind::MySQL}; }
+
   void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h) {
     if (!SQL_SUCCEEDED(rc)) RaiseOdbc(type, h, kind_, secret_);
   }
@@ -521,9 +525,10 @@ class OdbcBackend : public Backend {
   std::map<std::string, bool, std::less<>> shapeHeld_;
   // Last: stopped before the members its sends use go.
   OdbcSender sender_{[this](const SendJob& job) {
-    auto& ps = static_cast<OdbcPrepared&>(PrepareHere(Statement(job.sql, job.wholeRow)));
-    for (const auto& a : job.arrays) ExecArrays(ps.st, a, kind_, secret_);
-  }};
+                       auto& ps = static_cast<OdbcPrepared&>(PrepareHere(Statement(job.sql, job.wholeRow)));
+                       for (const auto& a : job.arrays) ExecArrays(ps.st, a, kind_, secret_);
+                     },
+                     Form()};
 };
 
 }  // namespace

@@ -14,12 +14,12 @@ void OdbcSender::Post(std::string sql, QueuedRows&& rows) {
     ParamArray filled = std::move(held->second.array);
     held_.erase(held);
     const std::size_t to = ArrayEnd(rows, 0, kArrayLimits.rows - filled.rows);
-    if (to > 0 && AppendArray(filled, MakeArray(rows, 0, to))) at = to;
+    if (to > 0 && AppendArray(filled, MakeArray(rows, 0, to, form_))) at = to;
     job.arrays.push_back(std::move(filled));
   }
   for (std::size_t to = 0; at < rows.count; at = to) {
     to = ArrayEnd(rows, at);
-    job.arrays.push_back(MakeArray(rows, at, to));
+    job.arrays.push_back(MakeArray(rows, at, to, form_));
   }
   if (insert && !job.arrays.empty() && job.arrays.back().rows < kArrayLimits.rows) {
     held_.emplace(job.sql, Held{std::move(job.arrays.back()), job.wholeRow});

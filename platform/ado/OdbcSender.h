@@ -48,7 +48,7 @@ class OdbcSender {
  public:
   // Sends one job's arrays through the connection; raises a refused row's error.
   using SendFn = std::function<void(const SendJob&)>;
-  explicit OdbcSender(SendFn send) : send_(std::move(send)) {}
+  OdbcSender(SendFn send, ArrayForm form) : send_(std::move(send)), form_(form) {}
   ~OdbcSender() { Stop(); }
   OdbcSender(const OdbcSender&) = delete;
   OdbcSender& operator=(const OdbcSender&) = delete;
@@ -92,6 +92,7 @@ class OdbcSender {
   void RaiseSendError(std::unique_lock<std::mutex>& lock);
 
   SendFn send_;
+  const ArrayForm form_;
   std::mutex mutex_;
   std::condition_variable workReady_, spaceFree_, idle_;
   std::deque<SendJob> jobs_;

@@ -10,6 +10,8 @@ namespace platform::ado::odbc {
 
 namespace {
 
+constexpr std::size_t kStampTextWidth = 20;  // "yyyy-mm-dd hh:mm:ss" and its NUL
+
 bool IsNullValue(const Variant& v) { return v.IsNull() || v.IsEmpty() || v.IsMissing(); }
 
 bool AllNull(const ParamArray::Col& c) {
@@ -19,7 +21,7 @@ bool AllNull(const ParamArray::Col& c) {
 std::size_t TextBytes(const ParamArray& a) {
   std::size_t n = 0;
   for (const auto& c : a.cols)
-    if (c.kind == ParamArray::Text || c.kind == ParamArray::Decimal)
+    if (ParamArray::InText(c.kind))
       for (SQLLEN i : c.ind) n += i > 0 ? std::size_t(i) : 0;
   return n;
 }
@@ -50,7 +52,7 @@ ParamArray::Col NullsLike(const ParamArray::Col& like, std::size_t rows) {
 
 }  // namespace
 
-ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to) {
+ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to, const ArrayForm& form) {
   ParamArray a;
   const std::size_t r = to - from, n = queued.width;
   a.rows = r;
@@ -103,6 +105,20 @@ ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to)
       for (const auto& [j, t] : spelled) put(j, t);
       continue;
     }
+    if (c.kind == ParamArray::Stamp && form.stampsAsText) {
+      // Each value passed the column's conversion, which keeps a date within
+      // the years 100 to 9999: four digits of year, as the literal has.
+      c.kind = ParamArray::StampText;
+      c.width = kStampTextWidth;
+      c.text.assign(r * c.width, 0);
+      for (std::size_t j = 0; j < r; ++j) {
+        const Variant& v = queued.Value(at(j, k));
+        if (IsNullValue(v)) continue;
+        DateTimeText(v.ToDate(), c.text.data() + j * c.width);
+        c.ind[j] = SQLLEN(c.width - 1);
+      }
+      continue;
+    }
     switch (c.kind) {
       case ParamArray::Int: c.ints.resize(r); break;
       case ParamArray::Dbl: c.dbls.resize(r); break;
@@ -149,7 +165,7 @@ bool AppendArray(ParamArray& into, const ParamArray& add, const ArrayLimits& lim
     nullAdd[k] = AllNull(b);
     if (a.kind != b.kind && !nullInto[k] && !nullAdd[k]) return false;
     const ParamArray::Col& kept = nullInto[k] ? b : a;
-    if ((kept.kind == ParamArray::Text || kept.kind == ParamArray::Decimal) &&
+    if (ParamArray::InText(kept.kind) &&
         rows * std::max(a.width, b.width) > limits.buffer)
       return false;
   }
@@ -197,6 +213,11 @@ SQLRETURN BindArrayColumn(SQLHSTMT st, const ParamArray& a, std::size_t k, std::
                               sizeof(SQL_TIMESTAMP_STRUCT), ind);
     case ParamArray::Decimal:
       return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4,
+                              const_cast<char*>(c.text.data() + first * c.width), SQLLEN(c.width), ind);
+    case ParamArray::StampText:
+      // As a text, which the server reads as the literal it is: bound as a
+      // timestamp, the driver would make its struct of it again.
+      return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, c.width - 1, 0,
                               const_cast<char*>(c.text.data() + first * c.width), SQLLEN(c.width), ind);
     default:
       return SQLBindParameter(st, pos, SQL_PARAM_INPUT, SQL_C_CHAR, c.width > 4001 ? SQL_LONGVARCHAR : SQL_VARCHAR,

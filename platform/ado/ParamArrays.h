@@ -16,8 +16,14 @@ namespace platform::ado::odbc {
 // per parameter, typed by what its values are, holding a copy of every
 // value (a queued text is copied once, into its column's buffer), so the
 // rows it was made from may go once it is made.
+//
+// A timestamp goes as the driver's timestamp struct (Stamp), or spelled in
+// the server's own literal form, "yyyy-mm-dd hh:mm:ss" (StampText): the
+// MariaDB driver keeps 40 bytes of every timestamp struct bound in an array
+// of more than one row until the process ends, which a process that loads
+// for weeks (the task engine's host) cannot afford.
 struct ParamArray {
-  enum Kind : std::uint8_t { Int, Dbl, Stamp, Text, Decimal };
+  enum Kind : std::uint8_t { Int, Dbl, Stamp, Text, Decimal, StampText };
   struct Col {
     Kind kind = Int;
     std::vector<SQLBIGINT> ints;
@@ -29,6 +35,13 @@ struct ParamArray {
   };
   std::size_t rows = 0;
   std::vector<Col> cols;
+  // Whether a column's values lie in its `text` buffer, `width` bytes each.
+  static bool InText(Kind k) { return k == Text || k == Decimal || k == StampText; }
+};
+
+// How a connection's arrays send what has more than one form.
+struct ArrayForm {
+  bool stampsAsText = false;
 };
 
 // Parameter arrays of a few hundred rows: each is one round trip that the
@@ -43,7 +56,7 @@ struct ArrayLimits {
 };
 inline constexpr ArrayLimits kArrayLimits{};
 
-ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to);
+ParamArray MakeArray(const QueuedRows& queued, std::size_t from, std::size_t to, const ArrayForm& form = {});
 
 // The end of the array that begins at row `from`: at least one row, at
 // most `most` (when fewer than an array's fill one held).

@@ -1,7 +1,9 @@
 // Populate and refresh into a live MariaDB (scripts/test starts one and sets
-// KELVARO_TEST_MYSQL); skipped without it. The writer reaches the server
+// KELVARO_TEST_MYSQL), and populates run again and again in one process;
+// skipped without it. The writer reaches the server
 // through the database object's own connection ("ADOCON").
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,7 +18,7 @@ using namespace testing;
 using platform::OleDate;
 namespace ado = platform::ado;
 
-constexpr std::int32_t kClass = 13, kInvoice = 36;
+constexpr std::int32_t kClass = 13, kCustomer = 14, kVendor = 20, kBill = 23, kCheck = 27, kInvoice = 36;
 
 class ServerLoad : public LoadTest {
  protected:
@@ -92,6 +94,48 @@ TEST_F(ServerLoad, PopulateInBlocksThenRefresh) {
     SCOPED_TRACE(t);
     EXPECT_EQ(RowTexts(db, t), RowTexts(fresh, t));
   }
+}
+
+// A process that populates a server database again and again (the task
+// engine's host runs its tasks in one process for weeks) keeps nothing of a
+// run once it is over: what the heap holds after the last of several
+// populates is what it held after the first.
+TEST_F(ServerLoad, APopulateRunAgainInOneProcessKeepsNothingOfTheLast) {
+  auto path = (platform::testing::TestDir() / "co.qbw").string();
+  QbSim::GenerateOptions o;
+  o.scale = 300;
+  const int records = QbSim::Generate(path, QbSim::HostInfo{}, o);
+  UseCompany(path);
+  NewDatabase().reset();
+  // A task's tables: lists and transactions with lines, each record with
+  // its times created and modified and dates of its own.
+  constexpr std::int32_t kTables[] = {kCustomer, kVendor, kBill, kCheck, kInvoice};
+  // Each run as the host runs a populate task: a database object of its
+  // own, opened, populated and let go.
+  auto run = [&] {
+    auto db = PvDatabase::Create();
+    db->Connect("tests", company_);
+    db->OpenDatabase(base_ + ";DATABASE=" + made_.back());
+    ConnectQuickBooks();
+    for (std::int32_t table : kTables) EXPECT_FALSE(db->PopulateTable(table)) << table;
+  };
+  // The heap's bytes in use, every arena's and the blocks mapped apart.
+  auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  run();
+  run();
+  const std::size_t first = heap();
+  constexpr int kRuns = 4;
+  for (int i = 0; i < kRuns; ++i) run();
+  const std::size_t last = heap();
+  // A driver that kept its 40 bytes of each timestamp sent in an array
+  // would grow the heap by about 340 bytes a record a run; what the
+  // allocator's own bookkeeping moves is a few kilobytes either way.
+  EXPECT_LT(double(last), double(first) + 50.0 * records)
+      << "the heap held " << first << " bytes after run 2 and " << last << " after run " << kRuns + 2 << ", for "
+      << records << " records";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ado/OdbcErrors.h"
 #include "platform/ado/ParamArrays.h"
 #include "platform/ado/StatementShape.h"
+#include "platform/runtime/Text.h"
 
 namespace platform::ado {
 namespace {
@@ -152,6 +153,44 @@ TEST(ParamArrays, EachColumnTakesTheKindOfItsValues) {
   ASSERT_EQ(last.rows, 1u);
   EXPECT_EQ(last.cols[0].ints[0], 9);
   EXPECT_EQ(last.cols[5].kind, ParamArray::Text);  // nothing but nulls
+}
+
+// Where the driver is not to keep its timestamp structs, a timestamp goes
+// in the server's own literal form: a date alone at midnight, a time alone
+// on the day time begins, as the struct would have told it.
+TEST(ParamArrays, TimestampsAsTextAreTheServersLiterals) {
+  const Variant null = Variant::Null();
+  auto q = Queue(1, {{Variant(*OleDate::ParseIso("2026-03-04T05:06:07"))},
+                     {Variant(*OleDate::ParseIso("0100-01-01T00:00:00"))},
+                     {Variant(OleDate(0.75))},
+                     {null},
+                     {Variant(*OleDate::ParseIso("9999-12-31T23:59:59"))}});
+  const ParamArray native = odbc::MakeArray(q, 0, q.count);
+  ParamArray a = odbc::MakeArray(q, 0, q.count, {.stampsAsText = true});
+  ASSERT_EQ(a.cols[0].kind, ParamArray::StampText);
+  const char* literals[] = {"2026-03-04 05:06:07", "0100-01-01 00:00:00", "1899-12-30 18:00:00", "<null>",
+                            "9999-12-31 23:59:59"};
+  for (std::size_t r = 0; r < q.count; ++r) {
+    EXPECT_EQ(TextAt(a.cols[0], r), literals[r]);
+    if (native.cols[0].ind[r] == SQL_NULL_DATA) continue;
+    const SQL_TIMESTAMP_STRUCT& t = native.cols[0].stamps[r];
+    const std::string told = ZeroPadded(t.year, 4) + "-" + ZeroPadded(t.month, 2) + "-" + ZeroPadded(t.day, 2) + " " +
+                             ZeroPadded(t.hour, 2) + ":" + ZeroPadded(t.minute, 2) + ":" + ZeroPadded(t.second, 2);
+    EXPECT_EQ(TextAt(a.cols[0], r), told) << "as the struct tells it";
+  }
+  // Such a column joins another of timestamps as text, or nulls, and no text.
+  auto more = Queue(1, {{Variant(OleDate(46000.5))}, {null}});
+  auto nulls = Queue(1, {{null}});
+  auto texts = Queue(1, {{Variant(std::string("2026-01-01"))}});
+  EXPECT_FALSE(odbc::AppendArray(a, odbc::MakeArray(texts, 0, 1)));
+  EXPECT_FALSE(odbc::AppendArray(a, odbc::MakeArray(more, 0, 2)));  // the struct's form
+  ASSERT_TRUE(odbc::AppendArray(a, odbc::MakeArray(more, 0, 2, {.stampsAsText = true})));
+  ASSERT_TRUE(odbc::AppendArray(a, odbc::MakeArray(nulls, 0, 1)));
+  ASSERT_EQ(a.rows, 8u);
+  EXPECT_EQ(TextAt(a.cols[0], 5), "2025-12-09 12:00:00");
+  EXPECT_EQ(TextAt(a.cols[0], 6), "<null>");
+  EXPECT_EQ(TextAt(a.cols[0], 7), "<null>");
+  EXPECT_EQ(TextAt(a.cols[0], 0), literals[0]);
 }
 
 TEST(ParamArrays, ArraysJoinOnlyWhereEveryColumnAgreesAndTheLimitsHold) {

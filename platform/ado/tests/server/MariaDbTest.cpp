@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <future>
 #include <thread>
 
@@ -215,6 +216,58 @@ TEST_F(MariaDb, QueuedRowsGoInArraysAndARefusedRowIsFoundAlone) {
   queue(250, -1)->UpdateBatch();
   c->CommitTrans();
   EXPECT_EQ(count(), 250) << "the connection goes on after the refused part";
+}
+
+// A timestamp lands as the same DATETIME whether it goes alone (the
+// driver's timestamp struct) or in an array (on this kind as the server's
+// literal text), inside a transaction or not: a date alone, a time alone
+// (on the day time begins), the first and last second the column holds,
+// a value a fraction of a second before midnight, and a NULL.
+TEST_F(MariaDb, TimestampsLandAsOneValueAloneOrInAnArray) {
+  auto c = Open();
+  c->Execute("CREATE TABLE t (ID INT NOT NULL, Way VARCHAR(10) NOT NULL, D DATETIME NULL)");
+  const auto iso = [](const char* t) { return Variant(*OleDate::ParseIso(t)); };
+  const struct {
+    Variant value;
+    const char* stored;
+  } values[] = {
+      {iso("2026-03-04T05:06:07"), "2026-03-04 05:06:07"},
+      {iso("2026-03-04T00:00:00"), "2026-03-04 00:00:00"},
+      {Variant(OleDate(0.5)), "1899-12-30 12:00:00"},
+      {Variant(OleDate(0)), "1899-12-30 00:00:00"},
+      {iso("1000-01-01T00:00:00"), "1000-01-01 00:00:00"},
+      {iso("9999-12-31T23:59:59"), "9999-12-31 23:59:59"},
+      {Variant(OleDate(46000.0 - 0.4 / 86400)), "2025-12-09 00:00:00"},
+      {Variant::Null(), "<null>"},
+  };
+  const int n = int(std::size(values));
+  for (int i = 0; i < n; ++i) c->Execute("INSERT INTO t VALUES (?, 'alone', ?)", {Variant(i), values[i].value});
+  auto queue = [&](const char* way) {
+    auto rs = Recordset::Create();
+    rs->Open("SELECT * FROM t LIMIT 0,1", c, adOpenForwardOnly, adLockBatchOptimistic);
+    for (int i = 0; i < n; ++i) {
+      rs->AddNew();
+      rs->Fields()["ID"].SetValue(Variant(i));
+      rs->Fields()["Way"].SetText(way);
+      rs->Fields()["D"].SetValue(values[i].value);
+    }
+    rs->UpdateBatch();
+  };
+  queue("array");
+  c->BeginTrans();
+  queue("sent");
+  c->CommitTrans();
+
+  auto rs = Recordset::Create();
+  rs->Open("SELECT ID, Way, CAST(D AS CHAR) FROM t ORDER BY ID, Way", c);
+  std::map<std::string, std::vector<std::string>> stored;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const Variant d = rs->Fields().Item(2L).Value();
+    stored[rs->Fields().Item(1L).Value().ToString()].push_back(d.IsNull() ? "<null>" : d.ToString());
+  }
+  std::vector<std::string> expected;
+  for (const auto& v : values) expected.push_back(v.stored);
+  for (const char* way : {"alone", "array", "sent"}) EXPECT_EQ(stored[way], expected) << way;
 }
 
 // Rows that give every column, in any order, go by a statement naming no
