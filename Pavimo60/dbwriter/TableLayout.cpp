@@ -1,5 +1,6 @@
 #include "Pavimo60/dbwriter/TableLayout.h"
 
+#include <deque>
 #include <map>
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
@@ -80,6 +81,13 @@ const Layout& TheLayout() {
 // connection or the database library's, one table the one and the next the
 // other, and each would read everything again. Made when the thread first
 // looks, ended with its session.
+//
+// What it hands out are references, which callers keep while they call on
+// (a walk of a table's detail tables asks whether others exist). The
+// generation is the process's: another thread's change of any table makes
+// the next look read everything again, in the middle of such a walk. So an
+// entry is never changed once read: a new one takes its place, and the last
+// few replaced stay alive, so a reference taken before stays good.
 struct TablesRead {
   struct Entry {
     std::weak_ptr<Connection> conn;
@@ -88,7 +96,9 @@ struct TablesRead {
     std::map<std::string, std::vector<std::string>> details;
     std::map<std::string, std::vector<platform::ado::ColumnInfo>> columns;
   };
-  std::map<const Connection*, Entry> byConnection;
+  std::map<const Connection*, std::unique_ptr<Entry>> byConnection;
+  static constexpr std::size_t kReplacedKept = 8;
+  std::deque<std::unique_ptr<Entry>> replaced;
 };
 
 namespace {
@@ -97,20 +107,29 @@ namespace {
 // gone, whose address a new one took) or a table changed since.
 TablesRead::Entry& TablesReadOf(WriterState& st, platform::ado::Connection& conn) {
   if (!st.tablesRead) st.tablesRead = std::make_shared<TablesRead>();
-  auto& all = st.tablesRead->byConnection;
+  auto& read = *st.tablesRead;
+  auto& all = read.byConnection;
   auto generation = platform::ado::Connection::SchemaGeneration();
-  auto& r = all[&conn];
-  if (r.conn.lock().get() != &conn || r.generation != generation) {
-    r.generation = 0;
-    r.tables.clear();
-    r.details.clear();
-    r.columns.clear();
-    for (auto& t : conn.TableNames()) r.tables.insert(platform::ToLower(t));
-    r.conn = conn.shared_from_this();
-    r.generation = generation;
-    std::erase_if(all, [&](const auto& e) { return &e.second != &r && e.second.conn.expired(); });
+  auto& slot = all[&conn];
+  if (!slot || slot->conn.lock().get() != &conn || slot->generation != generation) {
+    auto fresh = std::make_unique<TablesRead::Entry>();
+    for (auto& t : conn.TableNames()) fresh->tables.insert(platform::ToLower(t));
+    fresh->conn = conn.shared_from_this();
+    fresh->generation = generation;
+    if (slot) read.replaced.push_back(std::move(slot));
+    if (read.replaced.size() > TablesRead::kReplacedKept) read.replaced.pop_front();
+    slot = std::move(fresh);
+    for (auto it = all.begin(); it != all.end();) {
+      if (it->second != slot && (!it->second || it->second->conn.expired())) {
+        if (it->second) read.replaced.push_back(std::move(it->second));
+        it = all.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    while (read.replaced.size() > TablesRead::kReplacedKept) read.replaced.pop_front();
   }
-  return r;
+  return *slot;
 }
 
 }  // namespace
