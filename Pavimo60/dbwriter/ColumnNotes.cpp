@@ -65,9 +65,10 @@ void NoteColumnLacking(std::string_view table, std::string_view column) {
 void NoteColumnNotMade(std::string_view table, std::string_view column) {
   NoteOnce("foreign", table, column,
            "Column " + std::string(column) + " of table " + std::string(table) +
-               " is not one this program makes: the program gives it no value, so every row it writes takes the "
-               "column's own default. Create the database again (/CREATEDATABASE) to give the table the program's "
-               "columns alone; the table keeps its columns until then.");
+               " is not one this program makes: it gives itself a value (a default, NOT NULL or generated), so the "
+               "program writes nothing into it and every row takes the column's own value. Create the database "
+               "again (/CREATEDATABASE) to give the table the program's columns; the table keeps its columns until "
+               "then.");
 }
 
 std::vector<std::string> TakeColumnNotes() {

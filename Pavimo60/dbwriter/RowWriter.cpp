@@ -380,7 +380,11 @@ void NoteMissingColumn(WriterState& st, std::string_view table, std::string_view
     LogErrorLine(ado::err::kItemNotFound,
                  "Item cannot be found in the collection corresponding to the requested name or ordinal.",
                  "GenMakeDBRecs", table, column, "", Call(st).curRecordId);
-    NoteColumnLacking(table, column);
+    // One that is there but gives itself a value was told as such.
+    const auto& columns = ColumnsOf(st, *st.conn, std::string(table));
+    if (std::none_of(columns.begin(), columns.end(),
+                     [&](const ado::ColumnInfo& c) { return c.ownDefault && platform::IEquals(c.name, column); }))
+      NoteColumnLacking(table, column);
   }
 }
 

@@ -65,7 +65,7 @@ struct ColumnInfo {
   // A row that leaves the column out gets a value of the column's own (a
   // default other than NULL, a generated or auto-increment value) or is
   // refused (NOT NULL without a default). The sync tables' columns have
-  // none; read on the MySQL kind only.
+  // none; read on the MySQL kind and SQLite.
   bool ownDefault = false;
 };
 

@@ -464,9 +464,13 @@ class SqliteBackend : public Backend {
 
   std::vector<ColumnInfo> Columns(std::string_view table) override {
     ResultData r;
-    Run("SELECT name, type FROM pragma_table_info(?)", {Variant(table)}, &r);
+    Run("SELECT name, type, \"notnull\" OR dflt_value IS NOT NULL OR pk FROM pragma_table_info(?)", {Variant(table)},
+        &r);
     std::vector<ColumnInfo> cols;
-    for (auto& row : r.rows) cols.push_back(ColumnFromDeclaredType(row[0].ToString(), row[1].ToString()));
+    for (auto& row : r.rows) {
+      cols.push_back(ColumnFromDeclaredType(row[0].ToString(), row[1].ToString()));
+      cols.back().ownDefault = row[2].ToLong() != 0;
+    }
     return cols;
   }
 

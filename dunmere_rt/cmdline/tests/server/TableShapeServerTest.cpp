@@ -1,7 +1,7 @@
 // Another program reshaping a sync table on the server, during a run or
-// between runs: every value still lands in its own column, a column the
-// program does not make keeps its own default, and a column the program
-// writes that the table lacks is told, with what to do.
+// between runs (TableShapeCases.h): every value still lands in its own
+// column, a column the program does not make keeps its own default, and a
+// column the program writes that the table lacks is told, with what to do.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include "PavimoDB60/PvDatabase.h"
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/TableShapeCases.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 #include "tools/roworacle/RowOracle.h"
@@ -31,16 +32,7 @@ class TableShapeServer : public ServerProgramTest {
     ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
     ops_.reset();
   }
-  // Every row and value of the company file, and every name.
-  std::string Differences() {
-    auto db = Open();
-    roworacle::Options o;
-    o.skip = {"companyactivity", "preferences"};
-    const std::string dump = QbSim::Dump(company_);
-    auto lines = roworacle::Compare(roworacle::FromDump(dump), *db, o);
-    for (auto& l : roworacle::CompareValues(roworacle::ValuesFromDump(dump), *db, o)) lines.push_back(l);
-    return Lines(lines);
-  }
+  std::string Differences() { return RowsAndValuesDiffer(company_, *Open()); }
   // A column's definition as the server gives it ("varchar(255)").
   std::string TypeOf(const std::string& table, const std::string& column) {
     auto rs = platform::ado::Recordset::Create();
@@ -86,27 +78,8 @@ TEST_F(TableShapeServer, ColumnsReorderedDuringARunTakeTheirOwnValues) {
   EXPECT_EQ(Differences(), "") << r.out;
 }
 
-// Between runs another program adds a column of its own (NOT NULL, with a
-// default) and drops one the program writes.
 TEST_F(TableShapeServer, AColumnAddedOrDroppedBetweenRunsIsToldAndKeepsItsDefault) {
-  ASSERT_EQ(RunProgram(Args("/GETALL")).status, 0);
-  Alter("ALTER TABLE customer ADD COLUMN h6nn INT NOT NULL DEFAULT 7");
-  Alter("ALTER TABLE vendor DROP COLUMN VendorAddress_City");
-  ProcResult r = RunProgram(Args("/GETALL"));
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string said = r.out + r.err;
-  EXPECT_NE(said.find("h6nn"), std::string::npos) << said;
-  EXPECT_NE(said.find("VendorAddress_City"), std::string::npos) << said;
-  EXPECT_NE(said.find("/CREATEDATABASE"), std::string::npos) << said;
-  auto rs = platform::ado::Recordset::Create();
-  rs->Open("SELECT COUNT(*), MIN(h6nn), MAX(h6nn) FROM customer", Open());
-  EXPECT_GT(rs->Fields().Item(0L).Value().ToLong(), 0);
-  EXPECT_EQ(rs->Fields().Item(1L).Value().ToLong(), 7);
-  EXPECT_EQ(rs->Fields().Item(2L).Value().ToLong(), 7);
-  // The row oracle counts what the dropped column lost.
-  EXPECT_NE(Differences().find("vendor: the table has no column VendorAddress_City for the "), std::string::npos);
-  // Told once, not for every block or table load.
-  EXPECT_EQ(Occurrences(said, "h6nn"), 1) << said;
+  ColumnAddedAndColumnDroppedBetweenRuns(*this, company_);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Another program reshaping a table of an SQLite sync database between two
+// runs (TableShapeCases.h; the server's cases are in server/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dunmere_rt/cmdline/tests/TableShapeCases.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+class TableShapeTest : public AccessProgramTest {
+ protected:
+  void SetUp() override {
+    QbSim::GenerateOptions o;
+    o.scale = 60;
+    OperationsTest::SetUp();
+    std::filesystem::remove(company_);
+    QbSim::Generate(company_, host_, o);
+    platform::Clock::UseReal();
+    ProcResult r = RunProgram(Args("/CREATEDATABASE"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+};
+
+TEST_F(TableShapeTest, AColumnAddedOrDroppedBetweenRunsIsToldAndKeepsItsDefault) {
+  ColumnAddedAndColumnDroppedBetweenRuns(*this, company_);
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing
