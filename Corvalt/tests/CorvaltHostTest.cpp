@@ -43,20 +43,8 @@ class CorvaltHostTest : public testing::RunFixture {
               const std::string& folder = {}) {
     auto dir = platform::testing::TestDir();
     errPath_ = (dir / ("stderr-" + std::to_string(++runs_) + ".txt")).string();
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t pid = platform::testing::StartProcess(program, args, "/dev/null", "/dev/null", errPath_, folder);
+    EXPECT_NE(pid, 0);
     return pid;
   }
   int Wait(pid_t pid) {

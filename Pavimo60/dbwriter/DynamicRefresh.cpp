@@ -3,6 +3,7 @@
 // and writes them in resynchronise mode (replacing their rows, no history).
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/records/TxnCollection.h"
@@ -130,6 +131,11 @@ void EndLoadForPass(WriterState& st, bool completed) {
       pass->held.push_back(std::move(h));
     }
   pass->heldInLoad.clear();
+}
+
+void NoteHeldInLoad(const WriterState& st, platform::ado::Connection& conn) {
+  if (!st.pass) return;
+  for (const auto& h : st.pass->heldInLoad) RunHoldsHistoryRow(conn, h.table);
 }
 
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref) {

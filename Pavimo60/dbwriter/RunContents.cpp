@@ -12,6 +12,7 @@
 
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/Commits.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
@@ -190,7 +191,33 @@ void NoteRunWrote(ado::Connection& conn, std::string_view table, std::string_vie
   if (!historyRow.empty()) modAccess::detail::RunWritesHistoryRow(conn, historyRow);
 }
 
+namespace {
+constexpr std::string_view kLoadFact = "load:", kHistoryFact = "history:", kHeldFact = "held:";
+}  // namespace
+
+TablesStored TablesStoredSince(std::uint64_t mark) {
+  TablesStored out;
+  for (const auto& fact : ado::CommittedSince(mark)) {
+    std::string_view f = fact;
+    if (f.starts_with(kLoadFact))
+      out.loads.emplace(f.substr(kLoadFact.size()));
+    else if (f.starts_with(kHistoryFact))
+      out.history.emplace(f.substr(kHistoryFact.size()));
+    else if (f.starts_with(kHeldFact))
+      out.heldForPass.emplace(f.substr(kHeldFact.size()));
+  }
+  return out;
+}
+
 namespace modAccess::detail {
+
+void RunLoadsTable(ado::Connection& conn, std::string_view table) {
+  conn.NoteOnCommit(std::string(kLoadFact) + platform::ToLower(table));
+}
+
+void RunHoldsHistoryRow(ado::Connection& conn, std::string_view name) {
+  conn.NoteOnCommit(std::string(kHeldFact) + platform::ToLower(name));
+}
 
 bool RunKnowsEmpty(ado::Connection& conn, std::string_view table) {
   return WithContents(conn, [&](DatabaseRun::Contents& c) { return c.empty.count(table) > 0; });
@@ -233,6 +260,7 @@ void RunWrites(ado::Connection& conn, std::string_view table) {
 }
 
 void RunWritesHistoryRow(ado::Connection& conn, std::string_view name) {
+  conn.NoteOnCommit(std::string(kHistoryFact) + platform::ToLower(name));
   WithContents(conn, [&](DatabaseRun::Contents& c) {
     if (auto it = c.empty.find(kHistory); it != c.empty.end()) c.empty.erase(it);
     c.historyRows.emplace(name);

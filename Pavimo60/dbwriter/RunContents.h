@@ -13,7 +13,9 @@
 // Outside a run nothing is known and every statement goes as before. A
 // transaction rolled back gives the tables it emptied their rows again; what
 // it wrote the run still counts as written.
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,17 @@ class DatabaseRun {
 // into `table`, and a history row named `historyRow` when it is not empty.
 void NoteRunWrote(platform::ado::Connection& conn, std::string_view table, std::string_view historyRow = {});
 
+// What the process's commits stored since a mark (platform::ado::CommitMark),
+// by table name in lower case: the tables whose load committed, those whose
+// history row was stored, and those whose load committed with its history
+// row left to wait for the refresh's pass (stored in `history` once the pass
+// wrote it). Counted with the commits themselves, so an interrupted run that
+// stopped the commits first tells from it exactly which tables it completed.
+struct TablesStored {
+  std::set<std::string> loads, history, heldForPass;
+};
+TablesStored TablesStoredSince(std::uint64_t mark);
+
 namespace modAccess::detail {
 
 class HashSet64;
@@ -67,7 +80,14 @@ bool RunKnowsKeyRows(platform::ado::Connection& conn, std::string_view table, Ha
 // Rows go into the table; a history row of the name; a custom-field row of
 // the owner type; a row of the (detail) table keyed by the record key.
 void RunWrites(platform::ado::Connection& conn, std::string_view table);
+// (The history row counts as stored once the connection's transaction commits.)
 void RunWritesHistoryRow(platform::ado::Connection& conn, std::string_view name);
+// The connection's open transaction holds the whole load of the table: it
+// counts as loaded once that commits.
+void RunLoadsTable(platform::ado::Connection& conn, std::string_view table);
+// The history row of the name waits for the refresh's pass, from the commit
+// of the connection's open transaction on.
+void RunHoldsHistoryRow(platform::ado::Connection& conn, std::string_view name);
 void RunWritesOwnerRow(platform::ado::Connection& conn, std::string_view ownerType);
 void RunWritesKey(platform::ado::Connection& conn, std::string_view table, std::string_view key);
 // The table was emptied whole.

@@ -309,11 +309,6 @@ enum class Telling { Cut, Missing };
 // True the first time the call (or its table load) tells it: the caller then
 // writes its line.
 bool FirstTelling(WriterState& st, Telling kind, std::string key);
-// A text of `length` characters cut to a column that holds `holds`: the log
-// and the program's user are told once a call (or table load) for each
-// column, with how to widen it.
-void TellCutText(WriterState& st, std::string_view table, std::string_view column, std::size_t holds,
-                 std::size_t length);
 // Whether info lines are written (so a caller builds one only then).
 bool LogsDetail();
 // Reports record i of n to the call's progress receiver; true when it
@@ -521,6 +516,9 @@ bool HoldHistoryForPass(WriterState& st, const std::string& table, OleDate modif
 // A table load's end: the rows it held for the pass wait for the pass now
 // (completed), or go with the load (not).
 void EndLoadForPass(WriterState& st, bool completed);
+// Before a table load's commit: the history rows its calls held for the
+// pass are told to the run as held, with that commit.
+void NoteHeldInLoad(const WriterState& st, platform::ado::Connection& conn);
 void RememberReference(WriterState& st, std::string_view owner, pugi::xml_node ref);
 void RememberAppliedToTxn(WriterState& st, pugi::xml_node applied);
 void RememberLinkedOrder(WriterState& st, const std::string& txnId, std::string_view txnType);

@@ -50,6 +50,7 @@ struct TableLoadState {
   // the item types of a load in blocks come in any block.
   bool written = false;
   bool overwrites = false;
+  std::string table;  // lower case
 };
 
 bool LoadOverwrites(const WriterState& st) { return st.load && st.load->overwrites; }
@@ -680,6 +681,7 @@ void BeginTableLoad(std::shared_ptr<ado::Connection> connection, const std::stri
   ClearLoad(st);
   st.load = std::make_shared<TableLoadState>();
   st.load->conn = connection;
+  st.load->table = Lower(tableName);
   st.load->own = connection == st.fileConn || (connection == st.conn && st.ownConnection);
   st.UseConnection(connection, st.load->own);
   try {
@@ -728,6 +730,8 @@ void EndTableLoad(bool completed) {
     for (auto& [table, date] : load->pendingHistory) StoreHistory(st, table, date);
     // A row the server refused in the load's last blocks fails the commit,
     // which keeps nothing of the load.
+    RunLoadsTable(*conn, load->table);
+    NoteHeldInLoad(st, *conn);
     if (txn) conn->CommitTrans();
     RunCommitted(*conn);
     // The rows the load held for the pass wait for it now.
@@ -829,8 +833,6 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
       throw ComponentError(e.Number, e.Source,
                            e.Description + "\r\n(Please reconnect to your database server and try again.)");
     }
-    // A full disk is no fault of the element being written.
-    if (ado::IsDiskFull(e.Description)) throw;
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   } catch (const std::exception& e) {
     // Not the connection's error (a receiver's, a hook's, memory running

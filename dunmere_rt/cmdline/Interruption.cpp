@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
-#include <vector>
 
+#include "dunmere_rt/cmdline/CommandLine.h"
 #include "dunmere_rt/common/AppGlobals.h"
-#include "dunmere_rt/database/DbAccess.h"
+#include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/TableGridModel.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
+#include "Pavimo60/dbwriter/RunContents.h"
+#include "platform/ado/Commits.h"
+#include "platform/ado/LockWait.h"
 #include "platform/runtime/Event.h"
 #include "platform/runtime/Text.h"
 
@@ -22,7 +26,7 @@ namespace dunmere_rt {
 namespace {
 
 // The handler only writes the signal's number into a pipe; a thread of the
-// watch reads it and does the rest outside the signal's context.
+// catcher reads it and does the rest outside the signal's context.
 int gSignalPipe = -1;
 
 extern "C" void OnInterrupt(int sig) {
@@ -52,28 +56,46 @@ std::string Join(const std::vector<std::string>& names) {
   return out;
 }
 
+const char* SignalName(int sig) { return sig == SIGTERM ? "SIGTERM" : "SIGINT"; }
+
+bool LoadsTables(cmdline::Command c) {
+  return c == cmdline::Command::GetAll || c == cmdline::Command::GetByDate || c == cmdline::Command::RefreshDatabase;
+}
+
+// The names a table's row stands for in what the commits stored: its own,
+// or those of the kinds its group is loaded through (the bill payments), each
+// without the quotes a reserved name may be stored with.
+std::vector<std::string> PartsOf(const std::string& tableName) {
+  std::vector<std::string> out;
+  if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(std::string_view(tableName)))
+    for (const Pavimo60::RecordType* kind : Pavimo60::LoadedThrough(*type))
+      out.push_back(platform::ToLower(kind->tableName));
+  if (out.empty()) out.push_back(platform::ToLower(tableName));
+  return out;
+}
+
+std::set<std::string> Unquoted(const std::set<std::string>& names) {
+  std::set<std::string> out;
+  for (std::string n : names) {
+    std::erase_if(n, [](char c) { return c == '[' || c == ']' || c == '`'; });
+    out.insert(std::move(n));
+  }
+  return out;
+}
+
 }  // namespace
 
 struct InterruptionWatch::State {
-  std::mutex mutex;
   // A copy of the rows asked for, made on the operations' thread at each change.
   std::vector<GridRow> rows;
   int currentRow = 0;  // index into rows + 1; 0 when the current row is not asked for
   std::string command, appTitle;
   bool refresh = false;
-  Database database;
-  std::string connectionString, kind;  // as the operations' thread last gave them
-  int pipe[2] = {-1, -1};
-  std::thread reader;
+  std::uint64_t mark = 0;  // the commits counted before the run
+  int commitBoundSeconds = 60;
   platform::Connection changed;
-  struct sigaction oldInt {}, oldTerm {};
 
   void Copy(const TableGridModel& grid) {
-    std::string c = database.connectionString ? database.connectionString() : std::string();
-    std::string k = database.kind ? database.kind() : std::string();
-    std::lock_guard<std::mutex> lock(mutex);
-    connectionString = std::move(c);
-    kind = std::move(k);
     rows.clear();
     currentRow = 0;
     for (int r = 1; r <= grid.RowCount(); ++r) {
@@ -83,103 +105,307 @@ struct InterruptionWatch::State {
     }
   }
 
-  // Whether the table's load committed after the grid last changed: its
-  // history (the text the grid was filled with) moved. Read on a connection
-  // of this thread's own; a database that cannot be read says nothing.
-  bool Committed(const GridRow& row) const {
-    if (connectionString.empty()) return false;
-    try {
-      auto c = dbaccess::NewConnection(connectionString);
-      dbaccess::EnsureOpen(c);
-      return GetLastRefreshed(c, platform::ToLower(row.tableName), kind) != row.lastModified;
-    } catch (const std::exception&) {
-      return false;  // told as interrupted: its line says what the grid knew
-    }
-  }
-
-  // What the run got, as the end of a run prints it, then why it ended.
-  void Tell(int sig) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::string out;
-    std::vector<std::string> done, failed, notRun;
-    std::string interrupted;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const GridRow& r = rows[i];
-      std::string status = r.status;
-      if (status.empty() && int(i) + 1 == currentRow) {
-        if (Committed(r)) {
-          status = refresh ? msg::kRefreshed : msg::kPopulated;
-        } else {
-          status = "interrupted";
-          interrupted = r.tableName;
-        }
-      }
-      out += r.tableName + "\t" + (status.empty() ? "not run" : status) +
-             (r.statusReason.empty() ? "" : "\t" + r.statusReason) + "\n";
-      if (status.empty()) notRun.push_back(r.tableName);
-      else if (status == msg::kError) failed.push_back(r.tableName);
-      else if (status != "interrupted") done.push_back(r.tableName);
-    }
-    std::fflush(nullptr);
-    WriteAll(1, out);
-    std::string why = appTitle + ": " + command + " was interrupted (" + (sig == SIGTERM ? "SIGTERM" : "SIGINT") +
-                      "). ";
-    why += done.empty() ? std::string("No table was completed") : "Tables completed: " + Join(done);
-    if (!failed.empty()) why += "; failed: " + Join(failed);
-    why += ". ";
-    if (!interrupted.empty())
-      // Its load commits its rows and its history in one transaction, which
-      // ended with the process.
-      why += "Table interrupted: " + interrupted +
-             "; its rows were rolled back and its history is unchanged, so the next run " +
-             (refresh ? "refreshes" : "loads") + " it again. ";
-    if (!notRun.empty()) why += "Not run: " + Join(notRun) + ". ";
-    why += "Run the command again to finish.\n";
-    WriteAll(2, why);
-  }
+  // The report of a run a signal stops: the commits stopped first, then each
+  // table as the database holds it. Returns the exit status.
+  int Report(int sig);
 };
 
-InterruptionWatch::InterruptionWatch(TableGridModel& grid, std::string commandWord, bool refresh, Database database)
-    : state_(std::make_shared<State>()) {
-  auto& s = *state_;
-  s.database = std::move(database);
-  s.command = std::move(commandWord);
-  s.appTitle = G().gAppTitle;
-  s.refresh = refresh;
-  if (::pipe2(s.pipe, O_CLOEXEC) != 0) return;  // no watch: the signals keep their default
-  s.changed = grid.Changed.Connect([st = state_.get(), &grid](int) { st->Copy(grid); });
-  s.Copy(grid);
-  s.reader = std::thread([st = state_.get()] {
+namespace {
+
+// The process's one catcher of the two signals: installed while anyone uses
+// it (the program's main for good, each run's watch for its run), and what a
+// signal then tells. Never destroyed: the process may end while its thread
+// still reads.
+struct Catcher {
+  // Held by a report from its start to the end of the process, and by a
+  // run while it tells its end.
+  std::mutex m;
+  int users = 0;
+  int pipe[2] = {-1, -1};
+  std::thread reader;
+  struct sigaction oldInt {}, oldTerm {};
+  std::string title, command;  // for a signal before any run began
+  enum class Phase { Before, Running, Ended } phase = Phase::Before;
+  int endStatus = 1;
+  InterruptionWatch::State* run = nullptr;  // while Running
+
+  void Handle(int sig);
+};
+
+Catcher& TheCatcher() {
+  static Catcher* c = new Catcher;
+  return *c;
+}
+
+// One more user; the first installs the handlers. False when no pipe could
+// be made (the signals then keep their default).
+bool Acquire(Catcher& c) {
+  std::lock_guard lock(c.m);
+  if (c.users > 0) {
+    ++c.users;
+    return true;
+  }
+  if (::pipe2(c.pipe, O_CLOEXEC) != 0) return false;
+  ++c.users;
+  c.reader = std::thread([&c] {
     unsigned char b = 0;
     for (;;) {
-      ssize_t n = ::read(st->pipe[0], &b, 1);
+      ssize_t n = ::read(c.pipe[0], &b, 1);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // the watch ends
-      st->Tell(b);
-      // Whatever a loader holds open is let go by the end of the process:
-      // the database rolls back what no commit reached.
-      ::_exit(kExitInterrupted);
+      if (n <= 0) return;  // the last user let go
+      c.Handle(b);
     }
   });
-  gSignalPipe = s.pipe[1];
+  gSignalPipe = c.pipe[1];
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &sa, &s.oldInt);
-  ::sigaction(SIGTERM, &sa, &s.oldTerm);
+  // A signal the program was started to ignore (a job a script runs in the
+  // background ignores Ctrl-C) stays ignored.
+  ::sigaction(SIGINT, nullptr, &c.oldInt);
+  ::sigaction(SIGTERM, nullptr, &c.oldTerm);
+  if (c.oldInt.sa_handler != SIG_IGN) ::sigaction(SIGINT, &sa, nullptr);
+  if (c.oldTerm.sa_handler != SIG_IGN) ::sigaction(SIGTERM, &sa, nullptr);
+  return true;
+}
+
+void Release(Catcher& c) {
+  {
+    std::lock_guard lock(c.m);
+    if (--c.users > 0) return;
+    ::sigaction(SIGINT, &c.oldInt, nullptr);
+    ::sigaction(SIGTERM, &c.oldTerm, nullptr);
+    gSignalPipe = -1;
+    ::close(c.pipe[1]);
+  }
+  if (c.reader.joinable()) c.reader.join();
+  ::close(c.pipe[0]);
+  c.pipe[0] = c.pipe[1] = -1;
+}
+
+void Catcher::Handle(int sig) {
+  // Never let go: the process ends here, and a run that would tell its end
+  // now waits for good.
+  m.lock();
+  int status = kExitInterrupted;
+  if (phase == Phase::Running && run) {
+    status = run->Report(sig);
+  } else if (phase == Phase::Ended) {
+    // The run's own lines are all written (it told them holding the lock).
+    std::fflush(nullptr);
+    WriteAll(2, title + ": " + command + " had ended when " + SignalName(sig) + " came; nothing more was done.\n");
+    status = endStatus;
+  } else {
+    std::fflush(nullptr);
+    WriteAll(2, title + ": " + command + " was interrupted (" + SignalName(sig) +
+                    ") before it began any table. Nothing was changed; run the command again.\n");
+  }
+  ::_exit(status);
+}
+
+}  // namespace
+
+int InterruptionWatch::State::Report(int sig) {
+  // Nothing may be stored after what was stored is read: the commits stop,
+  // and one in progress is waited for (a table's commit is short; one stuck
+  // behind another program's lock on a server, for the run's bound of such
+  // waits, after which its outcome is told as unknown).
+  bool settled = platform::ado::StopCommits(std::chrono::milliseconds(200));
+  if (!settled) {
+    WriteAll(2, appTitle + ": " + command + " is stopping; waiting for the database to end a commit in progress (for up to " +
+                    platform::IntToText(commitBoundSeconds) + " s).\n");
+    settled = platform::ado::StopCommits(std::chrono::seconds(commitBoundSeconds));
+  }
+  const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(mark);
+  const std::set<std::string> loads = Unquoted(stored.loads), history = Unquoted(stored.history),
+                              held = Unquoted(stored.heldForPass);
+  // A part is stored when its history row is, or its load committed with
+  // no history row left waiting for the pass.
+  auto isStored = [&](const std::string& p) { return history.count(p) || (loads.count(p) && !held.count(p)); };
+  auto waitsForPass = [&](const std::string& p) { return held.count(p) && !history.count(p); };
+  const std::string doneWord(refresh ? msg::kRefreshed : msg::kPopulated);
+
+  // The run's output stops here: nothing it writes after comes between these lines.
+  std::fflush(nullptr);
+  flockfile(stdout);
+  flockfile(stderr);
+
+  std::string out;
+  std::vector<std::string> done, failed, notRun, interrupted, waiting;
+  RunResult asIfEnded;
+  asIfEnded.started = true;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const GridRow& r = rows[i];
+    std::string status = r.status, reason = r.statusReason;
+    const bool final = !status.empty() && status != msg::kPopulated && status != msg::kRefreshed;
+    if (!final) {
+      const auto parts = PartsOf(r.tableName);
+      std::vector<std::string> storedParts, restParts;
+      bool pass = false;
+      for (const auto& p : parts) {
+        (isStored(p) ? storedParts : restParts).push_back(p);
+        pass = pass || waitsForPass(p);
+      }
+      if (restParts.empty()) {
+        status = doneWord;
+      } else if (pass) {
+        status = "interrupted";
+        reason = "its changes are stored, but the records they name were not fetched";
+        waiting.push_back(r.tableName);
+      } else if (!storedParts.empty()) {
+        status = "interrupted";
+        reason = Join(storedParts) + " loaded; " + Join(restParts) + " rolled back";
+        interrupted.push_back(r.tableName);
+      } else if (!status.empty()) {
+        // Told done by the run with nothing stored: a load that had nothing to write.
+      } else if (int(i) + 1 == currentRow) {
+        status = "interrupted";
+        interrupted.push_back(r.tableName);
+      }
+    }
+    if (!settled && status == "interrupted" && int(i) + 1 == currentRow && reason.empty())
+      reason = "its commit had not ended: the database holds all of its load or none of it";
+    out += r.tableName + "\t" + (status.empty() ? "not run" : status) + (reason.empty() ? "" : "\t" + reason) + "\n";
+    asIfEnded.rows.push_back({r.tableName, status, r.lastModified, reason});
+    if (status.empty())
+      notRun.push_back(r.tableName);
+    else if (status == msg::kError)
+      failed.push_back(r.tableName);
+    else if (status != "interrupted")
+      done.push_back(r.tableName);
+  }
+  WriteAll(1, out);
+
+  const bool ended = interrupted.empty() && waiting.empty() && notRun.empty() && !rows.empty();
+  std::string why = appTitle + ": " + command + " was interrupted (" + SignalName(sig) + ")";
+  if (rows.empty()) {
+    WriteAll(2, why + " before it began any table. Nothing was changed; run the command again.\n");
+    return kExitInterrupted;
+  }
+  why += ended ? " once every table had ended. " : ". ";
+  why += done.empty() ? std::string("No table was completed") : "Tables completed: " + Join(done);
+  if (!failed.empty()) why += "; failed: " + Join(failed);
+  why += ". ";
+  const std::string again = refresh ? "refreshes" : "loads";
+  if (!interrupted.empty()) {
+    const bool one = interrupted.size() == 1;
+    // A load commits its rows and its history in one transaction, which
+    // ended with the process.
+    why += std::string(one ? "Table interrupted: " : "Tables interrupted: ") + Join(interrupted) +
+           (one ? "; its rows were rolled back and its history is unchanged, so the next run " + again + " it again. "
+                : "; what their loads had not committed was rolled back and their history is unchanged, so the "
+                  "next run " + again + " them again. ");
+  }
+  if (!waiting.empty())
+    why += "Refreshed but not finished: " + Join(waiting) +
+           ": their changes are stored, but the records they name were not fetched, and their history is "
+           "unchanged, so the next run refreshes them again. ";
+  if (!settled)
+    why += "A commit of the database had not ended " + platform::IntToText(commitBoundSeconds) +
+           " s after the signal; the table the run was in holds either all of its load or none of it, as its "
+           "history tells. ";
+  if (!notRun.empty()) why += "Not run: " + Join(notRun) + ". ";
+  if (!ended) why += "Run the command again to finish.";
+  if (!why.empty() && why.back() == ' ') why.pop_back();
+  WriteAll(2, why + "\n");
+  if (!ended || !settled) return kExitInterrupted;
+  return asIfEnded.Succeeded() ? 0 : 1;
+}
+
+void CatchInterruptions(const std::vector<std::string>& args, std::string_view programTitle,
+                        volatile sig_atomic_t* early) {
+  // The command's word, wherever the line holds it (an argument may hold
+  // several words, quoted by a script).
+  std::string word;
+  for (const auto& a : args) {
+    for (std::size_t at = 0; at < a.size() && word.empty();) {
+      std::size_t end = a.find_first_of(", ;\"", at);
+      if (end == std::string::npos) end = a.size();
+      std::string w = a.substr(at, end - at);
+      if (LoadsTables(cmdline::CommandOfWord(w))) word = w;
+      at = end + 1;
+    }
+    if (!word.empty()) break;
+  }
+  if (word.empty()) {
+    // Not a run: the signals are the system's again, and one that came
+    // before main does what it would have done.
+    if (!early) return;
+    for (int sig : {SIGINT, SIGTERM}) {
+      struct sigaction old {};
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::signal(sig, SIG_DFL);
+    }
+    if (*early) ::raise(*early);
+    return;
+  }
+  Catcher& c = TheCatcher();
+  {
+    std::lock_guard lock(c.m);
+    c.title = std::string(programTitle);
+    c.command = word;
+  }
+  // For good: no Release. The handlers replace the early one, and a signal
+  // it kept goes the way of every other.
+  if (Acquire(c) && early && *early) OnInterrupt(*early);
+}
+
+InterruptionWatch::InterruptionWatch(TableGridModel& grid, std::string commandWord, bool refresh)
+    : state_(std::make_shared<State>()) {
+  auto& s = *state_;
+  s.command = std::move(commandWord);
+  s.appTitle = G().gAppTitle;
+  s.refresh = refresh;
+  // A commit in progress is a statement like any other: it waits for
+  // another program's lock at most as long as the run's statements do.
+  s.commitBoundSeconds = platform::ado::LockWaitBoundSeconds(G().gCommandTimeout);
+  s.mark = platform::ado::CommitMark();
+  Catcher& c = TheCatcher();
+  if (!Acquire(c)) {
+    state_.reset();  // no watch: the signals keep their default
+    return;
+  }
+  std::lock_guard lock(c.m);
+  s.Copy(grid);
+  s.changed = grid.Changed.Connect([st = state_.get(), &grid, &c](int) {
+    std::lock_guard l(c.m);
+    st->Copy(grid);
+  });
+  c.title = s.appTitle;
+  c.command = s.command;
+  c.run = state_.get();
+  c.phase = Catcher::Phase::Running;
+}
+
+void InterruptionWatch::Finish(int status, const std::function<void()>& tell) {
+  if (!state_) {
+    if (tell) tell();
+    return;
+  }
+  Catcher& c = TheCatcher();
+  std::lock_guard lock(c.m);
+  if (c.run == state_.get()) {
+    c.run = nullptr;
+    c.phase = Catcher::Phase::Ended;
+    state_->changed.Disconnect();
+  }
+  c.endStatus = status;
+  if (tell) tell();
 }
 
 InterruptionWatch::~InterruptionWatch() {
-  auto& s = *state_;
-  if (s.pipe[1] < 0) return;
-  ::sigaction(SIGINT, &s.oldInt, nullptr);
-  ::sigaction(SIGTERM, &s.oldTerm, nullptr);
-  gSignalPipe = -1;
-  s.changed.Disconnect();
-  ::close(s.pipe[1]);
-  if (s.reader.joinable()) s.reader.join();
-  ::close(s.pipe[0]);
+  if (!state_) return;
+  Catcher& c = TheCatcher();
+  {
+    std::lock_guard lock(c.m);
+    if (c.run == state_.get()) {
+      c.run = nullptr;
+      c.phase = Catcher::Phase::Ended;
+      c.endStatus = 1;
+    }
+    state_->changed.Disconnect();
+  }
+  Release(c);
 }
 
 }  // namespace dunmere_rt

@@ -1,15 +1,29 @@
 #pragma once
-// Ctrl-C or SIGTERM during a command that loads or refreshes tables. The
-// process ends at once, as it always did (a table's rows go in one
-// transaction, which an ended process never commits, so nothing half written
-// stays), but first it says what the run got: a line per table asked for, as
-// the end of a run prints them ("interrupted" for the table it was in), and
-// one sentence on standard error. Exit status 130, the shell's for Ctrl-C.
-// The table's line comes a moment after its commit: one whose history moved
-// since the grid was filled had committed, and is told as done.
+// Ctrl-C or SIGTERM while the program runs a command that loads or refreshes
+// tables ends the process with a word on what the run got, whenever it comes:
+//
+// - before the run began any table: one sentence; nothing was changed;
+// - during the run: first every commit of the process is stopped (one in
+//   progress may end, for up to the run's bound of a wait on another
+//   program, 60 s; past it its table is told as holding all of its load or
+//   none), so that nothing is stored after what follows is read; then a line per table
+//   asked for, as the end of a run prints them, from what the commits
+//   stored (a table is done when its load, or its history row, was
+//   committed; the one the run was in says "interrupted": its rows were
+//   rolled back and its history is unchanged), and one sentence on
+//   standard error. Status 130, the shell's for Ctrl-C; the status the run
+//   would have ended with (0 when every table was done) once no table is
+//   left interrupted or not run;
+// - after the run told its end: one sentence, and the run's own status.
+//
+// What is open of the database is let go by the end of the process: the
+// database rolls back what no commit reached.
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dunmere_rt {
 
@@ -17,20 +31,30 @@ class TableGridModel;
 
 inline constexpr int kExitInterrupted = 130;
 
+// From here to the end of the process a signal is answered as above, when
+// `args` (the program's arguments) name a command that loads or refreshes
+// tables; for any other command the signals get their default back. The
+// program's main calls it first. `early`, when given, is where a handler
+// the program installed before main kept a signal that came then (0 for
+// none): it is answered now, as one before the run began, or by its
+// default action.
+void CatchInterruptions(const std::vector<std::string>& args, std::string_view programTitle,
+                        volatile sig_atomic_t* early = nullptr);
+
 class InterruptionWatch {
  public:
-  // Where the table the run is in can be read back, asked on the calling
-  // thread whenever the grid changes: the open database's connection string
-  // and its server kind ("MYSQL", "" for an Access file).
-  struct Database {
-    std::function<std::string()> connectionString, kind;
-  };
   // Watches `grid` (on the calling thread, as the operations change it) for
-  // the command named by `commandWord` ("/GETALL") until destroyed.
-  InterruptionWatch(TableGridModel& grid, std::string commandWord, bool refresh, Database database);
+  // the command named by `commandWord` ("/GETALL") until it finishes.
+  InterruptionWatch(TableGridModel& grid, std::string commandWord, bool refresh);
+  // Unfinished, the run ended by an error: a later signal ends the process
+  // with status 1.
   ~InterruptionWatch();
   InterruptionWatch(const InterruptionWatch&) = delete;
   InterruptionWatch& operator=(const InterruptionWatch&) = delete;
+
+  // The run tells its own end with `tell` (its lines per table); a signal
+  // from then on waits for them and ends the process with `status`.
+  void Finish(int status, const std::function<void()>& tell = {});
 
   struct State;
 

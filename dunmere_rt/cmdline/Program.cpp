@@ -112,7 +112,7 @@ bool Program::ExitProgram() {
 
 int Program::Run(const std::vector<std::string>& args) {
   auto& g = G();
-  g.gAppTitle = "Dunmere Real Time";
+  g.gAppTitle = std::string(kProgramTitle);
   g.gCommandTimeout = 60;
   g.ui = ui_;
   // The platform's way of asking, answered as /HELP is, before anything of
@@ -229,19 +229,18 @@ int Program::RunCommandLine(const CommandPlan& plan) {
   // the company file once.
   Pavimo60::QuickBooksRun run;
   int status = kExitFailed;
+  if (plan.command == Command::GetAll || plan.command == Command::GetByDate ||
+      plan.command == Command::RefreshDatabase)
+    watch_.emplace(*grid_, plan.commandWord, plan.command == Command::RefreshDatabase);
   try {
     switch (plan.command) {
       case Command::GetAll:
-      case Command::GetByDate: {
-        InterruptionWatch watch(*grid_, plan.commandWord, false, WatchedDatabase());
+      case Command::GetByDate:
         status = LoadTables(plan);
         break;
-      }
-      case Command::RefreshDatabase: {
-        InterruptionWatch watch(*grid_, plan.commandWord, true, WatchedDatabase());
+      case Command::RefreshDatabase:
         status = RefreshDatabase(plan);
         break;
-      }
       case Command::CreateDatabase:
         status = CreateDatabase(plan);
         break;
@@ -268,15 +267,12 @@ int Program::RunCommandLine(const CommandPlan& plan) {
     LogFailure(e.what(), 0, "COMMAND LINE : Error.");
     status = kExitFailed;
   }
+  if (watch_) {
+    watch_->Finish(status);
+    watch_.reset();
+  }
   ExitProgram();
   return status;
-}
-
-InterruptionWatch::Database Program::WatchedDatabase() {
-  return {[this] {
-            return G().gIsAccess ? modGeneralInfo::GetAccessConnectString(G().gDatabasePath) : ops_->mConnection;
-          },
-          [this] { return G().gIsAccess ? std::string() : platform::ToUpper(ops_->mDatabaseKind); }};
 }
 
 // The connection named on the command line, with the kind of database it
@@ -363,6 +359,20 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
   ops_->WatchRunWaits(ops_->mDatabaseName);
   if (!TablesCheck(ops_->mConnection, number, source, &checked)) return false;
   return ops_->OpenServerDatabase(std::move(checked));
+}
+
+int Program::EndRun(const CommandPlan& plan, const RunResult& result) {
+  const int status = result.Succeeded() ? kExitOk : kExitFailed;
+  auto tell = [&] {
+    PrintRows(result.rows);
+    PrintRunEnd(plan, result);
+  };
+  // A signal from here on leaves these lines as the run's word.
+  if (watch_)
+    watch_->Finish(status, tell);
+  else
+    tell();
+  return status;
 }
 
 // One line a table; a failed table's line ends with why it failed, so the
@@ -452,10 +462,7 @@ int Program::LoadTables(const CommandPlan& plan) {
   ops_->chk2003 = true;
   std::vector<std::string> tables;
   if (!plan.table.empty()) tables.push_back(plan.table);
-  RunResult result = ops_->PopulateTables(tables);
-  PrintRows(result.rows);
-  PrintRunEnd(plan, result);
-  return result.Succeeded() ? kExitOk : kExitFailed;
+  return EndRun(plan, ops_->PopulateTables(tables));
 }
 
 Program::ScheduledList Program::ReadScheduledList() {
@@ -529,10 +536,7 @@ int Program::RefreshDatabase(const CommandPlan& plan) {
       tables = list.tables;
     }
   }
-  RunResult result = ops_->RefreshTables(tables);
-  PrintRows(result.rows);
-  PrintRunEnd(plan, result);
-  return result.Succeeded() ? kExitOk : kExitFailed;
+  return EndRun(plan, ops_->RefreshTables(tables));
 }
 
 int Program::CreateDatabase(const CommandPlan& plan) {

@@ -7,6 +7,7 @@
 // (a message or log entry says why), 2 when the command line was refused.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ struct TableStatus;
 struct RunResult;
 
 inline constexpr int kExitOk = 0, kExitFailed = 1, kExitRefused = 2;
+inline constexpr std::string_view kProgramTitle = "Dunmere Real Time";
 
 // What the schedule shows, when the program has windows.
 class ScheduleView {
@@ -94,8 +96,6 @@ class Program : public ScheduleHost {
   enum class DbUse { GetAll, GetByDate, Refresh };
   bool OpenCommandDatabase(const cmdline::CommandPlan& plan, DbUse use);
   void UseCommandLineConnection(const cmdline::CommandPlan& plan);
-  // The open database as an interrupted run reads it back.
-  InterruptionWatch::Database WatchedDatabase();
   int LoadTables(const cmdline::CommandPlan& plan);
   int RefreshDatabase(const cmdline::CommandPlan& plan);
   int CreateDatabase(const cmdline::CommandPlan& plan);
@@ -120,6 +120,8 @@ class Program : public ScheduleHost {
   // `keep`, when given, receives the connection of a database that passed.
   bool TablesCheck(const std::string& connectionString, std::int32_t number, const std::string& source,
                    std::shared_ptr<platform::ado::Connection>* keep = nullptr);
+  // The run's end: a line per table and the last line, and its exit status.
+  int EndRun(const cmdline::CommandPlan& plan, const RunResult& result);
   void PrintRows(const std::vector<TableStatus>& rows);
   // The database and company file a load or refresh works on, as its first
   // and last lines name them.
@@ -135,6 +137,8 @@ class Program : public ScheduleHost {
   std::shared_ptr<CommandLineUi> ui_;
   RefreshSchedule schedule_;
   bool scheduleDatabaseReady_ = false;
+  // While a command loads or refreshes tables.
+  std::optional<InterruptionWatch> watch_;
 };
 
 // The memorized-report file the command line reads: the user's own with

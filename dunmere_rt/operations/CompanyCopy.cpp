@@ -113,9 +113,10 @@ bool MainOperations::CopyCompanyTable(std::shared_ptr<platform::ado::Connection>
       (*h)["ModifiedDate"].SetValue(Variant(platform::Clock::NowDate()));
       h->Update();
       h->Close();
-      c->CommitTrans();
-      // Written beside the writer: the run hears of it as of the writer's rows.
+      // Written beside the writer: the run hears of it as of the writer's
+      // rows, the history row with the commit that stores it.
       Pavimo60::NoteRunWrote(*c, "company", "company");
+      c->CommitTrans();
     } catch (...) {
       try {
         c->RollbackTrans();

@@ -165,6 +165,10 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   // Tells the outermost transactions begun on this connection apart: a new
   // number each time one begins (0 before the first).
   std::uint64_t TransactionSerial() const { return transSerial_; }
+  // A fact the open transaction makes true, named by the caller: it counts
+  // for the process (Commits.h) once the transaction has committed, never
+  // when it rolls back; outside a transaction it counts at once.
+  void NoteOnCommit(std::string fact);
 
   // Rolls back an open transaction and closes.
   void Close();
@@ -182,6 +186,7 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   std::unique_ptr<Backend> backend_;
   int transDepth_ = 0;
   std::uint64_t transSerial_ = 0;
+  std::vector<std::string> commitFacts_;  // noted in the open transaction
   std::uintptr_t thread_ = 0;
 };
 

@@ -3,20 +3,10 @@
 #include <thread>
 
 #include "platform/ado/Backend.h"
+#include "platform/ado/Commits.h"
 #include "platform/runtime/Text.h"
 
 namespace platform::ado {
-
-namespace {
-constexpr std::string_view kDiskFull = "The disk holding ";
-}  // namespace
-
-std::string DiskFullText(std::string_view holding, std::string_view databaseText) {
-  return std::string(kDiskFull) + std::string(holding) + " is full (" + std::string(databaseText) +
-         "): free space on it and run again";
-}
-
-bool IsDiskFull(std::string_view description) { return description.starts_with(kDiskFull); }
 
 namespace {
 
@@ -239,7 +229,25 @@ void Connection::CommitTrans() {
   CheckThread();
   auto& b = backend();
   if (transDepth_ == 0) Raise(err::kStatementFailed, kSource, "No transaction is active.");
-  if (--transDepth_ == 0) b.Commit();
+  if (--transDepth_ > 0) return;
+  // The engine's commit and the counting of what it stores pass the
+  // process's gate together: whoever stops the commits and then reads what
+  // was committed finds exactly what the database holds.
+  std::vector<std::string> facts = std::move(commitFacts_);
+  commitFacts_.clear();
+  detail::CommitSection section;
+  b.Commit();  // a commit that fails has rolled back: its facts go with it
+  section.Committed(facts);
+}
+
+void Connection::NoteOnCommit(std::string fact) {
+  if (transDepth_ > 0) {
+    commitFacts_.push_back(std::move(fact));
+    return;
+  }
+  std::vector<std::string> facts{std::move(fact)};
+  detail::CommitSection section;
+  section.Committed(facts);
 }
 
 void Connection::RollbackTrans() {
@@ -247,6 +255,7 @@ void Connection::RollbackTrans() {
   auto& b = backend();
   if (transDepth_ == 0) Raise(err::kStatementFailed, kSource, "No transaction is active.");
   transDepth_ = 0;
+  commitFacts_.clear();
   b.Rollback();
 }
 
@@ -259,6 +268,7 @@ void Connection::Close() {
     // the backend ends a transaction it cannot roll back as it closes
   }
   transDepth_ = 0;
+  commitFacts_.clear();
   backend_.reset();
 }
 

@@ -3,6 +3,7 @@
 // (none unless given), its output and errors kept in files of the test's
 // folder.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,34 @@ inline ProcResult RunProcess(const std::string& program, const std::vector<std::
   r.out = ReadWholeFile(outPath);
   r.err = ReadWholeFile(errPath);
   return r;
+}
+
+// Starts `program` and leaves it running: its standard input from `inPath`,
+// its output and errors into the files named ("/dev/null" for none), in
+// `folder` when one is given, with the test's own environment and `env`
+// (ProgramEnvironment). Its process id, 0 when it could not start.
+inline pid_t StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& inPath,
+                          const std::string& outPath, const std::string& errPath, const std::string& folder = {},
+                          const std::vector<std::string>& env = {}) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+  posix_spawn_file_actions_addopen(&fa, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> entries = ProgramEnvironment(env);
+  std::vector<char*> envp;
+  for (auto& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
 }
 
 // `env` adds "NAME=value" entries to the test's own environment (or replaces

@@ -17,9 +17,6 @@
 //   KILLATWRITE_CUT    with KILLATWRITE_PORT: the program lives on, and that
 //                      write's connection is cut instead (as a server drops
 //                      it), the write failing as a lost connection's does
-//   KILLATWRITE_FULL   with KILLATWRITE_FILE: the program lives on, and that
-//                      write and every later one to the file, its log or its
-//                      journal fail with ENOSPC, as on a disk that is full
 //   KILLATWRITE_COUNT  a file that holds the number of writes made so far and
 //                      the number of the last of them that went to the log or
 //                      journal (a commit's last write, where checkpoints that
@@ -33,7 +30,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -48,7 +44,6 @@ struct Config {
   long at = 0;
   int port = 0;
   bool cut = false;
-  bool full = false;
   int countFd = -1;
 };
 
@@ -61,7 +56,6 @@ const Config& Settings() {
     }
     if (const char* p = std::getenv("KILLATWRITE_PORT")) std::from_chars(p, p + std::strlen(p), c.port);
     c.cut = c.port > 0 && std::getenv("KILLATWRITE_CUT");
-    c.full = c.port == 0 && std::getenv("KILLATWRITE_FULL");
     if (const char* a = std::getenv("KILLATWRITE_AT")) std::from_chars(a, a + std::strlen(a), c.at);
     if (const char* p = std::getenv("KILLATWRITE_COUNT")) c.countFd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return c;
@@ -109,14 +103,12 @@ Target Watched(int fd) {
 }
 
 // Counts the write about to happen; dies first when it is the chosen one.
-// True when the write is to fail as on a full disk instead.
-bool BeforeWrite(int fd) {
+void BeforeWrite(int fd) {
   Target target = Watched(fd);
-  if (target == Target::None) return false;
+  if (target == Target::None) return;
   const Config& c = Settings();
   std::lock_guard<std::mutex> lock(g_mu);
   long n = ++g_writes;
-  if (c.full) return c.at > 0 && n >= c.at;
   if (c.cut && n == c.at) shutdown(fd, SHUT_RDWR);
   else if (!c.cut && c.at > 0 && n >= c.at) raise(SIGKILL);
   if (target == Target::Log) g_lastLogWrite = n;
@@ -133,13 +125,6 @@ bool BeforeWrite(int fd) {
     static auto realPwrite = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     if (ftruncate(c.countFd, 0) == 0) realPwrite(c.countFd, line.data(), line.size(), 0);
   }
-  return false;
-}
-
-// The result of a write that found the disk full.
-ssize_t DiskFull() {
-  errno = ENOSPC;
-  return -1;
 }
 
 }  // namespace
@@ -148,25 +133,25 @@ extern "C" {
 
 ssize_t write(int fd, const void* buf, size_t n) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (BeforeWrite(fd)) return DiskFull();
+  BeforeWrite(fd);
   return real(fd, buf, n);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  if (BeforeWrite(fd)) return DiskFull();
+  BeforeWrite(fd);
   return real(fd, buf, n, at);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-  if (BeforeWrite(fd)) return DiskFull();
+  BeforeWrite(fd);
   return real(fd, buf, n, at);
 }
 
 ssize_t writev(int fd, const struct iovec* v, int n) {
   static auto real = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
-  if (BeforeWrite(fd)) return DiskFull();
+  BeforeWrite(fd);
   return real(fd, v, n);
 }
 

@@ -1,25 +1,11 @@
 // What a command says when it cannot do its work, through the built program
 // as a script runs it: each failure names what happened and what to do
-// (standard error, exit status), and an interrupted run says which tables it
-// completed and which one it was in, whose rows and history stay as they
-// were.
+// (standard error, exit status). An interrupted run: InterruptionTest.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <map>
-#include <thread>
-
-#include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "platform/ado/Ado.h"
-
-extern char** environ;
 
 namespace dunmere_rt::testing {
 namespace {
@@ -95,86 +81,6 @@ TEST_F(FailureAdviceTest, ADatabaseAnotherProgramHoldsIsToldAtOnceAndAtTheEnd) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("waiting for another program"), std::string::npos) << r.err;
   EXPECT_GT(Count("customer"), 0);
-}
-
-namespace {
-
-// The table of a query request's name: "InvoiceQueryRq" -> "Invoice".
-std::string TableOfRequest(const std::string& request) { return request.substr(0, request.find("QueryRq")); }
-
-}  // namespace
-
-// Ctrl-C or SIGTERM in the middle of a table: the tables done are told as a
-// finished run tells them, the table the run was in says "interrupted" and
-// keeps its rows and history as they were, and the status is 130.
-TEST_F(FailureAdviceTest, AnInterruptedRunTellsWhatItCompletedAndKeepsTheTableItWasIn) {
-  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
-  struct Case {
-    std::vector<std::string> args;
-    int signal;
-    std::string word;
-    int block;  // the table's request the run stops at
-  } cases[] = {
-      {{"/GETALL", db_}, SIGINT, "Populated", 2},
-      {{"/REFRESHDATABASE", db_}, SIGTERM, "Refreshed", 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    if (c.word == "Refreshed") {
-      ASSERT_EQ(RunProgram({"/GETALL", db_}).status, 0);
-    }
-    // The run stops, for longer than the test waits, at a request of a table
-    // (its second block, for a load, so that rows of it were written) after
-    // some tables are done.
-    auto names = CountedRequests(company_, c.args);
-    std::map<std::string, int> seen;
-    int at = 0;
-    for (std::size_t i = 10; i < names.size() && at == 0; ++i) {
-      const std::string& n = names[i];
-      if (n.ends_with("QueryRq") && !n.starts_with("Item") && n.find("Deleted") == std::string::npos &&
-          ++seen[n] == c.block)
-        at = int(i) + 1;
-    }
-    ASSERT_GT(at, 0) << "no such request";
-    const std::string table = TableOfRequest(names[std::size_t(at) - 1]);
-    auto history = [&](const std::string& t) {
-      auto rs = platform::ado::Recordset::Create();
-      rs->Open("select ModifiedDate from history where TableName = ?", Db(), platform::ado::adOpenStatic,
-               platform::ado::adLockReadOnly, -1, {platform::Variant(platform::ToLower(t))});
-      return rs->Eof() ? std::string("none") : rs->Fields().Item(0L).Value().ToString();
-    };
-    const std::string historyBefore = history(table);
-    const long rowsBefore = Count(platform::ToLower(table));
-
-    QbSim::Fault pause;
-    pause.atRequest = at;
-    pause.kind = QbSim::Fault::Kind::Delay;
-    pause.delayMs = 120000;
-    QbSim::SetFaultPlan(company_, {pause});
-    StartedProgram run = StartProgram(c.args, c.args[0].substr(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(run.pid, c.signal);
-    EXPECT_EQ(run.Wait(), 130);
-    QbSim::ClearFaultPlan(company_);
-    const std::string out = ReadWholeFile(run.outPath), err = ReadWholeFile(run.errPath);
-
-    EXPECT_EQ(Occurrences(out, "\tinterrupted\n"), 1u) << out;
-    EXPECT_NE(platform::ToLower(out).find("\n" + platform::ToLower(table) + "\tinterrupted\n"), std::string::npos)
-        << table << "\n" << out;
-    EXPECT_GE(Occurrences(out, "\t" + c.word + "\n"), 1u) << out;
-    EXPECT_NE(err.find(std::string(" was interrupted (") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                       "). Tables completed: "),
-              std::string::npos)
-        << err;
-    EXPECT_NE(platform::ToLower(err).find(platform::ToLower("Table interrupted: " + table +
-                                                           "; its rows were rolled back and its history is unchanged")),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(history(table), historyBefore);
-    EXPECT_EQ(Count(platform::ToLower(table)), rowsBefore);
-  }
 }
 
 }  // namespace dunmere_rt::testing

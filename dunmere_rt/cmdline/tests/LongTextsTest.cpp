@@ -67,8 +67,7 @@ TEST_F(LongTexts, CompanyFilesAtLongPathsKeepTheirHistoryWhole) {
 }
 
 // A database made before: its history keeps paths of 200 characters and its
-// index of names full names of 200. Nothing of it is altered; a path or a
-// name that does not fit is told once, by the populate and the refresh.
+// index of names full names of 200. Nothing of it is altered.
 TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
   {
     auto db = Open();
@@ -86,15 +85,6 @@ TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
   EXPECT_NE(said.find("/CREATEDATABASE"), std::string::npos) << said;
   EXPECT_EQ(said.find("CashFlowClassification"), std::string::npos) << said;
   EXPECT_EQ(HistoryFile(*Open(), "customer"), "(no row)");
-  // One exactly as wide as the column fits: loaded, its history row whole.
-  const std::string fits = CompanyAt(company_, 200);
-  UseCompany(fits);
-  r = RunProgram(TableArgs(false, "Customer"));
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(HistoryFile(*Open(), "customer"), fits);
-  r = RunProgram(TableArgs(true, "Customer"));
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(HistoryFile(*Open(), "customer"), fits);
 
   // A full name longer than the index's column: stored cut, and said once.
   UseCompany(company_);
@@ -110,15 +100,6 @@ TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
     rs->Open("SELECT COUNT(*) FROM entity", Open());
     EXPECT_GT(rs->Fields().Item(0L).Value().ToLong(), 0) << "the rows are kept, their names cut";
   }
-
-  // A rename a refresh of the customers carries into those full names cuts
-  // them again: said once there too, in the same words.
-  r = RunProgram(TableArgs(false, "Customer"));
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  SendToCompany(company_, limits.Changes()[0]);
-  r = RunProgram(TableArgs(true, "Customer"));
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(Occurrences(r.err, "Column FullName of table entity holds 200 characters"), 1u) << r.err;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 // Runs the built program as a script would: its arguments, no input unless
 // given, its output and errors kept in files of the test's folder.
-#include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,10 +33,50 @@ inline ProcResult RunProgram(const std::vector<std::string>& args, const RunOpti
 struct StartedProgram {
   pid_t pid = 0;
   std::string outPath, errPath;
+  bool ended = false;
+  int waitStatus = 0;
   int Wait() const {
     int ws = 0;
     ::waitpid(pid, &ws, 0);
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  void Signal(int sig) const { ::kill(pid, sig); }
+  // The program catches both signals (it may not yet: the system's loader
+  // runs before any code of the program can).
+  bool Catches() const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGINT - 1) & 1) && (mask >> (SIGTERM - 1) & 1);
+      }
+    return false;
+  }
+  // Whether it has ended (without waiting for it).
+  bool Ended() {
+    if (!ended && ::waitpid(pid, &waitStatus, WNOHANG) == pid) ended = true;
+    return ended;
+  }
+  // Its end within `bound` (a run that does not end is killed, and fails the
+  // test), with what it wrote.
+  ProcResult End(std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!Ended()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the program did not end";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &waitStatus, 0);
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ProcResult r;
+    r.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    r.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+    r.out = ReadWholeFile(outPath);
+    r.err = ReadWholeFile(errPath);
+    return r;
   }
 };
 
@@ -44,22 +86,8 @@ inline StartedProgram StartProgram(const std::vector<std::string>& args, const s
   StartedProgram s;
   s.outPath = (platform::testing::TestDir() / (name + ".out")).string();
   s.errPath = (platform::testing::TestDir() / (name + ".err")).string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all{DUNMERE_RT_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> entries = platform::testing::ProgramEnvironment(env);
-  std::vector<char*> envp;
-  for (auto& e : entries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  EXPECT_EQ(posix_spawn(&s.pid, DUNMERE_RT_PROGRAM, &fa, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&fa);
+  s.pid = platform::testing::StartProcess(DUNMERE_RT_PROGRAM, args, "/dev/null", s.outPath, s.errPath, {}, env);
+  EXPECT_NE(s.pid, 0);
   return s;
 }
 

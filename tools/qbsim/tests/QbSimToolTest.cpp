@@ -15,10 +15,10 @@
 
 #include "qbsim/QbSim.h"
 #include "platform/runtime/Text.h"
+#include "platform/testing/RunProcess.h"
 #include "platform/testing/TestEnv.h"
 #include "platform/xml/Xml.h"
 
-extern char** environ;
 
 namespace {
 
@@ -41,22 +41,10 @@ Run Qbsim(const std::vector<std::string>& args, const std::string& input = "") {
   auto dir = platform::testing::TestDir();
   auto in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
   std::ofstream(in, std::ios::binary) << input;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all{QBSIM_TOOL};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
   Run r;
-  int rc = posix_spawn(&pid, QBSIM_TOOL, &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  EXPECT_EQ(rc, 0);
-  if (rc != 0) return r;
+  const pid_t pid = platform::testing::StartProcess(QBSIM_TOOL, args, in.string(), out.string(), err.string());
+  EXPECT_NE(pid, 0);
+  if (pid == 0) return r;
   int status = 0;
   waitpid(pid, &status, 0);
   r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

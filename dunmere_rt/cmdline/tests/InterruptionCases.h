@@ -1,0 +1,344 @@
+#pragma once
+// Ctrl-C or SIGTERM at many moments of a real run, through the built program
+// on either kind of database: before its first table, in the middle of a
+// table, at the next table's first request after a commit, after a table
+// failed, during a refresh's pass after its last table, after its last
+// table, and at moments drawn at random. Each time the report (a line per
+// table on standard output, a sentence on standard error, the status) is
+// held against what the database holds: a table told done has its history
+// row moved and every row of the company file (the row oracle); one told
+// interrupted, not run or failed has its history and its rows as before;
+// the status is 130 while a table is left, else the run's own (0).
+//
+// Before each run every history row is set back to 2001 and one record's
+// row of each table is taken out, so that a table the run completed (a
+// populate's, or a refresh's asked from 2001) differs from one it did not.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/RunProgram.h"
+#include "dunmere_rt/cmdline/tests/ScenarioTest.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
+#include "dunmere_rt/operations/TableGridModel.h"
+#include "platform/ado/Ado.h"
+#include "qbsim/QbSim.h"
+#include "tools/roworacle/RowOracle.h"
+
+namespace dunmere_rt::testing {
+
+// What the database holds of a table: its history row's time as the grid
+// shows it, and its row count (-1 for no such table).
+struct HeldTable {
+  std::string history;
+  long rows = -1;
+};
+using HeldTables = std::map<std::string, HeldTable>;  // by lower-case name
+
+inline std::string DatabaseKindWord(const platform::ado::Connection& db) {
+  return db.Kind() == platform::ado::DatabaseKind::MySQL ? "MYSQL" : "";
+}
+
+inline HeldTables Held(platform::ado::Connection& db) {
+  HeldTables out;
+  auto c = db.shared_from_this();
+  const auto history = LastRefreshedReader(c, DatabaseKindWord(db));
+  for (const auto& t : db.TableNames()) {
+    const std::string name = platform::ToLower(t);
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT COUNT(*) FROM " + db.QuoteIdentifier(t), c);
+    out[name] = {history(name), long(rs->Fields().Item(0L).Value().ToLong())};
+  }
+  // A group loaded through its kinds shows on its own row.
+  out["billpayment"] = {history("billpayment"), out["billpaymentcheck"].rows + out["billpaymentcreditcard"].rows};
+  return out;
+}
+
+// The state each run starts from: every history row in 2001, and of each
+// record table one record's row taken out.
+inline void SetBack(platform::ado::Connection& db) {
+  auto c = db.shared_from_this();
+  db.Execute("UPDATE history SET ModifiedDate = ?",
+             {platform::Variant(platform::OleDate::FromParts(2001, 1, 1, 0, 0, 0))});
+  for (const auto& t : db.TableNames()) {
+    std::string key;
+    for (const auto& col : db.Columns(t))
+      if (platform::IEquals(col.name, "ListID") || platform::IEquals(col.name, "TxnID")) key = col.name;
+    if (key.empty() || platform::IEquals(t, "history")) continue;
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT " + key + " FROM " + db.QuoteIdentifier(t), c);
+    if (rs->Eof()) continue;
+    platform::Variant id = rs->Fields().Item(0L).Value();
+    rs->Close();
+    db.Execute("DELETE FROM " + db.QuoteIdentifier(t) + " WHERE " + key + " = ?", {id});
+  }
+}
+
+struct ReportLine {
+  std::string table, status, reason;
+};
+inline std::vector<ReportLine> ReportLines(const std::string& out) {
+  std::vector<ReportLine> lines;
+  for (std::size_t at = 0; at < out.size();) {
+    std::size_t end = out.find('\n', at);
+    std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? out.size() : end + 1;
+    auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    auto tab2 = line.find('\t', tab + 1);
+    lines.push_back({line.substr(0, tab), line.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1),
+                     tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1)});
+  }
+  return lines;
+}
+
+// The report of an interrupted run against what the database holds now and
+// held before it. Returns the report's lines.
+inline std::vector<ReportLine> ExpectReportIsTheDatabase(const std::string& company, platform::ado::Connection& db,
+                                                         const HeldTables& before, const ProcResult& r,
+                                                         bool refresh) {
+  EXPECT_EQ(r.signal, 0) << "ended by the signal's default action\n" << r.err;
+  const HeldTables after = Held(db);
+  const auto lines = ReportLines(r.out);
+  const std::string doneWord = refresh ? "Refreshed" : "Populated";
+  std::set<std::string> done, seen;
+  bool left = false, failed = false;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.table + "\t" + l.status + "\t" + l.reason);
+    const std::string name = platform::ToLower(l.table);
+    EXPECT_TRUE(seen.insert(name).second) << "told twice";
+    const HeldTable b = before.count(name) ? before.at(name) : HeldTable{};
+    const HeldTable a = after.count(name) ? after.at(name) : HeldTable{};
+    if (l.status == doneWord) {
+      // A populate of a table the company has no record of stores no history.
+      if (refresh || a.rows != 0) {
+        EXPECT_NE(a.history, b.history) << "told done, but its history did not move";
+      }
+      done.insert(name);
+      if (name == "billpayment") done.insert({"billpaymentcheck", "billpaymentcreditcard"});
+    } else if (l.status == "SKIPPED") {
+    } else {
+      EXPECT_TRUE(l.status == "interrupted" || l.status == "not run" || l.status == "ERROR") << "no such word";
+      EXPECT_EQ(a.history, b.history) << "told not done, but its history moved";
+      // A refresh's table whose changes are stored but whose history waits
+      // for the pass keeps only its history.
+      if (l.reason.find("changes are stored") == std::string::npos) {
+        EXPECT_EQ(a.rows, b.rows) << "told not done, but its rows changed";
+      }
+      left = left || l.status != "ERROR";
+      failed = failed || l.status == "ERROR";
+    }
+  }
+  if (!done.empty()) {
+    roworacle::Options o;
+    o.loaded = done;
+    o.skip = {"companyactivity", "preferences"};
+    EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(company), db, o)), "")
+        << "a table told done lacks rows of the company file";
+  }
+  if (left) {
+    EXPECT_EQ(r.status, 130) << r.err;
+  } else if (!lines.empty()) {
+    EXPECT_EQ(r.status, failed ? 1 : 0) << r.err;
+  }
+  // A word on standard error whenever the signal came before the process ended.
+  if (r.status == 130) {
+    EXPECT_NE(r.err.find(" was interrupted (SIG"), std::string::npos) << r.err;
+  }
+  return lines;
+}
+
+// The table of a query request's name: "InvoiceQueryRq" -> "Invoice".
+inline std::string TableOfRequest(const std::string& request) { return request.substr(0, request.find("QueryRq")); }
+
+// A table's query after the first `skip` requests, the `nth` of its name
+// (its second block, for a load), of a table whose name is a table's.
+inline int NthTableRequest(const std::vector<std::string>& names, std::size_t skip, int nth) {
+  std::map<std::string, int> seen;
+  for (std::size_t i = skip; i < names.size(); ++i) {
+    const std::string& n = names[i];
+    if (n.ends_with("QueryRq") && !n.starts_with("Item") && n.find("Deleted") == std::string::npos &&
+        n != "HostQueryRq" && n != "CompanyQueryRq" && n != "PreferencesQueryRq" && ++seen[n] == nth)
+      return int(i) + 1;
+  }
+  return 0;
+}
+
+struct InterruptMoment {
+  const char* what;
+  bool refresh;
+  int signal;
+  // The request the run is held at (1-based; 0: held nowhere, and the
+  // signal comes once `after` says so).
+  std::function<int(const std::vector<std::string>& names)> at;
+  // A request answered with an error before that (0: none).
+  std::function<int(const std::vector<std::string>& names)> failAt = {};
+};
+
+// Runs `args` held at the moment's request (or until `ready`), signals it,
+// and holds the report against the database.
+inline std::vector<ReportLine> InterruptAt(const std::string& company, const ProgramDatabase& run,
+                                           const InterruptMoment& m) {
+  SCOPED_TRACE(m.what);
+  const auto args = run.Args(m.refresh ? "/REFRESHDATABASE" : "/GETALL");
+  auto db = run.Open();
+  SetBack(*db);
+  const auto names = CountedRequests(company, args);
+  SetBack(*db);  // the counting run completed every table
+  const HeldTables before = Held(*db);
+  const int at = m.at(names);
+  EXPECT_GT(at, 0) << "no such request";
+  std::vector<QbSim::Fault> plan;
+  QbSim::Fault hold;
+  hold.atRequest = at;
+  hold.kind = QbSim::Fault::Kind::Delay;
+  hold.delayMs = 120000;
+  plan.push_back(hold);
+  if (m.failAt) {
+    QbSim::Fault refuse;
+    refuse.atRequest = m.failAt(names);
+    EXPECT_GT(refuse.atRequest, 0);
+    refuse.kind = QbSim::Fault::Kind::Status;
+    refuse.statusCode = 3180;
+    plan.push_back(refuse);
+  }
+  QbSim::SetFaultPlan(company, plan);
+  static int runs = 0;
+  StartedProgram p = StartProgram(args, "interrupted" + platform::IntToText(++runs));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (int(QbSim::PlannedRequests(company).size()) < at && !p.Ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(p.Ended()) << "the run ended before it was held";
+  p.Signal(m.signal);
+  ProcResult r = p.End();
+  QbSim::ClearFaultPlan(company);
+  return ExpectReportIsTheDatabase(company, *db, before, r, m.refresh);
+}
+
+inline int Count(const std::vector<ReportLine>& lines, const std::string& status) {
+  int n = 0;
+  for (const auto& l : lines) n += l.status == status;
+  return n;
+}
+inline std::string StatusOf(const std::vector<ReportLine>& lines, const std::string& table) {
+  for (const auto& l : lines)
+    if (platform::IEquals(l.table, table)) return l.status + (l.reason.empty() ? "" : "\t" + l.reason);
+  return "(no line)";
+}
+
+inline void CheckInterruptsAtChosenMoments(const std::string& company, const ProgramDatabase& run) {
+  ASSERT_EQ(RunProgram(run.Args("/GETALL")).status, 0);
+  // The first table's query after the connection's questions.
+  const auto firstTable = [](const std::vector<std::string>& names) { return NthTableRequest(names, 0, 1); };
+  // A load's second block, so that rows of it were written; a refresh's first request.
+  const auto midLoad = [](const std::vector<std::string>& names) { return NthTableRequest(names, 10, 2); };
+  const auto midRefresh = [](const std::vector<std::string>& names) { return NthTableRequest(names, 10, 1); };
+  {
+    auto lines = InterruptAt(company, run,
+                             {"before the first table", false, SIGINT, [](const std::vector<std::string>&) { return 1; }});
+    EXPECT_EQ(Count(lines, "Populated"), 0);
+  }
+  {
+    auto lines = InterruptAt(company, run, {"before the first table's answer", true, SIGTERM, firstTable});
+    EXPECT_EQ(Count(lines, "Refreshed"), 0);
+    EXPECT_LE(Count(lines, "interrupted"), 1);
+  }
+  for (bool refresh : {false, true}) {
+    auto lines = InterruptAt(company, run,
+                             {"in the middle of a table", refresh, refresh ? SIGTERM : SIGINT,
+                              refresh ? std::function<int(const std::vector<std::string>&)>(midRefresh) : midLoad});
+    EXPECT_EQ(Count(lines, "interrupted"), 1);
+    EXPECT_GE(Count(lines, refresh ? "Refreshed" : "Populated"), 1);
+  }
+  {
+    // Held at the first request after the customers' (the next table's, or
+    // its read ahead): the customers were committed.
+    auto lines = InterruptAt(company, run,
+                             {"just after a table's commit", false, SIGTERM, [](const std::vector<std::string>& names) {
+                                return RequestNumber(names, "CustomerQueryRq", -1) + 1;
+                              }});
+    EXPECT_EQ(StatusOf(lines, "Customer"), "Populated");
+  }
+  {
+    // The customers' answer refused, the run held four tables later.
+    auto lines = InterruptAt(
+        company, run,
+        {"after a table failed", false, SIGINT,
+         [](const std::vector<std::string>& names) { return RequestNumber(names, "EmployeeQueryRq", 1); },
+         [](const std::vector<std::string>& names) { return RequestNumber(names, "CustomerQueryRq", -1); }});
+    EXPECT_EQ(StatusOf(lines, "Customer").substr(0, 6), "ERROR\t");
+    EXPECT_GE(Count(lines, "not run"), 1);
+  }
+  {
+    // The pass fetches what the refreshed records name, after the last table.
+    auto lines = InterruptAt(company, run,
+                             {"during the refresh's pass", true, SIGTERM, [](const std::vector<std::string>& names) {
+                                int last = RequestNumber(names, "VendorTypeQueryRq", -1);
+                                while (last > 0 && std::size_t(last) < names.size() &&
+                                       names[std::size_t(last)].find("Deleted") != std::string::npos)
+                                  ++last;
+                                return std::size_t(last) < names.size() ? last + 1 : 0;
+                              }});
+    EXPECT_EQ(Count(lines, "not run"), 0);
+    EXPECT_GE(Count(lines, "interrupted"), 1) << "the tables whose records asked the pass for others";
+  }
+}
+
+// After the last table: the signal comes once the last table's history row
+// is there, so the run is somewhere between that commit and its end.
+inline void CheckInterruptsAfterTheLastTable(const std::string& company, const ProgramDatabase& run) {
+  ASSERT_EQ(RunProgram(run.Args("/GETALL")).status, 0);
+  for (int sig : {SIGINT, SIGTERM}) {
+    auto db = run.Open();
+    SetBack(*db);
+    const HeldTables before = Held(*db);
+    StartedProgram p = StartProgram(run.Args("/GETALL"), sig == SIGINT ? "last-sigint" : "last-sigterm");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto watcher = run.Open();
+    const std::string set = History(*watcher, "vendortype");
+    while (History(*watcher, "vendortype") == set && !p.Ended() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    watcher->Close();
+    p.Signal(sig);
+    ProcResult r = p.End();
+    auto lines = ExpectReportIsTheDatabase(company, *db, before, r, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(lines, "Populated") + Count(lines, "SKIPPED"), int(lines.size())) << r.out;
+  }
+}
+
+// Moments drawn at random over the length of a whole run.
+inline void CheckInterruptsAtRandomMoments(const std::string& company, const ProgramDatabase& run, int runs) {
+  ASSERT_EQ(RunProgram(run.Args("/GETALL")).status, 0);
+  std::mt19937 random(std::random_device{}());
+  for (bool refresh : {false, true}) {
+    const auto args = run.Args(refresh ? "/REFRESHDATABASE" : "/GETALL");
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunProgram(args).status, 0);
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    for (int i = 0; i < runs; ++i) {
+      const auto wait = std::chrono::microseconds(std::uniform_int_distribution<long>(0, long(length.count()))(random));
+      SCOPED_TRACE(std::string(refresh ? "a refresh" : "a populate") + " signalled after " +
+                   platform::IntToText(std::int64_t(wait.count())) + " us");
+      auto db = run.Open();
+      SetBack(*db);
+      const HeldTables before = Held(*db);
+      StartedProgram p = StartProgram(args, "random" + platform::IntToText(i) + (refresh ? "r" : "p"));
+      while (!p.Catches() && !p.Ended()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(wait);
+      p.Signal(i % 2 ? SIGINT : SIGTERM);
+      ExpectReportIsTheDatabase(company, *db, before, p.End(), refresh);
+    }
+  }
+}
+
+}  // namespace dunmere_rt::testing
