@@ -485,6 +485,11 @@ void ProcessDynamicRefresh() {
   auto& s = SessionState::Current();
   auto& st = State();
   if (!s.DatabaseRecursiveUpdates || s.DatabaseMode != voDatabaseModeUpdate || !st.pass || st.pass->running) return;
+  // A progress handler of a call of this thread's writer: the pass's
+  // fetches would write, and end the writer's connection, in the middle of
+  // the call, which would then fail without saying why.
+  if (st.call)
+    platform::Raise(kErrWriterBusy, "Pavimo:ModAccess", "The database writer is already writing on this thread.");
   // The pass lives as long as the thread's session: the writes of its
   // fetches neither end nor replace it (a begin while it runs does nothing).
   RefreshPass& pass = *st.pass;

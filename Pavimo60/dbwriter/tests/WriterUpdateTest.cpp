@@ -271,5 +271,34 @@ TEST_F(WriterTest, AReferringTablesHistoryWaitsForThePassItAskedUntilThatComplet
   SessionState::Current().DatabaseRecursiveUpdates = false;
 }
 
+// A progress handler of the writer's own call (a window's, say) that asks
+// for the pass, or for another write, is refused as the writer being busy,
+// and the call it interrupted goes on to its end.
+TEST_F(WriterTest, APassOrAWriteAskedFromInsideAWriteIsRefusedAndTheWriteGoesOn) {
+  const std::string xml = R"(<QBXML><QBXMLMsgsRs><InvoiceQueryRs statusCode="0"><InvoiceRet><TxnID>T1</TxnID>
+<CustomerRef><ListID>E1</ListID><FullName>Ann</FullName></CustomerRef></InvoiceRet></InvoiceQueryRs></QBXMLMsgsRs></QBXML>)";
+  Write(xml, "Invoice", OleDate(45000));
+  qb_->DBInitDynamicRefresh();
+  Mode(voDatabaseModeUpdate);
+  std::vector<platform::ErrNum> refused;
+  auto c = qb_->RecordProcessed2.Connect([&](std::int32_t&, std::int32_t&, bool&) {
+    for (auto ask : std::initializer_list<std::function<void()>>{
+             [] { modAccess::ProcessDynamicRefresh(); }, [&] { Write(xml, "Invoice", OleDate(45002)); }}) {
+      try {
+        ask();
+        refused.push_back(0);
+      } catch (const platform::ComponentError& e) {
+        refused.push_back(e.Number);
+      }
+    }
+  });
+  Write(xml, "Invoice", OleDate(45001));
+  c.Disconnect();
+  ASSERT_FALSE(refused.empty());
+  for (auto n : refused) EXPECT_EQ(n, modAccess::kErrWriterBusy);
+  EXPECT_EQ(Count(*Db(), "invoice"), 1);
+  SessionState::Current().DatabaseRecursiveUpdates = false;
+}
+
 }  // namespace
 }  // namespace Pavimo60
