@@ -1,4 +1,5 @@
-// The program DunmereRT. Every library registers its creatable classes
+// The program DunmereRT, in the library its start (Start.cpp) loads. Every
+// library registers its creatable classes
 // first (the request processors, the database library, the loader), then
 // the start-up sequence runs; its result is the exit status.
 #include <signal.h>
@@ -22,33 +23,11 @@
 #include "mistrel/forms/MistrelWindows.h"
 #endif
 
-namespace {
-
-// A Ctrl-C or SIGTERM at any moment of a run ends it with a word, never by
-// the signal's default action. The libraries' start-up (before main) takes
-// tens of milliseconds, so the signals are first caught before it, from the
-// program's pre-initialisation, where nothing but the C library may be
-// used: the handler only keeps the signal, and main hands it on.
-volatile sig_atomic_t gEarlySignal = 0;
-extern "C" void KeepEarlySignal(int sig) { gEarlySignal = sig; }
-
-void CatchEarlySignals(int, char**, char**) {
-  struct sigaction sa {}, old {};
-  sa.sa_handler = KeepEarlySignal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM}) {
-    // A signal the program was started to ignore stays ignored.
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);
-  }
-}
-
-[[gnu::section(".preinit_array"), gnu::used]] void (*const kCatchEarly)(int, char**, char**) = CatchEarlySignals;
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's start (Start.cpp) loads this library and runs this: a
+// signal that came before is kept in `early`.
+extern "C" [[gnu::visibility("default")]] int DunmereRTMain(int argc, char** argv, volatile sig_atomic_t* early) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  dunmere_rt::CatchInterruptions(args, dunmere_rt::kProgramTitle, &gEarlySignal);
+  dunmere_rt::CatchInterruptions(args, dunmere_rt::kProgramTitle, early);
   platform::KeepFreedMemoryForReuse();
   auto& factory = platform::ClassFactory::Instance();
   platform::RegisterClasses(factory);
