@@ -22,16 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// True once the file holds `text`; false when `within` passed first.
-bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  while (ReadWholeFile(path).find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 class HeldDatabaseTest : public ProgramRunTest {};
 
 TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsEnd) {
@@ -49,7 +39,7 @@ TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsE
     StartedProgram run = StartProgram({"/GETALL", db_}, c.letGo ? "letgo" : "held",
                                       {std::string(platform::ado::kLockWaitBoundVariable) + "=" +
                                        std::to_string(bound)});
-    ASSERT_TRUE(WaitForText(run.errPath, msg::DatabaseHeldWaiting(db_, bound), 20s)) << ReadWholeFile(run.errPath);
+    ASSERT_TRUE(run.Says(msg::DatabaseHeldWaiting(db_, bound), 20s)) << ReadWholeFile(run.errPath);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "told at once";
     if (c.letGo) other.Release();
     const int status = run.Wait();

@@ -52,6 +52,15 @@ struct StartedProgram {
       }
     return false;
   }
+  // True once its standard error holds `text`; false when `within` passed first.
+  bool Says(const std::string& text, std::chrono::seconds within) const {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (ReadWholeFile(errPath).find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   // Whether it has ended (without waiting for it).
   bool Ended() {
     if (!ended && ::waitpid(pid, &waitStatus, WNOHANG) == pid) ended = true;
