@@ -1,7 +1,7 @@
 #pragma once
-// A statement on an Access-kind file that meets a lock another program holds
-// waits for it, up to its connection's bound (the command timeout, at least
-// 60 s; 600 s for none), as it always did. What this adds: the wait is told
+// A statement that meets a lock another program holds on its database, an
+// Access-kind file or a server, waits for it, up to its connection's bound
+// (the command timeout, at least 60 s; 600 s for none). What this adds: the wait is told
 // while it lasts, and it can be given up.
 //
 // While such a wait lasts, the process's wait receiver is called on the
@@ -18,6 +18,12 @@
 // program's statement) is waited out silently, though it too ends on a
 // cancel.
 //
+// On a file the engine itself says that a statement waits. A server says
+// nothing while its session waits: a statement that has been in flight about
+// a second is looked for among the server's waiting sessions
+// (ServerLockWatch.h), and the wait is told, and can be given up or
+// cancelled, from then on.
+//
 // The receiver runs inside the database layer's call: it must not use the
 // connection that waits, and what it throws is dropped (it is then not called
 // again in that wait). It may let the window system run.
@@ -32,7 +38,7 @@ struct LockWait {
   Phase phase = Phase::Waiting;
   bool first = false;
   bool goesOn = false;  // Ended: the lock came free (else the wait was given up or reached its bound)
-  std::string file;  // the database file, as the engine names it
+  std::string file;  // the database file, as the engine names it; a server's database by its name
   int boundSeconds = 0;
   std::chrono::milliseconds waited{0};
 };

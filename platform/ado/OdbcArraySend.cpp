@@ -4,6 +4,7 @@
 
 #include "platform/ado/OdbcErrors.h"
 #include "platform/ado/OdbcValues.h"
+#include "platform/ado/ServerLockWatch.h"
 
 namespace platform::ado::odbc {
 
@@ -13,9 +14,11 @@ struct Sending {
   SQLHSTMT st;
   DatabaseKind kind;
   const std::string& secret;
+  ServerLockWatch* watch;
   void Check(SQLRETURN rc) const {
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(SQL_HANDLE_STMT, st, kind, secret);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(SQL_HANDLE_STMT, st, kind, secret, false, watch);
   }
+  SQLRETURN Execute() const { return Watched(watch, [this] { return SQLExecute(st); }); }
 };
 
 // Rows [first, first + count) of the array through its statement; the
@@ -27,7 +30,7 @@ std::vector<std::size_t> ExecArray(const Sending& s, const ParamArray& a, std::s
   if (a.cols.empty()) {
     // A statement without parameters, run once for each of its rows.
     for (std::size_t j = 0; j < count; ++j) {
-      SQLRETURN rc = SQLExecute(st);
+      SQLRETURN rc = s.Execute();
       SQLFreeStmt(st, SQL_CLOSE);
       if (rc != SQL_NO_DATA) s.Check(rc);
     }
@@ -49,11 +52,11 @@ std::vector<std::size_t> ExecArray(const Sending& s, const ParamArray& a, std::s
   };
   try {
     for (std::size_t k = 0; k < a.cols.size(); ++k) s.Check(BindArrayColumn(st, a, k, first));
-    SQLRETURN rc = SQLExecute(st);
+    SQLRETURN rc = s.Execute();
     if (rc != SQL_NO_DATA) s.Check(rc);
     notStored = RowsNotStored(status.data(), count, processed);
     if (count == 1 && !notStored.empty()) {
-      if (processed == 1 && status[0] == SQL_PARAM_ERROR) RaiseOdbc(SQL_HANDLE_STMT, st, s.kind, s.secret);
+      if (processed == 1 && status[0] == SQL_PARAM_ERROR) RaiseOdbc(SQL_HANDLE_STMT, st, s.kind, s.secret, false, s.watch);
       Raise(err::kStatementFailed, SourceOf(s.kind), "The ODBC driver did not store a row it was sent.");
     }
   } catch (...) {
@@ -67,15 +70,16 @@ std::vector<std::size_t> ExecArray(const Sending& s, const ParamArray& a, std::s
 
 }  // namespace
 
-void ExecArrays(SQLHSTMT st, const ParamArray& a, DatabaseKind kind, const std::string& secret) {
-  const Sending s{st, kind, secret};
+void ExecArrays(SQLHSTMT st, const ParamArray& a, DatabaseKind kind, const std::string& secret,
+                ServerLockWatch* watch) {
+  const Sending s{st, kind, secret, watch};
   std::vector<std::size_t> again;
   try {
     again = ExecArray(s, a, 0, a.rows);
   } catch (const TransactionRollback&) {
     throw;
-  } catch (const ComponentError&) {
-    if (a.rows == 1) throw;
+  } catch (const ComponentError& e) {
+    if (a.rows == 1 || e.Number == err::kTimeout) throw;
     // A refused statement stores none of its rows.
     again.resize(a.rows);
     std::iota(again.begin(), again.end(), std::size_t(0));

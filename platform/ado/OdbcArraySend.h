@@ -4,6 +4,10 @@
 // backend alone.
 #include "platform/ado/ParamArrays.h"
 
+namespace platform::ado {
+class ServerLockWatch;
+}
+
 namespace platform::ado::odbc {
 
 // An array the server refuses is sent again row by row, so the row it
@@ -15,6 +19,10 @@ namespace platform::ado::odbc {
 // may have rolled back the whole transaction: rows sent again would be
 // stored outside it, without the rows sent before, and the commit would
 // then have nothing to say against it.
-void ExecArrays(SQLHSTMT st, const ParamArray& a, DatabaseKind kind, const std::string& secret);
+// A wait for a lock given up or bounded is no refused row: the rows are not
+// sent again, as each would wait again. `watch`, when the connection has
+// one, watches each statement's waits (ServerLockWatch.h).
+void ExecArrays(SQLHSTMT st, const ParamArray& a, DatabaseKind kind, const std::string& secret,
+                ServerLockWatch* watch = nullptr);
 
 }  // namespace platform::ado::odbc

@@ -25,6 +25,7 @@
 #include "platform/ado/OdbcSender.h"
 #include "platform/ado/OdbcValues.h"
 #include "platform/ado/ParamArrays.h"
+#include "platform/ado/ServerLockWatch.h"
 #include "platform/ado/StatementShape.h"
 #include "platform/runtime/Text.h"
 
@@ -81,6 +82,11 @@ class OdbcBackend : public Backend {
       }
     }
     connected_ = true;
+    if (kind_ == DatabaseKind::MySQL) {
+      watch_ = std::make_unique<ServerLockWatch>(dbc_, cs, timeout);
+      sender_.SetAwait([this](std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                              const std::function<bool()>& done) { watch_->Await(cv, lock, done); });
+    }
   }
 
   ~OdbcBackend() override {
@@ -99,7 +105,10 @@ class OdbcBackend : public Backend {
     if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
   }
 
-  void SetTimeout(int seconds) override { timeout_ = seconds; }
+  void SetTimeout(int seconds) override {
+    timeout_ = seconds;
+    if (watch_) watch_->SetBound(seconds);
+  }
 
   long Run(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) override {
     sender_.Idle();
@@ -138,7 +147,7 @@ class OdbcBackend : public Backend {
     SQLFreeStmt(st, SQL_RESET_PARAMS);
     ParamBuffers b(row.count);
     BindRow(st, 1, row, b);
-    SQLRETURN rc = SQLExecute(st);
+    SQLRETURN rc = Watched(watch_.get(), [&] { return SQLExecute(st); });
     try {
       if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
     } catch (const TransactionRollback&) {
@@ -157,7 +166,7 @@ class OdbcBackend : public Backend {
     auto& ps = PrepareHere(Statement(sql, queued.wholeRow));
     for (std::size_t at = 0, to = 0; at < queued.count; at = to) {
       to = ArrayEnd(queued, at);
-      ExecArrays(static_cast<OdbcPrepared&>(ps).st, MakeArray(queued, at, to, Form()), kind_, secret_);
+      ExecArrays(static_cast<OdbcPrepared&>(ps).st, MakeArray(queued, at, to, Form()), kind_, secret_, watch_.get());
     }
   }
 
@@ -272,8 +281,10 @@ class OdbcBackend : public Backend {
     ParamBuffers b(params.size());
     for (std::size_t i = 0; i < params.size(); ++i)
       Check(BindOne(st, SQLUSMALLINT(i + 1), params[i], b), SQL_HANDLE_STMT, st);
-    SQLRETURN rc = kept ? SQLExecute(st)
-                        : SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(direct.data()), SQLINTEGER(direct.size()));
+    SQLRETURN rc = Watched(watch_.get(), [&] {
+      return kept ? SQLExecute(st)
+                  : SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(direct.data()), SQLINTEGER(direct.size()));
+    });
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st);
     SQLSMALLINT ncol = 0;
     SQLNumResultCols(st, &ncol);
@@ -417,7 +428,7 @@ class OdbcBackend : public Backend {
   ArrayForm Form() const { return {kind_ == DatabaseKind::MySQL}; }
 
   void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h) {
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(type, h, kind_, secret_);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(type, h, kind_, secret_, false, watch_.get());
   }
 
   // The statement to run for rows of `sql` (see QueuedRows::wholeRow). A
@@ -523,10 +534,11 @@ class OdbcBackend : public Backend {
   // its unnamed insert relies on. Touched by whichever thread owns the
   // handles, and emptied when the transaction ends (the sender idle).
   std::map<std::string, bool, std::less<>> shapeHeld_;
+  std::unique_ptr<ServerLockWatch> watch_;  // a server's waits for locks (MySQL kind)
   // Last: stopped before the members its sends use go.
   OdbcSender sender_{[this](const SendJob& job) {
                        auto& ps = static_cast<OdbcPrepared&>(PrepareHere(Statement(job.sql, job.wholeRow)));
-                       for (const auto& a : job.arrays) ExecArrays(ps.st, a, kind_, secret_);
+                       for (const auto& a : job.arrays) ExecArrays(ps.st, a, kind_, secret_, watch_.get());
                      },
                      Form()};
 };

@@ -5,6 +5,7 @@
 
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/ServerLockWatch.h"
 #include "platform/runtime/Text.h"
 
 namespace platform::ado::odbc {
@@ -69,7 +70,7 @@ OdbcFailure FailureOf(const std::vector<Diag>& diags, DatabaseKind kind, bool co
     n = err::kNoSuchTable;
   else if (st == "42S22" || In(d.native, {1054, 207, 904}))
     n = err::kNoValueGiven;
-  else if (st == "HYT00" || st == "HYT01")
+  else if (st == "HYT00" || st == "HYT01" || (kind == DatabaseKind::MySQL && d.native == 1205))
     n = err::kTimeout;
   else if (st.compare(0, 2, "22") == 0 || In(d.native, {1264, 1265, 1292, 1366, 1406, 8152, 245}))
     n = err::kValueRejected;
@@ -91,11 +92,14 @@ OdbcFailure FailureOf(const std::vector<Diag>& diags, DatabaseKind kind, bool co
   }
   const bool rollback =
       !connecting && (st.compare(0, 2, "40") == 0 || (kind == DatabaseKind::MySQL && In(d.native, {1205, 1206, 1213})));
-  return {n, std::move(text), rollback};
+  // 1205 ends a wait for any lock, a row's as a table's, at the session's bound.
+  return {n, std::move(text), rollback, kind == DatabaseKind::MySQL && d.native == 1205};
 }
 
-void RaiseOdbc(SQLSMALLINT type, SQLHANDLE h, DatabaseKind kind, const std::string& secret, bool connecting) {
+void RaiseOdbc(SQLSMALLINT type, SQLHANDLE h, DatabaseKind kind, const std::string& secret, bool connecting,
+               const ServerLockWatch* watch) {
   OdbcFailure f = FailureOf(Diags(type, h), kind, connecting);
+  if (watch) watch->Explain(f);
   if (f.rollback) throw TransactionRollback(f.number, SourceOf(kind), MaskSecret(f.text, secret));
   Raise(f.number, SourceOf(kind), MaskSecret(f.text, secret));
 }

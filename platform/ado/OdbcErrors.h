@@ -11,6 +11,10 @@
 
 #include "platform/ado/Ado.h"
 
+namespace platform::ado {
+class ServerLockWatch;
+}
+
 namespace platform::ado::odbc {
 
 struct Diag {
@@ -44,12 +48,14 @@ struct OdbcFailure {
   ErrNum number = 0;
   std::string text;
   bool rollback = false;
+  bool lockWaitBound = false;  // the server ended a wait for a lock at its bound
 };
 OdbcFailure FailureOf(const std::vector<Diag>& diags, DatabaseKind kind, bool connecting);
 
 // Raises the failure a handle's diagnostics tell (TransactionRollback where
-// the transaction may be gone), `secret` masked in its text.
+// the transaction may be gone), `secret` masked in its text; a wait for a
+// lock in the words of the connection's `watch`, when it has one.
 [[noreturn]] void RaiseOdbc(SQLSMALLINT type, SQLHANDLE h, DatabaseKind kind, const std::string& secret,
-                            bool connecting = false);
+                            bool connecting = false, const ServerLockWatch* watch = nullptr);
 
 }  // namespace platform::ado::odbc

@@ -36,7 +36,7 @@ void OdbcSender::Post(std::string sql, QueuedRows&& rows) {
 void OdbcSender::Enqueue(SendJob&& job, std::unique_lock<std::mutex>& lock) {
   if (!thread_.joinable()) thread_ = std::jthread([this] { SendLoop(); });
   if (JoinQueued(job)) return;
-  spaceFree_.wait(lock, [&] { return error_ || jobs_.size() < kJobsAhead; });
+  Await(spaceFree_, lock, [&] { return error_ || jobs_.size() < kJobsAhead; });
   if (error_) return;
   jobs_.push_back(std::move(job));
   workReady_.notify_one();
@@ -114,13 +114,13 @@ void OdbcSender::Idle() {
   ReleaseHeld();
   if (!thread_.joinable()) return;
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return jobs_.empty() && !sending_; });
+  Await(idle_, lock, [&] { return jobs_.empty() && !sending_; });
 }
 
 void OdbcSender::Sync() {
   ReleaseHeld();
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return jobs_.empty() && !sending_; });
+  Await(idle_, lock, [&] { return jobs_.empty() && !sending_; });
   RaiseSendError(lock);
 }
 
@@ -144,6 +144,14 @@ void OdbcSender::Drop() {
 // The error stays until the transaction ends: a caller that lets one
 // raise pass (a recordset closing in its destructor) cannot make the
 // commit keep what was refused.
+void OdbcSender::Await(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                       const std::function<bool()>& done) {
+  if (await_)
+    await_(cv, lock, done);
+  else
+    cv.wait(lock, done);
+}
+
 void OdbcSender::RaiseSendError(std::unique_lock<std::mutex>& lock) {
   if (!error_) return;
   auto e = error_;

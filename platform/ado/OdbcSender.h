@@ -49,6 +49,12 @@ class OdbcSender {
   // Sends one job's arrays through the connection; raises a refused row's error.
   using SendFn = std::function<void(const SendJob&)>;
   OdbcSender(SendFn send, ArrayForm form) : send_(std::move(send)), form_(form) {}
+  // How the caller waits for the sender (on `cv` under `lock` until `done`):
+  // a server's watch looks at the statement in flight meanwhile
+  // (ServerLockWatch.h). Set before the first Post.
+  using AwaitFn =
+      std::function<void(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, const std::function<bool()>& done)>;
+  void SetAwait(AwaitFn await) { await_ = std::move(await); }
   ~OdbcSender() { Stop(); }
   OdbcSender(const OdbcSender&) = delete;
   OdbcSender& operator=(const OdbcSender&) = delete;
@@ -90,9 +96,11 @@ class OdbcSender {
   void Enqueue(SendJob&& job, std::unique_lock<std::mutex>& lock);
   void SendLoop();
   void RaiseSendError(std::unique_lock<std::mutex>& lock);
+  void Await(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
 
   SendFn send_;
   const ArrayForm form_;
+  AwaitFn await_;
   std::mutex mutex_;
   std::condition_variable workReady_, spaceFree_, idle_;
   std::deque<SendJob> jobs_;

@@ -4,19 +4,16 @@
 // of this process, which the layer does not know as its own.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/ado/Ado.h"
 #include "platform/ado/Dao.h"
 #include "platform/ado/LockWait.h"
+#include "platform/ado/tests/HeardWaits.h"
 #include "platform/ado/tests/HeldByAnotherProgram.h"
-#include "platform/runtime/ClassFactory.h"
 #include "platform/testing/TestEnv.h"
-#include "platform/threads/ThreadLauncher.h"
 
 namespace platform::ado {
 namespace {
@@ -41,45 +38,9 @@ std::string MakeFile(const char* name, bool wal) {
   return path;
 }
 
-// What the receiver heard, and its answer.
-struct Heard {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<LockWait> calls;
-  bool giveUp = false;
-  bool Receive(const LockWait& w) {
-    std::lock_guard<std::mutex> lock(mu);
-    calls.push_back(w);
-    cv.notify_all();
-    return giveUp;
-  }
-  bool WaitForFirst() {
-    std::unique_lock<std::mutex> lock(mu);
-    return cv.wait_for(lock, kLongPast, [&] { return !calls.empty(); });
-  }
-  void GiveUp() {
-    std::lock_guard<std::mutex> lock(mu);
-    giveUp = true;
-  }
-  int Count(LockWait::Phase phase, bool firstOnly = false) {
-    std::lock_guard<std::mutex> lock(mu);
-    int n = 0;
-    for (const auto& w : calls) n += w.phase == phase && (!firstOnly || w.first);
-    return n;
-  }
-};
+using Heard = testing::HeardWaits;
 
-// What a statement on its own thread ended with: nothing when it went on.
-std::future<std::optional<ComponentError>> RunApart(std::function<void()> statement) {
-  return std::async(std::launch::async, [statement = std::move(statement)]() -> std::optional<ComponentError> {
-    try {
-      statement();
-      return std::nullopt;
-    } catch (const ComponentError& e) {
-      return e;
-    }
-  });
-}
+using testing::RunApart;
 
 TEST(LockWait, AnotherProgramsLockIsToldAndEndsByItsGoingOrByGivingUp) {
   struct Case {
@@ -109,7 +70,7 @@ TEST(LockWait, AnotherProgramsLockIsToldAndEndsByItsGoingOrByGivingUp) {
       conn->Execute("INSERT INTO t (a) VALUES (1)");
       conn->CommitTrans();
     });
-    ASSERT_TRUE(heard.WaitForFirst());
+    ASSERT_TRUE(heard.WaitForFirst(kLongPast));
     {
       std::lock_guard<std::mutex> lock(heard.mu);
       const LockWait& first = heard.calls.front();
@@ -139,41 +100,25 @@ TEST(LockWait, AnotherProgramsLockIsToldAndEndsByItsGoingOrByGivingUp) {
 
 // A loader's or writer's call on a launcher thread is cancelled by its
 // creator: its wait ends with it, without any receiver.
-struct DatabaseWorker : Object {
-  std::string path;
-  void Write() {
-    auto conn = Connection::Create();
-    conn->Open(Jet(path));
-    conn->BeginTrans();
-    conn->Execute("INSERT INTO t (a) VALUES (1)");
-    conn->CommitTrans();
-  }
-};
-
 TEST(LockWait, ACancelledCallStopsWaiting) {
   const std::string path = MakeFile("cancelled.mdb", true);
-  ClassFactory::Instance().Register("LockWaitTest.Worker", [] { return std::make_shared<DatabaseWorker>(); });
   testing::HeldByAnotherProgram other(path, "BEGIN IMMEDIATE");
   std::atomic<bool> waiting{false};
   ScopedLockWaitReceiver receiver([&](const LockWait&) {
     waiting = true;
     return false;  // the receiver never gives up: the cancel alone ends the wait
   });
-  ThreadLauncher launcher;
-  auto obj = launcher.Launch("LockWaitTest.Worker");
-  auto call = obj->Start<DatabaseWorker>([path](DatabaseWorker& w) {
-    w.path = path;
-    w.Write();
-  });
-  while (!waiting) std::this_thread::sleep_for(5ms);
-  obj->CancelCall();
-  ASSERT_TRUE(call.Wait(Clock::Now() + kLongPast));
-  try {
-    call.Get();
-    ADD_FAILURE() << "the write went on under the other program's lock";
-  } catch (const ComponentError& e) {
-    EXPECT_EQ(e.Number, err::kTimeout);
-  }
+  const auto outcome = testing::CancelledOnceWaiting(
+      [path] {
+        auto conn = Connection::Create();
+        conn->Open(Jet(path));
+        conn->BeginTrans();
+        conn->Execute("INSERT INTO t (a) VALUES (1)");
+        conn->CommitTrans();
+      },
+      waiting);
+  ASSERT_TRUE(outcome) << "the write went on under the other program's lock";
+  EXPECT_EQ(outcome->Number, err::kTimeout);
 }
 
 // The program's own connections wait for each other as they always did:

@@ -286,8 +286,10 @@ TEST(OdbcErrors, DiagnosticsMapToTheLayersNumbersAndTellARolledBackTransaction) 
        "too long"},
       {"a deadlock", {{"40001", 1213, "Deadlock found"}}, DatabaseKind::MySQL, false, err::kStatementFailed, true,
        "Deadlock"},
-      {"a lock wait", {{"HY000", 1205, "Lock wait timeout exceeded"}}, DatabaseKind::MySQL, false,
-       err::kStatementFailed, true, "Lock wait"},
+      // The server's bound of a wait for any lock, a row's or a table's: a
+      // wait that reached its bound, as on a file.
+      {"a lock wait", {{"HY000", 1205, "Lock wait timeout exceeded"}}, DatabaseKind::MySQL, false, err::kTimeout, true,
+       "Lock wait"},
       {"a lock wait's number elsewhere", {{"HY000", 1205, "x"}}, DatabaseKind::SqlServer, false,
        err::kStatementFailed, false, "x"},
       {"class 40 on any kind", {{"40001", 1205, "victim"}}, DatabaseKind::SqlServer, false, err::kStatementFailed,
@@ -305,6 +307,8 @@ TEST(OdbcErrors, DiagnosticsMapToTheLayersNumbersAndTellARolledBackTransaction) 
     const auto f = odbc::FailureOf(c.diags, c.kind, c.connecting);
     EXPECT_EQ(f.number, c.number) << c.what;
     EXPECT_EQ(f.rollback, c.rollback) << c.what;
+    EXPECT_EQ(f.lockWaitBound, c.kind == DatabaseKind::MySQL && !c.diags.empty() && c.diags[0].native == 1205)
+        << c.what;
     EXPECT_NE(f.text.find(c.textHas), std::string::npos) << c.what << ": " << f.text;
   }
 }

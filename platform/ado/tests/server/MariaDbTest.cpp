@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -10,7 +12,10 @@
 #include <thread>
 
 #include "platform/ado/Ado.h"
+#include "platform/ado/LockWait.h"
 #include "platform/ado/RowInserter.h"
+#include "platform/ado/tests/HeardWaits.h"
+#include "platform/ado/tests/OtherServerSession.h"
 #include "platform/ado/tests/SharedCases.h"
 #include "platform/runtime/Text.h"
 
@@ -621,6 +626,132 @@ TEST_F(MariaDb, ColumnsFromTheCatalogueAreAsAQueryDescribesThem) {
   EXPECT_EQ(c->Columns("Mixed_Case").back().name, "CustomField1");
   Open()->Execute("CREATE TABLE later (x INTEGER)");
   same("later");
+}
+
+
+// Another program's lock on the database (a raw session the layer does not
+// know), met by a statement: the wait is told within about a second with the
+// connection's bound, and ends when the lock goes, at once when the
+// receiver gives up, or at the bound; the statement then fails as held by
+// another program, in the program's words.
+class MariaDbLockWait : public MariaDb {
+ protected:
+  void SetUp() override {
+    MariaDb::SetUp();
+    if (base_.empty()) return;
+    auto c = Open();
+    c->Execute("CREATE TABLE t (a INT PRIMARY KEY, b INT) ENGINE=InnoDB");
+    c->Execute("INSERT INTO t (a, b) VALUES (1, 0)");
+  }
+  std::string Raw() const { return base_ + ";DATABASE=" + db_ + ";"; }
+};
+
+TEST_F(MariaDbLockWait, AnotherProgramsLockIsToldAndEndsByItsGoingByGivingUpOrAtTheBound) {
+  enum End { LetGo, GiveUp, Bound };
+  struct Case {
+    const char* name;
+    std::vector<std::string> hold;  // the other program's statements
+    const char* behind;             // another session's statement that waits behind the hold, ours behind it
+    const char* statement;
+    End end;
+  } cases[] = {
+      // A backup's read lock on the table (the whole server's would stop
+      // every other test sharing it).
+      {"backup read lock, let go", {"FLUSH TABLES t WITH READ LOCK"}, nullptr, "INSERT INTO t (a, b) VALUES (2, 0)",
+       LetGo},
+      {"table lock, given up", {"LOCK TABLES t WRITE"}, nullptr, "SELECT a FROM t", GiveUp},
+      {"row lock, let go", {"START TRANSACTION", "SELECT a FROM t WHERE a = 1 FOR UPDATE"}, nullptr,
+       "UPDATE t SET b = b + 1 WHERE a = 1", LetGo},
+      {"row lock, past the bound", {"START TRANSACTION", "SELECT a FROM t WHERE a = 1 FOR UPDATE"}, nullptr,
+       "UPDATE t SET b = b + 1 WHERE a = 1", Bound},
+      {"metadata lock behind an ALTER, given up", {"START TRANSACTION", "SELECT a FROM t"},
+       "ALTER TABLE t ADD COLUMN z INT", "SELECT a FROM t", GiveUp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.end == Bound) ::setenv(kLockWaitBoundVariable, "2", 1);
+    testing::HeardWaits heard;
+    heard.giveUp = c.end == GiveUp;
+    ScopedLockWaitReceiver receiver([&](const LockWait& w) { return heard.Receive(w); });
+    auto other = std::make_unique<testing::OtherServerSession>(Raw());
+    for (const auto& sql : c.hold) other->Run(sql);
+    std::unique_ptr<testing::OtherServerSession> behind;
+    if (c.behind) {
+      behind = std::make_unique<testing::OtherServerSession>(Raw());
+      behind->RunApart(c.behind);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its wait begins before ours
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto done = testing::RunApart([&] { Open()->Execute(c.statement); });
+    ASSERT_TRUE(heard.WaitForFirst(std::chrono::seconds(20)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "told at once";
+    {
+      std::lock_guard<std::mutex> lock(heard.mu);
+      const LockWait& first = heard.calls.front();
+      EXPECT_TRUE(first.first);
+      EXPECT_EQ(first.phase, LockWait::Phase::Waiting);
+      EXPECT_EQ(first.file, db_);
+      EXPECT_EQ(first.boundSeconds, c.end == Bound ? 2 : 60);
+    }
+    if (c.end == LetGo) other.reset();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ::unsetenv(kLockWaitBoundVariable);
+    const auto outcome = done.get();
+    if (c.end == LetGo) {
+      EXPECT_FALSE(outcome) << outcome->Description;
+    } else {
+      ASSERT_TRUE(outcome);
+      EXPECT_EQ(outcome->Number, err::kTimeout);
+      EXPECT_NE(outcome->Description.find("The database '" + db_ + "' is held by another program ("),
+                std::string::npos)
+          << outcome->Description;
+      if (c.end == Bound) {
+        EXPECT_NE(outcome->Description.find("(Lock wait timeout exceeded"), std::string::npos) << outcome->Description;
+      }
+    }
+    EXPECT_EQ(heard.Count(LockWait::Phase::Waiting, true), 1);  // told once
+    EXPECT_EQ(heard.Count(LockWait::Phase::Ended), 1);
+    EXPECT_EQ(heard.calls.back().goesOn, c.end == LetGo);
+    other.reset();
+    behind.reset();
+  }
+}
+
+// A loader's or writer's call on a launcher thread (the task engine's stop
+// cancels it) ends its wait at once, whatever the receiver answers.
+TEST_F(MariaDbLockWait, ACancelledCallStopsWaiting) {
+  testing::OtherServerSession other(Raw());
+  other.Run("LOCK TABLES t WRITE");
+  std::atomic<bool> waiting{false};
+  ScopedLockWaitReceiver receiver([&](const LockWait&) {
+    waiting = true;
+    return false;
+  });
+  const auto outcome = testing::CancelledOnceWaiting([&] { Open()->Execute("UPDATE t SET b = 3 WHERE a = 1"); }, waiting);
+  ASSERT_TRUE(outcome) << "the write went on under the other program's lock";
+  EXPECT_EQ(outcome->Number, err::kTimeout);
+  EXPECT_NE(outcome->Description.find("held by another program"), std::string::npos) << outcome->Description;
+}
+
+// The program's own connections wait for each other's row locks as they
+// always did: nothing is told, and the wait goes on when the first commits.
+TEST_F(MariaDbLockWait, TheProgramsOwnLockIsWaitedOutUntold) {
+  std::atomic<int> told{0};
+  ScopedLockWaitReceiver receiver([&](const LockWait&) {
+    ++told;
+    return true;  // were it asked, the wait would end in failure
+  });
+  auto first = Open();
+  first->BeginTrans();
+  first->Execute("UPDATE t SET b = 1 WHERE a = 1");
+  auto done = testing::RunApart([&] { Open()->Execute("UPDATE t SET b = 2 WHERE a = 1"); });
+  // Past the moment a wait for another program is told.
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(2500)), std::future_status::timeout);
+  first->CommitTrans();
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const auto outcome = done.get();
+  EXPECT_FALSE(outcome) << outcome->Description;
+  EXPECT_EQ(told, 0);
 }
 
 }  // namespace

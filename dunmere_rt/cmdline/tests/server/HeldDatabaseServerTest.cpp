@@ -1,0 +1,100 @@
+// A lock another program takes on a MariaDB sync database while a run waits
+// for QuickBooks (the simulated QuickBooks' delay), through the built
+// program: a backup's read lock, a table's write lock, a row lock on the
+// history. The run tells within a few seconds that it waits and for how
+// long; when the other program lets go, that the run goes on, and every row
+// lands; held past the wait's bound (a few seconds by the test's setting),
+// the table fails with the program's words and what to do.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
+#include "dunmere_rt/operations/Messages.h"
+#include "platform/ado/LockWait.h"
+#include "platform/ado/tests/OtherServerSession.h"
+#include "tools/roworacle/RowOracle.h"
+
+namespace dunmere_rt::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HeldDatabaseServer : public ServerProgramTest {
+ protected:
+  HeldDatabaseServer() : ServerProgramTest("kelvaro_held_") {}
+  void SetUp() override {
+    ServerProgramTest::SetUp();
+    if (base_.empty()) return;
+    platform::Clock::UseReal();
+    ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
+    ProcResult r = RunProgram(Args("/GETALL"));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+};
+
+TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
+  struct Case {
+    const char* name;
+    bool refresh;
+    std::vector<std::string> hold;  // the other program's statements
+    bool letGo;                      // once the wait is told; else held past the bound
+  } cases[] = {
+      // A backup's read lock, on the table alone: FLUSH TABLES WITH READ LOCK
+      // would stop every other test on the shared server.
+      {"a backup's read lock during a populate, let go", false, {"FLUSH TABLES customer WITH READ LOCK"}, true},
+      {"a table lock during a refresh, past the bound", true, {"LOCK TABLES customer WRITE"}, false},
+      {"a row lock on the history during a refresh, let go", true,
+       {"START TRANSACTION", "SELECT * FROM history WHERE TableName = 'customer' FOR UPDATE"}, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto args = TableArgs(c.refresh, "Customer");
+    // The run waits for QuickBooks at the table's first request: the lock is taken then.
+    const int at = RequestNumber(CountedRequests(company_, args), "CustomerQueryRq", 1);
+    ASSERT_GT(at, 0);
+    QbSim::Fault pause;
+    pause.atRequest = at;
+    pause.kind = QbSim::Fault::Kind::Delay;
+    pause.delayMs = 1500;
+    QbSim::SetFaultPlan(company_, {pause});
+    const int bound = c.letGo ? 60 : 3;
+    StartedProgram run = StartProgram(args, "held" + std::to_string(++n),
+                                      {std::string(platform::ado::kLockWaitBoundVariable) + "=" +
+                                       std::to_string(bound)});
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    auto other = std::make_unique<platform::ado::testing::OtherServerSession>(Stored());
+    for (const auto& sql : c.hold) other->Run(sql);
+    const auto held = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run.Says(msg::DatabaseHeldWaiting(name_, bound), 20s)) << ReadWholeFile(run.errPath);
+    // The pause's end, and about a second's watch.
+    EXPECT_LT(std::chrono::steady_clock::now() - held, 5s) << "told at once";
+    if (c.letGo) other.reset();
+    const int status = run.Wait();
+    other.reset();
+    QbSim::ClearFaultPlan(company_);
+    const std::string err = ReadWholeFile(run.errPath), out = ReadWholeFile(run.outPath);
+    if (c.letGo) {
+      EXPECT_EQ(status, 0) << err << out;
+      EXPECT_NE(err.find(msg::DatabaseHeldGoesOn(name_)), std::string::npos) << err;
+      roworacle::Options o;
+      o.loaded = {"customer"};
+      EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(company_), *Open(), o)), "");
+    } else {
+      EXPECT_EQ(status, 1) << err << out;
+      EXPECT_NE(out.find("Customer\tERROR\tThe database '" + name_ +
+                         "' is held by another program (Lock wait timeout exceeded; try restarting transaction); run "
+                         "again when it has finished"),
+                std::string::npos)
+          << out;
+      EXPECT_EQ(err.find(msg::DatabaseHeldGoesOn(name_)), std::string::npos) << err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dunmere_rt::testing

@@ -1,0 +1,331 @@
+#include "platform/ado/ServerLockWatch.h"
+
+#include <sqlext.h>
+
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/LockWait.h"
+#include "platform/ado/OdbcValues.h"
+#include "platform/runtime/Text.h"
+#include "platform/threads/CallProgress.h"
+
+namespace platform::ado {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Rows = std::vector<std::vector<std::string>>;
+
+// A statement shorter than this is not looked for among the waiting: most
+// waits for the program's own locks, and another program's short writes,
+// pass before anyone could read a notice.
+constexpr auto kWatchAfter = 1000ms;
+// How often the waiting thread looks (and the receiver is called), and how
+// often the server is asked whether the statement still waits.
+constexpr auto kTick = 100ms;
+constexpr auto kAskEvery = 500ms;
+
+// The rows of `sql` on `dbc` as texts (NULL as ""); nothing when it failed.
+std::optional<Rows> Query(SQLHDBC dbc, const std::string& sql) {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) return std::nullopt;
+  struct Free {
+    SQLHSTMT st;
+    ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, st); }
+  } free{st};
+  SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(5)), 0);
+  SQLRETURN rc = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return std::nullopt;
+  Rows rows;
+  SQLSMALLINT ncol = 0;
+  SQLNumResultCols(st, &ncol);
+  while (ncol > 0 && SQL_SUCCEEDED(SQLFetch(st))) {
+    auto& row = rows.emplace_back();
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(ncol); ++i) row.push_back(odbc::GetText(st, i, false).value_or(""));
+  }
+  return rows;
+}
+
+SQLHENV WatchEnv() {
+  static SQLHENV env = [] {
+    SQLHENV e = SQL_NULL_HENV;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e)))
+      SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return e;
+  }();
+  return env;
+}
+
+// The watch's own connection to a server, made when a statement first
+// needs watching and shared by the process's connections to it; and the
+// session ids of those connections, whose locks are the program's own.
+struct Server {
+  std::mutex mutex;  // the connection's: one question at a time
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  std::string connectionString;
+  std::map<long long, int> own;  // ids of the program's sessions (a count: ids are the server's)
+
+  std::optional<Rows> Ask(const std::string& sql) {
+    std::lock_guard lock(mutex);
+    if (!dbc && !Connect()) return std::nullopt;
+    auto rows = Query(dbc, sql);
+    if (!rows) Disconnect();  // asked again on a new connection next time
+    return rows;
+  }
+  bool Connect() {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, WatchEnv(), &dbc))) return (dbc = SQL_NULL_HDBC), false;
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(5)), 0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connectionString.data()), SQL_NTS,
+                                       out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT)))
+      return true;
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    dbc = SQL_NULL_HDBC;
+    return false;
+  }
+  void Disconnect() {
+    if (!dbc) return;
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    dbc = SQL_NULL_HDBC;
+  }
+  ~Server() { Disconnect(); }
+};
+
+std::mutex gServersMutex;
+std::map<std::string, std::shared_ptr<Server>> gServers;  // by connection string
+
+std::shared_ptr<Server> ServerOf(const std::string& connectionString) {
+  std::lock_guard lock(gServersMutex);
+  auto& s = gServers[connectionString];
+  if (!s) {
+    s = std::make_shared<Server>();
+    s->connectionString = connectionString;
+  }
+  return s;
+}
+
+bool IsOwn(const std::string& connectionString, long long id) {
+  std::lock_guard lock(gServersMutex);
+  auto it = gServers.find(connectionString);
+  return it != gServers.end() && it->second->own.count(id) > 0;
+}
+
+void CountOwn(const std::string& connectionString, long long id, int by) {
+  std::lock_guard lock(gServersMutex);
+  auto it = gServers.find(connectionString);
+  if (it == gServers.end()) return;
+  if ((it->second->own[id] += by) <= 0) it->second->own.erase(id);
+  if (it->second->own.empty()) gServers.erase(it);  // its connection goes with the last user
+}
+
+std::string Number(long long n) { return IntToText(n); }
+
+}  // namespace
+
+ServerLockWatch::ServerLockWatch(SQLHDBC dbc, std::string connectionString, int commandTimeout)
+    : connectionString_(std::move(connectionString)), dbc_(dbc), bound_(LockWaitBoundSeconds(commandTimeout)) {
+  if (auto rows = Query(dbc_, "SELECT CONNECTION_ID(), DATABASE()"); rows && !rows->empty()) {
+    id_ = ParseInt((*rows)[0][0]).value_or(0);
+    database_ = (*rows)[0][1];
+  }
+  ApplyBound();
+  if (id_) {
+    ServerOf(connectionString_);
+    CountOwn(connectionString_, id_, +1);
+  }
+}
+
+ServerLockWatch::~ServerLockWatch() {
+  {
+    std::lock_guard lock(workMutex_);
+    stop_ = true;
+  }
+  workReady_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  if (id_) CountOwn(connectionString_, id_, -1);
+}
+
+void ServerLockWatch::SetBound(int commandTimeout) { bound_ = LockWaitBoundSeconds(commandTimeout); }
+
+void ServerLockWatch::ApplyBound() {
+  if (boundApplied_ == bound_) return;
+  const std::string n = Number(bound_);
+  // Asked once: a server that refuses it keeps its own bounds.
+  Query(dbc_, "SET SESSION lock_wait_timeout = " + n + ", innodb_lock_wait_timeout = " + n);
+  boundApplied_ = bound_;
+}
+
+ServerLockWatch::Flight ServerLockWatch::Now() const {
+  std::lock_guard lock(flightMutex_);
+  return flight_;
+}
+
+void ServerLockWatch::Begin() {
+  std::lock_guard lock(flightMutex_);
+  flight_.inFlight = true;
+  ++flight_.seq;
+  flight_.started = std::chrono::steady_clock::now();
+}
+
+void ServerLockWatch::End(SQLRETURN rc) {
+  std::lock_guard lock(flightMutex_);
+  flight_.inFlight = false;
+  flight_.succeeded = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+}
+
+SQLRETURN ServerLockWatch::Execute(const std::function<SQLRETURN()>& call) {
+  return std::this_thread::get_id() == owner_ ? Run(call) : Send(call);
+}
+
+SQLRETURN ServerLockWatch::Run(const std::function<SQLRETURN()>& call) {
+  ApplyBound();
+  gaveUp_.store(0);  // the caller's statement after a give-up is its own again
+  receiverFailed_ = false;
+  std::unique_lock lock(workMutex_);
+  if (!worker_.joinable()) worker_ = std::jthread([this] { WorkLoop(); });
+  work_ = &call;
+  workBusy_ = true;
+  Begin();
+  workReady_.notify_one();
+  while (!workDone_.wait_for(lock, kTick, [&] { return !workBusy_; })) {
+    lock.unlock();
+    Tick();
+    lock.lock();
+  }
+  const SQLRETURN rc = workResult_;
+  lock.unlock();
+  End(rc);
+  Tick();
+  return rc;
+}
+
+void ServerLockWatch::WorkLoop() {
+  std::unique_lock lock(workMutex_);
+  for (;;) {
+    workReady_.wait(lock, [&] { return stop_ || work_; });
+    if (stop_) return;
+    const auto* call = work_;
+    work_ = nullptr;
+    lock.unlock();
+    SQLRETURN rc = SQL_ERROR;
+    try {
+      rc = (*call)();
+    } catch (...) {
+      // A driver call raises nothing; were one to, its statement failed.
+    }
+    lock.lock();
+    workResult_ = rc;
+    workBusy_ = false;
+    workDone_.notify_all();
+  }
+}
+
+SQLRETURN ServerLockWatch::Send(const std::function<SQLRETURN()>& call) {
+  Begin();
+  const SQLRETURN rc = call();
+  End(rc);
+  return rc;
+}
+
+void ServerLockWatch::Await(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                            const std::function<bool()>& done) {
+  while (!cv.wait_for(lock, kTick, done)) {
+    lock.unlock();
+    Tick();
+    lock.lock();
+  }
+  if (!told_) return;
+  lock.unlock();
+  Tick();  // the told statement has ended
+  lock.lock();
+}
+
+void ServerLockWatch::Tick() {
+  const Flight f = Now();
+  if (told_ && (!f.inFlight || f.seq != toldSeq_)) TellEnded(f.succeeded && gaveUp_.load() != toldSeq_);
+  if (!f.inFlight || !id_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - f.started < kWatchAfter || gaveUp_.load() == f.seq) return;
+  if (now >= nextCheck_ || f.seq != askedSeq_) {
+    nextCheck_ = now + kAskEvery;
+    askedSeq_ = f.seq;
+    waitingFor_ = LockHolder();
+  }
+  if (waitingFor_ != Holder::AnotherProgram) {
+    if (told_) TellEnded(true);  // the lock came free; the statement is at its own work
+    // The program's own lock is waited out untold, though a cancelled call stops waiting.
+    if (waitingFor_ == Holder::Program && CallCancelled()) GiveUp(f.seq);
+    return;
+  }
+  LockWait w;
+  w.phase = LockWait::Phase::Waiting;
+  w.first = !told_;
+  w.file = database_;
+  w.boundSeconds = bound_;
+  w.waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - f.started);
+  told_ = true;
+  toldSeq_ = f.seq;
+  if (TellLockWait(w, receiverFailed_) || CallCancelled()) GiveUp(f.seq);
+}
+
+// Ends the wait at once: the statement fails as one that reached its bound,
+// and the server lets go of what it waited for.
+void ServerLockWatch::GiveUp(std::uint64_t seq) {
+  gaveUp_.store(seq);
+  ServerOf(connectionString_)->Ask("KILL QUERY " + Number(id_));
+}
+
+void ServerLockWatch::TellEnded(bool goesOn) {
+  told_ = false;
+  LockWait w;
+  w.phase = LockWait::Phase::Ended;
+  w.goesOn = goesOn;
+  w.file = database_;
+  w.boundSeconds = bound_;
+  TellLockWait(w, receiverFailed_);
+}
+
+// Who holds the lock the session waits for. A metadata, table or backup
+// lock (its state says "Waiting for ... lock") the program never takes
+// beyond a statement's own, so another program holds it; a row lock is held
+// by the transaction the server's lock waits name.
+ServerLockWatch::Holder ServerLockWatch::LockHolder() {
+  auto server = ServerOf(connectionString_);
+  auto state = server->Ask("SELECT STATE FROM information_schema.PROCESSLIST WHERE ID = " + Number(id_));
+  if (!state || state->empty()) return Holder::None;
+  const std::string s = ToLower((*state)[0][0]);
+  if (s.starts_with("waiting for") && s.find("lock") != std::string::npos) return Holder::AnotherProgram;
+  // A server that keeps its transactions from this user says nothing of
+  // them: the wait is then not told, and ends at its bound.
+  auto blockers = server->Ask(
+      "SELECT b.trx_mysql_thread_id FROM information_schema.INNODB_LOCK_WAITS w "
+      "JOIN information_schema.INNODB_TRX r ON r.trx_id = w.requesting_trx_id "
+      "JOIN information_schema.INNODB_TRX b ON b.trx_id = w.blocking_trx_id "
+      "WHERE r.trx_mysql_thread_id = " +
+      Number(id_));
+  if (!blockers || blockers->empty()) return Holder::None;
+  for (const auto& row : *blockers)
+    if (!IsOwn(connectionString_, ParseInt(row[0]).value_or(0))) return Holder::AnotherProgram;
+  return Holder::Program;
+}
+
+void ServerLockWatch::Explain(odbc::OdbcFailure& f) const {
+  const bool gaveUp = gaveUp_.load() != 0;
+  if (!gaveUp && !f.lockWaitBound) return;
+  f.number = err::kTimeout;
+  // The server's words without the driver's and server's names before them.
+  std::string& text = f.text;
+  std::string_view words = text;
+  while (words.starts_with('[') && words.find(']') != std::string_view::npos) words.remove_prefix(words.find(']') + 1);
+  text = "The database " + (database_.empty() ? std::string() : "'" + database_ + "' ") +
+         "is held by another program (" + (gaveUp ? std::string("the wait for it was given up") : std::string(words)) +
+         "); run again when it has finished";
+}
+
+}  // namespace platform::ado
