@@ -3,9 +3,14 @@
 // server path, then Populate and Refresh into it.
 #include <unistd.h>
 
+#include <memory>
+#include <optional>
+
+#include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/tests/OtherServerSession.h"
 
 namespace dunmere_rt::testing {
 namespace {
@@ -65,6 +70,40 @@ TEST_F(ServerOperations, CreatePopulateAndRefreshAMySqlDatabase) {
   platform::Clock::Advance(std::chrono::minutes(5));
   ASSERT_TRUE(ops_->RefreshTables({"Customer"}).Succeeded()) << (Shown().empty() ? "" : Shown().back());
   EXPECT_EQ(ServerCount("select count(*) from customer"), customers + 1);
+}
+
+// A lock another program takes on the server database in the middle of a
+// run: the wait is told in the status bar once (on the loader's thread for a
+// populate, on this one for a refresh), and Cancel ends it; the table is
+// then Cancelled with its rows as they were.
+TEST_F(ServerOperations, ALockTakenDuringARunIsToldAndCancelEndsTheWait) {
+  ops_->mDatabaseKind = "MYSQL";
+  ops_->showNewDatabase = [&](const std::string&) { return NewServerDatabase{name_, base_, false, false}; };
+  ops_->CreateDatabase("MYSQL");
+  ASSERT_TRUE(grid_.Recognised()) << (Shown().empty() ? "" : Shown().back());
+  ASSERT_TRUE(ops_->PopulateTables({"Customer"}).Succeeded());
+  const long customers = ServerCount("select count(*) from customer");
+  for (const bool refresh : {true, false}) {
+    SCOPED_TRACE(refresh ? "refresh" : "populate");
+    ui_->notices.clear();
+    std::unique_ptr<platform::ado::testing::OtherServerSession> other;
+    const std::string caption = refresh ? msg::RefreshingCaption("Customer") : "Populating customer";
+    ui_->onPanelText = [&](const std::string& line) {
+      if (line != caption || other) return;
+      other = std::make_unique<platform::ado::testing::OtherServerSession>(base_ + ";DATABASE=" + name_ + ";");
+      other->Run("LOCK TABLES customer WRITE");
+    };
+    ui_->onNotice = [&](const std::string&) { refresh ? ops_->CancelRefresh() : ops_->CancelPopulate(); };
+    auto run = refresh ? ops_->RefreshTables({"Customer"}) : ops_->PopulateTables({"Customer"});
+    ui_->onPanelText = ui_->onNotice = nullptr;
+    ASSERT_TRUE(other) << "the lock was never taken";
+    EXPECT_EQ(Status("Customer"), "Cancelled") << grid_.Row(grid_.FindRow("Customer")).statusReason;
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(ui_->notices, std::vector<std::string>{msg::DatabaseHeldWaiting(name_, G().gCommandTimeout)});
+    other.reset();
+    EXPECT_EQ(ServerCount("select count(*) from customer"), customers);
+    EXPECT_FALSE(ops_->Busy());
+  }
 }
 
 }  // namespace
