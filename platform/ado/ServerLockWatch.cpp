@@ -278,7 +278,10 @@ void ServerLockWatch::Tick() {
 // and the server lets go of what it waited for.
 void ServerLockWatch::GiveUp(std::uint64_t seq) {
   gaveUp_.store(seq);
-  ServerOf(connectionString_)->Ask("KILL QUERY " + Number(id_));
+  // By the query's own id: one that ended meanwhile is not followed by a
+  // kill of the session's next statement (a commit that went through, told
+  // as failed).
+  if (queryId_) ServerOf(connectionString_)->Ask("KILL QUERY ID " + Number(queryId_));
 }
 
 void ServerLockWatch::TellEnded(bool goesOn) {
@@ -297,8 +300,10 @@ void ServerLockWatch::TellEnded(bool goesOn) {
 // by the transaction the server's lock waits name.
 ServerLockWatch::Holder ServerLockWatch::LockHolder() {
   auto server = ServerOf(connectionString_);
-  auto state = server->Ask("SELECT STATE FROM information_schema.PROCESSLIST WHERE ID = " + Number(id_));
+  auto state = server->Ask("SELECT STATE, QUERY_ID FROM information_schema.PROCESSLIST WHERE ID = " + Number(id_));
+  queryId_ = 0;
   if (!state || state->empty()) return Holder::None;
+  queryId_ = ParseInt((*state)[0][1]).value_or(0);
   const std::string s = ToLower((*state)[0][0]);
   if (s.starts_with("waiting for") && s.find("lock") != std::string::npos) return Holder::AnotherProgram;
   // A server that keeps its transactions from this user says nothing of

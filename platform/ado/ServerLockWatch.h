@@ -11,7 +11,7 @@
 // holds it is told to the process's wait receiver, on the thread that waits
 // for the statement, about ten times a second, as a file's wait is. Giving up
 // (the receiver's answer, or the launcher's call on that thread cancelled)
-// ends it at once by KILL QUERY; the statement then fails as one that
+// ends it at once by KILL QUERY ID; the statement then fails as one that
 // reached its bound.
 //
 // The thread that waits must be free to tell and to give up: a statement of
@@ -90,6 +90,7 @@ class ServerLockWatch {
   std::string connectionString_, database_;
   SQLHDBC dbc_;
   long long id_ = 0;  // the session's id on the server; 0 when unknown
+  long long queryId_ = 0;  // the server's id of the statement last looked at
   int bound_ = 60, boundApplied_ = 0;
 
   // What is in flight, shared with the thread that sends.
