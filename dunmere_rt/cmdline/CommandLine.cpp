@@ -123,7 +123,7 @@ void ParseGetAll(CommandPlan& plan) {
   if (!p.empty() && IsAccessFile(StripQuotes(p[0]))) plan.isAccess = true;
   if (plan.isAccess) {
     if (p.empty() || Trim(p[0]).empty()) {
-      plan.refusal = Box(std::string(text::kNeedAccessPath), mb::kExclamation);
+      plan.refusal = Box(std::string(text::kNeedAccessPath) + " " + std::string(text::kNameADatabase), mb::kExclamation);
       return;
     }
     if (p.size() > 3) {

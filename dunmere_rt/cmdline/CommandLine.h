@@ -135,6 +135,13 @@ inline constexpr std::string_view kNeedDatabasePath =
     "You need to specify the database path for the command to be executed.";
 inline constexpr std::string_view kNeedAccessPath =
     "You need to specify the MS Access database path for the command to be executed.";
+// What a run that has no database to write is told to do, beside the words it
+// is refused with.
+inline constexpr std::string_view kNameADatabase =
+    "Name the sync database after the command (for instance DunmereRT /GETALL path/to/sync.mdb; "
+    "DunmereRT /CREATEDATABASE path/to/sync.mdb makes one), or a server's with "
+    "/CONNECT=\"DRIVER={MariaDB Unicode};SERVER=host;DATABASE=name;UID=user;PWD=...;\" "
+    "(/CONNECT=- reads it from standard input).";
 inline constexpr std::string_view kTooMany = "Too many parameter specified.";
 inline constexpr std::string_view kNotSufficient = "Not sufficient parameter specified to continue.";
 inline constexpr std::string_view kInsufficient = "Insufficient parameter specified to continue.";

@@ -66,7 +66,10 @@ bool FileExists(const std::string& path) {
 
 std::string NowText() { return platform::Variant(platform::Clock::NowDate()).ToString(); }
 
-constexpr std::string_view kConfigureDatabase = "Please configure your database and then try again.";
+// The window's words for a run without a database, and on the command line
+// how to name one.
+const std::string kConfigureDatabase =
+    "Please configure your database and then try again. " + std::string(cmdline::text::kNameADatabase);
 
 // What a new database holds: every table it has, and how many of them are
 // the record tables a populate and refresh fill (the grid's rows); the rest
@@ -348,9 +351,9 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
   if (use == DbUse::GetByDate) missing = missing || ops_->mDatabaseName.empty();
   if (missing) {
     if (dated)
-      LogFailure(std::string(kConfigureDatabase), HResult(0xFEB8130Bu), "Configure database option");
+      LogFailure(kConfigureDatabase, HResult(0xFEB8130Bu), "Configure database option");
     else
-      Ui().MsgBox(std::string(kConfigureDatabase), mb::kCritical);
+      Ui().MsgBox(kConfigureDatabase, mb::kCritical);
     return false;
   }
   sayFirstLine();
@@ -549,7 +552,7 @@ int Program::CreateDatabase(const CommandPlan& plan) {
   ops_->LoadSqlConn();
   std::string conn = ops_->mNewConnection.empty() ? ops_->mConnection : ops_->mNewConnection;
   if (conn.empty()) {
-    Ui().MsgBox(std::string(kConfigureDatabase), mb::kCritical);
+    Ui().MsgBox(kConfigureDatabase, mb::kCritical);
     return kExitFailed;
   }
   std::int32_t r = ops_->CreateServerDatabase(plan.databasePath, conn, ops_->mOverwrite || plan.overwrite, false);

@@ -160,7 +160,7 @@ TEST(CommandLineTest, ConnectAndCompanyFileFormsAreReadOrRefused) {
        std::string(text::kInvalidConnect) + " The connection string has no closing double quote.", 0},
       {"/GETALL /QBWFILE  " + company, true, "Invalid company file specified", 0},
       {"/GETALL /QBWFILE /no/such.qbw", true, text::CompanyFileNotFound("/no/such.qbw"), mb::kCritical},
-      {"/GETALL", true, "You need to specify the MS Access database path for the command to be executed.",
+      {"/GETALL", true, std::string(text::kNeedAccessPath) + " " + std::string(text::kNameADatabase),
        mb::kExclamation},
       {"/GETALL a.mdb,OVERWRITE,Customer,x", true, "Too many parameter specified.", mb::kExclamation},
       {"/GETALL a,b,c,d,e", false, "Too many parameter specified.", mb::kExclamation},

@@ -53,6 +53,11 @@ TEST_F(RunWordsTest, EachFailureEndsWithWhatToDo) {
        "", "The specified database file " + noDb + " was not found. Check the path, or make a new sync database "
            "there first: DunmereRT /CREATEDATABASE " + noDb},
       {"a refused line", {"/GETALL", customer, "/QBWFILE", ""}, {}, 2, "", "Invalid company file specified"},
+      {"no database named", {"/GETALL"}, {}, 2, "",
+       "You need to specify the MS Access database path for the command to be executed. Name the sync database "
+       "after the command (for instance DunmereRT /GETALL path/to/sync.mdb;"},
+      {"no database to refresh", {"/REFRESHDATABASE"}, {}, 1, "",
+       "Please configure your database and then try again. Name the sync database after the command"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
