@@ -4,13 +4,15 @@
 // table lacks, and one of the table's that the program does not make (another
 // program added it). The program that runs the writer tells its user which
 // column it was and what to do. A database keeps its columns until it is made
-// again; nothing is altered behind its owner's back.
+// again; nothing is altered behind its owner's back. Each column is told
+// once; a table's columns of one kind are told in one note.
 //
 // The board is process-wide: a populate writes on the background loader's
 // thread, while the program tells on its own.
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pavimo60/dbwriter/modAccess.h"
@@ -19,14 +21,49 @@
 namespace Pavimo60::modAccess {
 
 namespace {
+// A column told of, in the order the writer met it. Several of one table and
+// kind are told in one note: a database made for another QuickBooks edition
+// lacks a few columns in each of a dozen tables.
+struct Noted {
+  std::string kind, table, column, note;  // note: the whole text where it is the column's own
+};
 struct Board {
   std::mutex m;
-  std::set<std::string> seen;  // table.column, told once per process
-  std::vector<std::string> notes;
+  std::set<std::string> seen;  // kind:table.column, told once per process
+  std::vector<Noted> noted;
 };
 Board& TheBoard() {
   static Board b;
   return b;
+}
+
+// "a", "a and b", "a, b and c".
+std::string NamesList(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+std::string LackingNote(const std::string& table, const std::vector<std::string>& columns) {
+  const bool one = columns.size() == 1;
+  return "Table " + table + " has no column" + (one ? " " : "s ") + NamesList(columns) +
+         ": what QuickBooks gives for " + (one ? "it" : "them") +
+         " is not stored. Create the database again with its company file named (DunmereRT /CREATEDATABASE "
+         "database /QBWFILE company.qbw: the columns follow that company's QuickBooks edition) to give the table "
+         "every column; the table keeps its columns until then.";
+}
+
+std::string NotMadeNote(const std::string& table, const std::vector<std::string>& columns) {
+  const bool one = columns.size() == 1;
+  return std::string(one ? "Column " : "Columns ") + NamesList(columns) + " of table " + table +
+         (one ? " is not one this program makes: it gives itself a value"
+              : " are not ones this program makes: each gives itself a value") +
+         " (a default, NOT NULL or generated), so the program writes nothing into " + (one ? "it" : "them") +
+         " and every row takes the column's own value. Create the database again (/CREATEDATABASE) to give the "
+         "table the program's columns; the table keeps its columns until then.";
 }
 }  // namespace
 
@@ -40,14 +77,13 @@ std::string NarrowColumnNote(std::string_view table, std::string_view column, st
 }
 
 namespace {
-// `note` once per table and column for each of its kinds.
-void NoteOnce(std::string_view kind, std::string_view table, std::string_view column, std::string note) {
+void NoteOnce(std::string_view kind, std::string_view table, std::string_view column, std::string note = {}) {
   Board& b = TheBoard();
   std::lock_guard lock(b.m);
   if (!b.seen.insert(platform::ToLower(std::string(kind) + ":" + std::string(table) + "." + std::string(column)))
            .second)
     return;
-  b.notes.push_back(std::move(note));
+  b.noted.push_back({std::string(kind), std::string(table), std::string(column), std::move(note)});
 }
 }  // namespace
 
@@ -55,26 +91,37 @@ void NoteNarrowColumn(std::string_view table, std::string_view column, std::size
   NoteOnce("narrow", table, column, NarrowColumnNote(table, column, holds, textLength));
 }
 
-void NoteColumnLacking(std::string_view table, std::string_view column) {
-  NoteOnce("lacking", table, column,
-           "Table " + std::string(table) + " has no column " + std::string(column) +
-               ": what QuickBooks gives for it is not stored. Create the database again (/CREATEDATABASE) to give "
-               "the table every column; the table keeps its columns until then.");
-}
+void NoteColumnLacking(std::string_view table, std::string_view column) { NoteOnce("lacking", table, column); }
 
-void NoteColumnNotMade(std::string_view table, std::string_view column) {
-  NoteOnce("foreign", table, column,
-           "Column " + std::string(column) + " of table " + std::string(table) +
-               " is not one this program makes: it gives itself a value (a default, NOT NULL or generated), so the "
-               "program writes nothing into it and every row takes the column's own value. Create the database "
-               "again (/CREATEDATABASE) to give the table the program's columns; the table keeps its columns until "
-               "then.");
-}
+void NoteColumnNotMade(std::string_view table, std::string_view column) { NoteOnce("foreign", table, column); }
 
 std::vector<std::string> TakeColumnNotes() {
-  Board& b = TheBoard();
-  std::lock_guard lock(b.m);
-  return std::exchange(b.notes, {});
+  std::vector<Noted> noted;
+  {
+    Board& b = TheBoard();
+    std::lock_guard lock(b.m);
+    noted = std::exchange(b.noted, {});
+  }
+  std::vector<std::string> out;
+  std::vector<bool> told(noted.size());
+  for (std::size_t i = 0; i < noted.size(); ++i) {
+    if (told[i]) continue;
+    if (!noted[i].note.empty()) {
+      out.push_back(noted[i].note);
+      continue;
+    }
+    std::vector<std::string> columns;
+    for (std::size_t j = i; j < noted.size(); ++j) {
+      if (told[j] || !noted[j].note.empty() || noted[j].kind != noted[i].kind ||
+          !platform::IEquals(noted[j].table, noted[i].table))
+        continue;
+      columns.push_back(noted[j].column);
+      told[j] = true;
+    }
+    out.push_back(noted[i].kind == "lacking" ? LackingNote(noted[i].table, columns)
+                                             : NotMadeNote(noted[i].table, columns));
+  }
+  return out;
 }
 
 }  // namespace Pavimo60::modAccess

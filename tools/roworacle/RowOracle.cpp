@@ -537,37 +537,38 @@ ExpectedValues ValuesFromDump(const std::string& dumpXml) {
 
 namespace {
 
-// The columns (lower case) of each table (lower case) that database creation
-// makes from both editions' templates: a column one edition alone has may
-// rightly be missing from a database made from the other.
-const std::map<std::string, std::set<std::string>>& ColumnsOfEveryEdition() {
+// The layout database creation makes for a company of `edition`: the
+// Canadian one (provinces, two tax totals, identity numbers) for a
+// QuickBooks that speaks a CA, UK or Australian qbXML, the US one otherwise.
+bool MadeCanadian(const Edition& edition) {
+  std::string head = platform::ToUpper(edition.version.substr(0, 2));
+  if (edition.version.empty()) return !platform::IEquals(edition.country, "US");
+  return head == "CA" || head == "UK" || head == "OZ" || head == "AU";
+}
+
+// The columns of every table of that layout (lower case).
+const std::map<std::string, std::set<std::string>>& ColumnsAsMade(const Edition& edition) {
   static std::mutex m;
-  static std::map<std::string, std::set<std::string>> both;
-  static bool made = false;
+  static std::map<bool, std::map<std::string, std::set<std::string>>> layouts;
+  const bool canadian = MadeCanadian(edition);
   std::lock_guard lock(m);
-  if (made) return both;
-  std::map<std::string, std::map<std::string, int>> seen;
-  for (int id : {PavimoDB60::TemplateDatabaseId(PavimoDB60::USVersion),
-                 PavimoDB60::TemplateDatabaseId(PavimoDB60::CanadianVersion)}) {
-    const auto bytes = PavimoDB60::TemplateDatabaseBytes(id);
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("roworacle-template-" + std::to_string(::getpid()) + "-" + std::to_string(id) + ".mdb");
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-    {
-      auto c = platform::ado::Connection::Create();
-      c->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(path.string()));
-      for (const auto& t : c->TableNames())
-        for (const auto& col : c->Columns(t)) ++seen[platform::ToLower(t)][platform::ToLower(col.name)];
-      c->Close();
-    }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+  if (auto l = layouts.find(canadian); l != layouts.end()) return l->second;
+  auto& columns = layouts[canadian];
+  const int id = PavimoDB60::TemplateDatabaseId(canadian ? PavimoDB60::CanadianVersion : PavimoDB60::USVersion);
+  const auto bytes = PavimoDB60::TemplateDatabaseBytes(id);
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("roworacle-template-" + std::to_string(::getpid()) + "-" + std::to_string(id) + ".mdb");
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  {
+    auto c = platform::ado::Connection::Create();
+    c->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + platform::ado::QuoteConnectionValue(path.string()));
+    for (const auto& t : c->TableNames())
+      for (const auto& col : c->Columns(t)) columns[platform::ToLower(t)].insert(platform::ToLower(col.name));
+    c->Close();
   }
-  for (const auto& [table, columns] : seen)
-    for (const auto& [column, editions] : columns)
-      if (editions == 2) both[table].insert(column);
-  made = true;
-  return both;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return columns;
 }
 
 }  // namespace
@@ -631,7 +632,7 @@ std::vector<std::string> CompareValues(const ExpectedValues& expected, platform:
         if (!customFields && col.starts_with("CustomField")) continue;
         if (c == at.end()) {
           if (o.columnsAsMade && !platform::Trim(text).empty()) {
-            const auto& made = ColumnsOfEveryEdition();
+            const auto& made = ColumnsAsMade(o.edition);
             auto t = made.find(table);
             std::string lower = platform::ToLower(col);
             if (lower == "desc" && t != made.end() && !t->second.count(lower)) lower = "description";

@@ -65,8 +65,8 @@ struct Options {
   bool onlyTablesPresent = false;
   // At most this many differing keys are named per table.
   std::size_t keysNamed = 5;
-  // A table lacking a column that database creation makes for it in every
-  // edition is a difference (CompareValues); false for a test's own tables
+  // A table lacking a column that database creation makes for it for the
+  // company's edition (above) is a difference (CompareValues); false for a test's own tables
   // of a few columns.
   bool columnsAsMade = true;
 };

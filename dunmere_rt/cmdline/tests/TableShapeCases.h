@@ -1,10 +1,10 @@
 #pragma once
 // Another program reshaping a sync table between two runs, through the
 // program on either kind of database: a column of its own with a default
-// (NOT NULL) added to one table, a column the program writes dropped from
-// another. The next populate leaves the added column its default, says once
-// which columns differ and what to do, and the row oracle counts what the
-// dropped column could not hold.
+// (NOT NULL) added to one table, two columns the program writes dropped from
+// another (one note names both). The next populate leaves the added column
+// its default, says once which columns differ and what to do, and the row
+// oracle counts what the dropped columns could not hold.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +22,7 @@ namespace dunmere_rt::testing {
 inline std::string RowsAndValuesDiffer(const std::string& company, platform::ado::Connection& db) {
   roworacle::Options o;
   o.skip = {"companyactivity", "preferences"};
+  o.edition = roworacle::EditionOf(company);
   const std::string dump = QbSim::Dump(company);
   auto lines = roworacle::Compare(roworacle::FromDump(dump), db, o);
   for (auto& l : roworacle::CompareValues(roworacle::ValuesFromDump(dump), db, o)) lines.push_back(l);
@@ -33,12 +34,16 @@ inline void ColumnAddedAndColumnDroppedBetweenRuns(const ProgramDatabase& t, con
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   t.Open()->Execute("ALTER TABLE customer ADD COLUMN h6nn INT NOT NULL DEFAULT 7");
   t.Open()->Execute("ALTER TABLE vendor DROP COLUMN VendorAddress_City");
+  t.Open()->Execute("ALTER TABLE vendor DROP COLUMN VendorAddress_State");
   r = RunProgram(t.Args("/GETALL"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string said = r.out + r.err;
   EXPECT_NE(said.find("Column h6nn of table customer is not one this program makes"), std::string::npos) << said;
-  EXPECT_NE(said.find("Table vendor has no column VendorAddress_City"), std::string::npos) << said;
-  EXPECT_NE(said.find("/CREATEDATABASE"), std::string::npos) << said;
+  EXPECT_NE(said.find("Table vendor has no columns VendorAddress_City and VendorAddress_State: what QuickBooks "
+                      "gives for them is not stored. Create the database again with its company file named "
+                      "(DunmereRT /CREATEDATABASE database /QBWFILE company.qbw"),
+            std::string::npos)
+      << said;
   EXPECT_LE(Occurrences(said, "h6nn"), 1) << "told once at most, not for every block or load\n" << said;
   EXPECT_EQ(Occurrences(said, "VendorAddress_City"), 1) << said;
   auto rs = platform::ado::Recordset::Create();
@@ -49,7 +54,8 @@ inline void ColumnAddedAndColumnDroppedBetweenRuns(const ProgramDatabase& t, con
   rs->Close();
   const std::string differ = RowsAndValuesDiffer(company, *t.Open());
   EXPECT_NE(differ.find("vendor: the table has no column VendorAddress_City for the "), std::string::npos) << differ;
-  EXPECT_EQ(Occurrences(differ, "\n"), 1) << "nothing else differs\n" << differ;
+  EXPECT_NE(differ.find("vendor: the table has no column VendorAddress_State for the "), std::string::npos) << differ;
+  EXPECT_EQ(Occurrences(differ, "\n"), 2) << "nothing else differs\n" << differ;
 }
 
 }  // namespace dunmere_rt::testing
