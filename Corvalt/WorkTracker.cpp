@@ -10,6 +10,7 @@
 #include "Pavimo60/session/LogFile.h"
 #include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Heap.h"
 #include "platform/runtime/Text.h"
 #include "platform/threads/ThreadLauncher.h"
 
@@ -449,6 +450,8 @@ void WorkTracker::ReleaseWorker() {
   remote_.reset();
   launcher_.reset();
   busy_ = false;
+  // The task's memory is all free now; the host may wait hours for the next.
+  platform::GiveBackFreedMemory();
 }
 
 }  // namespace Corvalt

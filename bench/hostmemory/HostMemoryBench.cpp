@@ -2,7 +2,8 @@
 // engine's host runs its tasks for weeks: six tables of a generated company
 // (scale 10,000 unless given) into a MariaDB database, each run as the
 // host's worker runs it (a database object and a session of its own,
-// opened, populated, let go). Prints after each run its wall time, the
+// opened, populated, let go, and the freed memory handed back as the host
+// hands it back once a task's worker has ended). Prints after each run its wall time, the
 // process's resident memory and what the heap holds. Goal: the resident
 // memory after the last run (20 unless given) within 3 MB of that after the
 // first, as on the Access kind: a run keeps nothing once it is over.
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
       db->CloseDatabase();
       session->CloseConnection();
     }
+    platform::GiveBackFreedMemory();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double resident = ResidentMB();
     if (run == 1) first = resident;

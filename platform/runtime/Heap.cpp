@@ -20,4 +20,6 @@ void KeepFreedMemoryForReuse() {
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
+void GiveBackFreedMemory() { ::malloc_trim(0); }
+
 }  // namespace platform
