@@ -31,8 +31,15 @@ std::vector<std::size_t> ExecArray(const Sending& s, const ParamArray& a, std::s
     // A statement without parameters, run once for each of its rows.
     for (std::size_t j = 0; j < count; ++j) {
       SQLRETURN rc = s.Execute();
+      // The failure is read before the statement is closed: any call on the
+      // handle clears its diagnostics, and with them what failed and why.
+      try {
+        if (rc != SQL_NO_DATA) s.Check(rc);
+      } catch (...) {
+        SQLFreeStmt(st, SQL_CLOSE);
+        throw;
+      }
       SQLFreeStmt(st, SQL_CLOSE);
-      if (rc != SQL_NO_DATA) s.Check(rc);
     }
     return {};
   }

@@ -717,6 +717,82 @@ TEST_F(MariaDbLockWait, AnotherProgramsLockIsToldAndEndsByItsGoingByGivingUpOrAt
   }
 }
 
+// Rows sent as one parameter array that meet another program's lock and wait
+// past the bound fail as one statement held does, in the program's words,
+// once: not sent again row by row, each row waiting its own bound, and
+// ending with no word of what held them. Sent by the caller and posted to
+// the sender thread alike.
+TEST_F(MariaDbLockWait, AnArrayOfRowsPastTheBoundFailsAsHeldOnce) {
+  for (const bool posted : {false, true}) {
+    SCOPED_TRACE(posted ? "posted" : "sent");
+    ::setenv(kLockWaitBoundVariable, "2", 1);
+    testing::HeardWaits heard;
+    ScopedLockWaitReceiver receiver([&](const LockWait& w) { return heard.Receive(w); });
+    testing::OtherServerSession other(Raw());
+    other.Run("FLUSH TABLES t WITH READ LOCK");
+    const auto started = std::chrono::steady_clock::now();
+    auto done = testing::RunApart([&] {
+      auto c = Open();
+      RowInserter rows(c, "t");
+      c->BeginTrans();
+      for (int i = 0; i < 300; ++i) {
+        rows.AddNew();
+        rows.SetValue(0, Variant(100 + i));
+        rows.SetValue(1, Variant(i));
+      }
+      if (posted) {
+        rows.Post();
+        c->CommitTrans();
+      } else {
+        rows.Send();
+      }
+    });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::unsetenv(kLockWaitBoundVariable);
+    const auto outcome = done.get();
+    ASSERT_TRUE(outcome) << "the rows went in under the other program's lock";
+    EXPECT_EQ(outcome->Number, err::kTimeout) << outcome->Description;
+    EXPECT_NE(outcome->Description.find("The database '" + db_ + "' is held by another program (Lock wait timeout "
+                                        "exceeded"),
+              std::string::npos)
+        << outcome->Description;
+    EXPECT_LT(took, std::chrono::seconds(4)) << "one bound of 2 s, not one for each row sent again";
+    EXPECT_EQ(heard.Count(LockWait::Phase::Waiting, true), 1);
+  }
+}
+
+// A statement the writer sends in order with its rows (a table's clearing)
+// that waits past the bound fails the commit as held by another program, in
+// the program's words, with the server's reason: it was read before the
+// statement was closed.
+TEST_F(MariaDbLockWait, AStatementSentInOrderPastTheBoundFailsAsHeld) {
+  ::setenv(kLockWaitBoundVariable, "2", 1);
+  testing::HeardWaits heard;
+  ScopedLockWaitReceiver receiver([&](const LockWait& w) { return heard.Receive(w); });
+  testing::OtherServerSession other(Raw());
+  other.Run("FLUSH TABLES t WITH READ LOCK");
+  auto done = testing::RunApart([&] {
+    auto c = Open();
+    c->BeginTrans();
+    c->ExecuteInOrder("DELETE FROM t", {});
+    c->CommitTrans();
+  });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ::unsetenv(kLockWaitBoundVariable);
+  const auto outcome = done.get();
+  ASSERT_TRUE(outcome) << "the rows went under the other program's lock";
+  EXPECT_EQ(outcome->Number, err::kTimeout) << outcome->Description;
+  EXPECT_NE(outcome->Description.find("The database '" + db_ + "' is held by another program (Lock wait timeout "
+                                      "exceeded"),
+            std::string::npos)
+      << outcome->Description;
+  other.Run("UNLOCK TABLES");
+  auto rs = Recordset::Create();
+  rs->Open("SELECT COUNT(*) FROM t", Open());
+  EXPECT_EQ(rs->Fields().Item(0L).Value().ToLong(), 1) << "nothing deleted";
+}
+
 // A loader's or writer's call on a launcher thread (the task engine's stop
 // cancels it) ends its wait at once, whatever the receiver answers.
 TEST_F(MariaDbLockWait, ACancelledCallStopsWaiting) {
