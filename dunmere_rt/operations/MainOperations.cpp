@@ -102,6 +102,11 @@ struct MainOperations::RunWaits {
   // receiver, which a thread may still be in as the run ends.
   struct Told {
     std::atomic<bool> waiting{false}, goesOn{false};
+    // A told wait ended without the run going on (it reached its bound, or
+    // was given up): the run's time for the other program is spent, and a
+    // later wait of the run is given up at once instead of waiting a bound
+    // of its own for each table (a backup's read lock held for minutes).
+    std::atomic<bool> spent{false};
   };
   std::shared_ptr<Told> told = std::make_shared<Told>();
   std::optional<platform::ado::ScopedLockWaitReceiver> receiver;
@@ -168,6 +173,8 @@ void MainOperations::WatchRunWaits(const std::string& database) {
   waits->receiver.emplace([this, told = waits->told, here, queue, database](const platform::ado::LockWait& w) {
     using Phase = platform::ado::LockWait::Phase;
     std::string text;
+    if (w.phase == Phase::Waiting && told->spent) return true;
+    if (w.phase == Phase::Ended && !w.goesOn && told->waiting) told->spent = true;
     if (w.phase == Phase::Waiting && !told->waiting.exchange(true))
       text = msg::DatabaseHeldWaiting(database, w.boundSeconds);
     else if (w.phase == Phase::Ended && w.goesOn && told->waiting && !told->goesOn.exchange(true))

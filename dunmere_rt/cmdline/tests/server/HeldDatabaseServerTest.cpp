@@ -1,7 +1,7 @@
 // A lock another program takes on a MariaDB sync database while a run waits
 // for QuickBooks (the simulated QuickBooks' delay), through the built
 // program: a backup's read lock, a table's write lock, a row lock on the
-// history. The run tells within a few seconds that it waits and for how
+// history, and a backup's read lock on two tables of a whole populate. The run tells within a few seconds that it waits and for how
 // long; when the other program lets go, that the run goes on, and every row
 // lands; held past the wait's bound (a few seconds by the test's setting),
 // the table fails with the program's words and what to do.
@@ -40,6 +40,7 @@ TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
     bool refresh;
     std::vector<std::string> hold;  // the other program's statements
     bool letGo;                      // once the wait is told; else held past the bound
+    bool whole = false;              // a populate of every table (else of Customer alone)
   } cases[] = {
       // A backup's read lock, on the table alone: FLUSH TABLES WITH READ LOCK
       // would stop every other test on the shared server.
@@ -47,11 +48,16 @@ TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
       {"a table lock during a refresh, past the bound", true, {"LOCK TABLES customer WRITE"}, false},
       {"a row lock on the history during a refresh, let go", true,
        {"START TRANSACTION", "SELECT * FROM history WHERE TableName = 'customer' FOR UPDATE"}, true},
+      // Past the bound on one table, the run's time for the other program is
+      // spent: the next table it holds is given up at once, not after a bound
+      // of its own.
+      {"a backup's read lock on two tables during a whole populate, past the bound", false,
+       {"FLUSH TABLES customer, vendor WITH READ LOCK"}, false, true},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto args = TableArgs(c.refresh, "Customer");
+    const auto args = c.whole ? Args("/GETALL") : TableArgs(c.refresh, "Customer");
     // The run waits for QuickBooks at the table's first request: the lock is taken then.
     const int at = RequestNumber(CountedRequests(company_, args), "CustomerQueryRq", 1);
     ASSERT_GT(at, 0);
@@ -92,6 +98,15 @@ TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
                 std::string::npos)
           << out;
       EXPECT_EQ(err.find(msg::DatabaseHeldGoesOn(name_)), std::string::npos) << err;
+      EXPECT_EQ(Occurrences(err, msg::DatabaseHeldWaiting(name_, bound)), 1) << err;
+      if (c.whole) {
+        EXPECT_NE(out.find("Vendor\tERROR\tThe database '" + name_ +
+                           "' is held by another program (the wait for it was given up); run again when it has "
+                           "finished"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Invoice\tPopulated"), std::string::npos) << "the tables not held load\n" << out;
+      }
     }
   }
 }
