@@ -76,15 +76,24 @@ TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
     db->Execute("DROP TABLE entity");
     db->Execute("CREATE TABLE entity (ListID VARCHAR(200), FullName VARCHAR(200), TableName VARCHAR(200))");
   }
-  // A path longer than the column: the run stops before any table, saying so once.
-  UseCompany(CompanyAt(company_, 256));
+  // A path exactly as wide as the column fits, whole, and nothing is said of it.
+  const std::string fits = CompanyAt(company_, 200);
+  UseCompany(fits);
   ProcResult r = RunProgram(TableArgs(false, "Customer"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(HistoryFile(*Open(), "customer"), fits);
+  EXPECT_EQ(r.err.find("QBWFile"), std::string::npos) << r.err;
+
+  // One character longer: the run stops before any table, saying so once,
+  // and the history keeps what the last run wrote.
+  UseCompany(CompanyAt(company_, 201));
+  r = RunProgram(TableArgs(false, "Customer"));
   EXPECT_NE(r.status, 0) << r.out << r.err;
   const std::string said = r.out + BeforeLastLine(r.err);
   EXPECT_EQ(Occurrences(said, "the column QBWFile of the table history holds 200"), 1u) << said;
   EXPECT_NE(said.find("/CREATEDATABASE"), std::string::npos) << said;
   EXPECT_EQ(said.find("CashFlowClassification"), std::string::npos) << said;
-  EXPECT_EQ(HistoryFile(*Open(), "customer"), "(no row)");
+  EXPECT_EQ(HistoryFile(*Open(), "customer"), fits);
 
   // A full name longer than the index's column: stored cut, and said once.
   UseCompany(company_);
