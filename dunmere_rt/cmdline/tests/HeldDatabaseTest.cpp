@@ -3,12 +3,16 @@
 // built program: the run tells at once that it waits and for how long; when
 // the other program lets go, that the run goes on, and it loads every row;
 // held past the wait's bound (a few seconds by the test's setting), it
-// fails with what to do instead of the storage library's own words.
+// fails with what to do instead of the storage library's own words. And a
+// database another program takes in the middle of a whole populate and holds
+// past the bound: the table it was in fails at the bound, every later one at
+// once, each saying the database is held.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/operations/Messages.h"
@@ -56,6 +60,42 @@ TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsE
       EXPECT_EQ(Count("customer"), 0);
     }
   }
+}
+
+TEST_F(HeldDatabaseTest, ADatabaseTakenMidRunAndHeldPastTheBoundFailsItsTablesWithoutAWaitEach) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  const std::vector<std::string> args{"/GETALL", db_};
+  ASSERT_EQ(RunProgram(args).status, 0);
+  // The run waits for QuickBooks at Customer's first request: the file is taken then.
+  const int at = RequestNumber(CountedRequests(company_, args), "CustomerQueryRq", 1);
+  ASSERT_GT(at, 0);
+  QbSim::Fault pause;
+  pause.atRequest = at;
+  pause.kind = QbSim::Fault::Kind::Delay;
+  pause.delayMs = 1500;
+  QbSim::SetFaultPlan(company_, {pause});
+  const int bound = 3;
+  StartedProgram run =
+      StartProgram(args, "midrun", {std::string(platform::ado::kLockWaitBoundVariable) + "=" + std::to_string(bound)});
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  platform::ado::testing::HeldByAnotherProgram other(db_, "BEGIN EXCLUSIVE");
+  const auto held = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.Says(msg::DatabaseHeldWaiting(db_, bound), 20s)) << ReadWholeFile(run.errPath);
+  const int status = run.Wait();
+  // A bound of its own for each of the fifty tables after it would be minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - held, 40s) << "the later tables waited a bound each";
+  other.Release();
+  QbSim::ClearFaultPlan(company_);
+  const std::string err = ReadWholeFile(run.errPath), out = ReadWholeFile(run.outPath);
+  EXPECT_EQ(status, 1) << err << out;
+  EXPECT_EQ(Occurrences(err, msg::DatabaseHeldWaiting(db_, bound)), 1) << err;
+  EXPECT_EQ(err.find(msg::DatabaseHeldGoesOn(db_)), std::string::npos) << err;
+  for (const char* table : {"Customer", "Vendor"})
+    EXPECT_NE(out.find(std::string(table) + "\tERROR\tThe database file '" + db_ + "' is held by another program"),
+              std::string::npos)
+        << table << "\n" << out;
 }
 
 }  // namespace
