@@ -67,19 +67,12 @@ TEST_F(HeldDatabaseTest, ADatabaseTakenMidRunAndHeldPastTheBoundFailsItsTablesWi
   const std::vector<std::string> args{"/GETALL", db_};
   ASSERT_EQ(RunProgram(args).status, 0);
   // The run waits for QuickBooks at Customer's first request: the file is taken then.
-  const int at = RequestNumber(CountedRequests(company_, args), "CustomerQueryRq", 1);
+  const int at = PlanPauseAt(company_, args, "CustomerQueryRq", 1, 1500);
   ASSERT_GT(at, 0);
-  QbSim::Fault pause;
-  pause.atRequest = at;
-  pause.kind = QbSim::Fault::Kind::Delay;
-  pause.delayMs = 1500;
-  QbSim::SetFaultPlan(company_, {pause});
   const int bound = 3;
   StartedProgram run =
       StartProgram(args, "midrun", {std::string(platform::ado::kLockWaitBoundVariable) + "=" + std::to_string(bound)});
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
+  AwaitRequest(company_, at);
   platform::ado::testing::HeldByAnotherProgram other(db_, "BEGIN EXCLUSIVE");
   const auto held = std::chrono::steady_clock::now();
   ASSERT_TRUE(run.Says(msg::DatabaseHeldWaiting(db_, bound), 20s)) << ReadWholeFile(run.errPath);

@@ -214,9 +214,7 @@ inline std::vector<ReportLine> InterruptAt(const std::string& company, const Pro
   QbSim::SetFaultPlan(company, plan);
   static int runs = 0;
   StartedProgram p = StartProgram(args, "interrupted" + platform::IntToText(++runs));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (int(QbSim::PlannedRequests(company).size()) < at && !p.Ended() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  AwaitRequest(company, at, [&] { return p.Ended(); });
   EXPECT_FALSE(p.Ended()) << "the run ended before it was held";
   p.Signal(m.signal);
   ProcResult r = p.End();

@@ -59,20 +59,13 @@ TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
     SCOPED_TRACE(c.name);
     const auto args = c.whole ? Args("/GETALL") : TableArgs(c.refresh, "Customer");
     // The run waits for QuickBooks at the table's first request: the lock is taken then.
-    const int at = RequestNumber(CountedRequests(company_, args), "CustomerQueryRq", 1);
+    const int at = PlanPauseAt(company_, args, "CustomerQueryRq", 1, 1500);
     ASSERT_GT(at, 0);
-    QbSim::Fault pause;
-    pause.atRequest = at;
-    pause.kind = QbSim::Fault::Kind::Delay;
-    pause.delayMs = 1500;
-    QbSim::SetFaultPlan(company_, {pause});
     const int bound = c.letGo ? 60 : 3;
     StartedProgram run = StartProgram(args, "held" + std::to_string(++n),
                                       {std::string(platform::ado::kLockWaitBoundVariable) + "=" +
                                        std::to_string(bound)});
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(20ms);
+    AwaitRequest(company_, at);
     auto other = std::make_unique<platform::ado::testing::OtherServerSession>(Stored());
     for (const auto& sql : c.hold) other->Run(sql);
     const auto held = std::chrono::steady_clock::now();

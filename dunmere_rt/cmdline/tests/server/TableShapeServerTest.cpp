@@ -51,25 +51,17 @@ class TableShapeServer : public ServerProgramTest {
 // item line table that several transaction types share.
 TEST_F(TableShapeServer, ColumnsReorderedDuringARunTakeTheirOwnValues) {
   const std::vector<std::string> load = Args("/GETALL");
-  auto names = CountedRequests(company_, load);
-  ASSERT_EQ(Differences(), "") << "the first populate";
-  const int at = RequestNumber(names, "VendorQueryRq", 1);
+  const int at = PlanPauseAt(company_, load, "VendorQueryRq", 1, 2000);
   ASSERT_GT(at, 0);
+  ASSERT_EQ(Differences(), "") << "the first populate";
   const std::string city = TypeOf("vendor", "VendorAddress_City");
   const std::string desc = TypeOf("txnitemlinedetail", "Description");
   ASSERT_FALSE(city.empty());
   ASSERT_FALSE(desc.empty());
 
-  QbSim::Fault pause;
-  pause.atRequest = at;
-  pause.kind = QbSim::Fault::Kind::Delay;
-  pause.delayMs = 2000;
-  QbSim::SetFaultPlan(company_, {pause});
   ProcResult r;
   std::thread run([&] { r = RunProgram(load); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (int(QbSim::PlannedRequests(company_).size()) < at && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  AwaitRequest(company_, at);
   Alter("ALTER TABLE vendor MODIFY VendorAddress_City " + city + " NULL AFTER VendorAddress_State");
   Alter("ALTER TABLE txnitemlinedetail MODIFY Description " + desc + " NULL AFTER TxnLineID");
   run.join();
