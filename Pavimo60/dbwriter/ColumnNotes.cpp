@@ -1,8 +1,8 @@
-// Columns of a sync database that are not as the program made them, each told
-// once: one found narrower than a text QuickBooks sent (the writer cuts the
-// text to the column, and logs it), one the writer has values for that the
-// table lacks, and one of the table's that the program does not make (another
-// program added it). The program that runs the writer tells its user which
+// Columns of a sync database that are not as the program made them: one
+// found narrower than a text QuickBooks sent (the writer cuts the text to the
+// column, and logs it), one the writer has values for that the table lacks,
+// and one of the table's that the program does not make (another program
+// added it). The program that runs the writer tells its user which
 // column it was and what to do. A database keeps its columns until it is made
 // again; nothing is altered behind its owner's back. Each column is told
 // once; a table's columns of one kind are told in one note.

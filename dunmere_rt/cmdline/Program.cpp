@@ -66,7 +66,7 @@ bool FileExists(const std::string& path) {
 
 std::string NowText() { return platform::Variant(platform::Clock::NowDate()).ToString(); }
 
-// The window's words for a run without a database, and on the command line
+// A command that has no database to write: the words it always had, then
 // how to name one.
 const std::string kConfigureDatabase =
     "Please configure your database and then try again. " + std::string(cmdline::text::kNameADatabase);
