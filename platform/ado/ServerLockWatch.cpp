@@ -253,12 +253,18 @@ void ServerLockWatch::Tick() {
   const auto now = std::chrono::steady_clock::now();
   if (now - f.started < kWatchAfter || gaveUp_.load() == f.seq) return;
   if (now >= nextCheck_ || f.seq != askedSeq_) {
+    if (f.seq != askedSeq_) freeLooks_ = 0;
     nextCheck_ = now + kAskEvery;
     askedSeq_ = f.seq;
     waitingFor_ = LockHolder();
+    freeLooks_ = waitingFor_ == Holder::AnotherProgram ? 0 : freeLooks_ + 1;
   }
   if (waitingFor_ != Holder::AnotherProgram) {
-    if (told_) TellEnded(true);  // the lock came free; the statement is at its own work
+    // The lock came free and the statement is at its own work, once a second
+    // look agrees: a server ending the wait at its bound shows the statement
+    // no longer waiting a moment before its failure reaches the driver, and
+    // the run would be told it goes on just before it is told it failed.
+    if (told_ && freeLooks_ >= 2) TellEnded(true);
     // The program's own lock is waited out untold, though a cancelled call stops waiting.
     if (waitingFor_ == Holder::Program && CallCancelled()) GiveUp(f.seq);
     return;

@@ -102,6 +102,7 @@ class ServerLockWatch {
   bool told_ = false, receiverFailed_ = false;
   Holder waitingFor_ = Holder::None;
   std::uint64_t toldSeq_ = 0, askedSeq_ = 0;
+  int freeLooks_ = 0;  // the looks in a row, at the statement in flight, that found it waiting for no other program
   std::chrono::steady_clock::time_point nextCheck_{};
 
   // The watch's thread for the caller's own statements.
