@@ -150,10 +150,17 @@ const NameColumns::Table* Named(WriterState& st, const std::string& table) {
 }
 
 // A name as a column holds it: cut to its size, and cleaned where the
-// writer cleans it.
-std::string AsStored(std::string text, const NameColumns::Column& c, bool cleaned) {
+// writer cleans it. `cutFrom`, when given, takes the name's length in
+// characters when it was cut.
+std::string AsStored(std::string text, const NameColumns::Column& c, bool cleaned, std::size_t* cutFrom = nullptr) {
   if (cleaned) text = CleanText(std::move(text));
-  if (c.size > 0) text = platform::Utf8Left(text, std::size_t(c.size));
+  if (c.size > 0 && text.size() > std::size_t(c.size)) {
+    const std::size_t length = platform::Utf8Length(text);
+    if (length > std::size_t(c.size)) {
+      if (cutFrom) *cutFrom = std::max(*cutFrom, length);
+      text = platform::Utf8Left(text, std::size_t(c.size));
+    }
+  }
   return text;
 }
 
@@ -187,25 +194,31 @@ std::vector<std::string> HierarchyTables(WriterState& st, const std::string& tab
   return out;
 }
 
-// Sets `column` of the rows whose `key` is one of the renamed IDs to their
-// new names, in statements of up to kChunk names; the number of rows changed.
-long SetByKey(WriterState& st, const std::string& table, const std::string& column, const std::string& key,
-              const std::vector<std::pair<std::string, std::string>>& names) {
+// Sets `column` of the rows whose `key` is one of the renamed records (ID,
+// new name) to its name as the column holds it, in statements of up to
+// kChunk names; the number of rows changed. A name cut to the column is told
+// as a cut text the writer stores is, where a statement holding one changed
+// a row.
+long SetByKey(WriterState& st, const std::string& table, const NameColumns::Column& column, const std::string& key,
+              const std::vector<Renamed>& names) {
   long changed = 0;
   for (std::size_t from = 0; from < names.size(); from += kChunk) {
     std::size_t to = std::min(names.size(), from + kChunk);
-    std::string sql = "UPDATE " + QuoteTable(st, table) + " SET " + column + " = CASE " + key;
+    std::string sql = "UPDATE " + QuoteTable(st, table) + " SET " + column.name + " = CASE " + key;
     std::vector<Variant> params;
     std::string in;
+    std::size_t cutFrom = 0;
     for (std::size_t i = from; i < to; ++i) {
       sql += " WHEN ? THEN ?";
-      params.emplace_back(names[i].first);
-      params.emplace_back(names[i].second);
+      params.emplace_back(names[i].listId);
+      params.emplace_back(AsStored(names[i].name, column, false, &cutFrom));
       in += i > from ? ",?" : "?";
     }
     sql += " END WHERE " + key + " IN (" + in + ")";
-    for (std::size_t i = from; i < to; ++i) params.emplace_back(names[i].first);
-    changed += Exec(st, sql, params);
+    for (std::size_t i = from; i < to; ++i) params.emplace_back(names[i].listId);
+    const long n = Exec(st, sql, params);
+    if (n > 0 && cutFrom > 0) TellCutText(st, table, column.name, std::size_t(column.size), cutFrom);
+    changed += n;
   }
   return changed;
 }
@@ -339,7 +352,9 @@ std::vector<Child> ChildrenOf(WriterState& st, const std::string& table, const N
 void RenameChild(WriterState& st, const std::string& table, const NameColumns::Table& t, const Child& c,
                  const Renamed& child) {
   std::string sql = "UPDATE " + QuoteTable(st, table) + " SET " + t.own.name + " = ?";
-  std::vector<Variant> params{Variant(AsStored(child.name, t.own, t.cleaned))};
+  std::size_t cutFrom = 0;
+  std::vector<Variant> params{Variant(AsStored(child.name, t.own, t.cleaned, &cutFrom))};
+  if (cutFrom > 0) TellCutText(st, table, t.own.name, std::size_t(t.own.size), cutFrom);
   if (t.sublevel && child.sublevel >= 0) {
     sql += ", Sublevel = ?";
     params.emplace_back(std::int32_t(child.sublevel));
@@ -378,16 +393,8 @@ long CarryToReferences(WriterState& st, const std::vector<Renamed>& all) {
   long changed = 0;
   for (const auto& [table, columns] : AllColumns(st)) {
     const auto& t = *columns;
-    for (const auto& ref : t.references) {
-      std::vector<std::pair<std::string, std::string>> names;
-      for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, ref.name, false));
-      changed += SetByKey(st, table, ref.name.name, ref.id.name, names);
-    }
-    if (IsIndexTable(table) && t.listId && !t.own.name.empty()) {
-      std::vector<std::pair<std::string, std::string>> names;
-      for (const auto& r : all) names.emplace_back(r.listId, AsStored(r.name, t.own, false));
-      changed += SetByKey(st, table, t.own.name, "ListID", names);
-    }
+    for (const auto& ref : t.references) changed += SetByKey(st, table, ref.name, ref.id.name, all);
+    if (IsIndexTable(table) && t.listId && !t.own.name.empty()) changed += SetByKey(st, table, t.own, "ListID", all);
   }
   return changed;
 }

@@ -428,6 +428,18 @@ bool IsPlainAscii(std::string_view text) {
   return true;
 }
 
+}  // namespace
+
+void TellCutText(WriterState& st, std::string_view table, std::string_view column, std::size_t holds,
+                 std::size_t length) {
+  if (!FirstTelling(st, Telling::Cut, std::string(table) + "." + std::string(column))) return;
+  LogErrorLine(0, NarrowColumnNote(table, column, holds, length), "GenMakeDBRecs", table, column, "",
+               st.call ? std::string_view(st.call->curRecordId) : std::string_view());
+  NoteNarrowColumn(table, column, holds, length);
+}
+
+namespace {
+
 void StoreValue(WriterState& st, RowInserter& row, int column, const Variant& value, std::string_view table) {
   try {
     row.SetValue(column, value);
@@ -451,12 +463,7 @@ void StoreText(WriterState& st, RowInserter& row, int column, std::string_view t
     const std::size_t length = platform::Utf8Length(text);
     owned = platform::Utf8Left(text, std::size_t(c.definedSize));
     text = owned;
-    std::string key = std::string(table) + "." + c.name;
-    if (FirstTelling(st, Telling::Cut, key)) {
-      LogErrorLine(0, NarrowColumnNote(table, c.name, std::size_t(c.definedSize), length), "GenMakeDBRecs", table,
-                   c.name, "", Call(st).curRecordId);
-      NoteNarrowColumn(table, c.name, std::size_t(c.definedSize), length);
-    }
+    TellCutText(st, table, c.name, std::size_t(c.definedSize), length);
   }
   if (clean && !IsPlainAscii(text)) {
     owned = CleanText(std::string(text));

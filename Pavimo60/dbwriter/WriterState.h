@@ -309,6 +309,11 @@ enum class Telling { Cut, Missing };
 // True the first time the call (or its table load) tells it: the caller then
 // writes its line.
 bool FirstTelling(WriterState& st, Telling kind, std::string key);
+// A text of `length` characters cut to a column that holds `holds`: the log
+// and the program's user are told once a call (or table load) for each
+// column, with how to widen it.
+void TellCutText(WriterState& st, std::string_view table, std::string_view column, std::size_t holds,
+                 std::size_t length);
 // Whether info lines are written (so a caller builds one only then).
 bool LogsDetail();
 // Reports record i of n to the call's progress receiver; true when it

@@ -833,6 +833,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
       throw ComponentError(e.Number, e.Source,
                            e.Description + "\r\n(Please reconnect to your database server and try again.)");
     }
+    // A full disk is no fault of the element being written.
+    if (ado::IsDiskFull(e.Description)) throw;
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   } catch (const std::exception& e) {
     // Not the connection's error (a receiver's, a hook's, memory running

@@ -1,5 +1,8 @@
 #pragma once
 // The error numbers of the database access layer that callers branch on.
+#include <string>
+#include <string_view>
+
 #include "platform/runtime/ComponentError.h"
 
 namespace platform::ado::err {
@@ -25,3 +28,14 @@ constexpr ErrNum kObjectClosed = 3704;                       // operation on a c
 constexpr ErrNum kObjectOpen = 3705;                         // operation on an open object
 
 }  // namespace platform::ado::err
+
+namespace platform::ado {
+
+// What a write that found the database's disk full is told as, on every
+// kind: what lies on that disk, the database's own words, and what to do.
+std::string DiskFullText(std::string_view holding, std::string_view databaseText);
+// Whether an error's text is one DiskFullText made: it stands as it is,
+// whatever the write was of.
+bool IsDiskFull(std::string_view description);
+
+}  // namespace platform::ado

@@ -9,6 +9,17 @@
 namespace platform::ado {
 
 namespace {
+constexpr std::string_view kDiskFull = "The disk holding ";
+}  // namespace
+
+std::string DiskFullText(std::string_view holding, std::string_view databaseText) {
+  return std::string(kDiskFull) + std::string(holding) + " is full (" + std::string(databaseText) +
+         "): free space on it and run again";
+}
+
+bool IsDiskFull(std::string_view description) { return description.starts_with(kDiskFull); }
+
+namespace {
 
 constexpr const char* kSource = "ADODB.Connection";
 

@@ -89,6 +89,9 @@ OdbcFailure FailureOf(const std::vector<Diag>& diags, DatabaseKind kind, bool co
                  ? ReplaceAll(text, "Lost connection to server during query",
                               "Lost connection to MySQL server during query")
                  : text + " (Lost connection to MySQL server during query)";
+    // The server's words for a full disk, and for a table it has no room
+    // left for (an InnoDB table on a full disk, or one at its size limit).
+    if (In(d.native, {1021, 1114})) text = DiskFullText("the database server's data", text);
   }
   const bool rollback =
       !connecting && (st.compare(0, 2, "40") == 0 || (kind == DatabaseKind::MySQL && In(d.native, {1205, 1206, 1213})));

@@ -68,6 +68,13 @@ std::string HeldText(const std::string& path, std::string_view sqliteText) {
          "); run again when it has finished";
 }
 
+// Whether the file system of `path` has no room left for this user.
+bool DiskFull(const std::string& path) {
+  struct statvfs vfs {};
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return ::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0;
+}
+
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, std::string_view context = {}) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   msg += SystemReason(db, rc);
@@ -76,6 +83,10 @@ std::string HeldText(const std::string& path, std::string_view sqliteText) {
   const std::string path = file ? file : "";
   if (!path.empty() && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) msg = HeldText(path, msg);
   else if (!path.empty() && primary == SQLITE_READONLY && FileOrFolderReadOnly(path)) msg = ReadOnlyText(path);
+  // SQLite says "database or disk is full", or "disk I/O error" where it
+  // could not make a file it needs beside the database.
+  else if (!path.empty() && (primary == SQLITE_FULL || (primary == SQLITE_IOERR && DiskFull(path))))
+    msg = DiskFullText("the database file '" + path + "'", msg);
   ErrNum n = err::kStatementFailed;
   if (IFind(msg, "no such table") != std::string::npos) n = err::kNoSuchTable;
   else if (IFind(msg, "no such column") != std::string::npos || IFind(msg, "has no column named") != std::string::npos)
@@ -91,14 +102,11 @@ std::string HeldText(const std::string& path, std::string_view sqliteText) {
   Raise(n, kSource, msg);
 }
 
-// " (the disk holding it is full)" when the file system of `path` has no
+// " (the disk holding it is full: ...)" when the file system of `path` has no
 // room left for this user, else nothing: SQLite says "disk I/O error" when
 // it cannot make the files it needs beside a database on a full disk.
 std::string DiskFullNote(const std::string& path) {
-  struct statvfs vfs {};
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0 || vfs.f_bavail > 0) return {};
-  return " (the disk holding it is full)";
+  return DiskFull(path) ? " (the disk holding it is full: free space on it and run again)" : "";
 }
 
 // SQLite's own count of the memory it holds takes a lock around every

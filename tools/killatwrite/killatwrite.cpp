@@ -17,6 +17,9 @@
 //   KILLATWRITE_CUT    with KILLATWRITE_PORT: the program lives on, and that
 //                      write's connection is cut instead (as a server drops
 //                      it), the write failing as a lost connection's does
+//   KILLATWRITE_FULL   with KILLATWRITE_FILE: the program lives on, and that
+//                      write and every later one to the file, its log or its
+//                      journal fail with ENOSPC, as on a disk that is full
 //   KILLATWRITE_COUNT  a file that holds the number of writes made so far and
 //                      the number of the last of them that went to the log or
 //                      journal (a commit's last write, where checkpoints that
@@ -30,6 +33,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -44,6 +48,7 @@ struct Config {
   long at = 0;
   int port = 0;
   bool cut = false;
+  bool full = false;
   int countFd = -1;
 };
 
@@ -56,6 +61,7 @@ const Config& Settings() {
     }
     if (const char* p = std::getenv("KILLATWRITE_PORT")) std::from_chars(p, p + std::strlen(p), c.port);
     c.cut = c.port > 0 && std::getenv("KILLATWRITE_CUT");
+    c.full = c.port == 0 && std::getenv("KILLATWRITE_FULL");
     if (const char* a = std::getenv("KILLATWRITE_AT")) std::from_chars(a, a + std::strlen(a), c.at);
     if (const char* p = std::getenv("KILLATWRITE_COUNT")) c.countFd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return c;
@@ -103,12 +109,14 @@ Target Watched(int fd) {
 }
 
 // Counts the write about to happen; dies first when it is the chosen one.
-void BeforeWrite(int fd) {
+// True when the write is to fail as on a full disk instead.
+bool BeforeWrite(int fd) {
   Target target = Watched(fd);
-  if (target == Target::None) return;
+  if (target == Target::None) return false;
   const Config& c = Settings();
   std::lock_guard<std::mutex> lock(g_mu);
   long n = ++g_writes;
+  if (c.full) return c.at > 0 && n >= c.at;
   if (c.cut && n == c.at) shutdown(fd, SHUT_RDWR);
   else if (!c.cut && c.at > 0 && n >= c.at) raise(SIGKILL);
   if (target == Target::Log) g_lastLogWrite = n;
@@ -125,6 +133,13 @@ void BeforeWrite(int fd) {
     static auto realPwrite = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     if (ftruncate(c.countFd, 0) == 0) realPwrite(c.countFd, line.data(), line.size(), 0);
   }
+  return false;
+}
+
+// The result of a write that found the disk full.
+ssize_t DiskFull() {
+  errno = ENOSPC;
+  return -1;
 }
 
 }  // namespace
@@ -133,25 +148,25 @@ extern "C" {
 
 ssize_t write(int fd, const void* buf, size_t n) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  BeforeWrite(fd);
+  if (BeforeWrite(fd)) return DiskFull();
   return real(fd, buf, n);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  BeforeWrite(fd);
+  if (BeforeWrite(fd)) return DiskFull();
   return real(fd, buf, n, at);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-  BeforeWrite(fd);
+  if (BeforeWrite(fd)) return DiskFull();
   return real(fd, buf, n, at);
 }
 
 ssize_t writev(int fd, const struct iovec* v, int n) {
   static auto real = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
-  BeforeWrite(fd);
+  if (BeforeWrite(fd)) return DiskFull();
   return real(fd, v, n);
 }
 

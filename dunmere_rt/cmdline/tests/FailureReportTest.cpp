@@ -90,7 +90,10 @@ TEST_F(FailureReportTest, AFullDiskIsNamedAndLeavesTheDatabaseSound) {
   fill(64 * 1024);
   ProcResult r = RunProgram({"/GETALL", db});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.out.find("\tERROR\tdatabase or disk is full"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tERROR\tThe disk holding the database file '" + db +
+                       "' is full (database or disk is full): free space on it and run again"),
+            std::string::npos)
+      << r.out;
   fs::remove(disk / "filler");
   EXPECT_EQ(IntegrityOf(db), "ok");
 
@@ -102,7 +105,7 @@ TEST_F(FailureReportTest, AFullDiskIsNamedAndLeavesTheDatabaseSound) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find("Unrecognized database format"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("The database file '" + db + "' cannot be read: disk I/O error"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(the disk holding it is full)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(the disk holding it is full: free space on it and run again)"), std::string::npos) << r.err;
   fs::remove(disk / "filler");
   EXPECT_EQ(IntegrityOf(db), "ok");
 }

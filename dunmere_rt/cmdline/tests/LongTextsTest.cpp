@@ -67,7 +67,8 @@ TEST_F(LongTexts, CompanyFilesAtLongPathsKeepTheirHistoryWhole) {
 }
 
 // A database made before: its history keeps paths of 200 characters and its
-// index of names full names of 200. Nothing of it is altered.
+// index of names full names of 200. Nothing of it is altered; a path or a
+// name that does not fit is told once, by the populate and the refresh.
 TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
   {
     auto db = Open();
@@ -109,6 +110,15 @@ TEST_F(LongTexts, AnOldDatabaseTellsTheColumnThatCannotHoldAText) {
     rs->Open("SELECT COUNT(*) FROM entity", Open());
     EXPECT_GT(rs->Fields().Item(0L).Value().ToLong(), 0) << "the rows are kept, their names cut";
   }
+
+  // A rename a refresh of the customers carries into those full names cuts
+  // them again: said once there too, in the same words.
+  r = RunProgram(TableArgs(false, "Customer"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  SendToCompany(company_, limits.Changes()[0]);
+  r = RunProgram(TableArgs(true, "Customer"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Occurrences(r.err, "Column FullName of table entity holds 200 characters"), 1u) << r.err;
 }
 
 }  // namespace

@@ -302,6 +302,12 @@ TEST(OdbcErrors, DiagnosticsMapToTheLayersNumbersAndTellARolledBackTransaction) 
       {"never a rollback while connecting", {{"40001", 1213, "x"}}, DatabaseKind::MySQL, true, err::kUnspecified,
        false, "x"},
       {"no diagnostics", {}, DatabaseKind::MySQL, false, err::kStatementFailed, false, "without a description"},
+      {"a full disk", {{"HY000", 1021, "Disk full (/var/tmp/x); waiting for someone to free some space..."}},
+       DatabaseKind::MySQL, false, err::kStatementFailed, false,
+       "The disk holding the database server's data is full (Disk full (/var/tmp/x); waiting for someone to free "
+       "some space...): free space on it and run again"},
+      {"a table with no room left", {{"HY000", 1114, "The table 'bill' is full"}}, DatabaseKind::MySQL, false,
+       err::kStatementFailed, false, "is full (The table 'bill' is full): free space on it and run again"},
   };
   for (const auto& c : cases) {
     const auto f = odbc::FailureOf(c.diags, c.kind, c.connecting);
