@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "dunmere_rt/common/UiPort.h"
+#include "dunmere_rt/operations/Messages.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
@@ -42,6 +43,25 @@ Refusal Box(std::string text, int style) { return Refusal{std::move(text), style
 bool IsAppend(std::string_view mode) { return IEquals(Trim(mode), "APPEND"); }
 
 std::string Param(const std::vector<std::string>& p, std::size_t i) { return i < p.size() ? p[i] : std::string(); }
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(platform::shell::NativePath(path), ec);
+}
+
+// Where the line writes a server database, the place an Access file would
+// stand holds a mode (or, for /CREATEDATABASE, the new database's name). A
+// path there is a file the user meant: read as a mode it would load the
+// server database instead, or create one named after the path. A text with
+// a path separator, or one naming a file or folder that is there (the
+// grammar's own APPEND and OVERWRITE aside), is refused with both names.
+bool RefusedAsPath(CommandPlan& plan, std::string_view place, std::string_view server) {
+  const std::string text = StripQuotes(place);
+  if (text.empty() || IEquals(text, "APPEND") || IEquals(text, "OVERWRITE")) return false;
+  if (!HasAny(text, "/\\") && !PathExists(text)) return false;
+  plan.refusal = Box(text::PathWhereServer(text, plan.commandWord, server), mb::kExclamation);
+  return true;
+}
 
 }  // namespace
 
@@ -117,7 +137,7 @@ std::string ReadConnect(std::string& line, CommandPlan& plan, std::istream* inpu
   return {};
 }
 
-void ParseGetAll(CommandPlan& plan) {
+void ParseGetAll(CommandPlan& plan, std::string_view server) {
   std::string params(Trim(plan.parameterText));
   std::vector<std::string> p = params.empty() ? std::vector<std::string>{} : SplitCommas(params);
   if (!p.empty() && IsAccessFile(StripQuotes(p[0]))) plan.isAccess = true;
@@ -140,11 +160,12 @@ void ParseGetAll(CommandPlan& plan) {
     plan.refusal = Box(std::string(text::kTooMany), mb::kExclamation);
     return;
   }
+  if (RefusedAsPath(plan, Param(p, 0), server)) return;
   plan.append = IsAppend(Param(p, 0));
   if (p.size() <= 2) plan.table = StripQuotes(Param(p, 1));
 }
 
-void ParseGetByDate(CommandPlan& plan) {
+void ParseGetByDate(CommandPlan& plan, std::string_view server) {
   std::string params(Trim(plan.parameterText));
   if (params.empty()) {
     plan.refusal = Box(std::string(text::kNotSufficient), mb::kExclamation);
@@ -174,6 +195,7 @@ void ParseGetByDate(CommandPlan& plan) {
       plan.refusal = Box(std::string(text::kTooMany), mb::kExclamation);
       return;
     }
+    if (RefusedAsPath(plan, Param(p, 2), server)) return;
   }
   auto from = ParseCommandDate(Trim(p[0]));
   auto to = ParseCommandDate(Trim(p[1]));
@@ -188,7 +210,7 @@ void ParseGetByDate(CommandPlan& plan) {
   plan.table = StripQuotes(Param(p, tableAt));
 }
 
-void ParseRefreshDatabase(CommandPlan& plan) {
+void ParseRefreshDatabase(CommandPlan& plan, std::string_view server) {
   std::string params(Trim(plan.parameterText));
   std::vector<std::string> p;
   if (params.empty()) {
@@ -209,6 +231,7 @@ void ParseRefreshDatabase(CommandPlan& plan) {
   }
   // A server database keeps the place of the database empty: ",Customer".
   // A single name there is the database place, so nothing names a table.
+  if (RefusedAsPath(plan, p[0], server)) return;
   auto raw = SplitCommas(plan.parameterText);
   if (Trim(plan.parameterText).empty()) return;
   if (raw.size() > 1) plan.table = StripQuotes(raw[1]);
@@ -258,6 +281,26 @@ std::string text::DatabaseFileNotFound(std::string_view parameter) {
   return "The specified database file " + std::string(parameter) +
          " was not found. Check the path, or make a new sync database there first: DunmereRT /CREATEDATABASE " +
          Piece(path, " \t,;");
+}
+std::string text::PathWhereServer(std::string_view path, std::string_view commandWord, std::string_view server) {
+  const bool create = IEquals(commandWord, "/CREATEDATABASE"), refresh = IEquals(commandWord, "/REFRESHDATABASE"),
+             dated = IEquals(commandWord, "/GETBYDATE");
+  const std::string word(commandWord);
+  std::string target;
+  if (server.empty())
+    target = create ? "creates a database on the server of the settings" : "works on the server database of the settings";
+  else
+    target = create ? "creates a database by that name on " + dunmere_rt::msg::ServerOf(server)
+                    : "works on " + dunmere_rt::msg::ServerDatabase(server);
+  const std::string place = create    ? "after the command holds the new server database's name"
+                            : refresh ? "after the command is left empty (,Customer names a table)"
+                            : dated   ? "after the dates holds APPEND or OVERWRITE"
+                                      : "after the command holds APPEND or OVERWRITE";
+  const std::string example = dated ? word + " from,to,path/to/sync.mdb" : word + " path/to/sync.mdb";
+  return std::string(path) + " is a path, but " + word + " here " + target +
+         " (a server is configured, so the place " + place + ", not a path); nothing was " +
+         (create ? "created" : "written") + ". For a sync database file, give its name ending in .mdb or .accdb (DunmereRT " +
+         example + "); for the server database, leave the path out" + (create ? " and give a name without a slash." : ".");
 }
 std::string text::PathWithSemicolon(std::string_view path) {
   return "The database path " + std::string(path) +
@@ -371,7 +414,8 @@ bool CommandPlan::RunsCommand() const {
   return command != Command::None && command != Command::DisablePopulate && command != Command::OpenDatabase;
 }
 
-CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std::istream* standardInput) {
+CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std::istream* standardInput,
+                             std::string_view configuredConnection) {
   CommandPlan plan;
   plan.isAccess = configuredAccess;
   if (CommandOfWord(input) == Command::DisablePopulate) {
@@ -421,10 +465,12 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     plan.parameterText = "," + plan.parameterText;
   }
   plan.command = CommandOfWord(plan.commandWord);
+  // The server a mode or name in the database's place would go to.
+  const std::string_view server = plan.connectionFromCommandLine ? std::string_view(plan.connection) : configuredConnection;
   if (plan.command == Command::GetAll) {
-    ParseGetAll(plan);
+    ParseGetAll(plan, server);
   } else if (plan.command == Command::GetByDate) {
-    ParseGetByDate(plan);
+    ParseGetByDate(plan, server);
   } else if (plan.command == Command::CreateDatabase) {
     std::string param(Trim(plan.parameterText));
     if (param.empty()) {
@@ -439,8 +485,9 @@ CommandPlan ParseCommandLine(std::string_view input, bool configuredAccess, std:
     plan.databaseParameter = param;
     plan.databasePath = StripQuotes(param);
     plan.isAccess = plan.isAccess || IsAccessFile(plan.databasePath);
+    if (!plan.isAccess && RefusedAsPath(plan, param, server)) return plan;
   } else if (plan.command == Command::RefreshDatabase) {
-    ParseRefreshDatabase(plan);
+    ParseRefreshDatabase(plan, server);
   } else if (plan.command == Command::RefreshReport || plan.command == Command::RefreshUserReport) {
     plan.reportName = std::string(Trim(plan.parameterText));
   } else if (plan.command == Command::None || plan.command == Command::DisablePopulate) {

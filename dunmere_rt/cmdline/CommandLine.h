@@ -124,7 +124,10 @@ struct CommandPlan {
 // (the settings' Access option); a valid /CONNECT= makes it a server.
 // /CONNECT=- takes the connection string from the first line of
 // `standardInput` (none given: the line is refused as an invalid string).
-CommandPlan ParseCommandLine(std::string_view line, bool configuredAccess, std::istream* standardInput = nullptr);
+// `configuredConnection` is the settings' server connection, named when a
+// path stands where the line writes a server database.
+CommandPlan ParseCommandLine(std::string_view line, bool configuredAccess, std::istream* standardInput = nullptr,
+                             std::string_view configuredConnection = {});
 std::string DatabaseKindOf(std::string_view connectionString);
 
 // The messages the command line is refused with, as the program writes them.
@@ -151,6 +154,9 @@ std::string DatabaseFileNotFound(std::string_view parameter);
 std::string UnrecognizedCommand(std::string_view commandWord);
 std::string ServerRefreshNeedsComma(std::string_view given);
 std::string PathWithSemicolon(std::string_view path);
+// A path where the line, with a server configured, holds a mode or a server
+// database's name.
+std::string PathWhereServer(std::string_view path, std::string_view commandWord, std::string_view server);
 std::string PathWithQuote(std::string_view path);
 }  // namespace text
 

@@ -180,7 +180,8 @@ int Program::Run(const std::vector<std::string>& args) {
   } catch (const std::exception&) {
   }
 
-  CommandPlan plan = cmdline::ParseCommandLine(line, g.gIsAccess, &std::cin);
+  CommandPlan plan = cmdline::ParseCommandLine(line, g.gIsAccess, &std::cin,
+                                               g.gIsAccess ? std::string() : modRegistry::GetSetting("Connection"));
   if (plan.RunsCommand()) return RunCommandLine(plan);
 
   // The interactive start: what the line chose is kept for the window.

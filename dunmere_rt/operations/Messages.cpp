@@ -99,6 +99,8 @@ std::string ServerDatabase(std::string_view connectionString) {
   return "the database " + (t.database.empty() ? S("(none named)") : t.database) + " on " + OnServer(t);
 }
 
+std::string ServerOf(std::string_view connectionString) { return OnServer(TargetOf(connectionString)); }
+
 ServerFailure ServerFailureOf(std::string_view driverText) {
   // The drivers' own words: MySQL and MariaDB (2002, 2003, 2005 and the
   // socket's 111 or 115), SQL Server's FreeTDS; then 1049 and 4060.

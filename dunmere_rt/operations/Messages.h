@@ -55,6 +55,8 @@ std::string DatabaseNotWritable(std::string_view database, std::string_view desc
 // "the database books on server 127.0.0.1, port 3306": where a server
 // connection string goes, never its password.
 std::string ServerDatabase(std::string_view connectionString);
+// "server 127.0.0.1, port 3306": the server alone.
+std::string ServerOf(std::string_view connectionString);
 // What a server's driver said when the connection failed.
 enum class ServerFailure { NothingAnswers, UnknownDatabase, Login };
 ServerFailure ServerFailureOf(std::string_view driverText);

@@ -10,6 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 
@@ -100,6 +103,59 @@ TEST_F(RunWordsServer, ARunOnTheSettingsDatabaseNamesIt) {
   auto customers = platform::ado::Recordset::Create();
   customers->Open("SELECT COUNT(*) FROM customer", Open());
   EXPECT_GT(customers->Fields().Item(0L).Value().ToLong(), 0);
+}
+
+// With the server in the settings, a path where the line holds a mode or a
+// server database's name is a file the user meant: each command refuses it
+// (2), naming the path and the server it would have written, and writes
+// nothing there; a bare name counts when a file or folder of that name is
+// there, and the grammar's own words still pass.
+TEST_F(RunWordsServer, APathWhereTheServerOfTheSettingsWouldBeWrittenIsRefused) {
+  ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
+  const std::filesystem::path here = platform::testing::TestDir() / "work";
+  std::filesystem::create_directories(here / "books");
+  std::ofstream(here / "books" / "sync.db") << "";
+  std::ofstream(here / "sync.db") << "";
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+  } cases[] = {
+      {{"/GETALL", "books/sync.db"}, "books/sync.db"},
+      {{"/GETALL", "books"}, "books"},
+      {{"/GETALL", "sync.db,Customer"}, "sync.db"},
+      {{"/GETBYDATE", "2020-01-01,2030-12-31,books/sync.db"}, "books/sync.db"},
+      {{"/GETBYDATE", "2020-01-01,2030-12-31,sync.db"}, "sync.db"},
+      {{"/REFRESHDATABASE", "books/sync.db"}, "books/sync.db"},
+      {{"/CREATEDATABASE", "books/mine.db"}, "books/mine.db"},
+      {{"/CREATEDATABASE", "books"}, "books"},
+      {{"/CREATEDATABASE", "sync.db"}, "sync.db"},
+  };
+  RunOptions options;
+  options.folder = here.string();
+  const std::string server = "server " + Value("SERVER") + ", port " + Value("PORT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    ProcResult r = RunProgram(c.args, options);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.path + " is a path, but " + c.args[0] + " here "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(server), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".mdb or .accdb"), std::string::npos) << r.err;
+  }
+  auto count = [&](const std::string& sql) {
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open(sql, Open());
+    return rs->Fields().Item(0L).Value().ToLong();
+  };
+  EXPECT_EQ(count("SELECT COUNT(*) FROM customer"), 0) << "nothing was loaded into the server database";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%mine%' OR "
+                  "SCHEMA_NAME LIKE '%sync.db%' OR SCHEMA_NAME = 'books'"),
+            0)
+      << "no server database is named after a path";
+  EXPECT_FALSE(std::filesystem::exists(here / "books" / "mine.db"));
+  // The grammar's own words where nothing of that name is a file.
+  ProcResult loaded = RunProgram({"/GETALL", "OVERWRITE,Customer"}, options);
+  EXPECT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_GT(count("SELECT COUNT(*) FROM customer"), 0);
 }
 
 }  // namespace dunmere_rt::testing
