@@ -40,14 +40,15 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 std::string UsageText() {
   return R"(CvBrowser: browses the sync databases the task engine and DunmereRT fill.
 
-  CvBrowser                              open the window; File opens the databases of the
-                                         task engine's configuration (and adds one to it)
-  CvBrowser /CONNECT connection string   open that database at once
-  CvBrowser /CONNECT -                   the same, the string read from the first line of
-                                         standard input, so no password stands on a command
-                                         line others can read (DunmereRT's Browse Database
-                                         hands its database over this way)
-  CvBrowser /HELP                        this text
+  CvBrowser             open the window; File opens the databases of the task
+                        engine's configuration (and adds one to it)
+  CvBrowser /CONNECT connection string
+                        open that database at once
+  CvBrowser /CONNECT -  the same, the string read from the first line of
+                        standard input, so no password stands on a command line
+                        others can read (DunmereRT's Browse Database hands its
+                        database over this way)
+  CvBrowser /HELP       this text
 
 Any other command line opens the window with "Invalid command line syntax".
 )";

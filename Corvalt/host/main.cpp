@@ -67,15 +67,19 @@ void Say(const std::string& line) {
 }
 
 constexpr const char* kUsage =
-    "usage: CorvaltHost run [--stop-wait SECONDS]   runs the task engine's schedule until stopped\n"
-    "       CorvaltHost task NAME                  runs the named task at once\n"
+    "usage: CorvaltHost run [--stop-wait SECONDS]\n"
+    "                         runs the task engine's schedule until stopped\n"
+    "       CorvaltHost task NAME\n"
+    "                         runs the named task at once\n"
     "       CorvaltHost --help\n"
-    "The configuration is $XDG_DATA_HOME/Kelvaro/Corvalt/CvConfig.xml ($KELVARO_ROOT/appdata/... when\n"
-    "KELVARO_ROOT is set); one engine runs a configuration at a time. Events go to standard error.\n"
-    "run: SIGTERM or Ctrl-C stops (the running task is waited for up to --stop-wait seconds, 60 by\n"
-    "default), SIGHUP reads the configuration again, SIGUSR1 pauses and SIGUSR2 resumes.\n"
-    "Exit status: 0 after a normal end (task: its Success), 1 after a failure, 2 for a wrong\n"
-    "command line.\n";
+    "The configuration is $XDG_DATA_HOME/Kelvaro/Corvalt/CvConfig.xml\n"
+    "($KELVARO_ROOT/appdata/... when KELVARO_ROOT is set); one engine runs a\n"
+    "configuration at a time. Events go to standard error.\n"
+    "run: SIGTERM or Ctrl-C stops (the running task is waited for up to\n"
+    "--stop-wait seconds, 60 by default), SIGHUP reads the configuration again,\n"
+    "SIGUSR1 pauses and SIGUSR2 resumes.\n"
+    "Exit status: 0 after a normal end (task: its Success), 1 after a failure, 2\n"
+    "for a wrong command line.\n";
 
 int Usage() {
   Say("usage: CorvaltHost run [--stop-wait SECONDS] | CorvaltHost task NAME (CorvaltHost --help tells more)");

@@ -317,7 +317,8 @@ std::string text::ServerRefreshNeedsComma(std::string_view given) {
 std::string text::UnrecognizedCommand(std::string_view commandWord) {
   return "Unrecognized command. The specified command " + std::string(commandWord) +
          " is not recognized by the application.\r\n"
-         "Please refer to the topic 'Command line parameter' in Dunmere Real Time help file for more details.";
+         "Please refer to the topic 'Command line parameter' in Dunmere Real Time help file for more details. "
+         "DunmereRT --help lists the commands.";
 }
 
 std::string StripQuotes(std::string_view text) {

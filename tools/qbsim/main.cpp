@@ -29,11 +29,14 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
-    "  qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--at-limits] [--country US|CA|UK|AU]\n"
-    "                 [--versions 1.0,...,13.0] [--product TEXT] [--online]\n"
-    "                 (the product is \"" QBSIM_FULL_PRODUCT "\" unless given)\n"
-    "                 (--at-limits adds names as long as QuickBooks takes, nested to the longest full names)\n"
+    "  qbsim create FILE [--country US|CA|UK|AU] [--versions 1.0,...,13.0]\n"
+    "                 [--product TEXT] [--online]\n"
+    "  qbsim generate FILE --scale N [--seed S] [--lines N] [--sample] [--at-limits]\n"
+    "                 [--country US|CA|UK|AU] [--versions 1.0,...,13.0]\n"
+    "                 [--product TEXT] [--online]\n"
+    "                 (the product is \"" QBSIM_FULL_PRODUCT "\"\n"
+    "                 unless given; --at-limits adds names as long as QuickBooks\n"
+    "                 takes, nested to the longest full names)\n"
     "  qbsim import FILE FIXTURE.xml\n"
     "  qbsim request FILE [--at yyyy-mm-ddThh:mm:ss] [--fault N:KIND ...]\n"
     "                 (requests on standard input, each ended by a line \".\")\n"
@@ -41,13 +44,14 @@ const char* const kUsage =
     "  qbsim requests FILE             (the requests counted since the plan was set)\n"
     "  qbsim dump FILE [--type RecordName]\n"
     "  qbsim convert FILE LISTID TYPE [--at yyyy-mm-ddThh:mm:ss]\n"
-    "                 (changes a record's type as QuickBooks' edit windows do: ItemService to\n"
-    "                 ItemNonInventory or ItemOtherCharge and back, ItemNonInventory to ItemInventory,\n"
-    "                 StandardTerms to DateDrivenTerms and back, OtherName to Customer, Vendor or\n"
+    "                 (changes a record's type as QuickBooks' edit windows do:\n"
+    "                 ItemService to ItemNonInventory or ItemOtherCharge and back,\n"
+    "                 ItemNonInventory to ItemInventory, StandardTerms to\n"
+    "                 DateDrivenTerms and back, OtherName to Customer, Vendor or\n"
     "                 Employee)\n"
-    "A fault N:KIND happens at the Nth request: KIND is transport, malformed, truncated,\n"
-    "status=CODE, delay=MS, foreign (a record of no type beside the answer's first) or\n"
-    "duplicate (the answer's first record again at its end).\n";
+    "A fault N:KIND happens at the Nth request: KIND is transport, malformed,\n"
+    "truncated, status=CODE, delay=MS, foreign (a record of no type beside the\n"
+    "answer's first) or duplicate (the answer's first record again at its end).\n";
 
 struct Usage {
   std::string message;

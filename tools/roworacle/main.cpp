@@ -17,12 +17,15 @@
 namespace {
 
 const char* const kUsage =
-    "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present] [--values] [--names]\n"
-    "Compares the rows of a sync database (a file path, or a connection string) with what the company\n"
-    "file says it must hold: one line per differing table; --values also one per differing value,\n"
-    "--names one per table and column whose list-record names are not the company file's. --skip\n"
-    "leaves tables out, --empty expects them empty, --present compares only the tables the database\n"
-    "holds. Exit status 0 when nothing differs, 1 when something does, 2 on bad use.\n";
+    "usage: roworacle COMPANY DATABASE [--skip t1,t2] [--empty t1,t2] [--present]\n"
+    "                 [--values] [--names]\n"
+    "Compares the rows of a sync database (a file path, or a connection string)\n"
+    "with what the company file says it must hold: one line per differing table;\n"
+    "--values also one per differing value, --names one per table and column whose\n"
+    "list-record names are not the company file's. --skip leaves tables out,\n"
+    "--empty expects them empty, --present compares only the tables the database\n"
+    "holds. Exit status 0 when nothing differs, 1 when something does, 2 on bad\n"
+    "use.\n";
 
 }  // namespace
 

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
       const bool help = a == "--help" || a == "-h";
       (help ? std::cout : std::cerr)
           << "usage: soak [--long] [--scale N] [--cycles N] [--changes N] [--seed S]\n"
-             "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR] [--keep-going]\n"
-             "            [--faults N] [--drops N] [--country CA|UK|AU] [--versions 1.0,...,3.0] [--skip table,...]\n";
+             "            [--server CONNECTION | --mariadb] [--program PATH] [--work DIR]\n"
+             "            [--keep-going] [--faults N] [--drops N] [--country CA|UK|AU]\n"
+             "            [--versions 1.0,...,3.0] [--skip table,...]\n";
       return help ? 0 : 2;
     }
   }

@@ -18,6 +18,7 @@
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/SingleInstance.h"
 
@@ -166,7 +167,7 @@ TEST_F(ProgramTest, OnlyABarePathOrNothingAsksForTheWindowAndWithoutADisplayThat
   }
   ProcResult r = RunProgram({"/HELP"});
   EXPECT_NE(r.out.find("\"Unrecognized command\" and status 2"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("the\n                                         string ends in \";\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the\n                     string ends in \";\""), std::string::npos) << r.out;
 }
 
 // The usage text stands once, in the help page: /HELP prints the page's
@@ -206,6 +207,10 @@ TEST_F(ProgramTest, EveryProgramPrintsItsUsageForHelp) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       EXPECT_NE(r.out.find(program), std::string::npos) << r.out;  // its usage names it
+      // A terminal of 80 columns shows each line whole.
+      std::istringstream lines(r.out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(platform::Utf8Length(line), 80u) << line;
       if (std::string(program) == "DunmereRT") {
         EXPECT_EQ(r.out, help);
       }
