@@ -9,7 +9,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/LockWait.h"
 #include "platform/runtime/ComponentError.h"
-#include "platform/runtime/ProgramWait.h"
+#include "platform/runtime/Clock.h"
 
 namespace dunmere_rt::dbaccess {
 
@@ -63,8 +63,10 @@ void CheckWritable(const std::shared_ptr<ado::Connection>& connection,
       }
     }
   } restore{*connection};
-  // Counted in tries, not read off the clock: a program a test runs passes
-  // its waits at once, and its clock then stands still.
+  // A wait for another program's lock, not one of the program's own: it
+  // stays real under the test setting that passes those (a test that wants it
+  // short sets the bound itself). Counted in tries, so that a fixed clock,
+  // which moves by each try's sleep, bounds it as the real one does.
   const long tries = std::max(1L, long(bound) * 1000 / long(kRetry.count()));
   for (long attempt = 0;; ++attempt) {
     try {
@@ -73,7 +75,7 @@ void CheckWritable(const std::shared_ptr<ado::Connection>& connection,
       if (e.Number != ado::err::kTimeout || attempt >= tries) throw;
       if (onWait && onWait(bound, attempt == 0)) throw;
     }
-    platform::ProgramWait(kRetry);
+    platform::Clock::Sleep(kRetry);
   }
 }
 

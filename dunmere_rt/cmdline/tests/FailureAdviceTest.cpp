@@ -6,6 +6,7 @@
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/LockWait.h"
 
 namespace dunmere_rt::testing {
 namespace {
@@ -62,13 +63,13 @@ TEST_F(FailureAdviceTest, ADatabaseAnotherProgramHoldsIsToldAtOnceAndAtTheEnd) {
   other->BeginTrans();
   other->Execute("DELETE FROM history WHERE 1 = 0");
   const std::string waiting =
-      "The database " + db_ + ": waiting for another program that holds the database (for up to 60 s).";
+      "The database " + db_ + ": waiting for another program that holds the database (for up to 2 s).";
   const std::string held =
       "The database " + db_ + " is held by another program; run again when it has finished. Nothing was loaded.";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"/GETALL", db_ + ",OVERWRITE,Customer"},
                                                {"/REFRESHDATABASE", db_ + ",Customer"}}) {
     SCOPED_TRACE(args[0]);
-    ProcResult r = RunProgram(args);
+    ProcResult r = RunProgram(args, {std::string(platform::ado::kLockWaitBoundVariable) + "=2"});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_NE(r.err.find(waiting), std::string::npos) << r.err;
     EXPECT_LT(r.err.find(waiting), r.err.find(held)) << r.err;

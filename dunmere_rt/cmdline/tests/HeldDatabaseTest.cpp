@@ -27,16 +27,30 @@ using namespace std::chrono_literals;
 
 class HeldDatabaseTest : public ProgramRunTest {};
 
+// Each way another program holds the file (a write transaction, or the file
+// whole), on a new database and a loaded one. The tests' setting that passes
+// the program's own short waits is set here as in every test: a wait for
+// another program's lock is not one of them, and lasts its bound.
 TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsEnd) {
   struct Case {
     const char* name;
-    bool letGo;  // the other program lets go once the wait is told; else it holds on past the bound
-  } cases[] = {{"let go", true}, {"held past the bound", false}};
+    const char* lock;
+    bool loaded;  // the database was loaded before the other program took it
+    bool letGo;   // the other program lets go once the wait is told; else it holds on past the bound
+  } cases[] = {
+      {"new, exclusive, let go", "BEGIN EXCLUSIVE", false, true},
+      {"new, exclusive, held past the bound", "BEGIN EXCLUSIVE", false, false},
+      {"new, immediate, held past the bound", "BEGIN IMMEDIATE", false, false},
+      {"loaded, immediate, held past the bound", "BEGIN IMMEDIATE", true, false},
+      {"loaded, exclusive, held past the bound", "BEGIN EXCLUSIVE", true, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(db_);
     ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
-    platform::ado::testing::HeldByAnotherProgram other(db_, "BEGIN EXCLUSIVE");
+    if (c.loaded) ASSERT_EQ(RunProgram({"/GETALL", db_}).status, 0);
+    const long before = Count("customer");
+    platform::ado::testing::HeldByAnotherProgram other(db_, c.lock);
     const int bound = c.letGo ? 60 : 3;
     const auto started = std::chrono::steady_clock::now();
     StartedProgram run = StartProgram({"/GETALL", db_}, c.letGo ? "letgo" : "held",
@@ -46,6 +60,7 @@ TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsE
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "told at once";
     if (c.letGo) other.Release();
     const int status = run.Wait();
+    const auto waited = std::chrono::steady_clock::now() - started;
     const std::string err = ReadWholeFile(run.errPath), out = ReadWholeFile(run.outPath);
     EXPECT_EQ(err.find("database is locked"), std::string::npos) << err;
     if (c.letGo) {
@@ -54,10 +69,11 @@ TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsE
       EXPECT_EQ(Lines(CompanyDifferences(company_, db_)), "");
     } else {
       EXPECT_EQ(status, 1) << err << out;
+      EXPECT_GE(waited, std::chrono::seconds(bound) - 200ms) << "given up before its bound";
       EXPECT_NE(err.find(msg::DatabaseHeld(db_)), std::string::npos) << err;
       EXPECT_EQ(err.find(msg::DatabaseHeldGoesOn(db_)), std::string::npos) << err;
       other.Release();
-      EXPECT_EQ(Count("customer"), 0);
+      EXPECT_EQ(Count("customer"), before);
     }
   }
 }
