@@ -115,7 +115,6 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   const std::string& ConnectionString() const { return connectionString_; }
   // Raises 3705 while the connection is open.
   void SetConnectionString(std::string text);
-  int CommandTimeout() const { return commandTimeout_; }
   void SetCommandTimeout(int seconds);
 
   // Opens with the given string, or the one set before when empty. A missing
@@ -164,7 +163,6 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   bool InTransaction() const { return transDepth_ > 0; }
   // Tells the outermost transactions begun on this connection apart: a new
   // number each time one begins (0 before the first).
-  std::uint64_t TransactionSerial() const { return transSerial_; }
   // A fact the open transaction makes true, named by the caller: it counts
   // for the process (Commits.h) once the transaction has committed, never
   // when it rolls back; outside a transaction it counts at once.
@@ -185,7 +183,6 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   std::string provider_;
   std::unique_ptr<Backend> backend_;
   int transDepth_ = 0;
-  std::uint64_t transSerial_ = 0;
   std::vector<std::string> commitFacts_;  // noted in the open transaction
   std::uintptr_t thread_ = 0;
 };
@@ -262,11 +259,9 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   long RecordCount() const;
   void MoveFirst();
   void MoveNext();
-  void MovePrevious();
   void MoveLast();
   ado::Fields& Fields();
   Field& operator[](std::string_view name) { return Fields().Item(name); }
-  EditModeEnum EditMode() const { return editMode_; }
 
   // A new row; a row being added or edited is stored first (Update).
   void AddNew();
@@ -278,7 +273,6 @@ class Recordset : public Object, public std::enable_shared_from_this<Recordset> 
   // Deletes the current row from its table.
   void Delete();
   // Runs the query again.
-  void Requery();
   // Queued rows are sent first (UpdateBatch); a pending edit is dropped.
   void Close();
   // Runs before queued rows are sent, whoever sends them: UpdateBatch, Close,

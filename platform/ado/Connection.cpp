@@ -231,7 +231,6 @@ void Connection::BeginTrans() {
   auto& b = backend();
   if (transDepth_ == 0) {
     b.Begin();
-    ++transSerial_;
   }
   ++transDepth_;
 }

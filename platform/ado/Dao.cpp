@@ -125,16 +125,15 @@ void TableDef::CreateIndexNow(const Index& idx) {
     if (!cols.empty()) cols += ", ";
     cols += Quote(const_cast<Index&>(idx).Fields().Item(i).Name());
   }
-  bool unique = idx.Unique() || idx.Primary();
-  // A row whose index fields are Null has no entry (a partial index): it
-  // costs nothing to write.
+  // No index of a sync database is primary or unique. A row whose index
+  // fields are Null has no entry (a partial index): it costs nothing to write.
   std::string where;
   if (idx.IgnoreNulls())
     for (long i = 0; i < const_cast<Index&>(idx).Fields().Count(); ++i)
       where += (where.empty() ? " WHERE " : " AND ") + Quote(const_cast<Index&>(idx).Fields().Item(i).Name()) +
                " IS NOT NULL";
   try {
-    conn->Execute(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+    conn->Execute("CREATE INDEX " +
                   Quote(FileIndexName(name_, idx.Name())) + " ON " + Quote(name_) + " (" + cols + ")" + where);
   } catch (const ComponentError& e) {
     if (IFind(e.Description, "already exists") != std::string::npos)

@@ -39,8 +39,6 @@ class Field {
   // Text fields here always take "" (kept for the callers that set it).
   bool AllowZeroLength() const { return allowZeroLength_; }
   void SetAllowZeroLength(bool v) { allowZeroLength_ = v; }
-  bool Required() const { return required_; }
-  void SetRequired(bool v) { required_ = v; }
   // The column type as the file declares it ("VARCHAR(50)", "CURRENCY").
   std::string DeclaredType() const;
 
@@ -49,17 +47,12 @@ class Field {
   DataTypeEnum type_;
   long size_;
   bool allowZeroLength_ = false;
-  bool required_ = false;
 };
 
 class Index {
  public:
   explicit Index(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
-  bool Primary() const { return primary_; }
-  void SetPrimary(bool v) { primary_ = v; }
-  bool Unique() const { return unique_; }
-  void SetUnique(bool v) { unique_ = v; }
   bool IgnoreNulls() const { return ignoreNulls_; }
   void SetIgnoreNulls(bool v) { ignoreNulls_ = v; }
   std::shared_ptr<Field> CreateField(std::string name) { return std::make_shared<Field>(std::move(name), dbText, 0); }
@@ -76,7 +69,7 @@ class Index {
 
  private:
   std::string name_;
-  bool primary_ = false, unique_ = false, ignoreNulls_ = false;
+  bool ignoreNulls_ = false;
   FieldList fields_;
 };
 

@@ -244,16 +244,6 @@ void Recordset::MoveNext() {
   ++pos_;
 }
 
-void Recordset::MovePrevious() {
-  CheckOpen();
-  if (cursor_ == adOpenForwardOnly)
-    Raise(err::kStatementFailed, kSource, "Rowset does not support fetching backward.");
-  Update();
-  onAdded_ = false;
-  if (Bof()) NoCurrentRecord();
-  --pos_;
-}
-
 ado::Fields& Recordset::Fields() {
   CheckOpen();
   return fields_;
@@ -454,16 +444,6 @@ void Recordset::UpdateBatch() {
   CheckOpen();
   Update();
   if (conn_) FlushQueue();
-}
-
-void Recordset::Requery() {
-  CheckOpen();
-  Update();
-  if (conn_) {
-    FlushQueue();
-    Load(params_);
-  }
-  pos_ = 0;
 }
 
 void Recordset::Close() {

@@ -246,12 +246,6 @@ void RowInserter::Post() {
   FlushQueue(false);
 }
 
-void RowInserter::Discard() {
-  CancelRow();
-  queue_.clear();
-  queuedRows_ = 0;
-}
-
 void RowInserter::KeepStorage(std::vector<Queued>& sent) {
   // The arrays of rows sent serve the next rows queued: a table's rows then
   // cost no growing of arrays, block after block. (A backend that took the

@@ -102,8 +102,6 @@ class RowInserter {
   // at the latest at the commit, which then keeps nothing. Outside a
   // transaction the same as Send.
   void Post();
-  // Drops the row begun and every queued row.
-  void Discard();
 
  private:
   struct Slot {

@@ -48,7 +48,9 @@ TEST_F(HeldDatabaseTest, ANewDatabaseHeldBeforeItsFirstLoadIsToldAtOnceAndAtItsE
     SCOPED_TRACE(c.name);
     std::filesystem::remove(db_);
     ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
-    if (c.loaded) ASSERT_EQ(RunProgram({"/GETALL", db_}).status, 0);
+    if (c.loaded) {
+      ASSERT_EQ(RunProgram({"/GETALL", db_}).status, 0);
+    }
     const long before = Count("customer");
     platform::ado::testing::HeldByAnotherProgram other(db_, c.lock);
     const int bound = c.letGo ? 60 : 3;
