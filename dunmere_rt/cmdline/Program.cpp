@@ -113,6 +113,20 @@ bool Program::ExitProgram() {
   return true;
 }
 
+namespace {
+
+// The first command word of the arguments ("/GETALL"), in capitals.
+std::string CommandWordOf(const std::vector<std::string>& args) {
+  for (const auto& a : args) {
+    const std::string word = platform::ToUpper(a.substr(0, a.find_first_of(", ;\"")));
+    const Command c = cmdline::CommandOfWord(word);
+    if (c != Command::None) return word;
+  }
+  return "(none)";
+}
+
+}  // namespace
+
 int Program::Run(const std::vector<std::string>& args) {
   auto& g = G();
   g.gAppTitle = std::string(kProgramTitle);
@@ -149,12 +163,16 @@ int Program::Run(const std::vector<std::string>& args) {
     Err(std::string("Single-instance check skipped: ") + e.what());
   }
   if (!running) {
-    if (g.gCommandLineMode)
-      Ui().MsgBox("To run " + g.gAppTitle + " from Command line close the User Interface session of the application.",
-                  mb::kExclamation);
+    if (g.gCommandLineMode) {
+      const auto other = instance.RunningInstance();
+      Ui().MsgBox(msg::AnotherInstanceRuns(other.what, other.pid), mb::kExclamation);
+    }
     instance.SendToRunning("ACTIVATE");
     return g.gCommandLineMode ? kExitFailed : kExitOk;
   }
+  // What a later start tells its user this one is doing: a command's word
+  // (never the rest of its line, which may hold a connection string).
+  instance.Describe(g.gCommandLineMode ? "the command " + CommandWordOf(args) : std::string(msg::kTheMainWindow));
 
   try {
     if (modGeneralInfo::IsFirstRun()) {

@@ -99,6 +99,17 @@ std::string ServerDatabase(std::string_view connectionString) {
   return "the database " + (t.database.empty() ? S("(none named)") : t.database) + " on " + OnServer(t);
 }
 
+std::string AnotherInstanceRuns(std::string_view what, long pid) {
+  const std::string process = pid > 0 ? "process " + platform::IntToText(std::int64_t(pid)) : S("");
+  if (what == kTheMainWindow)
+    return "To run Dunmere Real Time from Command line close the User Interface session of the application. (The main "
+           "window runs" + (process.empty() ? S("") : " as " + process) +
+           "; close it, or wait for its populate, refresh or schedule to end, and run the command again.)";
+  const std::string running = what.empty() ? process : process.empty() ? S(what) : S(what) + ", " + process;
+  return "Another Dunmere Real Time run is at work for this user" + (running.empty() ? S("") : " (" + running + ")") +
+         "; one runs at a time. Run this command again when it has ended.";
+}
+
 std::string ServerOf(std::string_view connectionString) { return OnServer(TargetOf(connectionString)); }
 
 ServerFailure ServerFailureOf(std::string_view driverText) {

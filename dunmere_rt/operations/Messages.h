@@ -55,6 +55,11 @@ std::string DatabaseNotWritable(std::string_view database, std::string_view desc
 // "the database books on server 127.0.0.1, port 3306": where a server
 // connection string goes, never its password.
 std::string ServerDatabase(std::string_view connectionString);
+// What a command-line start says when another instance of the program runs
+// for the user: a command-line run (one runs at a time), or the main window,
+// whose sentence this is.
+inline constexpr std::string_view kTheMainWindow = "the main window";
+std::string AnotherInstanceRuns(std::string_view what, long pid);
 // "server 127.0.0.1, port 3306": the server alone.
 std::string ServerOf(std::string_view connectionString);
 // What a server's driver said when the connection failed.

@@ -204,6 +204,34 @@ bool SingleInstance::TryAcquire(std::function<void(const std::string&)> onReques
   return true;
 }
 
+void SingleInstance::Describe(std::string_view what) {
+  if (!IsRunningInstance()) return;
+  std::string line = IntToText(std::int64_t(::getpid())) + " ";
+  for (char c : what) line += (c == '\n' || c == '\r') ? ' ' : c;
+  line += '\n';
+  if (::ftruncate(impl_->lockFd, 0) != 0) return;
+  [[maybe_unused]] auto n = ::pwrite(impl_->lockFd, line.data(), line.size(), 0);
+}
+
+SingleInstance::Running SingleInstance::RunningInstance() const {
+  Running r;
+  int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return r;
+  char buf[512];
+  ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  if (n <= 0) return r;
+  std::string_view text(buf, std::size_t(n));
+  text = text.substr(0, text.find('\n'));
+  const auto blank = text.find(' ');
+  if (blank == std::string_view::npos) return r;
+  auto pid = ParseInt(text.substr(0, blank));
+  if (!pid) return r;
+  r.pid = long(*pid);
+  r.what = std::string(text.substr(blank + 1));
+  return r;
+}
+
 bool SingleInstance::SendToRunning(std::string_view request, std::chrono::milliseconds timeout) {
   sockaddr_un addr{};
   socklen_t addrLen = FillAddress(SocketPath(), addr);

@@ -36,6 +36,16 @@ class SingleInstance {
   // Sends a request to the running instance; true when it answered within
   // the timeout.
   bool SendToRunning(std::string_view request, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // The running instance says what it is doing ("the command /GETALL"), for
+  // a later start to tell its user; kept in the lock file, one line.
+  void Describe(std::string_view what);
+  // What the running instance said of itself, with its process id; empty
+  // when it said nothing (or none runs).
+  struct Running {
+    std::string what;
+    long pid = 0;
+  };
+  Running RunningInstance() const;
   // Gives up the lock and stops listening (the destructor does the same).
   void Release();
   bool IsRunningInstance() const;

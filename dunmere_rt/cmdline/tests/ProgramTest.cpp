@@ -4,6 +4,8 @@
 // leaves and its error log.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +13,7 @@
 
 #include "dunmere_rt/cmdline/CommandLine.h"
 #include "dunmere_rt/cmdline/Program.h"
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/common/FileSafety.h"
 #include "dunmere_rt/common/modMistrel.h"
@@ -302,19 +305,43 @@ TEST_F(ProgramTest, TheConnectionStringComesFromStandardInputWhenAsked) {
   EXPECT_NE(r.out.find("/CONNECT=-"), std::string::npos) << r.out;
 }
 
+// A command while the main window runs: handed over, and told in the
+// window's sentence with what to do.
 TEST_F(ProgramTest, ACommandWhileAnInstanceRunsIsHandedOverAndFails) {
   std::vector<std::string> received;
   platform::shell::SingleInstance running("DunmereRT");
   ASSERT_TRUE(running.TryAcquire([&](const std::string& r) { received.push_back(r); }));
+  running.Describe(msg::kTheMainWindow);
   ProcResult r = RunProgram({"/GETALL", db_});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("To run Dunmere Real Time from Command line close the User Interface session of the application."),
+  EXPECT_NE(r.err.find("To run Dunmere Real Time from Command line close the User Interface session of the application."
+                       " (The main window runs as process " + std::to_string(getpid()) + "; close it"),
             std::string::npos)
       << r.err;
   auto queue = platform::ThreadContext::Current().Queue();
   for (int i = 0; i < 100 && received.empty(); ++i)
     queue->WaitAndRun(platform::Clock::Now() + std::chrono::milliseconds(20));
   EXPECT_EQ(received, std::vector<std::string>{"ACTIVATE"});
+}
+
+// A command while another command-line run works: refused (1) naming that
+// run's command and process, not the main window, which is not open.
+TEST_F(ProgramTest, ACommandWhileAnotherCommandRunsNamesThatRun) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  const std::vector<std::string> args{"/GETALL", db_};
+  const int at = PlanPauseAt(company_, args, "CustomerQueryRq", 1, 3000);
+  ASSERT_GT(at, 0);
+  StartedProgram first = StartProgram(args, "first");
+  AwaitRequest(company_, at);
+  ProcResult r = RunProgram({"/REFRESHDATABASE", db_ + ",Customer"});
+  EXPECT_EQ(first.Wait(), 0);
+  QbSim::ClearFaultPlan(company_);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Another Dunmere Real Time run is at work for this user (the command /GETALL, process " +
+                       std::to_string(first.pid) + "); one runs at a time. Run this command again when it has ended."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("User Interface"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, AScheduledRunLogsItsOutcomeByWhatTheTablesGot) {
