@@ -43,6 +43,7 @@
 #include "Pavimo60/session/RegisterClasses.h"
 #include "qbsim/QbSim.h"
 #include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/FileHandles.h"
 #include "platform/runtime/Heap.h"
 #include "platform/runtime/ThreadContext.h"
 
@@ -253,6 +254,9 @@ int RunOne(const std::string& name) {
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
+  // Each task's run opens its databases, company file and logs: the limit
+  // the host was started with is raised as far as the system allows.
+  platform::RaiseFileHandleLimit(1024);
   // Blocked in every thread, taken by the signal thread alone.
   sigset_t set;
   sigemptyset(&set);

@@ -23,6 +23,7 @@
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/runtime/FileHandles.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/AdoErrors.h"
@@ -95,7 +96,10 @@ void Program::ShowMessage(const std::string& text, int style) { Ui().MsgBox(text
 
 void Program::LogFailure(const std::string& text, std::int32_t number, const std::string& source) {
   modMistrel::WriteErrorLog(text, number, source);
-  Err(G().gAppTitle + ": " + platform::ReplaceAll(text, "\r\n", " "));
+  const std::string oneLine = platform::ReplaceAll(text, "\r\n", " ");
+  // The run's last line says why, as for a failure the window would show.
+  ui_->lastFailure = oneLine;
+  Err(G().gAppTitle + ": " + oneLine);
 }
 
 void Program::Refuse(const cmdline::Refusal& r) {
@@ -144,6 +148,9 @@ int Program::Run(const std::vector<std::string>& args) {
   // write by SIGXFSZ, without a word and with the database half written;
   // ignored, the write fails (EFBIG) and the run reports it like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  const platform::FileHandleLimit handles = platform::RaiseFileHandleLimit(kFileHandlesWanted);
+  fileHandles_.soft = handles.soft;
+  fileHandles_.hard = handles.hard;
 
   // Each failing step of the start-up is passed over; the next one runs.
   try {
@@ -340,6 +347,12 @@ bool Program::TablesCheck(const std::string& connectionString, std::int32_t numb
   return !missing;
 }
 
+bool Program::EnoughFileHandles() {
+  if (fileHandles_.soft < 0 || fileHandles_.soft >= kFileHandlesNeeded) return true;
+  Ui().MsgBox(msg::TooFewFileHandles(fileHandles_.soft, fileHandles_.hard, kFileHandlesNeeded), mb::kCritical);
+  return false;
+}
+
 bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
   auto& g = G();
   const bool dated = use == DbUse::GetByDate;
@@ -358,6 +371,7 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
     }
     g.gDatabasePath = plan.databasePath;
     sayFirstLine();
+    if (!EnoughFileHandles()) return false;
     // The run's waits are told from its first open: a file held before the
     // first load (a new database just made) waits there.
     ops_->WatchRunWaits(plan.databasePath);
@@ -376,6 +390,7 @@ bool Program::OpenCommandDatabase(const CommandPlan& plan, DbUse use) {
     return false;
   }
   sayFirstLine();
+  if (!EnoughFileHandles()) return false;
   // The checked connection becomes the program's own.
   std::shared_ptr<platform::ado::Connection> checked;
   ops_->WatchRunWaits(ops_->mDatabaseName);
@@ -423,9 +438,10 @@ void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
   const std::string company =
       ops_->mCompanyPath.empty() ? RunCompanyText(plan) : "the company file " + ops_->mCompanyPath;
   if (!result.started) {
-    // A run that found no company file names none.
-    const bool companyKnown = !ops_->mCompanyPath.empty() || !G().gCompanyPath.empty();
+    // A run that found no company file names none; one that failed before
+    // it asked QuickBooks names the one it would have read.
     const std::string& why = ui_->lastFailure;
+    const bool companyKnown = why.find(msg::NoCompanyFile()) == std::string::npos;
     Err(std::string("Nothing was ") + (refresh ? "refreshed in " : "populated in ") + database +
         (companyKnown ? " from " + company : std::string()) + (why.empty() ? "." : ": " + why));
     return;
@@ -468,7 +484,9 @@ void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
 
 int Program::LoadTables(const CommandPlan& plan) {
   const bool dated = plan.command == Command::GetByDate;
-  if (!OpenCommandDatabase(plan, dated ? DbUse::GetByDate : DbUse::GetAll)) return kExitFailed;
+  // A run that fails before its first table ends with the line that names
+  // what it was to work on and why it did not.
+  if (!OpenCommandDatabase(plan, dated ? DbUse::GetByDate : DbUse::GetAll)) return EndRun(plan, RunResult{});
   // This run's options; nothing of them is saved.
   auto& s = *settings_;
   s.optAppend = plan.append;
@@ -525,7 +543,7 @@ std::vector<std::string> Program::ScheduledTables(bool& listed) {
 }
 
 int Program::RefreshDatabase(const CommandPlan& plan) {
-  if (!OpenCommandDatabase(plan, DbUse::Refresh)) return kExitFailed;
+  if (!OpenCommandDatabase(plan, DbUse::Refresh)) return EndRun(plan, RunResult{});
   std::vector<std::string> tables;
   if (!plan.table.empty()) {
     tables.push_back(plan.table);

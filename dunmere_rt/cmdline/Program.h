@@ -95,6 +95,9 @@ class Program : public ScheduleHost {
  private:
   enum class DbUse { GetAll, GetByDate, Refresh };
   bool OpenCommandDatabase(const cmdline::CommandPlan& plan, DbUse use);
+  // False (and the user told) when the process may hold too few files open
+  // for a run, even after raising its own limit.
+  bool EnoughFileHandles();
   void UseCommandLineConnection(const cmdline::CommandPlan& plan);
   int LoadTables(const cmdline::CommandPlan& plan);
   int RefreshDatabase(const cmdline::CommandPlan& plan);
@@ -139,6 +142,12 @@ class Program : public ScheduleHost {
   bool scheduleDatabaseReady_ = false;
   // While a command loads or refreshes tables.
   std::optional<InterruptionWatch> watch_;
+  // What a run needs of open files at most (its connections, the company
+  // file, the logs, its threads' files), and what the program asks for.
+  static constexpr long kFileHandlesNeeded = 64, kFileHandlesWanted = 1024;
+  struct {
+    long soft = -1, hard = -1;
+  } fileHandles_;
 };
 
 // The memorized-report file the command line reads: the user's own with

@@ -110,6 +110,15 @@ std::string AnotherInstanceRuns(std::string_view what, long pid) {
          "; one runs at a time. Run this command again when it has ended.";
 }
 
+std::string TooFewFileHandles(long soft, long hard, long needed) {
+  const std::string n = platform::IntToText(std::int64_t(soft));
+  return "This process may hold only " + n + " files open at once (ulimit -n " + n +
+         (hard >= 0 && hard != soft ? ", at most " + platform::IntToText(std::int64_t(hard)) : S("")) +
+         "), and a run needs " + platform::IntToText(std::int64_t(needed)) +
+         ". Nothing was read or written: raise the limit (ulimit -n 1024 in the shell, or LimitNOFILE=1024 in a "
+         "service's unit) and run again.";
+}
+
 std::string ServerOf(std::string_view connectionString) { return OnServer(TargetOf(connectionString)); }
 
 ServerFailure ServerFailureOf(std::string_view driverText) {

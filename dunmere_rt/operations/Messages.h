@@ -60,6 +60,9 @@ std::string ServerDatabase(std::string_view connectionString);
 // whose sentence this is.
 inline constexpr std::string_view kTheMainWindow = "the main window";
 std::string AnotherInstanceRuns(std::string_view what, long pid);
+// The process may hold `soft` files open at once (its hard limit `hard`, -1
+// none), fewer than a run's `needed`.
+std::string TooFewFileHandles(long soft, long hard, long needed);
 // "server 127.0.0.1, port 3306": the server alone.
 std::string ServerOf(std::string_view connectionString);
 // What a server's driver said when the connection failed.

@@ -42,6 +42,8 @@ struct RunOptions {
   std::optional<std::string> input;  // the program's standard input; /dev/null when none
   long long fileSizeLimit = -1;      // the program's RLIMIT_FSIZE in bytes; none when negative
   std::string folder{};              // the program's working folder; the test's own when empty
+  // The program's RLIMIT_NOFILE (soft, hard); as the test's own when negative.
+  long long openFilesSoft = -1, openFilesHard = -1;
 };
 
 // The test's own environment with `env`'s "NAME=value" entries added: an
@@ -91,6 +93,13 @@ inline ProcResult RunProcess(const std::string& program, const std::vector<std::
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
     if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(127);
+    if (options.openFilesSoft >= 0) {
+      struct rlimit lim {};
+      ::getrlimit(RLIMIT_NOFILE, &lim);
+      lim.rlim_cur = rlim_t(options.openFilesSoft);
+      if (options.openFilesHard >= 0) lim.rlim_max = rlim_t(options.openFilesHard);
+      if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) ::_exit(127);
+    }
     if (options.fileSizeLimit >= 0) {
       struct rlimit lim {rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(127);

@@ -72,6 +72,33 @@ TEST_F(RunWordsTest, EachFailureEndsWithWhatToDo) {
   EXPECT_EQ(Count("customer"), 0) << "no run wrote a row";
 }
 
+// Too few files the process may hold open: a soft limit the program raises
+// itself, a hard one it cannot, which it tells before it reads or writes
+// anything, instead of blaming the company file or the database it could
+// not open.
+TEST_F(RunWordsTest, TooFewOpenFilesAreToldOrRaised) {
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
+  RunOptions hard;
+  hard.openFilesSoft = hard.openFilesHard = 12;
+  ProcResult r = RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"}, hard);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+  EXPECT_EQ(last.rfind("Nothing was populated in the database file " + db_ +
+                           " from the company file open in QuickBooks: This process may hold only 12 files open at "
+                           "once (ulimit -n 12), and a run needs 64.",
+                       0),
+            0u)
+      << r.err;
+  EXPECT_EQ(r.err.find("not a QuickBooks company file"), std::string::npos) << r.err;
+  EXPECT_EQ(Count("customer"), 0);
+
+  RunOptions soft;
+  soft.openFilesSoft = 12;
+  r = RunProgram({"/GETALL", db_}, soft);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(CompanyDifferences(company_, db_)), "");
+}
+
 // A run that works says what it wrote, where from, at both ends; a table
 // refreshed from another company file than its history names says on its
 // line that it was loaded again in full, and holds that company's records.

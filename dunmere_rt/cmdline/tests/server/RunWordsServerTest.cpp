@@ -74,6 +74,10 @@ TEST_F(RunWordsServer, EachConnectionFailureGetsItsOwnAdvice) {
     EXPECT_EQ(t.lines.front().rfind("Populating the database " + name_ + " on server " + server + ", port ", 0), 0u)
         << t.text;
     EXPECT_NE(t.lines.back().find(c.advice), std::string::npos) << t.text;
+    // The last line names the database and the company file it would have read.
+    EXPECT_EQ(t.lines.back().rfind("Nothing was populated in the database " + name_ + " on server " + server, 0), 0u)
+        << t.text;
+    EXPECT_NE(t.lines.back().find(" from the company file open in QuickBooks: "), std::string::npos) << t.text;
     EXPECT_EQ(t.text.find(Value("PWD")), std::string::npos) << "the password is never shown";
     EXPECT_EQ(t.text.find("not-the-password"), std::string::npos);
   }
