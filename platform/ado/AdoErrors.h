@@ -37,5 +37,8 @@ std::string DiskFullText(std::string_view holding, std::string_view databaseText
 // Whether an error's text is one DiskFullText made: it stands as it is,
 // whatever the write was of.
 bool IsDiskFull(std::string_view description);
+// What follows a server's own words when a run's connection to it was lost
+// (or found lost): the likely causes, and what to do.
+std::string_view LostConnectionAdvice();
 
 }  // namespace platform::ado

@@ -19,6 +19,14 @@ std::string DiskFullText(std::string_view holding, std::string_view databaseText
 
 bool IsDiskFull(std::string_view description) { return description.starts_with(kDiskFull); }
 
+std::string_view LostConnectionAdvice() {
+  return "The connection to the database server was lost during the run: the server may have been stopped or "
+         "restarted, an administrator may have ended the session, a statement may have been larger than the "
+         "server's max_allowed_packet, or the session was idle longer than its wait_timeout. What the table had not "
+         "committed was rolled back. Run again once the server answers; should it happen again, the server's error "
+         "log tells which, and max_allowed_packet or wait_timeout can be raised in its configuration.";
+}
+
 namespace {
 
 constexpr const char* kSource = "ADODB.Connection";

@@ -299,6 +299,15 @@ TEST(OdbcErrors, DiagnosticsMapToTheLayersNumbersAndTellARolledBackTransaction) 
        true, err::kUnspecified, false, "Can't connect to MySQL server on '127.0.0.1'"},
       {"a connection lost", {{"HY000", 2013, "gone"}}, DatabaseKind::MySQL, false, err::kUnspecified, false,
        "gone (Lost connection to MySQL server during query)"},
+      // A lost connection says why it may have been lost and what to do, as
+      // does a later statement that finds it gone; connecting has advice of
+      // its own elsewhere.
+      {"a connection lost, told", {{"HY000", 2013, "gone"}}, DatabaseKind::MySQL, false, err::kUnspecified, false,
+       "query) The connection to the database server was lost during the run: the server may have been stopped"},
+      {"gone away", {{"HY000", 2006, "MySQL server has gone away"}}, DatabaseKind::MySQL, false, err::kUnspecified,
+       false, "gone away The connection to the database server was lost during the run"},
+      {"found lost", {{"08003", 0, "Connection not open"}}, DatabaseKind::MySQL, false, err::kUnspecified, false,
+       "max_allowed_packet, or the session was idle longer than its wait_timeout"},
       {"never a rollback while connecting", {{"40001", 1213, "x"}}, DatabaseKind::MySQL, true, err::kUnspecified,
        false, "x"},
       {"no diagnostics", {}, DatabaseKind::MySQL, false, err::kStatementFailed, false, "without a description"},
