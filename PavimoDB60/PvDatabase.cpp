@@ -89,20 +89,15 @@ bool ServerDatabaseExists(ado::Connection& conn, DatabaseType kind, const std::s
   }
 }
 
-void RemoveDatabaseFile(const fs::path& p) {
+// Only a file is ever replaced: a folder of that name (empty or not) and
+// anything else that is no plain file stay as they are.
+void CheckReplaceable(const fs::path& p) {
   std::error_code ec;
-  // Only a file is ever replaced: a folder of that name (empty or not) and
-  // anything else that is no plain file stay as they are.
   auto kind = fs::status(p, ec).type();
   if (kind != fs::file_type::regular && kind != fs::file_type::not_found)
     Raise(platform::vb::kPermissionDenied, src::kPavimoDB,
           "'" + p.string() + (kind == fs::file_type::directory ? "' is a folder" : "' is not a plain file") +
               ", not a database file, and is not replaced");
-  fs::remove(p, ec);
-  if (ec) Raise(platform::vb::kPermissionDenied, src::kPavimoDB, "The file '" + p.string() + "' cannot be replaced: " + ec.message());
-  // An old journal beside a new file would be read as part of it.
-  fs::remove(p.string() + "-wal", ec);
-  fs::remove(p.string() + "-shm", ec);
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -291,7 +286,7 @@ std::int32_t PvDatabase::CreateDataBase2(const std::string& databaseName, const 
       std::error_code ec;
       if (fs::exists(target, ec)) {
         if (!overwrite) return 1;
-        RemoveDatabaseFile(target);
+        CheckReplaceable(target);
       }
       CreateAccessFromTemplate(databaseName);
       databaseLocation_ = databaseName;
@@ -309,20 +304,29 @@ std::int32_t PvDatabase::CreateDataBase2(const std::string& databaseName, const 
   }
 }
 
+// The template goes straight into place, written beside the file's path and
+// renamed over it: a database being replaced stays whole until the new one
+// is complete (a creation that fails keeps it), and nothing is written into
+// the program's data folder, which may not be writable (a home folder that
+// is read-only or not there) while the database's folder is.
 void PvDatabase::CreateAccessFromTemplate(const std::string& path) {
   int id = TemplateDatabaseId(dbVersion_);
   TemplateDatabaseBytes(id);
-  std::string tmp = platform::shell::JoinPath(GetDataPath(), kTemplateDatabaseFileName);
-  if (SaveResourceToFile(std::int16_t(id), "Custom", tmp) != 0) Raise(err::kFileRead, "", msg::kFileRead);
+  const fs::path target = platform::shell::NativePath(path);
+  if (const std::int32_t failed = SaveResourceToFile(std::int16_t(id), "Custom", target.string()); failed != 0) {
+    std::error_code ec;
+    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const bool there = fs::is_directory(folder, ec);
+    Raise(platform::vb::kPathFileAccessError, src::kPavimoDB,
+          "The database '" + path + "' cannot be written: " +
+              (there ? "its folder " + folder.string() + " does not let this user make a file there"
+                     : "its folder " + folder.string() + " is not there") +
+              " (error " + platform::IntToText(failed) + ")");
+  }
+  // An old journal beside the new file would be read as part of it.
   std::error_code ec;
-  fs::copy_file(platform::shell::NativePath(tmp), platform::shell::NativePath(path),
-                fs::copy_options::overwrite_existing, ec);
-  // The template is written afresh for every creation: none is left in the
-  // data folder after it.
-  std::error_code removed;
-  fs::remove(platform::shell::NativePath(tmp), removed);
-  if (ec)
-    Raise(platform::vb::kPathFileAccessError, src::kPavimoDB, "The database '" + path + "' cannot be written: " + ec.message());
+  fs::remove(target.string() + "-wal", ec);
+  fs::remove(target.string() + "-shm", ec);
 }
 
 void PvDatabase::CreateServerDatabase(const std::string& name, const std::string& connectionString) {
@@ -485,12 +489,37 @@ std::int32_t PvDatabase::CreateDataBase(const std::string& mdbPath, bool overwri
     if (!mdbPath.empty()) accessPath_ = mdbPath;
     fs::path target = platform::shell::NativePath(accessPath_);
     std::error_code ec;
-    if (!accessPath_.empty() && fs::exists(target, ec)) {
-      if (!overwrite) return 1;
-      RemoveDatabaseFile(target);
+    const auto& tmpl = QbxmlTemplate::Get(EditionForDBVersion(dbVersion_));
+    if (accessPath_.empty()) {
+      CreateAccessDatabase(std::string(), tmpl);
+      return 0;
     }
-    CreateAccessDatabase(accessPath_.empty() ? std::string() : target.string(),
-                         QbxmlTemplate::Get(EditionForDBVersion(dbVersion_)));
+    if (fs::exists(target, ec)) {
+      if (!overwrite) return 1;
+      CheckReplaceable(target);
+    }
+    // Built beside the path and renamed over it, as the template's copy is:
+    // a database being replaced stays whole until the new one is complete.
+    const fs::path building = target.parent_path() / ("." + target.filename().string() + ".creating");
+    auto removeBuilding = [&] {
+      std::error_code e;
+      for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(building.string() + end, e);
+    };
+    removeBuilding();
+    try {
+      CreateAccessDatabase(building.string(), tmpl);
+    } catch (...) {
+      removeBuilding();
+      throw;
+    }
+    fs::rename(building, target, ec);
+    if (ec) {
+      removeBuilding();
+      Raise(platform::vb::kPathFileAccessError, src::kPavimoDB,
+            "The database '" + accessPath_ + "' cannot be written: " + ec.message());
+    }
+    fs::remove(target.string() + "-wal", ec);
+    fs::remove(target.string() + "-shm", ec);
     return 0;
   } catch (const ComponentError& e) {
     throw ComponentError(e.Number, src::kPavimoDB, e.Description);

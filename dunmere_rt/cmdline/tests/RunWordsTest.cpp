@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
@@ -190,6 +191,34 @@ TEST_F(RunWordsTest, CreateSaysHowManyTablesTheFileHolds) {
                        platform::IntToText(long(lines)) +
                        " record tables that /GETALL and /REFRESHDATABASE fill, and their line, detail and history "
                        "tables.\n");
+}
+
+// Creation writes nothing into the program's own folder: with a settings
+// folder that cannot be made (here below a plain file, which no user can
+// make a folder in), a database is made in a folder that can be written, and
+// one in a folder that is not there says so. A database replaced by
+// OVERWRITE is whole and new.
+TEST_F(RunWordsTest, CreationNeedsOnlyTheDatabasesFolder) {
+  const auto dir = platform::testing::TestDir();
+  std::ofstream(dir / "plain") << "a file, not a folder\n";
+  const std::vector<std::string> noSettings{"KELVARO_ROOT=" + (dir / "plain" / "root").string()};
+  ProcResult r = RunProgram({"/CREATEDATABASE", db_}, noSettings);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Created " + db_ + " with ", 0), 0u) << r.out << r.err;
+  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"}).status, 0);
+  EXPECT_GT(Count("customer"), 0);
+  r = RunProgram({"/CREATEDATABASE", db_ + ",OVERWRITE"}, noSettings);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count("customer"), 0) << "the new database replaced the old one";
+  EXPECT_FALSE(std::filesystem::exists(db_ + "-wal"));
+
+  const std::string nowhere = (dir / "no-such-folder" / "sync.mdb").string();
+  r = RunProgram({"/CREATEDATABASE", nowhere}, noSettings);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("The folder " + (dir / "no-such-folder").string() + " does not exist, so the database " +
+                       nowhere + " was not created."),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace
