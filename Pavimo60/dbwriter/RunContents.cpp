@@ -12,6 +12,7 @@
 
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/Commits.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
@@ -104,6 +105,55 @@ std::set<std::string> TablesWithRows(ado::Connection& conn, const std::vector<st
   return out;
 }
 
+// The tables (valid names, in lower case) and which of them hold a row; the
+// ones left in neither set are not known either way.
+struct TablesFound {
+  std::vector<std::string> tables;
+  std::set<std::string> full;
+  std::set<std::string> held;  // another program holds them: not read
+};
+
+std::vector<std::string> NamesOf(ado::Connection& conn) {
+  std::vector<std::string> tables;
+  for (const auto& t : conn.TableNames())
+    if (ado::IsValidIdentifier(t)) tables.push_back(platform::ToLower(t));
+  return tables;
+}
+
+// On a server the read waits for no lock: a table another program holds (its
+// LOCK TABLES ... WRITE, an ALTER) would keep a read of every table waiting
+// to the bound and fail it, and with it the table that asked, which may
+// never touch the held one. So it goes over a connection of its own, outside
+// the asking connection's transaction (whose locks on every table it read
+// would last until that table's commit), and a table that cannot be read at
+// once is left unknown: its own statements then wait for it, in its own
+// transaction, and only it fails at the bound.
+TablesFound ReadOnServer(ado::Connection& conn) {
+  auto reader = ado::Connection::Create();
+  reader->Open(conn.ConnectionString());
+  // For this session alone, which ends with the read. MySQL takes no less
+  // than a second.
+  reader->Execute("SET SESSION lock_wait_timeout = 0");
+  TablesFound f;
+  f.tables = NamesOf(*reader);
+  try {
+    f.full = TablesWithRows(*reader, f.tables);
+  } catch (const platform::ComponentError& e) {
+    if (e.Number != ado::err::kTimeout) throw;
+    // Some table is held: each is read alone, and the held ones are left out.
+    f.full.clear();
+    for (const auto& t : f.tables) {
+      try {
+        if (!TablesWithRows(*reader, {t}).empty()) f.full.insert(t);
+      } catch (const platform::ComponentError& held) {
+        if (held.Number != ado::err::kTimeout) throw;
+        f.held.insert(t);
+      }
+    }
+  }
+  return f;
+}
+
 // The run's contents, their start read on `conn` when not yet; called with
 // the mutex held. False when nothing is known.
 bool Known(DatabaseRun::Contents& c, ado::Connection& conn) {
@@ -112,16 +162,19 @@ bool Known(DatabaseRun::Contents& c, ado::Connection& conn) {
   // The kinds whose statements here are known to work; the others send
   // everything as before.
   if (conn.Kind() != ado::DatabaseKind::MySQL && conn.Kind() != ado::DatabaseKind::Access) return false;
-  std::vector<std::string> tables;
+  TablesFound found;
   try {
-    for (const auto& t : conn.TableNames())
-      if (ado::IsValidIdentifier(t)) tables.push_back(platform::ToLower(t));
-    const auto full = TablesWithRows(conn, tables);
-    for (const auto& t : tables)
-      if (!full.count(t)) c.empty.insert(t);
+    if (conn.Kind() == ado::DatabaseKind::MySQL) {
+      found = ReadOnServer(conn);
+    } else {
+      found.tables = NamesOf(conn);
+      found.full = TablesWithRows(conn, found.tables);
+    }
   } catch (const platform::ComponentError&) {
     return false;  // a saving only: unknown, every statement goes
   }
+  for (const auto& t : found.tables)
+    if (!found.full.count(t) && !found.held.count(t)) c.empty.insert(t);
   c.historyOwn = c.empty.count(kHistory) > 0;
   c.customOwn = c.empty.count(kCustomFields) > 0;
   for (const auto& t : c.empty) c.keys[t];

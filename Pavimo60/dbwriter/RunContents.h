@@ -6,6 +6,9 @@
 // delete into it, or a read of what it keeps, finds nothing: the writer
 // sends neither. The history table and the custom-field rows, empty at the
 // start, hold only the history rows and the owners' rows the run wrote.
+// A table another program holds when the run first asks (on a server, its
+// LOCK TABLES or ALTER) is not known either way: the read waits for no lock
+// (see RunContents.cpp), and that table's statements all go.
 //
 // The run's hold makes it and ends it (PavimoDB60::DatabaseLock); the
 // writers of every thread of the run (the main program's and the loader's,

@@ -7,9 +7,13 @@
 // the table fails with the program's words and what to do.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <set>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/InterruptionCases.h"
+#include "dunmere_rt/cmdline/tests/TableRows.h"
 #include "dunmere_rt/cmdline/tests/server/ServerProgramTest.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "platform/ado/LockWait.h"
@@ -101,6 +105,82 @@ TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
         EXPECT_NE(out.find("Invoice\tPopulated"), std::string::npos) << "the tables not held load\n" << out;
       }
     }
+  }
+}
+
+// A lock another program holds on one table from before the run to past its
+// bound, on a database loaded or new, through a populate and a refresh: only
+// the table that writes the held one fails, at the bound, saying the
+// database is held. The run's start waits for nothing: it read whether each
+// table held a row in one statement, which waited on the held table and
+// failed the first table, Account, at the bound (and a refresh then ran none
+// of the others). Every other table ends as the company file has it; in a
+// refresh, those after the failed one are not run.
+TEST_F(HeldDatabaseServer, ALockOnOneTableFailsOnlyTheTableThatWritesIt) {
+  struct Case {
+    const char* name;
+    bool fresh;        // a database just made, never loaded
+    bool refresh;
+    const char* held;  // the table another program holds
+    std::string add;   // a record of its type added to the company file before the run
+    bool meetsIt;      // the run needs the held table
+  } cases[] = {
+      {"a loaded database, populated", false, false, "todo", "", true},
+      {"a loaded database, refreshed with nothing changed", false, true, "todo", "", false},
+      {"a loaded database, refreshed with a new to-do", false, true, "todo",
+       "<ToDoAddRq><ToDoAdd><Notes>Call the bank</Notes></ToDoAdd></ToDoAddRq>", true},
+      {"a new database, populated", true, false, "vehiclemileage", "", true},
+      {"a new database, refreshed", true, true, "vendortype", "", true},
+  };
+  const int bound = 3;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fresh) {
+      ProcResult made = RunProgram({"/CONNECT=" + Stored(), "/CREATEDATABASE", name_ + ",OVERWRITE"});
+      ASSERT_EQ(made.status, 0) << made.out << made.err;
+    }
+    if (!c.add.empty()) SendToCompany(company_, c.add);
+    auto other = std::make_unique<platform::ado::testing::OtherServerSession>(Stored());
+    other->Run(std::string("LOCK TABLES ") + c.held + " WRITE");
+    StartedProgram run = StartProgram(Args(c.refresh ? "/REFRESHDATABASE" : "/GETALL"), "table" + std::to_string(++n),
+                                      {std::string(platform::ado::kLockWaitBoundVariable) + "=" +
+                                       std::to_string(bound)});
+    const ProcResult r = run.End(std::chrono::seconds(120));
+    other.reset();  // before the oracle reads the table
+    EXPECT_EQ(r.status, c.meetsIt ? 1 : 0) << r.err << r.out;
+    EXPECT_EQ(Occurrences(r.err, msg::DatabaseHeldWaiting(name_, bound)), c.meetsIt ? 1 : 0) << r.err;
+    std::string heldRow(c.held);
+    heldRow[0] = char(std::toupper(heldRow[0]));
+    std::set<std::string> done;
+    bool past = false;
+    for (const auto& line : ReportLines(r.out)) {
+      if (line.table == heldRow && c.meetsIt) {
+        EXPECT_EQ(line.status, "ERROR");
+        EXPECT_EQ(line.reason.rfind("The database '" + name_ +
+                                        "' is held by another program (Lock wait timeout exceeded; try restarting "
+                                        "transaction); run again when it has finished",
+                                    0),
+                  0u)
+            << line.reason;
+        past = true;
+        continue;
+      }
+      if (line.status == "SKIPPED") continue;  // a table the company's edition has not
+      // A refresh stops at its first failed table: the rest stays as it was.
+      EXPECT_EQ(line.status, past && c.refresh ? "not run" : c.refresh ? "Refreshed" : "Populated")
+          << line.table << " " << line.reason;
+      if (line.status != "not run") done.insert(platform::ToLower(line.table));
+    }
+    EXPECT_EQ(past, c.meetsIt) << r.out;
+    // The tables told done hold the company file's rows; on a loaded
+    // database the others hold what they held, which is the same but for
+    // the record added to the held table's type.
+    std::set<std::string> compared = c.fresh && c.meetsIt ? done : std::set<std::string>{};
+    if (!c.fresh && !c.add.empty())
+      for (const auto& t : TablesListed(r.out))
+        if (!platform::IEquals(t, c.held)) compared.insert(platform::ToLower(t));
+    EXPECT_EQ(StrictDifferences(company_, *Open(), compared), "");
   }
 }
 
