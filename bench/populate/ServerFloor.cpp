@@ -137,23 +137,9 @@ std::int64_t RowCount(const RawServerRows& rows) {
 }
 
 std::unique_ptr<BenchServer> BenchServer::Start(const fs::path& dir, const std::vector<std::string>& options) {
-  fs::create_directories(dir);
-  std::string cmd = "bash -c 'source \"$0\" && start_test_mariadb \"$@\" >/dev/null 2>&1 && "
-                    "printf \"%s\\n\" \"$KELVARO_TEST_MYSQL\"' '" KELVARO_SOURCE_DIR "/scripts/mariadb-test-server' '" +
-                    dir.string() + "'";
-  for (const auto& o : options) cmd += " '" + o + "'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) Fail("could not start a MariaDB server");
-  char line[1024] = {0};
-  const bool got = std::fgets(line, sizeof line, p) != nullptr;
-  ::pclose(p);
-  std::string connection = got ? line : "";
-  while (!connection.empty() && (connection.back() == '\n' || connection.back() == '\r')) connection.pop_back();
-  pid_t pid = 0;
-  if (std::ifstream in(dir / "mariadbd.pid"); in) in >> pid;
-  if (connection.empty() || pid <= 0)
-    Fail("the MariaDB server in " + dir.string() + " did not start (see its error.log)");
-  return std::unique_ptr<BenchServer>(new BenchServer(pid, connection));
+  auto server = platform::testing::OwnMariaDb::Start(KELVARO_SOURCE_DIR "/scripts/mariadb-test-server", dir, options);
+  if (!server) Fail("the MariaDB server in " + dir.string() + " did not start (see its error.log)");
+  return std::unique_ptr<BenchServer>(new BenchServer(std::move(server)));
 }
 
 namespace {
@@ -178,19 +164,11 @@ bool ProcStat(pid_t pid, char& state, double& ticks) {
 double BenchServer::CpuSeconds() const {
   char state = 0;
   double ticks = 0;
-  if (!ProcStat(pid_, state, ticks)) return 0;
+  if (!ProcStat(server_->Pid(), state, ticks)) return 0;
   return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
-BenchServer::~BenchServer() {
-  // Only the server this bench started, by its own pid.
-  ::kill(pid_, SIGTERM);
-  char state = 0;
-  double ticks = 0;
-  for (int i = 0; i < 600 && ProcStat(pid_, state, ticks) && state != 'Z'; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (ProcStat(pid_, state, ticks) && state != 'Z') ::kill(pid_, SIGKILL);
-}
+BenchServer::~BenchServer() = default;
 
 std::shared_ptr<const RawServerRows> ReadServerRows(const std::string& connection) {
   auto out = std::make_shared<RawServerRows>();

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/OwnMariaDb.h"
+
 namespace bench {
 
-// A MariaDB server started for the bench through the tests' own script
-// (scripts/mariadb-test-server), with the server options given, on a data
-// folder made anew under `dir`; stopped when it goes.
+// A MariaDB server of the bench's own (platform::testing::OwnMariaDb), with
+// the server options given, on a data folder made anew under `dir`; stopped
+// when it goes.
 class BenchServer {
  public:
   static std::unique_ptr<BenchServer> Start(const std::filesystem::path& dir, const std::vector<std::string>& options);
@@ -24,14 +26,13 @@ class BenchServer {
   BenchServer& operator=(const BenchServer&) = delete;
 
   // An ODBC connection string without a database.
-  const std::string& Connection() const { return connection_; }
+  const std::string& Connection() const { return server_->Connection(); }
   // The user and system time the server's process has used so far.
   double CpuSeconds() const;
 
  private:
-  BenchServer(pid_t pid, std::string connection) : pid_(pid), connection_(std::move(connection)) {}
-  pid_t pid_;
-  std::string connection_;
+  explicit BenchServer(std::unique_ptr<platform::testing::OwnMariaDb> server) : server_(std::move(server)) {}
+  std::unique_ptr<platform::testing::OwnMariaDb> server_;
 };
 
 // Every row of a database's tables as a raw client holds them before it
