@@ -107,6 +107,7 @@ struct MainOperations::RunWaits {
     // later wait of the run is given up at once instead of waiting a bound
     // of its own for each table (a backup's read lock held for minutes).
     std::atomic<bool> spent{false};
+    std::atomic<bool> unwatched{false};  // the server cannot show its waits: told once
   };
   std::shared_ptr<Told> told = std::make_shared<Told>();
   std::optional<platform::ado::ScopedLockWaitReceiver> receiver;
@@ -173,19 +174,25 @@ void MainOperations::WatchRunWaits(const std::string& database) {
   waits->receiver.emplace([this, told = waits->told, here, queue, database](const platform::ado::LockWait& w) {
     using Phase = platform::ado::LockWait::Phase;
     std::string text;
+    if (w.phase == Phase::Ask) return told->spent.load();
     if (w.phase == Phase::Waiting && told->spent) return true;
     if (w.phase == Phase::Ended && !w.goesOn && told->waiting) told->spent = true;
     if (w.phase == Phase::Waiting && !told->waiting.exchange(true))
       text = msg::DatabaseHeldWaiting(database, w.boundSeconds);
     else if (w.phase == Phase::Ended && w.goesOn && told->waiting && !told->goesOn.exchange(true))
       text = msg::DatabaseHeldGoesOn(database);
+    else if (w.phase == Phase::Unwatched && !told->unwatched.exchange(true))
+      text = msg::DatabaseWaitsUnwatched(database, w.boundSeconds);
     if (std::this_thread::get_id() != here) {
       // A loader's or writer's thread: the window is told on its own thread,
       // and a cancel reaches that thread's call by the launcher.
       if (auto q = queue.lock(); q && !text.empty()) q->Post([text] { OpsUi().Notice(text); });
       return false;
     }
-    if (!text.empty()) TellRunWait(text);
+    if (!text.empty() && w.phase == Phase::Unwatched)
+      OpsUi().Notice(text);  // a note on the server, not a wait: the panel stays as it is
+    else if (!text.empty())
+      TellRunWait(text);
     if (w.phase != Phase::Waiting) return false;
     OpsUi().Yield();  // the window repaints, and Cancel can be pressed
     return mCancelLoader;

@@ -55,6 +55,13 @@ std::string DatabaseHeld(std::string_view database) {
   return "The database " + S(database) +
          " is held by another program; run again when it has finished. Nothing was loaded.";
 }
+std::string DatabaseWaitsUnwatched(std::string_view database, int seconds) {
+  return "The database " + S(database) +
+         ": this server does not show which of its sessions wait for a lock (only MariaDB does), so a wait for "
+         "another program that holds the database is not told, and Cancel or Ctrl-C takes effect only when it "
+         "ends: each table that meets one waits up to " +
+         platform::IntToText(seconds) + " s, then fails saying the database is held.";
+}
 std::string DatabaseHeldCancelled(std::string_view database) {
   return "The database " + S(database) + ": the wait for the other program was cancelled. Nothing was loaded.";
 }

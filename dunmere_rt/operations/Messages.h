@@ -50,6 +50,9 @@ std::string DatabaseHeldWaiting(std::string_view database, int seconds);
 std::string DatabaseHeldGoesOn(std::string_view database);
 std::string DatabaseHeld(std::string_view database);
 std::string DatabaseHeldCancelled(std::string_view database);
+// A server that cannot show which of its sessions wait for a lock (one not
+// MariaDB): its waits are bounded by the run's seconds but not told.
+std::string DatabaseWaitsUnwatched(std::string_view database, int seconds);
 std::string DatabaseReadOnly(std::string_view database);
 std::string DatabaseNotWritable(std::string_view database, std::string_view description);
 // "the database books on server 127.0.0.1, port 3306": where a server

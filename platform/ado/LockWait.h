@@ -24,6 +24,19 @@
 // (ServerLockWatch.h), and the wait is told, and can be given up or
 // cancelled, from then on.
 //
+// On a server, the receiver is also asked (phase Ask) about a statement
+// still in flight a moment after it was sent, before any wait of it is seen:
+// true when the run's time for another program is spent (a told wait of the
+// run reached its bound or was given up). The statement is then looked for
+// among the waiting at once, and a wait for another program's lock it meets
+// is told and given up as soon as it is seen, instead of after a second of
+// its own. Nothing is told to the user for that question.
+//
+// A server that does not show which of its sessions wait for which lock
+// (MySQL itself: the watch reads what only MariaDB has) is told once for each
+// connection to it (phase Unwatched, with the bound): its waits are bounded
+// all the same, but not told, and cannot be given up before the bound.
+//
 // The receiver runs inside the database layer's call: it must not use the
 // connection that waits, and what it throws is dropped (it is then not called
 // again in that wait). It may let the window system run.
@@ -34,7 +47,7 @@
 namespace platform::ado {
 
 struct LockWait {
-  enum class Phase { Waiting, Ended };
+  enum class Phase { Waiting, Ended, Ask, Unwatched };
   Phase phase = Phase::Waiting;
   bool first = false;
   bool goesOn = false;  // Ended: the lock came free (else the wait was given up or reached its bound)

@@ -12,6 +12,7 @@
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/settings/modRegistry.h"
+#include "platform/ado/LockWait.h"
 #include "platform/ado/tests/HeldByAnotherProgram.h"
 
 namespace dunmere_rt::testing {
@@ -239,6 +240,28 @@ TEST_F(OperationsTest, ALockTakenDuringARunIsToldAndCancelEndsTheWait) {
     }
     EXPECT_FALSE(ops_->Busy());
   }
+}
+
+// A server that cannot show which of its sessions wait for a lock (one not
+// MariaDB) is told once a run, as a note, though each of the run's
+// connections to it says so.
+TEST_F(OperationsTest, AServerThatCannotShowItsWaitsIsToldOnceARun) {
+  CreateDatabase();
+  int said = 0;
+  ui_->onProgress = [&] {
+    for (; said < 3; ++said) {
+      platform::ado::LockWait w;
+      w.phase = platform::ado::LockWait::Phase::Unwatched;
+      w.file = "books";
+      w.boundSeconds = 90;
+      bool failed = false;
+      EXPECT_FALSE(platform::ado::TellLockWait(w, failed));
+    }
+  };
+  EXPECT_TRUE(ops_->PopulateTables({"Customer"}).Succeeded());
+  ui_->onProgress = nullptr;
+  EXPECT_EQ(said, 3);
+  EXPECT_EQ(ui_->notices, std::vector<std::string>{msg::DatabaseWaitsUnwatched(db_, 90)});
 }
 
 TEST_F(OperationsTest, CancelDuringALoadMarksTheRowAndLeavesTheRest) {

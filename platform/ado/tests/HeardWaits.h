@@ -23,10 +23,17 @@ namespace platform::ado::testing {
 struct HeardWaits {
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<LockWait> calls;
+  std::vector<LockWait> calls;  // every one but the questions (Ask)
   bool giveUp = false;
+  bool spent = false;  // the answer to Ask
+  int asked = 0;
   bool Receive(const LockWait& w) {
     std::lock_guard<std::mutex> lock(mu);
+    if (w.phase == LockWait::Phase::Ask) {
+      ++asked;
+      cv.notify_all();
+      return spent;
+    }
     calls.push_back(w);
     cv.notify_all();
     return giveUp;

@@ -4,11 +4,17 @@
 // history, and a backup's read lock on two tables of a whole populate. The run tells within a few seconds that it waits and for how
 // long; when the other program lets go, that the run goes on, and every row
 // lands; held past the wait's bound (a few seconds by the test's setting),
-// the table fails with the program's words and what to do.
+// the table fails with the program's words and what to do. Besides: a
+// table's write lock held from before the run, which fails that table alone,
+// and a backup's read lock on the whole server (on a server of the test's
+// own), under which every later table fails at once.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
@@ -18,6 +24,8 @@
 #include "dunmere_rt/operations/Messages.h"
 #include "platform/ado/LockWait.h"
 #include "platform/ado/tests/OtherServerSession.h"
+#include "platform/testing/OwnMariaDb.h"
+#include "platform/testing/TestEnv.h"
 #include "tools/roworacle/RowOracle.h"
 
 namespace dunmere_rt::testing {
@@ -31,11 +39,38 @@ class HeldDatabaseServer : public ServerProgramTest {
   void SetUp() override {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
+    Load();
+  }
+  void Load() {
     platform::Clock::UseReal();
     ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
     ProcResult r = RunProgram(Args("/GETALL"));
     ASSERT_EQ(r.status, 0) << r.err;
   }
+};
+
+// The same on a MariaDB of the test's own: a lock on the whole server
+// (FLUSH TABLES WITH READ LOCK) would stop every statement of the other
+// tests sharing theirs.
+class HeldWholeServer : public HeldDatabaseServer {
+ protected:
+  void SetUp() override {
+    ServerProgramTest::SetUp();
+    if (base_.empty()) return;
+    dir_ = std::filesystem::temp_directory_path() / ("kelvaro-own-mdb-" + std::to_string(::getpid()));
+    server_ = platform::testing::OwnMariaDb::Start(platform::testing::SourceDir() / "scripts/mariadb-test-server", dir_);
+    ASSERT_TRUE(server_) << "no MariaDB of the test's own: see " << (dir_ / "error.log").string();
+    base_ = server_->Connection();
+    Load();
+  }
+  void TearDown() override {
+    HeldDatabaseServer::TearDown();
+    server_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path dir_;  // short: the server's socket lies in it
+  std::unique_ptr<platform::testing::OwnMariaDb> server_;
 };
 
 TEST_F(HeldDatabaseServer, ALockTakenWhileTheRunWaitsIsToldAndBounded) {
@@ -182,6 +217,48 @@ TEST_F(HeldDatabaseServer, ALockOnOneTableFailsOnlyTheTableThatWritesIt) {
         if (!platform::IEquals(t, c.held)) compared.insert(platform::ToLower(t));
     EXPECT_EQ(StrictDifferences(company_, *Open(), compared), "");
   }
+}
+
+// A backup's read lock on the whole server taken while a whole populate
+// waits for QuickBooks, and held past the bound: the table that meets it
+// fails at the bound, and every later one that writes fails at once, so the
+// run ends within a few seconds of its first failure (each later table took
+// the watch's second to be seen, a minute for the lot). Every table holds
+// what it held: the failed ones were rolled back, the rest loaded again.
+TEST_F(HeldWholeServer, AGlobalReadLockTakenMidRunFailsEveryLaterTableAtOnce) {
+  const auto args = Args("/GETALL");
+  const int at = PlanPauseAt(company_, args, "CustomerQueryRq", 1, 1500);
+  ASSERT_GT(at, 0);
+  const int bound = 3;
+  StartedProgram run =
+      StartProgram(args, "global", {std::string(platform::ado::kLockWaitBoundVariable) + "=" + std::to_string(bound)});
+  AwaitRequest(company_, at);
+  auto other = std::make_unique<platform::ado::testing::OtherServerSession>(Stored());
+  other->Run("FLUSH TABLES WITH READ LOCK");
+  EXPECT_TRUE(run.Says(msg::DatabaseHeldWaiting(name_, bound), 20s)) << ReadWholeFile(run.errPath);
+  const auto told = std::chrono::steady_clock::now();
+  const ProcResult r = run.End(std::chrono::seconds(180));
+  const auto took = std::chrono::steady_clock::now() - told;
+  other.reset();
+  QbSim::ClearFaultPlan(company_);
+  EXPECT_EQ(r.status, 1) << r.err << r.out;
+  // Told about a second into the wait; the bound, then the rest at once.
+  EXPECT_GT(took, std::chrono::seconds(bound - 2));
+  EXPECT_LT(took, std::chrono::seconds(bound + 6)) << r.out;
+  EXPECT_EQ(Occurrences(r.err, msg::DatabaseHeldWaiting(name_, bound)), 1) << r.err;
+  int failed = 0;
+  for (const auto& line : ReportLines(r.out)) {
+    if (line.status != "ERROR") continue;
+    const std::string why = ++failed == 1 ? "Lock wait timeout exceeded; try restarting transaction"
+                                          : "the wait for it was given up";
+    EXPECT_EQ(line.reason.rfind("The database '" + name_ + "' is held by another program (" + why +
+                                    "); run again when it has finished",
+                                0),
+              0u)
+        << line.table << "\t" << line.reason;
+  }
+  EXPECT_GT(failed, 20) << r.out;
+  EXPECT_EQ(StrictDifferences(company_, *Open()), "");
 }
 
 }  // namespace

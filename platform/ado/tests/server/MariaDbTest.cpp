@@ -799,8 +799,8 @@ TEST_F(MariaDbLockWait, ACancelledCallStopsWaiting) {
   testing::OtherServerSession other(Raw());
   other.Run("LOCK TABLES t WRITE");
   std::atomic<bool> waiting{false};
-  ScopedLockWaitReceiver receiver([&](const LockWait&) {
-    waiting = true;
+  ScopedLockWaitReceiver receiver([&](const LockWait& w) {
+    waiting = waiting || w.phase == LockWait::Phase::Waiting;
     return false;
   });
   const auto outcome = testing::CancelledOnceWaiting([&] { Open()->Execute("UPDATE t SET b = 3 WHERE a = 1"); }, waiting);
@@ -813,7 +813,8 @@ TEST_F(MariaDbLockWait, ACancelledCallStopsWaiting) {
 // always did: nothing is told, and the wait goes on when the first commits.
 TEST_F(MariaDbLockWait, TheProgramsOwnLockIsWaitedOutUntold) {
   std::atomic<int> told{0};
-  ScopedLockWaitReceiver receiver([&](const LockWait&) {
+  ScopedLockWaitReceiver receiver([&](const LockWait& w) {
+    if (w.phase == LockWait::Phase::Ask) return false;
     ++told;
     return true;  // were it asked, the wait would end in failure
   });
