@@ -14,12 +14,14 @@
 #include "PavimoDB60/QBTable.h"
 #include "PavimoDB60/TableLoader.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
+#include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "Pavimo60/session/QbxmlRules.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/AdoErrors.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
@@ -48,6 +50,18 @@ bool RefreshedInFull(std::int32_t table) {
   return r && r->Has(Pavimo60::kRefreshInFull);
 }
 
+// A history that could not be read because it is not there, or lacks a
+// column of its rows: said so, as the writer says it of any table it needs.
+void TellMissingHistory(ado::Connection& conn) {
+  std::string lacks;
+  try {
+    lacks = Pavimo60::modAccess::HistoryLacks(conn);
+  } catch (const ComponentError&) {
+    return;  // the database says no more: the read's own failure stands
+  }
+  if (!lacks.empty()) Raise(ado::err::kNoSuchTable, src::kPavimoDBLower, lacks);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TableLoader
@@ -58,8 +72,13 @@ std::optional<OleDate> TableLoader::HistoryDate(const std::string& tableName) {
   const std::string company = platform::ToUpper(ThreadQBConnection()->CompanyPath());
   const std::string wanted = platform::ToUpper(tableName);
   auto rs = ado::Recordset::Create();
-  rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + conn->QuoteIdentifier("history"), conn,
-           ado::adOpenForwardOnly, ado::adLockReadOnly);
+  try {
+    rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + conn->QuoteIdentifier("history"), conn,
+             ado::adOpenForwardOnly, ado::adLockReadOnly);
+  } catch (const ComponentError&) {
+    TellMissingHistory(*conn);
+    throw;
+  }
   for (; !rs->Eof(); rs->MoveNext()) {
     platform::Variant file = (*rs)["QBWFile"].Value();
     platform::Variant name = (*rs)["TableName"].Value();

@@ -182,8 +182,11 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
   if (!group || (indexWritten && !IndexWritesTypeRows(group->tableName))) return;
   // A member table the run knows to hold no row holds no record of another type.
   std::vector<std::string> targets;
-  for (const auto& m : IndexedTablesOf(group->tableName))
-    if (TableExists(st, m) && !(skipEmptied && Emptied(st, m)) && !RunKnowsEmpty(*st.conn, m)) targets.push_back(m);
+  for (const auto& m : IndexedTablesOf(group->tableName)) {
+    if (!TableExists(st, m)) continue;
+    RequireTable(st, *st.conn, m);  // a record leaves it by its key
+    if (!(skipEmptied && Emptied(st, m)) && !RunKnowsEmpty(*st.conn, m)) targets.push_back(m);
+  }
   if (targets.empty()) return;
   std::map<std::string, std::string> typeOf;  // key -> the table it is written into
   for (const auto& [table, key] : records)

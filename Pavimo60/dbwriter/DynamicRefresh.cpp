@@ -17,6 +17,7 @@
 #include "Pavimo60/session/Invariant.h"
 #include "Pavimo60/session/SessionState.h"
 #include "Pavimo60/session/xmlBldr.h"
+#include "platform/ado/AdoErrors.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60::modAccess {
@@ -247,13 +248,17 @@ std::string RefusalOf(const std::shared_ptr<pvErrors>& errors) {
   return "QuickBooks answered " + platform::IntToText(e->Number()) + " (" + e->Description() + ")";
 }
 
-// The tables of the pass that a fetch failed, each with the first reason.
+// The tables of the pass that a fetch failed, each with the first reason:
+// QuickBooks' refusal, or a database that could not take what came (one
+// with no table for it among them).
 void FailTables(RefreshPass& pass, const std::vector<std::string>& tables, const std::string& what,
-                const std::string& reason) {
+                const std::string& reason, bool writing = false) {
+  const char* failed = writing || SaysTableMissing(reason) ? " could not be written: "
+                                                           : " could not be fetched from QuickBooks: ";
   for (const auto& t : tables) {
     bool known = false;
     for (const auto& f : pass.failures) known = known || f.first == t;
-    if (!known) pass.failures.emplace_back(t, what + " could not be fetched from QuickBooks: " + reason);
+    if (!known) pass.failures.emplace_back(t, what + failed + reason);
   }
 }
 
@@ -381,7 +386,16 @@ void WriteHeldHistory(WriterState& st, RefreshPass& pass) {
       if (h.conn->State() != platform::ado::adStateOpen) h.conn->Open();
       WriteHistoryRow(st, *h.conn, h.table, h.date);
     } catch (const platform::ComponentError& e) {
-      FailTables(pass, {h.askedBy}, "its time of last update", e.Description);
+      std::string why = e.Description;
+      // A history another program dropped since the tables were read.
+      if (e.Number == platform::ado::err::kNoSuchTable && !SaysTableMissing(why)) {
+        try {
+          if (std::string lacks = HistoryLacks(*h.conn); !lacks.empty()) why = lacks;
+        } catch (const platform::ComponentError&) {
+          // the database says no more: the write's own words stand
+        }
+      }
+      FailTables(pass, {h.askedBy}, "its time of last update", why, true);
     }
   }
 }

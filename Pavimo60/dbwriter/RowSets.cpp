@@ -107,6 +107,7 @@ RowInserter* DetailSet(WriterState& st, const std::string& table) {
                    table, "", "", Call(st).curRecordId);
     return it->second.get();
   }
+  RequireTable(st, *st.conn, table);
   if (!TableExists(st, table)) {
     if (FirstTelling(st, Telling::Missing, "table:" + table))
       LogErrorLine(ado::err::kNoSuchTable, "No table named '" + table + "' was found.", "GenMakeDBRecs",

@@ -1,5 +1,6 @@
 #include "Pavimo60/dbwriter/TableLayout.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -16,6 +17,10 @@ struct TableInfo {
   std::string response;
   std::string key;
   std::vector<std::string> details;
+  // Those every edition that has the table gives it: a database of either
+  // holding the table holds these.
+  std::vector<std::string> everyEdition;
+  int editions = 0;
 };
 
 struct Layout {
@@ -40,6 +45,7 @@ const Layout& TheLayout() {
     Layout l;
     for (auto edition : {TemplateEdition::US, TemplateEdition::Canada}) {
       const auto& tmpl = QbxmlTemplate::Get(edition);
+      std::map<std::string, std::vector<std::string>> ofEdition;
       for (const auto& r : tmpl.Responses()) {
         if (ResponseGivesNoTable(r) || r.records.empty()) continue;
         const auto& rec = r.records.front();
@@ -60,10 +66,24 @@ const Layout& TheLayout() {
           if (ClassifyField(f) != FieldKind::LineRecord && !IsDetailAggregate(f.name, Path::Main)) continue;
           std::string detail = platform::ToLower(DetailBaseFor(r.name, f.name, table)) + "detail";
           AddDetail(l, info, table, detail);
+          ofEdition[table].push_back(detail);
           if (detail == "employeepayrollinfodetail")
             for (const auto& sub : f.children)
-              if (ClassifyField(sub) == FieldKind::LineRecord)
-                AddDetail(l, info, table, platform::ToLower(sub.name.substr(0, sub.name.size() - 3)) + "detail");
+              if (ClassifyField(sub) == FieldKind::LineRecord) {
+                std::string nested = platform::ToLower(sub.name.substr(0, sub.name.size() - 3)) + "detail";
+                AddDetail(l, info, table, nested);
+                ofEdition[table].push_back(nested);
+              }
+        }
+      }
+      for (auto& [table, details] : ofEdition) {
+        auto& info = l.tables[table];
+        if (info.editions++ == 0) {
+          info.everyEdition = details;
+        } else {
+          std::erase_if(info.everyEdition, [&](const std::string& d) {
+            return std::find(details.begin(), details.end(), d) == details.end();
+          });
         }
       }
     }
@@ -154,6 +174,13 @@ const std::vector<platform::ado::ColumnInfo>& ColumnsOf(WriterState& st, platfor
   auto it = r.columns.find(table);
   if (it != r.columns.end()) return it->second;
   return r.columns.emplace(table, conn.Columns(table)).first->second;
+}
+
+const std::vector<std::string>& DetailsEveryEditionGives(std::string_view table) {
+  static const std::vector<std::string> none;
+  const auto& l = TheLayout();
+  auto it = l.tables.find(std::string(table == "[check]" || table == "`check`" ? "check" : table));
+  return it == l.tables.end() ? none : it->second.everyEdition;
 }
 
 bool IsSharedDetail(std::string_view detailTable) {

@@ -24,6 +24,9 @@ const std::vector<std::string>& DetailTablesOf(WriterState& st, platform::ado::C
 // it), read once while the tables stay as they are; raises 0x80040E37 when
 // there is no such table.
 const std::vector<platform::ado::ColumnInfo>& ColumnsOf(WriterState& st, platform::ado::Connection& conn, const std::string& table);
+// The detail tables (lower case) of a table that every edition having the
+// table gives it, whether the connection holds them or not.
+const std::vector<std::string>& DetailsEveryEditionGives(std::string_view table);
 // Whether several record types write rows into the detail table.
 bool IsSharedDetail(std::string_view detailTable);
 // "ListID", "TxnID" or "" for a table without one.

@@ -72,8 +72,9 @@ bool ProgressCancelled(CallState& call, std::int32_t i, std::int32_t n) {
 }
 
 // The table must be one of the sync layout's: a name that is not is refused
-// before anything is written.
+// before anything is written, and one the database lacks fails as missing.
 void RequireKnownTable(WriterState& st, const std::string& table) {
+  RequireTable(st, *st.conn, table);
   if (!TableExists(st, table))
     platform::Raise(err::kInvalidEnumString, src::kPavimo,
                     std::string(msg::kInvalidEnumString) + " (" + table + ")");

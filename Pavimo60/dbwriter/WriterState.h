@@ -381,6 +381,15 @@ pugi::xml_node AskForTable(xmlBldr& b, std::shared_ptr<pugi::xml_document>& doc,
 
 // True when the table exists on the writer's connection.
 bool TableExists(WriterState& st, std::string_view table);
+// A table of the layout (or the history) that the connection lacks, or that
+// lacks a column its rows are found by, fails the call before it writes:
+// raised as 0x80040E37 in the words of MissingTableText. Other names are
+// left to the caller.
+void RequireTable(WriterState& st, Connection& conn, std::string_view table);
+// A statement that failed naming no table, as a table another program
+// dropped since the tables were read: its error takes the words of one the
+// database no longer holds (the call's own first).
+void NameGoneTable(WriterState& st, const std::string& table, platform::ComponentError& e);
 // The records of an answer that belong to the table: those of the type its
 // query answers (an index table's member types); a record of another type
 // is logged once per kind and passed over.

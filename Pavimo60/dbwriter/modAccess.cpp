@@ -50,6 +50,8 @@ struct TableLoadState {
   // the item types of a load in blocks come in any block.
   bool written = false;
   bool overwrites = false;
+  // Its tables were found there under its transaction (ConfirmTablesThere).
+  bool confirmed = false;
   std::string table;  // lower case
 };
 
@@ -175,6 +177,89 @@ bool TableExists(WriterState& st, std::string_view table) {
   return st.conn && TablesOf(st, *st.conn).count(Lower(table)) > 0;
 }
 
+namespace {
+// The words every missing-table error holds, by which it is known again
+// wherever it is passed on.
+constexpr std::string_view kGoneCause = "(another program dropped or renamed it";
+
+// The columns the writer finds a table's rows by: a record table's key, a
+// detail table's IDKEY (its records' key), the three of the history.
+std::vector<std::string> ColumnsNeededBy(const std::string& table) {
+  if (table == "history") return {"TableName", "ModifiedDate", "QBWFile"};
+  if (std::string key = KeyColumnOf(table); !key.empty()) return {key};
+  if (IsIndexTable(table)) return {"ListID"};
+  if (!OwnersOfDetail(table).empty()) return {"IDKEY"};
+  return {};
+}
+}  // namespace
+
+void RequireTable(WriterState& st, Connection& conn, std::string_view name) {
+  const std::string table = Lower(name);
+  if (table != "history" && !IsLayoutTable(table) && !IsIndexTable(table)) return;
+  const std::string inDatabase = TableInDatabase(st, table);
+  if (!TablesOf(st, conn).count(inDatabase))
+    platform::Raise(ado::err::kNoSuchTable, kSource, MissingTableText(table));
+  const std::vector<ado::ColumnInfo>* read = nullptr;
+  try {
+    read = &ColumnsOf(st, conn, inDatabase);
+  } catch (const ComponentError& e) {
+    // Dropped since the tables were read.
+    if (e.Number == ado::err::kNoSuchTable) platform::Raise(ado::err::kNoSuchTable, kSource, MissingTableText(table));
+    throw;
+  }
+  const auto& columns = *read;
+  for (const auto& need : ColumnsNeededBy(table)) {
+    bool has = false;
+    for (const auto& c : columns) has = has || platform::IEquals(c.name, need);
+    if (!has) platform::Raise(ado::err::kNoSuchTable, kSource, MissingColumnText(table, need));
+  }
+}
+
+// The tables a call writes looked for again, under its transaction: the
+// tables as read before may hold one another program has dropped since (a
+// run waits for QuickBooks between its tables), and a refresh that finds
+// nothing changed sends no statement that would meet its absence. The
+// transaction keeps them as found until it commits; a table load looks once.
+void ConfirmTablesThere(WriterState& st, const std::string& table) {
+  if (st.load) {
+    if (st.load->confirmed) return;
+    st.load->confirmed = true;
+  }
+  std::vector<std::string> tables;
+  if (IsLayoutTable(table) || IsIndexTable(table)) tables.push_back(table);
+  for (const auto& d : DetailsEveryEditionGives(table)) tables.push_back(d);
+  if (st.mode != voDatabaseModeResync) tables.push_back("history");
+  for (const auto& t : tables) {
+    try {
+      Exec(st, "SELECT 1 FROM " + QuoteTable(st, t) + " WHERE 1 = 0");
+    } catch (const ComponentError& e) {
+      if (e.Number == ado::err::kNoSuchTable) platform::Raise(ado::err::kNoSuchTable, kSource, MissingTableText(t));
+      throw;
+    }
+  }
+}
+
+void NameGoneTable(WriterState& st, const std::string& table, ComponentError& e) {
+  if (e.Number != ado::err::kNoSuchTable || SaysTableMissing(e.Description) || !st.conn) return;
+  std::set<std::string> now;
+  std::vector<std::string> gone;  // as the tables were read, and not there now
+  try {
+    // Read again: the tables as read before still hold the one gone.
+    for (const auto& t : st.conn->TableNames()) now.insert(Lower(t));
+    for (const auto& t : TablesOf(st, *st.conn))
+      if (!now.count(t) && (t == "history" || IsLayoutTable(t) || IsIndexTable(t))) gone.push_back(t);
+  } catch (const ComponentError&) {
+    return;  // the database says no more now: the statement's own words stand
+  }
+  if (gone.empty()) return;
+  // The call's own table, else the history, else the first gone (the
+  // statement may have been of a table the call's records leave).
+  std::string named = gone.front();
+  for (const std::string& first : {std::string("history"), TableInDatabase(st, table)})
+    if (std::find(gone.begin(), gone.end(), first) != gone.end()) named = first;
+  e.Description = MissingTableText(named);
+}
+
 void UpdateHistory(WriterState& st, std::string table, OleDate modified) {
   // The mode read here is the call's own: between calls it is only the last
   // call's (a table load's end stores its waiting rows with StoreHistory).
@@ -200,11 +285,7 @@ void UpdateHistory(WriterState& st, std::string table, OleDate modified) {
 }
 
 void StoreHistory(WriterState& st, const std::string& table, OleDate modified) {
-  if (!TableExists(st, "history")) {
-    LogErrorLine(ado::err::kNoSuchTable, "The database has no history table.", "UpdateHistory", table, "", "",
-                 "");
-    return;
-  }
+  if (!st.conn) platform::Raise(platform::vb::kObjectVariableNotSet, kSource, "No database connection.");
   // A failure from here on is the history row's, not the last record's (a
   // table load's end writes its rows between calls).
   if (CallState* call = st.call) {
@@ -244,6 +325,9 @@ void CheckCompanyPathFits(WriterState& st, Connection& conn) {
 }
 
 void WriteHistoryRow(WriterState& st, Connection& conn, const std::string& table, OleDate modified) {
+  // A table whose time of last update cannot be kept is not brought up to
+  // date: the refresh would never know it was.
+  RequireTable(st, conn, "history");
   if (conn.InTransaction() && conn.Kind() != ado::DatabaseKind::Access) {
     // Inside a transaction on a server the row is replaced whole and goes
     // with the rows sent before it, without a round trip of its own.
@@ -472,6 +556,7 @@ void IndexStep(WriterState& st, pugi::xml_node record, RowInserter& index, const
     cur.typeTable = Lower(TypeOf(record));
     Call(st).curType = cur.typeTable;
     if (withType) {
+      RequireTable(st, *st.conn, cur.typeTable);
       // Each type table is emptied once per call, however the types alternate.
       GenDeleteTable(st, cur.typeTable);
       if (TableExists(st, cur.typeTable)) {
@@ -645,6 +730,37 @@ std::string FirstRowQuery(std::string_view name) { return FirstRow(State(), name
 bool LastTableWasEmpty() { return State().lastTableEmpty; }
 bool LastCallCancelled() { return State().lastCancelled; }
 
+std::string MissingTableText(std::string_view table) {
+  return "The database has no table " + std::string(table) + " " + std::string(kGoneCause) +
+         ", or the database's creation did not finish); nothing was written";
+}
+
+std::string MissingColumnText(std::string_view table, std::string_view column) {
+  return "Table " + std::string(table) + " of the database has no column " + std::string(column) +
+         ", by which its rows are found " + std::string(kGoneCause) + "); nothing was written";
+}
+
+bool SaysTableMissing(std::string_view description) { return description.find(kGoneCause) != std::string_view::npos; }
+
+std::string HistoryLacks(ado::Connection& conn) {
+  std::vector<ado::ColumnInfo> columns;
+  try {
+    // Asked of the table itself: what was read of the tables before may be
+    // older than another program's change.
+    conn.Execute("SELECT 1 FROM " + conn.QuoteIdentifier("history") + " WHERE 1 = 0");
+    columns = conn.Columns("history");
+  } catch (const ComponentError& e) {
+    if (e.Number != ado::err::kNoSuchTable) throw;
+    return MissingTableText("history");
+  }
+  for (const auto& need : ColumnsNeededBy("history")) {
+    bool has = false;
+    for (const auto& c : columns) has = has || platform::IEquals(c.name, need);
+    if (!has) return MissingColumnText("history", need);
+  }
+  return {};
+}
+
 namespace {
 
 // The history rows a load of the table writes (an index table writes those
@@ -805,7 +921,13 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   BeginCallForRenames(st);
   if (Call(st).customFieldColumns) LoadCustomFieldNames(st);
 
-  if (st.mode != voDatabaseModeResync) CheckCompanyPathFits(st, *st.conn);
+  // The table and the history the call writes, there and with the columns
+  // their rows are found by, before anything is written.
+  RequireTable(st, *st.conn, lower);
+  if (st.mode != voDatabaseModeResync) {
+    RequireTable(st, *st.conn, "history");
+    CheckCompanyPathFits(st, *st.conn);
+  }
 
   // Inside a table load the call's transaction is nested in the load's: a
   // failure rolls back the whole load.
@@ -813,6 +935,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   bool update = st.mode == voDatabaseModeUpdate || st.mode == voDatabaseModeResync;
   try {
     if (txn) st.conn->BeginTrans();
+    ConfirmTablesThere(st, lower);
     if (update)
       UpdateDispatch(st, responseNode, lower, lastUpdate);
     else
@@ -822,7 +945,10 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     if (txn) st.conn->CommitTrans();
     RunCommitted(*st.conn);
   } catch (ComponentError& e) {
+    NameGoneTable(st, lower, e);
     UndoFailedCall(st, callerTable, e.Number, e.Description);
+    // Said of the table, not of the element being written.
+    if (SaysTableMissing(e.Description)) throw;
     const CallState& call = Call(st);
     std::string context = call.curElement.empty() ? call.curType : call.curType + " " + std::string(call.curElement);
     bool lost = e.Number == ado::err::kUnspecified &&

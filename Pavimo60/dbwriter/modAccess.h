@@ -93,6 +93,19 @@ void NoteColumnLacking(std::string_view table, std::string_view column);
 void NoteColumnNotMade(std::string_view table, std::string_view column);
 std::vector<std::string> TakeColumnNotes();
 
+// A table the writer must write that the database lacks (another program
+// dropped or renamed it, or the database's creation did not finish), or one
+// lacking a column the writer finds its rows by: what stands in the error
+// it fails the call with (0x80040E37), nothing being written. The program
+// that runs the writer adds what mends it, which is its own command.
+std::string MissingTableText(std::string_view table);
+std::string MissingColumnText(std::string_view table, std::string_view column);
+// Whether an error's description (or a reason holding one) is one of those.
+bool SaysTableMissing(std::string_view description);
+// What the history table lacks on a connection, in those words: the table,
+// or a column of its rows; empty when it is whole.
+std::string HistoryLacks(platform::ado::Connection& conn);
+
 // The custom-field definitions the numbered CustomField columns follow: each
 // definition's name with the owner kinds it is assigned to (voEnumListObjectType:
 // 14 customer, 20 vendor, 26 employee, 45 item).

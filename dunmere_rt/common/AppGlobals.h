@@ -39,6 +39,10 @@ struct AppGlobals {
   // The catalogue table names the program offers, and those the open database holds.
   std::vector<std::string> gTableNames;
   std::vector<std::string> gDatabaseTables;
+  // The catalogue tables the open database's layout has and the database
+  // lacks (dropped or renamed by another program, or never made): listed
+  // with the others, so that a run asked for every table fails them.
+  std::vector<std::string> gMissingTables;
   std::shared_ptr<platform::Object> gPvDatabase;
   std::shared_ptr<PavimoDB60::QBTables> gQBTables;
   // The company file; empty: the one open in QuickBooks.

@@ -4,7 +4,10 @@
 #include <net/if.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "dunmere_rt/common/AppGlobals.h"
@@ -16,6 +19,8 @@
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/Process.h"
+#include "PavimoDB60/AccessSchema.h"
+#include "qbxml_templates/QbxmlTemplates.h"
 
 
 namespace dunmere_rt::modGeneralInfo {
@@ -124,10 +129,63 @@ std::string GetAccessConnectString(std::string_view path) {
          ";Persist Security Info=False;";
 }
 
+namespace {
+
+// The entry of the table grid a database table gives: its name, or the bill
+// payments' for their check kind; none for a table the catalogue does not offer.
+std::optional<std::string> ListedAs(const std::vector<std::string>& catalogue, const std::string& name) {
+  if (platform::IEquals(name, "BillPaymentCreditCard")) return std::nullopt;
+  bool inCatalogue = false;
+  for (auto& c : catalogue) inCatalogue = inCatalogue || platform::IEquals(c, name);
+  if (!inCatalogue) return std::nullopt;
+  return platform::IEquals(name, "BillPaymentCheck") ? std::string("BillPayment") : name;
+}
+
+// The grid's entries a database created for the edition holds, lower case.
+std::vector<std::string> ListedTablesMade(const std::vector<std::string>& catalogue,
+                                          QbxmlTemplates::TemplateEdition edition) {
+  std::vector<std::string> out;
+  for (const auto& name : PavimoDB60::AccessTableNames(QbxmlTemplates::QbxmlTemplate::Get(edition))) {
+    auto listed = ListedAs(catalogue, platform::ToLower(name));
+    if (!listed) continue;
+    std::string lower = platform::ToLower(*listed);
+    if (std::find(out.begin(), out.end(), lower) == out.end()) out.push_back(lower);
+  }
+  return out;
+}
+
+// The grid's entries of the database's layout that it lacks. The edition it
+// was made for is the one it holds fewest tables of the other's alone (a
+// creation that did not finish made only the first tables of its own), then
+// the one it lacks fewest tables of; the US one when neither tells, as a
+// database made without a company file has it.
+std::vector<std::string> ListedTablesLacking(const std::vector<std::string>& catalogue,
+                                             const std::vector<std::string>& listed) {
+  using QbxmlTemplates::TemplateEdition;
+  std::set<std::string> held;
+  for (const auto& l : listed) held.insert(platform::ToLower(l));
+  const std::vector<std::string> layouts[] = {ListedTablesMade(catalogue, TemplateEdition::US),
+                                              ListedTablesMade(catalogue, TemplateEdition::Canada)};
+  std::vector<std::string> lacking[2];
+  std::size_t off[2] = {0, 0};
+  for (int e = 0; e < 2; ++e) {
+    for (const auto& t : layouts[e])
+      if (!held.count(t)) lacking[e].push_back(t);
+    const auto& mine = layouts[e];
+    for (const auto& t : held)
+      if (std::find(mine.begin(), mine.end(), t) == mine.end()) ++off[e];
+  }
+  const bool canada = off[1] != off[0] ? off[1] < off[0] : lacking[1].size() < lacking[0].size();
+  return lacking[canada ? 1 : 0];
+}
+
+}  // namespace
+
 bool FindCatalogTablesInDB(const std::shared_ptr<platform::ado::Connection>& connection) {
   auto& g = G();
   std::vector<std::string> catalogue = g.gTableNames;
   g.gDatabaseTables.clear();
+  g.gMissingTables.clear();
   try {
     if (!connection) platform::vb::RaiseVb(platform::vb::kObjectVariableNotSet);
     if (connection->State() != platform::ado::adStateOpen) {
@@ -139,21 +197,19 @@ bool FindCatalogTablesInDB(const std::shared_ptr<platform::ado::Connection>& con
                                       platform::Variant("TABLE")});
     if (rs) {
       for (; !rs->Eof(); rs->MoveNext()) {
-        std::string name = rs->Fields().Item("Table_name").Value().ToString();
-        if (platform::IEquals(name, "BillPaymentCreditCard")) continue;
-        bool inCatalogue = false;
-        for (auto& c : catalogue) inCatalogue = inCatalogue || platform::IEquals(c, name);
-        if (!inCatalogue) continue;
-        std::string listed = platform::IEquals(name, "BillPaymentCheck") ? std::string("BillPayment") : name;
+        auto listed = ListedAs(catalogue, rs->Fields().Item("Table_name").Value().ToString());
+        if (!listed) continue;
         // One entry per table, so the grid gets one row per table even when
         // the database holds both bill-payment names.
         bool already = false;
-        for (auto& d : g.gDatabaseTables) already = already || platform::IEquals(d, listed);
-        if (!already) g.gDatabaseTables.push_back(listed);
+        for (auto& d : g.gDatabaseTables) already = already || platform::IEquals(d, *listed);
+        if (!already) g.gDatabaseTables.push_back(*listed);
       }
       rs->Close();
     }
-    return !IsRecognisedTableCount(g.gDatabaseTables.size());
+    const bool recognised = IsRecognisedTableCount(g.gDatabaseTables.size());
+    if (recognised) g.gMissingTables = ListedTablesLacking(catalogue, g.gDatabaseTables);
+    return !recognised;
   } catch (const ComponentError& e) {
     Ui().MsgBox(platform::ado::MaskPasswords(e.Description), mb::kCritical);
     return true;

@@ -48,8 +48,9 @@ void AddToMRUList(std::string_view database, std::string& name);
 std::string GetFreeMRUName(std::string& name, std::string_view database);
 bool ConfirmTableSelection(TickGrid& grid, std::string_view operation);
 std::string GetAccessConnectString(std::string_view path);
-// Rebuilds gDatabaseTables from the tables the database holds; true when it
-// holds too few catalogue tables (or cannot be read).
+// Rebuilds gDatabaseTables from the tables the database holds, and
+// gMissingTables from those of its layout it lacks; true when it holds too
+// few catalogue tables (or cannot be read).
 bool FindCatalogTablesInDB(const std::shared_ptr<platform::ado::Connection>& connection);
 bool IsFirstRun();
 bool CreateFolderPath(std::string_view path);

@@ -16,6 +16,7 @@
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/dbwriter/modAccess.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -143,6 +144,13 @@ bool MainOperations::LockDatabaseForRun() {
     // A lock held as the run began and let go within the bound; the panel
     // moves on from the wait.
     if (waited && !runWaits_->told->goesOn.exchange(true)) TellRunWait(msg::DatabaseHeldGoesOn(name));
+    // Each table's time of last update goes into the history: without it
+    // whole, no table can be brought up to date, and the run stops here.
+    if (std::string lacks = Pavimo60::modAccess::HistoryLacks(*runConnection_); !lacks.empty()) {
+      EndRunHold();
+      tell(lacks + ". " + MakeAgainAndLoad(), platform::ado::err::kNoSuchTable);
+      return false;
+    }
     return true;
   } catch (const ComponentError& e) {
     EndRunHold();
@@ -150,6 +158,10 @@ bool MainOperations::LockDatabaseForRun() {
       OpsUi().Notice(msg::DatabaseHeldCancelled(name));  // the user's own choice: no box
     else if (e.Number == platform::ado::err::kTimeout)
       tell(msg::DatabaseHeld(name), e.Number);
+    else if (e.Number == platform::ado::err::kNoSuchTable)
+      // The writable check writes into the history: a database without one
+      // is no read-only one, and only making it again gives it back.
+      tell(Pavimo60::modAccess::MissingTableText("history") + ". " + MakeAgainAndLoad(), e.Number);
     else if (g.gIsAccess && !CanWriteFileAndFolder(g.gDatabasePath))
       tell(msg::DatabaseReadOnly(name), e.Number);
     else
@@ -213,6 +225,20 @@ void MainOperations::NoteTableFailure(const std::string& why) {
   std::string line;
   for (char c : why) line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
   tableFailure_ = platform::ado::MaskPasswords(platform::Trim(line));
+  // A table the database lacks is mended by making the database again,
+  // which only the program can say in its own commands.
+  if (Pavimo60::modAccess::SaysTableMissing(tableFailure_))
+    tableFailure_ += (tableFailure_.ends_with('.') ? " " : ". ") + MakeAgainAndLoad();
+}
+
+std::string MainOperations::MakeAgainAndLoad() const {
+  const auto& g = G();
+  msg::RemadeDatabase d;
+  d.file = g.gIsAccess;
+  d.database = g.gIsAccess ? g.gDatabasePath : mDatabaseName;
+  d.company = mCompanyPath.empty() ? g.gCompanyPath : mCompanyPath;
+  d.connectGiven = mConnectionFromCommandLine;
+  return msg::MakeAgainAndLoad(d);
 }
 
 void MainOperations::LockWindow(bool lock) {

@@ -241,6 +241,8 @@ class MainOperations {
   // Why the table being loaded or refreshed failed, for its "ERROR" row.
   std::string tableFailure_;
   void NoteTableFailure(const std::string& why);
+  // How this run's database is made again and loaded (msg::MakeAgainAndLoad).
+  std::string MakeAgainAndLoad() const;
   std::shared_ptr<Pavimo60::QBConnection> qbConn_;
   std::unique_ptr<TableLoader> loader_;
   platform::Clock::time_point lastLoaderReport_;

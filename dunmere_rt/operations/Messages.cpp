@@ -75,6 +75,19 @@ std::string DatabaseNotWritable(std::string_view database, std::string_view desc
          ". Nothing was loaded; make the database writable and run again.";
 }
 
+std::string MakeAgainAndLoad(const RemadeDatabase& d) {
+  auto quoted = [](const std::string& path) {
+    return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+  };
+  const std::string connect = d.file || !d.connectGiven ? S("") : S("/CONNECT=... ");
+  const std::string company = d.company.empty() ? S("") : " /QBWFILE " + quoted(d.company);
+  const std::string database = quoted(d.database);
+  return "Create the database again and load it: DunmereRT " + connect + "/CREATEDATABASE " + database +
+         ",OVERWRITE" + company + ", then DunmereRT " + connect + "/GETALL" + (d.file ? " " + database : S("")) +
+         company + (connect.empty() ? S("") : S(" (/CONNECT= as in this run)")) +
+         "; in the window, Create Database and then Populate.";
+}
+
 namespace {
 // What a connection string says of where it goes; never its password.
 struct ServerTarget {

@@ -55,6 +55,16 @@ std::string DatabaseHeldCancelled(std::string_view database);
 std::string DatabaseWaitsUnwatched(std::string_view database, int seconds);
 std::string DatabaseReadOnly(std::string_view database);
 std::string DatabaseNotWritable(std::string_view database, std::string_view description);
+// What mends a database lacking a table, or a column, that the run needs:
+// made again and loaded whole, in the commands of its kind (a file's path,
+// or a server database's name with the run's /CONNECT= when it had one);
+// no /QBWFILE when no company file is named.
+struct RemadeDatabase {
+  bool file = true;
+  std::string database, company;
+  bool connectGiven = false;
+};
+std::string MakeAgainAndLoad(const RemadeDatabase& d);
 // "the database books on server 127.0.0.1, port 3306": where a server
 // connection string goes, never its password.
 std::string ServerDatabase(std::string_view connectionString);

@@ -84,8 +84,11 @@ bool MainOperations::LoadDB(std::shared_ptr<platform::ado::Connection> opened) {
       mNewDatabase = false;
       const std::string kind = g.gIsAccess ? std::string() : platform::ToUpper(mDatabaseKind);
       auto lastRefreshed = LastRefreshedReader(c, kind);
-      recognised = grid_.FillTableGrid(g.gDatabaseTables, false,
-                                       [&](const std::string& n) { return lastRefreshed(n); });
+      // The tables the database lacks stand among the others: a run asked for
+      // every table fails them with what to do, instead of passing them over.
+      std::vector<std::string> listed = g.gDatabaseTables;
+      listed.insert(listed.end(), g.gMissingTables.begin(), g.gMissingTables.end());
+      recognised = grid_.FillTableGrid(listed, false, [&](const std::string& n) { return lastRefreshed(n); });
       if (g.gIsAccess) modGeneralInfo::SplitFilePath(g.gDatabasePath);
       if (recognised) WarnOfSinglePrecisionAmounts(*c);
       ui.SetStatusPanel(4, "Total Tables: " + platform::IntToText(grid_.RowCount()));

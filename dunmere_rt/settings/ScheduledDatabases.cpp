@@ -62,8 +62,10 @@ void ScheduledDatabaseList::AddDatabaseFromDialog() {
     conn->Open();
     // The check rebuilds the list of the open database's tables: keep that one.
     auto openTables = G().gDatabaseTables;
+    auto openMissing = G().gMissingTables;
     bool tooFew = modGeneralInfo::FindCatalogTablesInDB(conn);
     G().gDatabaseTables = std::move(openTables);
+    G().gMissingTables = std::move(openMissing);
     if (!tooFew) {
       EditDatabaseList(upper, "ADD");
     } else {

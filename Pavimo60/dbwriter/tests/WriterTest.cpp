@@ -777,15 +777,25 @@ TEST_F(WriterTest, KeepsItsConnectionAndRereadsTheTablesWhenOneChanges) {
   Write(kInvoices, "Invoice");
   auto own = modAccess::ConnectionFor(path_);
   // A table renamed on the writer's own connection is missing at the next
-  // call (logged and passed over) and found again when it is back.
+  // call, which fails saying so and writes nothing, and found again when it
+  // is back.
   own->Execute("ALTER TABLE linkedtxndetail RENAME TO linkedtxnaside");
-  EXPECT_NO_THROW(Write(kInvoices, "Invoice"));
-  EXPECT_EQ(Count(*Db(), "invoice"), 2);
+  own->Execute("DELETE FROM invoice");
+  try {
+    Write(kInvoices, "Invoice");
+    ADD_FAILURE() << "a call whose records have a table missing went through";
+  } catch (const platform::ComponentError& e) {
+    EXPECT_EQ(e.Number, platform::ado::err::kNoSuchTable);
+    EXPECT_EQ(e.Description, modAccess::MissingTableText("linkedtxndetail"));
+  }
+  EXPECT_EQ(Count(*Db(), "invoice"), 0) << "nothing of the call stays";
   EXPECT_EQ(Count(*Db(), "linkedtxnaside"), 1) << "the renamed table is left alone";
-  own->Execute("ALTER TABLE linkedtxnaside RENAME TO linkedtxndetail");
-  own->Execute("DELETE FROM linkedtxndetail");
+  // The failed call closed the writer's connection; the next one is kept.
+  Db()->Execute("ALTER TABLE linkedtxnaside RENAME TO linkedtxndetail");
+  Db()->Execute("DELETE FROM linkedtxndetail");
   Write(kInvoices, "Invoice");
   EXPECT_EQ(Count(*Db(), "linkedtxndetail"), 1);
+  own = modAccess::ConnectionFor(path_);
   // A call on a connection lent by the caller leaves the writer's own one open.
   Response r(kCustomers);
   WriterCall call;

@@ -1,14 +1,19 @@
 #pragma once
-// Another program reshaping a sync table between two runs, through the
-// program on either kind of database: a column of its own with a default
-// (NOT NULL) added to one table, two columns the program writes dropped from
-// another (one note names both). The next populate leaves the added column
+// Another program reshaping a sync table, through the program on either
+// kind of database: a column of its own with a default (NOT NULL) added to
+// one table, two columns the program writes dropped from another (one note
+// names both), between two runs: the next populate leaves the added column
 // its default, says once which columns differ and what to do, and the row
-// oracle counts what the dropped columns could not hold.
+// oracle counts what the dropped columns could not hold. And a table the run
+// needs taken away (TableTakenAway).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/cmdline/tests/TableRows.h"
@@ -56,6 +61,149 @@ inline void ColumnAddedAndColumnDroppedBetweenRuns(const ProgramDatabase& t, con
   EXPECT_NE(differ.find("vendor: the table has no column VendorAddress_City for the "), std::string::npos) << differ;
   EXPECT_NE(differ.find("vendor: the table has no column VendorAddress_State for the "), std::string::npos) << differ;
   EXPECT_EQ(Occurrences(differ, "\n"), 2) << "nothing else differs\n" << differ;
+}
+
+// Another program's statement that takes away a table the run needs, or a
+// column its rows are found by, between two runs or while a run waits for
+// QuickBooks at a request. The run fails the table that needs it (or, with
+// the history gone before it began, stops before its first table) saying
+// what is missing and the commands that mend it; it lists every table it
+// was asked for; nothing but the table taken away is unlike the company
+// file; and the commands its words give, run as given, leave every table as
+// the company file has it. Only the statement, the command and the moment
+// differ from case to case.
+struct MissingTableCase {
+  const char* name;
+  const char* statement;
+  const char* command;   // "/GETALL" or "/REFRESHDATABASE"
+  const char* pausedAt;  // the request the run waits at while the statement runs; "" between runs
+  const char* failed;    // the table whose line fails; "" when the run stops before its first table
+  const char* words;     // what the failure says
+  const char* damaged;   // the one table the row oracle may find unlike the company file after the run
+  // The run is of this table alone, after another user added an invoice to
+  // the company file: the refresh then fetches the customer it names.
+  const char* only = "";
+};
+
+inline void PrintTo(const MissingTableCase& c, std::ostream* os) { *os << c.name; }
+
+inline const MissingTableCase kMissingTableCases[] = {
+    {"CustomerDroppedBeforeARefresh", "DROP TABLE customer", "/REFRESHDATABASE", "", "Customer",
+     "The database has no table customer", "customer"},
+    {"CustomerDroppedBeforeAPopulate", "DROP TABLE customer", "/GETALL", "", "Customer",
+     "The database has no table customer", "customer"},
+    {"CustomerRenamedWhileAPopulateWaits", "ALTER TABLE customer RENAME TO customer_old", "/GETALL",
+     "CustomerQueryRq", "Customer", "The database has no table customer", "customer"},
+    {"CustomerDroppedWhileARefreshWaits", "DROP TABLE customer", "/REFRESHDATABASE", "CustomerQueryRq", "Customer",
+     "The database has no table customer", "customer"},
+    {"CustomerDroppedBeforeANewInvoiceNamesOne", "DROP TABLE customer", "/REFRESHDATABASE", "", "Invoice",
+     "The database has no table customer", "customer", "Invoice"},
+    // Nothing changed in the company file: the refresh writes no line.
+    {"LineTableDroppedBeforeARefresh", "DROP TABLE invoicelinedetail", "/REFRESHDATABASE", "", "Invoice",
+     "The database has no table invoicelinedetail", "invoicelinedetail"},
+    {"HistoryDroppedBeforeAPopulate", "DROP TABLE history", "/GETALL", "", "", "The database has no table history",
+     ""},
+    {"HistoryDroppedWhileARefreshWaits", "DROP TABLE history", "/REFRESHDATABASE", "CustomerQueryRq", "Customer",
+     "The database has no table history", ""},
+    {"HistoryColumnDroppedBeforeARefresh", "ALTER TABLE history DROP COLUMN QBWFile", "/REFRESHDATABASE", "", "",
+     "Table history of the database has no column QBWFile", ""},
+};
+
+// The two commands the words "Create the database again and load it: ..."
+// give, each as the program's arguments, with the test's own /CONNECT= in
+// place of the one they leave out.
+inline std::vector<std::vector<std::string>> AdvisedCommands(const std::string& said, const std::string& connect) {
+  const std::string head = "Create the database again and load it: DunmereRT ";
+  auto at = said.find(head);
+  if (at == std::string::npos) return {};
+  at += head.size();
+  std::string advice = said.substr(at, said.find("; in the window", at) - at);
+  if (auto p = advice.find(" (/CONNECT= as in this run)"); p != std::string::npos) advice.erase(p);
+  std::vector<std::vector<std::string>> commands(1);
+  for (std::size_t i = 0; i <= advice.size();) {
+    std::size_t end = std::min(advice.find(' ', i), advice.size());
+    std::string word = advice.substr(i, end - i);
+    i = end + 1;
+    if (word == "DunmereRT") continue;
+    if (word == "/CONNECT=...") word = connect;
+    if (word.ends_with(",") && advice.compare(i, 5, "then ") == 0) {
+      commands.back().push_back(word.substr(0, word.size() - 1));
+      commands.emplace_back();
+      i += 5;
+      continue;
+    }
+    if (!word.empty()) commands.back().push_back(word);
+  }
+  return commands;
+}
+
+inline void TableTakenAway(const ProgramDatabase& t, const std::string& company, const MissingTableCase& c) {
+  SCOPED_TRACE(c.name);
+  ProcResult r = RunProgram(t.Args("/GETALL"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> every = TablesListed(r.out);
+  ASSERT_EQ(RowsAndValuesDiffer(company, *t.Open()), "") << "the first populate";
+  const bool alone = *c.only;
+  const std::vector<std::string> args = alone ? t.TableArgs(std::string(c.command) == "/REFRESHDATABASE", c.only)
+                                              : t.Args(c.command);
+  if (alone) {
+    auto first = [&](const char* type) {
+      pugi::xml_document d;
+      platform::xml::Parse(d, QbSim::Dump(company, type));
+      return platform::xml::ChildText(d.document_element().first_child().first_child().first_child(), "FullName");
+    };
+    SendToCompany(company, "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>" + first("Customer") +
+                               "</FullName></CustomerRef><InvoiceLineAdd><ItemRef><FullName>" + first("ItemService") +
+                               "</FullName></ItemRef><Amount>10.00</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>");
+  }
+  if (*c.pausedAt) {
+    const int at = PlanPauseAt(company, args, c.pausedAt, 1, 2000);
+    ASSERT_GT(at, 0) << c.pausedAt;
+    std::thread run([&] { r = RunProgram(args); });
+    AwaitRequest(company, at);
+    t.Open()->Execute(c.statement);
+    run.join();
+    QbSim::ClearFaultPlan(company);
+  } else {
+    t.Open()->Execute(c.statement);
+    r = RunProgram(args);
+  }
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(TablesListed(r.out), alone ? std::vector<std::string>{c.only} : every)
+      << "every table asked for is listed\n" << r.out;
+  const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+  EXPECT_NE(last.find(c.words), std::string::npos) << last;
+  if (*c.failed) {
+    const auto at = ("\n" + r.out).find("\n" + std::string(c.failed) + "\tERROR\t");
+    EXPECT_NE(at, std::string::npos) << r.out;
+    if (at != std::string::npos) {
+      EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find(c.words), std::string::npos) << r.out;
+    }
+  }
+  // A later table that needs the one taken away says so too, not the
+  // driver's words or QuickBooks'.
+  for (std::size_t at = 0; (at = r.out.find("\tERROR\t", at)) != std::string::npos; ++at)
+    EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find(c.words), std::string::npos) << r.out;
+  // Nothing but the table taken away is unlike the company file (of a run
+  // of one table, nothing of that table: the others were not asked for).
+  const std::string differ = RowsAndValuesDiffer(company, *t.Open());
+  const std::string run = platform::ToLower(c.only);
+  for (std::size_t at = 0; at < differ.size(); at = differ.find('\n', at) + 1) {
+    const std::string line = differ.substr(at, differ.find('\n', at) - at);
+    if (alone)
+      EXPECT_FALSE(line.starts_with(run + ":") || line.starts_with(run + " ")) << differ;
+    else
+      EXPECT_TRUE(line.starts_with(std::string(c.damaged) + ":")) << differ;
+  }
+
+  const std::string connect = args.front().starts_with("/CONNECT=") ? args.front() : std::string();
+  const auto advised = AdvisedCommands(last, connect);
+  ASSERT_EQ(advised.size(), 2u) << last;
+  for (const auto& command : advised) {
+    ProcResult mend = RunProgram(command);
+    EXPECT_EQ(mend.status, 0) << mend.out << mend.err;
+  }
+  EXPECT_EQ(RowsAndValuesDiffer(company, *t.Open()), "") << "after the commands the run gave";
 }
 
 }  // namespace dunmere_rt::testing

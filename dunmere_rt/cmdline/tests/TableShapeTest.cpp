@@ -1,5 +1,5 @@
-// Another program reshaping a table of an SQLite sync database between two
-// runs (TableShapeCases.h; the server's cases are in server/).
+// Another program reshaping a table of an SQLite sync database, or taking
+// one away (TableShapeCases.h; the server's cases are in server/).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,13 @@ class TableShapeTest : public AccessProgramTest {
 TEST_F(TableShapeTest, AColumnAddedOrDroppedBetweenRunsIsToldAndKeepsItsDefault) {
   ColumnAddedAndColumnDroppedBetweenRuns(*this, company_);
 }
+
+class TableTakenAwayTest : public TableShapeTest, public ::testing::WithParamInterface<MissingTableCase> {};
+
+TEST_P(TableTakenAwayTest, FailsItsTableWithTheCommandsThatMendIt) { TableTakenAway(*this, company_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableTakenAwayTest, ::testing::ValuesIn(kMissingTableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dunmere_rt::testing
