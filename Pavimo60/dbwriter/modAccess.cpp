@@ -229,6 +229,28 @@ void ConfirmTablesThere(WriterState& st, const std::string& table) {
   if (IsLayoutTable(table) || IsIndexTable(table)) tables.push_back(table);
   for (const auto& d : DetailsEveryEditionGives(table)) tables.push_back(d);
   if (st.mode != voDatabaseModeResync) tables.push_back("history");
+  if (st.conn && st.conn->Kind() == ado::DatabaseKind::MySQL) {
+    // The server's list of names, read without opening a table: a SELECT
+    // from a table another program holds (LOCK TABLES) would wait for it,
+    // and fail a table that has nothing to write there (a refresh that found
+    // nothing changed) on a lock that is no concern of its.
+    std::string marks;
+    std::vector<Variant> names;
+    for (const auto& t : tables) {
+      marks += marks.empty() ? "?" : ",?";
+      names.emplace_back(TableInDatabase(st, t));
+    }
+    std::set<std::string> there;
+    auto rs = Recordset::Create();
+    rs->Open("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (" +
+                 marks + ")",
+             st.conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, names);
+    for (; !rs->Eof(); rs->MoveNext()) there.insert(Lower(rs->Fields().Item(0L).Value().ToString()));
+    rs->Close();
+    for (const auto& t : tables)
+      if (!there.count(Lower(TableInDatabase(st, t)))) platform::Raise(ado::err::kNoSuchTable, kSource, MissingTableText(t));
+    return;
+  }
   for (const auto& t : tables) {
     try {
       Exec(st, "SELECT 1 FROM " + QuoteTable(st, t) + " WHERE 1 = 0");
