@@ -16,6 +16,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ClassFactory.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 #include "qbxml_templates/QbxmlTemplates.h"
@@ -196,6 +197,11 @@ platform::Variant PvDatabase::OpenDatabase(const std::string& location, std::sha
   databaseLocation_ = location;
   OpenDBConnection(std::move(opened));
   isDatabaseOpen_ = true;
+  // A run opens its database as it begins: the history it finds is judged
+  // by the clock of this moment (see TakeHistoriesAhead).
+  openedAt_ = platform::Clock::NowDate();
+  writtenSinceOpen_.clear();
+  historiesAhead_.clear();
   return {};
 }
 

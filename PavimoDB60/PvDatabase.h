@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -106,6 +107,20 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   std::int32_t RefreshAll();
   std::int32_t RefreshTable(std::int32_t table);
 
+  // A table whose history row is dated later than this machine's clock at the
+  // run's start (the opening of the database), or later than the clock now:
+  // the clock was ahead when a run wrote it, or has been set back since.
+  // QuickBooks cannot be asked what changed since a time that has not come,
+  // so the refresh loads the table whole, and its history then carries this
+  // run's time. Each is kept, in the order met, until the client takes them
+  // to tell its user.
+  struct HistoryAhead {
+    std::string table;         // the history row's table name
+    platform::OleDate dated;   // the row's ModifiedDate
+    platform::OleDate clock;   // this machine's clock at the run's start
+  };
+  std::vector<HistoryAhead> TakeHistoriesAhead();
+
   // Writes a report that has been run into a table on the caller's
   // connection: one text column per named report column, then RowType,
   // RowDataType and RowDataValue, one row per report row. The new table is
@@ -172,9 +187,20 @@ class PvDatabase : public virtual platform::Object, public std::enable_shared_fr
   std::shared_ptr<Pavimo60::DBInterface> writerEntry_;
   // Populate and refresh.
   bool cancelRefresh_ = false;
+  // The run's start (the database's opening), the tables this object wrote
+  // since (their history may be later than the start, never than now), and
+  // the history rows found ahead of the clock, not yet taken.
+  platform::OleDate openedAt_;
+  std::set<std::string, std::less<>> writtenSinceOpen_;
+  std::vector<HistoryAhead> historiesAhead_;
   // The loads of populate and refresh work on this object's state.
   friend class TableLoader;
 };
+
+// What a history row ahead of the clock means for its table, in words the
+// clients put after what they did ("loaded again in full: ..."): its date,
+// the clock's and why the table could not be refreshed by date.
+std::string HistoryAheadWords(const PvDatabase::HistoryAhead& ahead);
 
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" for a path ending .mdb (any
 // case), else the ACE 12.0 provider; a path holding ';' or a quote is quoted

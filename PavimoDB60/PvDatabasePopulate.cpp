@@ -83,6 +83,8 @@ bool TableLoader::Write(const pugi::xml_document& doc, const QuerySpec& q, std::
   call.progressBase = current;
   call.progressTotal = total;
   Pavimo60::RequireDatabaseWriter()->Write(Pavimo60::RequireFirstResponseElement(doc), q.tableName, startTime, call);
+  // Its history, once written, carries this run's time.
+  if (!cancel) db_.writtenSinceOpen_.insert(platform::ToUpper(q.tableName));
   return cancel;
 }
 

@@ -6,7 +6,11 @@
 //
 // The overlap covers the second in which the last run was prepared and any
 // difference between our clock and QuickBooks': a record saved in that second
-// is read again rather than missed.
+// is read again rather than missed. No overlap covers a history dated after
+// the clock (one that was ahead at an earlier run): such a table is loaded
+// whole and told, never passed over as unchanged.
+#include <utility>
+
 #include "PavimoDB60/LibraryState.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/DatabaseLock.h"
@@ -97,19 +101,35 @@ std::optional<OleDate> TableLoader::HistoryDate(const std::string& tableName) {
   return std::nullopt;
 }
 
+bool TableLoader::HistoryIsAhead(const std::string& tableName, OleDate dated) {
+  // Later than the clock now: the clock is behind the time an earlier run
+  // (or this one, before the clock was set back) took for it.
+  if (dated > platform::Clock::NowDate()) return true;
+  // Later than the run's start, and not this run's own writing: a run whose
+  // clock was ahead wrote it.
+  return dated > db_.openedAt_ && !db_.writtenSinceOpen_.contains(platform::ToUpper(tableName));
+}
+
 bool TableLoader::RefreshTable(std::int32_t table) {
   auto one = [&](std::int32_t t) {
     Row r = RowFor(t);
     auto last = HistoryDate(r.spec.tableName);
+    // A history dated after the clock tells nothing of what changed since:
+    // the records QuickBooks saved between the run that wrote it and now
+    // carry earlier times, and asking from it would skip them (and the
+    // deletions) for good. The table is loaded whole, as one never loaded.
+    if (last && HistoryIsAhead(r.spec.tableName, *last)) {
+      db_.historiesAhead_.push_back({platform::ToLower(r.spec.tableName), *last, db_.openedAt_});
+      last.reset();
+    }
     if (!last) {
       // Never loaded from this company file: the whole table.
       SetMode(Pavimo60::voDatabaseModeOverwrite);
       return PopulateByEnum(t);
     }
-    OleDate from = last->AddSeconds(-double(db_.refreshOverlapSeconds_));
-    // A clock set back behind the last update: nothing can have changed since.
-    if (!(platform::Clock::NowDate() > from)) return false;
-    return SendRefreshRequest(t, from);
+    // Never after now: the history is not ahead of the clock, and the
+    // overlap is at least a second.
+    return SendRefreshRequest(t, last->AddSeconds(-double(db_.refreshOverlapSeconds_)));
   };
   // Each kind of a group loaded through its kinds (the bill payments) has its
   // own history row.
@@ -200,6 +220,15 @@ std::int32_t PvDatabase::RefreshTable(std::int32_t table) {
   cancelRefresh_ = false;
   cancelRefresh_ = loader.RefreshTable(table);
   return 0;
+}
+
+std::vector<PvDatabase::HistoryAhead> PvDatabase::TakeHistoriesAhead() { return std::exchange(historiesAhead_, {}); }
+
+std::string HistoryAheadWords(const PvDatabase::HistoryAhead& ahead) {
+  // The program knows its note again by this start (Messages.cpp).
+  return "its last refresh is dated " + ahead.dated.ToIsoDateTime(' ') + ", later than this machine's clock at the "
+         "run's start (" + ahead.clock.ToIsoDateTime(' ') + "): the clock was ahead when a run wrote that date, or "
+         "has been set back since, so the changes since then could not be asked for by date";
 }
 
 std::int32_t PvDatabase::RefreshAll() {

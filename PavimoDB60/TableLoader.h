@@ -60,6 +60,9 @@ class TableLoader {
   // The ModifiedDate of the table's history row for the open company file;
   // none when the table has no such row.
   std::optional<platform::OleDate> HistoryDate(const std::string& tableName);
+  // Whether a table's history date is later than the clock can vouch for:
+  // the run's start, or now for a table this object wrote since.
+  bool HistoryIsAhead(const std::string& tableName, platform::OleDate dated);
 
  private:
   struct Row {

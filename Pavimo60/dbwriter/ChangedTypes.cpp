@@ -279,7 +279,7 @@ void LeaveTableOfChangedTypes(WriterState& st, const std::string& table) {
   b->NewClear();
   b->OpenAggregateOnly(group->request);
   if (!group->Has(kNoActiveStatus)) b->CreateElement("ActiveStatus", "All");
-  b->CreateElement("FromModifiedDate", ModConvertDtypes::DateToQBDateTime(*since));
+  if (!since->IsNone()) b->CreateElement("FromModifiedDate", ModConvertDtypes::DateToQBDateTime(*since));
   static const std::string kAsked[] = {"ListID", "Name", "FullName"};
   IncludeOnly(*b, kAsked);
   b->EndAggregate(group->request);

@@ -209,9 +209,15 @@ std::optional<OleDate> AskedSince(WriterState& st, const std::string& table) {
   h->Open("SELECT * FROM " + QuoteTable(st, "history") + " WHERE TableName = ?", st.conn, platform::ado::adOpenKeyset,
           platform::ado::adLockReadOnly, -1, {Variant(platform::ToLower(table))});
   if (h->Eof()) return std::nullopt;
-  OleDate since = h->Fields().Item("ModifiedDate").Value().ToDate().AddSeconds(-30 * 60);
+  const OleDate last = h->Fields().Item("ModifiedDate").Value().ToDate();
   h->Close();
-  return since;
+  // A last update after the clock (it was ahead when a run wrote it) would
+  // ask for deletions from a day that has not come, and hear of none: the
+  // records deleted since the table was really last written would stay. The
+  // question then goes back to the start of QuickBooks' log; sweeping an ID
+  // deleted long ago removes nothing that is there.
+  if (last > platform::Clock::NowDate()) return OleDate();
+  return last.AddSeconds(-30 * 60);
 }
 
 void DoDeleteQuery(WriterState& st, const std::string& tableName, std::string& keyName) {

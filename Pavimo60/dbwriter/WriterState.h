@@ -499,7 +499,8 @@ void DoDeleteQuery(WriterState& st, const std::string& tableName, std::string& k
 // The time a refresh of the table asks QuickBooks from about what befell its
 // records beside their changes (deletions, changes of type): its last update
 // less half an hour, so that a QuickBooks clock a little behind ours loses
-// nothing; none when the table was never written.
+// nothing; none when the table was never written; the zero date (from the
+// start) when the last update is later than the clock.
 std::optional<OleDate> AskedSince(WriterState& st, const std::string& table);
 
 // --- values QuickBooks keeps (KeptValues.cpp) ---------------------------------

@@ -171,13 +171,10 @@ TEST_F(Refresh, WindowComesFromTheHistoryRow) {
     c->Execute("UPDATE history SET " + set + " WHERE TableName = 'class'");
   };
 
-  // A clock set back behind the last update: nothing can have changed.
-  platform::Clock::Set(loaded - std::chrono::seconds(15));
+  // From the last update less the overlap.
+  platform::Clock::Set(loaded + std::chrono::minutes(1));
   recorder_->requests.clear();
   EXPECT_EQ(db->RefreshTable(kClass), 0);
-  EXPECT_TRUE(Sent("ClassQueryRq").empty());
-  platform::Clock::Set(loaded - std::chrono::seconds(14));
-  db->RefreshTable(kClass);
   auto sent = Sent("ClassQueryRq");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].find("<ActiveStatus>All</ActiveStatus><FromModifiedDate>" +
@@ -185,6 +182,7 @@ TEST_F(Refresh, WindowComesFromTheHistoryRow) {
                              .ToIsoDateTime()),
             std::string::npos)
       << sent[0];
+  EXPECT_TRUE(db->TakeHistoriesAhead().empty());
 
   // A row written from another company file does not count: a full load.
   platform::Clock::Set(loaded + std::chrono::hours(1));
@@ -201,6 +199,83 @@ TEST_F(Refresh, WindowComesFromTheHistoryRow) {
   recorder_->requests.clear();
   EXPECT_EQ(ErrorOf([&] { db->RefreshTable(kClass); }).Number, kErrHistoryWithoutDate);
   EXPECT_TRUE(Sent("ClassQueryRq").empty());
+}
+
+// A history dated later than the clock can vouch for (the clock was ahead
+// when a run wrote it, or has been set back since) says nothing of what
+// changed since: the table is loaded whole, never passed over as unchanged,
+// and told; its history then carries the run's own time, and the next
+// refresh asks by date again. The run's own writing, later than its start,
+// is its own and vouched for.
+TEST_F(Refresh, AHistoryAheadOfTheClockLoadsTheTableWholeAndIsTold) {
+  UseCompany(MakeCompany("co.qbw"));
+  {
+    OtherUser user(company_);
+    AddClasses(user, 5);
+  }
+  // Well after the classes were saved: a refresh by date brings none of them.
+  const auto start = platform::Clock::Now() + std::chrono::hours(1);
+  const OleDate startDate = OleDate::FromTimeT(std::chrono::system_clock::to_time_t(start));
+  struct Case {
+    const char* what;
+    std::chrono::seconds dated;    // the history's date, from the start
+    std::chrono::seconds clock;    // the clock at the refresh, from the start
+    bool ownWriting;               // this run wrote the history, after its start
+    bool whole;
+  } cases[] = {
+      {"dated years ahead", std::chrono::hours(24 * 365 * 5), std::chrono::minutes(5), false, true},
+      {"the clock set back a second behind the run's own update", std::chrono::seconds(60),
+       std::chrono::seconds(59), true, true},
+      {"after the run's start, by another run", std::chrono::seconds(60), std::chrono::minutes(5), false, true},
+      {"after the run's start, by the run itself", std::chrono::seconds(60), std::chrono::minutes(5), true, false},
+      {"at the run's start", std::chrono::seconds(0), std::chrono::minutes(5), false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Clock::Set(start);
+    const std::string file = "ahead" + platform::IntToText(++n) + ".mdb";
+    auto db = OpenDatabase(file);  // the run's start
+    platform::Clock::Set(start + c.dated);
+    ASSERT_FALSE(db->PopulateTable(kClass));  // its history carries this time
+    if (!c.ownWriting) {
+      // A later run, on the clock as it is at the start.
+      platform::Clock::Set(start);
+      db->OpenDatabase((platform::testing::TestDir() / file).string());
+    }
+    // Four rows less than the company file: a whole load brings them back.
+    Open(db)->Execute("DELETE FROM class WHERE Name <> 'Class 1'");
+    platform::Clock::Set(start + c.clock);
+    const OleDate refreshed = platform::Clock::NowDate();
+    recorder_->requests.clear();
+    EXPECT_EQ(db->RefreshTable(kClass), 0);
+    auto sent = Sent("ClassQueryRq");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().find("ModifiedDate") == std::string::npos, c.whole) << sent.back();
+    EXPECT_EQ(Rows(db, "class"), c.whole ? 5 : 1);
+    auto ahead = db->TakeHistoriesAhead();
+    if (!c.whole) {
+      EXPECT_TRUE(ahead.empty());
+      continue;
+    }
+    ASSERT_EQ(ahead.size(), 1u);
+    EXPECT_EQ(ahead[0].table, "class");
+    EXPECT_EQ(ahead[0].dated.ToIsoDateTime(),
+              OleDate::FromTimeT(std::chrono::system_clock::to_time_t(start + c.dated)).ToIsoDateTime());
+    EXPECT_EQ(ahead[0].clock, startDate);
+    EXPECT_EQ(*History(db, "class"), refreshed) << "the run's own time, not the date ahead";
+    EXPECT_TRUE(db->TakeHistoriesAhead().empty()) << "told once";
+
+    // The next refresh goes by date from the run's own time.
+    platform::Clock::Set(start + c.clock + std::chrono::minutes(1));
+    recorder_->requests.clear();
+    db->RefreshTable(kClass);
+    sent = Sent("ClassQueryRq");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("<FromModifiedDate>" + refreshed.AddSeconds(-15).ToIsoDateTime()), std::string::npos)
+        << sent[0];
+    EXPECT_TRUE(db->TakeHistoriesAhead().empty());
+  }
 }
 
 TEST_F(Refresh, EmptyTableIsLoadedInFull) {
