@@ -446,12 +446,17 @@ void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
         (companyKnown ? " from " + company : std::string()) + (why.empty() ? "." : ": " + why));
     return;
   }
-  std::size_t done = 0, reloaded = 0, skipped = 0, cancelled = 0, notRun = 0;
+  std::size_t done = 0, reloaded = 0, ahead = 0, skipped = 0, cancelled = 0, notRun = 0;
   std::vector<const TableStatus*> failed;
   for (const auto& r : result.rows) {
     if (r.status == msg::kPopulated || r.status == msg::kRefreshed) {
       ++done;
-      reloaded += r.reason.empty() ? 0 : 1;  // a done table's note: loaded again from this company file
+      // A done table's note: loaded again in full, from this company file or
+      // because its history was dated after the clock.
+      if (msg::IsReloadedForHistoryAhead(r.reason))
+        ++ahead;
+      else
+        reloaded += r.reason.empty() ? 0 : 1;
     }
     else if (r.status == msg::kSkipped) ++skipped;
     else if (r.status == msg::kCancelled) ++cancelled;
@@ -462,8 +467,12 @@ void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
   std::string line = std::string(refresh ? "Refreshed " : "Populated ") + count(done) + " of " +
                      count(result.rows.size()) + (result.rows.size() == 1 ? " table" : " tables") + " of " +
                      database + " from " + company;
-  if (reloaded)
-    line += " (" + count(reloaded) + " of them loaded again in full, as they were last loaded from another company file)";
+  if (reloaded || ahead) {
+    const std::string fromOther = "as they were last loaded from another company file",
+                      dated = "as their last refresh was dated after this machine's clock";
+    line += " (" + count(reloaded ? reloaded : ahead) + " of them loaded again in full, " +
+            (reloaded ? fromOther : dated) + (reloaded && ahead ? "; " + count(ahead) + ", " + dated : "") + ")";
+  }
   if (skipped) line += "; " + count(skipped) + " skipped (not kept by this QuickBooks)";
   if (!failed.empty()) {
     line += "; " + count(failed.size()) + " failed (";

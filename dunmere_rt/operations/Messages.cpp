@@ -257,6 +257,16 @@ std::string ReloadedForOtherCompany(std::string_view historyFile, std::string_vi
          S(companyFile);
 }
 
+namespace {
+// The note is known again by its start: the database library's words begin
+// with the history's date (PavimoDB60::HistoryAheadWords).
+constexpr std::string_view kReloadedAhead = "loaded again in full: its last refresh is dated ";
+}  // namespace
+
+std::string ReloadedForHistoryAhead(std::string_view why) { return "loaded again in full: " + S(why); }
+
+bool IsReloadedForHistoryAhead(std::string_view note) { return note.starts_with(kReloadedAhead); }
+
 std::string CompanyCopyFailed(std::string_view description) {
   return "The company record could not be copied into the company table; the table was left as it was." + kBr2 +
          S(description);

@@ -121,6 +121,10 @@ std::string RefreshingCaption(std::string_view properName);
 // A refreshed table whose history named another company file: it was loaded
 // again in full from this one.
 std::string ReloadedForOtherCompany(std::string_view historyFile, std::string_view companyFile);
+// A refreshed table whose history was dated after this machine's clock: it
+// was loaded again in full; `why` is the database library's account of it.
+std::string ReloadedForHistoryAhead(std::string_view why);
+bool IsReloadedForHistoryAhead(std::string_view note);
 
 // Company copy.
 inline constexpr std::string_view kCompanyCopySource = "Company table copy";

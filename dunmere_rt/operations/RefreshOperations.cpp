@@ -238,11 +238,16 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
       tableError_ = false;
       return;
     }
+    // A table whose history was dated after this machine's clock was loaded
+    // whole by the database library; its row says why.
+    std::string aheadNote;
+    for (const auto& ahead : Database()->TakeHistoriesAhead())
+      if (aheadNote.empty()) aheadNote = msg::ReloadedForHistoryAhead(PavimoDB60::HistoryAheadWords(ahead));
     if (!ok || tableError_) {
       grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
       tableError_ = false;
     } else {
-      grid_.SetStatus(r, msg::kRefreshed, kBlack, note);
+      grid_.SetStatus(r, msg::kRefreshed, kBlack, aheadNote.empty() ? note : aheadNote);
       grid_.SetLastModified(r, NowText());
     }
     ui.Yield();
