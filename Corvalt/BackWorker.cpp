@@ -210,15 +210,28 @@ void BackWorker::Populate() {
 
 void BackWorker::Refresh() {
   db_->SetTracePath(traceRefresh_ ? Folder() : std::string());
-  if (tables_.size() <= 1) {
-    Log("Refresh All");
-    db_->RefreshAll();
-    return;
+  // A table whose history was dated after this machine's clock is loaded
+  // whole; the task's log says so, also when a later table fails.
+  auto tellAhead = [this] {
+    for (const auto& a : db_->TakeHistoriesAhead())
+      Log("Table " + a.table + " loaded again in full: " + PavimoDB60::HistoryAheadWords(a));
+  };
+  try {
+    if (tables_.size() <= 1) {
+      Log("Refresh All");
+      db_->RefreshAll();
+    } else {
+      for (std::size_t i = 1; i < tables_.size() && !canceled_; ++i) {
+        Log("Refresh table " + tables_[i]);
+        db_->RefreshTable(TableCode(tables_[i]));
+        tellAhead();
+      }
+    }
+  } catch (...) {
+    tellAhead();
+    throw;
   }
-  for (std::size_t i = 1; i < tables_.size() && !canceled_; ++i) {
-    Log("Refresh table " + tables_[i]);
-    db_->RefreshTable(TableCode(tables_[i]));
-  }
+  tellAhead();
 }
 
 std::string BackWorker::RunUpdate(bool update) {

@@ -11,9 +11,15 @@
 #include "CvRunFixture.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "fennick6/MemorizedReports.h"
+#include "platform/ado/Ado.h"
+#include "platform/qbxmlrp/RequestProcessor.h"
+#include "platform/runtime/ClassFactory.h"
 #include "platform/runtime/Clock.h"
 #include "platform/shell/Folders.h"
+#include "platform/xml/Xml.h"
+#include "qbsim/QbSim.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Corvalt {
@@ -110,6 +116,59 @@ TEST_F(BackWorkerTest, RefreshesTheListedTablesOrAll) {
   EXPECT_EQ(all.done, 1);
   EXPECT_TRUE(Logged("BackWorker", "Refresh All"));
   EXPECT_GT(Count("vendor"), 0);
+}
+
+// A refresh task over a table whose history is dated after this machine's
+// clock (it was ahead when an earlier run wrote it) loads the table whole,
+// so that another user's change since is in the database, and its log says
+// why; whether the task lists its tables or refreshes all.
+TEST_F(BackWorkerTest, ARefreshOfATableWhoseHistoryIsAheadOfTheClockLoadsItWholeAndLogsWhy) {
+  Heard populate;
+  Worker(populate, cvOperPopulate, {"Customer"})->ExecuteBackground();
+  ASSERT_EQ(populate.errors, std::vector<std::string>{});
+  auto rp = platform::ClassFactory::Instance().CreateAs<platform::qbxmlrp::RequestProcessor>(
+      "QBXMLRP2.RequestProcessor");
+  rp->OpenConnection("", "another user");
+  const std::string ticket = rp->BeginSession(Company(), platform::qbxmlrp::FileOpenMode::DontCare);
+  const std::vector<std::string> listed{"Customer"}, all;
+  int round = 0;
+  for (const auto& tables : {listed, all}) {
+    SCOPED_TRACE(tables.empty() ? "all" : "listed");
+    {
+      auto c = platform::ado::Connection::Create();
+      c->Open(PavimoDB60::BuildJetConnectionString(db_));
+      c->Execute("UPDATE history SET ModifiedDate = ? WHERE TableName = 'customer'",
+                 {platform::Variant(platform::OleDate::FromParts(2031, 5, 14, 9, 30, 0))});
+    }
+    platform::Clock::Advance(std::chrono::hours(1));
+    // Another user's change, saved with the clock's time.
+    pugi::xml_document d;
+    platform::xml::Parse(d, QbSim::Dump(Company(), "Customer"));
+    auto customer = platform::xml::ChildElements(d.document_element().first_child().first_child()).front();
+    const std::string phone = "555-019" + platform::IntToText(++round);
+    rp->ProcessRequest(ticket, "<?xml version=\"1.0\"?><?qbxml version=\"9.0\"?><QBXML><QBXMLMsgsRq onError="
+                               "\"stopOnError\"><CustomerModRq><CustomerMod><ListID>" +
+                                   platform::xml::ChildText(customer, "ListID") + "</ListID><EditSequence>" +
+                                   platform::xml::ChildText(customer, "EditSequence") + "</EditSequence><Phone>" +
+                                   phone + "</Phone></CustomerMod></CustomerModRq></QBXMLMsgsRq></QBXML>");
+    const std::string clock = platform::Clock::NowDate().ToIsoDateTime(' ');
+    Heard h;
+    Worker(h, cvOperRefresh, tables)->ExecuteBackground();
+    ASSERT_EQ(h.errors, std::vector<std::string>{});
+    EXPECT_EQ(Count("customer WHERE Phone = '" + phone + "'"), 1);
+    // Told once a run, with the date ahead and the clock as the run began.
+    const std::string told = "0\tBackWorker\tTable customer loaded again in full: its last refresh is dated "
+                             "2031-05-14 09:30:00, later than this machine's clock at the run's start (" +
+                             clock.substr(0, 14),
+                      why = "): the clock was ahead when a run wrote that date, or has been set back since, so the "
+                            "changes since then could not be asked for by date";
+    const auto lines = LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.starts_with(told) && l.ends_with(why); }),
+              1);
+  }
+  rp->EndSession(ticket);
+  rp->CloseConnection();
 }
 
 TEST_F(BackWorkerTest, ExportsAReportByMemorizedNameOrByItsRequest) {
