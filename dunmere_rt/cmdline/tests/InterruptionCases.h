@@ -2,13 +2,16 @@
 // Ctrl-C or SIGTERM at many moments of a real run, through the built program
 // on either kind of database: before its first table, in the middle of a
 // table, at the next table's first request after a commit, after a table
-// failed, during a refresh's pass after its last table, after its last
-// table, and at moments drawn at random. Each time the report (a line per
-// table on standard output, a sentence on standard error, the status) is
-// held against what the database holds: a table told done has its history
-// row moved and every row of the company file (the row oracle); one told
-// interrupted, not run or failed has its history and its rows as before;
-// the status is 130 while a table is left, else the run's own (0).
+// failed, between the two kinds of a group loaded through one row, during a
+// refresh's pass after its last table, after its last table, and at moments
+// drawn at random. Each time the report (a line per table on standard
+// output, a sentence on standard error, the status) is held against what
+// the database holds: a table told done has its history row moved and every
+// row of the company file (the row oracle); one told interrupted, not run or
+// failed has its history and its rows as before, and a group told with some
+// kinds loaded has those kinds done and the others as before; the sentence
+// names each table under the word its line has; the status is 130 while a
+// table is left, else the run's own (0).
 //
 // Before each run every history row is set back to 2001 and one record's
 // row of each table is taken out, so that a table the run completed (a
@@ -101,23 +104,90 @@ inline std::vector<ReportLine> ReportLines(const std::string& out) {
   return lines;
 }
 
-// The report of an interrupted run against what the database holds now and
-// held before it. Returns the report's lines.
+// The names of a list as the report joins them ("A, B").
+inline std::vector<std::string> SplitNames(const std::string& list) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(", ", at);
+    if (end == std::string::npos) end = list.size();
+    out.push_back(list.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+// The list the sentence gives after `word`, up to the first of `stops`
+// (none when the sentence has no such word).
+inline std::vector<std::string> NamesAfter(const std::string& sentence, const std::string& word, const char* stops) {
+  const std::size_t at = sentence.find(word);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + word.size();
+  return SplitNames(sentence.substr(from, sentence.find_first_of(stops, from) - from));
+}
+
+// The interrupt's sentence on standard error names each table under the word
+// its line has, in the lines' order: completed (done or skipped), failed,
+// interrupted, refreshed but not finished, not run.
+inline void ExpectSentenceIsTheLines(const std::string& err, const std::vector<ReportLine>& lines) {
+  const std::size_t at = err.rfind(" was interrupted (SIG");
+  if (at == std::string::npos) return;  // ended before the signal: the run's own words
+  const std::size_t begin = err.rfind('\n', at);
+  const std::string sentence = err.substr(begin == std::string::npos ? 0 : begin + 1,
+                                          err.find('\n', at) - (begin == std::string::npos ? 0 : begin + 1));
+  SCOPED_TRACE(sentence);
+  if (sentence.find("before it began any table") != std::string::npos) {
+    EXPECT_TRUE(lines.empty()) << "told before any table, with a line per table";
+    return;
+  }
+  std::vector<std::string> completed, failed, interrupted, waiting, notRun;
+  for (const auto& l : lines) {
+    if (l.status == "ERROR")
+      failed.push_back(l.table);
+    else if (l.status == "not run")
+      notRun.push_back(l.table);
+    else if (l.status != "interrupted")
+      completed.push_back(l.table);
+    else if (l.reason.find("changes are stored") != std::string::npos)
+      waiting.push_back(l.table);
+    else
+      interrupted.push_back(l.table);
+  }
+  EXPECT_EQ(NamesAfter(sentence, "Tables completed: ", ";."), completed);
+  if (completed.empty()) {
+    EXPECT_NE(sentence.find("No table was completed"), std::string::npos);
+  }
+  EXPECT_EQ(NamesAfter(sentence, "; failed: ", "."), failed);
+  std::vector<std::string> told = NamesAfter(sentence, "Table interrupted: ", ";");
+  if (told.empty()) told = NamesAfter(sentence, "Tables interrupted: ", ";");
+  EXPECT_EQ(told, interrupted);
+  EXPECT_EQ(NamesAfter(sentence, "Refreshed but not finished: ", ":"), waiting);
+  EXPECT_EQ(NamesAfter(sentence, "Not run: ", "."), notRun);
+}
+
+// The status of a run a signal interrupted while a table was left.
+inline int InterruptedStatusOf(int) { return 130; }
+
+// The report of a run interrupted by `sig` against what the database holds
+// now and held before it. Returns the report's lines.
 inline std::vector<ReportLine> ExpectReportIsTheDatabase(const std::string& company, platform::ado::Connection& db,
                                                          const HeldTables& before, const ProcResult& r,
-                                                         bool refresh) {
+                                                         bool refresh, int sig) {
   EXPECT_EQ(r.signal, 0) << "ended by the signal's default action\n" << r.err;
   const HeldTables after = Held(db);
   const auto lines = ReportLines(r.out);
+  ExpectSentenceIsTheLines(r.err, lines);
   const std::string doneWord = refresh ? "Refreshed" : "Populated";
   std::set<std::string> done, seen;
   bool left = false, failed = false;
+  auto held = [](const HeldTables& t, const std::string& name) { return t.count(name) ? t.at(name) : HeldTable{}; };
   for (const auto& l : lines) {
     SCOPED_TRACE(l.table + "\t" + l.status + "\t" + l.reason);
     const std::string name = platform::ToLower(l.table);
     EXPECT_TRUE(seen.insert(name).second) << "told twice";
-    const HeldTable b = before.count(name) ? before.at(name) : HeldTable{};
-    const HeldTable a = after.count(name) ? after.at(name) : HeldTable{};
+    const HeldTable b = held(before, name), a = held(after, name);
+    // A group stopped between its kinds: "billpaymentcheck loaded;
+    // billpaymentcreditcard rolled back".
+    const std::size_t split = l.reason.find(" loaded; ");
     if (l.status == doneWord) {
       // A populate of a table the company has no record of stores no history.
       if (refresh || a.rows != 0) {
@@ -126,6 +196,20 @@ inline std::vector<ReportLine> ExpectReportIsTheDatabase(const std::string& comp
       done.insert(name);
       if (name == "billpayment") done.insert({"billpaymentcheck", "billpaymentcreditcard"});
     } else if (l.status == "SKIPPED") {
+    } else if (l.status == "interrupted" && split != std::string::npos && l.reason.ends_with(" rolled back")) {
+      const std::string loaded = l.reason.substr(0, split);
+      const std::string back = l.reason.substr(split + std::string_view(" loaded; ").size());
+      for (const auto& kind : SplitNames(loaded)) {
+        SCOPED_TRACE(kind + " told loaded");
+        EXPECT_NE(held(after, kind).history, held(before, kind).history) << "its history did not move";
+        done.insert(kind);
+      }
+      for (const auto& kind : SplitNames(back.substr(0, back.size() - std::string(" rolled back").size()))) {
+        SCOPED_TRACE(kind + " told rolled back");
+        EXPECT_EQ(held(after, kind).history, held(before, kind).history) << "its history moved";
+        EXPECT_EQ(held(after, kind).rows, held(before, kind).rows) << "its rows changed";
+      }
+      left = true;
     } else {
       EXPECT_TRUE(l.status == "interrupted" || l.status == "not run" || l.status == "ERROR") << "no such word";
       EXPECT_EQ(a.history, b.history) << "told not done, but its history moved";
@@ -146,12 +230,12 @@ inline std::vector<ReportLine> ExpectReportIsTheDatabase(const std::string& comp
         << "a table told done lacks rows of the company file";
   }
   if (left) {
-    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.status, InterruptedStatusOf(sig)) << r.err;
   } else if (!lines.empty()) {
     EXPECT_EQ(r.status, failed ? 1 : 0) << r.err;
   }
   // A word on standard error whenever the signal came before the process ended.
-  if (r.status == 130) {
+  if (r.status == InterruptedStatusOf(sig)) {
     EXPECT_NE(r.err.find(" was interrupted (SIG"), std::string::npos) << r.err;
   }
   return lines;
@@ -219,7 +303,7 @@ inline std::vector<ReportLine> InterruptAt(const std::string& company, const Pro
   p.Signal(m.signal);
   ProcResult r = p.End();
   QbSim::ClearFaultPlan(company);
-  return ExpectReportIsTheDatabase(company, *db, before, r, m.refresh);
+  return ExpectReportIsTheDatabase(company, *db, before, r, m.refresh, m.signal);
 }
 
 inline int Count(const std::vector<ReportLine>& lines, const std::string& status) {
@@ -233,7 +317,32 @@ inline std::string StatusOf(const std::vector<ReportLine>& lines, const std::str
   return "(no line)";
 }
 
+// A payment of each kind of the bill-payment group, paying part of an open
+// bill, so that the group's row stands for two tables with rows.
+inline void PayABillByCheckAndByCard(const std::string& company) {
+  pugi::xml_document d;
+  platform::xml::Parse(d, QbSim::Dump(company, "Bill"));
+  std::string bill, vendor;
+  for (auto r : platform::xml::ChildElements(d.document_element().first_child().first_child()))
+    if (bill.empty() && platform::xml::ChildText(r, "IsPaid") == "false") {
+      bill = platform::xml::ChildText(r, "TxnID");
+      vendor = platform::xml::ChildText(r.child("VendorRef"), "FullName");
+    }
+  ASSERT_FALSE(bill.empty()) << "the company has no open bill";
+  const std::string payee = "<PayeeEntityRef><FullName>" + vendor + "</FullName></PayeeEntityRef>";
+  const std::string applied =
+      "<AppliedToTxnAdd><TxnID>" + bill + "</TxnID><PaymentAmount>10.00</PaymentAmount></AppliedToTxnAdd>";
+  SendToCompany(company,
+                "<BillPaymentCheckAddRq><BillPaymentCheckAdd>" + payee +
+                    "<BankAccountRef><FullName>Checking</FullName></BankAccountRef><IsToBePrinted>0</IsToBePrinted>" +
+                    applied + "</BillPaymentCheckAdd></BillPaymentCheckAddRq>"
+                    "<BillPaymentCreditCardAddRq><BillPaymentCreditCardAdd>" + payee +
+                    "<CreditCardAccountRef><FullName>Company Visa</FullName></CreditCardAccountRef>" + applied +
+                    "</BillPaymentCreditCardAdd></BillPaymentCreditCardAddRq>");
+}
+
 inline void CheckInterruptsAtChosenMoments(const std::string& company, const ProgramDatabase& run) {
+  PayABillByCheckAndByCard(company);
   ASSERT_EQ(RunProgram(run.Args("/GETALL")).status, 0);
   // The first table's query after the connection's questions.
   const auto firstTable = [](const std::vector<std::string>& names) { return NthTableRequest(names, 0, 1); };
@@ -276,6 +385,16 @@ inline void CheckInterruptsAtChosenMoments(const std::string& company, const Pro
     EXPECT_EQ(StatusOf(lines, "Customer").substr(0, 6), "ERROR\t");
     EXPECT_GE(Count(lines, "not run"), 1);
   }
+  for (bool refresh : {false, true}) {
+    // The bill payments load through one row, a commit a kind: held at the
+    // second kind's first request, the first is stored and the second not.
+    const auto secondKind = [](const std::vector<std::string>& names) {
+      return RequestNumber(names, "BillPaymentCreditCardQueryRq", 1);
+    };
+    auto lines = InterruptAt(company, run, {"between a group's two kinds", refresh, SIGTERM, secondKind});
+    EXPECT_EQ(StatusOf(lines, "BillPayment"),
+              "interrupted\tbillpaymentcheck loaded; billpaymentcreditcard rolled back");
+  }
   {
     // The pass fetches what the refreshed records name, after the last table.
     auto lines = InterruptAt(company, run,
@@ -299,7 +418,7 @@ inline void CheckInterruptsAfterTheLastTable(const std::string& company, const P
     auto db = run.Open();
     SetBack(*db);
     const HeldTables before = Held(*db);
-    StartedProgram p = StartProgram(run.Args("/GETALL"), sig == SIGINT ? "last-sigint" : "last-sigterm");
+    StartedProgram p = StartProgram(run.Args("/GETALL"), "last-signal" + platform::IntToText(sig));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto watcher = run.Open();
     const std::string set = History(*watcher, "vendortype");
@@ -308,7 +427,7 @@ inline void CheckInterruptsAfterTheLastTable(const std::string& company, const P
     watcher->Close();
     p.Signal(sig);
     ProcResult r = p.End();
-    auto lines = ExpectReportIsTheDatabase(company, *db, before, r, false);
+    auto lines = ExpectReportIsTheDatabase(company, *db, before, r, false, sig);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Count(lines, "Populated") + Count(lines, "SKIPPED"), int(lines.size())) << r.out;
   }
@@ -333,8 +452,9 @@ inline void CheckInterruptsAtRandomMoments(const std::string& company, const Pro
       StartedProgram p = StartProgram(args, "random" + platform::IntToText(i) + (refresh ? "r" : "p"));
       while (!p.Catches() && !p.Ended()) std::this_thread::sleep_for(std::chrono::microseconds(200));
       std::this_thread::sleep_for(wait);
-      p.Signal(i % 2 ? SIGINT : SIGTERM);
-      ExpectReportIsTheDatabase(company, *db, before, p.End(), refresh);
+      const int sig = i % 2 ? SIGINT : SIGTERM;
+      p.Signal(sig);
+      ExpectReportIsTheDatabase(company, *db, before, p.End(), refresh, sig);
     }
   }
 }
