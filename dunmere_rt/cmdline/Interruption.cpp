@@ -56,7 +56,20 @@ std::string Join(const std::vector<std::string>& names) {
   return out;
 }
 
-const char* SignalName(int sig) { return sig == SIGTERM ? "SIGTERM" : "SIGINT"; }
+const char* SignalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGINT"; }
+
+// The signals a run answers with its word: Ctrl-C, SIGTERM, and SIGHUP (the
+// terminal or the ssh session closed), which is answered as SIGTERM is.
+// SIGQUIT keeps its default, the core dump its user asks for.
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kCaughtCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
+
+// A write to a pipe whose reader has ended (a shell's `| tee` gone with the
+// terminal) fails with EPIPE instead of ending the process, as one to a
+// terminal that closed fails with EIO: the run still exits with its status,
+// only its words are lost. A handler that does nothing rather than SIG_IGN,
+// so that a program this one starts gets the default back.
+extern "C" void OnBrokenPipe(int) {}
 
 bool LoadsTables(cmdline::Command c) {
   return c == cmdline::Command::GetAll || c == cmdline::Command::GetByDate || c == cmdline::Command::RefreshDatabase;
@@ -123,7 +136,7 @@ struct Catcher {
   int users = 0;
   int pipe[2] = {-1, -1};
   std::thread reader;
-  struct sigaction oldInt {}, oldTerm {};
+  struct sigaction old[kCaughtCount] {}, oldPipe {};
   std::string title, command;  // for a signal before any run began
   enum class Phase { Before, Running, Ended } phase = Phase::Before;
   int endStatus = 1;
@@ -162,11 +175,18 @@ bool Acquire(Catcher& c) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   // A signal the program was started to ignore (a job a script runs in the
-  // background ignores Ctrl-C) stays ignored.
-  ::sigaction(SIGINT, nullptr, &c.oldInt);
-  ::sigaction(SIGTERM, nullptr, &c.oldTerm);
-  if (c.oldInt.sa_handler != SIG_IGN) ::sigaction(SIGINT, &sa, nullptr);
-  if (c.oldTerm.sa_handler != SIG_IGN) ::sigaction(SIGTERM, &sa, nullptr);
+  // background ignores Ctrl-C, a run under nohup the closed terminal) stays
+  // ignored.
+  for (std::size_t i = 0; i < kCaughtCount; ++i) {
+    ::sigaction(kCaughtSignals[i], nullptr, &c.old[i]);
+    if (c.old[i].sa_handler != SIG_IGN) ::sigaction(kCaughtSignals[i], &sa, nullptr);
+  }
+  struct sigaction pipeAction {};
+  pipeAction.sa_handler = OnBrokenPipe;
+  sigemptyset(&pipeAction.sa_mask);
+  pipeAction.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, nullptr, &c.oldPipe);
+  if (c.oldPipe.sa_handler == SIG_DFL) ::sigaction(SIGPIPE, &pipeAction, nullptr);
   return true;
 }
 
@@ -174,8 +194,8 @@ void Release(Catcher& c) {
   {
     std::lock_guard lock(c.m);
     if (--c.users > 0) return;
-    ::sigaction(SIGINT, &c.oldInt, nullptr);
-    ::sigaction(SIGTERM, &c.oldTerm, nullptr);
+    for (std::size_t i = 0; i < kCaughtCount; ++i) ::sigaction(kCaughtSignals[i], &c.old[i], nullptr);
+    ::sigaction(SIGPIPE, &c.oldPipe, nullptr);
     gSignalPipe = -1;
     ::close(c.pipe[1]);
   }
@@ -188,7 +208,7 @@ void Catcher::Handle(int sig) {
   // Never let go: the process ends here, and a run that would tell its end
   // now waits for good.
   m.lock();
-  int status = kExitInterrupted;
+  int status = InterruptedStatus(sig);
   if (phase == Phase::Running && run) {
     status = run->Report(sig);
   } else if (phase == Phase::Ended) {
@@ -281,7 +301,7 @@ int InterruptionWatch::State::Report(int sig) {
   std::string why = appTitle + ": " + command + " was interrupted (" + SignalName(sig) + ")";
   if (rows.empty()) {
     WriteAll(2, why + " before it began any table. Nothing was changed; run the command again.\n");
-    return kExitInterrupted;
+    return InterruptedStatus(sig);
   }
   why += ended ? " once every table had ended. " : ". ";
   why += done.empty() ? std::string("No table was completed") : "Tables completed: " + Join(done);
@@ -309,7 +329,7 @@ int InterruptionWatch::State::Report(int sig) {
   if (!ended) why += "Run the command again to finish.";
   if (!why.empty() && why.back() == ' ') why.pop_back();
   WriteAll(2, why + "\n");
-  if (!ended || !settled) return kExitInterrupted;
+  if (!ended || !settled) return InterruptedStatus(sig);
   return asIfEnded.Succeeded() ? 0 : 1;
 }
 
@@ -332,7 +352,7 @@ void CatchInterruptions(const std::vector<std::string>& args, std::string_view p
     // Not a run: the signals are the system's again, and one that came
     // before main does what it would have done.
     if (!early) return;
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : kCaughtSignals) {
       struct sigaction old {};
       if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::signal(sig, SIG_DFL);
     }

@@ -1,6 +1,8 @@
 #pragma once
-// Ctrl-C or SIGTERM while the program runs a command that loads or refreshes
-// tables ends the process with a word on what the run got, whenever it comes:
+// Ctrl-C, SIGTERM or SIGHUP (the terminal or the ssh session closed;
+// answered as SIGTERM is) while the program runs a command that loads or
+// refreshes tables ends the process with a word on what the run got,
+// whenever it comes:
 //
 // - before the run began any table: one sentence; nothing was changed;
 // - during the run: first every commit of the process is stopped (one in
@@ -11,10 +13,14 @@
 //   stored (a table is done when its load, or its history row, was
 //   committed; the one the run was in says "interrupted": its rows were
 //   rolled back and its history is unchanged), and one sentence on
-//   standard error. Status 130, the shell's for Ctrl-C; the status the run
+//   standard error. Status 130, the shell's for Ctrl-C (SIGTERM's too; 129,
+//   the shell's, for SIGHUP); the status the run
 //   would have ended with (0 when every table was done) once no table is
 //   left interrupted or not run;
 // - after the run told its end: one sentence, and the run's own status.
+//
+// A report written to a terminal that closed, or to a pipe whose reader
+// ended, is lost without stopping or ending the process: the write fails.
 //
 // What is open of the database is let go by the end of the process: the
 // database rolls back what no commit reached.
@@ -30,6 +36,9 @@ namespace dunmere_rt {
 class TableGridModel;
 
 inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitHungUp = 129;
+// The status a run interrupted by `sig` ends with while a table is left.
+inline constexpr int InterruptedStatus(int sig) { return sig == SIGHUP ? kExitHungUp : kExitInterrupted; }
 
 // From here to the end of the process a signal is answered as above, when
 // `args` (the program's arguments) name a command that loads or refreshes

@@ -1,26 +1,33 @@
 #pragma once
-// Ctrl-C or SIGTERM at many moments of a real run, through the built program
-// on either kind of database: before its first table, in the middle of a
-// table, at the next table's first request after a commit, after a table
-// failed, between the two kinds of a group loaded through one row, during a
-// refresh's pass after its last table, after its last table, and at moments
-// drawn at random. Each time the report (a line per table on standard
-// output, a sentence on standard error, the status) is held against what
-// the database holds: a table told done has its history row moved and every
-// row of the company file (the row oracle); one told interrupted, not run or
-// failed has its history and its rows as before, and a group told with some
-// kinds loaded has those kinds done and the others as before; the sentence
-// names each table under the word its line has; the status is 130 while a
-// table is left, else the run's own (0).
+// Ctrl-C, SIGTERM or SIGHUP at many moments of a real run, through the built
+// program on either kind of database: at the start program's first moment,
+// before its first table, in the middle of a table, at the next table's
+// first request after a commit, after a table failed, between the two kinds
+// of a group loaded through one row, during a refresh's pass after its last
+// table, after its last table, and at moments drawn at random. Each time the
+// report (a line per table on standard output, a sentence on standard error,
+// the status) is held against what the database holds: a table told done
+// has its history row moved and every row of the company file (the row
+// oracle); one told interrupted, not run or failed has its history and its
+// rows as before, and a group told with some kinds loaded has those kinds
+// done and the others as before; the sentence names each table under the
+// word its line has; the status is 130 (129 for SIGHUP) while a table is
+// left, else the run's own (0).
 //
 // Before each run every history row is set back to 2001 and one record's
 // row of each table is taken out, so that a table the run completed (a
 // populate's, or a refresh's asked from 2001) differs from one it did not.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -165,7 +172,7 @@ inline void ExpectSentenceIsTheLines(const std::string& err, const std::vector<R
 }
 
 // The status of a run a signal interrupted while a table was left.
-inline int InterruptedStatusOf(int) { return 130; }
+inline int InterruptedStatusOf(int sig) { return sig == SIGHUP ? 129 : 130; }
 
 // The report of a run interrupted by `sig` against what the database holds
 // now and held before it. Returns the report's lines.
@@ -391,7 +398,7 @@ inline void CheckInterruptsAtChosenMoments(const std::string& company, const Pro
     const auto secondKind = [](const std::vector<std::string>& names) {
       return RequestNumber(names, "BillPaymentCreditCardQueryRq", 1);
     };
-    auto lines = InterruptAt(company, run, {"between a group's two kinds", refresh, SIGTERM, secondKind});
+    auto lines = InterruptAt(company, run, {"between a group's two kinds", refresh, SIGHUP, secondKind});
     EXPECT_EQ(StatusOf(lines, "BillPayment"),
               "interrupted\tbillpaymentcheck loaded; billpaymentcreditcard rolled back");
   }
@@ -414,7 +421,7 @@ inline void CheckInterruptsAtChosenMoments(const std::string& company, const Pro
 // is there, so the run is somewhere between that commit and its end.
 inline void CheckInterruptsAfterTheLastTable(const std::string& company, const ProgramDatabase& run) {
   ASSERT_EQ(RunProgram(run.Args("/GETALL")).status, 0);
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     auto db = run.Open();
     SetBack(*db);
     const HeldTables before = Held(*db);
@@ -430,6 +437,67 @@ inline void CheckInterruptsAfterTheLastTable(const std::string& company, const P
     auto lines = ExpectReportIsTheDatabase(company, *db, before, r, false, sig);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Count(lines, "Populated") + Count(lines, "SKIPPED"), int(lines.size())) << r.out;
+  }
+}
+
+// The program started and held at its start's first moment, once the start
+// catches the signals and before it loads the program's library, until a
+// signal comes (KELVARO_TEST_HOLD_START): a FIFO says when it is there.
+inline StartedProgram StartHeldAtTheFirstMoment(const std::vector<std::string>& args, const std::string& name) {
+  const std::string fifo = (platform::testing::TestDir() / (name + ".fifo")).string();
+  ::unlink(fifo.c_str());
+  EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+  // Open before the start opens it, so that the start finds a reader.
+  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << fifo;
+  StartedProgram p = StartProgram(args, name, {std::string("KELVARO_TEST_HOLD_START=") + fifo});
+  bool up = false;
+  for (int looks = 0; looks < 600 && !up && !p.Ended(); ++looks) {
+    pollfd in{fd, POLLIN, 0};
+    up = ::poll(&in, 1, 100) == 1 && (in.revents & POLLIN);
+  }
+  ::close(fd);
+  EXPECT_TRUE(up) << "the start did not say it was held";
+  return p;
+}
+
+// A signal at the start's first moment, long before the program's own
+// catcher is in: a run answers it as one before any table, with nothing
+// changed; a command that is not a run is ended by it, as by the signal's
+// default action.
+inline void CheckSignalsAtTheStartsFirstMoment(const ProgramDatabase& run) {
+  ASSERT_EQ(RunProgram(run.Args("/GETALL")).status, 0);
+  auto db = run.Open();
+  SetBack(*db);
+  const HeldTables before = Held(*db);
+  struct Case {
+    int signal;
+    const char* command;
+    int status;    // -1: ended by the signal
+  };
+  const Case cases[] = {{SIGINT, "/GETALL", 130},          {SIGTERM, "/REFRESHDATABASE", 130},
+                        {SIGHUP, "/GETALL", 129},          {SIGHUP, "/REFRESHDATABASE", 129},
+                        {SIGTERM, "/CREATEDATABASE", -1},  {SIGHUP, "/CREATEDATABASE", -1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " signalled " + strsignal(c.signal));
+    StartedProgram p = StartHeldAtTheFirstMoment(run.Args(c.command), "first-moment" + platform::IntToText(++n));
+    p.Signal(c.signal);
+    const ProcResult r = p.End();
+    if (c.status < 0) {
+      EXPECT_EQ(r.signal, c.signal) << r.out << r.err;
+    } else {
+      EXPECT_EQ(r.signal, 0) << "ended by the signal's default action";
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_NE(r.err.find(std::string(c.command) + " was interrupted (SIG"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(" before it began any table. Nothing was changed"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+    const HeldTables after = Held(*db);
+    for (const auto& [name, was] : before) {
+      EXPECT_EQ(after.at(name).history, was.history) << name;
+      EXPECT_EQ(after.at(name).rows, was.rows) << name;
+    }
   }
 }
 
@@ -452,7 +520,7 @@ inline void CheckInterruptsAtRandomMoments(const std::string& company, const Pro
       StartedProgram p = StartProgram(args, "random" + platform::IntToText(i) + (refresh ? "r" : "p"));
       while (!p.Catches() && !p.Ended()) std::this_thread::sleep_for(std::chrono::microseconds(200));
       std::this_thread::sleep_for(wait);
-      const int sig = i % 2 ? SIGINT : SIGTERM;
+      const int sig = std::array{SIGTERM, SIGINT, SIGHUP}[std::size_t(i) % 3];
       p.Signal(sig);
       ExpectReportIsTheDatabase(company, *db, before, p.End(), refresh, sig);
     }

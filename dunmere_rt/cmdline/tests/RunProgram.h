@@ -41,14 +41,15 @@ struct StartedProgram {
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
   void Signal(int sig) const { ::kill(pid, sig); }
-  // The program catches both signals (it may not yet: the system's loader
-  // runs before any code of the program can).
+  // The program catches the signals a run answers, Ctrl-C, SIGTERM and
+  // SIGHUP (it may not yet: the system's loader runs before any code of the
+  // program can).
   bool Catches() const {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
       if (line.rfind("SigCgt:", 0) == 0) {
         const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask >> (SIGINT - 1) & 1) && (mask >> (SIGTERM - 1) & 1);
+        return (mask >> (SIGINT - 1) & 1) && (mask >> (SIGTERM - 1) & 1) && (mask >> (SIGHUP - 1) & 1);
       }
     return false;
   }

@@ -1,4 +1,4 @@
-// Ctrl-C and SIGTERM at many moments of a run (InterruptionCases.h), through
+// Ctrl-C, SIGTERM and SIGHUP at many moments of a run (InterruptionCases.h), through
 // the program on the live MariaDB.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,10 @@ class InterruptionServer : public ScenarioTest<ServerProgramTest> {
 
 TEST_F(InterruptionServer, ASignalAtAChosenMomentIsToldAsTheDatabaseHoldsIt) {
   CheckInterruptsAtChosenMoments(company_, *this);
+}
+
+TEST_F(InterruptionServer, ASignalAtTheStartsFirstMomentIsAnsweredAsOneBeforeAnyTable) {
+  CheckSignalsAtTheStartsFirstMoment(*this);
 }
 
 TEST_F(InterruptionServer, ASignalAfterTheLastTableEndsTheRunWithItsOwnStatus) {
