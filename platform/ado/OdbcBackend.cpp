@@ -11,11 +11,15 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "platform/ado/Backend.h"
@@ -545,7 +549,38 @@ class OdbcBackend : public Backend {
 
 }  // namespace
 
+namespace {
+
+// The files the driver manager reads its drivers from, each with the time
+// it was last changed (0 when it is not there).
+std::vector<std::pair<std::string, std::int64_t>> DriverFiles() {
+  std::vector<std::string> paths{"/etc/odbcinst.ini"};
+  if (const char* d = std::getenv("ODBCSYSINI"); d && *d) paths.push_back(std::string(d) + "/odbcinst.ini");
+  if (const char* f = std::getenv("ODBCINSTINI"); f && *f) paths.emplace_back(f);
+  if (const char* h = std::getenv("HOME"); h && *h) paths.push_back(std::string(h) + "/.odbcinst.ini");
+  std::vector<std::pair<std::string, std::int64_t>> out;
+  for (auto& p : paths) {
+    struct stat st {};
+    const std::int64_t changed =
+        ::stat(p.c_str(), &st) == 0 ? std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+    out.emplace_back(std::move(p), changed);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> InstalledOdbcDrivers() {
+  // Read once and kept while the driver manager's files stay as they were:
+  // every listing leaks a little of the driver manager's memory, and a
+  // process that runs for weeks opens a connection per table of every task.
+  static std::mutex mu;
+  static std::vector<std::pair<std::string, std::int64_t>> files;
+  static std::vector<std::string> drivers;
+  static bool read = false;
+  std::lock_guard lock(mu);
+  auto now = DriverFiles();
+  if (read && now == files) return drivers;
   std::vector<std::string> out;
   SQLCHAR desc[512], attrs[2048];
   SQLSMALLINT dlen = 0, alen = 0;
@@ -554,6 +589,9 @@ std::vector<std::string> InstalledOdbcDrivers() {
     out.emplace_back(reinterpret_cast<char*>(desc));
     dir = SQL_FETCH_NEXT;
   }
+  drivers = out;
+  files = std::move(now);
+  read = true;
   return out;
 }
 
