@@ -67,11 +67,29 @@ struct ColumnInfo {
   // refused (NOT NULL without a default). The sync tables' columns have
   // none; read on the MySQL kind and SQLite.
   bool ownDefault = false;
+  // A text column that stores a text reading as a number as that number
+  // (an SQLite column whose declared type gives it a numeric affinity).
+  bool textsAsNumbers = false;
 };
 
 // The column a declared type describes (SQLite's declared types, the types
 // the system's DDL writes for every kind, and DAO's).
 ColumnInfo ColumnFromDeclaredType(std::string name, std::string_view declared);
+
+// What a column of type `have` does with the values a column of type `made`
+// takes. `why` is empty when it stores every one alike: a text in any text
+// column (a narrower one cuts, which its writer tells), a whole number in a
+// wider one or a decimal with room for it, an amount in a decimal with as
+// many decimals and whole digits or in an 8-byte double (the kinds that make
+// amounts doubles read them back to the cent). Otherwise `why` says what it
+// does ("rounds amounts to whole numbers"), and `changes` whether a value
+// would be stored changed: a number, date or yes/no kept in a text column
+// keeps its text as QuickBooks gives it and changes nothing.
+struct TypeChange {
+  bool changes = false;
+  std::string why;
+};
+TypeChange TypeChangeOf(const ColumnInfo& have, const ColumnInfo& made);
 
 // The one conversion table: the value as a column of this type stores it
 // (Null, Bool, Int32, Double, Currency, Date or String). Empty and Null give
@@ -146,6 +164,10 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   bool TableExists(std::string_view table);
   // Raises 0x80040E37 when there is no such table.
   std::vector<ColumnInfo> Columns(std::string_view table);
+  // The storage engine of a table that keeps no transactions ("MyISAM"):
+  // its rows stay as each statement leaves them, whatever is rolled back.
+  // Empty for a table whose engine keeps them (every SQLite table does).
+  std::string EngineWithoutTransactions(std::string_view table);
   std::string QuoteIdentifier(std::string_view name) const { return ado::QuoteIdentifier(kind_, name); }
   // Changes whenever any connection of the process opens or runs a statement
   // that may change tables or columns (CREATE, ALTER, DROP, RENAME): what a

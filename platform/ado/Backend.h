@@ -110,6 +110,10 @@ class Backend {
   virtual std::vector<std::string> Tables() = 0;
   // Empty when there is no such table.
   virtual std::vector<ColumnInfo> Columns(std::string_view table) = 0;
+  // The storage engine of a table whose engine keeps no transactions (a
+  // MySQL table made MyISAM); empty for one that keeps them, or a kind whose
+  // every table does.
+  virtual std::string EngineWithoutTransactions(std::string_view) { return {}; }
 };
 
 // An SQLite file; `create` only for database creation, otherwise a missing

@@ -198,6 +198,11 @@ std::vector<ColumnInfo> Connection::Columns(std::string_view table) {
   return cols;
 }
 
+std::string Connection::EngineWithoutTransactions(std::string_view table) {
+  CheckThread();
+  return backend().EngineWithoutTransactions(table);
+}
+
 std::shared_ptr<Recordset> Connection::OpenSchema(SchemaEnum schema, const std::vector<Variant>& restrictions) {
   auto restriction = [&](std::size_t i) {
     return i < restrictions.size() && restrictions[i].IsString() ? restrictions[i].ToString() : std::string();

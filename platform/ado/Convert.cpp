@@ -422,6 +422,85 @@ Variant ConvertForColumn(const Variant& v, const ColumnInfo& col) {
   return v;
 }
 
+namespace {
+
+bool IsTextClass(TypeClass c) { return c == TypeClass::Text || c == TypeClass::LongText; }
+bool IsNumberClass(TypeClass c) {
+  return c == TypeClass::Integer || c == TypeClass::Double || c == TypeClass::Currency || c == TypeClass::Numeric;
+}
+// The decimals an exact number column keeps.
+int DecimalsOf(const ColumnInfo& c) {
+  return c.cls == TypeClass::Currency ? 4 : c.cls == TypeClass::Numeric ? c.scale : 0;
+}
+// The whole digits an exact number column keeps.
+int WholeDigitsOf(const ColumnInfo& c) {
+  if (c.cls == TypeClass::Currency) return 15;
+  if (c.cls == TypeClass::Numeric) return c.precision - c.scale;
+  int digits = 1;
+  for (std::int64_t m = c.maxInt; m >= 10; m /= 10) ++digits;
+  return digits;
+}
+
+std::string Decimals(int n) { return IntToText(n) + (n == 1 ? " decimal" : " decimals"); }
+
+}  // namespace
+
+namespace {
+
+std::string ValuesChangedBy(const ColumnInfo& have, const ColumnInfo& made) {
+  if (IsTextClass(made.cls)) {
+    if (IsTextClass(have.cls) && have.textsAsNumbers)
+      return "turns a text that reads as a number into that number (0012 becomes 12)";
+    if (IsTextClass(have.cls)) return {};
+    if (have.cls == TypeClass::Date) return "takes dates only: a text that is none is refused";
+    if (have.cls == TypeClass::Boolean) return "takes yes or no only: any other text is refused";
+    if (have.cls == TypeClass::Integer)
+      return "takes whole numbers only: a text that is none is refused, and 2.75 becomes 3";
+    if (have.cls == TypeClass::Numeric || have.cls == TypeClass::Currency)
+      return "takes numbers of " + Decimals(DecimalsOf(have)) +
+             " only: a text that is none is refused, and one with more is rounded";
+    return "takes numbers only: a text that is none is refused, and one that is loses its own form (0012 becomes 12)";
+  }
+  if (made.cls == TypeClass::Date) return have.cls == TypeClass::Date ? "" : "takes no dates";
+  if (made.cls == TypeClass::Boolean) return have.cls == TypeClass::Boolean ? "" : "takes no yes or no";
+  if (!IsNumberClass(made.cls)) return have.cls == made.cls ? "" : "takes other values";
+  if (!IsNumberClass(have.cls)) return "takes no numbers";
+  const bool amounts = made.cls == TypeClass::Currency || made.cls == TypeClass::Numeric;
+  const std::string what = amounts ? "amounts" : "numbers";
+  if (have.cls == TypeClass::Double) {
+    if (have.type == adSingle && made.type != adSingle)
+      return "keeps about 7 digits of " + what + " (1234567.89 becomes 1234567.875)";
+    return {};
+  }
+  // `have` keeps a fixed number of decimals from here on.
+  if (made.cls == TypeClass::Double || DecimalsOf(have) < DecimalsOf(made)) {
+    if (DecimalsOf(have) == 0) return "rounds " + what + " to whole numbers";
+    return "rounds " + what + " to " + Decimals(DecimalsOf(have));
+  }
+  if (have.cls == TypeClass::Integer && made.cls == TypeClass::Integer) {
+    if (have.minInt <= made.minInt && have.maxInt >= made.maxInt) return {};
+    return "refuses numbers beyond " + IntToText(have.maxInt);
+  }
+  if (WholeDigitsOf(have) < WholeDigitsOf(made))
+    return "refuses " + what + " of more than " + IntToText(WholeDigitsOf(have)) + " whole digits";
+  return {};
+}
+
+}  // namespace
+
+TypeChange TypeChangeOf(const ColumnInfo& have, const ColumnInfo& made) {
+  if (IsTextClass(have.cls) && !IsTextClass(made.cls)) {
+    // SQLite stores a text that reads as a number as the number: alike.
+    if (have.textsAsNumbers) return {};
+    if (made.cls == TypeClass::Date) return {false, "keeps dates as texts"};
+    if (made.cls == TypeClass::Boolean) return {false, "keeps yes or no as texts"};
+    const bool amounts = made.cls == TypeClass::Currency || made.cls == TypeClass::Numeric;
+    return {false, std::string("keeps ") + (amounts ? "amounts" : "numbers") + " as texts"};
+  }
+  std::string why = ValuesChangedBy(have, made);
+  return {!why.empty(), std::move(why)};
+}
+
 bool IsValidIdentifier(std::string_view name) {
   if (name.empty() || Utf8Length(name) > 128) return false;
   if (IsAsciiSpace(name.front()) || IsAsciiSpace(name.back())) return false;

@@ -40,6 +40,10 @@ std::string ConnectionStringFor(const std::string& path) {
 
 }  // namespace
 
+DataTypeEnum FieldTypeOf(std::string_view declaredType) {
+  return TypeOf(ado::ColumnFromDeclaredType("", declaredType));
+}
+
 Field::Field(std::string name, DataTypeEnum type, long size) : name_(std::move(name)), type_(type), size_(size) {
   switch (type) {
     case dbText: size_ = size > 0 ? size : 255; break;

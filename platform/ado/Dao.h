@@ -22,6 +22,8 @@ enum DataTypeEnum {
   dbBoolean = 1, dbByte = 2, dbInteger = 3, dbLong = 4, dbCurrency = 5, dbSingle = 6, dbDouble = 7, dbDate = 8,
   dbText = 10, dbMemo = 12
 };
+// The field type of a column of that declared type ("CURRENCY", "VARCHAR(50)").
+DataTypeEnum FieldTypeOf(std::string_view declaredType);
 // Accepted and ignored: the file's text is UTF-8 and it sorts by code point.
 constexpr int dbEncrypt = 2;
 constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";

@@ -255,6 +255,26 @@ class OdbcBackend : public Backend {
     return ProbeColumns(table);
   }
 
+  // Every table of the database whose engine keeps no transactions, read in
+  // one statement and again once a table changed.
+  std::string EngineWithoutTransactions(std::string_view table) override {
+    if (kind_ != DatabaseKind::MySQL) return {};
+    const std::uint64_t generation = Connection::TableChangeGeneration();
+    if (!enginesKnown_ || enginesRead_ != generation) {
+      ResultData r;
+      Run("SELECT t.TABLE_NAME, t.ENGINE FROM information_schema.TABLES t LEFT JOIN information_schema.ENGINES e "
+          "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE' "
+          "AND t.ENGINE IS NOT NULL AND COALESCE(e.TRANSACTIONS, 'NO') <> 'YES'",
+          {}, &r);
+      withoutTransactions_.clear();
+      for (const auto& row : r.rows) withoutTransactions_[ToLower(row[0].ToString())] = row[1].ToString();
+      enginesKnown_ = true;
+      enginesRead_ = generation;
+    }
+    auto it = withoutTransactions_.find(ToLower(table));
+    return it == withoutTransactions_.end() ? std::string() : it->second;
+  }
+
  private:
   long RunHere(std::string_view sqlIn, const std::vector<Variant>& params, ResultData* out) {
     // A statement with parameters is mostly one a caller runs again and
@@ -527,6 +547,9 @@ class OdbcBackend : public Backend {
   std::map<std::string, std::vector<ColumnInfo>> columns_;  // by table
   std::uint64_t columnsRead_ = 0;
   int probed_ = 0;
+  std::map<std::string, std::string> withoutTransactions_;  // lower-case table: its engine
+  std::uint64_t enginesRead_ = 0;
+  bool enginesKnown_ = false;
   // Of each insert naming every column of its table: the same naming none,
   // and the columns it names (empty text for one that cannot be so written).
   struct Unnamed {

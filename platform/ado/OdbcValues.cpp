@@ -101,6 +101,8 @@ ColumnInfo ColumnOfType(std::string name, SQLSMALLINT dataType, SQLULEN size, SQ
   }
   ColumnInfo c = ColumnFromDeclaredType(std::move(name), decl);
   if (stamp) c.type = adDBTimeStamp;
+  // MySQL's FLOAT is single precision, as REAL is elsewhere: told by its own name.
+  if (dataType == SQL_REAL && IEquals(typeName, "float")) c.declaredType = "FLOAT";
   return c;
 }
 

@@ -236,6 +236,22 @@ Variant ReadColumn(sqlite3_stmt* st, int i, const ColumnInfo& c) {
   }
 }
 
+// A column as SQLite stores what it is given. SQLite takes a column's
+// affinity from words inside its declared type, not from the type as the
+// other kinds read it: "FLOATING POINT" holds INT, and "STRING" or "MEMO"
+// no word at all, so each turns a text that reads as a number into that
+// number ("0012" is stored as 12), where the type reads as a text.
+ColumnInfo SqliteColumn(std::string name, std::string_view declared) {
+  ColumnInfo c = ColumnFromDeclaredType(std::move(name), declared);
+  if (c.cls != TypeClass::Text && c.cls != TypeClass::LongText) return c;
+  const std::string d = ToUpper(declared);
+  auto has = [&](std::string_view w) { return d.find(w) != std::string::npos; };
+  const bool text = !has("INT") && (has("CHAR") || has("CLOB") || has("TEXT"));
+  const bool none = !has("INT") && !text && (has("BLOB") || Trim(d).empty());
+  c.textsAsNumbers = !text && !none;
+  return c;
+}
+
 // Date texts of one statement's run, so they too are bound without a copy.
 struct DateSlots {
   char text[16][20];
@@ -468,7 +484,7 @@ class SqliteBackend : public Backend {
         &r);
     std::vector<ColumnInfo> cols;
     for (auto& row : r.rows) {
-      cols.push_back(ColumnFromDeclaredType(row[0].ToString(), row[1].ToString()));
+      cols.push_back(SqliteColumn(row[0].ToString(), row[1].ToString()));
       cols.back().ownDefault = row[2].ToLong() != 0;
     }
     return cols;

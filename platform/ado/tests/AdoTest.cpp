@@ -406,6 +406,64 @@ TEST(Convert, OneTableForEveryKind) {
   }
 }
 
+// A column another program gave another type, against the type the program
+// made it: what becomes of the values the made column takes, and whether a
+// value would be stored changed (a value kept as its text is not).
+TEST(Convert, AColumnOfAnotherTypeIsToldByWhatItDoesToTheMadeColumnsValues) {
+  struct {
+    const char* have;
+    const char* made;
+    bool changes;
+    const char* why;  // "" where every value is stored alike
+  } cases[] = {
+      {"INTEGER", "DECIMAL(19,4)", true, "rounds amounts to whole numbers"},
+      {"DECIMAL(19,2)", "DECIMAL(19,4)", true, "rounds amounts to 2 decimals"},
+      {"DECIMAL(10,4)", "CURRENCY", true, "refuses amounts of more than 6 whole digits"},
+      {"REAL", "DECIMAL(19,4)", true, "keeps about 7 digits of amounts"},
+      {"DECIMAL(19,4)", "DOUBLE", true, "rounds numbers to 4 decimals"},
+      {"INTEGER", "DOUBLE", true, "rounds numbers to whole numbers"},
+      {"SMALLINT", "INTEGER", true, "refuses numbers beyond 32767"},
+      {"DECIMAL(10,1)", "VARCHAR(255)", true, "takes numbers of 1 decimal only"},
+      {"INTEGER", "VARCHAR(255)", true, "takes whole numbers only"},
+      {"DATETIME", "VARCHAR(255)", true, "takes dates only"},
+      {"DOUBLE", "DATETIME", true, "takes no dates"},
+      {"VARCHAR(255)", "DECIMAL(19,4)", false, "keeps amounts as texts"},
+      {"LONGTEXT", "DATETIME", false, "keeps dates as texts"},
+      {"VARCHAR(255)", "BIT", false, "keeps yes or no as texts"},
+      {"DOUBLE", "DECIMAL(19,4)", false, ""},
+      {"DECIMAL(25,6)", "CURRENCY", false, ""},
+      {"CURRENCY", "DECIMAL(19,4)", false, ""},
+      {"BIGINT", "INTEGER", false, ""},
+      {"DECIMAL(10,0)", "INTEGER", false, ""},
+      {"TEXT", "VARCHAR(255)", false, ""},
+      {"VARCHAR(10)", "VARCHAR(255)", false, ""},  // cut to the column and told where it is written
+  };
+  for (const auto& c : cases) {
+    const TypeChange t = TypeChangeOf(ColumnFromDeclaredType("c", c.have), ColumnFromDeclaredType("c", c.made));
+    EXPECT_EQ(t.changes, c.changes) << c.have << " for " << c.made << ": " << t.why;
+    if (*c.why) EXPECT_TRUE(t.why.starts_with(c.why)) << c.have << " for " << c.made << ": " << t.why;
+    else EXPECT_EQ(t.why, "") << c.have << " for " << c.made;
+  }
+}
+
+// SQLite takes a column's affinity from words inside its declared type: a
+// type the access layer reads as a text may still turn "0012" into 12. The
+// columns it describes say so, as SQLite then stores the text.
+TEST(Sqlite, AColumnsAffinityTellsWhetherATextStaysAsItCame) {
+  auto conn = OpenNewSqlite();
+  conn->Execute("CREATE TABLE t (a VARCHAR(20), b TEXT, c FLOATING POINT, d STRING, e, f MEMO)");
+  conn->Execute("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)", std::vector<Variant>(6, Variant("0012")));
+  const ColumnInfo made = ColumnFromDeclaredType("made", "VARCHAR(255)");
+  for (const auto& c : conn->Columns("t")) {
+    ASSERT_TRUE(c.cls == TypeClass::Text || c.cls == TypeClass::LongText) << c.name << " " << c.declaredType;
+    auto rs = Recordset::Create();
+    rs->Open("SELECT typeof(" + c.name + ") FROM t", conn);
+    const bool number = rs->Fields().Item(0L).Value().ToString() != "text";
+    EXPECT_EQ(c.textsAsNumbers, number) << c.name << " " << c.declaredType;
+    EXPECT_EQ(TypeChangeOf(c, made).changes, number) << c.name << " " << c.declaredType;
+  }
+}
+
 TEST(Convert, IdentifiersPassOneCheck) {
   for (const char* good : {"customer", "Invoice Line", "BillAddress_Addr1", "Ελληνικά"})
     EXPECT_TRUE(IsValidIdentifier(good)) << good;
