@@ -44,12 +44,10 @@ bool PassedOver(const ComponentError& e) {
   return e.Number == platform::vb::kTableExists || e.Number == platform::vb::kInvalidProcedureCall;
 }
 
-dao::DataTypeEnum PlaceholderDaoType(std::string_view placeholder) {
-  if (placeholder == "AMTTYPE") return dao::dbCurrency;
-  if (placeholder == "DATETYPE") return dao::dbDate;
-  if (placeholder == "INTTYPE") return dao::dbLong;
-  if (placeholder == "BOOLTYPE") return dao::dbBoolean;
-  return dao::dbText;
+// A leaf's field type: the kind's own for its place (currency, long
+// integer, yes/no, date; everything else a text).
+dao::DataTypeEnum LeafDaoType(const LayoutField& f, LeafRole role) {
+  return dao::FieldTypeOf(LeafColumnType(DialectFor(Access2000), f.name, f.placeholder, role));
 }
 
 // Creates, appends and (for text) marks a field; a name the table has
@@ -91,15 +89,9 @@ void MainColumns(dao::TableDef& td, const LayoutField& rec) {
       case FieldKind::Reference: AddReference(td, c.name); break;
       case FieldKind::LineRecord:
       case FieldKind::NoColumn: break;
-      case FieldKind::Plain: {
-        dao::DataTypeEnum type;
-        if (c.name == "ListID" || c.name == "TxnID") type = dao::dbText;
-        else if (c.name == "TimeCreated" || c.name == "TimeModified") type = dao::dbDate;
-        else if (IsLongTextBlock(c)) type = dao::dbMemo;
-        else type = PlaceholderDaoType(c.placeholder);
-        AddTextLeaf(td, c.name, c, type);
+      case FieldKind::Plain:
+        AddTextLeaf(td, c.name, c, IsLongTextBlock(c) ? dao::dbMemo : LeafDaoType(c, LeafRole::Record));
         break;
-      }
     }
   }
 }
@@ -109,7 +101,7 @@ void DetailColumns(dao::TableDef& td, const LayoutField& line) {
     if (c.name.empty()) continue;
     if (EndsWith(c.name, "Ref")) AddReference(td, c.name);
     else if (!EndsWith(c.name, "Ret"))
-      AddTextLeaf(td, c.name, c, IsLongTextBlock(c) ? dao::dbMemo : PlaceholderDaoType(c.placeholder));
+      AddTextLeaf(td, c.name, c, IsLongTextBlock(c) ? dao::dbMemo : LeafDaoType(c, LeafRole::Line));
   }
 }
 

@@ -392,6 +392,7 @@ std::int32_t PvDatabase::SaveReportData(const std::string& reportTableName, Pavi
     for (std::size_t c = 0; c < columns.size(); ++c)
       create += (c ? " , " : "") + conn->QuoteIdentifier(columns[c].name) + " VARCHAR(255)      NULL ";
     create += " , RowType VARCHAR(10) , RowDataType VARCHAR(255) , RowDataValue VARCHAR(255))";
+    create += DialectFor(TypeForKind(kind)).tableOptions;
 
     // SQLite takes the whole replacement in one transaction; the servers
     // commit DDL by themselves, so there only the rows are one transaction.

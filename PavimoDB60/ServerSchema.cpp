@@ -46,10 +46,10 @@ SchemaStatement Index(const std::string& table, const std::string& name, const s
 
 bool EndsWith(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.ends_with(end); }
 
-// A leaf's column type: the placeholder's, and for a text at least as wide as
-// the longest text QuickBooks takes in that element.
-std::string LeafType(const SchemaDialect& d, const LayoutField& f) {
-  std::string type = PlaceholderType(d, f.placeholder);
+// A leaf's column type: the one its place gives it, and for a text at least
+// as wide as the longest text QuickBooks takes in that element.
+std::string LeafType(const SchemaDialect& d, const LayoutField& f, LeafRole role) {
+  std::string type = LeafColumnType(d, f.name, f.placeholder, role);
   if (type != d.textType) return type;
   return TextTypeFor(d, std::size_t(f.WidestLength().value_or(0)));
 }
@@ -87,7 +87,7 @@ class Builder {
         // Nested line records have tables of their own or none.
       } else {
         if (c.name == "TxnLineID") hasTxnLineID = true;
-        std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : LeafType(d_, c);
+        std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : LeafType(d_, c, LeafRole::Line);
         cols.push_back(DetailColumnName(d_, c.name) + " " + type + "    NULL");
       }
     }
@@ -101,7 +101,7 @@ class Builder {
              "  VARCHAR(50)      NULL";
     sql += ", IDKEY VARCHAR(255)      NULL, GroupIDKEY VARCHAR(255)      NULL";
     if (name == "dataextdetail") sql += ", OwnerType VARCHAR(255)      NULL";
-    sql += ")";
+    sql += std::string(")") + d_.tableOptions;
     out.push_back(Statement(Role::DetailTable, name, sql));
     out.push_back(IdKeyIndex(name));
     for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
@@ -126,14 +126,15 @@ class Builder {
       auto kind = ClassifyField(f);
       if (cols.empty()) {
         // The record's first field is always a text column.
-        cols.push_back({"", MainColumnName(d_, f.name), " ", LeafType(d_, f), "      NULL"});
+        cols.push_back({"", MainColumnName(d_, f.name), " ", LeafType(d_, f, LeafRole::Record), "      NULL"});
         if (kind == FieldKind::Plain) continue;
       }
       switch (kind) {
         case FieldKind::Address: {
           std::string prefix = ShortenName(d_, f.name, kAddressLimit);
           for (const auto& s : f.children)
-            if (!s.name.empty()) cols.push_back({", ", prefix + "_" + s.name, " ", LeafType(d_, s), "      NULL"});
+            if (!s.name.empty())
+              cols.push_back({", ", prefix + "_" + s.name, " ", LeafType(d_, s, LeafRole::Line), "      NULL"});
           break;
         }
         case FieldKind::Reference: {
@@ -149,11 +150,11 @@ class Builder {
         case FieldKind::Plain: {
           std::string type;
           if (f.name == "ListID" || f.name == "TxnID" || f.name == "TimeCreated" || f.name == "TimeModified")
-            type = d_.textType;
+            type = LeafColumnType(d_, f.name, f.placeholder, LeafRole::Record);
           else if (platform::IEquals(f.name, "Notes") || IsLongTextBlock(f))
             type = d_.notesType;
           else
-            type = LeafType(d_, f);
+            type = LeafType(d_, f, LeafRole::Record);
           cols.push_back({", ", MainColumnName(d_, f.name), " ", type, "    NULL"});
           break;
         }
@@ -187,7 +188,7 @@ class Builder {
     }
     std::string sql = "CREATE TABLE " + ft + " (";
     for (const auto& c : cols) sql += c.sep + c.name + c.gap + c.type + c.tail;
-    sql += ")";
+    sql += std::string(")") + d_.tableOptions;
     out.push_back(Statement(Role::MainTable, table, sql));
     if (listID) out.push_back(Index(table, table + "IdIndex", ft, "ListID"));
     if (txnID) out.push_back(Index(table, table + "IdIndex", ft, "TxnID"));
@@ -228,7 +229,7 @@ class Builder {
     };
     for (const auto& c : line.children) {
       if (c.name.empty()) continue;
-      std::string type = LeafType(d_, c);
+      std::string type = LeafType(d_, c, LeafRole::NestedLine);
       if (EndsWith(c.name, "Ref")) {
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
         add(r + "_ListID " + RefType(d_, c, "ListID") + "    NULL");
@@ -238,7 +239,7 @@ class Builder {
         add(DetailColumnName(d_, c.name) + " " + type + "    NULL");
       }
     }
-    sql += ", IDKEY VARCHAR(255)      NULL)";
+    sql += std::string(", IDKEY VARCHAR(255)      NULL)") + d_.tableOptions;
     out.push_back(Statement(Role::SubDetailTable, name, sql));
     // Deleting a record's rows by IDKEY must not scan the table.
     out.push_back(IdKeyIndex(name));
@@ -278,22 +279,22 @@ std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind) {
   std::vector<SchemaStatement> out;
   out.push_back(Statement(Role::HistoryTable, "history",
                           "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
-                              " NULL, QBWFile " + CompanyPathType(d) + " NULL )"));
+                              " NULL, QBWFile " + CompanyPathType(d) + " NULL )" + d.tableOptions));
   for (const char* t : {"entity", "items", "terms"})
     out.push_back(Statement(Role::SystemTable, t,
                             "CREATE TABLE " + f(t) +
                                 " (ListID Varchar(200) NULL, FullName " + d.textType +
-                                " NULL, TableName Varchar(200) NULL )"));
+                                " NULL, TableName Varchar(200) NULL )" + d.tableOptions));
   out.push_back(Statement(Role::SystemTable, "error_table",
                           "CREATE TABLE " + f("error_table") +
                               " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, "
                               "Error_Field Varchar(200) NULL, IDKEY Varchar(40) NULL, Error_Desc " +
-                              d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )"));
+                              d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )" + d.tableOptions));
   out.push_back(Statement(Role::SystemTable, "userconfig",
                           "CREATE TABLE " + f("userconfig") +
                               " (Name Varchar(200) NULL, Password Varchar(200) NULL, Email Varchar(200) NULL, Type "
                               "Varchar(100) NULL, LastLogin " +
-                              ts + " NULL )"));
+                              ts + " NULL )" + d.tableOptions));
   out.push_back(Index("items", "ItemsListIdIndex", f("Items"), "ListID",
                       "CREATE INDEX ItemsListIdIndex on " + f("Items") + "  (ListID)"));
   out.push_back(Index("entity", "EntityListIdIndex", f("Entity"), "ListID",
@@ -317,15 +318,17 @@ std::string CombinedIndexStatement(DatabaseType kind, std::span<const SchemaStat
 
 std::string TableWithIndexes(DatabaseType kind, const SchemaStatement& table,
                              std::span<const SchemaStatement> indexes) {
-  if (kind != MySQL || indexes.empty() || !table.IsTable() || !table.sql.ends_with(')')) return {};
+  const std::string_view options = DialectFor(kind).tableOptions;
   std::string sql = table.sql;
+  if (sql.ends_with(options)) sql.resize(sql.size() - options.size());
+  if (kind != MySQL || indexes.empty() || !table.IsTable() || !sql.ends_with(')')) return {};
   sql.pop_back();
   while (!sql.empty() && sql.back() == ' ') sql.pop_back();
   for (const auto& st : indexes) {
     if (st.role != Role::Index || st.indexName.empty() || st.table != table.table) return {};
     sql += ", INDEX " + st.indexName + " (" + st.indexColumns + ")";
   }
-  return sql + ")";
+  return sql + ")" + std::string(options);
 }
 
 }  // namespace PavimoDB60

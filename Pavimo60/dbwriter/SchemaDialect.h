@@ -56,6 +56,8 @@ struct SchemaDialect {
   std::size_t maxRowBytes;
   std::size_t bytesPerChar;
   const char* wideTextType;
+  // What follows the closing bracket of every CREATE TABLE the program runs.
+  const char* tableOptions = "";
 };
 
 // The one table of differences.
@@ -66,14 +68,20 @@ struct SchemaDialect {
 // (8 bytes, 15 significant digits) and NUMBER(19,4) on Oracle, whose older
 // NUMBER(15,6) left 9 whole digits and refused 9,999,999,999.99. FLOATTYPE is
 // DOUBLE on MySQL for the same reason; SQL Server's float is 8 bytes and
-// Oracle's a decimal of 126 bits.
+// Oracle's a decimal of 126 bits. The Access kind's types are the ones its
+// fields are made with (an SQLite file's declared types: a currency, a long
+// integer, a yes/no, a date; FLOATTYPE a text there).
+//
+// MySQL's tables are InnoDB whatever the server's default: a table load is
+// one transaction with its history row, and MyISAM keeps no transaction
+// (a run stopped part-way would leave part of a table for good).
 inline constexpr SchemaDialect kDialects[] = {
-    {Access2000, "INTEGER", "LONG", "BOOLEAN", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(255)", "DATETIME",
-     "Varchar(255)", "Check", "Transaction", "Desc", "Memo", "Initial", "[", "]", 0, "", "SELECT TOP 1 * FROM ",
-     "", 0, 1, ""},
+    {Access2000, "INTEGER", "CURRENCY", "BIT", "VARCHAR(255)", "DATETIME", "VARCHAR(255)", "VARCHAR(255)",
+     "DATETIME", "Varchar(255)", "Check", "Transaction", "Desc", "Memo", "Initial", "[", "]", 0, "",
+     "SELECT TOP 1 * FROM ", "", 0, 1, ""},
     {MySQL, "INTEGER", "DECIMAL(19,4)", "VARCHAR(255)", "DOUBLE", "DATETIME", "VARCHAR(255)", "LONGTEXT", "DATETIME",
      "Varchar(255)", "`check`", "`transaction`", "Description", "Memo", "Initial", "", "", 0, "Use ",
-     "SELECT * FROM ", " LIMIT 1", 65535, 4, "TEXT"},
+     "SELECT * FROM ", " LIMIT 1", 65535, 4, "TEXT", " ENGINE=InnoDB"},
     {SQLServer, "INTEGER", "FLOAT", "[bit] ", "float", "DATETIME", "VARCHAR(255)", "VARCHAR(4095)", "DATETIME",
      "Varchar(500)", "[check]", "[transaction]", "[Desc]", "[Memo]", "Initial", "", "", 0, "Use ",
      "SELECT TOP 1 * FROM ", "", 0, 1, ""},
@@ -222,6 +230,27 @@ inline std::string PlaceholderType(const SchemaDialect& d, std::string_view plac
   if (placeholder == "FLOATTYPE") return d.floatType;
   if (placeholder == "DATETYPE") return d.dateType;
   return d.textType;
+}
+
+// Where a leaf element's column stands: among a record's own elements, a
+// line's (a detail table's, also an address's parts on servers), or a payroll
+// line's nested rows (earnings, sick and vacation hours).
+enum class LeafRole { Record, Line, NestedLine };
+
+// The type database creation gives a leaf element's column on the kind,
+// before a text is widened to what QuickBooks may put in it: a record's
+// ListID and TxnID are texts, its TimeCreated and TimeModified texts on
+// servers and dates in the Access kind, whose nested payroll rows are all
+// texts; every other column has its placeholder's type. The creators and
+// the writer's check of a table's columns both ask here.
+inline std::string LeafColumnType(const SchemaDialect& d, std::string_view element, std::string_view placeholder,
+                                  LeafRole role) {
+  if (role == LeafRole::Record) {
+    if (element == "ListID" || element == "TxnID") return d.textType;
+    if (element == "TimeCreated" || element == "TimeModified") return d.kind == Access2000 ? d.dateType : d.textType;
+  }
+  if (role == LeafRole::NestedLine && d.kind == Access2000) return d.textType;
+  return PlaceholderType(d, placeholder);
 }
 
 // A column of a main table as statements write it: reserved names in their

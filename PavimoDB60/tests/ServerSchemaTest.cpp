@@ -174,6 +174,11 @@ TEST(ServerSchema, DialectForms) {
             std::string::npos);
   EXPECT_NE(sql[Oracle]["customer"].find(",PrfrrdPymntMthdRf_FullName  VARCHAR(255)"), std::string::npos);
   EXPECT_EQ(sql[Oracle].count("itmnvntryssmblylndetail"), 1u);
+  // Every MySQL table keeps transactions whatever engine the server makes
+  // by default; the other kinds name no engine.
+  for (const auto& [kind, tables] : sql)
+    for (const auto& [table, text] : tables)
+      EXPECT_EQ(text.ends_with(") ENGINE=InnoDB"), kind == MySQL) << text;
 }
 
 // A table's indexes in one statement, or inside the table's, only on MySQL:
@@ -200,10 +205,10 @@ TEST(ServerSchema, IndexesGoTogetherOnlyOnMySQL) {
   for (const auto& st : Statements(TemplateEdition::US, MySQL))
     if (st.IsTable() && st.table == "check") table = st;
   const std::string whole = TableWithIndexes(MySQL, table, mysql);
-  ASSERT_TRUE(whole.starts_with(table.sql.substr(0, table.sql.size() - 1))) << whole;
+  ASSERT_TRUE(whole.starts_with(table.sql.substr(0, table.sql.rfind(')')))) << whole;
   std::string inside;
   for (const auto& st : mysql) inside += ", INDEX " + st.indexName + " (" + st.indexColumns + ")";
-  EXPECT_TRUE(whole.ends_with(inside + ")")) << whole;
+  EXPECT_TRUE(whole.ends_with(inside + ") ENGINE=InnoDB")) << whole;
   EXPECT_EQ(TableWithIndexes(MySQL, table, {}), "");
 
   for (auto kind : {SQLServer, Oracle}) {
