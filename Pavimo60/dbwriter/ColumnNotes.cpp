@@ -7,6 +7,10 @@
 // again; nothing is altered behind its owner's back. Each column is told
 // once; a table's columns of one kind are told in one note.
 //
+// A column whose type would store values changed, and a table whose engine
+// keeps no transactions, fail the table instead: the words below are the
+// failure's own, with the statement that mends it where the kind takes one.
+//
 // The board is process-wide: a populate writes on the background loader's
 // thread, while the program tells on its own.
 #include <mutex>
@@ -15,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "platform/runtime/Text.h"
 
@@ -77,6 +82,102 @@ std::string NarrowColumnNote(std::string_view table, std::string_view column, st
 }
 
 namespace {
+
+// "Column A of table t is X, not the Y this program makes it: it ...", or the
+// same of several columns, table by table.
+std::string TypesHead(const std::vector<ChangedColumns>& tables) {
+  std::string out;
+  for (const auto& [table, columns] : tables) {
+    if (!out.empty()) out += ". ";
+    if (columns.size() == 1) {
+      const ChangedColumn& c = columns.front();
+      out += "Column " + c.column + " of table " + table + " is " + c.has + ", not the " + c.made +
+             " this program makes it: it " + c.why;
+      continue;
+    }
+    out += "Columns of table " + table + " are not of the types this program makes them: ";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const ChangedColumn& c = columns[i];
+      out += (i ? "; " : "") + c.column + " is " + c.has + ", not " + c.made + ", and " + c.why;
+    }
+  }
+  return out;
+}
+
+std::size_t CountOf(const std::vector<ChangedColumns>& tables) {
+  std::size_t n = 0;
+  for (const auto& t : tables) n += t.columns.size();
+  return n;
+}
+
+// The statement that gives the columns their types again on MySQL.
+std::string ModifyStatements(const std::vector<ChangedColumns>& tables) {
+  std::string out;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    out += (t ? "; " : "") + std::string("ALTER TABLE ") +
+           PavimoDB60::ReservedTableName(PavimoDB60::MySQL, tables[t].table);
+    for (std::size_t i = 0; i < tables[t].columns.size(); ++i)
+      out += (i ? ", MODIFY " : " MODIFY ") + tables[t].columns[i].column + " " + tables[t].columns[i].made + " NULL";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ColumnTypesNote(std::int32_t kind, const std::vector<ChangedColumns>& tables) {
+  const bool one = CountOf(tables) == 1;
+  std::string out = TypesHead(tables) + ". Nothing of the table was written, so that no value is stored changed. ";
+  if (kind == PavimoDB60::MySQL)
+    out += std::string(one ? "Give the column its type" : "Give the columns their types") + " again (" +
+           ModifyStatements(tables) +
+           ") and load the table whole with /GETALL (the values in it stay as the change of type left them until "
+           "then), or create the database again (/CREATEDATABASE) and load it.";
+  else if (kind == PavimoDB60::Access2000)
+    out += "Create the database again (DunmereRT /CREATEDATABASE database,OVERWRITE) and load it with /GETALL: an "
+           "SQLite table keeps the types of its columns until it is made again.";
+  else
+    out += "Create the database again (/CREATEDATABASE) and load it with /GETALL.";
+  return out;
+}
+
+std::string TextColumnsNote(std::int32_t kind, const ChangedColumns& table) {
+  const bool one = table.columns.size() == 1;
+  std::string out = TypesHead({table}) + (one ? ". It holds" : ". They hold") +
+                    " the values as QuickBooks writes them, and SQL sorts and compares them as texts. ";
+  if (kind == PavimoDB60::MySQL)
+    out += std::string(one ? "Give the column its type" : "Give the columns their types") + " again (" +
+           ModifyStatements({table}) + ") or create the database again (/CREATEDATABASE) and load it";
+  else if (kind == PavimoDB60::Access2000)
+    out += "Create the database again (DunmereRT /CREATEDATABASE database,OVERWRITE) and load it with /GETALL";
+  else
+    out += "Create the database again (/CREATEDATABASE) and load it with /GETALL";
+  return out + "; the table keeps its columns until then.";
+}
+
+std::string NoTransactionsNote(const std::vector<std::pair<std::string, std::string>>& tables) {
+  const bool one = tables.size() == 1;
+  std::vector<std::string> names, engines;
+  for (const auto& [t, e] : tables) {
+    names.push_back(t);
+    bool known = false;
+    for (const auto& k : engines) known = known || platform::IEquals(k, e);
+    if (!known) engines.push_back(e);
+  }
+  std::string out = std::string(one ? "Table " : "Tables ") + NamesList(names) + (one ? " keeps its" : " keep their") +
+                    " rows in " + NamesList(engines) +
+                    (engines.size() == 1 ? ", a storage engine" : ", storage engines") +
+                    " without transactions: a run stopped part-way would leave part of a load in " +
+                    (one ? "it" : "them") + ", and nothing could roll it back, so the table was not written. Give " +
+                    (one ? "it an engine" : "each an engine") + " with transactions (";
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    out += (i ? "; " : "") + std::string("ALTER TABLE ") +
+           PavimoDB60::ReservedTableName(PavimoDB60::MySQL, tables[i].first) + " ENGINE=InnoDB";
+  out += ") and load the table whole with /GETALL, or create the database again (/CREATEDATABASE makes every table "
+         "InnoDB) and load it.";
+  return out;
+}
+
+namespace {
 void NoteOnce(std::string_view kind, std::string_view table, std::string_view column, std::string note = {}) {
   Board& b = TheBoard();
   std::lock_guard lock(b.m);
@@ -94,6 +195,10 @@ void NoteNarrowColumn(std::string_view table, std::string_view column, std::size
 void NoteColumnLacking(std::string_view table, std::string_view column) { NoteOnce("lacking", table, column); }
 
 void NoteColumnNotMade(std::string_view table, std::string_view column) { NoteOnce("foreign", table, column); }
+
+void NoteTextColumns(std::int32_t kind, const ChangedColumns& table) {
+  NoteOnce("astext", table.table, "", TextColumnsNote(kind, table));
+}
 
 std::vector<std::string> TakeColumnNotes() {
   std::vector<Noted> noted;

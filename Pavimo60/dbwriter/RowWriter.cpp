@@ -401,9 +401,11 @@ void NotePassedOver(WriterState& st, std::string_view table, std::string_view el
 
 // The bound column's position in the row; -1 when the table has none
 // (logged once, and known missing while the row's layout is the same).
+// A column found is one the writer fills: its type is checked first.
 int Bound(WriterState& st, RowInserter& row, ColumnBinding& c, std::string_view table) {
   if (c.layout == row.Layout()) return c.index;
   int i = c.index >= 0 && c.index < row.ColumnCount() && row.Column(c.index).name == c.name ? c.index : row.Find(c.name);
+  if (i >= 0) CheckColumnKeepsValues(st, table, row, i);
   c.index = i;
   c.layout = row.Layout();
   if (i < 0) NoteMissingColumn(st, table, c.name);
@@ -746,16 +748,27 @@ std::string CleanText(std::string text) {
   return platform::Utf8Encode(cps);
 }
 
+namespace {
+// A column found by name for each value (custom fields, index rows): checked
+// where it is no text, which every such column of the layout is but the
+// Access kind's yes/no fields of a custom-field definition.
+int FoundColumn(WriterState& st, RowInserter& row, std::string_view column, std::string_view table) {
+  int i = row.Find(column);
+  if (i < 0) NoteMissingColumn(st, table, column);
+  else if (row.Column(i).cls != ado::TypeClass::Text && row.Column(i).cls != ado::TypeClass::LongText)
+    CheckColumnKeepsValues(st, table, row, i);
+  return i;
+}
+}  // namespace
+
 void SetColumnValue(WriterState& st, RowInserter& row, std::string_view column, const Variant& value,
                     std::string_view table) {
-  if (int i = row.Find(column); i >= 0) StoreValue(st, row, i, value, table);
-  else NoteMissingColumn(st, table, column);
+  if (int i = FoundColumn(st, row, column, table); i >= 0) StoreValue(st, row, i, value, table);
 }
 
 void SetColumn(WriterState& st, RowInserter& row, std::string_view column, std::string_view text, bool clean,
                std::string_view table) {
-  if (int i = row.Find(column); i >= 0) StoreText(st, row, i, text, clean, table, Lies::Elsewhere);
-  else NoteMissingColumn(st, table, column);
+  if (int i = FoundColumn(st, row, column, table); i >= 0) StoreText(st, row, i, text, clean, table, Lies::Elsewhere);
 }
 
 void WriteElement(WriterState& st, pugi::xml_node e, RowInserter& row, const std::string& tableName, Path path) {

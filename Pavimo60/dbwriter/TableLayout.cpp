@@ -1,15 +1,19 @@
 #include "Pavimo60/dbwriter/TableLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/WriterState.h"
+#include "Pavimo60/dbwriter/modAccess.h"
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
 
 namespace Pavimo60::modAccess::detail {
+
+std::string IndexTableFor(std::string_view type);
 
 namespace {
 
@@ -23,10 +27,31 @@ struct TableInfo {
   int editions = 0;
 };
 
+// A leaf element of a table's records or lines, whose column database
+// creation types by its placeholder.
+struct Leaf {
+  const QbxmlTemplates::LayoutField* field;
+  PavimoDB60::LeafRole role;
+};
+
 struct Layout {
   std::map<std::string, TableInfo> tables;
   std::map<std::string, std::vector<std::string>> owners;
+  std::map<std::string, std::vector<Leaf>> leaves;  // by table, both editions' in turn
 };
+
+// A leaf as database creation makes its column: no children, and no
+// reference or line record (which give columns of their own kinds).
+bool IsLeaf(const QbxmlTemplates::LayoutField& f) {
+  return !f.name.empty() && f.children.empty() && !f.name.ends_with("Ref") && !f.name.ends_with("Ret");
+}
+
+void AddLeaves(Layout& l, const std::string& table, const QbxmlTemplates::LayoutField& parent,
+               PavimoDB60::LeafRole role) {
+  auto& leaves = l.leaves[table];
+  for (const auto& c : parent.children)
+    if (IsLeaf(c)) leaves.push_back({&c, role});
+}
 
 void AddDetail(Layout& l, TableInfo& info, const std::string& table, std::string detail) {
   for (auto& d : info.details)
@@ -58,6 +83,9 @@ const Layout& TheLayout() {
           if (!rec.children.empty() && (rec.children.front().name == "ListID" || rec.children.front().name == "TxnID"))
             info.key = rec.children.front().name;
         }
+        for (const auto& f : rec.children)
+          if (ClassifyField(f) == FieldKind::Plain && IsLeaf(f))
+            l.leaves[table].push_back({&f, PavimoDB60::LeafRole::Record});
         for (const auto& f : rec.children) {
           // The writer's own rule for the children it writes as detail rows:
           // a sales order's or an item receipt's LinkedTxn carries no "Ret",
@@ -67,12 +95,14 @@ const Layout& TheLayout() {
           std::string detail = platform::ToLower(DetailBaseFor(r.name, f.name, table)) + "detail";
           AddDetail(l, info, table, detail);
           ofEdition[table].push_back(detail);
+          AddLeaves(l, detail, f, PavimoDB60::LeafRole::Line);
           if (detail == "employeepayrollinfodetail")
             for (const auto& sub : f.children)
               if (ClassifyField(sub) == FieldKind::LineRecord) {
                 std::string nested = platform::ToLower(sub.name.substr(0, sub.name.size() - 3)) + "detail";
                 AddDetail(l, info, table, nested);
                 ofEdition[table].push_back(nested);
+                AddLeaves(l, nested, sub, PavimoDB60::LeafRole::NestedLine);
               }
         }
       }
@@ -228,6 +258,195 @@ std::string ShortenOracleName(const WriterState& st, std::string_view name, std:
   // column), so the writer names exactly the columns that database creation made.
   auto max = std::int16_t(maxLength > 0x7fff ? 0x7fff : maxLength);
   return PavimoDB60::ShortenColumnName(st.dialect->kind, name, max);
+}
+
+namespace {
+
+// What database creation makes of a column, by table and lower-case column,
+// on one kind: its type, or none where the editions make it of different
+// kinds of type.
+using MadeColumns = std::map<std::string, std::map<std::string, std::optional<std::string>>>;
+
+// A declared type as the access layer reads it ("[bit] " is SQL Server's bit).
+platform::ado::ColumnInfo MadeInfo(std::string_view type) {
+  return platform::ado::ColumnFromDeclaredType("", PavimoDB60::FieldName(platform::Trim(type)));
+}
+
+MadeColumns BuildMadeColumns(const PavimoDB60::SchemaDialect& d) {
+  using PavimoDB60::LeafRole;
+  MadeColumns out;
+  for (const auto& [table, leaves] : TheLayout().leaves) {
+    std::string name = table;
+    // Oracle's detail tables are named shorter, as the creator names them.
+    if (d.identifierLimit && name.ends_with("detail"))
+      name = platform::ToLower(
+                 PavimoDB60::ShortenName(d, name.substr(0, name.size() - 6), PavimoDB60::kDetailBaseLimit)) +
+             "detail";
+    auto& columns = out[name];
+    for (const Leaf& leaf : leaves) {
+      const auto& f = *leaf.field;
+      std::string column = PavimoDB60::FieldName(leaf.role == LeafRole::Record
+                                                     ? PavimoDB60::MainColumnName(d, f.name)
+                                                     : PavimoDB60::DetailColumnName(d, f.name));
+      std::string type = PavimoDB60::LeafColumnType(d, f.name, f.placeholder, leaf.role);
+      if (leaf.role == LeafRole::Record && platform::IEquals(f.name, "Notes")) type = d.notesType;
+      else if (type == d.textType && d.kind != PavimoDB60::Access2000)
+        type = PavimoDB60::TextTypeFor(d, std::size_t(f.WidestLength().value_or(0)));
+      auto [it, fresh] = columns.try_emplace(platform::ToLower(column), type);
+      if (fresh || !it->second) continue;
+      const auto was = MadeInfo(*it->second), now = MadeInfo(type);
+      if (was.cls != now.cls || was.scale != now.scale || was.type != now.type) it->second.reset();
+    }
+  }
+  return out;
+}
+
+const MadeColumns& MadeColumnsOf(const PavimoDB60::SchemaDialect& d) {
+  static const std::array<MadeColumns, 4> all = [] {
+    std::array<MadeColumns, 4> a;
+    for (int k = 0; k < 4; ++k)
+      a[std::size_t(k)] = BuildMadeColumns(PavimoDB60::DialectFor(PavimoDB60::DatabaseType(k)));
+    return a;
+  }();
+  return all[std::size_t(PavimoDB60::DialectFor(d.kind).kind)];
+}
+
+// A table's plain lower-case name: the reserved forms without their quotes.
+std::string PlainTable(std::string_view table) { return platform::ToLower(PavimoDB60::FieldName(table)); }
+
+enum class Made { Known, Other, Differs };
+// What creation makes of a column the layout knows; Other for a column it
+// makes no leaf of (or a table outside the layout).
+Made MadeOf(const std::map<std::string, std::optional<std::string>>& columns, std::string_view column,
+            std::string& type) {
+  auto it = columns.find(platform::ToLower(column));
+  if (it == columns.end()) return Made::Other;
+  if (!it->second) return Made::Differs;
+  type = *it->second;
+  return Made::Known;
+}
+
+}  // namespace
+
+std::optional<std::string> MadeColumnType(const PavimoDB60::SchemaDialect& d, std::string_view table,
+                                          std::string_view column) {
+  const auto& made = MadeColumnsOf(d);
+  auto t = made.find(PlainTable(table));
+  if (t == made.end()) return std::nullopt;
+  std::string type;
+  switch (MadeOf(t->second, column, type)) {
+    case Made::Known: return type;
+    case Made::Other: return std::string(d.textType);
+    case Made::Differs: break;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// What a column of the table does with the values its made type takes,
+// where that is not what the made column does. A date element the writer
+// turns into a date goes into a date column alike, whatever the layout made.
+struct Changed {
+  ChangedColumn column;
+  bool changes;
+};
+std::optional<Changed> ChangeOf(const platform::ado::ColumnInfo& have, const std::string& made) {
+  if (have.cls == platform::ado::TypeClass::Date && IsDateElement(have.name)) return std::nullopt;
+  platform::ado::TypeChange change = platform::ado::TypeChangeOf(have, MadeInfo(made));
+  if (change.why.empty()) return std::nullopt;
+  return Changed{{have.name, have.declaredType.empty() ? std::string("of another type") : have.declaredType,
+                  PavimoDB60::FieldName(platform::Trim(made)), std::move(change.why)},
+                 change.changes};
+}
+
+// The table's columns the layout types that differ from what it makes:
+// those that would store values changed, and those that keep them as texts.
+void ChangesOf(const PavimoDB60::SchemaDialect& d, std::string_view table,
+               const std::vector<platform::ado::ColumnInfo>& have, ChangedColumns& changing, ChangedColumns& texts) {
+  const auto& made = MadeColumnsOf(d);
+  auto t = made.find(PlainTable(table));
+  if (t == made.end()) return;
+  for (const auto& c : have) {
+    std::string type;
+    if (MadeOf(t->second, c.name, type) != Made::Known) continue;
+    if (auto changed = ChangeOf(c, type))
+      (changed->changes ? changing : texts).columns.push_back(std::move(changed->column));
+  }
+}
+
+// The tables a call of the table may write, as the database names them: the
+// table, its detail tables, the member tables of an index table that writes
+// their rows and theirs; with `indexAndHistory` the index table of its
+// records and the history too.
+std::vector<std::string> WriteScope(WriterState& st, Connection& conn, const std::string& table,
+                                    bool indexAndHistory) {
+  const std::string plain = PlainTable(table);
+  std::vector<std::string> scope;
+  auto add = [&](const std::string& t) {
+    if (std::find(scope.begin(), scope.end(), t) == scope.end()) scope.push_back(t);
+  };
+  add(plain);
+  for (const auto& d : DetailTablesOf(st, conn, plain)) add(d);
+  if (IsIndexTable(plain)) {
+    if (IndexWritesTypeRows(plain))
+      for (const auto& m : IndexedTablesOf(plain)) {
+        add(m);
+        for (const auto& d : DetailTablesOf(st, conn, m)) add(d);
+      }
+  } else if (std::string index = IndexTableFor(plain); indexAndHistory && !index.empty()) {
+    add(index);
+  }
+  if (indexAndHistory) add("history");
+  const auto& tables = TablesOf(st, conn);
+  std::erase_if(scope, [&](const std::string& t) { return !tables.count(t); });
+  return scope;
+}
+
+// The kinds whose column types are read as tried here: SQLite's declared
+// types and MySQL's catalogue. The other kinds' drivers are untried: one that
+// describes a column the program made as another type would fail a table
+// for nothing.
+bool ChecksTypes(const PavimoDB60::SchemaDialect& d) {
+  return d.kind == PavimoDB60::Access2000 || d.kind == PavimoDB60::MySQL;
+}
+
+}  // namespace
+
+void CheckTablesKeepValues(WriterState& st, Connection& conn, const std::string& table) {
+  if (!ChecksTypes(*st.dialect)) return;
+  std::vector<ChangedColumns> changing;
+  for (const auto& t : WriteScope(st, conn, table, false)) {
+    // Read without opening the table: a refresh that writes nothing to a
+    // table another program holds must not wait for it. A table gone since
+    // the tables were read has no columns here; the write that needs it says so.
+    ChangedColumns changes{t, {}}, texts{t, {}};
+    ChangesOf(*st.dialect, t, conn.CatalogueColumns(TableInDatabase(st, t)), changes, texts);
+    if (!changes.columns.empty()) changing.push_back(std::move(changes));
+    if (!texts.columns.empty()) NoteTextColumns(st.dialect->kind, texts);
+  }
+  if (!changing.empty())
+    platform::Raise(kErrColumnType, "Pavimo:ModAccess", ColumnTypesNote(st.dialect->kind, changing));
+}
+
+void CheckColumnKeepsValues(WriterState& st, std::string_view table, const RowInserter& row, int column) {
+  const PavimoDB60::SchemaDialect& d = *st.dialect;
+  if (!ChecksTypes(d)) return;
+  const auto made = MadeColumnType(d, table, row.Column(column).name);
+  if (!made) return;
+  // A column the layout types was looked at before the call wrote anything.
+  auto changed = ChangeOf(row.Column(column), *made);
+  if (!changed || !changed->changes) return;
+  platform::Raise(kErrColumnType, "Pavimo:ModAccess",
+                  ColumnTypesNote(d.kind, {{PlainTable(table), {std::move(changed->column)}}}));
+}
+
+void CheckTablesKeepTransactions(WriterState& st, Connection& conn, const std::string& table) {
+  if (conn.Kind() != platform::ado::DatabaseKind::MySQL) return;  // the other kinds keep them on every table
+  std::vector<std::pair<std::string, std::string>> without;
+  for (const auto& t : WriteScope(st, conn, table, true))
+    if (std::string engine = conn.EngineWithoutTransactions(t); !engine.empty()) without.emplace_back(t, engine);
+  if (!without.empty()) platform::Raise(kErrNoTransactions, "Pavimo:ModAccess", NoTransactionsNote(without));
 }
 
 std::string KeyColumnOf(std::string_view table) {

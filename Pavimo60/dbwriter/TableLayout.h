@@ -3,12 +3,20 @@
 // response templates (the same derivation that builds the tables): the key
 // column of a table and the detail tables that hold rows of its records.
 // Internal to the writer.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ado/Ado.h"
+
+namespace PavimoDB60 {
+struct SchemaDialect;
+}
+namespace platform::ado {
+class RowInserter;
+}
 
 namespace Pavimo60::modAccess::detail {
 
@@ -38,5 +46,30 @@ std::string ResponseNameOf(std::string_view table);
 bool IsLayoutTable(std::string_view table);
 // Every table (lower case) whose records have this detail table.
 std::vector<std::string> OwnersOfDetail(std::string_view detailTable);
+
+// The type database creation gives a column of a table on the dialect's
+// kind ("DECIMAL(19,4)", "VARCHAR(255)"): an element's by its place and
+// placeholder, the kind's text type for any other column the writer fills (a
+// reference's or an address's part, a key, a custom field). None for a table
+// outside the layout (a system table) or an element whose column the
+// QuickBooks editions make of different types.
+std::optional<std::string> MadeColumnType(const PavimoDB60::SchemaDialect& d, std::string_view table,
+                                          std::string_view column);
+// A column of another type than database creation made it, whose type
+// would store a value changed (an amount rounded, a number as a text, a text
+// refused), fails the write (kErrColumnType) with words naming every such
+// column and what mends them. Before a call writes anything, every typed
+// column of the tables it may write (the table, its detail tables, the
+// member tables of an index table) is looked at; a column the layout types
+// as a part (a reference's, an address's) or a key when the writer first
+// fills it in a row.
+void CheckTablesKeepValues(WriterState& st, platform::ado::Connection& conn, const std::string& table);
+void CheckColumnKeepsValues(WriterState& st, std::string_view table, const platform::ado::RowInserter& row,
+                            int column);
+// Before a call writes anything: a table it may write (those above, the
+// index table of its records, the history) whose storage engine keeps no
+// transactions fails the call (kErrNoTransactions), naming each such table
+// and what mends it.
+void CheckTablesKeepTransactions(WriterState& st, platform::ado::Connection& conn, const std::string& table);
 
 }  // namespace Pavimo60::modAccess::detail

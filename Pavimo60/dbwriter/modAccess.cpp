@@ -954,6 +954,11 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   // Inside a table load the call's transaction is nested in the load's: a
   // failure rolls back the whole load.
   bool txn = s.DBUseTxns;
+  // A rollback can only undo what a table with transactions was given; a
+  // column of another type would keep a value changed. Either is told before
+  // anything is written.
+  if (txn) CheckTablesKeepTransactions(st, *st.conn, lower);
+  CheckTablesKeepValues(st, *st.conn, lower);
   bool update = st.mode == voDatabaseModeUpdate || st.mode == voDatabaseModeResync;
   try {
     if (txn) st.conn->BeginTrans();
@@ -981,8 +986,9 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
       throw ComponentError(e.Number, e.Source,
                            e.Description + "\r\n(Please reconnect to your database server and try again.)");
     }
-    // A full disk is no fault of the element being written.
-    if (ado::IsDiskFull(e.Description)) throw;
+    // A full disk is no fault of the element being written, nor a column's
+    // type, which its words name.
+    if (ado::IsDiskFull(e.Description) || e.Number == kErrColumnType) throw;
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   } catch (const std::exception& e) {
     // Not the connection's error (a receiver's, a hook's, memory running

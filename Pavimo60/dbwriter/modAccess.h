@@ -35,6 +35,12 @@ constexpr platform::ErrNum kErrWriterBusy = platform::HResult(0x80040B61u);
 // did not come back whole: the tables whose records asked for it keep their
 // history rows (PassFailures names them and why).
 constexpr platform::ErrNum kErrRefreshFetchFailed = platform::HResult(0x80040B62u);
+// Raised before a table is written when a column of it has another type than
+// database creation made it and would store values changed (ColumnTypesNote
+// is the description), and when a table a load writes keeps no transactions
+// (NoTransactionsNote): the table is left as it was.
+constexpr platform::ErrNum kErrColumnType = platform::HResult(0x80040B63u);
+constexpr platform::ErrNum kErrNoTransactions = platform::HResult(0x80040B64u);
 
 // Writes the records of `responseNode` (a ...QueryRs element). `databasePath`
 // is an Access (SQLite) file path or "ADOCON" for the session's connection;
@@ -87,6 +93,24 @@ std::string ReadCutNamesAgain();
 std::string NarrowColumnNote(std::string_view table, std::string_view column, std::size_t holds,
                              std::size_t textLength);
 void NoteNarrowColumn(std::string_view table, std::string_view column, std::size_t holds, std::size_t textLength);
+// Columns of a table whose types would store values changed, each with the
+// type it has, the one database creation makes and why (ValuesChangedBy),
+// and what mends them on the kind (PavimoDB60::DatabaseType).
+struct ChangedColumn {
+  std::string column, has, made, why;
+};
+struct ChangedColumns {
+  std::string table;
+  std::vector<ChangedColumn> columns;
+};
+std::string ColumnTypesNote(std::int32_t kind, const std::vector<ChangedColumns>& tables);
+// A table's columns that keep numbers, dates or yes/no values as texts: the
+// values stay as QuickBooks writes them, so the table is written, and its
+// columns are told once (noted as the others below).
+std::string TextColumnsNote(std::int32_t kind, const ChangedColumns& table);
+void NoteTextColumns(std::int32_t kind, const ChangedColumns& table);
+// Tables (with their engines) that keep no transactions, and what mends them.
+std::string NoTransactionsNote(const std::vector<std::pair<std::string, std::string>>& tables);
 // A column the writer has values for that the table lacks, and one of the
 // table's that the program does not make (ColumnNotes.cpp), noted the same way.
 void NoteColumnLacking(std::string_view table, std::string_view column);

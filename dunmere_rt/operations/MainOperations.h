@@ -182,13 +182,9 @@ class MainOperations {
     std::string itemFrom, itemTo;
     bool includeCustomFields = false;
   };
-  // A MySQL database made before amounts were exact keeps its 4-byte FLOAT
-  // columns; its owner is told once a run, per database, how to mend them.
-  void WarnOfSinglePrecisionAmounts(platform::ado::Connection& c);
   // Columns the run found narrower than a text QuickBooks sent (a database
   // made before they were widened), each said once, on screen and in the log.
   void TellColumnNotes();
-  std::set<std::string> warnedSinglePrecision_;
   // What a refused session means for the company file of this run and what
   // to do (none named or open, not a company file); "" for other refusals.
   std::string CompanyFileAdvice(int number) const;

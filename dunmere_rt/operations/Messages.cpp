@@ -31,13 +31,6 @@ std::string NotCreatedByProgram() {
          kBr2 + "Kelvaro strongly recommends you re-create the database file.";
 }
 
-std::string SinglePrecisionAmounts(std::string_view database, std::int64_t columns) {
-  return "The database " + S(database) + " keeps its amounts in " + platform::IntToText(columns) +
-         " single-precision columns (FLOAT): amounts above about 131,072 can be off by a cent or more, and sums "
-         "and comparisons in SQL with them. Create the database again (/CREATEDATABASE) to make its amount "
-         "columns exact; its tables are left as they are until then.";
-}
-
 std::string DatabaseFileNotFound(std::string_view path) {
   return S(path) +
          " database file not found. Check the path, or make a new sync database there with Create Database "

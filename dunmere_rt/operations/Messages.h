@@ -30,9 +30,6 @@ std::string SkippedTableInfo(std::string_view appTitle, std::string_view table);
 // Start-up and database opening.
 inline constexpr std::string_view kConnecting = "Connecting...";
 std::string NotCreatedByProgram();
-// A MySQL database whose amount columns are single-precision FLOAT.
-std::string SinglePrecisionAmounts(std::string_view database, std::int64_t columns);
-inline constexpr std::string_view kSinglePrecisionSource = "Single-precision amounts";
 // A column narrower than a text QuickBooks sent (the log line's source).
 inline constexpr std::string_view kNarrowColumnSource = "Narrow column";
 inline constexpr std::string_view kConfigureDatabase =

@@ -90,7 +90,6 @@ bool MainOperations::LoadDB(std::shared_ptr<platform::ado::Connection> opened) {
       listed.insert(listed.end(), g.gMissingTables.begin(), g.gMissingTables.end());
       recognised = grid_.FillTableGrid(listed, false, [&](const std::string& n) { return lastRefreshed(n); });
       if (g.gIsAccess) modGeneralInfo::SplitFilePath(g.gDatabasePath);
-      if (recognised) WarnOfSinglePrecisionAmounts(*c);
       ui.SetStatusPanel(4, "Total Tables: " + platform::IntToText(grid_.RowCount()));
     }
     ui.SetStatusPanel(1, "");
@@ -106,27 +105,6 @@ bool MainOperations::LoadDB(std::shared_ptr<platform::ado::Connection> opened) {
       modMistrel::HandleError("LoadDB Error: " + e.Description, e.Number, e.Source);
     return false;
   }
-}
-
-void MainOperations::WarnOfSinglePrecisionAmounts(platform::ado::Connection& c) {
-  if (c.Kind() != platform::ado::DatabaseKind::MySQL) return;
-  const std::string& name = G().gDatabasePath;
-  if (!warnedSinglePrecision_.insert(platform::ToLower(name)).second) return;
-  std::int64_t columns = 0;
-  try {
-    auto rs = platform::ado::Recordset::Create();
-    rs->Open("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE = 'float'",
-             c.shared_from_this());
-    if (!rs->Eof()) columns = rs->Fields().Item(0L).Value().ToLong();
-    rs->Close();
-  } catch (const ComponentError&) {
-    return;  // a server that will not say keeps the database as it is, unremarked
-  }
-  if (columns == 0) return;
-  // Said, never mended here: altering a sync table is its owner's decision.
-  const std::string text = msg::SinglePrecisionAmounts(name, columns);
-  modMistrel::WriteErrorLog(text, 0, std::string(msg::kSinglePrecisionSource));
-  OpsUi().TellLogged(text, "");
 }
 
 void MainOperations::TellColumnNotes() {

@@ -164,6 +164,10 @@ class Connection : public Object, public std::enable_shared_from_this<Connection
   bool TableExists(std::string_view table);
   // Raises 0x80040E37 when there is no such table.
   std::vector<ColumnInfo> Columns(std::string_view table);
+  // The same from the database's catalogue, without opening the table: a
+  // lock another program holds on it is not waited for. Empty when there is
+  // no such table.
+  std::vector<ColumnInfo> CatalogueColumns(std::string_view table);
   // The storage engine of a table that keeps no transactions ("MyISAM"):
   // its rows stay as each statement leaves them, whatever is rolled back.
   // Empty for a table whose engine keeps them (every SQLite table does).

@@ -110,6 +110,9 @@ class Backend {
   virtual std::vector<std::string> Tables() = 0;
   // Empty when there is no such table.
   virtual std::vector<ColumnInfo> Columns(std::string_view table) = 0;
+  // The same as the database's catalogue describes them, without opening the
+  // table (a server's table another session holds is not waited for).
+  virtual std::vector<ColumnInfo> CatalogueColumns(std::string_view table) { return Columns(table); }
   // The storage engine of a table whose engine keeps no transactions (a
   // MySQL table made MyISAM); empty for one that keeps them, or a kind whose
   // every table does.

@@ -198,6 +198,11 @@ std::vector<ColumnInfo> Connection::Columns(std::string_view table) {
   return cols;
 }
 
+std::vector<ColumnInfo> Connection::CatalogueColumns(std::string_view table) {
+  CheckThread();
+  return backend().CatalogueColumns(table);
+}
+
 std::string Connection::EngineWithoutTransactions(std::string_view table) {
   CheckThread();
   return backend().EngineWithoutTransactions(table);

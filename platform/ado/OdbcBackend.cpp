@@ -255,6 +255,22 @@ class OdbcBackend : public Backend {
     return ProbeColumns(table);
   }
 
+  // On MySQL every table's columns from the catalogue, in one statement and
+  // again once a table changed, apart from what Columns keeps: no table is
+  // opened, so none another program holds is waited for.
+  std::vector<ColumnInfo> CatalogueColumns(std::string_view table) override {
+    if (kind_ != DatabaseKind::MySQL) return Columns(table);
+    const std::uint64_t generation = Connection::TableChangeGeneration();
+    if (!catalogueKnown_ || catalogueRead_ != generation) {
+      catalogue_ = ReadCatalogue(true).columns;
+      catalogueKnown_ = true;
+      catalogueRead_ = generation;
+    }
+    for (const auto& [name, columns] : catalogue_)
+      if (IEquals(name, table)) return columns;
+    return {};
+  }
+
   // Every table of the database whose engine keeps no transactions, read in
   // one statement and again once a table changed.
   std::string EngineWithoutTransactions(std::string_view table) override {
@@ -352,16 +368,22 @@ class OdbcBackend : public Backend {
 
 
   // The database's columns from the server's catalogue, each described as
-  // the driver describes a query's column of that type.
-  void ReadEveryColumn() {
-    const std::uint64_t generation = Connection::TableChangeGeneration();
+  // the driver describes a query's column of that type; by table, as the
+  // catalogue writes its name. A column of a type not described here (one
+  // the program never makes) puts its table in `unknown`, or with
+  // `declaredOthers` is read as its own declared type.
+  struct Catalogue {
+    std::map<std::string, std::vector<ColumnInfo>> columns;
+    std::set<std::string> unknown;
+  };
+  Catalogue ReadCatalogue(bool declaredOthers) {
     ResultData r;
     Run("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, " +
             std::string(kOwnDefault) +
-            " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+            ", COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+            "ORDER BY TABLE_NAME, ORDINAL_POSITION",
         {}, &r);
-    columns_.clear();
-    std::set<std::string> unknown;  // tables with a column of a type not described here
+    Catalogue out;
     auto number = [](const Variant& v) { return v.IsNull() ? std::int64_t(0) : std::int64_t(v.ToDouble()); };
     for (const auto& row : r.rows) {
       const std::string table = row[0].ToString(), type = ToLower(row[2].ToString());
@@ -393,14 +415,25 @@ class OdbcBackend : public Backend {
         odbcType = SQL_DOUBLE;
       } else if (type == "datetime" || type == "timestamp" || type == "date" || type == "time") {
         odbcType = SQL_TYPE_TIMESTAMP;
+      } else if (declaredOthers) {
+        out.columns[table].push_back(ColumnFromDeclaredType(row[1].ToString(), row[7].ToString()));
+        out.columns[table].back().ownDefault = number(row[6]) != 0;
+        continue;
       } else {
-        unknown.insert(table);  // a type the program never makes: asked of its table
+        out.unknown.insert(table);  // asked of its table
         continue;
       }
-      columns_[table].push_back(ColumnOfType(row[1].ToString(), odbcType, size, decimals, type));
-      columns_[table].back().ownDefault = number(row[6]) != 0;
+      out.columns[table].push_back(ColumnOfType(row[1].ToString(), odbcType, size, decimals, type));
+      out.columns[table].back().ownDefault = number(row[6]) != 0;
     }
-    for (const auto& t : unknown) columns_.erase(t);
+    return out;
+  }
+
+  void ReadEveryColumn() {
+    const std::uint64_t generation = Connection::TableChangeGeneration();
+    Catalogue c = ReadCatalogue(false);
+    columns_ = std::move(c.columns);
+    for (const auto& t : c.unknown) columns_.erase(t);
     columnsRead_ = generation;
   }
 
@@ -547,6 +580,9 @@ class OdbcBackend : public Backend {
   std::map<std::string, std::vector<ColumnInfo>> columns_;  // by table
   std::uint64_t columnsRead_ = 0;
   int probed_ = 0;
+  std::map<std::string, std::vector<ColumnInfo>> catalogue_;  // by table, every column described
+  std::uint64_t catalogueRead_ = 0;
+  bool catalogueKnown_ = false;
   std::map<std::string, std::string> withoutTransactions_;  // lower-case table: its engine
   std::uint64_t enginesRead_ = 0;
   bool enginesKnown_ = false;

@@ -277,10 +277,19 @@ TEST_F(WriterTest, EverySecretElementIsMaskedInItsOwnColumnTheTraceFileAndTheLog
     Write(customer, "Customer");
     bool lastFour = secret.kind == SecretKind::CardNumber || secret.kind == SecretKind::IdentityNumber;
     EXPECT_EQ(Scalar(*Db(), "SELECT [" + c + "] FROM customer"), lastFour ? "xxxxx6789" : "xxxxxxxxx");
-    Write("<QBXML><QBXMLMsgsRs><OtherNameQueryRs statusCode=\"0\"><OtherNameRet><ListID>O1</ListID>"
-          "<Name>Other</Name>" + element + "</OtherNameRet></OtherNameQueryRs></QBXMLMsgsRs></QBXML>",
-          "OtherName");
-    EXPECT_EQ(Scalar(*Db(), "SELECT [" + c + "] FROM othername"), "<null>");
+    // A column made a date fails the table before any value is written, in
+    // words that name the column and never what it would have held.
+    try {
+      Write("<QBXML><QBXMLMsgsRs><OtherNameQueryRs statusCode=\"0\"><OtherNameRet><ListID>O1</ListID>"
+            "<Name>Other</Name>" + element + "</OtherNameRet></OtherNameQueryRs></QBXMLMsgsRs></QBXML>",
+            "OtherName");
+      ADD_FAILURE() << "the othername table was written";
+    } catch (const platform::ComponentError& e) {
+      EXPECT_EQ(e.Number, modAccess::kErrColumnType);
+      EXPECT_NE(e.Description.find(c + " of table othername is DATETIME"), std::string::npos) << e.Description;
+      EXPECT_EQ(e.Description.find("6789"), std::string::npos) << e.Description;
+    }
+    EXPECT_EQ(Scalar(*Db(), "SELECT COUNT(*) FROM othername"), "0");
     RequestTrace::WriteEntry(customer, "");
   }
   SessionState::Current().DebugLogPath.clear();
@@ -296,7 +305,7 @@ TEST_F(WriterTest, EverySecretElementIsMaskedInItsOwnColumnTheTraceFileAndTheLog
   for (const auto& secret : SecretElements()) {
     SCOPED_TRACE(std::string(secret.name));
     EXPECT_NE(traced.find("<" + std::string(secret.name) + ">"), std::string::npos);
-    EXPECT_NE(logged.find(column(secret.name) + " in table othername (value not logged)"), std::string::npos);
+    EXPECT_NE(logged.find(column(secret.name) + " of table othername is DATETIME"), std::string::npos);
   }
 }
 

@@ -20,7 +20,7 @@ using Rows = std::vector<std::string>;
 
 inline Rows TableRows(platform::ado::Connection& c, const std::string& table) {
   auto rs = platform::ado::Recordset::Create();
-  rs->Open("SELECT * FROM [" + table + "]", c.shared_from_this());
+  rs->Open("SELECT * FROM " + c.QuoteIdentifier(table), c.shared_from_this());
   Rows out;
   for (; !rs->Eof(); rs->MoveNext()) {
     std::string row;

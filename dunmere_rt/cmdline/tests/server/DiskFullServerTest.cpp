@@ -1,8 +1,8 @@
 // A server with no room left for a table's rows, through the built program
-// on the live MariaDB: the table is given the memory engine and a limit of
-// one row, so the server refuses its rows as it refuses an InnoDB table's on
-// a full disk ("The table ... is full", 1114), and the run says the server's
-// disk is full and to free space, not the write's element.
+// on the live MariaDB: a trigger on the table refuses each row with the
+// error the server gives an InnoDB table's on a full disk ("The table ... is
+// full", 1114), and the run says the server's disk is full and to free
+// space, not the write's element.
 #include <gtest/gtest.h>
 
 #include "dunmere_rt/cmdline/tests/ScenarioTest.h"
@@ -19,7 +19,8 @@ class DiskFullServer : public ScenarioTest<ServerProgramTest> {
 TEST_F(DiskFullServer, APopulateTellsATableTheServerHasNoRoomForAndWhatToDo) {
   SendToCompany(company_, "<CustomerTypeAddRq><CustomerTypeAdd><Name>Walk-in</Name></CustomerTypeAdd></CustomerTypeAddRq>"
                           "<CustomerTypeAddRq><CustomerTypeAdd><Name>Trade</Name></CustomerTypeAdd></CustomerTypeAddRq>");
-  Open()->Execute("ALTER TABLE customertype ENGINE=MEMORY MAX_ROWS=1");
+  Open()->Execute("CREATE TRIGGER customertype_full BEFORE INSERT ON customertype FOR EACH ROW SIGNAL SQLSTATE "
+                  "'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table ''customertype'' is full'");
   ProcResult r = RunProgram(TableArgs(false, "CustomerType"));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("\tERROR\tThe disk holding the database server's data is full ("), std::string::npos) << r.out;

@@ -1,7 +1,8 @@
 // Amounts on the live MariaDB are exact to the cent: ten whole digits and one
 // cent go in through /GETALL and come back through the program's own
 // connection, and SQL sums and compares them exactly. A database made while
-// amounts were single precision is said to be so, once, and left as it is.
+// amounts were single precision gets none of them rounded: the table fails
+// until its columns are exact again, as the words say how.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -53,7 +54,7 @@ TEST_F(ExactMoneyServer, TenWholeDigitsAndOneCentComeBackToTheCent) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = RunProgram(Args("/GETALL"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.err.find("single-precision"), std::string::npos) << "a new database is exact: " << r.err;
+  EXPECT_EQ((r.out + r.err).find("this program makes"), std::string::npos) << "a new database is exact: " << r.err;
 
   // Through the program's own connection, each invoice's subtotal, balance
   // and line, as Currency.
@@ -84,32 +85,36 @@ TEST_F(ExactMoneyServer, TenWholeDigitsAndOneCentComeBackToTheCent) {
   EXPECT_EQ(One("SELECT SUM(Subtotal) FROM invoice WHERE CustomerRef_FullName = 'Exact Books'").ToCurrency().ToText(), sum.ToText());
 }
 
-TEST_F(ExactMoneyServer, AnOlderDatabaseOfSinglePrecisionAmountsIsToldOnceAndLeftAsItIs) {
+TEST_F(ExactMoneyServer, AnOlderDatabaseOfSinglePrecisionAmountsIsNotWrittenUntilTheyAreExact) {
   ProcResult r = RunProgram(Args("/CREATEDATABASE"));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // As the database was made before: its amount columns single precision.
   Open()->Execute("ALTER TABLE invoice MODIFY Subtotal FLOAT NULL, MODIFY BalanceRemaining FLOAT NULL");
 
   r = RunProgram(Args("/GETALL"));
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string said = "keeps its amounts in 2 single-precision columns";
-  auto count = [&](const std::string& text) {
-    long n = 0;
-    for (auto p = text.find(said); p != std::string::npos; p = text.find(said, p + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count(r.err), 1) << r.err;
-  EXPECT_NE(r.err.find("/CREATEDATABASE"), std::string::npos) << r.err;
-  EXPECT_EQ(count(Log()), 1) << Log();
-  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << "a warning fails nothing: " << r.out;
-
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string said = "Columns of table invoice are not of the types this program makes them: Subtotal is FLOAT, "
+                           "not DECIMAL(19,4), and keeps about 7 digits of amounts (1234567.89 becomes 1234567.875); "
+                           "BalanceRemaining is FLOAT";
+  EXPECT_NE(r.out.find("Invoice\tERROR\t" + said), std::string::npos) << r.out;
+  EXPECT_NE(Log().find(said), std::string::npos) << Log();
+  EXPECT_EQ(r.out.find("Customer\tERROR"), std::string::npos) << "the other tables are loaded: " << r.out;
+  EXPECT_EQ(One("SELECT COUNT(*) FROM invoice").ToLong(), 0) << "no amount went in rounded";
   // The table keeps its columns: nothing altered it behind the owner's back.
   EXPECT_EQ(One("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
                 "TABLE_NAME = 'invoice' AND COLUMN_NAME = 'Subtotal'")
                 .ToString(),
             "float");
-  // The loss the warning tells of.
-  EXPECT_NE(One("SELECT Subtotal FROM invoice WHERE Memo = '1234567.89'").ToCurrency().ToText(), "1234567.89");
+
+  // The words' statement makes them exact, and the next load is to the cent.
+  const std::string statement = "ALTER TABLE invoice MODIFY Subtotal DECIMAL(19,4) NULL, MODIFY BalanceRemaining "
+                                "DECIMAL(19,4) NULL";
+  ASSERT_NE(r.out.find("again (" + statement + ")"), std::string::npos) << r.out;
+  Open()->Execute(statement);
+  r = RunProgram(Args("/GETALL"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(One("SELECT Subtotal FROM invoice WHERE Memo = '1234567.89'").ToCurrency().ToText(),
+            Currency::Parse("1234567.89")->ToText());
 }
 
 }  // namespace
