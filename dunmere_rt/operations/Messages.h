@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "PavimoDB60/FailureAdvice.h"
+
 namespace dunmere_rt::msg {
 
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -34,8 +36,7 @@ std::string NotCreatedByProgram();
 inline constexpr std::string_view kNarrowColumnSource = "Narrow column";
 inline constexpr std::string_view kConfigureDatabase =
     "Cannot proceed. Please configure the database settings and then try again.";
-inline constexpr std::string_view kCheckServerLogin =
-    "Please make sure that you entered the server name, user name and password correctly.";
+using PavimoDB60::advice::kCheckServerLogin;
 
 // Populate.
 inline constexpr std::string_view kDatabaseNotSet = "Unexpected error. Database Not set.";
@@ -64,7 +65,7 @@ struct RemadeDatabase {
 std::string MakeAgainAndLoad(const RemadeDatabase& d);
 // "the database books on server 127.0.0.1, port 3306": where a server
 // connection string goes, never its password.
-std::string ServerDatabase(std::string_view connectionString);
+using PavimoDB60::advice::ServerDatabase;
 // What a command-line start says when another instance of the program runs
 // for the user: a command-line run (one runs at a time), or the main window,
 // whose sentence this is.
@@ -73,14 +74,13 @@ std::string AnotherInstanceRuns(std::string_view what, long pid);
 // The process may hold `soft` files open at once (its hard limit `hard`, -1
 // none), fewer than a run's `needed`.
 std::string TooFewFileHandles(long soft, long hard, long needed);
-// "server 127.0.0.1, port 3306": the server alone.
-std::string ServerOf(std::string_view connectionString);
-// What a server's driver said when the connection failed.
-enum class ServerFailure { NothingAnswers, UnknownDatabase, Login };
-ServerFailure ServerFailureOf(std::string_view driverText);
-// What to do about it: start the server or mend the port, create the
-// database, or check the login.
-std::string ServerAdvice(std::string_view driverText, std::string_view connectionString);
+// "server 127.0.0.1, port 3306": the server alone. What a server's driver
+// said when the connection failed, and what to do about it: the database
+// library's words, which the task engine gives too.
+using PavimoDB60::advice::ServerOf;
+using PavimoDB60::advice::ServerFailure;
+using PavimoDB60::advice::ServerFailureOf;
+using PavimoDB60::advice::ServerAdvice;
 // A server that refused the connection: its driver's text, the advice that
 // fits it, then the user and server that were tried and where the
 // connection is set (never the password).
