@@ -15,6 +15,8 @@
 #include "Pavimo60/session/LogFile.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Text.h"
 
@@ -31,6 +33,12 @@ std::string Cleaned(std::string_view text) {
 }
 
 std::string Num(platform::ErrNum n) { return platform::IntToText(n); }
+
+// A driver may echo the password it was given: no line, status or log
+// entry shows it.
+std::string Masked(std::string_view text, const std::string& connectionString) {
+  return platform::ado::MaskSecret(text, platform::ado::ParseTarget(connectionString).password);
+}
 
 // Any exception as a component error (a library's own or the standard ones).
 platform::ComponentError AsComponentError(std::exception_ptr p) {
@@ -64,6 +72,11 @@ void BackWorker::Log(const std::string& text, std::int32_t status) {
 }
 
 std::string BackWorker::Folder() const { return logFolder_.empty() ? Engine().logFolder : logFolder_; }
+
+std::string BackWorker::FailureText(const platform::ComponentError& e, const std::string& connectionString) const {
+  const std::string advice = TaskFailureAdvice(e.Number, e.Description, connectionString, qbFile_, places_);
+  return Cleaned(Masked(Advised(e.Description, advice), connectionString));
+}
 
 void BackWorker::ExecuteBackground() {
   auto self = shared_from_this();
@@ -114,9 +127,8 @@ void BackWorker::ExecuteBackground() {
     }
   } catch (...) {
     auto e = AsComponentError(std::current_exception());
-    std::string cleaned = Cleaned(e.Description);
-    Log("ExecuteBackground Error: " + cleaned, e.Number);
-    failure = cleaned + ":" + Num(e.Number);
+    Log("ExecuteBackground Error: " + Cleaned(Masked(e.Description, dbConnectString_)), e.Number);
+    failure = FailureText(e, dbConnectString_) + ":" + Num(e.Number);
     handled = true;
   }
   // The session is closed before the one final event, so a failed close
@@ -163,7 +175,7 @@ bool BackWorker::OpenSession() {
   } catch (...) {
     auto e = AsComponentError(std::current_exception());
     Log("MakeQbConnection Error: " + e.Description, e.Number);
-    std::string text = e.Description + ": " + Num(e.Number);
+    std::string text = FailureText(e, dbConnectString_) + ": " + Num(e.Number);
     WorkError.Raise(text);
     return false;
   }
@@ -332,8 +344,15 @@ std::string BackWorker::RunExtension() {
     result = extension->Run(*runTime_, parameters, interactive, status);
   } catch (...) {
     auto e = AsComponentError(std::current_exception());
-    Log("Error running object: " + entry->RunProgId() + ": " + Cleaned(e.Description), e.Number);
-    return "Error running object: " + entry->RunProgId();
+    const std::string connection = database ? database->ConnectionString() : std::string();
+    Log("Error running object: " + entry->RunProgId() + ": " + Cleaned(Masked(e.Description, connection)), e.Number);
+    // An extension that could not reach the task's database gets the advice
+    // a populate would; its other failures (a table it names that is not
+    // there among them) are its own to tell.
+    if (connection.empty() || e.Number != platform::ado::err::kUnspecified ||
+        TaskFailureAdvice(e.Number, e.Description, connection, qbFile_, places_).empty())
+      return "Error running object: " + entry->RunProgId();
+    return "Error running object: " + entry->RunProgId() + ": " + FailureText(e, connection) + ":" + Num(e.Number);
   }
   if (result == 0) return {};
   // A failure stays a failure when the extension gave no reason.

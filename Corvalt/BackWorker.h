@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Corvalt/TaskAdvice.h"
 #include "platform/runtime/Event.h"
 #include "platform/runtime/Variant.h"
 
@@ -75,6 +76,9 @@ class BackWorker : public virtual platform::Object, public std::enable_shared_fr
   void SetTraceReports(bool v) { traceReports_ = v; }
   // The engine's log folder for the traces (the thread's own when empty).
   void SetLogFolder(std::string v) { logFolder_ = std::move(v); }
+  // Where the task's settings stand in the configuration, which a failure's
+  // advice names.
+  void SetPlaces(TaskPlaces v) { places_ = std::move(v); }
 
   // Runs the task; the final event comes last, after the session is closed.
   void ExecuteBackground();
@@ -93,6 +97,9 @@ class BackWorker : public virtual platform::Object, public std::enable_shared_fr
   void ExportReport();
   std::string RunExtension();
   std::string Folder() const;
+  // A failure's text: the error's words with the advice that fits them, on
+  // one line, never a password.
+  std::string FailureText(const platform::ComponentError& e, const std::string& connectionString) const;
 
   std::string appName_, logPath_, qbFile_, dbConnectString_, taskName_;
   std::string reportMemorizedName_, reportXML_, reportTable_;
@@ -101,6 +108,7 @@ class BackWorker : public virtual platform::Object, public std::enable_shared_fr
   bool interactive_ = false, useRQPE_ = false;
   bool traceRefresh_ = false, traceQEV_ = false, traceReports_ = false;
   std::vector<std::string> tables_;
+  TaskPlaces places_;
   // A receiver answered a progress event with its cancel flag.
   bool canceled_ = false;
 

@@ -54,6 +54,7 @@ struct WorkTracker::Settings {
   std::int32_t operation = 0;
   std::vector<std::string> tables;
   bool traceRefresh = false, traceQEV = false, traceReports = false;
+  TaskPlaces places;
 
   void Apply(BackWorker& w) const {
     w.SetDBConnectString(connectionString);
@@ -70,6 +71,7 @@ struct WorkTracker::Settings {
     w.SetTraceRefresh(traceRefresh);
     w.SetTraceQEV(traceQEV);
     w.SetTraceReports(traceReports);
+    w.SetPlaces(places);
   }
 };
 
@@ -200,9 +202,17 @@ void WorkTracker::UpdateTaskStatus(const std::string& status, bool advance) {
 WorkTracker::Settings WorkTracker::TakeSettings() const {
   auto& engine = Engine();
   Settings s;
-  if (!current_->DatabaseName().empty())
-    s.connectionString =
-        SharedConfig()->Databases()->Item(std::string_view(current_->DatabaseName()))->ConnectionString();
+  auto config = SharedConfig();
+  if (!current_->DatabaseName().empty()) {
+    auto database = config->Databases()->Item(std::string_view(current_->DatabaseName()));
+    s.connectionString = database->ConnectionString();
+    s.places.database = database->Name();
+    s.places.overrideString = !database->OverrideConnectionString().empty();
+  }
+  s.places.configPath = config->ConfigPath();
+  s.places.task = current_->Name();
+  s.places.repeats = current_->RepeatUnits() != cvRptNone && !current_->Disabled();
+  s.places.populates = current_->Operation() == cvOperPopulate;
   s.logPath = engine.engineLogPath;
   s.logFolder = engine.logFolder;
   s.operation = current_->Operation();
