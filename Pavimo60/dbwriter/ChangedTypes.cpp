@@ -19,6 +19,11 @@
 // emptied holds none of them and is left out. The entity index writes no
 // member's rows: a name leaves its old table when its new table is written.
 //
+// IDs are a company file's own: a member table whose history row names
+// another company file than the session's holds that file's records, and a
+// key it shares with the call's records is no change of type. Such a table
+// is emptied (see EmptiedAsOfOtherFile) rather than robbed of those rows.
+//
 // A run may refresh the old type's table alone (a task or command line that
 // names only the service items, or only the other names), and no query of
 // that type answers the record again. So the refresh of a member table asks
@@ -241,6 +246,15 @@ void LeaveOtherTypeTables(WriterState& st, const std::vector<std::pair<std::stri
     }
     rs->Close();
   }
+  // A member table that holds another company file's records holds IDs of
+  // that file: one the call's records carry too is a coincidence of two
+  // files, not a record given another type, and taking those rows out would
+  // leave the table neither file's. It is emptied instead, and loads whole
+  // at its next refresh.
+  std::set<std::string> otherFile;
+  for (const auto& [key, other] : found)
+    if (!otherFile.count(other) && EmptiedAsOfOtherFile(st, other)) otherFile.insert(other);
+  std::erase_if(found, [&](const auto& f) { return otherFile.count(f.second) > 0; });
   if (found.empty()) return;
 
   std::vector<Misplaced> misplaced;

@@ -245,7 +245,8 @@ void NoteRunWrote(ado::Connection& conn, std::string_view table, std::string_vie
 }
 
 namespace {
-constexpr std::string_view kLoadFact = "load:", kHistoryFact = "history:", kHeldFact = "held:";
+constexpr std::string_view kLoadFact = "load:", kHistoryFact = "history:", kHeldFact = "held:",
+                           kEmptiedFact = "emptied:";
 }  // namespace
 
 TablesStored TablesStoredSince(std::uint64_t mark) {
@@ -258,6 +259,8 @@ TablesStored TablesStoredSince(std::uint64_t mark) {
       out.history.emplace(f.substr(kHistoryFact.size()));
     else if (f.starts_with(kHeldFact))
       out.heldForPass.emplace(f.substr(kHeldFact.size()));
+    else if (f.starts_with(kEmptiedFact))
+      out.emptiedOfOtherFile.emplace(f.substr(kEmptiedFact.size()));
   }
   return out;
 }
@@ -270,6 +273,10 @@ void RunLoadsTable(ado::Connection& conn, std::string_view table) {
 
 void RunHoldsHistoryRow(ado::Connection& conn, std::string_view name) {
   conn.NoteOnCommit(std::string(kHeldFact) + platform::ToLower(name));
+}
+
+void RunEmptiedOfOtherFile(ado::Connection& conn, std::string_view table) {
+  conn.NoteOnCommit(std::string(kEmptiedFact) + platform::ToLower(table));
 }
 
 bool RunKnowsEmpty(ado::Connection& conn, std::string_view table) {

@@ -56,10 +56,13 @@ void NoteRunWrote(platform::ado::Connection& conn, std::string_view table, std::
 // by table name in lower case: the tables whose load committed, those whose
 // history row was stored, and those whose load committed with its history
 // row left to wait for the refresh's pass (stored in `history` once the pass
-// wrote it). Counted with the commits themselves, so an interrupted run that
-// stopped the commits first tells from it exactly which tables it completed.
+// wrote it), and those a load emptied, history row and all, because they held
+// another company file's records in its way (a table emptied so and loaded
+// later in the run is in `history` as well). Counted with the commits
+// themselves, so an interrupted run that stopped the commits first tells from
+// it exactly which tables it completed.
 struct TablesStored {
-  std::set<std::string> loads, history, heldForPass;
+  std::set<std::string> loads, history, heldForPass, emptiedOfOtherFile;
 };
 TablesStored TablesStoredSince(std::uint64_t mark);
 
@@ -95,6 +98,10 @@ void RunWritesOwnerRow(platform::ado::Connection& conn, std::string_view ownerTy
 void RunWritesKey(platform::ado::Connection& conn, std::string_view table, std::string_view key);
 // The table was emptied whole.
 void RunEmptied(platform::ado::Connection& conn, std::string_view table);
+// The table lost its rows (all of them, or an index those of a member table)
+// and its history row for holding another company file's records, from the
+// commit of the connection's open transaction on.
+void RunEmptiedOfOtherFile(platform::ado::Connection& conn, std::string_view table);
 // The connection's transaction was committed; rolled back or lost with the
 // connection (what it emptied holds its rows again).
 void RunCommitted(platform::ado::Connection& conn);

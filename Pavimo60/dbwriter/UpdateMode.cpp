@@ -305,6 +305,22 @@ void ForgetHistoryRow(WriterState& st, std::string_view table) {
 
 void ClearTable(WriterState& st, const std::string& table, std::optional<HistoryFiles>& files);
 
+// A table that holds another company file's records (its history row names
+// that file) and stands in the way of this one's: emptied, with its detail
+// rows and its history row, in the transaction of the load that meets it, so
+// that its next refresh loads it whole from whichever file it names; the run
+// is told of it once that transaction commits. Its index keeps its rows: they
+// are what the company file the index's own history row names holds, whether
+// that is the other file or this one.
+void EmptyOfOtherFile(WriterState& st, const std::string& table, std::optional<HistoryFiles>& files) {
+  LogInfoLine("Table " + table + " holds the records of " + files->at(Bare(table)) + ": emptied before the records of " +
+              SessionState::Current().CompanyPath + " meet its records' IDs");
+  ClearTable(st, table, files);
+  ForgetHistoryRow(st, table);
+  RunEmptiedOfOtherFile(*st.conn, Bare(table));
+  files->erase(Bare(table));
+}
+
 // Detail rows several tables share are told apart by their record's key
 // alone: QuickBooks never gives one ID twice in a company file, so that holds
 // while those tables hold one company file's records. A database moved to
@@ -313,10 +329,9 @@ void ClearTable(WriterState& st, const std::string& table, std::optional<History
 // the other's records in another table: clearing a table by its old keys
 // then took rows the other file's records had just been given. So before a
 // table writes its rows beside them, each table that shares such a detail
-// table with it and still holds another company file's records (its history
-// row names that file) is emptied, with its detail rows, its rows in its
-// index and its history row: its next refresh loads it whole from whichever
-// file it names. (The custom-field rows tell their owner's type themselves.)
+// table with it and still holds another company file's records is emptied
+// (EmptyOfOtherFile). (The custom-field rows tell their owner's type
+// themselves.)
 void EmptyTablesOfOtherFiles(WriterState& st, const std::string& table, std::optional<HistoryFiles>& files) {
   auto& cl = ClearingsOf(st);
   const std::string self = Bare(table);
@@ -330,24 +345,9 @@ void EmptyTablesOfOtherFiles(WriterState& st, const std::string& table, std::opt
   }
   if (sharing.empty()) return;
   if (!files) files = ReadHistoryFiles(st);
-  for (const auto& o : sharing) {
+  for (const auto& o : sharing)
     // One emptied along with another one of them is done.
-    if (cl.emptied.count(o) || !FromAnotherFile(*files, o)) continue;
-    LogInfoLine("Table " + o + " holds the records of " + files->at(o) + ": emptied before the records of " +
-                SessionState::Current().CompanyPath + " share its detail rows");
-    ClearTable(st, o, files);
-    ForgetHistoryRow(st, o);
-    files->erase(o);
-    const std::string index = IndexTableFor(o);
-    if (index.empty() || !TableExists(st, index)) continue;
-    // An index emptied by this load holds only what the load wrote.
-    if (!cl.emptied.count(index) && !RunKnowsEmpty(*st.conn, index))
-      ExecInOrder(st, "DELETE FROM " + QuoteTable(st, index) + " WHERE TableName = ?", {Variant(o)});
-    if (FromAnotherFile(*files, index)) {
-      ForgetHistoryRow(st, index);
-      files->erase(index);
-    }
-  }
+    if (!cl.emptied.count(o) && FromAnotherFile(*files, o)) EmptyOfOtherFile(st, o, files);
 }
 
 }  // namespace
@@ -356,6 +356,14 @@ void GenDeleteTable(WriterState& st, const std::string& tableName) {
   if (st.mode == voDatabaseModeAppend && !LoadOverwrites(st)) return;
   std::optional<HistoryFiles> files;
   ClearTable(st, Lower(tableName), files);
+}
+
+bool EmptiedAsOfOtherFile(WriterState& st, const std::string& table) {
+  if (Emptied(st, table) || RunKnowsNoHistoryRow(*st.conn, table)) return false;
+  std::optional<HistoryFiles> files = ReadHistoryFiles(st);
+  if (!FromAnotherFile(*files, table)) return false;
+  EmptyOfOtherFile(st, table, files);
+  return true;
 }
 
 namespace {
@@ -374,7 +382,16 @@ void ClearTable(WriterState& st, const std::string& table, std::optional<History
   const bool none = RunKnowsEmpty(*st.conn, table);
   // The names its rows hold go with them: a record written again under
   // another name is a rename. Reading them tells whether it holds any row.
-  std::optional<bool> hasRows = none ? std::optional<bool>(false) : RememberAllNames(st, table);
+  // Rows of another company file's records name none of this one's, though
+  // their IDs may be the same: a record of this file written with such an ID
+  // renames nothing that names the other's.
+  std::optional<bool> hasRows;
+  if (none) {
+    hasRows = false;
+  } else {
+    if (!files && !RunKnowsNoHistoryRow(*st.conn, table)) files = ReadHistoryFiles(st);
+    if (!files || !FromAnotherFile(*files, table)) hasRows = RememberAllNames(st, table);
+  }
   // A shared table is cleared of the rows keyed by the table's records: a
   // table without any (a first populate's) has none there, and the clearing
   // would scan the whole shared table for nothing, once for each table

@@ -436,6 +436,13 @@ void GenDeleteTable(WriterState& st, const std::string& tableName);
 bool Emptied(const WriterState& st, const std::string& table);
 // No table counts as emptied: a load's first overwrite empties each again.
 void ForgetEmptied(WriterState& st);
+// A table the call's records meet (a member of their group holding one of
+// their IDs) whose history row names another company file than the
+// session's: the ID is that file's record, not one of this file's given
+// another type, and the table is emptied with its detail rows, its index
+// rows and its history row (the run is told once the transaction commits).
+// True when it was; false for a table of this file or none known.
+bool EmptiedAsOfOtherFile(WriterState& st, const std::string& table);
 // Returns false when the table was empty (nothing written).
 bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string tableName, OleDate lastUpdate);
 void UpdateIndexTable(WriterState& st, pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);

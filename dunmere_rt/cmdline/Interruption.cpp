@@ -240,6 +240,11 @@ int InterruptionWatch::State::Report(int sig) {
   const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(mark);
   const std::set<std::string> loads = Unquoted(stored.loads), history = Unquoted(stored.history),
                               held = Unquoted(stored.heldForPass);
+  // Tables a committed load emptied, history row and all, for holding
+  // another company file's records, and no later load of the run refilled.
+  std::set<std::string> emptied;
+  for (const auto& t : Unquoted(stored.emptiedOfOtherFile))
+    if (!history.count(t)) emptied.insert(t);
   // A part is stored when its history row is, or its load committed with
   // no history row left waiting for the pass.
   auto isStored = [&](const std::string& p) { return history.count(p) || (loads.count(p) && !held.count(p)); };
@@ -252,7 +257,9 @@ int InterruptionWatch::State::Report(int sig) {
   flockfile(stderr);
 
   std::string out;
-  std::vector<std::string> done, failed, notRun, interrupted, waiting;
+  std::vector<std::string> done, failed, notRun, interrupted, waiting, emptiedTables;
+  std::set<std::string> emptiedAsked;  // the parts of the rows asked for among `emptied`
+  bool emptiedInterrupted = false;
   RunResult asIfEnded;
   asIfEnded.started = true;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -261,14 +268,28 @@ int InterruptionWatch::State::Report(int sig) {
     const bool final = !status.empty() && status != msg::kPopulated && status != msg::kRefreshed;
     if (!final) {
       const auto parts = PartsOf(r.tableName);
-      std::vector<std::string> storedParts, restParts;
+      std::vector<std::string> storedParts, restParts, emptiedParts;
       bool pass = false;
       for (const auto& p : parts) {
         (isStored(p) ? storedParts : restParts).push_back(p);
+        if (!isStored(p) && emptied.count(p)) emptiedParts.push_back(p);
         pass = pass || waitsForPass(p);
       }
       if (restParts.empty()) {
         status = doneWord;
+      } else if (!emptiedParts.empty() && !pass) {
+        // Its rows went with an earlier table's commit, not with this
+        // interruption: what its own load had not committed is nothing to it.
+        emptiedAsked.insert(emptiedParts.begin(), emptiedParts.end());
+        emptiedTables.push_back(r.tableName);
+        reason = (storedParts.empty() ? std::string() : Join(storedParts) + " loaded; ") +
+                 (emptiedParts.size() == parts.size() ? std::string("emptied") : Join(emptiedParts) + " emptied") +
+                 " by an earlier table's load, its history row with it (it held another company file's records), "
+                 "so the next run loads it whole";
+        if (int(i) + 1 == currentRow || !storedParts.empty()) {
+          status = "interrupted";
+          emptiedInterrupted = true;
+        }
       } else if (pass) {
         status = "interrupted";
         reason = "its changes are stored, but the records they name were not fetched";
@@ -297,7 +318,10 @@ int InterruptionWatch::State::Report(int sig) {
   }
   WriteAll(1, out);
 
-  const bool ended = interrupted.empty() && waiting.empty() && notRun.empty() && !rows.empty();
+  // The tables emptied that the run was not asked for, as the grid names them.
+  for (const auto& t : emptied)
+    if (!emptiedAsked.count(t)) emptiedTables.push_back(ProperCase(t));
+  const bool ended = interrupted.empty() && waiting.empty() && notRun.empty() && !emptiedInterrupted && !rows.empty();
   std::string why = appTitle + ": " + command + " was interrupted (" + SignalName(sig) + ")";
   if (rows.empty()) {
     WriteAll(2, why + " before it began any table. Nothing was changed; run the command again.\n");
@@ -316,6 +340,13 @@ int InterruptionWatch::State::Report(int sig) {
            (one ? "; its rows were rolled back and its history is unchanged, so the next run " + again + " it again. "
                 : "; what their loads had not committed was rolled back and their history is unchanged, so the "
                   "next run " + again + " them again. ");
+  }
+  if (!emptiedTables.empty()) {
+    const bool one = emptiedTables.size() == 1;
+    why += std::string(one ? "Table emptied" : "Tables emptied") + " by the load of a table that was completed, as " +
+           (one ? "it" : "they") + " held another company file's records, which cannot stand beside this one's: " +
+           Join(emptiedTables) + (one ? "; its history row went with them, so its next refresh loads it whole. "
+                                      : "; their history rows went with them, so their next refresh loads them whole. ");
   }
   if (!waiting.empty())
     why += "Refreshed but not finished: " + Join(waiting) +

@@ -12,7 +12,9 @@
 //   asked for, as the end of a run prints them, from what the commits
 //   stored (a table is done when its load, or its history row, was
 //   committed; the one the run was in says "interrupted": its rows were
-//   rolled back and its history is unchanged), and one sentence on
+//   rolled back and its history is unchanged; a table a committed load
+//   emptied, history row and all, for holding another company file's
+//   records says that instead, whether asked for or not), and one sentence on
 //   standard error. Status 130, the shell's for Ctrl-C (SIGTERM's too; 129,
 //   the shell's, for SIGHUP); the status the run
 //   would have ended with (0 when every table was done) once no table is

@@ -456,7 +456,7 @@ void Program::PrintRunEnd(const CommandPlan& plan, const RunResult& result) {
       if (msg::IsReloadedForHistoryAhead(r.reason))
         ++ahead;
       else
-        reloaded += r.reason.empty() ? 0 : 1;
+        reloaded += msg::SaysReloadedForOtherCompany(r.reason) ? 1 : 0;
     }
     else if (r.status == msg::kSkipped) ++skipped;
     else if (r.status == msg::kCancelled) ++cancelled;

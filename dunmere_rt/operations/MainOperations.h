@@ -49,7 +49,7 @@ struct TableStatus {
   std::string table;  // as the grid shows it
   std::string status;  // "Populated", "Refreshed", "SKIPPED", "ERROR", "Cancelled" or ""
   std::string lastModified;
-  std::string reason;  // why it says "ERROR", in one line
+  std::string reason;  // why it says "ERROR", or what else its run did, in one line
 };
 
 struct RunResult {

@@ -180,9 +180,12 @@ std::string RefreshingCaption(std::string_view properName) {
   return "Refreshing your database table " + S(properName);
 }
 
+namespace {
+constexpr std::string_view kReloadedOther = "loaded again in full: it was last loaded from the company file ";
+}  // namespace
+
 std::string ReloadedForOtherCompany(std::string_view historyFile, std::string_view companyFile) {
-  return "loaded again in full: it was last loaded from the company file " + S(historyFile) + ", not from " +
-         S(companyFile);
+  return S(kReloadedOther) + S(historyFile) + ", not from " + S(companyFile);
 }
 
 namespace {
@@ -194,6 +197,20 @@ constexpr std::string_view kReloadedAhead = "loaded again in full: its last refr
 std::string ReloadedForHistoryAhead(std::string_view why) { return "loaded again in full: " + S(why); }
 
 bool IsReloadedForHistoryAhead(std::string_view note) { return note.starts_with(kReloadedAhead); }
+
+bool SaysReloadedForOtherCompany(std::string_view note) { return note.starts_with(kReloadedOther); }
+
+std::string EmptiedOfOtherCompany(const std::vector<std::string>& tables) {
+  std::string names;
+  for (const auto& t : tables) names += (names.empty() ? "" : ", ") + t;
+  const bool one = tables.size() == 1;
+  return "emptied " + names + (one ? ": it held" : ": they held") +
+         " another company file's records, which cannot stand beside this one's (an ID is one company file's "
+         "own); " +
+         (one ? "its history row went with them, so the next refresh loads it" :
+                "their history rows went with them, so the next refresh loads them") +
+         " whole from the company file it names";
+}
 
 std::string CompanyCopyFailed(std::string_view description) {
   return "The company record could not be copied into the company table; the table was left as it was." + kBr2 +

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PavimoDB60/FailureAdvice.h"
 
@@ -122,6 +123,12 @@ std::string ReloadedForOtherCompany(std::string_view historyFile, std::string_vi
 // was loaded again in full; `why` is the database library's account of it.
 std::string ReloadedForHistoryAhead(std::string_view why);
 bool IsReloadedForHistoryAhead(std::string_view note);
+// Whether a done table's note begins with the words above.
+bool SaysReloadedForOtherCompany(std::string_view note);
+// A table's load emptied other tables (in the grid's spelling), their history
+// rows with them, because they held another company file's records whose IDs
+// this one's records carry too, or shared detail rows with them.
+std::string EmptiedOfOtherCompany(const std::vector<std::string>& tables);
 
 // Company copy.
 inline constexpr std::string_view kCompanyCopySource = "Company table copy";

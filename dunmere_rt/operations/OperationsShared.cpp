@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/company/Company.h"
+#include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/records/Address.h"
 #include "Pavimo60/session/PavimoGlobals.h"
 #include "Pavimo60/session/QBConnection.h"
@@ -25,6 +27,7 @@
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/Commits.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
@@ -99,6 +102,76 @@ bool IsReadOnlyFile(const std::string& path) {
   auto st = fs::status(path, ec);
   if (ec || !fs::exists(st)) return false;
   return (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+namespace {
+
+std::string Bare(std::string t) {
+  std::erase_if(t, [](char c) { return c == '[' || c == ']' || c == '`'; });
+  return t;
+}
+
+// The tables the commits since `mark` stored a history row of.
+std::set<std::string> LoadedSince(std::uint64_t mark) {
+  std::set<std::string> out;
+  for (const auto& t : Pavimo60::TablesStoredSince(mark).history) out.insert(Bare(t));
+  return out;
+}
+
+std::string EmptiedNote(const std::vector<std::string>& tables, const std::set<std::string>& loaded) {
+  std::vector<std::string> told;
+  for (const auto& t : tables)
+    if (!loaded.count(t)) told.push_back(ProperCase(t));
+  return told.empty() ? std::string() : msg::EmptiedOfOtherCompany(told);
+}
+
+}  // namespace
+
+EmptiedTables::EmptiedTables(TableGridModel& grid) : grid_(grid), runMark_(platform::ado::CommitMark()) {}
+
+void EmptiedTables::Settle() {
+  const std::set<std::string> loaded = LoadedSince(runMark_);
+  for (auto& t : told_) {
+    if (t.row < 1 || t.row > grid_.RowCount()) continue;
+    const std::string note = EmptiedNote(t.tables, loaded);
+    if (note == t.note) continue;
+    t.note = note;
+    const GridRow r = grid_.Row(t.row);
+    grid_.SetStatus(t.row, r.status, r.statusColour, JoinNotes(t.reason, note));
+  }
+}
+
+EmptiedTables::~EmptiedTables() {
+  try {
+    Settle();
+  } catch (...) {
+    // The run has ended; a note that cannot be set keeps the words it had.
+  }
+}
+
+void EmptiedTables::Begin() { rowMark_ = platform::ado::CommitMark(); }
+
+std::string EmptiedTables::End(int row, const std::string& reason) {
+  // The rows before tell no more what this one's load filled again: a
+  // signal's report copies the lines as they stand.
+  Settle();
+  const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(rowMark_);
+  std::set<std::string> loaded;
+  for (const auto& t : stored.history) loaded.insert(Bare(t));
+  Told t{row, reason, {}, {}};
+  for (const auto& e : stored.emptiedOfOtherFile)
+    if (!loaded.count(Bare(e))) t.tables.push_back(Bare(e));
+  rowMark_ = platform::ado::CommitMark();
+  if (t.tables.empty()) return reason;
+  t.note = EmptiedNote(t.tables, {});
+  const std::string out = JoinNotes(reason, t.note);
+  told_.push_back(std::move(t));
+  return out;
+}
+
+std::string JoinNotes(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + "; " + second;
 }
 
 }  // namespace dunmere_rt::ops_shared

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Pavimo60/enums/EnumTypes.h"
 
@@ -16,6 +17,9 @@ class Recordset;
 }  // namespace platform::ado
 namespace Pavimo60 {
 class Address;
+}
+namespace dunmere_rt {
+class TableGridModel;
 }
 
 namespace dunmere_rt::ops_shared {
@@ -39,5 +43,39 @@ double VersionNumber(std::string_view v);
 std::string ForDatabase(const std::string& connectionString, const std::string& name);
 // The owner may not write the file: it was made read-only on purpose.
 bool IsReadOnlyFile(const std::string& path);
+// Two notes of one line, either of them possibly empty.
+std::string JoinNotes(const std::string& first, const std::string& second);
+
+// The tables each row's load emptied, history rows and all, for holding
+// another company file's records, told on the row's line (as its commits
+// stored them: nothing a rollback undid). A table a later row of the run
+// loaded again is left out of the note once the run ends.
+class EmptiedTables {
+ public:
+  explicit EmptiedTables(TableGridModel& grid);
+  // The run's end: each note leaves out the tables loaded again since (as
+  // each row's end does for the rows before it).
+  ~EmptiedTables();
+  EmptiedTables(const EmptiedTables&) = delete;
+  EmptiedTables& operator=(const EmptiedTables&) = delete;
+  // A row's load begins.
+  void Begin();
+  // The row's load ended, its line saying `reason`: the reason with the note
+  // of what it emptied.
+  std::string End(int row, const std::string& reason);
+
+ private:
+  struct Told {
+    int row;
+    std::string reason;
+    std::vector<std::string> tables;  // lower case
+    std::string note;                 // as the line tells it now
+  };
+  // The notes of the rows told leave out the tables loaded again since.
+  void Settle();
+  TableGridModel& grid_;
+  std::uint64_t runMark_ = 0, rowMark_ = 0;
+  std::vector<Told> told_;
+};
 
 }  // namespace dunmere_rt::ops_shared

@@ -199,6 +199,7 @@ void MainOperations::PopulateRows() {
   const int rows = grid_.RowCount();
   std::string itemsStatus, itemsReason;  // what the combined item load gave
   std::shared_ptr<platform::ado::Connection> populateConnection = runConnection_;
+  EmptiedTables emptied(grid_);
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) {
       mLoaderBusy = false;
@@ -229,6 +230,7 @@ void MainOperations::PopulateRows() {
     ui.Yield();
     loadError_ = false;
     bool loaded = true;
+    emptied.Begin();
     if (IsItemTable(currentTable_) && g.gItemsSelected) {
       if (!itemsLoaded_) {
         ui.SetPanelText(Panel::Populate, "Populating items (All item types)", "");
@@ -242,7 +244,7 @@ void MainOperations::PopulateRows() {
     // The rows after a cancel keep their old status; the cancelled row says so.
     if (!mOperationRunning) {
       StopLoader();
-      grid_.SetStatus(r, msg::kCancelled, kStatusColour);
+      grid_.SetStatus(r, msg::kCancelled, kStatusColour, emptied.End(r, ""));
       return;
     }
     std::string status;
@@ -257,10 +259,11 @@ void MainOperations::PopulateRows() {
       itemsReason = tableFailure_;
     }
     if (status == msg::kPopulated) {
-      grid_.SetStatus(r, status, grid_.Row(r).statusColour == kStatusColour ? kBlack : grid_.Row(r).statusColour);
+      grid_.SetStatus(r, status, grid_.Row(r).statusColour == kStatusColour ? kBlack : grid_.Row(r).statusColour,
+                      emptied.End(r, ""));
       if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
     } else {
-      grid_.SetStatus(r, status, kStatusColour, status == msg::kError ? tableFailure_ : std::string());
+      grid_.SetStatus(r, status, kStatusColour, emptied.End(r, status == msg::kError ? tableFailure_ : std::string()));
     }
   }
 }

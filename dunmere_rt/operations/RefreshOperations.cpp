@@ -186,6 +186,7 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
   std::string itemsStatus, itemsReason;
   // A table last loaded from another company file is loaded again in full;
   // its row says so.
+  EmptiedTables emptied(grid_);
   auto historyFile = HistoryCompanyFileReader(local ? local : runConnection_, g.gIsAccess ? std::string() : platform::ToUpper(mDatabaseKind));
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) return;
@@ -217,6 +218,7 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
     const std::string note = !lastFrom.empty() && !mCompanyPath.empty() && !platform::IEquals(lastFrom, mCompanyPath)
                                  ? msg::ReloadedForOtherCompany(lastFrom, mCompanyPath)
                                  : std::string();
+    emptied.Begin();
     if (!IsItemTable(name) || !g.gItemsSelected) {
       ok = RefreshOneTable(Pavimo60::PavimoGlobals::eVal(name, kDataBaseTableNameEnum), name);
     } else if (itemsRefreshed_) {
@@ -234,7 +236,7 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
     }
     if (!ok && mCancelLoader) {
       // Cancelled while it waited for the database: its rows were rolled back.
-      grid_.SetStatus(r, msg::kCancelled, kStatusColour);
+      grid_.SetStatus(r, msg::kCancelled, kStatusColour, emptied.End(r, ""));
       tableError_ = false;
       return;
     }
@@ -244,10 +246,10 @@ void MainOperations::RefreshRows(std::shared_ptr<platform::ado::Connection>& loc
     for (const auto& ahead : Database()->TakeHistoriesAhead())
       if (aheadNote.empty()) aheadNote = msg::ReloadedForHistoryAhead(PavimoDB60::HistoryAheadWords(ahead));
     if (!ok || tableError_) {
-      grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
+      grid_.SetStatus(r, msg::kError, kStatusColour, emptied.End(r, tableFailure_));
       tableError_ = false;
     } else {
-      grid_.SetStatus(r, msg::kRefreshed, kBlack, aheadNote.empty() ? note : aheadNote);
+      grid_.SetStatus(r, msg::kRefreshed, kBlack, emptied.End(r, aheadNote.empty() ? note : aheadNote));
       grid_.SetLastModified(r, NowText());
     }
     ui.Yield();

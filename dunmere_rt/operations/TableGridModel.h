@@ -31,7 +31,8 @@ struct GridRow {
   std::uint32_t lastModifiedColour = kBlack;
   std::string status;
   std::uint32_t statusColour = kBlack;
-  // Why the row says "ERROR", in one line; empty for every other status.
+  // Why the row says "ERROR", or what else its run did (loaded again in full,
+  // other tables emptied), in one line.
   std::string statusReason;
   bool ticked = false;
 };
