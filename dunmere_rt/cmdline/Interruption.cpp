@@ -13,6 +13,7 @@
 #include "dunmere_rt/common/AppGlobals.h"
 #include "dunmere_rt/operations/MainOperations.h"
 #include "dunmere_rt/operations/Messages.h"
+#include "dunmere_rt/operations/OperationsShared.h"
 #include "dunmere_rt/operations/TableGridModel.h"
 #include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/dbwriter/RunContents.h"
@@ -73,18 +74,6 @@ extern "C" void OnBrokenPipe(int) {}
 
 bool LoadsTables(cmdline::Command c) {
   return c == cmdline::Command::GetAll || c == cmdline::Command::GetByDate || c == cmdline::Command::RefreshDatabase;
-}
-
-// The names a table's row stands for in what the commits stored: its own,
-// or those of the kinds its group is loaded through (the bill payments), each
-// without the quotes a reserved name may be stored with.
-std::vector<std::string> PartsOf(const std::string& tableName) {
-  std::vector<std::string> out;
-  if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(std::string_view(tableName)))
-    for (const Pavimo60::RecordType* kind : Pavimo60::LoadedThrough(*type))
-      out.push_back(platform::ToLower(kind->tableName));
-  if (out.empty()) out.push_back(platform::ToLower(tableName));
-  return out;
 }
 
 std::set<std::string> Unquoted(const std::set<std::string>& names) {
@@ -267,7 +256,7 @@ int InterruptionWatch::State::Report(int sig) {
     std::string status = r.status, reason = r.statusReason;
     const bool final = !status.empty() && status != msg::kPopulated && status != msg::kRefreshed;
     if (!final) {
-      const auto parts = PartsOf(r.tableName);
+      const auto parts = ops_shared::PartsOf(r.tableName);
       std::vector<std::string> storedParts, restParts, emptiedParts;
       bool pass = false;
       for (const auto& p : parts) {

@@ -8,6 +8,7 @@
 
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "Pavimo60/company/Company.h"
 #include "Pavimo60/dbwriter/RunContents.h"
 #include "Pavimo60/records/Address.h"
@@ -158,6 +159,7 @@ std::string EmptiedTables::End(int row, const std::string& reason) {
   const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(rowMark_);
   std::set<std::string> loaded;
   for (const auto& t : stored.history) loaded.insert(Bare(t));
+  for (const auto& p : PartsOf(grid_.Row(row).tableName)) loaded.insert(Bare(p));
   Told t{row, reason, {}, {}};
   for (const auto& e : stored.emptiedOfOtherFile)
     if (!loaded.count(Bare(e))) t.tables.push_back(Bare(e));
@@ -166,6 +168,15 @@ std::string EmptiedTables::End(int row, const std::string& reason) {
   t.note = EmptiedNote(t.tables, {});
   const std::string out = JoinNotes(reason, t.note);
   told_.push_back(std::move(t));
+  return out;
+}
+
+std::vector<std::string> PartsOf(const std::string& tableName) {
+  std::vector<std::string> out;
+  if (const Pavimo60::RecordType* type = Pavimo60::FindRecordType(std::string_view(tableName)))
+    for (const Pavimo60::RecordType* kind : Pavimo60::LoadedThrough(*type))
+      out.push_back(platform::ToLower(kind->tableName));
+  if (out.empty()) out.push_back(platform::ToLower(tableName));
   return out;
 }
 

@@ -43,6 +43,10 @@ double VersionNumber(std::string_view v);
 std::string ForDatabase(const std::string& connectionString, const std::string& name);
 // The owner may not write the file: it was made read-only on purpose.
 bool IsReadOnlyFile(const std::string& path);
+// The names a table's row stands for in what the commits store: its own,
+// or those of the kinds its group is loaded through (the bill payments), each
+// without the quotes a reserved name may be stored with.
+std::vector<std::string> PartsOf(const std::string& tableName);
 // Two notes of one line, either of them possibly empty.
 std::string JoinNotes(const std::string& first, const std::string& second);
 
@@ -61,7 +65,7 @@ class EmptiedTables {
   // A row's load begins.
   void Begin();
   // The row's load ended, its line saying `reason`: the reason with the note
-  // of what it emptied.
+  // of what it emptied beside its own table.
   std::string End(int row, const std::string& reason);
 
  private:
