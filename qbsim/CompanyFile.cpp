@@ -576,8 +576,12 @@ std::string CompanyFile::NextId(bool list, std::int64_t now) {
   std::string h;
   for (std::uint64_t v = n; v; v >>= 4) h.insert(h.begin(), hex[v & 15]);
   if (h.empty()) h = "0";
-  return h + "-" + platform::IntToText(now);
+  // The part after the dash is the record's time, moved by the file's own
+  // seconds where it has any (a generated company: see SetIdSeconds).
+  return h + "-" + platform::IntToText(now + platform::ParseInt(Meta("id_seconds")).value_or(0));
 }
+
+void CompanyFile::SetIdSeconds(std::int64_t seconds) { SetMeta("id_seconds", platform::IntToText(seconds)); }
 
 std::int64_t CompanyFile::NextTxnNumber() {
   std::int64_t n = platform::ParseInt(Meta("next_txn_number")).value_or(1);

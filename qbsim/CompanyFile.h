@@ -55,8 +55,13 @@ class CompanyFile {
   void SetSingle(std::string_view name, const std::string& xml);
 
   // Next identifier: "80000001-1232328070" for lists, "1A-1232328070" for
-  // transactions and lines.
+  // transactions and lines: a counter and the time `now`, moved by the
+  // file's ID seconds.
   std::string NextId(bool list, std::int64_t now);
+  // The seconds the file's IDs stand from their records' times from now on
+  // (0 when never set): two files that count their records alike on one
+  // clock give other IDs when these differ.
+  void SetIdSeconds(std::int64_t seconds);
   std::int64_t NextTxnNumber();
 
   // Stores (inserts or replaces by ID) one Ret element. QuickBooks keeps the

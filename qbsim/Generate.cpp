@@ -1039,6 +1039,31 @@ class FixedClock {
 
 }  // namespace
 
+namespace {
+
+// The company's own ID seconds: a hash of the file's name (not its folder: a
+// test's file in a folder of its own gives the same company each time) and
+// of everything the records follow from, spread over about 14 years so that
+// the IDs keep ten digits after the dash and stay behind the real clock's.
+std::int64_t IdSecondsOf(const std::string& path, const HostInfo& host, const GenerateOptions& o) {
+  const auto slash = path.find_last_of("/\\");
+  std::string key = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const std::string& part :
+       {IntToText(o.scale), IntToText(std::int64_t(o.seed)), IntToText(o.linesPerTxn), std::string(o.sample ? "s" : ""),
+        std::string(o.namesAtLimits ? "l" : ""), host.productName, host.majorVersion, host.minorVersion, host.country,
+        std::string(host.online ? "o" : "")})
+    key += "|" + part;
+  for (const auto& v : host.supportedVersions) key += "," + v;
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a: the same on every build
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return 1 + std::int64_t(h % 450000000ull);
+}
+
+}  // namespace
+
 int Generate(const std::string& path, const HostInfo& host, const GenerateOptions& options) {
   if (options.scale < 1)
     platform::Raise(platform::vb::kInvalidProcedureCall, "qbsim", "The scale must be at least 1.");
@@ -1047,6 +1072,7 @@ int Generate(const std::string& path, const HostInfo& host, const GenerateOption
   FixedClock clock(platform::OleDate::FromParts(2012, 1, 2, 9, 0, 0));
   std::shared_ptr<CompanyFile> f =
       CreateCompanyFile(path, host, options.sample ? "Sample Rock Castle Company" : "Generated Company", options.sample);
+  f->SetIdSeconds(options.idSeconds >= 0 ? options.idSeconds : IdSecondsOf(path, host, options));
   Gen g(*f, options.seed);
   g.baseDay = NowSeconds();
   Company company(g, *f, host, options);

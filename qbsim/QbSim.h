@@ -107,6 +107,14 @@ struct GenerateOptions {
   // account's and class's 31 and 159, a term's 31) and a sale naming them
   // with a memo and a line description of 4,095.
   bool namesAtLimits = false;
+  // The seconds the company's ListIDs and TxnIDs stand from their records'
+  // times, after the dash. Every company generates on the same fixed clock
+  // and counts its records alike, so QuickBooks' own rule (the part after
+  // the dash differs from file to file) is kept by a number of the company's
+  // own: -1 takes one from the file's name and the options above, the same
+  // for the same file and options, and two companies of the same number
+  // share their IDs (a test of a database moved between two such files).
+  std::int64_t idSeconds = -1;
 };
 // The item lines of the long invoice of the mix.
 constexpr int kLongInvoiceLines = 1500;

@@ -1,5 +1,7 @@
 // A plain client of the request processor, made through the class factory,
 // runs every request family on a generated company.
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -99,8 +101,12 @@ TEST(QbSimGenerate, GeneratedCompanyAnswersEveryRequestFamily) {
   EXPECT_NE(sub.find("statusCode=\"0\""), std::string::npos) << sub;
 }
 
+// The same file name (in any folder) and options give the same company.
 TEST(QbSimGenerate, TheSameSeedGivesTheSameCompany) {
-  auto a = (platform::testing::TestDir() / "a.qbw").string(), b = (platform::testing::TestDir() / "b.qbw").string();
+  std::filesystem::create_directories(platform::testing::TestDir() / "a");
+  std::filesystem::create_directories(platform::testing::TestDir() / "b");
+  auto a = (platform::testing::TestDir() / "a" / "books.qbw").string(),
+       b = (platform::testing::TestDir() / "b" / "books.qbw").string();
   QbSim::GenerateOptions o;
   o.scale = 40;
   o.sample = true;
@@ -109,6 +115,59 @@ TEST(QbSimGenerate, TheSameSeedGivesTheSameCompany) {
   EXPECT_EQ(QbSim::Dump(a), QbSim::Dump(b));
   EXPECT_NE(QbSim::Dump(a, "Company").find("<IsSampleCompany>true</IsSampleCompany>"), std::string::npos);
   EXPECT_FALSE(platform::Clock::IsFixed()) << "generation leaves the clock as it found it";
+}
+
+// Every ListID, TxnID and TxnLineID a company file's dump holds (but the
+// custom-field definitions' keys, which are their owner and name).
+std::set<std::string> IdsOf(const std::string& path) {
+  std::set<std::string> ids;
+  const std::string dump = QbSim::Dump(path);
+  for (const std::string tag : {"<ListID>", "<TxnID>", "<TxnLineID>"})
+    for (auto at = dump.find(tag); at != std::string::npos; at = dump.find(tag, at + 1)) {
+      const auto from = at + tag.size();
+      std::string id = dump.substr(from, dump.find('<', from) - from);
+      if (!id.starts_with("DEF-")) ids.insert(std::move(id));
+    }
+  return ids;
+}
+
+// QuickBooks' IDs end in a part that differs from file to file. Generated
+// companies count their records alike on one fixed clock, so each takes a
+// number of its own from its file's name and options: two files never share
+// an ID, while their counters run alike. Given the same number, two share
+// them, as a test of a database moved between such files needs.
+TEST(QbSimGenerate, EachCompanyGivesIdsOfItsOwnUnlessToldToShare) {
+  const auto dir = platform::testing::TestDir();
+  QbSim::GenerateOptions o;
+  o.scale = 30;
+  auto file = [&](const char* name, QbSim::GenerateOptions options) {
+    const std::string path = (dir / name).string();
+    QbSim::Generate(path, {}, options);
+    return IdsOf(path);
+  };
+  auto counters = [](const std::set<std::string>& ids) {
+    std::set<std::string> out;
+    for (const auto& id : ids) out.insert(id.substr(0, id.find('-')));
+    return out;
+  };
+  auto shared = [](const std::set<std::string>& x, const std::set<std::string>& y) {
+    return std::count_if(x.begin(), x.end(), [&](const std::string& id) { return y.count(id) > 0; });
+  };
+  QbSim::GenerateOptions seed2 = o;
+  seed2.seed = 2;
+  const auto a = file("a.qbw", o), b = file("b.qbw", o), c = file("c.qbw", seed2);
+  ASSERT_GT(a.size(), 100u);
+  EXPECT_EQ(counters(a), counters(b));
+  EXPECT_EQ(shared(a, b), 0) << "two names, the same options";
+  EXPECT_EQ(shared(a, c), 0) << "two names and seeds";
+
+  QbSim::GenerateOptions same = o;
+  same.idSeconds = 12345;
+  QbSim::GenerateOptions sameOther = seed2;
+  sameOther.idSeconds = 12345;
+  const auto d = file("d.qbw", same), e = file("e.qbw", same), f = file("f.qbw", sameOther);
+  EXPECT_EQ(d, e);
+  EXPECT_GT(shared(d, f), 100) << "told to share, other records meet by their IDs";
 }
 
 TEST(QbSimGenerate, GeneratedRecordsFillTheOptionalFieldsOfTheirLayout) {

@@ -1,6 +1,7 @@
 // The simulator's record types come from QuickBooks' response layouts: what
 // each layout makes of a type, and a list type that only a layout names
 // being stored, answered and generated like any other.
+#include <filesystem>
 #include <set>
 
 #include "qbsim/CompanyFile.h"
@@ -74,8 +75,12 @@ QbxmlTemplates::LayoutResponse LayoutOnlyCarrierLayout() {
   return rs;
 }
 
-std::string Generated(const std::string& name, const QbSim::HostInfo& host = {}) {
-  auto path = (platform::testing::TestDir() / name).string();
+// A company's IDs follow from its file's name too: each file here is made
+// as "company.qbw" in a folder of its own.
+std::string Generated(const std::string& folder, const QbSim::HostInfo& host = {}) {
+  const auto dir = platform::testing::TestDir() / folder;
+  std::filesystem::create_directories(dir);
+  auto path = (dir / "company.qbw").string();
   QbSim::GenerateOptions o;
   o.scale = 30;
   QbSim::Generate(path, host, o);
@@ -84,7 +89,7 @@ std::string Generated(const std::string& name, const QbSim::HostInfo& host = {})
 
 TEST(QbSimRecordTypes, AListTypeOnlyALayoutNamesIsGeneratedAnsweredAndWritten) {
   ASSERT_EQ(QbSim::FindType("LayoutOnlyCarrier"), nullptr) << "the templates hold the type now: take another name";
-  const std::string before = Generated("before.qbw");
+  const std::string before = Generated("before");
   std::string path, canadian;
   {
     QbSim::ExtraLayout layout(LayoutOnlyCarrierLayout());
@@ -92,10 +97,10 @@ TEST(QbSimRecordTypes, AListTypeOnlyALayoutNamesIsGeneratedAnsweredAndWritten) {
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->txn);
     EXPECT_TRUE(t->hasActive);
-    path = Generated("with.qbw");
+    path = Generated("with");
     QbSim::HostInfo ca;
     ca.country = "CA";
-    canadian = Generated("ca.qbw", ca);
+    canadian = Generated("ca", ca);
     {
       Client c(path);
       // Generated records of its own, named within the field's 15 characters,

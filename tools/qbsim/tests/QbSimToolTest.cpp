@@ -192,8 +192,11 @@ TEST(QbSimTool, RequestsFollowOneAnotherInOneSession) {
   EXPECT_EQ(Attr(parts[1], "CompanyQueryRs", "statusCode"), "0");
 }
 
+// The same file name and options give the same company wherever the file is.
 TEST(QbSimTool, GenerateIsDeterministic) {
-  auto a = Path("a.qbw"), b = Path("b.qbw");
+  std::filesystem::create_directories(Path("a"));
+  std::filesystem::create_directories(Path("b"));
+  auto a = Path("a/books.qbw"), b = Path("b/books.qbw");
   ASSERT_EQ(Qbsim({"generate", a, "--scale", "30", "--seed", "9"}).exit, 0);
   ASSERT_EQ(Qbsim({"generate", b, "--scale", "30", "--seed", "9"}).exit, 0);
   auto da = Qbsim({"dump", a}), db = Qbsim({"dump", b});
