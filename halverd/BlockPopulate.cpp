@@ -176,11 +176,14 @@ bool ExecuteBkgrd::DoBlockPopulate(const PavimoDB60::QuerySpec& spec, OleDate st
   };
   auto end = PavimoDB60::LoadInBlocks(*b, loop);
   ahead.reset();
-  // No match: nothing was written and the table keeps its rows.
+  // No match: nothing was written and the table keeps its rows, unless they
+  // are another company file's records (the writer's end of the load).
   if (end == PavimoDB60::BlocksEnd::Complete) {
     // The table's last rows are still on their way to the database, which
     // the commit waits for: meanwhile the next table's first answer comes.
     ReadNextAhead();
+    load.Complete();
+  } else if (end == PavimoDB60::BlocksEnd::NoRecords) {
     load.Complete();
   }
   load.End();

@@ -358,6 +358,16 @@ void GenDeleteTable(WriterState& st, const std::string& tableName) {
   ClearTable(st, Lower(tableName), files);
 }
 
+void EmptyUnwrittenOfOtherFile(WriterState& st, const std::string& table) {
+  if (!TableExists(st, table) || RunKnowsEmpty(*st.conn, table) || RunKnowsNoHistoryRow(*st.conn, table)) return;
+  std::optional<HistoryFiles> files = ReadHistoryFiles(st);
+  if (!FromAnotherFile(*files, table)) return;
+  LogInfoLine("Table " + table + " holds the records of " + files->at(Bare(table)) + ", of which " +
+              SessionState::Current().CompanyPath + " has none: emptied");
+  ClearTable(st, table, files);
+  ForgetHistoryRow(st, table);
+}
+
 bool EmptiedAsOfOtherFile(WriterState& st, const std::string& table) {
   if (Emptied(st, table) || RunKnowsNoHistoryRow(*st.conn, table)) return false;
   std::optional<HistoryFiles> files = ReadHistoryFiles(st);

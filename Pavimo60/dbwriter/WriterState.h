@@ -443,6 +443,13 @@ void ForgetEmptied(WriterState& st);
 // rows and its history row (the run is told once the transaction commits).
 // True when it was; false for a table of this file or none known.
 bool EmptiedAsOfOtherFile(WriterState& st, const std::string& table);
+// A table load that completed without writing: QuickBooks holds none of the
+// table's records. Its rows stay (the refresh's sweep removes what was
+// deleted), unless its history row names another company file: those are
+// that file's records, which a load from this one, or a refresh that loads
+// the table whole for that reason, would otherwise leave standing for good.
+// The table is then emptied with its detail rows and its history row.
+void EmptyUnwrittenOfOtherFile(WriterState& st, const std::string& table);
 // Returns false when the table was empty (nothing written).
 bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string tableName, OleDate lastUpdate);
 void UpdateIndexTable(WriterState& st, pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);

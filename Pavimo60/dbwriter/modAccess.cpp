@@ -52,6 +52,9 @@ struct TableLoadState {
   bool overwrites = false;
   // Its tables were found there under its transaction (ConfirmTablesThere).
   bool confirmed = false;
+  // Whether any call of the writer ran in the load (QuickBooks answered
+  // records, or nothing changed since a refresh's last).
+  bool called = false;
   std::string table;  // lower case
 };
 
@@ -728,6 +731,7 @@ struct CallScope {
   CallScope(WriterState& s, CallState::Terms terms) : st(s) {
     state.terms = std::move(terms);
     st.call = &state;
+    if (st.load) st.load->called = true;
   }
   ~CallScope() {
     st.call = nullptr;
@@ -859,6 +863,11 @@ void EndTableLoad(bool completed) {
   }
   try {
     st.UseConnection(conn, load->own);
+    // A load no call wrote into: QuickBooks has none of the table's records.
+    if (!load->called) {
+      CallScope call(st, {});
+      EmptyUnwrittenOfOtherFile(st, load->table);
+    }
     // The rows the last blocks posted are stored first, or their refusal
     // raised here: the load's transaction may be nested in the caller's.
     FlushDetailSets(st);

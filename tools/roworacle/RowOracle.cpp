@@ -338,6 +338,42 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
       out.push_back(table + ": the database holds " + std::to_string(haveTotal) + " rows, the company file gives " +
                     std::to_string(wantTotal) + (wrong.empty() ? "" : " (key rows/expected: " + Keys(wrong) + ")"));
   }
+  // A record or detail table of which the company file gives no row holds
+  // none either: rows another company file's load left there are no less a
+  // difference for the company file having none of that kind. (The payments
+  // waiting for deposit are an answer QuickBooks works out from the
+  // payments, which a dump does not list.)
+  for (const auto& [table, spelt] : present) {
+    if (expected.count(table) || o.skip.count(table) || unfetched.tables.count(table) ||
+        unfetched.alone.count(table) || table == "receivepaymenttodeposit")
+      continue;
+    std::string keyColumn;
+    for (const auto& c : db.Columns(spelt))
+      for (const char* k : {"IDKEY", "TxnID", "ListID"})
+        if (platform::IEquals(c.name, k) && (keyColumn.empty() || std::string_view(k) == "IDKEY")) keyColumn = k;
+    if (keyColumn.empty()) continue;
+    const bool detail = keyColumn == "IDKEY";
+    if (!o.loaded.empty() && !o.loaded.count(table) && !detail) continue;
+    long n = 0;
+    std::vector<std::string> wrong;
+    auto rs = platform::ado::Recordset::Create();
+    const std::string col = db.QuoteIdentifier(keyColumn);
+    rs->Open("SELECT " + col + ", count(*) FROM " + db.QuoteIdentifier(spelt) + " GROUP BY " + col,
+             db.shared_from_this());
+    for (; !rs->Eof(); rs->MoveNext()) {
+      platform::Variant k = rs->Fields().Item(0L).Value();
+      std::string key = k.IsNull() ? std::string("<null>") : k.ToString();
+      // Of a partial load, the rows of the records it loaded alone.
+      if (!o.loaded.empty() && detail && !keys.count(key)) continue;
+      const long rows = long(rs->Fields().Item(1L).Value().ToLong());
+      n += rows;
+      if (wrong.size() < o.keysNamed) wrong.push_back(key + " " + std::to_string(rows) + "/0");
+    }
+    rs->Close();
+    if (n > 0)
+      out.push_back(table + ": the database holds " + std::to_string(n) +
+                    " rows, the company file gives 0 (key rows/expected: " + Keys(wrong) + ")");
+  }
   return out;
 }
 
