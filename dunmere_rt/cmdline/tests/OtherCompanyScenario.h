@@ -6,11 +6,22 @@
 // payment MOVED-1 is a card bill payment in the second, its card bill
 // payment MOVED-2 a received payment there (their applied-to rows share one
 // table, whichever of the two the refresh reloads first), and its check
-// MOVED-3 a bill (their item lines share another). Both companies are
-// generated alike, on one clock, so their generated IDs meet too.
+// MOVED-3 a bill (their item lines share another). Each generated company
+// gives IDs of its own, so only these records meet.
+//
+// SharedIdsScenario (below) moves a database between two generated companies
+// told to share their IDs, the second larger: its customers carry the
+// first's vendors', employee's and other name's ListIDs, its transactions
+// the first's TxnIDs in other tables.
+#include <signal.h>
+
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dunmere_rt/cmdline/tests/FaultPlan.h"
+#include "dunmere_rt/cmdline/tests/InterruptionCases.h"
 #include "dunmere_rt/cmdline/tests/ScenarioTest.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "platform/testing/TestEnv.h"
@@ -103,6 +114,241 @@ struct OtherCompanyScenario {
     r = RunProgram(Naming(db.Args("/REFRESHDATABASE"), company));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(StrictDifferences(company, *db.Open()), "") << "after the refresh naming the first file again";
+  }
+};
+
+struct SharedIdsScenario {
+  std::string company, first, second;
+
+  void Build() {
+    first = (platform::testing::TestDir() / "first.qbw").string();
+    second = (platform::testing::TestDir() / "second.qbw").string();
+    QbSim::GenerateOptions o;
+    o.idSeconds = 0;  // the same for both: their IDs meet
+    o.scale = 10;
+    QbSim::Generate(first, {}, o);
+    o.scale = 60;
+    QbSim::Generate(second, {}, o);
+    // A customer of both IDs under another name in the second.
+    SendToCompany(second, CompanyModRequest(second, "Customer", "Plumbing Anders 1", "<Name>Plumbing Anew 1</Name>"));
+  }
+
+  static std::vector<std::string> Naming(std::vector<std::string> args, const std::string& file) {
+    return OtherCompanyScenario::Naming(std::move(args), file);
+  }
+  // The line of a table in a run's output ("" when none).
+  static std::string LineOf(const std::string& out, const std::string& table) {
+    const std::string start = table + "\t";
+    for (std::size_t at = 0; at < out.size();) {
+      std::size_t end = out.find('\n', at);
+      if (end == std::string::npos) end = out.size();
+      if (out.compare(at, start.size(), start) == 0) return out.substr(at, end - at);
+      at = end + 1;
+    }
+    return {};
+  }
+  // The record tables a whole populate loads (lower case).
+  std::set<std::string> recordTables;
+  // The tables the customers of the second file meet by their ListIDs in a
+  // database loaded from the first.
+  static constexpr const char* kMet[] = {"employee", "othername", "vendor"};
+
+  // What the database holds of each table (lower case): its rows, and its
+  // history row as stored ("" for none), read from the history table itself.
+  static HeldTables Tables(platform::ado::Connection& db) {
+    HeldTables out = Held(db);
+    std::map<std::string, std::string> history;
+    auto rs = platform::ado::Recordset::Create();
+    rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM history", db.shared_from_this());
+    for (; !rs->Eof(); rs->MoveNext())
+      history[platform::ToLower(rs->Fields().Item(0L).Value().ToString())] =
+          rs->Fields().Item(1L).Value().ToString() + " " + rs->Fields().Item(2L).Value().ToString();
+    for (auto& [table, held] : out) held.history = history.count(table) ? history[table] : std::string();
+    out["billpayment"].history = history["billpaymentcheck"] + "|" + history["billpaymentcreditcard"];
+    return out;
+  }
+
+  // The database loaded from the first file, every history row's date set
+  // back to 2001 (a load since moves it); what it holds of each table.
+  HeldTables LoadFirst(const ProgramDatabase& db) {
+    ProcResult r = RunProgram(Naming(db.Args("/GETALL"), first));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ChooseRefreshTables(TablesListed(r.out));
+    recordTables.clear();
+    for (const auto& t : TablesListed(r.out)) recordTables.insert(platform::ToLower(t));
+    recordTables.insert({"billpaymentcheck", "billpaymentcreditcard"});
+    auto c = db.Open();
+    EXPECT_EQ(StrictDifferences(first, *c), "") << "after the populate naming the first file";
+    c->Execute("UPDATE history SET ModifiedDate = ?",
+               {platform::Variant(platform::OleDate::FromParts(2001, 1, 1, 0, 0, 0))});
+    return Tables(*c);
+  }
+
+  // A load of the customers alone from the second file, and a refresh of
+  // them naming it (loaded again in full: their history names the first):
+  // the tables of the first file its customers meet by their IDs are
+  // emptied with their history rows, and the customers' line names them;
+  // every other table stays as the first file has it. A refresh naming the
+  // first file then gives back every row of it.
+  void CheckOneTable(const ProgramDatabase& db) {
+    for (bool refresh : {false, true}) {
+      SCOPED_TRACE(refresh ? "a refresh of the customers naming the second file"
+                           : "a load of the customers naming the second file");
+      const HeldTables before = LoadFirst(db);
+      ProcResult r = RunProgram(Naming(db.TableArgs(refresh, "Customer"), second));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      const std::string line = LineOf(r.out, "Customer");
+      EXPECT_EQ(line.rfind(refresh ? "Customer\tRefreshed\tloaded again in full: " : "Customer\tPopulated\temptied ", 0),
+                0u)
+          << r.out;
+      EXPECT_NE(line.find("emptied Employee, Othername, Vendor: they held another company file's records"),
+                std::string::npos)
+          << r.out;
+      if (refresh) {
+        EXPECT_NE(r.err.find("(1 of them loaded again in full"), std::string::npos) << r.err;
+      }
+      const HeldTables after = Tables(*db.Open());
+      for (const char* t : kMet) {
+        SCOPED_TRACE(t);
+        EXPECT_GT(before.at(t).rows, 0);
+        EXPECT_EQ(after.at(t).rows, 0);
+        EXPECT_EQ(after.at(t).history, "") << "emptied, it keeps no history row";
+      }
+      // Every other table is the first file's, value for value, history row
+      // and names included: the second's customer that has a first-file
+      // customer's ID under another name renamed nothing naming the first's.
+      roworacle::Options o;
+      o.skip = {"companyactivity", "preferences", "customer", "earningsdetail", "employeepayrollinfodetail",
+                "sickhoursdetail", "vacationhoursdetail"};
+      o.skip.insert(std::begin(kMet), std::end(kMet));
+      for (const auto& t : recordTables)
+        if (!o.skip.count(t)) {
+          o.loaded.insert(t);
+          EXPECT_EQ(after.at(t).history, before.at(t).history) << t;
+        }
+      const std::string dump = QbSim::Dump(first);
+      auto c = db.Open();
+      EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromDump(dump), *c, o)) +
+                    Lines(roworacle::CompareValues(roworacle::ValuesFromDump(dump), *c, o)) +
+                    Lines(roworacle::CompareNames(roworacle::NamesFromDump(dump), *c, o)),
+                "")
+          << "the tables the customers' load met not";
+      r = RunProgram(Naming(db.Args("/REFRESHDATABASE"), first));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(StrictDifferences(first, *db.Open()), "") << "after the refresh naming the first file";
+    }
+  }
+
+  // The whole database moved to the second file and back, by populates and
+  // by refreshes: each run leaves every row of the file it names. The first
+  // has no record of some tables the second fills (time tracking, bill
+  // payments): a load that finds none there empties the second's rows
+  // rather than keep them under their history row, which a refresh would
+  // take for the first's and keep for good.
+  void CheckWholeMoves(const ProgramDatabase& db) {
+    for (const char* command : {"/GETALL", "/REFRESHDATABASE"}) {
+      SCOPED_TRACE(command);
+      LoadFirst(db);
+      ProcResult r = RunProgram(Naming(db.Args(command), second));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(StrictDifferences(second, *db.Open()), "") << "naming the second file";
+      EXPECT_GT(Tables(*db.Open()).at("timetracking").rows, 0);
+      r = RunProgram(Naming(db.Args(command), first));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(StrictDifferences(first, *db.Open()), "") << "naming the first file again";
+      EXPECT_EQ(Tables(*db.Open()).at("timetracking").rows, 0);
+    }
+  }
+
+  // Ctrl-C in such a load. In the customers' own load, before its commit,
+  // nothing was emptied: the report says so and the database is the first
+  // file's. In a whole populate naming the second file, at the invoices'
+  // first request: the tables the committed loads before emptied are told
+  // emptied (the invoices, the run's table then, included), on their lines
+  // and in the sentence, with the database holding them empty and without
+  // history rows; the run the words advise (the populate again) leaves the
+  // second file's rows, and a refresh naming the first file its rows.
+  void CheckInterrupted(const ProgramDatabase& db) {
+    {
+      SCOPED_TRACE("in the customers' load");
+      LoadFirst(db);
+      const auto args = Naming(db.TableArgs(false, "Customer"), second);
+      const int at = PlanPauseAt(second, args, "CustomerQueryRq", 1, 120000);
+      ASSERT_GT(at, 0);
+      LoadFirst(db);  // the counting run loaded the customers
+      StartedProgram p = StartProgram(args, "customers");
+      AwaitRequest(second, at, [&] { return p.Ended(); });
+      ASSERT_FALSE(p.Ended());
+      p.Signal(SIGINT);
+      ProcResult r = p.End();
+      QbSim::ClearFaultPlan(second);
+      EXPECT_EQ(r.status, 130) << r.out << r.err;
+      EXPECT_EQ(LineOf(r.out, "Customer"), "Customer\tinterrupted") << r.out;
+      EXPECT_EQ(r.err.find("emptied"), std::string::npos) << r.err;
+      EXPECT_EQ(StrictDifferences(first, *db.Open()), "") << "the load's emptying went with its rollback";
+    }
+    SCOPED_TRACE("in a whole populate");
+    LoadFirst(db);
+    const auto args = Naming(db.Args("/GETALL"), second);
+    const int at = PlanPauseAt(second, args, "InvoiceQueryRq", 1, 120000);
+    ASSERT_GT(at, 0);
+    const HeldTables before = LoadFirst(db);
+    StartedProgram p = StartProgram(args, "populate");
+    AwaitRequest(second, at, [&] { return p.Ended(); });
+    ASSERT_FALSE(p.Ended());
+    p.Signal(SIGINT);
+    ProcResult r = p.End();
+    QbSim::ClearFaultPlan(second);
+    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    EXPECT_EQ(r.signal, 0);
+
+    const HeldTables after = Tables(*db.Open());
+    std::set<std::string> emptied;
+    for (const auto& [table, held] : after)
+      if (held.rows == 0 && held.history.empty() && before.at(table).rows > 0 && !before.at(table).history.empty())
+        emptied.insert(table);
+    // The customers met these, Bill's lines the invoices'; those later in the
+    // run than the invoices are still empty.
+    for (const char* t : {"vendor", "othername", "invoice"}) EXPECT_TRUE(emptied.count(t)) << t;
+    for (const auto& l : ReportLines(r.out)) {
+      SCOPED_TRACE(l.table + "\t" + l.status + "\t" + l.reason);
+      const std::string name = platform::ToLower(l.table);
+      const bool toldEmptied = l.reason.find("emptied by an earlier table's load") != std::string::npos;
+      EXPECT_EQ(toldEmptied, emptied.count(name) > 0);
+      if (toldEmptied) {
+        EXPECT_EQ(l.status, name == "invoice" ? "interrupted" : "not run");
+        EXPECT_NE(r.err.find(l.table), std::string::npos) << r.err;
+      } else if (l.status == "Populated") {
+        // A populate of a table the company has no record of stores no history.
+        if (after.at(name).rows != 0) {
+          EXPECT_NE(after.at(name).history, before.at(name).history);
+        }
+      } else if (l.status != "SKIPPED") {
+        EXPECT_EQ(l.status, "not run");
+        EXPECT_EQ(after.at(name).rows, before.at(name).rows);
+        EXPECT_EQ(after.at(name).history, before.at(name).history);
+      }
+      // The line of a table whose load emptied others names those still
+      // empty alone: a table loaded again later in the run is told no more.
+      if (l.status == "Populated" && l.reason.starts_with("emptied ")) {
+        const std::string list = l.reason.substr(8, l.reason.find(": ") - 8);
+        for (std::size_t from = 0; from <= list.size();) {
+          std::size_t end = list.find(", ", from);
+          if (end == std::string::npos) end = list.size();
+          EXPECT_TRUE(emptied.count(platform::ToLower(list.substr(from, end - from)))) << list.substr(from, end - from);
+          from = end + 2;
+        }
+      }
+    }
+    EXPECT_NE(r.err.find("emptied by the load of a table that was completed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Table interrupted: Invoice"), std::string::npos) << "not rolled back: " << r.err;
+
+    r = RunProgram(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(StrictDifferences(second, *db.Open()), "") << "after the populate again";
+    r = RunProgram(Naming(db.Args("/REFRESHDATABASE"), first));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(StrictDifferences(first, *db.Open()), "") << "after the refresh naming the first file";
   }
 };
 
