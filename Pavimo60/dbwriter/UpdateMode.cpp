@@ -368,6 +368,17 @@ void EmptyUnwrittenOfOtherFile(WriterState& st, const std::string& table) {
   ForgetHistoryRow(st, table);
 }
 
+void EmptyMembersOfOtherFiles(WriterState& st, const std::string& indexTable) {
+  if (!IndexWritesTypeRows(indexTable)) return;
+  std::optional<HistoryFiles> files;
+  for (const auto& m : IndexedTablesOf(indexTable)) {
+    if (Emptied(st, m) || !TableExists(st, m) || RunKnowsEmpty(*st.conn, m) || RunKnowsNoHistoryRow(*st.conn, m))
+      continue;
+    if (!files) files = ReadHistoryFiles(st);
+    if (FromAnotherFile(*files, m)) EmptyOfOtherFile(st, m, files);
+  }
+}
+
 bool EmptiedAsOfOtherFile(WriterState& st, const std::string& table) {
   if (Emptied(st, table) || RunKnowsNoHistoryRow(*st.conn, table)) return false;
   std::optional<HistoryFiles> files = ReadHistoryFiles(st);
@@ -532,6 +543,7 @@ bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string table
 }
 
 void UpdateIndexTable(WriterState& st, pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate) {
+  EmptyMembersOfOtherFiles(st, indexTable);
   auto records = RecordsOf(st, response, indexTable);
   std::int32_t n = std::int32_t(records.size());
   bool withType = IndexWritesTypeRows(indexTable);

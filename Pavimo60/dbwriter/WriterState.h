@@ -450,6 +450,12 @@ bool EmptiedAsOfOtherFile(WriterState& st, const std::string& table);
 // the table whole for that reason, would otherwise leave standing for good.
 // The table is then emptied with its detail rows and its history row.
 void EmptyUnwrittenOfOtherFile(WriterState& st, const std::string& table);
+// A load of an index table that writes its members' rows (the items, the
+// terms), before its records: a member table whose history row names another
+// company file holds that file's records, which the index's load would
+// neither replace (this file may have none of that type) nor keep apart (its
+// history row would be written as this file's). It is emptied as above.
+void EmptyMembersOfOtherFiles(WriterState& st, const std::string& indexTable);
 // Returns false when the table was empty (nothing written).
 bool RefreshDatabase(WriterState& st, pugi::xml_node response, std::string tableName, OleDate lastUpdate);
 void UpdateIndexTable(WriterState& st, pugi::xml_node response, const std::string& indexTable, OleDate lastUpdate);

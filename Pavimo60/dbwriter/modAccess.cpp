@@ -642,7 +642,8 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   // A load begun by an overwrite empties each table once for the whole
   // load: a type table whose first record came after the first block kept
   // its old rows, and every reload of the items doubled it.
-  if (!st.load || !st.load->written) ForgetEmptied(st);
+  const bool firstOfLoad = !st.load || !st.load->written;
+  if (firstOfLoad) ForgetEmptied(st);
   if (st.load && !st.load->written) {
     st.load->overwrites = st.mode == voDatabaseModeOverwrite;
     st.load->written = true;
@@ -654,6 +655,7 @@ void OverwriteAppend(WriterState& st, pugi::xml_node response, const std::string
   GenDeleteTable(st, lower);
   RowInserter* main = &TableSet(st, lower);
   bool index = IsIndexTable(lower);
+  if (index && firstOfLoad && st.mode == voDatabaseModeOverwrite) EmptyMembersOfOtherFiles(st, lower);
   if (MembersChangeType(lower)) {
     // A record met here under another type than a table holds it by (an
     // item, a term, a name) leaves that table before its rows are written.

@@ -205,8 +205,7 @@ std::string EmptiedOfOtherCompany(const std::vector<std::string>& tables) {
   for (const auto& t : tables) names += (names.empty() ? "" : ", ") + t;
   const bool one = tables.size() == 1;
   return "emptied " + names + (one ? ": it held" : ": they held") +
-         " another company file's records, which cannot stand beside this one's (an ID is one company file's "
-         "own); " +
+         " another company file's records, which cannot stand beside this one's; " +
          (one ? "its history row went with them, so the next refresh loads it" :
                 "their history rows went with them, so the next refresh loads them") +
          " whole from the company file it names";

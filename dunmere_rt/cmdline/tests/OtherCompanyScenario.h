@@ -23,6 +23,7 @@
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/InterruptionCases.h"
 #include "dunmere_rt/cmdline/tests/ScenarioTest.h"
+#include "Pavimo60/catalogue/RecordTypeCatalogue.h"
 #include "dunmere_rt/operations/tests/OperationsFixture.h"
 #include "platform/testing/TestEnv.h"
 #include "qbsim/QbSim.h"
@@ -258,6 +259,55 @@ struct SharedIdsScenario {
       EXPECT_EQ(StrictDifferences(first, *db.Open()), "") << "naming the first file again";
       EXPECT_EQ(Tables(*db.Open()).at("timetracking").rows, 0);
     }
+  }
+
+  // The items loaded from a company of one service item: the load writes
+  // the index and that item's table, and empties every other item table of
+  // the first file's records (this file has none of their types), told on
+  // its line; a refresh of the items then writes each item table's history
+  // row as this file's, which is true of each, also after one item table
+  // was loaded alone from the first file. A refresh naming the first file
+  // gives back every row of it.
+  void CheckItemsOfASmallCompany(const ProgramDatabase& db) {
+    const std::string small = (platform::testing::TestDir() / "small.qbw").string();
+    QbSim::CreateCompany(small, {});
+    QbSim::ImportResponse(small, OtherCompanyScenario::Answer(
+                                     "ItemService", "<ItemServiceRet><ListID>90000001-1111111111</ListID>"
+                                                    "<EditSequence>1</EditSequence><Name>Only Service</Name>"
+                                                    "<FullName>Only Service</FullName><IsActive>true</IsActive>"
+                                                    "<Sublevel>0</Sublevel></ItemServiceRet>"));
+    LoadFirst(db);
+    roworacle::Options o;
+    o.loaded = {"items"};
+    for (const Pavimo60::RecordType* t : Pavimo60::ChildrenOf(*Pavimo60::FindRecordType(std::string_view("Items"))))
+      o.loaded.insert(platform::ToLower(t->tableName));
+    ASSERT_GT(o.loaded.size(), 5u);
+    for (int step = 0; step < 3; ++step) {
+      const bool refresh = step > 0;
+      SCOPED_TRACE(step == 0 ? "a load of the items" : step == 1 ? "a refresh of the items"
+                                                                : "a refresh after the fixed assets came from the first");
+      if (step == 2) {
+        ProcResult r = RunProgram(Naming(db.TableArgs(false, "ItemFixedAsset"), first));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_GT(Tables(*db.Open()).at("itemfixedasset").rows, 0);
+      }
+      ProcResult r = RunProgram(Naming(db.TableArgs(refresh, "Items"), small));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      if (!refresh) {
+        EXPECT_NE(LineOf(r.out, "Items").find("emptied Itemdiscount, Itemfixedasset, Itemgroup, Iteminventory"),
+                  std::string::npos)
+            << r.out;
+      }
+      auto c = db.Open();
+      EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(small), *c, o)), "");
+      for (const auto& t : o.loaded) {
+        const HeldTable held = Tables(*c).at(t);
+        EXPECT_TRUE(held.history.empty() || held.history.ends_with(" " + small)) << t << ": " << held.history;
+      }
+    }
+    ProcResult r = RunProgram(Naming(db.Args("/REFRESHDATABASE"), first));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(StrictDifferences(first, *db.Open()), "") << "after the refresh naming the first file";
   }
 
   // Ctrl-C in such a load. In the customers' own load, before its commit,

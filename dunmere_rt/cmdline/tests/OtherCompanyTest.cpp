@@ -21,6 +21,7 @@ class SharedIdsTest : public ScenarioTest<AccessProgramTest, SharedIdsScenario> 
 
 TEST_F(SharedIdsTest, ALoadFromACompanyWhoseIdsMeetTheFirstsEmptiesAndTellsWhatItMeets) { scenario_.CheckOneTable(*this); }
 TEST_F(SharedIdsTest, TheWholeDatabaseMovedToTheSecondFileAndBackHoldsTheRowsOfEach) { scenario_.CheckWholeMoves(*this); }
+TEST_F(SharedIdsTest, TheItemsOfACompanyOfOneItemTypeLeaveNoItemOfTheFirst) { scenario_.CheckItemsOfASmallCompany(*this); }
 TEST_F(SharedIdsTest, CtrlCInSuchALoadTellsTheTablesItEmptied) { scenario_.CheckInterrupted(*this); }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST_F(SharedIdsServer, ALoadFromACompanyWhoseIdsMeetTheFirstsEmptiesAndTellsWha
   scenario_.CheckOneTable(*this);
 }
 TEST_F(SharedIdsServer, TheWholeDatabaseMovedToTheSecondFileAndBackHoldsTheRowsOfEach) { scenario_.CheckWholeMoves(*this); }
+TEST_F(SharedIdsServer, TheItemsOfACompanyOfOneItemTypeLeaveNoItemOfTheFirst) { scenario_.CheckItemsOfASmallCompany(*this); }
 TEST_F(SharedIdsServer, CtrlCInSuchALoadTellsTheTablesItEmptied) { scenario_.CheckInterrupted(*this); }
 
 }  // namespace
