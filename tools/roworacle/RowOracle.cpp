@@ -265,6 +265,11 @@ Unfetched UnfetchedFrom(const Edition& e) {
 
 }  // namespace
 
+namespace {
+// The columns of every table of the layout made for the edition (below).
+const std::map<std::string, std::set<std::string>>& ColumnsAsMade(const Edition& edition);
+}  // namespace
+
 std::vector<std::string> Compare(const Expected& expected, platform::ado::Connection& db, const Options& o) {
   std::vector<std::string> out;
   // The records the program does not fetch from this QuickBooks give no row
@@ -342,9 +347,11 @@ std::vector<std::string> Compare(const Expected& expected, platform::ado::Connec
   // none either: rows another company file's load left there are no less a
   // difference for the company file having none of that kind. (The payments
   // waiting for deposit are an answer QuickBooks works out from the
-  // payments, which a dump does not list.)
+  // payments, which a dump does not list.) A table of another program's is
+  // none of the comparison's business.
+  const auto& layout = ColumnsAsMade(o.edition);
   for (const auto& [table, spelt] : present) {
-    if (expected.count(table) || o.skip.count(table) || unfetched.tables.count(table) ||
+    if (expected.count(table) || !layout.count(table) || o.skip.count(table) || unfetched.tables.count(table) ||
         unfetched.alone.count(table) || table == "receivepaymenttodeposit")
       continue;
     std::string keyColumn;
