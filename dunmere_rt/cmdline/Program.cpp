@@ -324,6 +324,12 @@ bool Program::TablesCheck(const std::string& connectionString, std::int32_t numb
     try {
       dbaccess::EnsureOpen(c);
     } catch (const ComponentError& e) {
+      // A file that is no database at all: that it is no sync database, and
+      // what to name or make instead.
+      if (G().gIsAccess && msg::SaysNotADatabase(e.Description)) {
+        LogFailure(msg::NotSyncDatabase(G().gDatabasePath, e.Description), e.Number, source);
+        return false;
+      }
       // A server that refuses the login or cannot be reached: what was tried
       // and where to mend it, after the driver's own words.
       if (G().gIsAccess || e.Number != platform::ado::err::kUnspecified) throw;

@@ -139,7 +139,18 @@ int MainOperations::ConnectFailed(int number, const std::string& description, bo
       break;
     default: {
       std::string advice = CompanyFileAdvice(number);
-      modMistrel::HandleError(advice.empty() ? description : description + std::string(msg::kCrLf) + std::string(msg::kCrLf) + advice, number, "Error");
+      if (advice.empty()) {
+        modMistrel::HandleError(description, number, "Error");
+        break;
+      }
+      // A company file to choose again is the user's to mend, no fault to
+      // report to the maker: the box opens with why and what to choose,
+      // QuickBooks' own words under them, and the log keeps the same; the
+      // run's rows say they failed, and why.
+      const std::string text = advice + std::string(msg::kCrLf) + std::string(msg::kCrLf) + description;
+      ui.MsgBox(text, mb::kCritical);
+      modMistrel::WriteErrorLog(text, number, "Error");
+      if (running_) MarkAskedRows(msg::kError, advice);
       break;
     }
   }

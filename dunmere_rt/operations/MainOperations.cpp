@@ -231,6 +231,11 @@ void MainOperations::NoteTableFailure(const std::string& why) {
     tableFailure_ += (tableFailure_.ends_with('.') ? " " : ". ") + MakeAgainAndLoad();
 }
 
+void MainOperations::MarkAskedRows(std::string_view status, const std::string& reason) {
+  for (int r = 1; r <= grid_.RowCount(); ++r)
+    if (grid_.Row(r).ticked) grid_.SetStatus(r, status, kStatusColour, reason);
+}
+
 std::string MainOperations::MakeAgainAndLoad() const {
   const auto& g = G();
   msg::RemadeDatabase d;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dunmere_rt/operations/TableLoader.h"
@@ -237,6 +238,9 @@ class MainOperations {
   // Why the table being loaded or refreshed failed, for its "ERROR" row.
   std::string tableFailure_;
   void NoteTableFailure(const std::string& why);
+  // Every row the run was asked for (the ticked ones) says `status`, with
+  // `reason` beside it: a run ended before its first table.
+  void MarkAskedRows(std::string_view status, const std::string& reason = {});
   // How this run's database is made again and loaded (msg::MakeAgainAndLoad).
   std::string MakeAgainAndLoad() const;
   std::shared_ptr<Pavimo60::QBConnection> qbConn_;

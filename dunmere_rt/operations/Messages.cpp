@@ -35,6 +35,25 @@ std::string DatabaseFileNotFound(std::string_view path) {
          "(DunmereRT /CREATEDATABASE on the command line).";
 }
 
+namespace {
+// The database layer's words for a file that is there but no database.
+constexpr std::string_view kNotADatabaseWords = "Unrecognized database format '";
+}  // namespace
+
+bool SaysNotADatabase(std::string_view description) {
+  return description.find(kNotADatabaseWords) != description.npos;
+}
+
+std::string NotSyncDatabase(std::string_view path, std::string_view description) {
+  const std::string quoted = path.find(' ') == path.npos ? S(path) : "\"" + S(path) + "\"";
+  std::string said = S(platform::Trim(description));
+  if (!said.ends_with('.')) said += '.';
+  return "The file " + S(path) + " is no sync database: " + said +
+         " Name the sync database file instead, or make a new sync database in its place with Create Database "
+         "(DunmereRT /CREATEDATABASE " +
+         quoted + ",OVERWRITE on the command line), which replaces the file.";
+}
+
 std::string DatabaseHeldWaiting(std::string_view database, int seconds) {
   return "The database " + S(database) + ": waiting for another program that holds the database (for up to " +
          platform::IntToText(seconds) + " s).";
@@ -221,9 +240,14 @@ std::string NeedsAnotherProduct(std::string_view appTitle) {
          "QuickBooks Pro or Premiere, 2002 or later to function." + kBr2 + "Cannot proceed.";
 }
 
+std::string ChooseCompanyFileInSettings() {
+  return "Configure Program, Options: tick \"" + S(kAutoConnectCaption) + "\", then click " +
+         S(kSelectCompanyFileCaption);
+}
+
 namespace {
 const std::string kChooseCompanyInOptions =
-    " Or choose the company file to use in Configure Program, Options (Select company file).";
+    " Or choose the company file to use in " + ChooseCompanyFileInSettings() + ".";
 }
 
 std::string NotRunningPopulate(std::string_view appTitle) {
@@ -239,7 +263,8 @@ std::string NotRunningRefresh(std::string_view appTitle) {
 
 std::string NoCompanyFile() {
   return "No company file was named and none is open in QuickBooks: name the company file with /QBWFILE path on "
-         "the command line, or choose it in the window's Configure Program, Options (Select company file).";
+         "the command line, or choose it in the window's " +
+         ChooseCompanyFileInSettings() + ".";
 }
 
 std::string CompanyFileUnreadable(std::string_view path, bool exists) {
@@ -250,8 +275,8 @@ std::string CompanyFileUnreadable(std::string_view path, bool exists) {
     return "The company file " + S(path) +
            " is gone: check the path given with /QBWFILE or chosen in Configure Program, Options.";
   return "The file " + S(path) +
-         " is not a QuickBooks company file: name the company file (.qbw) with /QBWFILE path, or choose it in "
-         "Configure Program, Options.";
+         " is not a QuickBooks company file: name the company file (.qbw) with /QBWFILE path, or choose it in " +
+         ChooseCompanyFileInSettings() + ".";
 }
 
 std::string OtherModeQuestion(std::string_view description, std::string_view companyPath) {

@@ -43,6 +43,11 @@ using PavimoDB60::advice::kCheckServerLogin;
 inline constexpr std::string_view kDatabaseNotSet = "Unexpected error. Database Not set.";
 inline constexpr std::string_view kConnectionNotConfigured = "Database connection properties as not be configured.";
 std::string DatabaseFileNotFound(std::string_view path);
+// A file named as the sync database that is no database at all (a text
+// file named .mdb): the database layer's words `description`, then that it
+// is no sync database and what to do, in the window and the command line alike.
+bool SaysNotADatabase(std::string_view description);
+std::string NotSyncDatabase(std::string_view path, std::string_view description);
 // A run's database that another program holds: told at once, then at the
 // end of the wait when it is still held, or once that the run goes on.
 std::string DatabaseHeldWaiting(std::string_view database, int seconds);
@@ -143,6 +148,12 @@ std::string NotRunningRefresh(std::string_view appTitle);
 // (`exists`: the named file is there, so it is no company file).
 std::string NoCompanyFile();
 std::string CompanyFileUnreadable(std::string_view path, bool exists);
+// The settings window's tick box and button that choose the company file
+// (the button stays greyed until the box is ticked), and the way there the
+// messages above give.
+inline constexpr std::string_view kAutoConnectCaption = "Automatically connect to  this company file.";
+inline constexpr std::string_view kSelectCompanyFileCaption = "Select company file";
+std::string ChooseCompanyFileInSettings();
 inline constexpr std::string_view kNotRunningTitle = "QuickBook not running.";
 std::string OtherModeQuestion(std::string_view description, std::string_view companyPath);
 inline constexpr std::string_view kQuickBooksMustBeOpen = "QuickBooks must be open in order to use this feature.";

@@ -99,6 +99,8 @@ bool MainOperations::LoadDB(std::shared_ptr<platform::ado::Connection> opened) {
     if (e.Number == 32755) return false;
     if (e.Number == E(0x80004005u) && !g.gIsAccess)
       ui.MsgBox(msg::LoginRefused(e.Description, mConnection, mConnectionFromCommandLine), mb::kExclamation);
+    else if (e.Number == E(0x80004005u) && msg::SaysNotADatabase(e.Description))
+      ui.MsgBox(msg::NotSyncDatabase(g.gDatabasePath, e.Description), mb::kExclamation);
     else if (e.Number == E(0x80004005u))
       ui.MsgBox(e.Description + "\r\n\r\n" + std::string(msg::kCheckServerLogin), mb::kExclamation);
     else

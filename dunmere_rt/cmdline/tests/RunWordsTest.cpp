@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
@@ -26,8 +27,17 @@ TEST_F(RunWordsTest, EachFailureEndsWithWhatToDo) {
   ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
   const auto dir = platform::testing::TestDir();
   const std::string text = (dir / "notes.qbw").string(), gone = (dir / "gone.qbw").string(),
-                    noDb = (dir / "none.mdb").string();
+                    noDb = (dir / "none.mdb").string(), textDb = (dir / "text.mdb").string();
   std::ofstream(text) << "not a company file\n";
+  std::ofstream(textDb) << "notes, not a database\n";
+  // Where the window's settings choose a company file, as its captions read.
+  const std::string inSettings =
+      "Configure Program, Options: tick \"Automatically connect to  this company file.\", then click Select company "
+      "file.";
+  const std::string notSync = "The file " + textDb + " is no sync database: Unrecognized database format '" + textDb +
+                              "' (file is not a database). Name the sync database file instead, or make a new sync "
+                              "database in its place with Create Database (DunmereRT /CREATEDATABASE " +
+                              textDb + ",OVERWRITE on the command line), which replaces the file.";
   const std::string customer = db_ + ",OVERWRITE,Customer";
   struct Case {
     std::string name;
@@ -42,12 +52,23 @@ TEST_F(RunWordsTest, EachFailureEndsWithWhatToDo) {
            ": If the QuickBooks company data file is not open, a call to "
            "the \"BeginSession\" method must include the name of the data file. No company file was named and none "
            "is open in QuickBooks: name the company file with /QBWFILE path on the command line, or choose it in "
-           "the window's Configure Program, Options (Select company file)."},
+           "the window's " + inSettings},
       {"a text file as company", {"/REFRESHDATABASE", db_ + ",Customer", "/QBWFILE", text}, {}, 1,
        "Refreshing the database file " + db_ + " from the company file " + text + ".",
        "Could not open the specified QuickBooks company data file. (" + text + ") The file " + text +
-           " is not a QuickBooks company file: name the company file (.qbw) with /QBWFILE path, or choose it in "
-           "Configure Program, Options."},
+           " is not a QuickBooks company file: name the company file (.qbw) with /QBWFILE path, or choose it in " +
+           inSettings},
+      // A text file named as the database: no sync database, and what to
+      // name or make instead, after the database layer's words; the last
+      // line names both files.
+      {"a text file as database", {"/GETALL", textDb + ",OVERWRITE,Customer"}, {}, 1,
+       "Populating the database file " + textDb + " from the company file open in QuickBooks.",
+       "Nothing was populated in the database file " + textDb + " from the company file open in QuickBooks: " +
+           notSync},
+      {"a text file as database to refresh", {"/REFRESHDATABASE", textDb + ",Customer", "/QBWFILE", company_}, {}, 1,
+       "Refreshing the database file " + textDb + " from the company file " + company_ + ".",
+       "Nothing was refreshed in the database file " + textDb + " from the company file " + company_ + ": " +
+           notSync},
       {"a missing company file", {"/GETALL", customer, "/QBWFILE", gone}, {}, 1,
        "", "The specified company file " + gone + " was not found. Check the path after /QBWFILE"},
       {"a missing database file", {"/GETALL", noDb + ",OVERWRITE,Customer"}, {}, 1,
@@ -71,6 +92,12 @@ TEST_F(RunWordsTest, EachFailureEndsWithWhatToDo) {
     EXPECT_NE(t.lines.back().find(c.last), std::string::npos) << t.text;
   }
   EXPECT_EQ(Count("customer"), 0) << "no run wrote a row";
+  std::ifstream kept(textDb);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes, not a database\n")
+      << "the text file is left as it was";
+  // What the words say to do works: the file made a sync database, it loads.
+  ASSERT_EQ(RunProgram({"/CREATEDATABASE", textDb + ",OVERWRITE"}).status, 0);
+  EXPECT_EQ(RunProgram({"/GETALL", textDb + ",OVERWRITE,Customer"}).status, 0);
 }
 
 // Too few files the process may hold open: a soft limit the program raises

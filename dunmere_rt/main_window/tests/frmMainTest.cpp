@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -60,6 +61,8 @@
 
 namespace dunmere_rt::testing {
 namespace {
+
+std::string Unix(const std::string& text) { return platform::ReplaceAll(text, "\r\n", "\n"); }
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -169,6 +172,40 @@ TEST_F(MainWindowTest, ANamedDatabaseFileThatIsNotThereIsToldWithHowToMakeOne) {
   EXPECT_NE(shown.find("Create Database"), std::string::npos) << shown;
   EXPECT_NE(shown.find("DunmereRT /CREATEDATABASE"), std::string::npos) << shown;
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A text file named as the database: the window says it is no sync
+// database and what to do, in the command line's words, not that the server
+// name or password may be wrong; the file is left as it was.
+TEST_F(MainWindowTest, ANamedFileThatIsNoDatabaseIsToldAsTheCommandLineTellsIt) {
+  window_.reset();
+  program_.reset();
+  const std::string notes = (platform::testing::TestDir() / "notes.mdb").string();
+  std::ofstream(notes) << "notes, not a database\n";
+  std::string shown;
+  bool gridShown = true;
+  Program program;
+  program.runWindows = [&](Program& p) {
+    p.firstRun = false;
+    frmMain window(p);
+    OnNextMessageBox([&](QWidget* box) {
+      shown = WindowText(box);
+      EXPECT_TRUE(box->grab().save(QString::fromStdString(ScreenshotPath("main-window-text-file-as-database.png"))));
+      EXPECT_TRUE(ClickButton(box, "OK"));
+    });
+    window.StartUp(p.skipDatabasePrompt);
+    gridShown = window.GridView()->isVisible();
+    return 0;
+  };
+  EXPECT_EQ(program.Run({notes}), 0);
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  EXPECT_EQ(shown,
+            msg::NotSyncDatabase(notes, "Unrecognized database format '" + notes + "' (file is not a database)."));
+  EXPECT_NE(shown.find("/CREATEDATABASE " + notes + ",OVERWRITE"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(msg::kCheckServerLogin), std::string::npos) << shown;
+  EXPECT_FALSE(gridShown);
+  std::ifstream kept(notes);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes, not a database\n");
 }
 
 TEST_F(MainWindowTest, StartsWithoutADatabase) {
@@ -626,6 +663,78 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileAnOperationRuns) {
   EXPECT_EQ(ends_, 0);
   Find<QPushButton>("cmdExit")->click();
   EXPECT_EQ(ends_, 1);
+}
+
+// A file chosen as the company file that is no QuickBooks company file (the
+// sync database itself): the box opens with that and what to choose
+// instead, QuickBooks' own words under them, where the report of an
+// unexpected error hid them behind "Click here"; each row the run was asked
+// for fails with the same reason.
+TEST_F(MainWindowTest, ADatabaseChosenAsTheCompanyFileIsToldFirstAndFailsItsRows) {
+  OpenNewDatabase();
+  G().gReportErrors = true;
+  G().gCompanyPath = db_;
+  auto& grid = window_->Grid();
+  grid.SetTicked(grid.FindRow("Customer"), true);
+  grid.SetTicked(grid.FindRow("Vendor"), true);
+  const std::string advice = msg::CompanyFileUnreadable(db_, true);
+  for (const char* button : {"cmdPopulate", "cmdRefreshDB"}) {
+    SCOPED_TRACE(button);
+    std::string shown;
+    OnNextModal([&](QWidget* w) {
+      shown = Unix(WindowText(w));
+      const std::string shot = std::string("main-window-database-as-company-") + button + ".png";
+      EXPECT_TRUE(w->grab().save(QString::fromStdString(ScreenshotPath(shot))));
+      if (!ClickButton(w, "OK")) ClickButton(w, "Don't Send");
+    });
+    Find<QPushButton>(button)->click();
+    ASSERT_EQ(PendingModalHandlers(), 0);
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), advice) << shown;
+    EXPECT_NE(shown.find("Could not open the specified QuickBooks company data file."), std::string::npos) << shown;
+    EXPECT_NE(advice.find("The file " + db_ + " is not a QuickBooks company file"), std::string::npos) << advice;
+    QTableView* view = window_->GridView();
+    for (const char* table : {"Customer", "Vendor"}) {
+      EXPECT_EQ(Status(table), "ERROR") << table;
+      const QModelIndex status = view->model()->index(grid.FindRow(table) - 1, 2);
+      EXPECT_EQ(status.data(Qt::ToolTipRole).toString().toStdString(), advice) << "the reason where the user looks";
+    }
+    EXPECT_EQ(Status("Employee"), "") << "a row not asked for";
+    grid.SetStatusText(grid.FindRow("Customer"), "");
+    grid.SetStatusText(grid.FindRow("Vendor"), "");
+  }
+}
+
+// The message for a populate with no company file sends the user to the
+// settings window's button that chooses one, which stays greyed until its
+// tick box is ticked: it names both as the settings window captions them,
+// and ticking the box named there lets the button be clicked.
+TEST_F(MainWindowTest, TheNoCompanyMessageNamesTheTickBoxThatEnablesSelectCompanyFile) {
+  OpenNewDatabase();
+  ::unsetenv("QBSIM_COMPANY");
+  G().gCompanyPath.clear();
+  auto& grid = window_->Grid();
+  grid.SetTicked(grid.FindRow("Customer"), true);
+  std::string shown;
+  OnNextMessageBox([&](QWidget* box) {
+    shown = WindowText(box);
+    EXPECT_TRUE(box->grab().save(QString::fromStdString(ScreenshotPath("main-window-no-company-file.png"))));
+    EXPECT_TRUE(ClickButton(box, "OK"));
+  });
+  Find<QPushButton>("cmdPopulate")->click();
+  ASSERT_EQ(PendingModalHandlers(), 0);
+  window_->ShowSettingsModeless();
+  auto* settings = window_->findChild<QWidget*>(QStringLiteral("frmConfig"));
+  ASSERT_NE(settings, nullptr);
+  auto* tick = settings->findChild<QCheckBox*>(QStringLiteral("chkAutoQB"));
+  auto* select = settings->findChild<QPushButton*>(QStringLiteral("cmdCompanyPath"));
+  ASSERT_TRUE(tick && select);
+  EXPECT_NE(shown.find("tick \"" + tick->text().toStdString() + "\", then click " + select->text().toStdString()),
+            std::string::npos)
+      << shown;
+  EXPECT_FALSE(select->isEnabled());
+  tick->click();
+  EXPECT_TRUE(select->isEnabled());
+  settings->close();
 }
 
 TEST_F(MainWindowTest, TrayIconMenuAndClosingIntoTheTray) {

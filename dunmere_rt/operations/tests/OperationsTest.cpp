@@ -331,10 +331,15 @@ TEST_F(OperationsTest, ConnectErrorsGiveTheirMessages) {
     EXPECT_EQ(ui_->boxes.shown.back().style, c.style);
   }
   EXPECT_NE(msg::PermissionSteps("d", int(0x8004041Du), "f.qbw").find("[f.qbw]"), std::string::npos);
-  // No company file open: the box points where the window's help does.
-  EXPECT_NE(msg::NotRunningPopulate(app).find("Configure Program, Options (Select company file)"), std::string::npos);
-  // A file that is no company file is called so, beside QuickBooks' words,
-  // in what the error handler gets (here the log, error reports being off).
+  // No company file open: the box points where the window's help does,
+  // naming the tick box that lets the button be clicked.
+  EXPECT_NE(msg::NotRunningPopulate(app).find(
+                "Configure Program, Options: tick \"Automatically connect to  this company file.\", then click Select "
+                "company file."),
+            std::string::npos)
+      << msg::NotRunningPopulate(app);
+  // A file that is no company file is called so first, QuickBooks' words
+  // under it, in a box (never the report of an unexpected error) and the log.
   {
     const std::string notes = (platform::testing::TestDir() / "notes.qbw").string();
     std::ofstream(notes) << "text";
@@ -345,6 +350,8 @@ TEST_F(OperationsTest, ConnectErrorsGiveTheirMessages) {
     const auto log = ReadFile(modMistrel::ErrorLogPath());
     EXPECT_NE(log.find("Could not open the specified QuickBooks company data file."), std::string::npos) << log;
     EXPECT_NE(log.find("The file " + notes + " is not a QuickBooks company file"), std::string::npos) << log;
+    EXPECT_EQ(ui_->boxes.shown.back().text, msg::CompanyFileUnreadable(notes, true) +
+                                                "\r\n\r\nCould not open the specified QuickBooks company data file.");
     G().gCompanyPath = "/data/books.qbw";
   }
 

@@ -25,6 +25,7 @@
 #include "dunmere_rt/common/forms/ScopedWindowUi.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/database/forms/frmAdvanced.h"
+#include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/settings/RefreshTables.h"
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/forms/frmSelectTables.h"
@@ -342,8 +343,9 @@ void frmConfig::BuildOptions(QWidget* page) {
 
   Frame4 = NewGroup(Frame12, "Frame4", "Startup && System Tray");
   auto* startup = new QGridLayout(Frame4);
-  chkAutoQB = NewCheck(Frame4, "chkAutoQB", "Automatically connect to  this company file.");
-  cmdCompanyPath = NewButton(Frame4, "cmdCompanyPath", "Select company file");
+  // The captions the messages that send the user here name.
+  chkAutoQB = NewCheck(Frame4, "chkAutoQB", Q(msg::kAutoConnectCaption));
+  cmdCompanyPath = NewButton(Frame4, "cmdCompanyPath", Q(msg::kSelectCompanyFileCaption));
   lblCompPath = NewLabel(Frame4, "lblCompPath", "(No Company file currently selected.)");
   chkTaskbar = NewCheck(Frame4, "chkTaskbar", "Place Dunmere on my task bar tray");
   chkAutoRun = NewCheck(Frame4, "chkAutoRun", "Automatically run Dunmere when I log on to windows.");
