@@ -154,9 +154,12 @@ bool MainOperations::LockDatabaseForRun() {
     return true;
   } catch (const ComponentError& e) {
     EndRunHold();
-    if (e.Number == platform::ado::err::kTimeout && mCancelLoader)
+    if (e.Number == platform::ado::err::kTimeout && mCancelLoader) {
       OpsUi().Notice(msg::DatabaseHeldCancelled(name));  // the user's own choice: no box
-    else if (e.Number == platform::ado::err::kTimeout)
+      // No table was begun: each one asked for was left by the cancel, and
+      // says so instead of what an earlier run wrote there.
+      MarkAskedRows(msg::kCancelled);
+    } else if (e.Number == platform::ado::err::kTimeout)
       tell(msg::DatabaseHeld(name), e.Number);
     else if (e.Number == platform::ado::err::kNoSuchTable)
       // The writable check writes into the history: a database without one

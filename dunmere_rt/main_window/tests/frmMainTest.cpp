@@ -430,8 +430,9 @@ TEST_F(MainWindowTest, APopulateOfADatabaseAnotherProgramHoldsSaysSoAtOnceAndAtT
 // While a populate or a refresh waits for a database another program holds,
 // the window shows the wait where a long run shows its progress: the run's
 // panel, the notice whole on it, and its Cancel, which ends the wait (the
-// run loads nothing, and no failure is boxed). The status bar's notice stays
-// inside its panel, and Exit's answer names that Cancel.
+// run loads nothing, no failure is boxed, and every table asked for says
+// "Cancelled" in place of what an earlier run left there). The status bar's
+// notice stays inside its panel, and Exit's answer names that Cancel.
 TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt) {
   OpenNewDatabase();
   window_->show();
@@ -444,6 +445,7 @@ TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt
   auto* bar2 = Find<QLabel>("ssBarInfo2");
   auto& grid = window_->Grid();
   grid.SetTicked(grid.FindRow("Customer"), true);
+  grid.SetTicked(grid.FindRow("Vendor"), true);
   const struct {
     const char *button, *panel, *cancel, *done;
   } runs[] = {{"cmdPopulate", "picpopulate", "cmdCancelOperation", "Populated"},
@@ -492,7 +494,8 @@ TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt
     EXPECT_NE(barShown, waiting) << "the notice is longer than its panel at this size";
     EXPECT_EQ(barTip, waiting);
     // The run ends at once: nothing loaded, the panel gone, the window free.
-    EXPECT_NE(Status("Customer"), run.done);
+    EXPECT_EQ(Status("Customer"), "Cancelled");
+    EXPECT_EQ(Status("Vendor"), "Cancelled");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(window_->Operations().Busy());
     EXPECT_TRUE(Find<QPushButton>(run.button)->isEnabled());
@@ -501,6 +504,7 @@ TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt
     other.reset();
     Find<QPushButton>(run.button)->click();
     EXPECT_EQ(Status("Customer"), run.done);
+    EXPECT_EQ(Status("Vendor"), run.done);
   }
 }
 
