@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -325,6 +326,7 @@ void frmMain::LockForOperation(bool locked) {
 void frmMain::AfterOperation() {
   if (locked_) LockForOperation(false);
   ApplyDatabaseState();
+  ExitWhenIdle();
 }
 
 void frmMain::OperationStarting() {
@@ -572,12 +574,52 @@ void frmMain::ConfirmExit() {
   End();
 }
 
-void frmMain::TellBusy() {
-  // The message sends the user to Cancel only while one is on screen.
-  bool cancelShown = false;
+QPushButton* frmMain::ShownCancel() const {
   for (const ProgressPanel* p : {&picpopulate, &picrefresh})
-    cancelShown = cancelShown || (p->cancel && p->frame->isVisible() && p->cancel->isEnabled());
-  ui_->MsgBox(cancelShown ? msg::Busy(G().gAppTitle) : msg::BusyWithoutCancel(G().gAppTitle), mb::kExclamation);
+    if (p->cancel && p->frame->isVisible() && p->cancel->isEnabled()) return p->cancel;
+  return nullptr;
+}
+
+void frmMain::TellBusy() {
+  if (busyBox_) {
+    busyBox_->raise();
+    busyBox_->activateWindow();
+    return;
+  }
+  // The box is shown and left: the exit is asked for from inside the
+  // operation's own pauses for the window, and a box that ran an event loop
+  // of its own there held the operation still until it was answered. The
+  // answer to Cancel is offered only while a Cancel is on screen.
+  const bool cancellable = ShownCancel() != nullptr;
+  auto* box = new QMessageBox(QMessageBox::Warning, Q(G().gAppTitle),
+                              forms::Lines(msg::BusyClosing(G().gAppTitle, cancellable)), QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("busyBox"));
+  QPushButton* cancelAndExit =
+      cancellable ? box->addButton(Q(msg::kCancelAndExit), QMessageBox::DestructiveRole) : nullptr;
+  QPushButton* exitWhenDone = box->addButton(Q(msg::kExitWhenDone), QMessageBox::AcceptRole);
+  QPushButton* keepRunning = box->addButton(Q(msg::kKeepRunning), QMessageBox::RejectRole);
+  box->setDefaultButton(keepRunning);
+  box->setEscapeButton(keepRunning);
+  forms::BoldButtonsWhileFocused(box);
+  connect(box, &QMessageBox::buttonClicked, this, [=, this](QAbstractButton* clicked) {
+    Guarded(this, [&] {
+      if (clicked != cancelAndExit && clicked != exitWhenDone) return;
+      exitWhenDone_ = true;
+      if (clicked == cancelAndExit)
+        if (QPushButton* cancel = ShownCancel()) cancel->click();
+      ExitWhenIdle();
+    });
+  });
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  busyBox_ = box;
+  box->show();
+}
+
+void frmMain::ExitWhenIdle() {
+  if (!exitWhenDone_ || Operations().Busy()) return;
+  exitWhenDone_ = false;
+  ExitProgram();
 }
 
 void frmMain::End() {

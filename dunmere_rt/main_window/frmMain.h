@@ -141,8 +141,13 @@ class frmMain : public QMainWindow, public ScheduleView {
   // it shows the notice of errors logged.
   void ShowInStatusPanel1(const QString& text);
   void End();
-  // The exit's answer while an operation runs.
+  // The exit's answer while an operation runs: a box that asks while the
+  // operation goes on, whose answer ends the program once it has ended.
   void TellBusy();
+  // The Cancel of the run's panel while one is on screen and enabled.
+  QPushButton* ShownCancel() const;
+  // Ends the program when the user chose to exit and no operation runs.
+  void ExitWhenIdle();
 
   Program& program_;
   std::shared_ptr<QtUi> ui_;
@@ -151,6 +156,7 @@ class frmMain : public QMainWindow, public ScheduleView {
   QPointer<frmstatus> retry_;
   QPointer<frmShowHelp> showHelp_;
   QPointer<QWidget> settingsWindow_;
+  QPointer<QWidget> busyBox_;
 
   // Controls (named as the window has always named them).
   QPushButton *cmdCreateTables = nullptr, *cmdOpenDatabase = nullptr, *cmdPopulate = nullptr,
@@ -174,6 +180,8 @@ class frmMain : public QMainWindow, public ScheduleView {
           *mnuVisit = nullptr, *mnuWelcome = nullptr;
 
   bool exiting_ = false, ended_ = false, continuedUnrecognised_ = false, locked_ = false;
+  // The user chose to exit once the running operation has ended.
+  bool exitWhenDone_ = false;
   // "ERROR(S) LOGGED." stands in status panel 1 until the next operation starts.
   bool errorsLoggedShown_ = false;
 };

@@ -175,6 +175,15 @@ std::string BusyWithoutCancel(std::string_view appTitle) {
   return S(appTitle) + " is busy processing your request." + kBr + "Wait for it to finish, then exit the application.";
 }
 
+std::string BusyClosing(std::string_view appTitle, bool cancellable) {
+  if (!cancellable)
+    return BusyWithoutCancel(appTitle) + kBr2 + "The operation goes on while you choose: " + S(kExitWhenDone) +
+           " ends the program once it has finished; " + S(kKeepRunning) + " keeps the program open.";
+  return Busy(appTitle) + kBr2 + "The operation goes on while you choose: " + S(kCancelAndExit) +
+         " cancels it as its Cancel button does and ends the program once it has stopped; " + S(kExitWhenDone) +
+         " ends the program once it has finished; " + S(kKeepRunning) + " keeps the program open.";
+}
+
 std::string RefreshErrorQuestion(std::string_view table, std::string_view description) {
   return "Error(s) occured while refreshing the table." + S(table) + kBr2 + S(description) + kBr2 + kSkipQuestion;
 }

@@ -102,6 +102,13 @@ inline constexpr std::string_view kPleaseWait = "Please wait...";
 std::string Busy(std::string_view appTitle);
 // The same while no Cancel is on screen (a create, the connection step).
 std::string BusyWithoutCancel(std::string_view appTitle);
+// The window asked to close while an operation runs: the operation goes on
+// while it asks, and the program ends once it has ended, cancelled first
+// when the user chooses so (`cancellable`: the run's Cancel is on screen).
+std::string BusyClosing(std::string_view appTitle, bool cancellable);
+inline constexpr std::string_view kCancelAndExit = "Cancel and Exit";
+inline constexpr std::string_view kExitWhenDone = "Exit When Done";
+inline constexpr std::string_view kKeepRunning = "Keep Running";
 inline constexpr std::string_view kLoaderNotAnswering =
     "The background loader stopped answering; the table was not loaded.";
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMenu>
@@ -62,6 +63,7 @@
 namespace dunmere_rt::testing {
 namespace {
 
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string Unix(const std::string& text) { return platform::ReplaceAll(text, "\r\n", "\n"); }
 
 class MainWindowTest : public ::testing::Test {
@@ -457,9 +459,14 @@ TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt
     auto* panel = Find<QFrame>(run.panel);
     auto* cancel = Find<QPushButton>(run.cancel);
     std::string panelText, barShown, barTip;
-    bool seen = false, cancelShown = false, barInside = false, pastBar2 = true;
+    bool seen = false, cancelShown = false, barInside = false, pastBar2 = true, answered = false, cancelled = false;
     platform::SetPumpHook([&] {
       QApplication::processEvents(QEventLoop::AllEvents, 20);
+      // Exit's box answered, the wait is cancelled on the panel.
+      if (answered && !cancelled) {
+        cancelled = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      }
       if (seen || !panel->isVisible() || window_->StatusPanel(1) != waiting) return;
       seen = true;
       QApplication::processEvents();
@@ -472,13 +479,13 @@ TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt
       EXPECT_TRUE(window_->grab().save(QString::fromStdString(
           ScreenshotPath(std::string("main-window-held-database-") + run.panel + ".png"))));
       Find<QPushButton>("cmdExit")->click();
-      QTest::mouseClick(cancel, Qt::LeftButton);
     });
     // Every box the run shows, answered: Exit's, and none for the cancelled wait.
     std::vector<std::string> boxes;
     std::function<void(QWidget*)> answer = [&](QWidget* box) {
       boxes.push_back(platform::ReplaceAll(WindowText(box), "\r\n", "\n"));
-      ClickButton(box, "OK");
+      EXPECT_TRUE(ClickButton(box, Q(msg::kKeepRunning))) << WindowText(box);
+      answered = true;
       OnNextMessageBox(answer);
     };
     OnNextMessageBox(answer);
@@ -486,7 +493,8 @@ TEST_F(MainWindowTest, TheWaitForAHeldDatabaseShowsTheRunsPanelWhoseCancelEndsIt
     platform::SetPumpHook([] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
     ResetModalHandlers();
     EXPECT_TRUE(seen) << "the wait never showed on the panel";
-    EXPECT_EQ(boxes, std::vector<std::string>{platform::ReplaceAll(msg::Busy(G().gAppTitle), "\r\n", "\n")});
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{platform::ReplaceAll(msg::BusyClosing(G().gAppTitle, true), "\r\n", "\n")});
     EXPECT_TRUE(cancelShown);
     EXPECT_NE(panelText.find(waiting), std::string::npos) << panelText;
     EXPECT_TRUE(barInside) << barShown;
@@ -600,7 +608,7 @@ TEST_F(MainWindowTest, CreatePopulateAndRefreshByClicks) {
     name->setText(QString::fromStdString(db_));
     // Exit, clicked as the file is being made: the create has no Cancel to name.
     platform::ThreadContext::Current().Queue()->Post([&] {
-      ClickOnNextMessageBox("OK", &exitWhileCreating);
+      ClickOnNextMessageBox(Q(msg::kKeepRunning), &exitWhileCreating);
       Find<QPushButton>("cmdExit")->click();
       ClickOnNextModal("OK", &told);  // then the create's own message
     });
@@ -608,8 +616,7 @@ TEST_F(MainWindowTest, CreatePopulateAndRefreshByClicks) {
   });
   Find<QPushButton>("cmdCreateTables")->click();
   ASSERT_EQ(PendingModalHandlers(), 0);
-  EXPECT_EQ(platform::ReplaceAll(exitWhileCreating, "\r\n", "\n"),
-            platform::ReplaceAll(msg::BusyWithoutCancel(G().gAppTitle), "\r\n", "\n"));
+  EXPECT_EQ(Unix(exitWhileCreating), Unix(msg::BusyClosing(G().gAppTitle, false)));
   EXPECT_EQ(ends_, 0);
   EXPECT_NE(told.find("Database Tables created sucessfully."), std::string::npos) << told;
   // The entry the message sends the user to is the Database menu's, by its caption, and it is enabled.
@@ -643,22 +650,25 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileAnOperationRuns) {
   auto& ops = window_->Operations();
   ops.mPopulating = true;
   std::string told;
-  // The answer sends the user to Cancel only while the run's panel shows one.
+  // The answer offers Cancel only while the run's panel shows one; the box
+  // is left open while the operation goes on, and keeping it running keeps
+  // the program.
   window_->show();
   for (bool panelShown : {false, true}) {
     window_->ShowProgressPanel(Panel::Populate, panelShown);
     QApplication::processEvents();
-    ClickOnNextModal("OK", &told);
+    ClickOnNextModal(Q(msg::kKeepRunning), &told);
     ASSERT_TRUE(Action("mnuExit")->isEnabled());
     Action("mnuExit")->trigger();
-    const std::string expected = panelShown ? msg::Busy("Dunmere Real Time") : msg::BusyWithoutCancel("Dunmere Real Time");
-    ASSERT_EQ(told, platform::ReplaceAll(expected, "\r\n", "\n"));
+    ASSERT_TRUE(RunUntil([] { return PendingModalHandlers() == 0 && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(told, Unix(msg::BusyClosing("Dunmere Real Time", panelShown)));
     EXPECT_EQ(ends_, 0);
   }
   // The tray's exit asks first and keeps the same rule.
   ClickOnNextModal("Yes");
-  ClickOnNextModal("OK", &told);
+  ClickOnNextModal(Q(msg::kKeepRunning), &told);
   window_->ConfirmExit();
+  ASSERT_TRUE(RunUntil([] { return PendingModalHandlers() == 0 && !QApplication::activeModalWidget(); }));
   EXPECT_EQ(ends_, 0);
   ops.mPopulating = false;
   // Answering No to the tray's question keeps the program.
@@ -667,6 +677,105 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileAnOperationRuns) {
   EXPECT_EQ(ends_, 0);
   Find<QPushButton>("cmdExit")->click();
   EXPECT_EQ(ends_, 1);
+}
+
+// Closing the window while a populate runs asks what to do, and the
+// populate goes on while the box is up (it stood still behind a box that ran
+// an event loop of its own under the populate's call): left unanswered, the
+// populate loads every table and Keep Running then keeps the program; Exit
+// When Done ends the program once every table is loaded; Cancel and Exit
+// cancels the populate as its Cancel does and ends the program once it has
+// stopped.
+TEST_F(MainWindowTest, ClosingTheWindowDuringAPopulateAsksWhileItGoesOnAndEndsAsChosen) {
+  const struct {
+    std::string_view answer;
+    bool atOnce;  // answered as the box shows; else once the populate has ended
+    const char *customer, *vendor;  // the rows at the end
+    int ends;
+  } cases[] = {
+      {msg::kKeepRunning, false, "Populated", "Populated", 0},
+      {msg::kExitWhenDone, true, "Populated", "Populated", 1},
+      {msg::kCancelAndExit, true, "Cancelled", "", 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer));
+    window_ = std::make_unique<frmMain>(*program_);
+    db_ = (platform::testing::TestDir() / ("closing" + std::to_string(++n) + ".mdb")).string();
+    OpenNewDatabase();
+    window_->show();
+    auto& grid = window_->Grid();
+    grid.SetTicked(grid.FindRow("Customer"), true);
+    grid.SetTicked(grid.FindRow("Vendor"), true);
+    auto* panel = Find<QFrame>("picpopulate");
+    int ends = 0;
+    bool busyAtEnd = true, answered = false;
+    std::string vendorAtEnd;
+    window_->onEnd = [&] {
+      ++ends;
+      busyAtEnd = window_->Operations().Busy();
+      vendorAtEnd = Status("Vendor");
+    };
+    auto busyBox = [&] { return window_->findChild<QMessageBox*>(QStringLiteral("busyBox")); };
+    std::string asked;
+    auto answer = [&](QMessageBox* box) {
+      answered = true;
+      asked = Unix(WindowText(box));
+      if (n == 1) {
+        EXPECT_TRUE(
+            box->grab().save(QString::fromStdString(ScreenshotPath("main-window-closing-while-populating.png"))));
+      }
+      EXPECT_TRUE(ClickButton(box, Q(c.answer))) << asked;
+    };
+    QElapsedTimer sinceClosed;
+    // A person's clicks, in the populate's own pauses for the window: at
+    // Customer's first record the window is closed.
+    platform::SetPumpHook([&] {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (sinceClosed.isValid() || !panel->isVisible() || grid.CurrentRow() != grid.FindRow("Customer") ||
+          WindowText(panel).find("Processing Record") == std::string::npos)
+        return;
+      sinceClosed.start();
+      window_->close();
+      if (!c.atOnce) return;
+      ASSERT_NE(busyBox(), nullptr);
+      EXPECT_TRUE(window_->Operations().Busy());
+      answer(busyBox());
+      EXPECT_EQ(ends, 0) << "the program ended before the populate did";
+    });
+    // A box that runs an event loop of its own holds the populate, and with
+    // it the pauses above, still: a timer ends the wait for it.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      if (answered || !sinceClosed.isValid() || sinceClosed.elapsed() < 20000) return;
+      ADD_FAILURE() << "the populate stood still behind the box";
+      answered = true;
+      ResetModalHandlers();
+    });
+    guard.start(100);
+    Find<QPushButton>("cmdPopulate")->click();
+    guard.stop();
+    platform::SetPumpHook([] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+    ASSERT_TRUE(sinceClosed.isValid()) << "the window was never closed";
+    if (!answered) {
+      // The populate has ended with the box still asking.
+      ASSERT_NE(busyBox(), nullptr);
+      EXPECT_TRUE(busyBox()->isVisible());
+      answer(busyBox());
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, Unix(msg::BusyClosing(G().gAppTitle, true)));
+    EXPECT_EQ(Status("Customer"), c.customer);
+    EXPECT_EQ(Status("Vendor"), c.vendor);
+    EXPECT_EQ(ends, c.ends);
+    if (ends) {
+      EXPECT_FALSE(busyAtEnd) << "the program ended in the middle of the populate";
+      EXPECT_EQ(vendorAtEnd, c.vendor);
+    }
+    EXPECT_FALSE(window_->Operations().Busy());
+    EXPECT_EQ(busyBox(), nullptr);
+  }
 }
 
 // A file chosen as the company file that is no QuickBooks company file (the
