@@ -116,7 +116,7 @@ std::string TaskFailureAdvice(platform::ErrNum number, std::string_view descript
     if (!std::filesystem::exists(std::filesystem::path(target.filePath), ec))
       return "The sync database file " + target.filePath + " is not there: make it with DunmereRT /CREATEDATABASE " +
              Arg(target.filePath) + qbw + ", or " + CorrectEntry("the DBName (the file's full path)", places) + ".";
-    if (description.find("Unrecognized database format") != string_view::npos)
+    if (advice::SaysNotADatabase(description))
       return "The file " + target.filePath + " is no sync database: make a new sync database in its place with "
              "DunmereRT /CREATEDATABASE " + Arg(target.filePath) + ",OVERWRITE" + qbw + " (which replaces the file), or " +
              CorrectEntry("the DBName (the sync database file's full path)", places) + ".";

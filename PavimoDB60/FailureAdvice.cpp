@@ -39,6 +39,10 @@ std::string ServerDatabase(std::string_view connectionString) {
   return "the database " + (t.database.empty() ? S("(none named)") : t.database) + " on " + OnServer(t);
 }
 
+bool SaysNotADatabase(std::string_view description) {
+  return description.find("Unrecognized database format '") != std::string_view::npos;
+}
+
 ServerFailure ServerFailureOf(std::string_view driverText) {
   // The drivers' own words: MySQL and MariaDB (2002, 2003, 2005 and the
   // socket's 111 or 115), SQL Server's FreeTDS; then 1049 and 4060.

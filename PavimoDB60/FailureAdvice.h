@@ -24,6 +24,10 @@ std::string ServerDatabase(std::string_view connectionString);
 inline constexpr std::string_view kCheckServerLogin =
     "Please make sure that you entered the server name, user name and password correctly.";
 
+// A file named as the sync database that is there but no database at all
+// (a text file named .mdb), as the database layer words it.
+bool SaysNotADatabase(std::string_view description);
+
 // What a server's driver said when the connection failed.
 enum class ServerFailure { NothingAnswers, UnknownDatabase, Login };
 ServerFailure ServerFailureOf(std::string_view driverText);

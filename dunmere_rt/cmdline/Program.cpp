@@ -24,6 +24,7 @@
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/runtime/FileHandles.h"
+#include "PavimoDB60/FailureAdvice.h"
 #include "Pavimo60/session/QBConnection.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/AdoErrors.h"
@@ -326,7 +327,7 @@ bool Program::TablesCheck(const std::string& connectionString, std::int32_t numb
     } catch (const ComponentError& e) {
       // A file that is no database at all: that it is no sync database, and
       // what to name or make instead.
-      if (G().gIsAccess && msg::SaysNotADatabase(e.Description)) {
+      if (G().gIsAccess && PavimoDB60::advice::SaysNotADatabase(e.Description)) {
         LogFailure(msg::NotSyncDatabase(G().gDatabasePath, e.Description), e.Number, source);
         return false;
       }

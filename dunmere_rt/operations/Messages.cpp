@@ -35,15 +35,6 @@ std::string DatabaseFileNotFound(std::string_view path) {
          "(DunmereRT /CREATEDATABASE on the command line).";
 }
 
-namespace {
-// The database layer's words for a file that is there but no database.
-constexpr std::string_view kNotADatabaseWords = "Unrecognized database format '";
-}  // namespace
-
-bool SaysNotADatabase(std::string_view description) {
-  return description.find(kNotADatabaseWords) != description.npos;
-}
-
 std::string NotSyncDatabase(std::string_view path, std::string_view description) {
   const std::string quoted = path.find(' ') == path.npos ? S(path) : "\"" + S(path) + "\"";
   std::string said = S(platform::Trim(description));

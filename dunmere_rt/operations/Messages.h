@@ -44,9 +44,9 @@ inline constexpr std::string_view kDatabaseNotSet = "Unexpected error. Database 
 inline constexpr std::string_view kConnectionNotConfigured = "Database connection properties as not be configured.";
 std::string DatabaseFileNotFound(std::string_view path);
 // A file named as the sync database that is no database at all (a text
-// file named .mdb): the database layer's words `description`, then that it
-// is no sync database and what to do, in the window and the command line alike.
-bool SaysNotADatabase(std::string_view description);
+// file named .mdb, PavimoDB60::advice::SaysNotADatabase): the database
+// layer's words `description`, then that it is no sync database and what to
+// do, in the window and the command line alike.
 std::string NotSyncDatabase(std::string_view path, std::string_view description);
 // A run's database that another program holds: told at once, then at the
 // end of the wait when it is still held, or once that the run goes on.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PavimoDB60/FailureAdvice.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/session/DBInterface.h"
@@ -99,7 +100,7 @@ bool MainOperations::LoadDB(std::shared_ptr<platform::ado::Connection> opened) {
     if (e.Number == 32755) return false;
     if (e.Number == E(0x80004005u) && !g.gIsAccess)
       ui.MsgBox(msg::LoginRefused(e.Description, mConnection, mConnectionFromCommandLine), mb::kExclamation);
-    else if (e.Number == E(0x80004005u) && msg::SaysNotADatabase(e.Description))
+    else if (e.Number == E(0x80004005u) && PavimoDB60::advice::SaysNotADatabase(e.Description))
       ui.MsgBox(msg::NotSyncDatabase(g.gDatabasePath, e.Description), mb::kExclamation);
     else if (e.Number == E(0x80004005u))
       ui.MsgBox(e.Description + "\r\n\r\n" + std::string(msg::kCheckServerLogin), mb::kExclamation);
