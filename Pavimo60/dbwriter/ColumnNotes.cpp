@@ -7,7 +7,8 @@
 // again; nothing is altered behind its owner's back. Each column is told
 // once; a table's columns of one kind are told in one note.
 //
-// A column whose type would store values changed, and a table whose engine
+// A column whose type would store values changed, one that every row must
+// be given a value for and the program has none, and a table whose engine
 // keeps no transactions, fail the table instead: the words below are the
 // failure's own, with the statement that mends it where the kind takes one.
 //
@@ -21,6 +22,7 @@
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/modAccess.h"
+#include "platform/ado/Ado.h"
 #include "platform/runtime/Text.h"
 
 namespace Pavimo60::modAccess {
@@ -66,7 +68,7 @@ std::string NotMadeNote(const std::string& table, const std::vector<std::string>
   return std::string(one ? "Column " : "Columns ") + NamesList(columns) + " of table " + table +
          (one ? " is not one this program makes: it gives itself a value"
               : " are not ones this program makes: each gives itself a value") +
-         " (a default, NOT NULL or generated), so the program writes nothing into " + (one ? "it" : "them") +
+         " (a default, or one it makes itself), so the program writes nothing into " + (one ? "it" : "them") +
          " and every row takes the column's own value. Create the database again (/CREATEDATABASE) to give the "
          "table the program's columns; the table keeps its columns until then.";
 }
@@ -175,6 +177,75 @@ std::string NoTransactionsNote(const std::vector<std::pair<std::string, std::str
   out += ") and load the table whole with /GETALL, or create the database again (/CREATEDATABASE makes every table "
          "InnoDB) and load it.";
   return out;
+}
+
+namespace {
+
+// A column another program named, as a statement names it: always quoted,
+// since its name may be any the database takes.
+std::string StatementColumn(std::int32_t kind, const std::string& column) {
+  return platform::ado::QuoteIdentifier(
+      kind == PavimoDB60::MySQL ? platform::ado::DatabaseKind::MySQL : platform::ado::DatabaseKind::Access, column);
+}
+
+// "ALTER TABLE t MODIFY `c` int(11) NULL, MODIFY ...; ALTER TABLE u ...", and
+// the same dropping them (SQLite drops one column a statement).
+std::string AllowNullStatements(const std::vector<NeedingColumns>& tables) {
+  std::string out;
+  for (const auto& t : tables) {
+    out += (out.empty() ? "" : "; ") + std::string("ALTER TABLE ") +
+           PavimoDB60::ReservedTableName(PavimoDB60::MySQL, t.table);
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+      out += (i ? ", MODIFY " : " MODIFY ") + StatementColumn(PavimoDB60::MySQL, t.columns[i].first) + " " +
+             t.columns[i].second + " NULL";
+  }
+  return out;
+}
+std::string DropStatements(std::int32_t kind, const std::vector<NeedingColumns>& tables) {
+  std::string out;
+  for (const auto& t : tables) {
+    const std::string alter = "ALTER TABLE " + PavimoDB60::ReservedTableName(PavimoDB60::DatabaseType(kind), t.table);
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+      const std::string drop = "DROP COLUMN " + StatementColumn(kind, t.columns[i].first);
+      if (kind == PavimoDB60::MySQL && i > 0) out += ", " + drop;
+      else out += (out.empty() ? "" : "; ") + alter + " " + drop;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>& tables) {
+  std::size_t count = 0;
+  std::string named;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    std::vector<std::string> names;
+    for (const auto& c : tables[t].columns) names.push_back(c.first);
+    count += names.size();
+    named += (t == 0 ? "" : t + 1 == tables.size() ? " and " : ", ") +
+             std::string(t == 0 ? (names.size() == 1 && tables.size() == 1 ? "Column " : "Columns ") : "") +
+             NamesList(names) + " of table " + tables[t].table;
+  }
+  const bool one = count == 1;
+  std::string out = named + (one ? " must be given a value in every row (it is NOT NULL and has no default), and "
+                                   "this program has none to give it"
+                                 : " must each be given a value in every row (they are NOT NULL and have no "
+                                   "default), and this program has none to give them") +
+                    ": the database would refuse every row, so nothing of the table was written. ";
+  const char* it = one ? "it" : "them";
+  if (kind == PavimoDB60::MySQL)
+    out += std::string(one ? "Allow NULL in it (" : "Allow NULL in them (") + AllowNullStatements(tables) +
+           ") or give " + (one ? "it a default" : "each a default") +
+           " (the same with DEFAULT and a value in place of NULL), or drop " + it + " (" +
+           DropStatements(kind, tables) + "), and run again; or";
+  else if (kind == PavimoDB60::Access2000)
+    out += std::string("Drop ") + it + " (" + DropStatements(kind, tables) +
+           ") and run again (an SQLite table keeps a column NOT NULL until it is made again); or";
+  else
+    out += std::string("Allow NULL in ") + it + " or give " + (one ? "it a default" : "each a default") + ", or drop " +
+           it + ", and run again; or";
+  return out + " create the database again (DunmereRT /CREATEDATABASE database,OVERWRITE) and load it with /GETALL.";
 }
 
 namespace {

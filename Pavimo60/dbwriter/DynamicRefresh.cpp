@@ -269,14 +269,18 @@ void FailTables(RefreshPass& pass, const std::vector<std::string>& tables, const
 template <class F>
 void Attempt(RefreshPass& pass, const std::vector<std::string>& askers, const std::string& what, F&& fetch) {
   std::string reason;
+  bool writing = false;
   try {
     reason = fetch();
   } catch (const platform::ComponentError& e) {
     reason = e.Description;
+    // What came was refused by a table whose columns or engine cannot keep
+    // it, as its own load would be: the database's doing, not QuickBooks'.
+    writing = e.Number == kErrColumnType || e.Number == kErrNoTransactions;
   } catch (const std::exception& e) {
     reason = e.what();
   }
-  if (!reason.empty()) FailTables(pass, askers, what, reason);
+  if (!reason.empty()) FailTables(pass, askers, what, reason, writing);
 }
 
 // The tables that asked for any of the IDs of a set.

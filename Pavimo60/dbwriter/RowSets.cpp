@@ -52,6 +52,34 @@ bool SetsOpenOn(const WriterState& st, const Connection* conn) {
   return (st.rows ? st.rows->conn : nullptr) == conn;
 }
 
+std::vector<std::pair<std::string, std::vector<std::string>>> ColumnsGoneFromSets(WriterState& st) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  if (!st.rows) return out;
+  for (const auto& [table, rows] : st.rows->byTable) {
+    if (!rows || !rows->ActiveConnection()) continue;
+    // Asked of the table itself: what was read of its columns before holds
+    // the ones gone.
+    std::vector<std::string> now;
+    try {
+      auto rs = Recordset::Create();
+      rs->Open("SELECT * FROM " + QuoteTable(st, table) + " WHERE 1 = 0", rows->ActiveConnection(),
+               ado::adOpenForwardOnly, ado::adLockReadOnly);
+      for (long i = 0; i < rs->Fields().Count(); ++i) now.push_back(rs->Fields().Item(i).Name());
+      rs->Close();
+    } catch (const platform::ComponentError&) {
+      continue;  // the table itself gone, or the database says no more: told otherwise
+    }
+    std::vector<std::string> gone;
+    for (int i = 0; i < rows->ColumnCount(); ++i) {
+      const std::string& name = rows->Column(i).name;
+      if (std::none_of(now.begin(), now.end(), [&](const std::string& n) { return platform::IEquals(n, name); }))
+        gone.push_back(name);
+    }
+    if (!gone.empty()) out.emplace_back(table, std::move(gone));
+  }
+  return out;
+}
+
 void ForgetRecordsWritten(WriterState& st) {
   if (st.rows) st.rows->recordsWritten.Clear();
 }

@@ -416,17 +416,30 @@ bool ChecksTypes(const PavimoDB60::SchemaDialect& d) {
 void CheckTablesKeepValues(WriterState& st, Connection& conn, const std::string& table) {
   if (!ChecksTypes(*st.dialect)) return;
   std::vector<ChangedColumns> changing;
-  for (const auto& t : WriteScope(st, conn, table, false)) {
+  std::vector<NeedingColumns> needing;
+  const std::vector<std::string> typed = WriteScope(st, conn, table, false);
+  // Every table the call puts rows into, the index table and the history
+  // too: a column there that must be given a value refuses each row.
+  for (const auto& t : WriteScope(st, conn, table, true)) {
     // Read without opening the table: a refresh that writes nothing to a
     // table another program holds must not wait for it. A table gone since
     // the tables were read has no columns here; the write that needs it says so.
+    const auto columns = conn.CatalogueColumns(TableInDatabase(st, t));
+    NeedingColumns needs{t, {}};
+    for (const auto& c : columns)
+      if (c.needsValue) needs.columns.emplace_back(c.name, c.catalogueType);
+    if (!needs.columns.empty()) needing.push_back(std::move(needs));
+    if (std::find(typed.begin(), typed.end(), t) == typed.end()) continue;
     ChangedColumns changes{t, {}}, texts{t, {}};
-    ChangesOf(*st.dialect, t, conn.CatalogueColumns(TableInDatabase(st, t)), changes, texts);
+    ChangesOf(*st.dialect, t, columns, changes, texts);
     if (!changes.columns.empty()) changing.push_back(std::move(changes));
     if (!texts.columns.empty()) NoteTextColumns(st.dialect->kind, texts);
   }
-  if (!changing.empty())
-    platform::Raise(kErrColumnType, "Pavimo:ModAccess", ColumnTypesNote(st.dialect->kind, changing));
+  if (changing.empty() && needing.empty()) return;
+  std::string words;
+  if (!changing.empty()) words = ColumnTypesNote(st.dialect->kind, changing);
+  if (!needing.empty()) words += (words.empty() ? "" : " ") + NeedsValueNote(st.dialect->kind, needing);
+  platform::Raise(kErrColumnType, "Pavimo:ModAccess", words);
 }
 
 void CheckColumnKeepsValues(WriterState& st, std::string_view table, const RowInserter& row, int column) {

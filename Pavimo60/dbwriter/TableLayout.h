@@ -63,6 +63,9 @@ std::optional<std::string> MadeColumnType(const PavimoDB60::SchemaDialect& d, st
 // member tables of an index table) is looked at; a column the layout types
 // as a part (a reference's, an address's) or a key when the writer first
 // fills it in a row.
+// A column of any table the call puts rows into (those, the index table of
+// its records and the history) that every row must be given a value for and
+// the writer gives none fails the write alike, with words naming it.
 void CheckTablesKeepValues(WriterState& st, platform::ado::Connection& conn, const std::string& table);
 void CheckColumnKeepsValues(WriterState& st, std::string_view table, const platform::ado::RowInserter& row,
                             int column);

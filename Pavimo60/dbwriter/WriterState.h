@@ -336,6 +336,9 @@ RowInserter* DetailSet(WriterState& st, const std::string& table);
 void FlushDetailSets(WriterState& st);
 // Whether the inserters kept are open on the connection.
 bool SetsOpenOn(const WriterState& st, const Connection* conn);
+// The columns the inserters name that their tables no longer have, read
+// again from the database, by table; empty when none is gone.
+std::vector<std::pair<std::string, std::vector<std::string>>> ColumnsGoneFromSets(WriterState& st);
 // The records written so far are forgotten: a call outside a load begins.
 void ForgetRecordsWritten(WriterState& st);
 // Deletes the old detail rows of the records begun since the last send.

@@ -184,6 +184,8 @@ namespace {
 // The words every missing-table error holds, by which it is known again
 // wherever it is passed on.
 constexpr std::string_view kGoneCause = "(another program dropped or renamed it";
+// The same of columns gone while the run went on.
+constexpr std::string_view kGoneInRun = " during the run, after the run had read the table's columns";
 
 // The columns the writer finds a table's rows by: a record table's key, a
 // detail table's IDKEY (its records' key), the three of the history.
@@ -284,6 +286,18 @@ void NameGoneTable(WriterState& st, const std::string& table, ComponentError& e)
     if (std::find(gone.begin(), gone.end(), first) != gone.end()) named = first;
   e.Description = MissingTableText(named);
 }
+
+namespace {
+// A statement that named a column no longer there: another program dropped
+// it (or renamed it) after the run read the table's columns, in the pause
+// between two requests to QuickBooks. Said so, naming every such column,
+// in place of the driver's words.
+void NameGoneColumns(WriterState& st, ComponentError& e) {
+  if (e.Number != ado::err::kNoValueGiven || SaysTableMissing(e.Description)) return;
+  const auto gone = ColumnsGoneFromSets(st);
+  if (!gone.empty()) e.Description = GoneColumnsText(gone);
+}
+}  // namespace
 
 void UpdateHistory(WriterState& st, std::string table, OleDate modified) {
   // The mode read here is the call's own: between calls it is only the last
@@ -768,7 +782,31 @@ std::string MissingColumnText(std::string_view table, std::string_view column) {
          ", by which its rows are found " + std::string(kGoneCause) + "); nothing was written";
 }
 
-bool SaysTableMissing(std::string_view description) { return description.find(kGoneCause) != std::string_view::npos; }
+std::string GoneColumnsText(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables) {
+  std::size_t count = 0;
+  std::string named;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const auto& columns = tables[t].second;
+    count += columns.size();
+    std::string names;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == columns.size() ? " and " : ", ") + columns[i];
+    named += (t == 0 ? "" : t + 1 == tables.size() ? " and " : ", ") +
+             std::string(t > 0 ? "" : count == 1 && tables.size() == 1 ? "Column " : "Columns ") + names +
+             " of table " + tables[t].first;
+  }
+  const bool one = count == 1;
+  return named + (one ? " is gone: another program dropped or renamed it" : " are gone: another program dropped or "
+                                                                           "renamed them") +
+         std::string(kGoneInRun) + ", so nothing of the table was written. Run again: the next run tells " +
+         (one ? "the column" : "the columns") + " missing and writes the rest of the table; or create the database "
+         "again to have " + (one ? "the column" : "them") + " back";
+}
+
+bool SaysTableMissing(std::string_view description) {
+  return description.find(kGoneCause) != std::string_view::npos ||
+         description.find(kGoneInRun) != std::string_view::npos;
+}
 
 std::string HistoryLacks(ado::Connection& conn) {
   std::vector<ado::ColumnInfo> columns;
@@ -886,6 +924,7 @@ void EndTableLoad(bool completed) {
     // The rows the load held for the pass wait for it now.
     EndLoadForPass(st, true);
   } catch (ComponentError& e) {
+    NameGoneColumns(st, e);
     // The record being written is long past: the server's text names the row.
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", st.lastTable, "", "", "");
     RunRolledBack(*conn);
@@ -984,6 +1023,7 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
     RunCommitted(*st.conn);
   } catch (ComponentError& e) {
     NameGoneTable(st, lower, e);
+    NameGoneColumns(st, e);
     UndoFailedCall(st, callerTable, e.Number, e.Description);
     // Said of the table, not of the element being written.
     if (SaysTableMissing(e.Description)) throw;

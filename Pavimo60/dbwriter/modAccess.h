@@ -37,8 +37,10 @@ constexpr platform::ErrNum kErrWriterBusy = platform::HResult(0x80040B61u);
 constexpr platform::ErrNum kErrRefreshFetchFailed = platform::HResult(0x80040B62u);
 // Raised before a table is written when a column of it has another type than
 // database creation made it and would store values changed (ColumnTypesNote
-// is the description), and when a table a load writes keeps no transactions
-// (NoTransactionsNote): the table is left as it was.
+// is the description), or refuses every row the program writes because it
+// must be given a value the program has none for (NeedsValueNote), and when
+// a table a load writes keeps no transactions (NoTransactionsNote): the
+// table is left as it was.
 constexpr platform::ErrNum kErrColumnType = platform::HResult(0x80040B63u);
 constexpr platform::ErrNum kErrNoTransactions = platform::HResult(0x80040B64u);
 
@@ -111,6 +113,18 @@ std::string TextColumnsNote(std::int32_t kind, const ChangedColumns& table);
 void NoteTextColumns(std::int32_t kind, const ChangedColumns& table);
 // Tables (with their engines) that keep no transactions, and what mends them.
 std::string NoTransactionsNote(const std::vector<std::pair<std::string, std::string>>& tables);
+// Columns of a table that every row must be given a value for (NOT NULL
+// without a default), which the program gives none, each with its type as
+// the database writes it; and what mends them on the kind.
+struct NeedingColumns {
+  std::string table;
+  std::vector<std::pair<std::string, std::string>> columns;  // name, type
+};
+std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>& tables);
+// Columns the writer's rows name that another program dropped (or renamed)
+// while the run went on, after it had read them: the words its failure
+// stands in, which SaysTableMissing knows.
+std::string GoneColumnsText(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables);
 // A column the writer has values for that the table lacks, and one of the
 // table's that the program does not make (ColumnNotes.cpp), noted the same way.
 void NoteColumnLacking(std::string_view table, std::string_view column);
@@ -124,7 +138,9 @@ std::vector<std::string> TakeColumnNotes();
 // that runs the writer adds what mends it, which is its own command.
 std::string MissingTableText(std::string_view table);
 std::string MissingColumnText(std::string_view table, std::string_view column);
-// Whether an error's description (or a reason holding one) is one of those.
+// Whether an error's description (or a reason holding one) is one of those,
+// or says columns are gone during the run (GoneColumnsText): the database
+// lacks what the writer needs, which making it again mends.
 bool SaysTableMissing(std::string_view description);
 // What the history table lacks on a connection, in those words: the table,
 // or a column of its rows; empty when it is whole.

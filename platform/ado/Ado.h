@@ -67,6 +67,14 @@ struct ColumnInfo {
   // refused (NOT NULL without a default). The sync tables' columns have
   // none; read on the MySQL kind and SQLite.
   bool ownDefault = false;
+  // Of those, one that refuses a row leaving it out: NOT NULL without a
+  // default, not generated (on MySQL in a strict SQL mode, which refuses
+  // such a row; another mode gives it a value of its own).
+  bool needsValue = false;
+  // The type as the server's catalogue writes it in full ("int(11)
+  // unsigned"), for a statement that defines the column again; read on the
+  // MySQL kind from its catalogue, else empty.
+  std::string catalogueType;
   // A text column that stores a text reading as a number as that number
   // (an SQLite column whose declared type gives it a numeric affinity).
   bool textsAsNumbers = false;

@@ -343,6 +343,11 @@ class OdbcBackend : public Backend {
   static constexpr const char* kOwnDefault =
       "CASE WHEN IS_NULLABLE = 'NO' OR EXTRA <> '' OR (COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL') "
       "THEN 1 ELSE 0 END";
+  // Of those, one a row must name (ColumnInfo::needsValue): a strict mode
+  // refuses a row without it, where another fills in the type's own zero.
+  static constexpr const char* kNeedsValue =
+      "CASE WHEN IS_NULLABLE = 'NO' AND COLUMN_DEFAULT IS NULL AND EXTRA = '' AND @@SESSION.sql_mode LIKE '%STRICT%' "
+      "THEN 1 ELSE 0 END";
 
   // The columns as a query of the table describes them; on the MySQL kind
   // with those that give themselves a value from the server's catalogue.
@@ -356,12 +361,17 @@ class OdbcBackend : public Backend {
     }
     if (kind_ == DatabaseKind::MySQL) {
       ResultData own;
-      Run("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-          "AND " + std::string(kOwnDefault) + " = 1",
+      Run("SELECT COLUMN_NAME, " + std::string(kNeedsValue) +
+              ", COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+              "AND " + std::string(kOwnDefault) + " = 1",
           {Variant(std::string(table))}, &own);
       for (const auto& row : own.rows)
         for (auto& c : r.columns)
-          if (IEquals(c.name, row[0].ToString())) c.ownDefault = true;
+          if (IEquals(c.name, row[0].ToString())) {
+            c.ownDefault = true;
+            c.needsValue = row[1].ToDouble() != 0;
+            c.catalogueType = row[2].ToString();
+          }
     }
     return r.columns;
   }
@@ -379,8 +389,8 @@ class OdbcBackend : public Backend {
   Catalogue ReadCatalogue(bool declaredOthers) {
     ResultData r;
     Run("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, " +
-            std::string(kOwnDefault) +
-            ", COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+            std::string(kOwnDefault) + ", COLUMN_TYPE, " + std::string(kNeedsValue) +
+            " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
             "ORDER BY TABLE_NAME, ORDINAL_POSITION",
         {}, &r);
     Catalogue out;
@@ -417,14 +427,15 @@ class OdbcBackend : public Backend {
         odbcType = SQL_TYPE_TIMESTAMP;
       } else if (declaredOthers) {
         out.columns[table].push_back(ColumnFromDeclaredType(row[1].ToString(), row[7].ToString()));
-        out.columns[table].back().ownDefault = number(row[6]) != 0;
-        continue;
       } else {
         out.unknown.insert(table);  // asked of its table
         continue;
       }
-      out.columns[table].push_back(ColumnOfType(row[1].ToString(), odbcType, size, decimals, type));
-      out.columns[table].back().ownDefault = number(row[6]) != 0;
+      if (odbcType != 0) out.columns[table].push_back(ColumnOfType(row[1].ToString(), odbcType, size, decimals, type));
+      ColumnInfo& c = out.columns[table].back();
+      c.ownDefault = number(row[6]) != 0;
+      c.needsValue = number(row[8]) != 0;
+      c.catalogueType = row[7].ToString();
     }
     return out;
   }

@@ -480,12 +480,18 @@ class SqliteBackend : public Backend {
 
   std::vector<ColumnInfo> Columns(std::string_view table) override {
     ResultData r;
-    Run("SELECT name, type, \"notnull\" OR dflt_value IS NOT NULL OR pk FROM pragma_table_info(?)", {Variant(table)},
-        &r);
+    // A NOT NULL column without a default refuses a row that leaves it out,
+    // unless it is the rowid's own name (the one INTEGER PRIMARY KEY), which
+    // takes the next rowid.
+    Run("SELECT name, type, \"notnull\" OR dflt_value IS NOT NULL OR pk, \"notnull\" AND dflt_value IS NULL AND NOT "
+        "(pk = 1 AND upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0) = 1) "
+        "FROM pragma_table_info(?)",
+        {Variant(table), Variant(table)}, &r);
     std::vector<ColumnInfo> cols;
     for (auto& row : r.rows) {
       cols.push_back(SqliteColumn(row[0].ToString(), row[1].ToString()));
       cols.back().ownDefault = row[2].ToLong() != 0;
+      cols.back().needsValue = row[3].ToLong() != 0;
     }
     return cols;
   }
