@@ -165,7 +165,6 @@ void AddJetIndex(dao::TableDef& td) {
 // column added to a table that exists costs SQLite a rewrite of the whole
 // schema, thousands of times over for a file of this size.
 void AppendTable(dao::Database& db, const std::shared_ptr<dao::TableDef>& td) {
-  AddJetExtraColumns(*td);
   AddJetIndex(*td);
   db.TableDefs().Append(td);
 }
@@ -189,14 +188,32 @@ const std::vector<SystemTableDef>& SystemTableDefs() {
   return defs;
 }
 
-void SystemTable(dao::Database& db, const SystemTableDef& def) {
-  auto td = db.CreateTableDef(def.name);
+// A system table's definition, every field in it, before it is in a database.
+std::shared_ptr<dao::TableDef> SystemTableDefinition(const SystemTableDef& def) {
+  auto td = std::make_shared<dao::TableDef>(def.name);
   for (auto f : def.fields) {
     if (EndsWith(f, ":D")) AddField(*td, std::string(f.substr(0, f.size() - 2)), dao::dbDate);
     else if (EndsWith(f, ":M")) AddField(*td, std::string(f.substr(0, f.size() - 2)), dao::dbMemo);
     else AddField(*td, std::string(f), dao::dbText);
   }
-  AppendTable(db, td);
+  AddJetExtraColumns(*td);
+  return td;
+}
+
+void SystemTable(dao::Database& db, const SystemTableDef& def) { AppendTable(db, SystemTableDefinition(def)); }
+
+// A template table's definition with every field it will have, before it
+// is in a database; none for a record that gives no field of its own.
+std::shared_ptr<dao::TableDef> TableDefinition(const DerivedTable& t) {
+  auto td = std::make_shared<dao::TableDef>(t.name);
+  switch (t.kind) {
+    case DerivedTable::Kind::Main: MainColumns(*td, *t.record); break;
+    case DerivedTable::Kind::Detail: DetailColumns(*td, *t.record); break;
+    case DerivedTable::Kind::SubDetail: NestedColumns(*td, *t.record); break;
+  }
+  if (td->Fields().Count() == 0) return nullptr;
+  AddJetExtraColumns(*td);
+  return td;
 }
 
 void CreateHistoryTable(dao::Database& db) {
@@ -225,16 +242,8 @@ void BuildAccessTables(dao::Database& db, const QbxmlTemplate& tmpl) {
   // One transaction: a few thousand statements cost one disk flush.
   db.Conn().BeginTrans();
   try {
-    for (const auto& t : DeriveAccessTables(tmpl)) {
-      auto td = db.CreateTableDef(t.name);
-      switch (t.kind) {
-        case DerivedTable::Kind::Main: MainColumns(*td, *t.record); break;
-        case DerivedTable::Kind::Detail: DetailColumns(*td, *t.record); break;
-        case DerivedTable::Kind::SubDetail: NestedColumns(*td, *t.record); break;
-      }
-      if (td->Fields().Count() == 0) continue;
-      Step([&] { AppendTable(db, td); });
-    }
+    for (const auto& t : DeriveAccessTables(tmpl))
+      if (auto td = TableDefinition(t)) Step([&] { AppendTable(db, td); });
     CreateHistoryTable(db);
     Step([&] { CreateSystemTables(db); });
     db.Conn().CommitTrans();
@@ -261,6 +270,18 @@ void CreateAccessDatabase(const std::string& path, const QbxmlTemplate& tmpl) {
     }
     throw;
   }
+}
+
+std::map<std::string, std::vector<std::string>> AccessTableColumns(const QbxmlTemplate& tmpl) {
+  std::map<std::string, std::vector<std::string>> out;
+  auto add = [&](const std::shared_ptr<dao::TableDef>& td) {
+    auto& columns = out[platform::ToLower(td->Name())];
+    for (long i = 0; i < td->Fields().Count(); ++i) columns.push_back(td->Fields().Item(i).Name());
+  };
+  for (const auto& t : DeriveAccessTables(tmpl))
+    if (auto td = TableDefinition(t)) add(td);
+  for (const auto& def : SystemTableDefs()) add(SystemTableDefinition(def));
+  return out;
 }
 
 std::vector<std::string> AccessTableNames(const QbxmlTemplate& tmpl) {

@@ -4,6 +4,7 @@
 // response the walk lets through, detail and nested detail tables, text
 // lengths from the template's comments, then the history and system tables,
 // the key and custom-field columns and one index per table.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ void BuildAccessTables(platform::dao::Database& db, const QbxmlTemplates::QbxmlT
 
 // The name of every table BuildAccessTables can make from the template.
 std::vector<std::string> AccessTableNames(const QbxmlTemplates::QbxmlTemplate& tmpl);
+// The columns BuildAccessTables gives each of those tables, by its
+// lower-case name, in their order.
+std::map<std::string, std::vector<std::string>> AccessTableColumns(const QbxmlTemplates::QbxmlTemplate& tmpl);
 
 // Creates the file at path (which must not exist) and builds its tables.
 void CreateAccessDatabase(const std::string& path, const QbxmlTemplates::QbxmlTemplate& tmpl);

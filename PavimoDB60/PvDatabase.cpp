@@ -5,6 +5,7 @@
 #include "PavimoDB60/AccessSchema.h"
 #include "PavimoDB60/DatabaseLock.h"
 #include "PavimoDB60/LibraryState.h"
+#include "PavimoDB60/MadeColumns.h"
 #include "PavimoDB60/ModResconvert.h"
 #include "PavimoDB60/PvDatabaseErrors.h"
 #include "PavimoDB60/QBTable.h"
@@ -535,6 +536,7 @@ std::int32_t PvDatabase::CreateDataBase(const std::string& mdbPath, bool overwri
 // ---------------------------------------------------------------- classes
 
 void RegisterClasses(platform::ClassFactory& factory) {
+  GiveWriterMadeColumns();
   factory.Register("PavimoDB60.PvDatabase", [] { return PvDatabase::Create(); });
   factory.Register("PavimoDB60.QBTable", [] { return QBTable::Create(); });
   factory.Register("PavimoDB60.QBTables", [] { return QBTables::Create(); });

@@ -207,7 +207,8 @@ std::string HistoryAheadWords(const PvDatabase::HistoryAhead& ahead);
 // so that it cannot add keys of its own.
 std::string BuildJetConnectionString(const std::string& path);
 
-// Registers "PavimoDB60.PvDatabase", "PavimoDB60.QBTable" and "PavimoDB60.QBTables".
+// Registers "PavimoDB60.PvDatabase", "PavimoDB60.QBTable" and "PavimoDB60.QBTables", and
+// gives the writer the columns database creation makes (GiveWriterMadeColumns).
 void RegisterClasses(platform::ClassFactory& factory);
 
 }  // namespace PavimoDB60

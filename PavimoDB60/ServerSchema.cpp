@@ -24,12 +24,13 @@ using Role = SchemaStatement::Role;
 
 constexpr const char* kNullText = " VARCHAR(255)      NULL";
 
-// A statement of the schema, of any role.
-SchemaStatement Statement(Role role, std::string table, std::string sql) {
+// A statement of the schema, of any role; a table's with its columns.
+SchemaStatement Statement(Role role, std::string table, std::string sql, std::vector<std::string> columns = {}) {
   SchemaStatement st;
   st.role = role;
   st.table = std::move(table);
   st.sql = std::move(sql);
+  st.columns = std::move(columns);
   return st;
 }
 
@@ -72,7 +73,11 @@ class Builder {
   void Detail(std::string_view response, const LayoutField& line) {
     std::string base = platform::ToLower(DetailTableBase(response, line.name));
     std::string name = platform::ToLower(ShortenName(d_, base, kDetailBaseLimit) + "Detail");
-    std::vector<std::string> cols, refs;
+    std::vector<std::string> cols, names, refs;
+    auto add = [&](const std::string& column, const std::string& rest) {
+      cols.push_back(column + rest);
+      names.push_back(FieldName(column));
+    };
     bool hasTxnLineID = false;
     std::set<std::string, platform::ILess> seen;
     for (const auto& c : line.children) {
@@ -80,29 +85,28 @@ class Builder {
       if (EndsWith(c.name, "Ref")) {
         // Room for "_FullName" within the kind's limit.
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
-        cols.push_back(r + "_ListID  " + RefType(d_, c, "ListID") + "      NULL");
-        cols.push_back(r + "_FullName  " + RefType(d_, c, "FullName") + "      NULL");
+        add(r + "_ListID", "  " + RefType(d_, c, "ListID") + "      NULL");
+        add(r + "_FullName", "  " + RefType(d_, c, "FullName") + "      NULL");
         refs.push_back(r);
       } else if (EndsWith(c.name, "Ret")) {
         // Nested line records have tables of their own or none.
       } else {
         if (c.name == "TxnLineID") hasTxnLineID = true;
         std::string type = IsLongTextBlock(c) ? std::string(d_.notesType) : LeafType(d_, c, LeafRole::Line);
-        cols.push_back(DetailColumnName(d_, c.name) + " " + type + "    NULL");
+        add(DetailColumnName(d_, c.name), " " + type + "    NULL");
       }
     }
     // A group row keeps its own line ID even where the template's group
     // record does not list it, so group and lines can be tied together.
-    if (EndsWith(name, "linegroupdetail") && !hasTxnLineID) cols.push_back("TxnLineID" + std::string(kNullText));
+    if (EndsWith(name, "linegroupdetail") && !hasTxnLineID) add("TxnLineID", kNullText);
+    for (int k = 1; k <= 10; ++k) add("CustomField" + platform::IntToText(k), "  VARCHAR(50)      NULL");
+    add("IDKEY", " VARCHAR(255)      NULL");
+    add("GroupIDKEY", " VARCHAR(255)      NULL");
+    if (name == "dataextdetail") add("OwnerType", " VARCHAR(255)      NULL");
     std::string sql = "CREATE TABLE " + FormatTableName(d_, name) + " (";
     for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
-    for (int k = 1; k <= 10; ++k)
-      sql += std::string(cols.empty() && k == 1 ? "" : ", ") + "CustomField" + platform::IntToText(k) +
-             "  VARCHAR(50)      NULL";
-    sql += ", IDKEY VARCHAR(255)      NULL, GroupIDKEY VARCHAR(255)      NULL";
-    if (name == "dataextdetail") sql += ", OwnerType VARCHAR(255)      NULL";
     sql += std::string(")") + d_.tableOptions;
-    out.push_back(Statement(Role::DetailTable, name, sql));
+    out.push_back(Statement(Role::DetailTable, name, sql, std::move(names)));
     out.push_back(IdKeyIndex(name));
     for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
   }
@@ -187,9 +191,13 @@ class Builder {
         }
     }
     std::string sql = "CREATE TABLE " + ft + " (";
-    for (const auto& c : cols) sql += c.sep + c.name + c.gap + c.type + c.tail;
+    std::vector<std::string> names;
+    for (const auto& c : cols) {
+      sql += c.sep + c.name + c.gap + c.type + c.tail;
+      names.push_back(FieldName(c.name));
+    }
     sql += std::string(")") + d_.tableOptions;
-    out.push_back(Statement(Role::MainTable, table, sql));
+    out.push_back(Statement(Role::MainTable, table, sql, std::move(names)));
     if (listID) out.push_back(Index(table, table + "IdIndex", ft, "ListID"));
     if (txnID) out.push_back(Index(table, table + "IdIndex", ft, "TxnID"));
     for (const auto& r : refs) out.push_back(ReferenceIndex(table, r));
@@ -221,26 +229,26 @@ class Builder {
   void SubDetail(const LayoutField& line) {
     std::string name = platform::ToLower(RecordBase(line.name)) + "detail";
     std::string sql = "CREATE TABLE " + FormatTableName(d_, name) + " (";
-    std::vector<std::string> refs;
-    bool first = true;
-    auto add = [&](const std::string& col) {
-      sql += (first ? " " : ",") + col;
-      first = false;
+    std::vector<std::string> names, refs;
+    auto add = [&](const std::string& column, const std::string& rest) {
+      sql += (names.empty() ? " " : ",") + column + rest;
+      names.push_back(FieldName(column));
     };
     for (const auto& c : line.children) {
       if (c.name.empty()) continue;
       std::string type = LeafType(d_, c, LeafRole::NestedLine);
       if (EndsWith(c.name, "Ref")) {
         std::string r = ShortenName(d_, c.name, kReferenceLimit);
-        add(r + "_ListID " + RefType(d_, c, "ListID") + "    NULL");
-        add(r + "_FullName " + RefType(d_, c, "FullName") + "    NULL");
+        add(r + "_ListID", " " + RefType(d_, c, "ListID") + "    NULL");
+        add(r + "_FullName", " " + RefType(d_, c, "FullName") + "    NULL");
         refs.push_back(r);
       } else {
-        add(DetailColumnName(d_, c.name) + " " + type + "    NULL");
+        add(DetailColumnName(d_, c.name), " " + type + "    NULL");
       }
     }
     sql += std::string(", IDKEY VARCHAR(255)      NULL)") + d_.tableOptions;
-    out.push_back(Statement(Role::SubDetailTable, name, sql));
+    names.push_back("IDKEY");
+    out.push_back(Statement(Role::SubDetailTable, name, sql, std::move(names)));
     // Deleting a record's rows by IDKEY must not scan the table.
     out.push_back(IdKeyIndex(name));
     for (const auto& r : refs) out.push_back(ReferenceIndex(name, r));
@@ -279,22 +287,26 @@ std::vector<SchemaStatement> SystemTableStatements(DatabaseType kind) {
   std::vector<SchemaStatement> out;
   out.push_back(Statement(Role::HistoryTable, "history",
                           "CREATE TABLE " + f("history") + " (TableName VARCHAR(200) NULL, ModifiedDate  " + ts +
-                              " NULL, QBWFile " + CompanyPathType(d) + " NULL )" + d.tableOptions));
+                              " NULL, QBWFile " + CompanyPathType(d) + " NULL )" + d.tableOptions,
+                          {"TableName", "ModifiedDate", "QBWFile"}));
   for (const char* t : {"entity", "items", "terms"})
     out.push_back(Statement(Role::SystemTable, t,
                             "CREATE TABLE " + f(t) +
                                 " (ListID Varchar(200) NULL, FullName " + d.textType +
-                                " NULL, TableName Varchar(200) NULL )" + d.tableOptions));
+                                " NULL, TableName Varchar(200) NULL )" + d.tableOptions,
+                            {"ListID", "FullName", "TableName"}));
   out.push_back(Statement(Role::SystemTable, "error_table",
                           "CREATE TABLE " + f("error_table") +
                               " (Error_Num Varchar(200) NULL, Error_Table Varchar(200) NULL, "
                               "Error_Field Varchar(200) NULL, IDKEY Varchar(40) NULL, Error_Desc " +
-                              d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )" + d.tableOptions));
+                              d.errorDescType + " NULL, TIME_DATE " + ts + " NULL )" + d.tableOptions,
+                          {"Error_Num", "Error_Table", "Error_Field", "IDKEY", "Error_Desc", "TIME_DATE"}));
   out.push_back(Statement(Role::SystemTable, "userconfig",
                           "CREATE TABLE " + f("userconfig") +
                               " (Name Varchar(200) NULL, Password Varchar(200) NULL, Email Varchar(200) NULL, Type "
                               "Varchar(100) NULL, LastLogin " +
-                              ts + " NULL )" + d.tableOptions));
+                              ts + " NULL )" + d.tableOptions,
+                          {"Name", "Password", "Email", "Type", "LastLogin"}));
   out.push_back(Index("items", "ItemsListIdIndex", f("Items"), "ListID",
                       "CREATE INDEX ItemsListIdIndex on " + f("Items") + "  (ListID)"));
   out.push_back(Index("entity", "EntityListIdIndex", f("Entity"), "ListID",

@@ -26,6 +26,8 @@ struct SchemaStatement {
   // ("check", "invoicelinedetail"; Oracle names shortened).
   std::string table;
   std::string sql;
+  // A table's columns as a row of it names them (no quotes), in their order.
+  std::vector<std::string> columns;
   // An index's parts: its name, the table as the statement names it, and
   // its column list, for a kind that adds several of a table's at once.
   std::string indexName, indexOn, indexColumns;

@@ -4,12 +4,27 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <mutex>
 
 #include "Pavimo60/dbwriter/SchemaDialect.h"
 #include "Pavimo60/dbwriter/WriterState.h"
 #include "Pavimo60/dbwriter/modAccess.h"
 #include "platform/runtime/Text.h"
 #include "qbxml_templates/QbxmlTemplates.h"
+
+namespace Pavimo60::modAccess {
+
+namespace {
+std::mutex g_madeMu;
+std::function<const MadeColumnNames*(std::int32_t)> g_madeSource;
+}  // namespace
+
+void SetMadeColumnsSource(std::function<const MadeColumnNames*(std::int32_t kind)> source) {
+  std::lock_guard<std::mutex> lock(g_madeMu);
+  g_madeSource = std::move(source);
+}
+
+}  // namespace Pavimo60::modAccess
 
 namespace Pavimo60::modAccess::detail {
 
@@ -327,6 +342,22 @@ Made MadeOf(const std::map<std::string, std::optional<std::string>>& columns, st
 }
 
 }  // namespace
+
+const std::set<std::string>* ColumnsCreationMakes(const PavimoDB60::SchemaDialect& d, std::string_view table) {
+  std::function<const MadeColumnNames*(std::int32_t)> source;
+  {
+    std::lock_guard<std::mutex> lock(g_madeMu);
+    source = g_madeSource;
+  }
+  const MadeColumnNames* made = source ? source(d.kind) : nullptr;
+  if (!made) return nullptr;
+  auto t = made->find(PlainTable(table));
+  return t == made->end() ? nullptr : &t->second;
+}
+
+bool MadeByCreation(const std::set<std::string>* made, std::string_view column) {
+  return made && made->count(platform::ToLower(column)) > 0;
+}
 
 std::optional<std::string> MadeColumnType(const PavimoDB60::SchemaDialect& d, std::string_view table,
                                           std::string_view column) {

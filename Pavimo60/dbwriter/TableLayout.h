@@ -47,6 +47,14 @@ bool IsLayoutTable(std::string_view table);
 // Every table (lower case) whose records have this detail table.
 std::vector<std::string> OwnersOfDetail(std::string_view detailTable);
 
+// The lower-case names of the columns database creation makes in the table
+// (as the database names it) on the dialect's kind; none for a table it
+// makes none of, or without a source of creation's columns
+// (SetMadeColumnsSource).
+const std::set<std::string>* ColumnsCreationMakes(const PavimoDB60::SchemaDialect& d, std::string_view table);
+// Whether the column is one of them.
+bool MadeByCreation(const std::set<std::string>* made, std::string_view column);
+
 // The type database creation gives a column of a table on the dialect's
 // kind ("DECIMAL(19,4)", "VARCHAR(255)"): an element's by its place and
 // placeholder, the kind's text type for any other column the writer fills (a

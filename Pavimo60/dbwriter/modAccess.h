@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -157,6 +158,16 @@ struct CustomFieldDefinition {
 // asks at the start of each call from qbXML 2.0 on. Without a source the
 // writer asks QuickBooks itself for the definitions of owner "0".
 void SetCustomFieldSource(std::function<std::vector<CustomFieldDefinition>()> source);
+
+// Every column database creation makes on a kind (PavimoDB60::DatabaseType),
+// in either QuickBooks edition: by table (its plain lower-case name), the
+// lower-case names of its columns. A column of the program's own is written
+// whatever default another program gave it; only a column none of these is
+// left to its own value. The database library, which makes the databases,
+// is the source (kept for the process); without one, every column with a
+// value of its own is taken for another program's.
+using MadeColumnNames = std::map<std::string, std::set<std::string>>;
+void SetMadeColumnsSource(std::function<const MadeColumnNames*(std::int32_t kind)> source);
 
 // The operations the Parts name, for callers and tests.
 std::string ConnectionStringForFile(std::string_view path);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "PavimoDB60/AccessSchema.h"
+#include "PavimoDB60/MadeColumns.h"
 #include "PavimoDB60/ModResconvert.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/PvDatabaseErrors.h"
@@ -113,6 +114,25 @@ TEST_P(AccessWalk, GivesEveryTableOfTheTemplate) {
       EXPECT_EQ(count("IDKEY") + count("GroupIDKEY"), 2) << t;
     }
   }
+}
+
+// What the writer is told creation makes (MadeColumns) is every column of
+// every table a new file of the edition holds, in its order, and no table
+// more.
+TEST_P(AccessWalk, MadeColumnsAreEveryColumnOfTheFile) {
+  const auto& e = GetParam();
+  auto db = PvDatabase::Create();
+  db->SetDBVersion(e.version);
+  auto path = Path("made.mdb");
+  ASSERT_EQ(db->CreateDataBase(path), 0);
+  auto c = Open(path);
+  auto made = MadeColumns(Access2000, e.edition);
+  std::size_t tables = 0;
+  for (const auto& t : Tables(*c)) {
+    ++tables;
+    EXPECT_EQ(made[platform::ToLower(t)], Names(Columns(*c, t))) << t;
+  }
+  EXPECT_EQ(made.size(), tables);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, AccessWalk,

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "PavimoDB60/MadeColumns.h"
 #include "PavimoDB60/PvDatabase.h"
 #include "PavimoDB60/PvDatabaseErrors.h"
 #include "PavimoDB60/QBTable.h"
@@ -83,6 +84,19 @@ class MariaDbCreate : public ::testing::Test {
     return out;
   }
   static std::set<std::string> UsStatementTables() { return StatementTables(QbxmlTemplates::TemplateEdition::US); }
+  // Every table's columns, in their order, against what the writer is told
+  // creation makes (MadeColumns): the same, and no table more.
+  void ColumnsAreAsMade(QbxmlTemplates::TemplateEdition edition) {
+    auto made = MadeColumns(MySQL, edition);
+    auto c = Open();
+    const auto tables = Tables();
+    for (const auto& t : tables) {
+      std::vector<std::string> names;
+      for (const auto& col : c->Columns(t)) names.push_back(col.name);
+      EXPECT_EQ(made[t], names) << t;
+    }
+    EXPECT_EQ(made.size(), tables.size());
+  }
 
   std::string base_, name_;
   std::shared_ptr<PvDatabase> db_;
@@ -96,6 +110,7 @@ TEST_F(MariaDbCreate, UsDatabaseHasEveryTable) {
                         "error_table", "salestaxcode"})
     EXPECT_TRUE(tables.count(t)) << t;
   EXPECT_TRUE(ThreadCatalogue()->Item(std::string_view("Invoice"))->CreatedFlag());
+  ColumnsAreAsMade(QbxmlTemplates::TemplateEdition::US);
 
   auto c = Open();
   std::map<std::string, ado::ColumnInfo> cols;
@@ -198,6 +213,7 @@ TEST_F(MariaDbCreate, CanadianDatabaseFollowsItsTemplate) {
   for (auto& col : Open()->Columns("invoicelinegroupdetail")) cols.insert(col.name);
   EXPECT_TRUE(cols.count("TxnLineID")) << "group rows keep their line ID";
   EXPECT_EQ(tables, StatementTables(QbxmlTemplates::TemplateEdition::Canada));
+  ColumnsAreAsMade(QbxmlTemplates::TemplateEdition::Canada);
 }
 
 TEST_F(MariaDbCreate, UnsafeDatabaseNamesNeverReachTheServer) {
