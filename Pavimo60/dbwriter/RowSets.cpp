@@ -90,20 +90,33 @@ std::unique_ptr<RowInserter> NewInserter(WriterState& st, const std::string& tab
   std::string name = TableInDatabase(st, table);
   // A column another program added with a value of its own (a default, NOT
   // NULL, generated) is left to it: a row naming it would give it a NULL
-  // the program made up, or be refused.
+  // the program made up, or be refused. One database creation makes is the
+  // program's, whatever default another program gave it: every row names
+  // it, and a record without its element leaves it as in a table as made,
+  // never the default.
   const auto& all = ColumnsOf(st, *st.conn, name);
+  const std::set<std::string>* creation = ColumnsCreationMakes(*st.dialect, name);
   std::vector<ado::ColumnInfo> made;
+  bool ownWithDefault = false;
   for (const auto& c : all) {
-    if (c.ownDefault) NoteColumnNotMade(name, c.name);
-    else made.push_back(c);
+    if (!c.ownDefault) {
+      made.push_back(c);
+    } else if (MadeByCreation(creation, c.name)) {
+      made.push_back(c);
+      ownWithDefault = true;
+    } else {
+      NoteColumnNotMade(name, c.name);
+    }
   }
   const bool whole = made.size() == all.size();
   auto rows = std::make_unique<RowInserter>(st.conn, name, whole ? all : std::move(made), whole);
   // On a server every statement is a round trip: the sync tables' columns
   // have no defaults, so each row names them all and a table's rows go a few
   // hundred to a statement, however their elements vary. SQLite takes a row
-  // per step anyway, and binds fewer values with only the set columns.
-  if (st.conn->Kind() != ado::DatabaseKind::Access) rows->SetEveryColumn(true);
+  // per step anyway, and binds fewer values with only the set columns, but
+  // a column of the program's that another program gave a default must be
+  // named in every row, or a row without its element would take the default.
+  if (st.conn->Kind() != ado::DatabaseKind::Access || ownWithDefault) rows->SetEveryColumn(true);
   return rows;
 }
 

@@ -456,9 +456,13 @@ void CheckTablesKeepValues(WriterState& st, Connection& conn, const std::string&
     // table another program holds must not wait for it. A table gone since
     // the tables were read has no columns here; the write that needs it says so.
     const auto columns = conn.CatalogueColumns(TableInDatabase(st, t));
+    // A column the program makes is named in every row it writes: made NOT
+    // NULL (a primary key on ListID), it takes every record that has a value
+    // for it, and the database itself refuses a record without one.
+    const std::set<std::string>* creation = ColumnsCreationMakes(*st.dialect, t);
     NeedingColumns needs{t, {}};
     for (const auto& c : columns)
-      if (c.needsValue) needs.columns.emplace_back(c.name, c.catalogueType);
+      if (c.needsValue && !MadeByCreation(creation, c.name)) needs.columns.emplace_back(c.name, c.catalogueType);
     if (!needs.columns.empty()) needing.push_back(std::move(needs));
     if (std::find(typed.begin(), typed.end(), t) == typed.end()) continue;
     ChangedColumns changes{t, {}}, texts{t, {}};

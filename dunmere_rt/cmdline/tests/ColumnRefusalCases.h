@@ -144,21 +144,6 @@ inline void OnlyTableDiffers(const std::string& differ, const std::string& table
     EXPECT_TRUE(differ.compare(at, table.size(), table) == 0) << differ;
 }
 
-// What another user adds to the company file: a customer, a vendor and an
-// invoice, so that a table left unwritten is seen to lack its record.
-inline void AddToCompany(const std::string& company) {
-  pugi::xml_document d;
-  platform::xml::Parse(d, QbSim::Dump(company, "ItemService"));
-  const std::string item =
-      platform::xml::ChildText(d.document_element().first_child().first_child().first_child(), "FullName");
-  SendToCompany(company,
-                "<CustomerAddRq><CustomerAdd><Name>Column Case Customer</Name></CustomerAdd></CustomerAddRq>"
-                "<VendorAddRq><VendorAdd><Name>Column Case Vendor</Name></VendorAdd></VendorAddRq>"
-                "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Column Case Customer</FullName></CustomerRef>"
-                "<InvoiceLineAdd><ItemRef><FullName>" +
-                    item + "</FullName></ItemRef><Amount>10.00</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>");
-}
-
 // The case through the program: a populate, another user's new records in
 // the company file, the other program's statement (between runs, or while a
 // populate waits at a request), the runs that meet it, and what their words

@@ -4,8 +4,9 @@
 // one table, two columns the program writes dropped from another (one note
 // names both), between two runs: the next populate leaves the added column
 // its default, says once which columns differ and what to do, and the row
-// oracle counts what the dropped columns could not hold. And a table the run
-// needs taken away (TableTakenAway).
+// oracle counts what the dropped columns could not hold. Columns the program
+// makes given defaults (OwnColumnsGivenDefaults) are written as always. And
+// a table the run needs taken away (TableTakenAway).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "dunmere_rt/cmdline/tests/ColumnTypeCases.h"
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/ScenarioTest.h"
@@ -61,6 +63,120 @@ inline void ColumnAddedAndColumnDroppedBetweenRuns(const ProgramDatabase& t, con
   EXPECT_NE(differ.find("vendor: the table has no column VendorAddress_City for the "), std::string::npos) << differ;
   EXPECT_NE(differ.find("vendor: the table has no column VendorAddress_State for the "), std::string::npos) << differ;
   EXPECT_EQ(Occurrences(differ, "\n"), 2) << "nothing else differs\n" << differ;
+}
+
+// The first row of a query as texts, each followed by "|" (Null as "<null>").
+inline std::string FirstRow(platform::ado::Connection& db, const std::string& sql,
+                            const std::vector<platform::Variant>& params = {}) {
+  auto rs = platform::ado::Recordset::Create();
+  rs->Open(sql, db.shared_from_this(), platform::ado::adOpenStatic, platform::ado::adLockReadOnly, -1, params);
+  std::string row;
+  for (long i = 0; !rs->Eof() && i < rs->Fields().Count(); ++i) {
+    const platform::Variant v = rs->Fields().Item(i).Value();
+    row += (v.IsNull() || v.IsEmpty() ? std::string("<null>") : v.ToString()) + "|";
+  }
+  return row;
+}
+
+// A column's type as the database declares it ("varchar(255)", "CURRENCY").
+inline std::string ColumnTypeOf(platform::ado::Connection& db, const std::string& table, const std::string& column) {
+  auto rs = platform::ado::Recordset::Create();
+  const bool server = db.Kind() == platform::ado::DatabaseKind::MySQL;
+  rs->Open(server ? "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "TABLE_NAME = ? AND COLUMN_NAME = ?"
+                  : "SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+           db.shared_from_this(), platform::ado::adOpenStatic, platform::ado::adLockReadOnly, -1,
+           {platform::Variant(table), platform::Variant(column)});
+  return rs->Eof() ? std::string() : rs->Fields().Item(0L).Value().ToString();
+}
+
+// What another user adds to the company file: a customer, a vendor and an
+// invoice, so that a table left unwritten is seen to lack its record.
+inline void AddToCompany(const std::string& company) {
+  pugi::xml_document d;
+  platform::xml::Parse(d, QbSim::Dump(company, "ItemService"));
+  const std::string item =
+      platform::xml::ChildText(d.document_element().first_child().first_child().first_child(), "FullName");
+  SendToCompany(company,
+                "<CustomerAddRq><CustomerAdd><Name>Column Case Customer</Name></CustomerAdd></CustomerAddRq>"
+                "<VendorAddRq><VendorAdd><Name>Column Case Vendor</Name></VendorAdd></VendorAddRq>"
+                "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Column Case Customer</FullName></CustomerRef>"
+                "<InvoiceLineAdd><ItemRef><FullName>" +
+                    item + "</FullName></ItemRef><Amount>10.00</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>");
+}
+
+// What another program does to a column the program makes and fills: a
+// MySQL session's statement, and on SQLite, which alters no column, the
+// table made anew with more after the column's type and its rows copied
+// back, as a database tool does.
+struct OwnColumnChange {
+  const char* table;
+  const char* column;
+  const char* sqliteTail;  // what follows the column's type in the table made anew
+  const char* mysql;
+};
+
+// A text, an amount of a line table and a reference's ID given defaults,
+// each of which some record of the company file has none of (a customer
+// made with a name alone, a customer that is no job), by either statement
+// that gives one; and the key every record has made NOT NULL (a primary key
+// on MySQL), which every row must be given a value for.
+inline const OwnColumnChange kOwnColumnChanges[] = {
+    {"customer", "Phone", "DEFAULT '0'", "ALTER TABLE customer ALTER COLUMN Phone SET DEFAULT '0'"},
+    {"invoicelinedetail", "Amount", "DEFAULT 5",
+     "ALTER TABLE invoicelinedetail MODIFY Amount DECIMAL(19,4) NULL DEFAULT 5"},
+    {"customer", "ParentRef_ListID", "DEFAULT '80000001-1'",
+     "ALTER TABLE customer MODIFY ParentRef_ListID VARCHAR(255) NULL DEFAULT '80000001-1'"},
+    {"customer", "CreditLimit", "DEFAULT 7", "ALTER TABLE customer ALTER COLUMN CreditLimit SET DEFAULT 7"},
+    {"customer", "ListID", "NOT NULL", "ALTER TABLE customer ADD PRIMARY KEY (ListID)"},
+};
+
+inline void ChangeOwnColumn(platform::ado::Connection& db, const OwnColumnChange& c) {
+  if (db.Kind() == platform::ado::DatabaseKind::MySQL) {
+    db.Execute(c.mysql);
+    return;
+  }
+  const std::string type = ColumnTypeOf(db, c.table, c.column);
+  ASSERT_NE(type, "") << c.table << "." << c.column;
+  GiveColumnType(db, c.table, c.column, type + " " + c.sqliteTail);
+}
+
+// Columns the program makes given defaults or made NOT NULL by another
+// program between two runs, beside a column of that program's own with a
+// default: the populate and a refresh of new records each write every value
+// of the program's columns (where QuickBooks gives nothing, what such a
+// column holds without a default) and leave the other program's column its
+// default, told once; the program's own columns are told as nothing.
+inline void OwnColumnsGivenDefaults(const ProgramDatabase& t, const std::string& company) {
+  ProcResult r = RunProgram(t.Args("/GETALL"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const auto& c : kOwnColumnChanges) ChangeOwnColumn(*t.Open(), c);
+  t.Open()->Execute("ALTER TABLE customer ADD COLUMN h6nn INT NOT NULL DEFAULT 7");
+  auto told = [](const ProcResult& run) {
+    const std::string said = run.out + run.err;
+    EXPECT_EQ(Occurrences(said, "Column h6nn of table customer is not one this program makes"), 1) << said;
+    for (std::size_t at = 0; (at = said.find("this program makes", at)) != std::string::npos; ++at) {
+      const std::string line = said.substr(said.rfind('\n', at) + 1, said.find('\n', at) - said.rfind('\n', at) - 1);
+      for (const auto& c : kOwnColumnChanges) EXPECT_EQ(line.find(c.column), std::string::npos) << line;
+    }
+  };
+  r = RunProgram(t.Args("/GETALL"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  told(r);
+  EXPECT_EQ(RowsAndValuesDiffer(company, *t.Open()), "") << "after the populate";
+
+  AddToCompany(company);
+  r = RunProgram(t.Args("/REFRESHDATABASE"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  told(r);
+  EXPECT_EQ(RowsAndValuesDiffer(company, *t.Open()), "") << "after the refresh";
+  // The new customer's columns that QuickBooks gives nothing for hold what
+  // such a column holds without a default (its mobile number, its class),
+  // not the defaults.
+  const std::string added = " FROM customer WHERE Name = 'Column Case Customer'";
+  EXPECT_EQ(FirstRow(*t.Open(), "SELECT Phone, ParentRef_ListID, CreditLimit, h6nn" + added),
+            FirstRow(*t.Open(), "SELECT Mobile, ClassRef_ListID, NULL, 7" + added));
+  EXPECT_EQ(FirstRow(*t.Open(), "SELECT MIN(h6nn), MAX(h6nn) FROM customer"), "7|7|");
 }
 
 // Another program's statement that takes away a table the run needs, or a

@@ -27,6 +27,8 @@ TEST_F(TableShapeTest, AColumnAddedOrDroppedBetweenRunsIsToldAndKeepsItsDefault)
   ColumnAddedAndColumnDroppedBetweenRuns(*this, company_);
 }
 
+TEST_F(TableShapeTest, ColumnsOfTheProgramsGivenDefaultsAreWrittenAsEver) { OwnColumnsGivenDefaults(*this, company_); }
+
 class TableTakenAwayTest : public TableShapeTest, public ::testing::WithParamInterface<MissingTableCase> {};
 
 TEST_P(TableTakenAwayTest, FailsItsTableWithTheCommandsThatMendIt) { TableTakenAway(*this, company_, GetParam()); }

@@ -34,15 +34,6 @@ class TableShapeServer : public ServerProgramTest {
     ops_.reset();
   }
   std::string Differences() { return RowsAndValuesDiffer(company_, *Open()); }
-  // A column's definition as the server gives it ("varchar(255)").
-  std::string TypeOf(const std::string& table, const std::string& column) {
-    auto rs = platform::ado::Recordset::Create();
-    rs->Open("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-             "AND COLUMN_NAME = ?",
-             Open(), platform::ado::adOpenStatic, platform::ado::adLockReadOnly, -1,
-             {platform::Variant(table), platform::Variant(column)});
-    return rs->Eof() ? std::string() : rs->Fields().Item(0L).Value().ToString();
-  }
   void Alter(const std::string& sql) { Open()->Execute(sql); }
 };
 
@@ -55,8 +46,8 @@ TEST_F(TableShapeServer, ColumnsReorderedDuringARunTakeTheirOwnValues) {
   const int at = PlanPauseAt(company_, load, "VendorQueryRq", 1, 2000);
   ASSERT_GT(at, 0);
   ASSERT_EQ(Differences(), "") << "the first populate";
-  const std::string city = TypeOf("vendor", "VendorAddress_City");
-  const std::string desc = TypeOf("txnitemlinedetail", "Description");
+  const std::string city = ColumnTypeOf(*Open(), "vendor", "VendorAddress_City");
+  const std::string desc = ColumnTypeOf(*Open(), "txnitemlinedetail", "Description");
   ASSERT_FALSE(city.empty());
   ASSERT_FALSE(desc.empty());
 
@@ -74,6 +65,8 @@ TEST_F(TableShapeServer, ColumnsReorderedDuringARunTakeTheirOwnValues) {
 TEST_F(TableShapeServer, AColumnAddedOrDroppedBetweenRunsIsToldAndKeepsItsDefault) {
   ColumnAddedAndColumnDroppedBetweenRuns(*this, company_);
 }
+
+TEST_F(TableShapeServer, ColumnsOfTheProgramsGivenDefaultsAreWrittenAsEver) { OwnColumnsGivenDefaults(*this, company_); }
 
 // A creation killed part-way leaves some tables and no history, as a user's
 // Ctrl-C or a machine's end would: a populate then lists every table, stops
