@@ -384,17 +384,37 @@ void WriteHistoryRow(WriterState& st, Connection& conn, const std::string& table
       return;
     }
   }
-  RunWritesHistoryRow(conn, table);
-  auto rs = Recordset::Create();
-  rs->SetCursorLocation(ado::adUseClient);
-  rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable(st, "history") + " WHERE TableName = ?",
-           conn.shared_from_this(), ado::adOpenDynamic, ado::adLockOptimistic, -1, {Variant(table)});
-  if (rs->Eof()) rs->AddNew();
-  (*rs)["TableName"].SetValue(Variant(table));
-  (*rs)["ModifiedDate"].SetValue(Variant(modified));
-  (*rs)["QBWFile"].SetValue(Variant(SessionState::Current().CompanyPath));
-  rs->Update();
-  rs->Close();
+  // Outside a transaction (the rows that waited for the refresh's pass) the
+  // row is written in one of its own, so that it counts as stored with its
+  // commit. Counted before a statement that commits by itself, it was told
+  // stored by an interrupt's report read while the statement waited for
+  // another program's lock, and the server may still run that statement
+  // after the process has ended.
+  const bool own = !conn.InTransaction();
+  if (own) conn.BeginTrans();
+  try {
+    RunWritesHistoryRow(conn, table);
+    auto rs = Recordset::Create();
+    rs->SetCursorLocation(ado::adUseClient);
+    rs->Open("SELECT TableName, ModifiedDate, QBWFile FROM " + QuoteTable(st, "history") + " WHERE TableName = ?",
+             conn.shared_from_this(), ado::adOpenDynamic, ado::adLockOptimistic, -1, {Variant(table)});
+    if (rs->Eof()) rs->AddNew();
+    (*rs)["TableName"].SetValue(Variant(table));
+    (*rs)["ModifiedDate"].SetValue(Variant(modified));
+    (*rs)["QBWFile"].SetValue(Variant(SessionState::Current().CompanyPath));
+    rs->Update();
+    rs->Close();
+    if (own) conn.CommitTrans();
+  } catch (...) {
+    if (own && conn.State() == ado::adStateOpen && conn.InTransaction()) {
+      try {
+        conn.RollbackTrans();
+      } catch (const ComponentError&) {
+        // nothing of it was committed: the caller hears of the failure that stopped it
+      }
+    }
+    throw;
+  }
 }
 
 // The record elements an answer to the table's query may hold: its own

@@ -264,6 +264,15 @@ inline int NthTableRequest(const std::vector<std::string>& names, std::size_t sk
   return 0;
 }
 
+// The refresh's pass's first request: the first after the last table's
+// (VendorType's) query and its deleted records' (0: none).
+inline int FirstPassRequest(const std::vector<std::string>& names) {
+  int last = RequestNumber(names, "VendorTypeQueryRq", -1);
+  while (last > 0 && std::size_t(last) < names.size() && names[std::size_t(last)].find("Deleted") != std::string::npos)
+    ++last;
+  return last > 0 && std::size_t(last) < names.size() ? last + 1 : 0;
+}
+
 struct InterruptMoment {
   const char* what;
   bool refresh;
@@ -404,14 +413,7 @@ inline void CheckInterruptsAtChosenMoments(const std::string& company, const Pro
   }
   {
     // The pass fetches what the refreshed records name, after the last table.
-    auto lines = InterruptAt(company, run,
-                             {"during the refresh's pass", true, SIGTERM, [](const std::vector<std::string>& names) {
-                                int last = RequestNumber(names, "VendorTypeQueryRq", -1);
-                                while (last > 0 && std::size_t(last) < names.size() &&
-                                       names[std::size_t(last)].find("Deleted") != std::string::npos)
-                                  ++last;
-                                return std::size_t(last) < names.size() ? last + 1 : 0;
-                              }});
+    auto lines = InterruptAt(company, run, {"during the refresh's pass", true, SIGTERM, FirstPassRequest});
     EXPECT_EQ(Count(lines, "not run"), 0);
     EXPECT_GE(Count(lines, "interrupted"), 1) << "the tables whose records asked the pass for others";
   }
