@@ -85,6 +85,149 @@ std::set<std::string> Unquoted(const std::set<std::string>& names) {
   return out;
 }
 
+// What the commits stored since the run's mark, by table name in lower case.
+struct StoredTables {
+  std::set<std::string> loads, history, held;
+  // Tables a committed load emptied, history row and all, for holding
+  // another company file's records, and no later load of the run refilled.
+  std::set<std::string> emptied;
+
+  explicit StoredTables(std::uint64_t mark) {
+    const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(mark);
+    loads = Unquoted(stored.loads);
+    history = Unquoted(stored.history);
+    held = Unquoted(stored.heldForPass);
+    for (const auto& t : Unquoted(stored.emptiedOfOtherFile))
+      if (!history.count(t)) emptied.insert(t);
+  }
+  // A part is stored when its history row is, or its load committed with
+  // no history row left waiting for the pass.
+  bool IsStored(const std::string& p) const { return history.count(p) || (loads.count(p) && !held.count(p)); }
+  bool WaitsForPass(const std::string& p) const { return held.count(p) && !history.count(p); }
+};
+
+// The tables the sentence names under each of its words, as their lines tell them.
+struct ToldTables {
+  std::vector<std::string> done, failed, notRun, interrupted, waiting, emptied;
+  std::set<std::string> emptiedAsked;  // the parts of the rows asked for among the emptied
+  bool emptiedInterrupted = false;
+};
+
+// A row's word and the reason after it, as its line tells them.
+struct RowWords {
+  std::string status, reason;
+};
+
+// The word of a row the run told ended otherwise than done ("ERROR",
+// "SKIPPED"): it stands as the run told it.
+bool EndedOtherwise(const std::string& status) {
+  return !status.empty() && status != msg::kPopulated && status != msg::kRefreshed;
+}
+
+// A row's parts (a group's kinds, or the table alone) as their commits stored them.
+struct RowParts {
+  std::vector<std::string> all, stored, rest, emptied;
+  bool pass = false;  // a part's history row waits for the refresh's pass
+};
+
+RowParts PartsAsStored(const std::string& tableName, const StoredTables& s) {
+  RowParts out;
+  out.all = ops_shared::PartsOf(tableName);
+  for (const auto& p : out.all) {
+    (s.IsStored(p) ? out.stored : out.rest).push_back(p);
+    if (!s.IsStored(p) && s.emptied.count(p)) out.emptied.push_back(p);
+    out.pass = out.pass || s.WaitsForPass(p);
+  }
+  return out;
+}
+
+// Its rows went with an earlier table's commit, not with this interruption:
+// what its own load had not committed is nothing to it.
+std::string EmptiedReason(const RowParts& p) {
+  return (p.stored.empty() ? std::string() : Join(p.stored) + " loaded; ") +
+         (p.emptied.size() == p.all.size() ? std::string("emptied") : Join(p.emptied) + " emptied") +
+         " by an earlier table's load, its history row with it (it held another company file's records), "
+         "so the next run loads it whole";
+}
+
+// The row's words from what its parts' commits stored, for a row the run had
+// not told ended otherwise; the tables the sentence names as interrupted,
+// not finished or emptied go into `told`.
+void TellFromStored(const std::string& tableName, bool current, const StoredTables& s, const std::string& doneWord,
+                    RowWords& w, ToldTables& told) {
+  const RowParts p = PartsAsStored(tableName, s);
+  if (p.rest.empty()) {
+    w.status = doneWord;
+  } else if (!p.emptied.empty() && !p.pass) {
+    told.emptiedAsked.insert(p.emptied.begin(), p.emptied.end());
+    told.emptied.push_back(tableName);
+    w.reason = EmptiedReason(p);
+    if (current || !p.stored.empty()) {
+      w.status = "interrupted";
+      told.emptiedInterrupted = true;
+    }
+  } else if (p.pass) {
+    w.status = "interrupted";
+    w.reason = "its changes are stored, but the records they name were not fetched";
+    told.waiting.push_back(tableName);
+  } else if (!p.stored.empty()) {
+    w.status = "interrupted";
+    w.reason = Join(p.stored) + " loaded; " + Join(p.rest) + " rolled back";
+    told.interrupted.push_back(tableName);
+  } else if (!w.status.empty()) {
+    // Told done by the run with nothing stored: a load that had nothing to write.
+  } else if (current) {
+    w.status = "interrupted";
+    told.interrupted.push_back(tableName);
+  }
+}
+
+// "Tables completed: …; failed: …. "
+std::string CompletedPart(const ToldTables& t) {
+  std::string out = t.done.empty() ? std::string("No table was completed") : "Tables completed: " + Join(t.done);
+  if (!t.failed.empty()) out += "; failed: " + Join(t.failed);
+  return out + ". ";
+}
+
+// A load commits its rows and its history in one transaction, which ended
+// with the process.
+std::string InterruptedPart(const std::vector<std::string>& interrupted, bool refresh) {
+  if (interrupted.empty()) return {};
+  const std::string again = refresh ? "refreshes" : "loads";
+  const bool one = interrupted.size() == 1;
+  return std::string(one ? "Table interrupted: " : "Tables interrupted: ") + Join(interrupted) +
+         (one ? "; its rows were rolled back and its history is unchanged, so the next run " + again + " it again. "
+              : "; what their loads had not committed was rolled back and their history is unchanged, so the "
+                "next run " + again + " them again. ");
+}
+
+std::string EmptiedPart(const std::vector<std::string>& emptied) {
+  if (emptied.empty()) return {};
+  const bool one = emptied.size() == 1;
+  return std::string(one ? "Table emptied" : "Tables emptied") + " by the load of a table that was completed, as " +
+         (one ? "it" : "they") + " held another company file's records, which cannot stand beside this one's: " +
+         Join(emptied) + (one ? "; its history row went with them, so its next refresh loads it whole. "
+                              : "; their history rows went with them, so their next refresh loads them whole. ");
+}
+
+std::string WaitingPart(const std::vector<std::string>& waiting) {
+  if (waiting.empty()) return {};
+  return "Refreshed but not finished: " + Join(waiting) +
+         ": their changes are stored, but the records they name were not fetched, and their history is "
+         "unchanged, so the next run refreshes them again. ";
+}
+
+std::string UnsettledPart(bool settled, int boundSeconds) {
+  if (settled) return {};
+  return "A commit of the database had not ended " + platform::IntToText(boundSeconds) +
+         " s after the signal; the table the run was in holds either all of its load or none of it, as its "
+         "history tells. ";
+}
+
+std::string NotRunPart(const std::vector<std::string>& notRun) {
+  return notRun.empty() ? std::string() : "Not run: " + Join(notRun) + ". ";
+}
+
 }  // namespace
 
 struct InterruptionWatch::State {
@@ -110,6 +253,14 @@ struct InterruptionWatch::State {
   // The report of a run a signal stops: the commits stopped first, then each
   // table as the database holds it. Returns the exit status.
   int Report(int sig);
+
+ private:
+  // Stops the commits; false when one was still in progress at the bound.
+  bool SettleCommits() const;
+  // A line per row asked for, each row's table put under its word in `told`.
+  std::string TellRows(bool settled, const StoredTables& stored, ToldTables& told, RunResult& asIfEnded) const;
+  // The sentence on standard error, from "was interrupted" on.
+  std::string Sentence(const std::string& why, bool ended, bool settled, const ToldTables& told) const;
 };
 
 namespace {
@@ -215,140 +366,75 @@ void Catcher::Handle(int sig) {
 
 }  // namespace
 
-int InterruptionWatch::State::Report(int sig) {
+bool InterruptionWatch::State::SettleCommits() const {
   // Nothing may be stored after what was stored is read: the commits stop,
   // and one in progress is waited for (a table's commit is short; one stuck
   // behind another program's lock on a server, for the run's bound of such
   // waits, after which its outcome is told as unknown).
-  bool settled = platform::ado::StopCommits(std::chrono::milliseconds(200));
-  if (!settled) {
-    WriteAll(2, appTitle + ": " + command + " is stopping; waiting for the database to end a commit in progress (for up to " +
-                    platform::IntToText(commitBoundSeconds) + " s).\n");
-    settled = platform::ado::StopCommits(std::chrono::seconds(commitBoundSeconds));
-  }
-  const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(mark);
-  const std::set<std::string> loads = Unquoted(stored.loads), history = Unquoted(stored.history),
-                              held = Unquoted(stored.heldForPass);
-  // Tables a committed load emptied, history row and all, for holding
-  // another company file's records, and no later load of the run refilled.
-  std::set<std::string> emptied;
-  for (const auto& t : Unquoted(stored.emptiedOfOtherFile))
-    if (!history.count(t)) emptied.insert(t);
-  // A part is stored when its history row is, or its load committed with
-  // no history row left waiting for the pass.
-  auto isStored = [&](const std::string& p) { return history.count(p) || (loads.count(p) && !held.count(p)); };
-  auto waitsForPass = [&](const std::string& p) { return held.count(p) && !history.count(p); };
+  if (platform::ado::StopCommits(std::chrono::milliseconds(200))) return true;
+  WriteAll(2, appTitle + ": " + command + " is stopping; waiting for the database to end a commit in progress (for up to " +
+                  platform::IntToText(commitBoundSeconds) + " s).\n");
+  return platform::ado::StopCommits(std::chrono::seconds(commitBoundSeconds));
+}
+
+std::string InterruptionWatch::State::TellRows(bool settled, const StoredTables& stored, ToldTables& told,
+                                               RunResult& asIfEnded) const {
   const std::string doneWord(refresh ? msg::kRefreshed : msg::kPopulated);
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const GridRow& r = rows[i];
+    const bool current = int(i) + 1 == currentRow;
+    RowWords w{r.status, r.statusReason};
+    if (!EndedOtherwise(w.status)) TellFromStored(r.tableName, current, stored, doneWord, w, told);
+    if (!settled && w.status == "interrupted" && current && w.reason.empty())
+      w.reason = "its commit had not ended: the database holds all of its load or none of it";
+    out += r.tableName + "\t" + (w.status.empty() ? "not run" : w.status) + (w.reason.empty() ? "" : "\t" + w.reason) +
+           "\n";
+    asIfEnded.rows.push_back({r.tableName, w.status, r.lastModified, w.reason});
+    if (w.status.empty())
+      told.notRun.push_back(r.tableName);
+    else if (w.status == msg::kError)
+      told.failed.push_back(r.tableName);
+    else if (w.status != "interrupted")
+      told.done.push_back(r.tableName);
+  }
+  return out;
+}
+
+std::string InterruptionWatch::State::Sentence(const std::string& why, bool ended, bool settled,
+                                               const ToldTables& told) const {
+  std::string out = why + (ended ? " once every table had ended. " : ". ") + CompletedPart(told) +
+                    InterruptedPart(told.interrupted, refresh) + EmptiedPart(told.emptied) +
+                    WaitingPart(told.waiting) + UnsettledPart(settled, commitBoundSeconds) + NotRunPart(told.notRun);
+  if (!ended) out += "Run the command again to finish.";
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+int InterruptionWatch::State::Report(int sig) {
+  const bool settled = SettleCommits();
+  const StoredTables stored(mark);
 
   // The run's output stops here: nothing it writes after comes between these lines.
   std::fflush(nullptr);
   flockfile(stdout);
   flockfile(stderr);
 
-  std::string out;
-  std::vector<std::string> done, failed, notRun, interrupted, waiting, emptiedTables;
-  std::set<std::string> emptiedAsked;  // the parts of the rows asked for among `emptied`
-  bool emptiedInterrupted = false;
+  ToldTables told;
   RunResult asIfEnded;
   asIfEnded.started = true;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const GridRow& r = rows[i];
-    std::string status = r.status, reason = r.statusReason;
-    const bool final = !status.empty() && status != msg::kPopulated && status != msg::kRefreshed;
-    if (!final) {
-      const auto parts = ops_shared::PartsOf(r.tableName);
-      std::vector<std::string> storedParts, restParts, emptiedParts;
-      bool pass = false;
-      for (const auto& p : parts) {
-        (isStored(p) ? storedParts : restParts).push_back(p);
-        if (!isStored(p) && emptied.count(p)) emptiedParts.push_back(p);
-        pass = pass || waitsForPass(p);
-      }
-      if (restParts.empty()) {
-        status = doneWord;
-      } else if (!emptiedParts.empty() && !pass) {
-        // Its rows went with an earlier table's commit, not with this
-        // interruption: what its own load had not committed is nothing to it.
-        emptiedAsked.insert(emptiedParts.begin(), emptiedParts.end());
-        emptiedTables.push_back(r.tableName);
-        reason = (storedParts.empty() ? std::string() : Join(storedParts) + " loaded; ") +
-                 (emptiedParts.size() == parts.size() ? std::string("emptied") : Join(emptiedParts) + " emptied") +
-                 " by an earlier table's load, its history row with it (it held another company file's records), "
-                 "so the next run loads it whole";
-        if (int(i) + 1 == currentRow || !storedParts.empty()) {
-          status = "interrupted";
-          emptiedInterrupted = true;
-        }
-      } else if (pass) {
-        status = "interrupted";
-        reason = "its changes are stored, but the records they name were not fetched";
-        waiting.push_back(r.tableName);
-      } else if (!storedParts.empty()) {
-        status = "interrupted";
-        reason = Join(storedParts) + " loaded; " + Join(restParts) + " rolled back";
-        interrupted.push_back(r.tableName);
-      } else if (!status.empty()) {
-        // Told done by the run with nothing stored: a load that had nothing to write.
-      } else if (int(i) + 1 == currentRow) {
-        status = "interrupted";
-        interrupted.push_back(r.tableName);
-      }
-    }
-    if (!settled && status == "interrupted" && int(i) + 1 == currentRow && reason.empty())
-      reason = "its commit had not ended: the database holds all of its load or none of it";
-    out += r.tableName + "\t" + (status.empty() ? "not run" : status) + (reason.empty() ? "" : "\t" + reason) + "\n";
-    asIfEnded.rows.push_back({r.tableName, status, r.lastModified, reason});
-    if (status.empty())
-      notRun.push_back(r.tableName);
-    else if (status == msg::kError)
-      failed.push_back(r.tableName);
-    else if (status != "interrupted")
-      done.push_back(r.tableName);
-  }
-  WriteAll(1, out);
+  WriteAll(1, TellRows(settled, stored, told, asIfEnded));
 
-  // The tables emptied that the run was not asked for, as the grid names them.
-  for (const auto& t : emptied)
-    if (!emptiedAsked.count(t)) emptiedTables.push_back(ProperCase(t));
-  const bool ended = interrupted.empty() && waiting.empty() && notRun.empty() && !emptiedInterrupted && !rows.empty();
-  std::string why = appTitle + ": " + command + " was interrupted (" + SignalName(sig) + ")";
+  const std::string why = appTitle + ": " + command + " was interrupted (" + SignalName(sig) + ")";
   if (rows.empty()) {
     WriteAll(2, why + " before it began any table. Nothing was changed; run the command again.\n");
     return InterruptedStatus(sig);
   }
-  why += ended ? " once every table had ended. " : ". ";
-  why += done.empty() ? std::string("No table was completed") : "Tables completed: " + Join(done);
-  if (!failed.empty()) why += "; failed: " + Join(failed);
-  why += ". ";
-  const std::string again = refresh ? "refreshes" : "loads";
-  if (!interrupted.empty()) {
-    const bool one = interrupted.size() == 1;
-    // A load commits its rows and its history in one transaction, which
-    // ended with the process.
-    why += std::string(one ? "Table interrupted: " : "Tables interrupted: ") + Join(interrupted) +
-           (one ? "; its rows were rolled back and its history is unchanged, so the next run " + again + " it again. "
-                : "; what their loads had not committed was rolled back and their history is unchanged, so the "
-                  "next run " + again + " them again. ");
-  }
-  if (!emptiedTables.empty()) {
-    const bool one = emptiedTables.size() == 1;
-    why += std::string(one ? "Table emptied" : "Tables emptied") + " by the load of a table that was completed, as " +
-           (one ? "it" : "they") + " held another company file's records, which cannot stand beside this one's: " +
-           Join(emptiedTables) + (one ? "; its history row went with them, so its next refresh loads it whole. "
-                                      : "; their history rows went with them, so their next refresh loads them whole. ");
-  }
-  if (!waiting.empty())
-    why += "Refreshed but not finished: " + Join(waiting) +
-           ": their changes are stored, but the records they name were not fetched, and their history is "
-           "unchanged, so the next run refreshes them again. ";
-  if (!settled)
-    why += "A commit of the database had not ended " + platform::IntToText(commitBoundSeconds) +
-           " s after the signal; the table the run was in holds either all of its load or none of it, as its "
-           "history tells. ";
-  if (!notRun.empty()) why += "Not run: " + Join(notRun) + ". ";
-  if (!ended) why += "Run the command again to finish.";
-  if (!why.empty() && why.back() == ' ') why.pop_back();
-  WriteAll(2, why + "\n");
+  // The tables emptied that the run was not asked for, as the grid names them.
+  for (const auto& t : stored.emptied)
+    if (!told.emptiedAsked.count(t)) told.emptied.push_back(ProperCase(t));
+  const bool ended = told.interrupted.empty() && told.waiting.empty() && told.notRun.empty() && !told.emptiedInterrupted;
+  WriteAll(2, Sentence(why, ended, settled, told) + "\n");
   if (!ended || !settled) return InterruptedStatus(sig);
   return asIfEnded.Succeeded() ? 0 : 1;
 }
