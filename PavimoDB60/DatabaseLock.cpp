@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "PavimoDB60/PvDatabaseErrors.h"
 #include "Pavimo60/dbwriter/RunContents.h"
@@ -28,7 +29,9 @@ struct DatabaseLock::Hold {
   int fd = -1;  // the database file's descriptor while its lock is held (not owned)
   std::shared_ptr<ado::Connection> connection;
   std::string releaseSql;  // gives the server's named lock back
+  std::vector<platform::Variant> lockName;  // its parameter: the database made, for a creation
   int users = 0;
+  bool creating = false;  // a database's creation holds it, and shares it with no run
   std::unique_ptr<Pavimo60::DatabaseRun> run;
 };
 
@@ -109,9 +112,9 @@ void LockFile(DatabaseLock::Hold& hold, const std::string& file, const FileId& i
     if (fd < 0) {
       int e = errno;
       // A file this run may not write (its rights, a read-only mount, an
-      // immutable file) or one gone meanwhile: the run cannot change it, and
-      // its own checks tell the user in their words.
-      if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ETXTBSY) return;
+      // immutable file), one gone meanwhile or a folder of that name: the run
+      // cannot change it, and its own checks tell the user in their words.
+      if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ETXTBSY || e == EISDIR) return;
       platform::Raise(err::kDatabaseInUse, src::kPavimoDB,
                       "The database " + file + " cannot be locked for this run: " + std::strerror(e));
     }
@@ -133,24 +136,38 @@ void LockFile(DatabaseLock::Hold& hold, const std::string& file, const FileId& i
   hold.fd = fd;
 }
 
-void LockServer(DatabaseLock::Hold& hold, const std::string& connectionString) {
+// The server's named lock of the database the connection string names: a
+// run's, on a connection to that database, whose name the server gives; a
+// creation's, on a connection without it (the database need not be there),
+// by the name the string gives, which is the name the database is made with.
+void LockServer(DatabaseLock::Hold& hold, const std::string& connectionString, bool creating) {
   auto target = ado::ParseTarget(connectionString);
+  // Server-wide names of at most 64 characters; the database's name is a
+  // bound value, never part of the statement's text.
+  const std::string name = creating ? "LEFT(?, 50)" : "LEFT(IFNULL(DATABASE(), ''), 50)";
   std::string sql;
   if (target.kind == ado::DatabaseKind::MySQL)
-    // Server-wide names of at most 64 characters; the database's own name
-    // comes from the server, so nothing of the caller's text enters the statement.
-    sql = "SELECT GET_LOCK(CONCAT('kelvaro.sync:', LEFT(IFNULL(DATABASE(), ''), 50)), 0)";
-  else if (target.kind == ado::DatabaseKind::SqlServer)
+    sql = "SELECT GET_LOCK(CONCAT('kelvaro.sync:', " + name + "), 0)";
+  else if (target.kind == ado::DatabaseKind::SqlServer && !creating)
     // An application lock is kept per database already.
     sql = "SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock @Resource = 'kelvaro.sync', "
           "@LockMode = 'Exclusive', @LockOwner = 'Session', @LockTimeout = 0; SELECT CASE WHEN @r >= 0 THEN 1 "
           "ELSE 0 END";
   else
     return;  // no named lock that every user of the kind may take
+  if (creating) hold.lockName = {platform::Variant(target.database)};
   auto conn = ado::Connection::Create();
-  conn->Open(connectionString);
+  if (creating) {
+    try {
+      conn->Open(ado::WithoutDatabase(connectionString));
+    } catch (const platform::ComponentError&) {
+      return;  // nothing can be made there either: the creation says why in its own words
+    }
+  } else {
+    conn->Open(connectionString);
+  }
   auto rs = ado::Recordset::Create();
-  rs->Open(sql, conn);
+  rs->Open(sql, conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, hold.lockName);
   bool got = !rs->Eof() && rs->Fields().Item(0L).Value().ToLong() == 1;
   rs->Close();
   if (!got) RaiseInUse(target.database.empty() ? std::string("on the server") : target.database);
@@ -158,7 +175,7 @@ void LockServer(DatabaseLock::Hold& hold, const std::string& connectionString) {
   // The server ends a session some time after the client has gone: the lock
   // is given back at once, so that the next run of this process finds it free.
   hold.releaseSql = target.kind == ado::DatabaseKind::MySQL
-                        ? "SELECT RELEASE_LOCK(CONCAT('kelvaro.sync:', LEFT(IFNULL(DATABASE(), ''), 50)))"
+                        ? "SELECT RELEASE_LOCK(CONCAT('kelvaro.sync:', " + name + "))"
                         : "EXEC sp_releaseapplock @Resource = 'kelvaro.sync', @LockOwner = 'Session'";
 }
 
@@ -178,7 +195,7 @@ void Release(DatabaseLock::Hold& hold) noexcept {
   // Ending the session drops the server's named lock too, but later.
   if (hold.connection && !hold.releaseSql.empty()) {
     try {
-      hold.connection->Execute(hold.releaseSql);
+      hold.connection->Execute(hold.releaseSql, hold.lockName);
     } catch (...) {
       // the session's end drops the server's lock all the same
     }
@@ -188,7 +205,9 @@ void Release(DatabaseLock::Hold& hold) noexcept {
 
 }  // namespace
 
-std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location) {
+namespace {
+
+std::shared_ptr<DatabaseLock::Hold> TakeHold(const std::string& location, bool creating) {
   std::string file;
   bool isFile = FileOf(location, file);
   // The file by its identity, whichever name reached it; the database of a
@@ -206,19 +225,33 @@ std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location)
   std::lock_guard<std::mutex> guard(HoldsMutex());
   auto& holds = Holds();
   auto it = holds.find(key);
+  // A creation shares with no run, and a run with no creation.
+  if (it != holds.end() && (creating || it->second->creating))
+    RaiseInUse(isFile ? file : ado::ParseTarget(location).database);
   if (it == holds.end()) {
-    auto hold = std::make_shared<Hold>();
+    auto hold = std::make_shared<DatabaseLock::Hold>();
     hold->key = key;
+    hold->creating = creating;
     if (isFile && exists)
       LockFile(*hold, file, id);
     else if (!isFile)
-      LockServer(*hold, location);
+      LockServer(*hold, location, creating);
     // What the run learns of the database's contents lives as long as its hold.
-    hold->run = std::make_unique<Pavimo60::DatabaseRun>(location);
+    if (!creating) hold->run = std::make_unique<Pavimo60::DatabaseRun>(location);
     it = holds.emplace(key, std::move(hold)).first;
   }
   ++it->second->users;
-  return std::shared_ptr<DatabaseLock>(new DatabaseLock(it->second));
+  return it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<DatabaseLock> DatabaseLock::Acquire(const std::string& location) {
+  return std::shared_ptr<DatabaseLock>(new DatabaseLock(TakeHold(location, false)));
+}
+
+std::shared_ptr<DatabaseLock> DatabaseLock::AcquireToCreate(const std::string& location) {
+  return std::shared_ptr<DatabaseLock>(new DatabaseLock(TakeHold(location, true)));
 }
 
 DatabaseLock::DatabaseLock(std::shared_ptr<Hold> hold) : hold_(std::move(hold)) {}

@@ -22,6 +22,12 @@
 //
 // Within one process the hold is shared: the main program takes it for the
 // run and the loader threads' database objects take the same one again.
+//
+// Creating a database over one that is there (a file replaced, a server
+// database dropped and made again) takes the same lock first, and shares it
+// with nobody: a run is never left filling a database another program has
+// replaced by an empty one, and no run begins on a database while it is
+// being made again.
 #include <memory>
 #include <string>
 
@@ -44,6 +50,13 @@ class DatabaseLock {
   // "PavimoDB") when another run holds it; a lock the system cannot take for
   // another reason (no such file, a server that refuses) raises that error.
   static std::shared_ptr<DatabaseLock> Acquire(const std::string& location);
+
+  // The hold of a database's creation at `location` (an Access file path, or
+  // a connection string naming the server database to be made, which need
+  // not exist yet), taken before anything there is replaced. Raises
+  // kDatabaseInUse, as Acquire does, while a run of any process holds that
+  // database, this one's included.
+  static std::shared_ptr<DatabaseLock> AcquireToCreate(const std::string& location);
 
   ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;

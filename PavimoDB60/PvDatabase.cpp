@@ -66,18 +66,6 @@ std::string CheckedDatabaseName(const std::string& databaseName) {
   return name;
 }
 
-// A server connection string without the database it names, to reach the
-// server before the database exists.
-std::string WithoutDatabase(const std::string& connectionString) {
-  auto pairs = ado::ParseConnectionString(connectionString);
-  const auto before = pairs.size();
-  std::erase_if(pairs, [](const ado::ConnectionPair& p) {
-    std::string key = platform::ToLower(platform::ReplaceAll(p.key, " ", ""));
-    return key == "database" || key == "initialcatalog" || key == "db";
-  });
-  return pairs.size() == before ? connectionString : ado::ComposeConnectionString(pairs);
-}
-
 bool ServerDatabaseExists(ado::Connection& conn, DatabaseType kind, const std::string& name) {
   try {
     auto rs = ado::Recordset::Create();
@@ -338,7 +326,7 @@ void PvDatabase::CreateAccessFromTemplate(const std::string& path) {
 
 void PvDatabase::CreateServerDatabase(const std::string& name, const std::string& connectionString) {
   auto admin = ado::Connection::Create();
-  admin->Open(WithoutDatabase(connectionString));
+  admin->Open(ado::WithoutDatabase(connectionString));
   std::string quoted = ado::QuoteIdentifier(AdoKind(kind_), name);
   std::string create = "CREATE DATABASE " + quoted + (kind_ == MySQL ? " CHARACTER SET utf8mb4" : "");
   try {

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PavimoDB60/DatabaseLock.h"
 #include "PavimoDB60/FailureAdvice.h"
 #include "PavimoDB60/PvDatabase.h"
+#include "PavimoDB60/PvDatabaseErrors.h"
 #include "PavimoDB60/QBTable.h"
 #include "Pavimo60/session/DBInterface.h"
 #include "Pavimo60/company/Company.h"
@@ -28,6 +30,7 @@
 #include "dunmere_rt/settings/SettingsModel.h"
 #include "dunmere_rt/settings/modRegistry.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/runtime/ComponentError.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Text.h"
@@ -169,6 +172,9 @@ std::int32_t MainOperations::CreateAccessDatabase(const std::string& path, bool 
   auto& ui = OpsUi();
   std::int32_t status = 1;
   try {
+    // Taken before QuickBooks is asked anything, and kept until the new file
+    // stands: a file a run fills is not replaced under it.
+    auto hold = PavimoDB60::DatabaseLock::AcquireToCreate(path);
     auto pv = Database();
     std::int32_t r = pv->Connect(kAppName, "");
     if (r != 0) {
@@ -181,7 +187,9 @@ std::int32_t MainOperations::CreateAccessDatabase(const std::string& path, bool 
     g.gDatabasePath = path;
     g.gIsAccess = true;
   } catch (const ComponentError& e) {
-    if (e.Number == 70) {
+    if (e.Number == PavimoDB60::err::kDatabaseInUse) {
+      ui.MsgBox(e.Description, mb::kCritical);
+    } else if (e.Number == 70) {
       ui.MsgBox(msg::CreateFileInUse(e.Description), mb::kCritical);
     } else {
       modMistrel::HandleError(msg::CreateFailed(e.Description, path), e.Number, "");
@@ -195,9 +203,13 @@ std::int32_t MainOperations::CreateAccessDatabase(const std::string& path, bool 
 std::int32_t MainOperations::CreateServerDatabase(const std::string& name, const std::string& connectionString,
                                                   bool overwrite, bool useExisting) {
   try {
+    if (name.empty() && connectionString.empty()) return 1;
+    // A database a run fills is not dropped and made again under it, nor are
+    // tables added to it then.
+    auto hold = PavimoDB60::DatabaseLock::AcquireToCreate(
+        ForDatabase(platform::ado::WithoutDatabase(connectionString), name));
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect(kAppName, "");
-    if (name.empty() && connectionString.empty()) return 1;
     if (NewDatabaseIsCanadian()) pv->SetDBVersion(PavimoDB60::CanadianVersion);
     std::int32_t status = 1;
     if (useExisting) {
@@ -219,6 +231,10 @@ std::int32_t MainOperations::CreateServerDatabase(const std::string& name, const
     }
     return status;
   } catch (const ComponentError& e) {
+    if (e.Number == PavimoDB60::err::kDatabaseInUse) {
+      OpsUi().MsgBox(platform::ado::MaskPasswords(e.Description), mb::kCritical);
+      return 1;
+    }
     // A server that cannot be reached or refuses the login: what to mend.
     std::string text = e.Description;
     if (e.Number == E(0x80004005u)) text += "\r\n\r\n" + msg::ServerAdvice(e.Description, connectionString);

@@ -166,6 +166,16 @@ std::string ConnectionValue(const std::vector<ConnectionPair>& pairs,
   return {};
 }
 
+std::string WithoutDatabase(const std::string& connectionString) {
+  auto pairs = ParseConnectionString(connectionString);
+  const auto before = pairs.size();
+  std::erase_if(pairs, [](const ConnectionPair& p) {
+    std::string key = NormKey(p.key);
+    return key == "database" || key == "initialcatalog" || key == "db";
+  });
+  return pairs.size() == before ? connectionString : ComposeConnectionString(pairs);
+}
+
 ConnectionTarget ParseTarget(std::string_view text) {
   ConnectionTarget t;
   t.pairs = ParseConnectionString(text);

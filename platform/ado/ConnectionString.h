@@ -40,6 +40,11 @@ std::string ComposeConnectionString(const std::vector<ConnectionPair>& pairs);
 std::string ConnectionValue(const std::vector<ConnectionPair>& pairs,
                             std::initializer_list<std::string_view> keys);
 
+// A server connection string without the database it names (its DATABASE,
+// DB or Initial Catalog), to reach the server before the database exists;
+// the string itself when it names none.
+std::string WithoutDatabase(const std::string& connectionString);
+
 // What a connection string names.
 struct ConnectionTarget {
   DatabaseKind kind = DatabaseKind::Unknown;

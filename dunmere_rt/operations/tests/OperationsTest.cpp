@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "PavimoDB60/DatabaseLock.h"
 #include "dunmere_rt/common/modMistrel.h"
 #include "dunmere_rt/operations/Messages.h"
 #include "dunmere_rt/settings/modRegistry.h"
@@ -632,6 +633,31 @@ TEST_F(OperationsTest, CreateFromTheWindowAsksBeforeReplacing) {
   EXPECT_EQ(Shown().back(), msg::CreatedAccess(db_));
   EXPECT_EQ(Count("company"), 0);
   EXPECT_TRUE(grid_.Recognised());
+}
+
+// The window's create over the file a run fills (another program's, or the
+// task engine's) is refused as a second run is, and the file stays as it was.
+TEST_F(OperationsTest, CreateFromTheWindowOverAFileARunHoldsIsRefused) {
+  CreateDatabase();
+  ops_->PopulateTables({"Company"});
+  ASSERT_EQ(Count("company"), 1);
+  {
+    auto running = PavimoDB60::DatabaseLock::Acquire(db_);
+    ui_->savedFiles = {db_};
+    ui_->boxes.answers = {MsgResult::Yes};
+    ops_->CreateDatabase("ACCESS");
+    EXPECT_NE(Shown().back().find("The database " + db_ + " is being populated or refreshed by another run"),
+              std::string::npos)
+        << Shown().back();
+    EXPECT_EQ(Count("company"), 1);
+    EXPECT_FALSE(ops_->Busy());
+  }
+  // Once the run has ended the file is made again.
+  ui_->savedFiles = {db_};
+  ui_->boxes.answers = {MsgResult::Yes};
+  ops_->CreateDatabase("ACCESS");
+  EXPECT_EQ(Shown().back(), msg::CreatedAccess(db_));
+  EXPECT_EQ(Count("company"), 0);
 }
 
 }  // namespace
