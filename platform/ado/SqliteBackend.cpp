@@ -8,8 +8,19 @@
 // handler, so that a wait for another program is told and can be given up
 // (LockWait.h); it is noexcept, and nothing else is called back from SQLite's
 // C frames.
+//
+// Another program may move another file to the database's path, or remove
+// the file, while a connection has it open: SQLite goes on writing the file
+// it opened, and its log and shared-memory files beside the path, which a
+// file now at the path reads as its own; and a connection of ours that
+// begins to use the log after that takes the new file's as its own. So a connection
+// reads and stores nothing once its path names another file or none (each
+// commit, and each statement outside a transaction, looks first), and a
+// connection opened at a path where this process's connections have
+// another file open is refused (see OpenAtPath below).
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -20,6 +31,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/ado/Backend.h"
 #include "platform/ado/LockWait.h"
@@ -66,6 +78,91 @@ std::string ReadOnlyText(const std::string& path) {
 std::string HeldText(const std::string& path, std::string_view sqliteText) {
   return "The database file '" + path + "' is held by another program (" + std::string(sqliteText) +
          "); run again when it has finished";
+}
+
+// What a user can do about a database file another program replaced or
+// removed while this program had it open.
+std::string ReplacedText(const std::string& path) {
+  return "The database file '" + path +
+         "' was replaced by another file while this program had it open (another program put a file at that "
+         "path): nothing more is stored, and what this run stored before is not in the file now at that "
+         "path. Load every table of that file whole again, or put the database back at that path and run again";
+}
+std::string RemovedText(const std::string& path) {
+  return "The database file '" + path +
+         "' was removed by another program while this program had it open: nothing more is stored, and what this "
+         "run stored went with the file. Create the database again and load every table whole, or put the file "
+         "back at that path and run again";
+}
+
+// ---- the file at the path ----
+
+// A file by its device and inode: what a path names at one moment.
+using FileId = std::pair<dev_t, ino_t>;
+
+// The file at `path`; none when there is none (`gone`) or when the path
+// cannot be looked at now (a folder without the right to search it).
+std::optional<FileId> FileAt(const std::string& path, bool& gone) {
+  struct stat st {};
+  gone = false;
+  if (::stat(path.c_str(), &st) == 0) return FileId{st.st_dev, st.st_ino};
+  gone = errno == ENOENT || errno == ENOTDIR;
+  return std::nullopt;
+}
+
+// This process's connections by the database path each opened, with the file
+// each found there. While some have a file open, another file put at that
+// path shares with them the log, shared-memory and journal files beside it,
+// which each would read as its own: the second file is not opened until they
+// have all ended. (When no such file is beside the path, as after a
+// creation that removed them with the file before, nothing is shared.)
+struct OpenAtPath {
+  std::mutex m;
+  std::map<std::string, std::map<FileId, int>> open;
+};
+OpenAtPath& Opened() {
+  static auto* opened = new OpenAtPath;  // never destroyed: connections may end as the process does
+  return *opened;
+}
+
+std::string PathKey(const std::string& path) {
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : abs).lexically_normal().string();
+}
+
+bool AnySideFile(const std::string& path) {
+  std::error_code ec;
+  for (const char* side : {"-wal", "-shm", "-journal"})
+    if (std::filesystem::exists(path + side, ec)) return true;
+  return false;
+}
+
+// Whether the process has connections open at the path's key.
+bool OpenAt(const std::string& key) {
+  auto& o = Opened();
+  std::lock_guard lock(o.m);
+  return o.open.count(key) > 0;
+}
+
+// Counts a connection to `id` at the key; false, counting nothing, when
+// others have another file open there that the side files may belong to.
+bool CountOpen(const std::string& key, const FileId& id, const std::string& path) {
+  auto& o = Opened();
+  std::lock_guard lock(o.m);
+  auto& files = o.open[key];
+  if (!files.empty() && !files.count(id) && AnySideFile(path)) return false;
+  ++files[id];
+  return true;
+}
+
+void CountClosed(const std::string& key, const FileId& id) noexcept {
+  auto& o = Opened();
+  std::lock_guard lock(o.m);
+  auto at = o.open.find(key);
+  if (at == o.open.end()) return;
+  if (auto f = at->second.find(id); f != at->second.end() && --f->second <= 0) at->second.erase(f);
+  if (at->second.empty()) o.open.erase(at);
 }
 
 // Whether the file system of `path` has no room left for this user.
@@ -310,8 +407,10 @@ class SqliteBackend : public Backend {
     namespace fs = std::filesystem;
     if (path.empty()) Raise(err::kUnspecified, kSource, "The connection string names no database file.");
     std::error_code ec;
+    key_ = PathKey(path);
     if (!create && !fs::exists(path, ec))
-      Raise(err::kUnspecified, kSource, "Could not find file '" + path + "'.");
+      Raise(err::kUnspecified, kSource,
+            OpenAt(key_) ? RemovedText(path) + "." : "Could not find file '" + path + "'.");
     if (create && fs::exists(path, ec))
       Raise(err::kDatabaseExists, kSource, "Database already exists: '" + path + "'.");
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -323,6 +422,15 @@ class SqliteBackend : public Backend {
       Raise(err::kUnspecified, kSource, "Cannot open database file '" + path + "': " + msg);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Before the file is read: its header and the log beside it.
+    bool gone = false;
+    id_ = FileAt(path, gone);
+    if (id_ && !CountOpen(key_, *id_, path)) {
+      id_.reset();
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      Raise(err::kUnspecified, kSource, ReplacedText(path) + ".");
+    }
     const char* file = sqlite3_db_filename(db_, "main");
     file_ = file && *file ? file : path;
     writers_ = WritersOf(file_);
@@ -334,6 +442,8 @@ class SqliteBackend : public Backend {
       std::string msg = sqlite3_errmsg(db_) + SystemReason(db_, rc);
       sqlite3_close_v2(db_);
       db_ = nullptr;
+      if (id_) CountClosed(key_, *id_);
+      id_.reset();
       int primary = rc & 0xff;
       if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         Raise(err::kUnspecified, kSource, "Unrecognized database format '" + path + "' (" + msg + ").");
@@ -355,7 +465,15 @@ class SqliteBackend : public Backend {
   ~SqliteBackend() override {
     prepared_.clear();
     kept_.clear();
-    if (db_) sqlite3_close_v2(db_);
+    if (db_) {
+      // SQLite leaves the log beside the path as it is when the last
+      // connection to a file moved away ends: a file now at the path would
+      // read what it holds as its own.
+      bool gone = false;
+      if (auto now = id_ ? FileAt(path_, gone) : std::nullopt; now && now != id_) EmptyOwnLog();
+      sqlite3_close_v2(db_);
+    }
+    if (id_) CountClosed(key_, *id_);
     CountAsWriter(false);
   }
 
@@ -367,6 +485,7 @@ class SqliteBackend : public Backend {
   long Run(std::string_view sql, const std::vector<Variant>& params, ResultData* out) override {
     if (!out && IsRowChange(sql)) return RunKept(sql, params);
     Settled settled{*this};
+    BeforeStatement();
     std::string text = AccessSqlToSqlite(sql);
     Stmt s;
     const char* tail = nullptr;
@@ -423,6 +542,7 @@ class SqliteBackend : public Backend {
   PreparedStatement& Prepare(const std::string& sql) override {
     auto it = prepared_.find(sql);
     if (it != prepared_.end()) return *it->second;
+    BeforeStatement();  // preparing reads the schema
     auto p = std::make_unique<SqlitePrepared>();
     std::string text = AccessSqlToSqlite(sql);
     int rc = sqlite3_prepare_v3(db_, text.data(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->st, nullptr);
@@ -434,6 +554,7 @@ class SqliteBackend : public Backend {
 
   void Exec(PreparedStatement& ps, const RowView& row) override {
     sqlite3_stmt* st = static_cast<SqlitePrepared&>(ps).st;
+    BeforeStatement();
     if (!sqlite3_stmt_readonly(st)) BeforeWrite();
     // A kept statement is always left reset (below), so it binds at once.
     std::vector<std::string> scratch;
@@ -460,10 +581,14 @@ class SqliteBackend : public Backend {
   }
 
   void Begin() override {
+    CheckStillAtPath();
     BeforeWrite();
     Simple("BEGIN IMMEDIATE");
   }
-  void Commit() override { Simple("COMMIT"); }
+  void Commit() override {
+    CheckStillAtPath();
+    Simple("COMMIT");
+  }
   void Rollback() override {
     Settled settled{*this};  // a failed statement may have ended the transaction already
     if (!sqlite3_get_autocommit(db_)) Simple("ROLLBACK");
@@ -510,6 +635,7 @@ class SqliteBackend : public Backend {
 
   long RunKept(std::string_view sql, const std::vector<Variant>& params) {
     Settled settled{*this};
+    BeforeStatement();
     auto it = kept_.find(sql);
     if (it == kept_.end()) {
       std::string text = AccessSqlToSqlite(sql);
@@ -559,6 +685,46 @@ class SqliteBackend : public Backend {
     if (walChecked_ || !sqlite3_get_autocommit(db_)) return;
     walChecked_ = true;
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  }
+
+  // A statement outside a transaction begins one of its own, which finds
+  // the log by its name beside the path (a connection that has not used it
+  // yet opens it then), and commits as it ends.
+  void BeforeStatement() {
+    if (sqlite3_get_autocommit(db_)) CheckStillAtPath();
+  }
+
+  // Nothing is read or stored once the path names another file than the one
+  // this connection opened, or none: the transaction is rolled back, the
+  // connection's own log emptied, and the statement fails saying what
+  // happened to the file. A path that cannot be looked at now (no right to
+  // search its folder) is let be.
+  void CheckStillAtPath() {
+    if (!id_) return;
+    bool gone = false;
+    const auto now = FileAt(path_, gone);
+    if (now == id_ || (!now && !gone)) return;
+    try {
+      Rollback();
+    } catch (const ComponentError&) {
+      // a transaction SQLite could not roll back ends as the connection does
+    }
+    EmptyOwnLog();
+    Raise(err::kUnspecified, kSource, gone ? RemovedText(path_) : ReplacedText(path_));
+  }
+
+  // What the connection's log holds goes into the connection's own file and
+  // the log is cut to nothing, at once or not at all, so that a file now at
+  // the path does not read it as its own. Only a log the connection has open
+  // already: SQLite would find one by its name, beside a path that names
+  // another file now, and write that file's log into this one.
+  void EmptyOwnLog() noexcept {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+      return;
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_handler(db_, &SqliteBackend::OnBusy, this);
   }
 
   void Simple(const char* sql) {
@@ -633,6 +799,8 @@ class SqliteBackend : public Backend {
   };
 
   std::string path_;
+  std::string key_;             // the path made absolute: this process's connections to it (OpenAtPath)
+  std::optional<FileId> id_;    // the file the connection opened there
   std::string file_;
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds bound_{600000};
