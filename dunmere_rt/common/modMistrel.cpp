@@ -89,6 +89,16 @@ void TellLogFailure(const std::string& path, const std::string& reason) {
 }
 }  // namespace
 
+namespace {
+// A field of an entry as the log keeps it: passwords masked, on one line
+// (the viewer and a person reading the file take a line for an entry, and a
+// message's advice stands on lines of its own), and without a tab, which
+// would begin a field of its own.
+std::string EntryField(std::string_view text) {
+  return platform::ReplaceAll(platform::OnOneLine(platform::ado::MaskPasswords(text)), "\t", " ");
+}
+}  // namespace
+
 void WriteErrorLog(std::string_view message, std::int32_t number, std::string_view source) {
   auto& st = platform::ThreadContext::Current().Get<LogFailureState>();
   if (st.writing) return;
@@ -103,8 +113,8 @@ void WriteErrorLog(std::string_view message, std::int32_t number, std::string_vi
     if (::stat(native.parent_path().c_str(), &sb) == 0 && !(sb.st_mode & S_IWUSR))
       ::chmod(native.parent_path().c_str(), sb.st_mode | S_IWUSR);
     std::string line = "\r\n" + Variant(platform::Clock::NowDate()).ToString() + "\t" +
-                       platform::IntToText(number) + "\t" + platform::ado::MaskPasswords(source) + "\t" +
-                       platform::ado::MaskPasswords(message) + "\r\n";
+                       platform::IntToText(number) + "\t" + EntryField(source) + "\t" + EntryField(message) +
+                       "\r\n";
     line = platform::Utf8ToCp1252(line);
     failure = AppendToOwnerOnlyFile(native, line);
   } catch (const std::exception& e) {

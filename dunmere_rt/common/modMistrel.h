@@ -6,7 +6,9 @@
 // Each log entry is an empty line and one line of four tab-separated fields:
 // the date and time, the error number, the source and the message, in the
 // single-byte code page, lines ended by CR LF. Passwords in the message or
-// source are masked before anything is written.
+// source are masked before anything is written; their line breaks become
+// " | " and their tabs blanks, so that an entry stays one line of four
+// fields (a message box shows the same text on its lines).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -111,7 +111,7 @@ MsgResult CommandLineUi::MsgBox(const std::string& text, int style, const std::s
   lastFailure = oneLine;
   WriteErr((title.empty() ? G().gAppTitle : title) + ": " + oneLine);
   // Kept in the error log too: nobody may be watching the terminal of a scheduled command.
-  modMistrel::WriteErrorLog(oneLine, 0, title.empty() ? G().gAppTitle : title);
+  modMistrel::WriteErrorLog(text, 0, title.empty() ? G().gAppTitle : title);
   return DefaultAnswer(style);
 }
 

@@ -78,6 +78,22 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string OnOneLine(std::string_view text) {
+  const std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() == 1) return std::string(text);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view part = lines[i];
+    if (Trim(part).empty()) continue;
+    // Only the blanks beside a break go: the text's own first and last stay.
+    if (i > 0) part = part.substr(part.find_first_not_of(" \t"));
+    if (i + 1 < lines.size()) part = part.substr(0, part.find_last_not_of(" \t") + 1);
+    if (!out.empty()) out += " | ";
+    out += part;
+  }
+  return out;
+}
+
 std::vector<std::string> Split(std::string_view s, std::string_view sep) {
   std::vector<std::string> out;
   if (sep.empty()) {

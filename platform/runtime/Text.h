@@ -49,6 +49,11 @@ std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // The lines of a text, whichever break ends them (CR LF, a lone CR or LF);
 // a text without a break is one line, the empty text one empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The text on one line, for a file that keeps one entry a line: each line
+// break, with the blanks beside it, becomes " | ", and empty lines go
+// ("Can't connect. | Nothing answers on server ..."); a text without a break
+// comes back as it is.
+std::string OnOneLine(std::string_view text);
 
 // UTF-8: decoding, counting and cutting by characters (never inside one).
 // Invalid bytes decode as U+FFFD one byte at a time.

@@ -1,8 +1,12 @@
 #pragma once
 // Runs the built program as a script would: its arguments, no input unless
 // given, its output and errors kept in files of the test's folder.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -26,6 +30,19 @@ inline ProcResult RunProgram(const std::vector<std::string>& args, std::vector<s
 }
 inline ProcResult RunProgram(const std::vector<std::string>& args, const RunOptions& options) {
   return platform::testing::RunProcess(DUNMERE_RT_PROGRAM, args, options);
+}
+
+// A loopback port nothing listens on: one the system just handed out and took back.
+inline int ClosedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
 }
 
 // The program started and left running, its output in files of the test

@@ -37,6 +37,28 @@ TEST(ErrorLog, TwoEntriesInTheirExactForm) {
   EXPECT_TRUE(ui->shown.empty());
 }
 
+// A message with advice on lines of its own (as a message box shows it), a
+// source with a break and a tab: each entry is still an empty line and one
+// line of four fields, the breaks told as " | ".
+TEST(ErrorLog, AnEntryWithLineBreaksAndTabsStaysOneLineOfFourFields) {
+  G().ui = std::make_shared<HeadlessUi>();
+  platform::Clock::SetDate(platform::OleDate::FromParts(2024, 3, 10, 14, 5, 9));
+  struct Case {
+    std::string message, source, line;
+  } cases[] = {
+      {"Can't connect (115)\r\n\r\nNothing answers on server h: start it.\r\nTried user u; PWD=secret;\r\n",
+       "Error", "Error\tCan't connect (115) | Nothing answers on server h: start it. | Tried user u; PWD=********;"},
+      {"one\ntwo  \r  three\r\n\r\n", "Refresh\r\nTABLE\tcustomer", "Refresh | TABLE customer\tone | two | three"},
+      {"  kept as it is  ", "s", "s\t  kept as it is  "},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    modMistrel::WriteErrorLog(c.message, 7, c.source);
+    expected += "\r\n2024-03-10 14:05:09\t7\t" + c.line + "\r\n";
+  }
+  EXPECT_EQ(ReadAll(modMistrel::ErrorLogPath()), expected);
+}
+
 TEST(ErrorLog, CommandLineReportingAndAMissingLogsFolder) {
   auto ui = std::make_shared<HeadlessUi>();
   G().ui = ui;

@@ -574,7 +574,7 @@ TEST(CommandLineUiTest, MessagesGoToTheErrorLogAndQuestionsGetTheSafeAnswer) {
   EXPECT_EQ(ui.MsgBox("Line one\r\nline two", mb::kCritical, "Create Database Error"), MsgResult::Ok);
   EXPECT_EQ(ui.errorsShown, 2);
   const auto log = ReadFile(modMistrel::ErrorLogPath());
-  EXPECT_NE(log.find("Line one line two"), std::string::npos);
+  EXPECT_NE(log.find("\tLine one | line two\r\n"), std::string::npos);
   EXPECT_NE(log.find("Create Database Error"), std::string::npos);
   EXPECT_THROW(ui.OpenFileDialog("Open", "*.mdb"), platform::ComponentError);
 }

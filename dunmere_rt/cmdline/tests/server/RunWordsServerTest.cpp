@@ -5,11 +5,6 @@
 // last lines.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -24,33 +19,7 @@ namespace {
 class RunWordsServer : public ServerProgramTest {
  protected:
   RunWordsServer() : ServerProgramTest("kelvaro_words_") {}
-  // The value of `key` in the tests' connection string.
-  std::string Value(const std::string& key) const {
-    auto at = base_.find(key + "=");
-    if (at == std::string::npos) return {};
-    at += key.size() + 1;
-    return base_.substr(at, base_.find(';', at) - at);
-  }
-  // The tests' connection string with `key` set to `value`.
-  std::string With(const std::string& key, const std::string& value) const {
-    auto at = base_.find(key + "=") + key.size() + 1;
-    auto end = base_.find(';', at);
-    return base_.substr(0, at) + value + (end == std::string::npos ? "" : base_.substr(end));
-  }
 };
-
-// A loopback port nothing listens on: one the system just handed out and took back.
-int ClosedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 }  // namespace
 

@@ -30,6 +30,19 @@ class ServerProgramTest : public OperationsTest, public ProgramDatabase {
     admin->Open(base_);
     admin->Execute("DROP DATABASE IF EXISTS " + platform::ado::QuoteIdentifier(platform::ado::DatabaseKind::MySQL, name_));
   }
+  // The value of `key` in the tests' connection string.
+  std::string Value(const std::string& key) const {
+    auto at = base_.find(key + "=");
+    if (at == std::string::npos) return {};
+    at += key.size() + 1;
+    return base_.substr(at, base_.find(';', at) - at);
+  }
+  // The tests' connection string with `key` set to `value`.
+  std::string With(const std::string& key, const std::string& value) const {
+    auto at = base_.find(key + "=") + key.size() + 1;
+    auto end = base_.find(';', at);
+    return base_.substr(0, at) + value + (end == std::string::npos ? "" : base_.substr(end));
+  }
   // The connection string of the test's own database on the server.
   std::string Stored() const { return base_ + ";DATABASE=" + name_ + ";"; }
   std::shared_ptr<platform::ado::Connection> Open() const override {
