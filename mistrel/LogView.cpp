@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/runtime/ComponentError.h"
+#include "platform/runtime/Regional.h"
 #include "platform/runtime/Text.h"
 #include "platform/shell/Folders.h"
 
@@ -31,6 +32,7 @@ std::vector<LogRow> ReadLogFile(const std::string& path, std::int32_t delimeter)
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const char sep = DelimiterChar(delimeter);
   std::vector<LogRow> rows;
+  bool lastDated = false;  // the last row begins with a date
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
@@ -47,6 +49,16 @@ std::vector<LogRow> ReadLogFile(const std::string& path, std::int32_t delimeter)
       if (at == std::string_view::npos) break;
       from = at + 1;
     }
+    // An entry begins with its date. A line without one after a dated entry
+    // is that entry's message going on: the program once wrote a message's
+    // advice on lines of its own, and such a line is no entry of its own.
+    const bool dated = platform::ParseGeneralDate(platform::Trim(row[0])).has_value();
+    if (!dated && lastDated) {
+      std::string& description = rows.back()[3];
+      description = platform::OnOneLine(description + "\n" + platform::Cp1252ToUtf8(line));
+      continue;
+    }
+    lastDated = dated;
     rows.push_back(std::move(row));
   }
   return rows;

@@ -1,7 +1,10 @@
 #pragma once
 // Reading a delimited log file for the error-log viewer: one row of four
 // fields (Date, Value, Subject, Description) per line; empty lines and lines
-// holding "*" are skipped, fields beyond the fourth are dropped.
+// holding "*" are skipped, fields beyond the fourth are dropped. A line whose
+// first field is no date, after a row that begins with one, goes on that
+// row's Description (joined as the log joins a message's lines, " | "):
+// logs of older versions hold a message's advice on lines of their own.
 #include <array>
 #include <cstdint>
 #include <string>

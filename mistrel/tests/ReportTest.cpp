@@ -178,6 +178,24 @@ TEST(LogViewer, RowsOfADelimitedLog) {
       {"comma splits a description", "d,1,s,a, b, c,d\n", 2, {{"d", "1", "s", "a"}}},
       {"space", "a b c d e\n", 3, {{"a", "b", "c", "d"}}},
       {"empty file", "", 1, {}},
+      // Older versions wrote a message's advice on lines of their own: a
+      // line without a date goes on the dated entry before it, and each
+      // entry is one row.
+      {"advice on lines of its own",
+       "\r\n2024-03-10 14:05:09\t-2147467259\tError\tCan't connect (115)\r\n\r\n"
+       "Nothing answers on server h.\r\nTried user u.\r\n"
+       "\r\n3/14/2007 2:06:00 AM\t5\tPvDatabase\tSecond\r\n  then\tthis\r\n"
+       "\r\n2024-03-10\t6\ts\r\nno description before\r\n",
+       1,
+       {{"2024-03-10 14:05:09", "-2147467259", "Error",
+         "Can't connect (115) | Nothing answers on server h. | Tried user u."},
+        {"3/14/2007 2:06:00 AM", "5", "PvDatabase", "Second | then\tthis"},
+        {"2024-03-10", "6", "s", "no description before"}}},
+      // A log without dates keeps a row a line, whatever the lines hold.
+      {"no dates at all", "first\tline\nsecond\nthird\n", 1,
+       {{"first", "line", "", ""}, {"second", "", "", ""}, {"third", "", "", ""}}},
+      {"an undated line before the first entry", "title\n2024-03-10 14:05:09\t1\ts\tm\n", 1,
+       {{"title", "", "", ""}, {"2024-03-10 14:05:09", "1", "s", "m"}}},
   };
   for (auto& c : cases) {
     mistrel_test::WriteFile(file, c.text);
