@@ -173,20 +173,50 @@ bool frmViewer::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+// The width the widest word of a column's cells takes: a wrapping cell can
+// be no narrower without cutting one.
+int WidestWordWidth(const QTableWidget* grid, int column) {
+  int widest = 0;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    if (auto* item = grid->item(r, column))
+      for (const QString& word : item->text().split(QChar(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, controlhost::CellWidthFor(grid, word));
+  return widest;
+}
+}  // namespace
+
 void frmViewer::FitColumns() {
   // The columns take their shares of the width the grid shows rows in (the
   // layout's, less a vertical scroll bar when one is shown), so the four
   // fill it without a horizontal scroll bar. Date, Value and Subject take
   // more when a cell of theirs needs it (an error number such as
-  // -2147220472 is wider than its share), from the Description, which takes
-  // what is left and wraps: each row is as tall as its text, so every cell
-  // shows whole.
+  // -2147220472 is wider than its share), from the Description, but never
+  // so much that it keeps less than a third: a long source ("RefreshDatabase
+  // TABLE NAME:" and the table) then wraps in its cell, down to its widest
+  // word. The Description takes what is left and wraps; each row is as tall
+  // as its texts, so every cell shows whole.
   const int width = flex->viewport()->width();
+  int want[3], least[3];
+  int wanted = 0, spare = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int share = int(width * kColumns[c].share + 0.5);
+    want[c] = share;
+    for (int r = 0; r < flex->rowCount(); ++r)
+      if (auto* item = flex->item(r, c)) want[c] = std::max(want[c], controlhost::CellWidthFor(flex, item->text()));
+    least[c] = std::min(want[c], std::max(share, WidestWordWidth(flex, c)));
+    wanted += want[c];
+    spare += want[c] - least[c];
+  }
+  // What the three may take; what they want beyond it comes off each in
+  // proportion to how far it could wrap.
+  const int room = width - width / 3;
+  const int over = std::min(std::max(0, wanted - room), spare);
   int used = 0;
   for (int c = 0; c < 3; ++c) {
-    int w = int(width * kColumns[c].share + 0.5);
-    for (int r = 0; r < flex->rowCount(); ++r)
-      if (auto* item = flex->item(r, c)) w = std::max(w, controlhost::CellWidthFor(flex, item->text()));
+    int w = want[c];
+    if (over > 0) w -= int((std::int64_t(over) * (want[c] - least[c]) + spare - 1) / spare);
+    w = std::max(w, least[c]);
     flex->setColumnWidth(c, w);
     used += w;
   }

@@ -324,6 +324,62 @@ TEST_F(MistrelWindows, TheViewersCellsShowWholeTheNumbersAndReasonsTheProgramLog
   EXPECT_FALSE(horizontal);
 }
 
+// A log of an older version, which wrote a message's advice on lines of its
+// own, and a table's refresh whose source names the table: at its opening
+// size the viewer shows one row an entry, the advice in its Description,
+// Date holding dates only, and the Description column in view at a third of
+// the grid at least, the other columns wrapping what they cannot hold.
+TEST_F(MistrelWindows, TheViewerShowsAnOlderLogsEntriesWithTheirDescriptionsInView) {
+  fs::path log = dir / "dunlog.txt";
+  WriteFile(log,
+            "\r\n2026-12-29 02:15:17\t-2147220477\tQB Connect Error\tCould not open the specified QuickBooks company "
+            "data file.\r\n\r\nThe file /home/someone/books/notes.qbw is not a QuickBooks company file: name the "
+            "company file (.qbw) with /QBWFILE path, or choose it in Configure Program, Options.\r\n"
+            "\r\n2026-12-29 02:15:18\t-2147467259\tError\t[ma-3.1.15]Can't connect to MySQL server on '127.0.0.1' "
+            "(115)\r\n\r\nNothing answers on server 127.0.0.1, port 3307: make sure the database server is running on "
+            "that machine and that the port is the one it listens on.\r\nTried user sync on server 127.0.0.1, port "
+            "3307, database books.\r\nThe connection is the one /CONNECT= gives on the command line; correct it "
+            "there.\r\n"
+            "\r\n2026-12-29 02:16:00\t-2147217843\tRefreshDatabase TABLE NAME:SalesOrderLinkedTransactions\tAccess "
+            "denied for user 'sync'@'localhost'\r\n"
+            "\r\n2026-12-29 02:16:05\t0\tRefresh Failed.\tRefresh failed on database:books\r\n");
+  int rows = -1, shown = 0, checked = 0, descriptionLeft = 0, descriptionWidth = 0;
+  bool horizontal = true;
+  std::string total, dates, description;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<Mistrel::forms::frmViewer*>(w);
+    if (viewer) {
+      QApplication::processEvents();
+      QTableWidget* grid = viewer->flex;
+      rows = grid->rowCount();
+      total = viewer->Label2->text().toStdString();
+      for (int r = 0; r < rows; ++r) dates += grid->item(r, 0)->text().toStdString() + ";";
+      description = grid->item(1, 3)->text().toStdString();
+      shown = grid->viewport()->width();
+      descriptionLeft = grid->columnViewportPosition(3);
+      descriptionWidth = grid->columnWidth(3);
+      horizontal = grid->horizontalScrollBar()->isVisible();
+      checked = ExpectNoCutCells(grid, true);
+      viewer->grab().save(QString::fromStdString(ScreenshotPath("mistrel_viewer_older_log.png")));
+    }
+    ClickButton(w, "Close");
+  });
+  Call("ShowErrViewer", {Variant(log.string()), Variant(1)});
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  ASSERT_EQ(rows, 4);
+  EXPECT_EQ(total, "Total: 4 events");
+  EXPECT_EQ(dates, "2026-12-29 02:15:17;2026-12-29 02:15:18;2026-12-29 02:16:00;2026-12-29 02:16:05;");
+  EXPECT_EQ(description,
+            "[ma-3.1.15]Can't connect to MySQL server on '127.0.0.1' (115) | Nothing answers on server 127.0.0.1, "
+            "port 3307: make sure the database server is running on that machine and that the port is the one it "
+            "listens on. | Tried user sync on server 127.0.0.1, port 3307, database books. | The connection is the "
+            "one /CONNECT= gives on the command line; correct it there.");
+  EXPECT_FALSE(horizontal);
+  EXPECT_LE(descriptionLeft + descriptionWidth, shown);
+  EXPECT_GE(descriptionWidth, shown / 3);
+  EXPECT_EQ(checked, 16);
+}
+
 TEST_F(MistrelWindows, TheMainProgramReportsAnErrorAndViewsItsLog) {
   auto ui = std::make_shared<dunmere_rt::HeadlessUi>();
   dunmere_rt::G().ui = ui;
