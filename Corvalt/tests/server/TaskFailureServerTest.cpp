@@ -6,10 +6,6 @@
 // do with the entry's fields named; no password reaches a line, a status or
 // the engine's log.
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,24 +17,14 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/runtime/Text.h"
+#include "platform/testing/ClosedPort.h"
 
 #ifdef CORVALT_HOST_PROGRAM
 
 namespace Corvalt {
 namespace {
 
-// A loopback port nothing listens on: one the system just handed out and took back.
-int ClosedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using platform::testing::ClosedPort;
 
 class TaskFailureServer : public testing::RunFixture {
  protected:

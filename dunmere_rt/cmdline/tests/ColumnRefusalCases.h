@@ -50,26 +50,13 @@ inline void PrintTo(const ColumnRefusalCase& c, std::ostream* os) { *os << c.nam
 // NULL, its rows copied with a value in it: SQLite adds no such column to a
 // table holding rows.
 inline void MakeCustomerAnewWithANotNullColumn(platform::ado::Connection& db) {
-  auto schema = platform::ado::Recordset::Create();
-  schema->Open("SELECT type, sql FROM sqlite_master WHERE tbl_name = 'customer' COLLATE NOCASE AND sql IS NOT NULL",
-               db.shared_from_this(), platform::ado::adOpenStatic, platform::ado::adLockReadOnly);
-  std::string create;
-  std::vector<std::string> indexes;
-  for (; !schema->Eof(); schema->MoveNext()) {
-    const std::string sql = schema->Fields().Item(1L).Value().ToString();
-    if (schema->Fields().Item(0L).Value().ToString() == "table") create = sql;
-    else indexes.push_back(sql);
-  }
-  schema->Close();
-  ASSERT_NE(create.rfind(')'), std::string::npos) << create;
-  create.insert(create.rfind(')'), ", [h7nd] INTEGER NOT NULL");
-  db.BeginTrans();
-  db.Execute("ALTER TABLE customer RENAME TO customer_was");
-  db.Execute(create);
-  db.Execute("INSERT INTO customer SELECT *, 0 FROM customer_was");
-  db.Execute("DROP TABLE customer_was");
-  for (const auto& sql : indexes) db.Execute(sql);
-  db.CommitTrans();
+  RemakeSqliteTable(
+      db, "customer",
+      [](std::string& create) {
+        ASSERT_NE(create.rfind(')'), std::string::npos) << create;
+        create.insert(create.rfind(')'), ", [h7nd] INTEGER NOT NULL");
+      },
+      "SELECT *, 0 FROM [customer_was]");
 }
 
 inline constexpr const char* kNeedsValueWords = "Column h7nd of table customer must be given a value in every row";

@@ -13,11 +13,8 @@ namespace {
 class ColumnRefusalTest : public AccessProgramTest {
  protected:
   void SetUp() override {
-    QbSim::GenerateOptions o;
-    o.scale = 20;
     OperationsTest::SetUp();
-    std::filesystem::remove(company_);
-    QbSim::Generate(company_, host_, o);
+    GenerateCompany(20);
     platform::Clock::UseReal();
     ProcResult r = RunProgram(Args("/CREATEDATABASE"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "dunmere_rt/cmdline/tests/RunProgram.h"
 #include "dunmere_rt/cmdline/tests/ScenarioTest.h"
@@ -20,16 +21,13 @@
 
 namespace dunmere_rt::testing {
 
-// A column given another type, as each kind lets another program do it:
-// MySQL's ALTER TABLE ... MODIFY (which converts the values it holds), and
-// on SQLite, which cannot change a column's type, the table made again with
-// the new type and its rows and indexes copied back, as a database tool does.
-inline void GiveColumnType(platform::ado::Connection& db, const std::string& table, const std::string& column,
-                           const std::string& type) {
-  if (db.Kind() == platform::ado::DatabaseKind::MySQL) {
-    db.Execute("ALTER TABLE " + table + " MODIFY " + column + " " + type + " NULL");
-    return;
-  }
+// An SQLite table made again as a database tool does, from its own
+// statement as `edit` changes it, its rows copied back (`copied` reads them
+// from the table as it was, named "[table_was]") and its indexes made again:
+// SQLite changes no column's type and adds no NOT NULL column to a table
+// that holds rows.
+inline void RemakeSqliteTable(platform::ado::Connection& db, const std::string& table,
+                              const std::function<void(std::string& create)>& edit, const std::string& copied) {
   auto schema = platform::ado::Recordset::Create();
   schema->Open("SELECT type, sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL",
                db.shared_from_this(), platform::ado::adOpenStatic, platform::ado::adLockReadOnly, -1,
@@ -42,19 +40,38 @@ inline void GiveColumnType(platform::ado::Connection& db, const std::string& tab
     else indexes.push_back(sql);
   }
   schema->Close();
-  const std::string head = "[" + column + "] ";
-  const auto at = create.find(head);
-  ASSERT_NE(at, std::string::npos) << create;
-  auto end = create.find(", [", at);
-  if (end == std::string::npos) end = create.rfind(')');
-  create.replace(at + head.size(), end - at - head.size(), type);
+  edit(create);
+  if (::testing::Test::HasFatalFailure()) return;
   db.BeginTrans();
   db.Execute("ALTER TABLE [" + table + "] RENAME TO [" + table + "_was]");
   db.Execute(create);
-  db.Execute("INSERT INTO [" + table + "] SELECT * FROM [" + table + "_was]");
+  db.Execute("INSERT INTO [" + table + "] " + copied);
   db.Execute("DROP TABLE [" + table + "_was]");
   for (const auto& sql : indexes) db.Execute(sql);
   db.CommitTrans();
+}
+
+// A column given another type, as each kind lets another program do it:
+// MySQL's ALTER TABLE ... MODIFY (which converts the values it holds), and
+// on SQLite, which cannot change a column's type, the table made again with
+// the new type and its rows and indexes copied back.
+inline void GiveColumnType(platform::ado::Connection& db, const std::string& table, const std::string& column,
+                           const std::string& type) {
+  if (db.Kind() == platform::ado::DatabaseKind::MySQL) {
+    db.Execute("ALTER TABLE " + table + " MODIFY " + column + " " + type + " NULL");
+    return;
+  }
+  RemakeSqliteTable(
+      db, table,
+      [&](std::string& create) {
+        const std::string head = "[" + column + "] ";
+        const auto at = create.find(head);
+        ASSERT_NE(at, std::string::npos) << create;
+        auto end = create.find(", [", at);
+        if (end == std::string::npos) end = create.rfind(')');
+        create.replace(at + head.size(), end - at - head.size(), type);
+      },
+      "SELECT * FROM [" + table + "_was]");
 }
 
 // The statement the words give: from "(ALTER TABLE " to ") and load" or ") or".

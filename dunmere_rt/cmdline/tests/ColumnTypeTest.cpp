@@ -12,11 +12,8 @@ namespace {
 class ColumnTypeTest : public AccessProgramTest, public ::testing::WithParamInterface<ColumnTypeCase> {
  protected:
   void SetUp() override {
-    QbSim::GenerateOptions o;
-    o.scale = 20;
     OperationsTest::SetUp();
-    std::filesystem::remove(company_);
-    QbSim::Generate(company_, host_, o);
+    GenerateCompany(20);
     platform::Clock::UseReal();
     ProcResult r = RunProgram(Args("/CREATEDATABASE"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -26,10 +26,7 @@ class LoadFaultTest : public ProgramRunTest {
   void SetUp() override {
     ProgramRunTest::SetUp();
     // Enough invoices for three blocks, and a customer that will go.
-    QbSim::GenerateOptions o;
-    o.scale = 1000;
-    fs::remove(company_);
-    QbSim::Generate(company_, host_, o);
+    GenerateCompany(1000);
     Send("<CustomerAddRq><CustomerAdd><Name>Customer Added 0</Name></CustomerAdd></CustomerAddRq>");
     ASSERT_EQ(RunProgram({"/CREATEDATABASE", db_}).status, 0);
     empty_ = (platform::testing::TestDir() / "empty.mdb").string();

@@ -1,10 +1,7 @@
 #pragma once
 // Runs the built program as a script would: its arguments, no input unless
 // given, its output and errors kept in files of the test's folder.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/ClosedPort.h"
 #include "platform/testing/RunProcess.h"
 
 namespace dunmere_rt::testing {
@@ -32,18 +30,7 @@ inline ProcResult RunProgram(const std::vector<std::string>& args, const RunOpti
   return platform::testing::RunProcess(DUNMERE_RT_PROGRAM, args, options);
 }
 
-// A loopback port nothing listens on: one the system just handed out and took back.
-inline int ClosedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using platform::testing::ClosedPort;
 
 // The program started and left running, its output in files of the test
 // named after `name`.

@@ -76,6 +76,15 @@ class OperationsTest : public ::testing::Test {
 
   void CreateDatabase() { ASSERT_EQ(ops_->CreateAndOpenAccess(db_, false), 0); }
 
+  // The fixture's company file made anew by the simulator's generator at
+  // `scale`, in place of the one SetUp opened.
+  void GenerateCompany(int scale) {
+    QbSim::GenerateOptions o;
+    o.scale = scale;
+    std::filesystem::remove(company_);
+    QbSim::Generate(company_, host_, o);
+  }
+
   std::shared_ptr<platform::ado::Connection> Db() {
     auto c = platform::ado::Connection::Create();
     c->Open(modGeneralInfo::GetAccessConnectString(db_));

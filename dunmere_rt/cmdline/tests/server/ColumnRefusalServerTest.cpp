@@ -18,10 +18,7 @@ class ColumnRefusalServer : public ServerProgramTest {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
     platform::Clock::UseReal();
-    QbSim::GenerateOptions o;
-    o.scale = 20;
-    std::filesystem::remove(company_);
-    QbSim::Generate(company_, host_, o);
+    GenerateCompany(20);
     ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
     ops_.reset();
   }

@@ -31,10 +31,7 @@ class LoadFaultServer : public ServerProgramTest {
 
 TEST_F(LoadFaultServer, AFaultInTheMiddleOfATableLeavesItsOldRows) {
   // Enough invoices for three blocks.
-  QbSim::GenerateOptions o;
-  o.scale = 1000;
-  std::filesystem::remove(company_);
-  QbSim::Generate(company_, host_, o);
+  GenerateCompany(1000);
   {
     auto pv = PavimoDB60::PvDatabase::Create();
     pv->Connect("test", "");

@@ -25,10 +25,7 @@ class StorageEngineServer : public ServerProgramTest {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
     platform::Clock::UseReal();
-    QbSim::GenerateOptions o;
-    o.scale = 20;
-    std::filesystem::remove(company_);
-    QbSim::Generate(company_, host_, o);
+    GenerateCompany(20);
   }
   platform::Variant One(const std::string& sql) {
     auto rs = platform::ado::Recordset::Create();

@@ -26,10 +26,7 @@ class TableShapeServer : public ServerProgramTest {
     ServerProgramTest::SetUp();
     if (base_.empty()) return;
     platform::Clock::UseReal();
-    QbSim::GenerateOptions o;
-    o.scale = 60;
-    std::filesystem::remove(company_);
-    QbSim::Generate(company_, host_, o);
+    GenerateCompany(60);
     ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
     ops_.reset();
   }
