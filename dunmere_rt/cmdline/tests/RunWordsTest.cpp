@@ -221,31 +221,45 @@ TEST_F(RunWordsTest, CreateSaysHowManyTablesTheFileHolds) {
 }
 
 // Creation writes nothing into the program's own folder: with a settings
-// folder that cannot be made (here below a plain file, which no user can
-// make a folder in), a database is made in a folder that can be written, and
-// one in a folder that is not there says so. A database replaced by
+// folder that cannot be made (below a plain file, which no user can make a
+// folder in, whether the program's root or the home folder names it) or a
+// home folder not set, a database is made in a folder that can be written,
+// and one in a folder that is not there says so. A database replaced by
 // OVERWRITE is whole and new.
 TEST_F(RunWordsTest, CreationNeedsOnlyTheDatabasesFolder) {
   const auto dir = platform::testing::TestDir();
   std::ofstream(dir / "plain") << "a file, not a folder\n";
-  const std::vector<std::string> noSettings{"KELVARO_ROOT=" + (dir / "plain" / "root").string()};
-  ProcResult r = RunProgram({"/CREATEDATABASE", db_}, noSettings);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("Created " + db_ + " with ", 0), 0u) << r.out << r.err;
-  ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"}).status, 0);
-  EXPECT_GT(Count("customer"), 0);
-  r = RunProgram({"/CREATEDATABASE", db_ + ",OVERWRITE"}, noSettings);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Count("customer"), 0) << "the new database replaced the old one";
-  EXPECT_FALSE(std::filesystem::exists(db_ + "-wal"));
+  const std::string below = (dir / "plain" / "settings").string();
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+  } kCases[] = {
+      {"the program's root below a file", {"KELVARO_ROOT=" + below}},
+      {"the home folder below a file",
+       {"KELVARO_ROOT=", "HOME=" + below, "XDG_CONFIG_HOME=", "XDG_DATA_HOME="}},
+      {"no home folder", {"KELVARO_ROOT=", "HOME=", "XDG_CONFIG_HOME=" + below, "XDG_DATA_HOME=" + below}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(db_);
+    ProcResult r = RunProgram({"/CREATEDATABASE", db_}, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Created " + db_ + " with ", 0), 0u) << r.out << r.err;
+    ASSERT_EQ(RunProgram({"/GETALL", db_ + ",OVERWRITE,Customer"}).status, 0);
+    EXPECT_GT(Count("customer"), 0);
+    r = RunProgram({"/CREATEDATABASE", db_ + ",OVERWRITE"}, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count("customer"), 0) << "the new database replaced the old one";
+    EXPECT_FALSE(std::filesystem::exists(db_ + "-wal"));
 
-  const std::string nowhere = (dir / "no-such-folder" / "sync.mdb").string();
-  r = RunProgram({"/CREATEDATABASE", nowhere}, noSettings);
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("The folder " + (dir / "no-such-folder").string() + " does not exist, so the database " +
-                       nowhere + " was not created."),
-            std::string::npos)
-      << r.err;
+    const std::string nowhere = (dir / "no-such-folder" / "sync.mdb").string();
+    r = RunProgram({"/CREATEDATABASE", nowhere}, c.env);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("The folder " + (dir / "no-such-folder").string() + " does not exist, so the database " +
+                         nowhere + " was not created."),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace
