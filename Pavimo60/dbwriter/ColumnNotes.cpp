@@ -248,6 +248,20 @@ std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>&
   return out + " create the database again (DunmereRT /CREATEDATABASE database,OVERWRITE) and load it with /GETALL.";
 }
 
+std::string EmptyInNotNullNote(std::int32_t kind, const NeedingColumns& t) {
+  const std::string column = t.columns.empty() ? std::string() : t.columns.front().first;
+  std::string out = "Column " + column + " of table " + t.table +
+                    " is NOT NULL, and the company file leaves it empty in some records: the database "
+                    "refused them, so nothing of the table was written. ";
+  if (kind == PavimoDB60::MySQL && !t.columns.empty() && !t.columns.front().second.empty())
+    out += "Allow NULL in it (" + AllowNullStatements({t}) + ") and run again; or";
+  else if (kind == PavimoDB60::Access2000)
+    out += "An SQLite table keeps a column NOT NULL until it is made again:";
+  else
+    out += "Allow NULL in it and run again; or";
+  return out + " create the database again (DunmereRT /CREATEDATABASE database,OVERWRITE) and load it with /GETALL.";
+}
+
 namespace {
 void NoteOnce(std::string_view kind, std::string_view table, std::string_view column, std::string note = {}) {
   Board& b = TheBoard();

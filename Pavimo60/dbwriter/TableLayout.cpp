@@ -489,6 +489,44 @@ void CheckColumnKeepsValues(WriterState& st, std::string_view table, const RowIn
                   ColumnTypesNote(d.kind, {{PlainTable(table), {std::move(changed->column)}}}));
 }
 
+namespace {
+// The column a refusal of a NULL names, and its table where the words give
+// it: MySQL's "Column 'c' cannot be null", SQLite's "NOT NULL constraint
+// failed: t.c".
+std::pair<std::string, std::string> NullRefusedColumn(const std::string& description) {
+  if (auto at = description.find("Column '"); at != std::string::npos) {
+    at += 8;
+    if (auto end = description.find("' cannot be null", at); end != std::string::npos)
+      return {std::string(), description.substr(at, end - at)};
+  }
+  static constexpr std::string_view kSqlite = "NOT NULL constraint failed: ";
+  if (auto at = description.find(kSqlite); at != std::string::npos) {
+    at += kSqlite.size();
+    auto end = description.find_first_of(" (:", at);
+    const std::string named = description.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (auto dot = named.find('.'); dot != std::string::npos) return {named.substr(0, dot), named.substr(dot + 1)};
+  }
+  return {};
+}
+}  // namespace
+
+std::string NotNullRefusal(WriterState& st, Connection& conn, const std::string& table,
+                           const std::string& description) {
+  const auto [named, column] = NullRefusedColumn(description);
+  if (column.empty()) return {};
+  try {
+    for (const auto& t : WriteScope(st, conn, table, true)) {
+      if (!named.empty() && !platform::IEquals(named, TableInDatabase(st, t))) continue;
+      for (const auto& c : conn.CatalogueColumns(TableInDatabase(st, t)))
+        if (platform::IEquals(c.name, column))
+          return EmptyInNotNullNote(st.dialect->kind, {t, {{c.name, c.catalogueType}}});
+    }
+  } catch (const platform::ComponentError&) {
+    // The refusal is told in the database's own words.
+  }
+  return {};
+}
+
 void CheckTablesKeepTransactions(WriterState& st, Connection& conn, const std::string& table) {
   if (conn.Kind() != platform::ado::DatabaseKind::MySQL) return;  // the other kinds keep them on every table
   std::vector<std::pair<std::string, std::string>> without;

@@ -77,6 +77,12 @@ std::optional<std::string> MadeColumnType(const PavimoDB60::SchemaDialect& d, st
 void CheckTablesKeepValues(WriterState& st, platform::ado::Connection& conn, const std::string& table);
 void CheckColumnKeepsValues(WriterState& st, std::string_view table, const platform::ado::RowInserter& row,
                             int column);
+// The words for a write the database refused because a column it names is
+// NOT NULL and a record being written has no value for it: a column another
+// program made NOT NULL, or one an older layout made so, among the tables the
+// call puts rows into. Empty when `description` is no such refusal.
+std::string NotNullRefusal(WriterState& st, platform::ado::Connection& conn, const std::string& table,
+                           const std::string& description);
 // Before a call writes anything: a table it may write (those above, the
 // index table of its records, the history) whose storage engine keeps no
 // transactions fails the call (kErrNoTransactions), naming each such table

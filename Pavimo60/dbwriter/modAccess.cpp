@@ -297,6 +297,16 @@ void NameGoneColumns(WriterState& st, ComponentError& e) {
   const auto gone = ColumnsGoneFromSets(st);
   if (!gone.empty()) e.Description = GoneColumnsText(gone);
 }
+
+// A record refused for a NOT NULL column it has no value for is told by the
+// column, with what allows it, the database's words after; true when so.
+bool NameNotNullColumn(WriterState& st, Connection& conn, const std::string& table, ComponentError& e) {
+  if (e.Number != ado::err::kIntegrityViolation) return false;
+  std::string words = NotNullRefusal(st, conn, table, e.Description);
+  if (words.empty()) return false;
+  e.Description = words + " (" + e.Description + ")";
+  return true;
+}
 }  // namespace
 
 void UpdateHistory(WriterState& st, std::string table, OleDate modified) {
@@ -945,6 +955,7 @@ void EndTableLoad(bool completed) {
     EndLoadForPass(st, true);
   } catch (ComponentError& e) {
     NameGoneColumns(st, e);
+    NameNotNullColumn(st, *conn, load->table, e);
     // The record being written is long past: the server's text names the row.
     LogErrorLine(e.Number, e.Description, "GenMakeDBRecs", st.lastTable, "", "", "");
     RunRolledBack(*conn);
@@ -1044,6 +1055,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
   } catch (ComponentError& e) {
     NameGoneTable(st, lower, e);
     NameGoneColumns(st, e);
+    // Read before the call is undone, while its connection is open.
+    const bool notNull = st.conn && NameNotNullColumn(st, *st.conn, lower, e);
     UndoFailedCall(st, callerTable, e.Number, e.Description);
     // Said of the table, not of the element being written.
     if (SaysTableMissing(e.Description)) throw;
@@ -1058,8 +1071,8 @@ void WriteCall(WriterState& st, pugi::xml_node responseNode, const std::string& 
                            e.Description + "\r\n(Please reconnect to your database server and try again.)");
     }
     // A full disk is no fault of the element being written, nor a column's
-    // type, which its words name.
-    if (ado::IsDiskFull(e.Description) || e.Number == kErrColumnType) throw;
+    // type or a NOT NULL column, which their words name.
+    if (ado::IsDiskFull(e.Description) || e.Number == kErrColumnType || notNull) throw;
     throw ComponentError(e.Number, e.Source, e.Description + ": " + context + " in table " + callerTable);
   } catch (const std::exception& e) {
     // Not the connection's error (a receiver's, a hook's, memory running

@@ -122,6 +122,10 @@ struct NeedingColumns {
   std::vector<std::pair<std::string, std::string>> columns;  // name, type
 };
 std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>& tables);
+// A column of the program's that is NOT NULL in the database (its type as
+// the database writes it in `columns`), which records of the company file
+// have no value for: the database refused the table's rows.
+std::string EmptyInNotNullNote(std::int32_t kind, const NeedingColumns& columns);
 // Columns the writer's rows name that another program dropped (or renamed)
 // while the run went on, after it had read them: the words its failure
 // stands in, which SaysTableMissing knows.

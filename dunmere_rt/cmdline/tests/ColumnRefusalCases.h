@@ -32,6 +32,7 @@ enum class Advice {
   Statement,  // the first statement the words give, run on the database
   RunAgain,   // a run again, then the two commands that make the database again
   Nothing,    // the run was written: nothing to do
+  Create,     // the database made again and loaded
 };
 
 struct ColumnRefusalCase {
@@ -61,6 +62,31 @@ inline void MakeCustomerAnewWithANotNullColumn(platform::ado::Connection& db) {
 
 inline constexpr const char* kNeedsValueWords = "Column h7nd of table customer must be given a value in every row";
 
+// A column the program makes and fills where a record has a value, made NOT
+// NULL by another program: on MySQL by a statement (once no row lacks it), on
+// SQLite by the table made anew so. The customers without a parent go; the
+// company file keeps them, and adds one more.
+inline void MakeParentNotNull(platform::ado::Connection& db) {
+  if (db.Kind() == platform::ado::DatabaseKind::MySQL) {
+    db.Execute("DELETE FROM customer WHERE ParentRef_ListID IS NULL");
+    db.Execute("ALTER TABLE customer MODIFY ParentRef_ListID varchar(255) NOT NULL");
+    return;
+  }
+  RemakeSqliteTable(
+      db, "customer",
+      [](std::string& create) {
+        const std::string head = "[ParentRef_ListID] ";
+        const auto at = create.find(head);
+        ASSERT_NE(at, std::string::npos) << create;
+        auto end = create.find(", [", at);
+        if (end == std::string::npos) end = create.rfind(')');
+        create.insert(end, " NOT NULL");
+      },
+      "SELECT * FROM [customer_was] WHERE ParentRef_ListID IS NOT NULL");
+}
+inline constexpr const char* kParentNotNullWords =
+    "Column ParentRef_ListID of table customer is NOT NULL, and the company file leaves it empty in some records";
+
 inline const ColumnRefusalCase kColumnRefusalCases[] = {
     {"NotNullColumnAdded", false, true,
      [](platform::ado::Connection& db) { db.Execute("ALTER TABLE customer ADD COLUMN h7nd INT NOT NULL"); }, "",
@@ -84,6 +110,10 @@ inline const ColumnRefusalCase kColumnRefusalCases[] = {
      },
      "", "", "Column h7nd of table customer is not one this program makes: it gives itself a value",
      Advice::Nothing},
+    {"ProgramsColumnMadeNotNullOnAServer", false, true, MakeParentNotNull, "", "Customer", kParentNotNullWords,
+     Advice::Statement},
+    {"ProgramsColumnMadeNotNullInAFile", true, false, MakeParentNotNull, "", "Customer", kParentNotNullWords,
+     Advice::Create},
     {"ColumnDroppedWhileARunWaits", true, true,
      [](platform::ado::Connection& db) { db.Execute("ALTER TABLE vendor DROP COLUMN VendorAddress_Addr2"); },
      "VendorQueryRq", "Vendor",
@@ -196,6 +226,20 @@ inline void CheckColumnRefusal(const ProgramDatabase& t, const std::string& comp
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ((r.out + r.err).find("must be given a value"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(StrictDifferences(company, *t.Open()), "") << "after " << statements.front();
+    return;
+  }
+  if (c.advice == Advice::Create) {
+    EXPECT_NE(last.find("create the database again (DunmereRT /CREATEDATABASE database,OVERWRITE) and load it with "
+                        "/GETALL"),
+              std::string::npos)
+        << last;
+    std::vector<std::string> create = t.Args("/CREATEDATABASE");
+    create.back() += ",OVERWRITE";
+    r = RunProgram(create);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = RunProgram(t.Args("/GETALL"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(StrictDifferences(company, *t.Open()), "") << "after the database was made again";
     return;
   }
   // Run again: the column is told missing, the rest of the table written.
