@@ -124,7 +124,7 @@ std::string TaskFailureAdvice(platform::ErrNum number, std::string_view descript
   }
   // A connection lost during the run is told with its causes by the layer
   // itself; what remains is a connection the server did not take.
-  if (description.find(ado::LostConnectionAdvice()) != string_view::npos) return {};
+  if (ado::IsLostConnection(description)) return {};
   switch (advice::ServerFailureOf(description)) {
     case advice::ServerFailure::NothingAnswers:
       return advice::ServerAdvice(description, connectionString) + " Or " +

@@ -275,8 +275,10 @@ void Attempt(RefreshPass& pass, const std::vector<std::string>& askers, const st
   } catch (const platform::ComponentError& e) {
     reason = e.Description;
     // What came was refused by a table whose columns or engine cannot keep
-    // it, as its own load would be: the database's doing, not QuickBooks'.
-    writing = e.Number == kErrColumnType || e.Number == kErrNoTransactions;
+    // it, as its own load would be, or the connection to the server was
+    // lost: the database's doing, not QuickBooks'.
+    writing = e.Number == kErrColumnType || e.Number == kErrNoTransactions ||
+              platform::ado::IsLostConnection(e.Description);
   } catch (const std::exception& e) {
     reason = e.what();
   }

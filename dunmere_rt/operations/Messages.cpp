@@ -153,6 +153,12 @@ std::string LoaderErrorLogText(std::string_view currentTable, std::string_view e
          "Skipping this table and continuing to process other tables.";
 }
 
+std::string LoaderLostConnectionLogText(std::string_view currentTable, std::string_view errorText) {
+  return "Error(s) occured while populating the table " + S(currentTable) + " " + S(errorText) + ". " +
+         "The run stops at this table: its hold on the database went with the connection, so the tables after it "
+         "were not run.";
+}
+
 std::string ProcessingRecord(std::int64_t current, std::int64_t total) {
   return "Processing Record " + platform::IntToText(current) + " of " + platform::IntToText(total);
 }

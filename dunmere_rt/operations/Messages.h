@@ -93,6 +93,8 @@ using PavimoDB60::advice::ServerAdvice;
 std::string LoginRefused(std::string_view driverText, std::string_view connectionString, bool fromCommandLine);
 std::string LoaderErrorQuestion(std::string_view currentTable, std::string_view errorText);
 std::string LoaderErrorLogText(std::string_view currentTable, std::string_view errorText);
+// The same when the table's connection to the server was lost: the run stops there.
+std::string LoaderLostConnectionLogText(std::string_view currentTable, std::string_view errorText);
 inline constexpr std::string_view kLoaderErrorSource = "Error while populating table.";
 inline constexpr std::int32_t kTableNotSupported = static_cast<std::int32_t>(0x80040400u);
 std::string ProcessingRecord(std::int64_t current, std::int64_t total);

@@ -200,6 +200,15 @@ void MainOperations::PopulateRows() {
   std::string itemsStatus, itemsReason;  // what the combined item load gave
   std::shared_ptr<platform::ado::Connection> populateConnection = runConnection_;
   EmptiedTables emptied(grid_);
+  // A connection to the server lost in a table (its sessions ended, the
+  // server stopped or restarted, idle past its wait_timeout) took the run's
+  // hold on the database with it, and every later table would meet the dead
+  // connection: where nobody is asked whether to go on, the run stops there
+  // and the tables after it stay not run.
+  auto stopsHere = [&](int r) {
+    const auto& row = grid_.Row(r);
+    return g.gCommandLineMode && row.status == msg::kError && platform::ado::IsLostConnection(row.statusReason);
+  };
   for (int r = 1; r <= rows; ++r) {
     if (mStopRequested) {
       mLoaderBusy = false;
@@ -217,6 +226,7 @@ void MainOperations::PopulateRows() {
         if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
       } else {
         grid_.SetStatus(r, msg::kError, kStatusColour, tableFailure_);
+        if (stopsHere(r)) return;
       }
       continue;
     }
@@ -264,6 +274,7 @@ void MainOperations::PopulateRows() {
       if (!g.gCommandLineMode) grid_.SetLastModified(r, NowText());
     } else {
       grid_.SetStatus(r, status, kStatusColour, emptied.End(r, status == msg::kError ? tableFailure_ : std::string()));
+      if (stopsHere(r)) return;
     }
   }
 }
@@ -427,8 +438,11 @@ void MainOperations::OnWorkError(const std::string& errorText) {
   loadError_ = true;
   NoteTableFailure(LoadErrorReason(errorText));
   if (g.gCommandLineMode) {
-    modMistrel::WriteErrorLog(msg::LoaderErrorLogText(currentTable_, errorText), msg::kTableNotSupported,
-                              msg::kLoaderErrorSource);
+    // A lost connection stops the run at this table (PopulateRows).
+    modMistrel::WriteErrorLog(platform::ado::IsLostConnection(errorText)
+                                  ? msg::LoaderLostConnectionLogText(currentTable_, errorText)
+                                  : msg::LoaderErrorLogText(currentTable_, errorText),
+                              msg::kTableNotSupported, msg::kLoaderErrorSource);
     return;
   }
   if (OpsUi().MsgBox(msg::LoaderErrorQuestion(currentTable_, errorText), mb::kYesNo | mb::kCritical) ==

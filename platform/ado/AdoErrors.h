@@ -40,5 +40,8 @@ bool IsDiskFull(std::string_view description);
 // What follows a server's own words when a run's connection to it was lost
 // (or found lost): the likely causes, and what to do.
 std::string_view LostConnectionAdvice();
+// Whether an error's text tells a connection lost (or found lost) in a run:
+// what went over that connection afterwards meets the same.
+bool IsLostConnection(std::string_view description);
 
 }  // namespace platform::ado

@@ -23,8 +23,15 @@ std::string_view LostConnectionAdvice() {
   return "The connection to the database server was lost during the run: the server may have been stopped or "
          "restarted, an administrator may have ended the session, a statement may have been larger than the "
          "server's max_allowed_packet, or the session was idle longer than its wait_timeout. What the table had not "
-         "committed was rolled back. Run again once the server answers; should it happen again, the server's error "
-         "log tells which, and max_allowed_packet or wait_timeout can be raised in its configuration.";
+         "committed was rolled back. Run again once the server answers. Should it happen again while the server runs "
+         "throughout, have its administrator raise max_allowed_packet (the largest statement it takes) and "
+         "wait_timeout (how long a session may be idle; a wait for QuickBooks counts), as SET GLOBAL "
+         "max_allowed_packet = 67108864 and SET GLOBAL wait_timeout = 28800 do, and in its configuration to keep "
+         "them.";
+}
+
+bool IsLostConnection(std::string_view description) {
+  return description.find(LostConnectionAdvice()) != std::string_view::npos;
 }
 
 namespace {

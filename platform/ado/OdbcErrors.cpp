@@ -93,7 +93,7 @@ OdbcFailure FailureOf(const std::vector<Diag>& diags, DatabaseKind kind, bool co
     // during a query) or found lost by a later statement: the driver's words
     // say neither why nor what to do.
     if (!connecting && (In(d.native, {2006, 2013}) || st == "08S01" || st == "08003"))
-      text += std::string(" ") + std::string(LostConnectionAdvice());
+      text += (text.ends_with('.') ? " " : ". ") + std::string(LostConnectionAdvice());
     // The server's words for a full disk, and for a table it has no room
     // left for (an InnoDB table on a full disk, or one at its size limit).
     if (In(d.native, {1021, 1114})) text = DiskFullText("the database server's data", text);

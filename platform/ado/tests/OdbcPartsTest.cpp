@@ -303,9 +303,9 @@ TEST(OdbcErrors, DiagnosticsMapToTheLayersNumbersAndTellARolledBackTransaction) 
       // does a later statement that finds it gone; connecting has advice of
       // its own elsewhere.
       {"a connection lost, told", {{"HY000", 2013, "gone"}}, DatabaseKind::MySQL, false, err::kUnspecified, false,
-       "query) The connection to the database server was lost during the run: the server may have been stopped"},
+       "query). The connection to the database server was lost during the run: the server may have been stopped"},
       {"gone away", {{"HY000", 2006, "MySQL server has gone away"}}, DatabaseKind::MySQL, false, err::kUnspecified,
-       false, "gone away The connection to the database server was lost during the run"},
+       false, "gone away. The connection to the database server was lost during the run"},
       {"found lost", {{"08003", 0, "Connection not open"}}, DatabaseKind::MySQL, false, err::kUnspecified, false,
        "max_allowed_packet, or the session was idle longer than its wait_timeout"},
       {"never a rollback while connecting", {{"40001", 1213, "x"}}, DatabaseKind::MySQL, true, err::kUnspecified,

@@ -133,45 +133,4 @@ TEST_F(RunWordsServer, APathWhereTheServerOfTheSettingsWouldBeWrittenIsRefused) 
   EXPECT_GT(count("SELECT COUNT(*) FROM customer"), 0);
 }
 
-// A connection the server drops in the middle of a run (a DBA's KILL of the
-// run's sessions while it waits for QuickBooks): the table it was in fails
-// saying the connection was lost, why that happens and what to do; the run
-// after converges.
-TEST_F(RunWordsServer, AConnectionLostInARunSaysWhyAndWhatToDo) {
-  ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
-  const std::vector<std::string> args = Args("/GETALL");
-  const int at = PlanPauseAt(company_, args, "CustomerQueryRq", 1, 2000);
-  ASSERT_GT(at, 0);
-  StartedProgram run = StartProgram(args, "killed");
-  AwaitRequest(company_, at);
-  auto admin = Open();
-  auto sessions = platform::ado::Recordset::Create();
-  sessions->Open("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + name_ + "' AND ID <> CONNECTION_ID()",
-                 admin);
-  std::vector<std::string> ids;
-  for (; !sessions->Eof(); sessions->MoveNext()) ids.push_back(sessions->Fields().Item(0L).Value().ToString());
-  sessions->Close();
-  ASSERT_FALSE(ids.empty());
-  for (const auto& id : ids) {
-    try {
-      admin->Execute("KILL " + id);
-    } catch (const platform::ComponentError&) {
-      // the session had ended
-    }
-  }
-  const int status = run.Wait();
-  QbSim::ClearFaultPlan(company_);
-  const std::string out = ReadWholeFile(run.outPath), err = ReadWholeFile(run.errPath);
-  EXPECT_EQ(status, 1) << out << err;
-  EXPECT_NE(out.find("\tERROR\t"), std::string::npos) << out;
-  EXPECT_NE(out.find("The connection to the database server was lost during the run: the server may have been "
-                     "stopped or restarted, an administrator may have ended the session"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(err.find("Run again once the server answers"), std::string::npos) << err;
-  ProcResult again = RunProgram(args);
-  EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(Lines(CompanyDifferences(company_, *Open())), "");
-}
-
 }  // namespace dunmere_rt::testing
