@@ -166,6 +166,16 @@ void LockServer(DatabaseLock::Hold& hold, const std::string& connectionString, b
   } else {
     conn->Open(connectionString);
   }
+  if (target.kind == ado::DatabaseKind::MySQL) {
+    // The hold's session is idle for the whole run: a server's wait_timeout
+    // (2 s on some) would end it, and the lock with it, while the run went on
+    // and a second run could begin. The longest timeout the server takes.
+    try {
+      conn->Execute("SET SESSION wait_timeout = 31536000");
+    } catch (const platform::ComponentError&) {
+      // a server that refuses it keeps its own timeout
+    }
+  }
   auto rs = ado::Recordset::Create();
   rs->Open(sql, conn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, hold.lockName);
   bool got = !rs->Eof() && rs->Fields().Item(0L).Value().ToLong() == 1;

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "dunmere_rt/cmdline/tests/FaultPlan.h"
 #include "dunmere_rt/cmdline/tests/InterruptionCases.h"
@@ -184,6 +186,41 @@ TEST_F(LostConnectionServer, ALostConnectionSaysWhyAndWhatToDoAndTheAdvisedRunCo
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(Lines(CompanyDifferences(company_, *Open())), "");
   }
+}
+
+// The run's hold on the database is a session of its own that sends nothing
+// while the run goes on: a server's short wait_timeout ended it, and the
+// lock with it, so another user's run began on the database the first was
+// still filling. The hold outlasts the server's timeout; the first run's own
+// sessions meet it as above.
+TEST_F(LostConnectionServer, TheRunsHoldOutlastsAShortWaitTimeout) {
+  ASSERT_EQ(RunProgram(Args("/CREATEDATABASE")).status, 0);
+  const std::vector<std::string> args = Args("/GETALL");
+  const int at = PlanPauseAt(company_, args, "CustomerQueryRq", 1, 8000);
+  ASSERT_GT(at, 0);
+  Admin("SET GLOBAL wait_timeout = 2");
+  StartedProgram run = StartProgram(args, "held");
+  AwaitRequest(company_, at);
+  // Past the server's timeout: the one wait here on the clock, as it is the server's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  auto probe = platform::ado::Recordset::Create();
+  auto c = platform::ado::Connection::Create();
+  c->Open(base_);
+  probe->Open("SELECT IS_USED_LOCK('kelvaro.sync:" + name_ + "') IS NOT NULL", c);
+  const bool held = probe->Fields().Item(0L).Value().ToLong() == 1;
+  probe->Close();
+  // Another user's run: this user's own second run is refused before it
+  // reaches the database.
+  ProcResult second = RunProgram(args, {"KELVARO_ROOT=" + (dir_ / "another-user").string()});
+  Admin("SET GLOBAL wait_timeout = DEFAULT");
+  run.Wait();
+  QbSim::ClearFaultPlan(company_);
+  EXPECT_TRUE(held) << "the run's lock went with its idle session";
+  EXPECT_NE(second.status, 0) << second.out << second.err;
+  EXPECT_NE(second.err.find("being populated or refreshed by another run"), std::string::npos) << second.err;
+  ProcResult again = RunProgram(args);
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(Lines(CompanyDifferences(company_, *Open())), "");
 }
 
 }  // namespace dunmere_rt::testing
