@@ -166,6 +166,28 @@ TEST_F(InterruptionTest, ARunThatIgnoresSIGHUPGoesOnWhenItComes) {
   EXPECT_NE(r.err.find("/GETALL was interrupted (SIGTERM)"), std::string::npos) << r.err;
 }
 
+// SIGQUIT keeps its default action, the core dump its user asks for: the run
+// answers it with no report, and what it had not committed is rolled back
+// as after any end, so the next run converges.
+TEST_F(InterruptionTest, SIGQUITEndsARunByItsDefaultAction) {
+  const auto args = Args("/GETALL");
+  const int at = PlanPauseAt(company_, args, "InvoiceQueryRq", 1, 120000);
+  ASSERT_GT(at, 0);
+  StartedProgram p = StartProgram(args, "quit");
+  AwaitRequest(company_, at, [&] { return p.Ended(); });
+  ASSERT_FALSE(p.Ended());
+  p.Signal(SIGQUIT);
+  const ProcResult r = p.End();
+  QbSim::ClearFaultPlan(company_);
+  EXPECT_EQ(r.signal, SIGQUIT) << r.status << r.err;
+  EXPECT_EQ(r.err.find("was interrupted"), std::string::npos) << r.err;
+  ASSERT_EQ(RunProgram(Args("/REFRESHDATABASE")).status, 0);
+  auto db = Open();
+  roworacle::Options o;
+  o.skip = {"companyactivity", "preferences"};
+  EXPECT_EQ(Lines(roworacle::Compare(roworacle::FromCompany(company_), *db, o)), "");
+}
+
 TEST_F(InterruptionTest, ASignalAtARandomMomentIsToldAsTheDatabaseHoldsIt) {
   CheckInterruptsAtRandomMoments(company_, *this, 6);
 }
