@@ -517,8 +517,10 @@ std::string NotNullRefusal(WriterState& st, Connection& conn, const std::string&
   try {
     for (const auto& t : WriteScope(st, conn, table, true)) {
       if (!named.empty() && !platform::IEquals(named, TableInDatabase(st, t))) continue;
+      // MySQL's words name no table: the one whose column of that name is
+      // NOT NULL (a record's and its lines' tables share names like TxnID).
       for (const auto& c : conn.CatalogueColumns(TableInDatabase(st, t)))
-        if (platform::IEquals(c.name, column))
+        if (platform::IEquals(c.name, column) && (!named.empty() || c.ownDefault))
           return EmptyInNotNullNote(st.dialect->kind, {t, {{c.name, c.catalogueType}}});
     }
   } catch (const platform::ComponentError&) {
