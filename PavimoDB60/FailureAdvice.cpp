@@ -14,23 +14,14 @@ bool SaysAny(std::string_view text, std::initializer_list<std::string_view> word
     if (platform::IFind(text, w) != std::string::npos) return true;
   return false;
 }
-}  // namespace
 
-ServerTarget TargetOf(std::string_view connectionString) {
-  ServerTarget t;
-  for (const auto& p : platform::ado::ParseConnectionString(connectionString)) {
-    const std::string key = platform::ToUpper(p.key);
-    if (key == "UID" || key == "USER ID" || key == "USER") t.user = p.value;
-    else if (key == "SERVER" || key == "DATA SOURCE" || key == "HOST") t.server = p.value;
-    else if (key == "PORT") t.port = p.value;
-    else if (key == "DATABASE" || key == "INITIAL CATALOG") t.database = p.value;
-  }
-  return t;
-}
+using ServerTarget = platform::ado::ConnectionTarget;
+ServerTarget TargetOf(std::string_view connectionString) { return platform::ado::ParseTarget(connectionString); }
 
 std::string OnServer(const ServerTarget& t) {
   return "server " + (t.server.empty() ? S("(none given)") : t.server) + (t.port.empty() ? "" : ", port " + t.port);
 }
+}  // namespace
 
 std::string ServerOf(std::string_view connectionString) { return OnServer(TargetOf(connectionString)); }
 

@@ -9,13 +9,8 @@
 
 namespace PavimoDB60::advice {
 
-// Where a server connection string goes; never its password.
-struct ServerTarget {
-  std::string user, server, port, database;
-};
-ServerTarget TargetOf(std::string_view connectionString);
-// "server 127.0.0.1, port 3306": the server alone.
-std::string OnServer(const ServerTarget& t);
+// Where a server connection string goes (as the access layer reads it),
+// never its password. "server 127.0.0.1, port 3306": the server alone.
 std::string ServerOf(std::string_view connectionString);
 // "the database books on server 127.0.0.1, port 3306".
 std::string ServerDatabase(std::string_view connectionString);

@@ -196,6 +196,16 @@ std::vector<std::string> ColumnsNeededBy(const std::string& table) {
   if (!OwnersOfDetail(table).empty()) return {"IDKEY"};
   return {};
 }
+
+// The first of those `columns` lacks; empty when it has them all.
+std::string LackedColumn(const std::string& table, const std::vector<ado::ColumnInfo>& columns) {
+  for (const auto& need : ColumnsNeededBy(table)) {
+    bool has = false;
+    for (const auto& c : columns) has = has || platform::IEquals(c.name, need);
+    if (!has) return need;
+  }
+  return {};
+}
 }  // namespace
 
 void RequireTable(WriterState& st, Connection& conn, std::string_view name) {
@@ -212,12 +222,8 @@ void RequireTable(WriterState& st, Connection& conn, std::string_view name) {
     if (e.Number == ado::err::kNoSuchTable) platform::Raise(ado::err::kNoSuchTable, kSource, MissingTableText(table));
     throw;
   }
-  const auto& columns = *read;
-  for (const auto& need : ColumnsNeededBy(table)) {
-    bool has = false;
-    for (const auto& c : columns) has = has || platform::IEquals(c.name, need);
-    if (!has) platform::Raise(ado::err::kNoSuchTable, kSource, MissingColumnText(table, need));
-  }
+  if (std::string lacked = LackedColumn(table, *read); !lacked.empty())
+    platform::Raise(ado::err::kNoSuchTable, kSource, MissingColumnText(table, lacked));
 }
 
 // The tables a call writes looked for again, under its transaction: the
@@ -849,12 +855,8 @@ std::string HistoryLacks(ado::Connection& conn) {
     if (e.Number != ado::err::kNoSuchTable) throw;
     return MissingTableText("history");
   }
-  for (const auto& need : ColumnsNeededBy("history")) {
-    bool has = false;
-    for (const auto& c : columns) has = has || platform::IEquals(c.name, need);
-    if (!has) return MissingColumnText("history", need);
-  }
-  return {};
+  const std::string lacked = LackedColumn("history", columns);
+  return lacked.empty() ? std::string() : MissingColumnText("history", lacked);
 }
 
 namespace {
