@@ -251,16 +251,22 @@ constexpr std::string_view kLoadFact = "load:", kHistoryFact = "history:", kHeld
 
 TablesStored TablesStoredSince(std::uint64_t mark) {
   TablesStored out;
+  // A table's name without the quotes a reserved one is written with ("[check]").
+  auto plain = [](std::string_view name) {
+    std::string n(name);
+    std::erase_if(n, [](char c) { return c == '[' || c == ']' || c == '`'; });
+    return n;
+  };
   for (const auto& fact : ado::CommittedSince(mark)) {
     std::string_view f = fact;
     if (f.starts_with(kLoadFact))
-      out.loads.emplace(f.substr(kLoadFact.size()));
+      out.loads.emplace(plain(f.substr(kLoadFact.size())));
     else if (f.starts_with(kHistoryFact))
-      out.history.emplace(f.substr(kHistoryFact.size()));
+      out.history.emplace(plain(f.substr(kHistoryFact.size())));
     else if (f.starts_with(kHeldFact))
-      out.heldForPass.emplace(f.substr(kHeldFact.size()));
+      out.heldForPass.emplace(plain(f.substr(kHeldFact.size())));
     else if (f.starts_with(kEmptiedFact))
-      out.emptiedOfOtherFile.emplace(f.substr(kEmptiedFact.size()));
+      out.emptiedOfOtherFile.emplace(plain(f.substr(kEmptiedFact.size())));
   }
   return out;
 }

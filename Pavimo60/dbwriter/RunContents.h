@@ -61,6 +61,7 @@ void NoteRunWrote(platform::ado::Connection& conn, std::string_view table, std::
 // later in the run is in `history` as well). Counted with the commits
 // themselves, so an interrupted run that stopped the commits first tells from
 // it exactly which tables it completed.
+// Names are in lower case, without the quotes of a reserved one.
 struct TablesStored {
   std::set<std::string> loads, history, heldForPass, emptiedOfOtherFile;
 };

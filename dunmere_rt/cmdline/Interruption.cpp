@@ -76,15 +76,6 @@ bool LoadsTables(cmdline::Command c) {
   return c == cmdline::Command::GetAll || c == cmdline::Command::GetByDate || c == cmdline::Command::RefreshDatabase;
 }
 
-std::set<std::string> Unquoted(const std::set<std::string>& names) {
-  std::set<std::string> out;
-  for (std::string n : names) {
-    std::erase_if(n, [](char c) { return c == '[' || c == ']' || c == '`'; });
-    out.insert(std::move(n));
-  }
-  return out;
-}
-
 // What the commits stored since the run's mark, by table name in lower case.
 struct StoredTables {
   std::set<std::string> loads, history, held;
@@ -94,10 +85,10 @@ struct StoredTables {
 
   explicit StoredTables(std::uint64_t mark) {
     const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(mark);
-    loads = Unquoted(stored.loads);
-    history = Unquoted(stored.history);
-    held = Unquoted(stored.heldForPass);
-    for (const auto& t : Unquoted(stored.emptiedOfOtherFile))
+    loads = stored.loads;
+    history = stored.history;
+    held = stored.heldForPass;
+    for (const auto& t : stored.emptiedOfOtherFile)
       if (!history.count(t)) emptied.insert(t);
   }
   // A part is stored when its history row is, or its load committed with

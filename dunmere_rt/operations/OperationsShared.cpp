@@ -107,17 +107,8 @@ bool IsReadOnlyFile(const std::string& path) {
 
 namespace {
 
-std::string Bare(std::string t) {
-  std::erase_if(t, [](char c) { return c == '[' || c == ']' || c == '`'; });
-  return t;
-}
-
 // The tables the commits since `mark` stored a history row of.
-std::set<std::string> LoadedSince(std::uint64_t mark) {
-  std::set<std::string> out;
-  for (const auto& t : Pavimo60::TablesStoredSince(mark).history) out.insert(Bare(t));
-  return out;
-}
+std::set<std::string> LoadedSince(std::uint64_t mark) { return Pavimo60::TablesStoredSince(mark).history; }
 
 std::string EmptiedNote(const std::vector<std::string>& tables, const std::set<std::string>& loaded) {
   std::vector<std::string> told;
@@ -157,12 +148,11 @@ std::string EmptiedTables::End(int row, const std::string& reason) {
   // signal's report copies the lines as they stand.
   Settle();
   const Pavimo60::TablesStored stored = Pavimo60::TablesStoredSince(rowMark_);
-  std::set<std::string> loaded;
-  for (const auto& t : stored.history) loaded.insert(Bare(t));
-  for (const auto& p : PartsOf(grid_.Row(row).tableName)) loaded.insert(Bare(p));
+  std::set<std::string> loaded = stored.history;
+  for (const auto& p : PartsOf(grid_.Row(row).tableName)) loaded.insert(p);
   Told t{row, reason, {}, {}};
   for (const auto& e : stored.emptiedOfOtherFile)
-    if (!loaded.count(Bare(e))) t.tables.push_back(Bare(e));
+    if (!loaded.count(e)) t.tables.push_back(e);
   rowMark_ = platform::ado::CommitMark();
   if (t.tables.empty()) return reason;
   t.note = EmptiedNote(t.tables, {});
