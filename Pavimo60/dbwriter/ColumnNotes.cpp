@@ -216,17 +216,28 @@ std::string DropStatements(std::int32_t kind, const std::vector<NeedingColumns>&
 
 }  // namespace
 
-std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>& tables) {
-  std::size_t count = 0;
+std::string ColumnsOfTables(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables,
+                            std::size_t& count) {
+  count = 0;
   std::string named;
   for (std::size_t t = 0; t < tables.size(); ++t) {
-    std::vector<std::string> names;
-    for (const auto& c : tables[t].columns) names.push_back(c.first);
+    const auto& names = tables[t].second;
     count += names.size();
     named += (t == 0 ? "" : t + 1 == tables.size() ? " and " : ", ") +
              std::string(t == 0 ? (names.size() == 1 && tables.size() == 1 ? "Column " : "Columns ") : "") +
-             NamesList(names) + " of table " + tables[t].table;
+             NamesList(names) + " of table " + tables[t].first;
   }
+  return named;
+}
+
+std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>& tables) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> byTable;
+  for (const auto& t : tables) {
+    byTable.push_back({t.table, {}});
+    for (const auto& c : t.columns) byTable.back().second.push_back(c.first);
+  }
+  std::size_t count = 0;
+  const std::string named = ColumnsOfTables(byTable, count);
   const bool one = count == 1;
   std::string out = named + (one ? " must be given a value in every row (it is NOT NULL and has no default), and "
                                    "this program has none to give it"

@@ -820,17 +820,7 @@ std::string MissingColumnText(std::string_view table, std::string_view column) {
 
 std::string GoneColumnsText(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables) {
   std::size_t count = 0;
-  std::string named;
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    const auto& columns = tables[t].second;
-    count += columns.size();
-    std::string names;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      names += (i == 0 ? "" : i + 1 == columns.size() ? " and " : ", ") + columns[i];
-    named += (t == 0 ? "" : t + 1 == tables.size() ? " and " : ", ") +
-             std::string(t > 0 ? "" : count == 1 && tables.size() == 1 ? "Column " : "Columns ") + names +
-             " of table " + tables[t].first;
-  }
+  const std::string named = ColumnsOfTables(tables, count);
   const bool one = count == 1;
   return named + (one ? " is gone: another program dropped or renamed it" : " are gone: another program dropped or "
                                                                            "renamed them") +

@@ -122,6 +122,10 @@ struct NeedingColumns {
   std::vector<std::pair<std::string, std::string>> columns;  // name, type
 };
 std::string NeedsValueNote(std::int32_t kind, const std::vector<NeedingColumns>& tables);
+// "Column a of table t", "Columns a and b of table t and c of table u":
+// columns by table as a note names them; `count` is how many it named.
+std::string ColumnsOfTables(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables,
+                            std::size_t& count);
 // A column of the program's that is NOT NULL in the database (its type as
 // the database writes it in `columns`), which records of the company file
 // have no value for: the database refused the table's rows.
