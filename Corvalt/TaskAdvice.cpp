@@ -21,9 +21,6 @@ using std::string_view;
 
 string S(string_view v) { return string(v); }
 
-// A path or name as it stands in a command a person types.
-string Arg(string_view v) { return v.find(' ') == string_view::npos ? S(v) : "\"" + S(v) + "\""; }
-
 // A clause as the start of a sentence.
 string Sentence(string clause) {
   if (!clause.empty() && clause[0] >= 'a' && clause[0] <= 'z') clause[0] = char(clause[0] - 'a' + 'A');
@@ -52,7 +49,7 @@ string CorrectEntry(string_view fields, const TaskPlaces& p) {
          ", or add a corrected database with CvBrowser's File menu and name it in the task's DatabaseName";
 }
 
-string TaskCommand(const TaskPlaces& p) { return "CorvaltHost task " + (p.task.empty() ? S("NAME") : Arg(p.task)); }
+string TaskCommand(const TaskPlaces& p) { return "CorvaltHost task " + (p.task.empty() ? S("NAME") : advice::CommandArg(p.task)); }
 
 string RunAgain(const TaskPlaces& p) {
   const string now = TaskCommand(p);
@@ -77,14 +74,14 @@ string CompanyFile(string_view file, const TaskPlaces& p) {
 // A table (or the column its rows are found by) the database lacks: it is
 // made again and loaded whole.
 string MakeAgain(const ado::ConnectionTarget& t, string_view company, const TaskPlaces& p) {
-  const string qbw = company.empty() ? S("") : " /QBWFILE " + Arg(company);
+  const string qbw = company.empty() ? S("") : " /QBWFILE " + advice::CommandArg(company);
   const bool file = t.kind == ado::DatabaseKind::Access;
   string create, load;
   if (file) {
-    create = "DunmereRT /CREATEDATABASE " + Arg(t.filePath) + ",OVERWRITE" + qbw;
-    load = "DunmereRT /GETALL " + Arg(t.filePath) + qbw;
+    create = "DunmereRT /CREATEDATABASE " + advice::CommandArg(t.filePath) + ",OVERWRITE" + qbw;
+    load = "DunmereRT /GETALL " + advice::CommandArg(t.filePath) + qbw;
   } else {
-    create = "DunmereRT /CONNECT=... /CREATEDATABASE " + Arg(t.database.empty() ? S("name") : t.database) +
+    create = "DunmereRT /CONNECT=... /CREATEDATABASE " + advice::CommandArg(t.database.empty() ? S("name") : t.database) +
              ",OVERWRITE" + qbw;
     load = "DunmereRT /CONNECT=... /GETALL" + qbw;
   }
@@ -110,15 +107,15 @@ std::string TaskFailureAdvice(platform::ErrNum number, std::string_view descript
   if (number == ado::err::kNoSuchTable || Pavimo60::modAccess::SaysTableMissing(description))
     return MakeAgain(target, companyFile, places);
   if (number != ado::err::kUnspecified) return {};
-  const string qbw = companyFile.empty() ? S("") : " /QBWFILE " + Arg(companyFile);
+  const string qbw = companyFile.empty() ? S("") : " /QBWFILE " + advice::CommandArg(companyFile);
   if (file) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(target.filePath), ec))
       return "The sync database file " + target.filePath + " is not there: make it with DunmereRT /CREATEDATABASE " +
-             Arg(target.filePath) + qbw + ", or " + CorrectEntry("the DBName (the file's full path)", places) + ".";
+             advice::CommandArg(target.filePath) + qbw + ", or " + CorrectEntry("the DBName (the file's full path)", places) + ".";
     if (advice::SaysNotADatabase(description))
       return "The file " + target.filePath + " is no sync database: make a new sync database in its place with "
-             "DunmereRT /CREATEDATABASE " + Arg(target.filePath) + ",OVERWRITE" + qbw + " (which replaces the file), or " +
+             "DunmereRT /CREATEDATABASE " + advice::CommandArg(target.filePath) + ",OVERWRITE" + qbw + " (which replaces the file), or " +
              CorrectEntry("the DBName (the sync database file's full path)", places) + ".";
     return {};
   }

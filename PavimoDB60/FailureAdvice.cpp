@@ -30,6 +30,10 @@ std::string ServerDatabase(std::string_view connectionString) {
   return "the database " + (t.database.empty() ? S("(none named)") : t.database) + " on " + OnServer(t);
 }
 
+std::string CommandArg(std::string_view v) {
+  return v.find(' ') == std::string_view::npos ? S(v) : "\"" + S(v) + "\"";
+}
+
 bool SaysNotADatabase(std::string_view description) {
   return description.find("Unrecognized database format '") != std::string_view::npos;
 }

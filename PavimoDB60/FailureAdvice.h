@@ -15,6 +15,10 @@ std::string ServerOf(std::string_view connectionString);
 // "the database books on server 127.0.0.1, port 3306".
 std::string ServerDatabase(std::string_view connectionString);
 
+// A path or name as it stands in a command a person types: quoted when it
+// holds a blank.
+std::string CommandArg(std::string_view v);
+
 // The window's own sentence for a refused login.
 inline constexpr std::string_view kCheckServerLogin =
     "Please make sure that you entered the server name, user name and password correctly.";

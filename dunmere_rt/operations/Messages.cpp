@@ -36,7 +36,7 @@ std::string DatabaseFileNotFound(std::string_view path) {
 }
 
 std::string NotSyncDatabase(std::string_view path, std::string_view description) {
-  const std::string quoted = path.find(' ') == path.npos ? S(path) : "\"" + S(path) + "\"";
+  const std::string quoted = PavimoDB60::advice::CommandArg(path);
   std::string said = S(platform::Trim(description));
   if (!said.ends_with('.')) said += '.';
   return "The file " + S(path) + " is no sync database: " + said +
@@ -77,12 +77,10 @@ std::string DatabaseNotWritable(std::string_view database, std::string_view desc
 }
 
 std::string MakeAgainAndLoad(const RemadeDatabase& d) {
-  auto quoted = [](const std::string& path) {
-    return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-  };
+  using PavimoDB60::advice::CommandArg;
   const std::string connect = d.file || !d.connectGiven ? S("") : S("/CONNECT=... ");
-  const std::string company = d.company.empty() ? S("") : " /QBWFILE " + quoted(d.company);
-  const std::string database = quoted(d.database);
+  const std::string company = d.company.empty() ? S("") : " /QBWFILE " + CommandArg(d.company);
+  const std::string database = CommandArg(d.database);
   return "Create the database again and load it: DunmereRT " + connect + "/CREATEDATABASE " + database +
          ",OVERWRITE" + company + ", then DunmereRT " + connect + "/GETALL" + (d.file ? " " + database : S("")) +
          company + (connect.empty() ? S("") : S(" (/CONNECT= as in this run)")) +
